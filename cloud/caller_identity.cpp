@@ -1,0 +1,7 @@
+#include "cloud/caller_identity.h"
+
+namespace cloud {
+
+IdentitySource::~IdentitySource() = default;
+
+} // namespace cloud

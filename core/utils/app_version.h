@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The application's version as the user and the version gate see it: the host's product
+// version up to the "+" (the build number after it is not part of it).
+class AppVersion {
+public:
+    static QString current();
+    static QString fromProductVersion(const QString &productVersion);
+};

@@ -1,0 +1,139 @@
+#include "engine/engine.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QImage>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace engine {
+
+namespace {
+Engine *g_current = nullptr;
+}
+
+Engine::Engine(EngineProject project, QWidget *view)
+    : project_(std::move(project))
+    , view_(view)
+{
+    g_current = this;
+}
+
+Engine::~Engine()
+{
+    // Plugin implementations must not outlive the engine they were registered with.
+    ChannelRegistry::instance().clear();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+Engine *Engine::current()
+{
+    return g_current;
+}
+
+QWidget *Engine::view() const
+{
+    return view_.data();
+}
+
+ChannelRegistry &Engine::channels() const
+{
+    return ChannelRegistry::instance();
+}
+
+PluginRegistrar *Engine::registrarForPlugin(const QString &pluginName)
+{
+    auto &slot = registrars_[pluginName];
+    if (!slot)
+        slot = std::make_unique<PluginRegistrar>(this, pluginName);
+    return slot.get();
+}
+
+void Engine::setNextFrameCallback(std::function<void()> callback)
+{
+    nextFrameCallback_ = std::move(callback);
+}
+
+void Engine::forceRedraw()
+{
+    frameRequested_ = true;
+    scheduleFrame();
+}
+
+void Engine::reloadSystemFonts()
+{
+    if (!view_)
+        return;
+    QEvent fontChange(QEvent::ApplicationFontChange);
+    QApplication::sendEvent(view_, &fontChange);
+    const auto children = view_->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        QApplication::sendEvent(child, &fontChange);
+        child->updateGeometry();
+    }
+    forceRedraw();
+}
+
+void Engine::runApp(QWidget *root)
+{
+    if (!view_ || !root)
+        return;
+    if (root_ && root_ != root)
+        root_->deleteLater();
+    root_ = root;
+    auto *layout = qobject_cast<QVBoxLayout *>(view_->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(view_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(root);
+    root->show();
+    frameRequested_ = true;
+    scheduleFrame();
+}
+
+QWidget *Engine::rootWidget() const
+{
+    return root_.data();
+}
+
+void Engine::scheduleFrame()
+{
+    if (frameScheduled_ || !root_)
+        return;
+    frameScheduled_ = true;
+    QTimer::singleShot(0, this, [this] { drawFrame(); });
+}
+
+void Engine::drawFrame()
+{
+    frameScheduled_ = false;
+    if (!view_ || !root_ || !frameRequested_)
+        return;
+    frameRequested_ = false;
+
+    if (view_->isVisible()) {
+        view_->repaint();
+    } else {
+        // The window stays hidden until the first frame exists, so draw it into an image: the
+        // layout is settled and every widget has painted once before anybody sees it.
+        view_->ensurePolished();
+        if (auto *layout = view_->layout())
+            layout->activate();
+        const qreal ratio = view_->devicePixelRatioF();
+        QImage frame(view_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        view_->render(&frame);
+    }
+    ++framesDrawn_;
+    Q_EMIT frameDrawn();
+
+    if (auto callback = std::exchange(nextFrameCallback_, nullptr))
+        callback();
+}
+
+} // namespace engine

@@ -1,0 +1,38 @@
+#include "engine/engine_project.h"
+#include "host/command_line.h"
+#include "host/host_window.h"
+#include "host/win/console.h"
+#include "korvaline_version.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char **argv)
+{
+    host::AttachParentConsoleOrOpenUnderDebugger();
+    host::InitializeComForThread();
+
+    QApplication application(argc, argv);
+    // The module reads its version and names its preferences folder after these.
+    QCoreApplication::setOrganizationName(QStringLiteral(KORVALINE_COMPANY_NAME));
+    QCoreApplication::setApplicationName(QStringLiteral(KORVALINE_PRODUCT_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KORVALINE_VERSION_TEXT));
+    // The main window decides when the loop ends, not the last window that happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const engine::EngineProject project = engine::EngineProject::forDataFolder(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")),
+        host::toArgumentList(host::GetCommandLineArgumentsUtf8(argc, argv)));
+
+    int exitCode = 0;
+    {
+        host::HostWindow window(project);
+        if (!window.Create(QStringLiteral("Korvaline v") + QStringLiteral(KORVALINE_VERSION_TEXT),
+                           {10, 10}, {1280, 720}))
+            return 1;
+        window.SetQuitWhenClosed(true);
+        exitCode = QApplication::exec();
+    }
+    host::UninitializeComForThread();
+    return exitCode == 0 ? 0 : exitCode;
+}

@@ -1,0 +1,134 @@
+#include "host/host_window.h"
+#include "host/window_placement.h"
+#include "tests/support/test_support.h"
+
+#include <QEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using host::WindowPlacement;
+
+class SharedStore : public host::PlacementStore {
+public:
+    explicit SharedStore(std::shared_ptr<std::optional<QByteArray>> value)
+        : value_(std::move(value))
+    {
+    }
+    std::optional<QByteArray> read() const override { return *value_; }
+    bool write(const QByteArray &bytes) override
+    {
+        *value_ = bytes;
+        return true;
+    }
+
+private:
+    std::shared_ptr<std::optional<QByteArray>> value_;
+};
+
+engine::EngineProject moduleProject()
+{
+    return engine::EngineProject::forDataFolder(testsupport::buildDir() + QStringLiteral("/bin/data"), {});
+}
+
+// Notes whether the engine had drawn a frame at the moment the window was first shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(host::HostWindow &window)
+        : window_(window)
+    {
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            shown = true;
+            frameDrawnWhenShown = window_.viewController()->engine()->hasDrawnFrame();
+        }
+        return false;
+    }
+    bool shown = false;
+    bool frameDrawnWhenShown = false;
+
+private:
+    host::HostWindow &window_;
+};
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    std::shared_ptr<std::optional<QByteArray>> stored = std::make_shared<std::optional<QByteArray>>();
+
+    std::unique_ptr<host::HostWindow> makeWindow(const engine::EngineProject &project)
+    {
+        auto window = std::make_unique<host::HostWindow>(project);
+        window->setPlacementStore(std::make_unique<SharedStore>(stored));
+        return window;
+    }
+};
+
+TEST_F(HostWindowTest, WindowAppearsOnlyAfterTheFirstFrame)
+{
+    auto window = makeWindow(moduleProject());
+    ASSERT_TRUE(window->Create(QStringLiteral("Korvaline v2.3.23+83"), {10, 10}, {1280, 720}));
+    QWidget *handle = window->GetHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_FALSE(handle->isVisible());
+    EXPECT_EQ(handle->windowTitle(), QStringLiteral("Korvaline v2.3.23+83"));
+    EXPECT_EQ(handle->minimumSize(), QSize(360, 640));
+
+    ShowWatcher watcher(*window);
+    handle->installEventFilter(&watcher);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return handle->isVisible(); }));
+    EXPECT_TRUE(watcher.frameDrawnWhenShown);
+    EXPECT_EQ(handle->size(), QSize(1280, 720));
+    handle->removeEventFilter(&watcher);
+}
+
+TEST_F(HostWindowTest, SavedMaximisedPlacementIsShownMaximised)
+{
+    WindowPlacement saved;
+    saved.left = 20;
+    saved.top = 20;
+    saved.right = 220;
+    saved.bottom = 320;
+    saved.showCommand = WindowPlacement::kShowMaximized;
+    *stored = saved.toBytes();
+
+    auto window = makeWindow(moduleProject());
+    ASSERT_TRUE(window->Create(QStringLiteral("Korvaline"), {10, 10}, {1280, 720}));
+    EXPECT_EQ(window->showCommand(), WindowPlacement::kShowMaximized);
+    // The restored normal size was below the minimum and is raised before anything is shown.
+    EXPECT_GE(window->GetHandle()->width(), 360);
+    EXPECT_GE(window->GetHandle()->height(), 640);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->GetHandle()->isVisible(); }));
+    EXPECT_TRUE(window->GetHandle()->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(HostWindowTest, ClosingSavesThePlacementAndStopsTheEngine)
+{
+    auto window = makeWindow(moduleProject());
+    ASSERT_TRUE(window->Create(QStringLiteral("Korvaline"), {10, 10}, {800, 700}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->GetHandle() && window->GetHandle()->isVisible(); }));
+    window->GetHandle()->close();
+    EXPECT_EQ(window->viewController(), nullptr);
+    EXPECT_EQ(window->GetHandle(), nullptr);
+    ASSERT_TRUE(stored->has_value());
+    const auto placement = WindowPlacement::fromBytes(**stored);
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_EQ(placement->showCommand, WindowPlacement::kShowNormal);
+    EXPECT_EQ(placement->width(), 800);
+    EXPECT_EQ(placement->height(), 700);
+}
+
+TEST_F(HostWindowTest, MissingModuleFailsCreationAndShowsNothing)
+{
+    QTemporaryDir empty;
+    auto window = makeWindow(engine::EngineProject::forDataFolder(empty.path(), {}));
+    EXPECT_FALSE(window->Create(QStringLiteral("Korvaline"), {10, 10}, {1280, 720}));
+    EXPECT_EQ(window->viewController(), nullptr);
+    if (QWidget *handle = window->GetHandle())
+        EXPECT_FALSE(handle->isVisible());
+}
+
+} // namespace

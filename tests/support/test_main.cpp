@@ -1,0 +1,34 @@
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+QString buildDir()
+{
+    const QString fromEnv = qEnvironmentVariable("KORVALINE_BUILD_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    return dir.absolutePath();
+}
+
+} // namespace testsupport
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Keep tests away from the developer's own preferences and data.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("KorvalineTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("korvaline-tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
