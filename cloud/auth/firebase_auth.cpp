@@ -1,0 +1,585 @@
+#include "cloud/auth/firebase_auth.h"
+
+#include "cloud/auth/account_mailer.h"
+#include "cloud/auth/auth_persistence.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/custom_token.h"
+#include "cloud/auth/password_hasher.h"
+#include "cloud/auth/run_on_worker.h"
+#include "cloud/auth/secret_token.h"
+#include "cloud/firebase_exception.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace cloud {
+
+namespace {
+
+[[noreturn]] void authError(const char *code, const QString &message)
+{
+    throw FirebaseException(QStringLiteral("firebase_auth"), QString::fromLatin1(code), message);
+}
+
+[[noreturn]] void invalidCredential()
+{
+    authError("invalid-credential", QStringLiteral("The e-mail address or the password is wrong."));
+}
+
+// Deliberately plain: letters, digits and the usual punctuation of a local part, a dotted domain.
+// Nothing that could break a mail header line gets through.
+bool isValidEmail(const QString &email)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^[a-z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?"
+        "(?:\\.[a-z0-9](?:[a-z0-9-]{0,61}[a-z0-9])?)+$"));
+    return email.size() <= 254 && pattern.match(email).hasMatch();
+}
+
+QString requireValidEmail(const QString &email)
+{
+    const QString normalized = FirebaseAuth::normalizeEmail(email);
+    if (!isValidEmail(normalized))
+        authError("invalid-email", QStringLiteral("The e-mail address is badly formatted."));
+    return normalized;
+}
+
+void requireStrongPassword(const QString &password)
+{
+    // Counted in characters as the user sees them, not in UTF-16 units.
+    if (password.toUcs4().size() < FirebaseAuth::kMinimumPasswordLength)
+        authError("weak-password",
+                  QStringLiteral("The password must be at least %1 characters long.")
+                      .arg(FirebaseAuth::kMinimumPasswordLength));
+}
+
+AuthUser toUser(const AuthStore::Account &account)
+{
+    return AuthUser{account.uid, account.email, account.emailVerified};
+}
+
+} // namespace
+
+FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+                           std::shared_ptr<AuthPersistence> persistence, QObject *parent)
+    : QObject(parent)
+    , store_(std::move(store))
+    , mailer_(std::move(mailer))
+    , persistence_(std::move(persistence))
+    , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+}
+
+FirebaseAuth::~FirebaseAuth() = default;
+
+QString FirebaseAuth::normalizeEmail(const QString &email)
+{
+    return email.trimmed().toLower();
+}
+
+qint64 FirebaseAuth::now() const
+{
+    return clock_();
+}
+
+void FirebaseAuth::setClockForTesting(std::function<qint64()> nowMs)
+{
+    clock_ = std::move(nowMs);
+}
+
+FirebaseAuth::SessionState FirebaseAuth::state() const
+{
+    QMutexLocker lock(&stateMutex_);
+    return state_;
+}
+
+std::optional<AuthUser> FirebaseAuth::currentUser() const
+{
+    return state().user;
+}
+
+std::optional<CallerIdentity> FirebaseAuth::currentCaller() const
+{
+    const QByteArray digest = state().refreshDigest;
+    // Asked of the store, not of the cached user: a disabled, deleted or signed-out-elsewhere
+    // account stops being a caller at once, and a verification applied by another process counts
+    // at once.
+    const auto account = store_->accountBySession(digest);
+    if (!account || account->disabled)
+        return std::nullopt;
+    return CallerIdentity{account->uid, account->email, account->emailVerified};
+}
+
+QCoro::Task<void> FirebaseAuth::restoreSession()
+{
+    if (!persistence_ || state().user)
+        co_return;
+    std::optional<QString> token;
+    try {
+        token = co_await persistence_->loadRefreshToken();
+    } catch (const std::exception &) {
+        qDebug() << "The saved sign-in could not be read from the secure store.";
+    }
+    if (!token || token->isEmpty())
+        co_return;
+
+    const QByteArray digest = SecretToken::digest(*token);
+    const auto account = store_->accountBySession(digest);
+    if (!account || account->disabled) {
+        store_->deleteSession(digest);
+        bool cleared = true;
+        try {
+            co_await persistence_->clearRefreshToken();
+        } catch (const std::exception &) {
+            cleared = false;
+        }
+        if (!cleared)
+            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_return;
+    }
+
+    const QString idToken = SecretToken::generate();
+    const qint64 expiresAt = now() + kIdTokenLifetimeMs;
+    store_->setSessionIdToken(digest, SecretToken::digest(idToken), expiresAt);
+    {
+        QMutexLocker lock(&stateMutex_);
+        state_ = SessionState{toUser(*account), digest, idToken, expiresAt};
+    }
+    Q_EMIT authStateChanged();
+    Q_EMIT idTokenChanged();
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::startSession(QString uid, bool announceSignIn)
+{
+    const QString refreshToken = SecretToken::generate();
+    const QString idToken = SecretToken::generate();
+    const qint64 at = now();
+    AuthStore::Session session;
+    session.refreshDigest = SecretToken::digest(refreshToken);
+    session.uid = uid;
+    session.authTimeMs = at;
+    session.idTokenDigest = SecretToken::digest(idToken);
+    session.idTokenExpiresAtMs = at + kIdTokenLifetimeMs;
+
+    const QByteArray previous = state().refreshDigest;
+    std::optional<AuthStore::Account> account;
+    store_->transaction([&] {
+        if (!previous.isEmpty())
+            store_->deleteSession(previous);
+        store_->insertSession(session);
+        store_->setLastSignIn(uid, at);
+        account = store_->accountByUid(uid);
+    });
+    if (!account)
+        authError("user-not-found", QStringLiteral("The account no longer exists."));
+    const AuthUser user = toUser(*account);
+    {
+        QMutexLocker lock(&stateMutex_);
+        state_ = SessionState{user, session.refreshDigest, idToken, session.idTokenExpiresAtMs};
+    }
+
+    if (persistence_) {
+        bool kept = true;
+        try {
+            co_await persistence_->saveRefreshToken(refreshToken);
+        } catch (const std::exception &) {
+            kept = false;
+        }
+        if (!kept)
+            qDebug() << "The sign-in could not be kept in the secure store for the next start.";
+    }
+    if (announceSignIn)
+        Q_EMIT authStateChanged();
+    Q_EMIT idTokenChanged();
+    co_return user;
+}
+
+QCoro::Task<void> FirebaseAuth::endSession()
+{
+    SessionState previous;
+    {
+        QMutexLocker lock(&stateMutex_);
+        previous = std::exchange(state_, SessionState{});
+    }
+    if (!previous.user)
+        co_return;
+    try {
+        store_->deleteSession(previous.refreshDigest);
+    } catch (const FirebaseException &) {
+        // Signing out locally must not fail; the session row ends with its account or a reset.
+        qDebug() << "The session could not be ended in the account store.";
+    }
+    if (persistence_) {
+        bool cleared = true;
+        try {
+            co_await persistence_->clearRefreshToken();
+        } catch (const std::exception &) {
+            cleared = false;
+        }
+        if (!cleared)
+            qDebug() << "The sign-in could not be removed from the secure store.";
+    }
+    Q_EMIT authStateChanged();
+    Q_EMIT idTokenChanged();
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::requireLiveAccount()
+{
+    const SessionState current = state();
+    if (!current.user)
+        authError("no-current-user", QStringLiteral("No user is signed in."));
+    const auto account = store_->accountBySession(current.refreshDigest);
+    const char *code = nullptr;
+    if (!account)
+        code = store_->accountByUid(current.user->uid) ? "user-token-expired" : "user-not-found";
+    else if (account->disabled)
+        code = "user-disabled";
+    if (code) {
+        co_await endSession();
+        authError(code, QStringLiteral("The signed-in account is no longer valid; sign in again."));
+    }
+    const AuthUser user = toUser(*account);
+    {
+        QMutexLocker lock(&stateMutex_);
+        if (state_.refreshDigest == current.refreshDigest)
+            state_.user = user;
+    }
+    co_return user;
+}
+
+void FirebaseAuth::requireRecentLogin()
+{
+    const auto session = store_->sessionByRefreshDigest(state().refreshDigest);
+    if (!session || now() - session->authTimeMs > kRecentLoginMs)
+        authError("requires-recent-login",
+                  QStringLiteral("This operation needs a recent sign-in; sign in again first."));
+}
+
+void FirebaseAuth::checkThrottle(const QString &email)
+{
+    if (store_->failures(email).lockedUntilMs > now())
+        authError("too-many-requests",
+                  QStringLiteral("Too many failed attempts; try again later."));
+}
+
+void FirebaseAuth::recordFailedSignIn(const QString &email)
+{
+    const qint64 at = now();
+    store_->transaction([&] {
+        AuthStore::Failures f = store_->failures(email);
+        if (f.count == 0 || at - f.firstAtMs > kFailureWindowMs)
+            f = AuthStore::Failures{0, at, 0};
+        if (++f.count >= kMaxFailedSignIns)
+            f = AuthStore::Failures{0, at, at + kLockoutMs};
+        store_->setFailures(email, f);
+    });
+}
+
+QCoro::Task<bool> FirebaseAuth::passwordMatches(QByteArray hash, QString password)
+{
+    co_return co_await runOnWorker([hash, password] {
+        if (hash.isEmpty()) {
+            PasswordHasher::verifyAgainstNothing(password);
+            return false;
+        }
+        return PasswordHasher::verify(hash, password);
+    });
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email, QString password)
+{
+    const QString address = requireValidEmail(email);
+    requireStrongPassword(password);
+    const auto emailTaken = [] {
+        authError("email-already-in-use",
+                  QStringLiteral("The e-mail address is already in use by another account."));
+    };
+    if (store_->accountByEmail(address))
+        emailTaken();
+
+    const QByteArray hash = co_await runOnWorker([password] {
+        try {
+            return PasswordHasher::hash(password);
+        } catch (const FirebaseException &) {
+            return QByteArray();
+        }
+    });
+    if (hash.isEmpty())
+        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+
+    AuthStore::Account account;
+    account.uid = SecretToken::newUid();
+    account.email = address;
+    account.passwordHash = hash;
+    account.createdAtMs = now();
+    if (!store_->insertAccount(account))
+        emailTaken();
+    co_return co_await startSession(account.uid, true);
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::signInWithEmailAndPassword(QString email, QString password)
+{
+    const QString address = requireValidEmail(email);
+    checkThrottle(address);
+    const auto account = store_->accountByEmail(address);
+    const bool matches =
+        co_await passwordMatches(account ? account->passwordHash : QByteArray(), password);
+    if (!account || !matches) {
+        // Unknown address and wrong password look the same, and both count towards the lock.
+        recordFailedSignIn(address);
+        invalidCredential();
+    }
+    if (account->disabled)
+        authError("user-disabled", QStringLiteral("This account has been disabled."));
+    store_->clearFailures(address);
+    co_return co_await startSession(account->uid, true);
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::signInWithCustomToken(QString token)
+{
+    const auto uid = CustomToken::verify(store_->signingKey(), token, now());
+    if (!uid)
+        authError("invalid-custom-token", QStringLiteral("The custom token is invalid or expired."));
+    auto account = store_->accountByUid(*uid);
+    if (!account) {
+        // A token names the account it signs in; one that does not exist yet is made, without an
+        // address or password.
+        AuthStore::Account fresh;
+        fresh.uid = *uid;
+        fresh.createdAtMs = now();
+        store_->insertAccount(fresh);
+        account = store_->accountByUid(*uid);
+    }
+    if (!account)
+        authError("internal-error", QStringLiteral("The account could not be created."));
+    if (account->disabled)
+        authError("user-disabled", QStringLiteral("This account has been disabled."));
+    co_return co_await startSession(*uid, true);
+}
+
+QCoro::Task<void> FirebaseAuth::signOut()
+{
+    co_await endSession();
+}
+
+QCoro::Task<void> FirebaseAuth::reload()
+{
+    co_await requireLiveAccount();
+}
+
+QCoro::Task<QString> FirebaseAuth::getIdToken(bool forceRefresh)
+{
+    co_await requireLiveAccount();
+    const SessionState current = state();
+    if (!forceRefresh && now() < current.idTokenExpiresAtMs)
+        co_return current.idToken;
+
+    const QString idToken = SecretToken::generate();
+    const qint64 expiresAt = now() + kIdTokenLifetimeMs;
+    store_->setSessionIdToken(current.refreshDigest, SecretToken::digest(idToken), expiresAt);
+    {
+        QMutexLocker lock(&stateMutex_);
+        if (state_.refreshDigest == current.refreshDigest) {
+            state_.idToken = idToken;
+            state_.idTokenExpiresAtMs = expiresAt;
+        }
+    }
+    Q_EMIT idTokenChanged();
+    co_return idToken;
+}
+
+std::optional<QString> FirebaseAuth::verifyIdToken(const QString &idToken) const
+{
+    const auto session = store_->sessionByIdTokenDigest(SecretToken::digest(idToken));
+    if (!session || now() >= session->idTokenExpiresAtMs)
+        return std::nullopt;
+    const auto account = store_->accountByUid(session->uid);
+    if (!account || account->disabled)
+        return std::nullopt;
+    return account->uid;
+}
+
+QCoro::Task<void> FirebaseAuth::reauthenticateWithPassword(QString email, QString password)
+{
+    const AuthUser user = co_await requireLiveAccount();
+    const QString address = requireValidEmail(email);
+    if (address != user.email)
+        authError("user-mismatch",
+                  QStringLiteral("The credential does not belong to the signed-in account."));
+    checkThrottle(address);
+    const auto account = store_->accountByUid(user.uid);
+    const bool matches =
+        co_await passwordMatches(account ? account->passwordHash : QByteArray(), password);
+    if (!account || !matches) {
+        recordFailedSignIn(address);
+        invalidCredential();
+    }
+    store_->clearFailures(address);
+    // A fresh session: new tokens, and the proof of identity dated now.
+    co_await startSession(user.uid, false);
+}
+
+QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
+{
+    const AuthUser user = co_await requireLiveAccount();
+    requireStrongPassword(newPassword);
+    requireRecentLogin();
+    const QByteArray hash = co_await runOnWorker([newPassword] {
+        try {
+            return PasswordHasher::hash(newPassword);
+        } catch (const FirebaseException &) {
+            return QByteArray();
+        }
+    });
+    if (hash.isEmpty())
+        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    const QByteArray keep = state().refreshDigest;
+    // Every other device signed in with the old password is signed out; a pending reset link
+    // would undo the change, so it stops working too.
+    store_->transaction([&] {
+        store_->setPasswordHash(user.uid, hash);
+        store_->deleteSessionsOf(user.uid, keep);
+        store_->deleteActionCodes(user.uid, AccountMailer::kResetPassword);
+    });
+}
+
+QCoro::Task<void> FirebaseAuth::deleteCurrentUser()
+{
+    const AuthUser user = co_await requireLiveAccount();
+    requireRecentLogin();
+    store_->transaction([&] {
+        store_->deleteAccount(user.uid);
+        if (!user.email.isEmpty())
+            store_->clearFailures(user.email);
+    });
+    co_await endSession();
+}
+
+QString FirebaseAuth::issueActionCode(const QString &purpose, const QString &uid,
+                                      const QString &email, qint64 lifetimeMs)
+{
+    const QString code = SecretToken::generate();
+    AuthStore::ActionCode row;
+    row.digest = SecretToken::digest(code);
+    row.purpose = purpose;
+    row.uid = uid;
+    row.email = email;
+    row.expiresAtMs = now() + lifetimeMs;
+    store_->transaction([&] {
+        store_->purgeExpiredActionCodes(now());
+        store_->insertActionCode(row);
+    });
+    return code;
+}
+
+QCoro::Task<void> FirebaseAuth::sendEmailVerification()
+{
+    const AuthUser user = co_await requireLiveAccount();
+    if (user.email.isEmpty())
+        authError("invalid-email", QStringLiteral("The account has no e-mail address."));
+    const QString code =
+        issueActionCode(AccountMailer::kVerifyEmail, user.uid, user.email, kVerifyEmailLifetimeMs);
+    co_await mailer_->sendVerification(user.email, code);
+}
+
+QCoro::Task<void> FirebaseAuth::sendPasswordResetEmail(QString email)
+{
+    const QString address = requireValidEmail(email);
+    const auto account = store_->accountByEmail(address);
+    if (!account || account->disabled)
+        co_return;
+    const QString code = issueActionCode(AccountMailer::kResetPassword, account->uid, address,
+                                         kPasswordResetLifetimeMs);
+    co_await mailer_->sendPasswordReset(address, code);
+}
+
+namespace {
+
+// Checks a code without using it up; the caller takes it inside its transaction.
+AuthStore::ActionCode validActionCode(AuthStore &store, const QString &code,
+                                      const QString &purpose, qint64 now)
+{
+    const auto row = store.actionCode(SecretToken::digest(code.trimmed()));
+    if (!row || row->purpose != purpose)
+        authError("invalid-action-code",
+                  QStringLiteral("The link is invalid or has already been used."));
+    if (now >= row->expiresAtMs)
+        authError("expired-action-code", QStringLiteral("The link has expired."));
+    return *row;
+}
+
+void takeActionCode(AuthStore &store, const AuthStore::ActionCode &expected)
+{
+    // Another process may have used the code since it was checked.
+    if (!store.takeActionCode(expected.digest))
+        authError("invalid-action-code",
+                  QStringLiteral("The link is invalid or has already been used."));
+}
+
+} // namespace
+
+QCoro::Task<void> FirebaseAuth::applyActionCode(QString code)
+{
+    const auto row = validActionCode(*store_, code, AccountMailer::kVerifyEmail, now());
+    store_->transaction([&] {
+        takeActionCode(*store_, row);
+        const auto account = store_->accountByUid(row.uid);
+        if (!account || account->email != row.email)
+            authError("invalid-action-code",
+                      QStringLiteral("The link belongs to an address the account no longer has."));
+        store_->setEmailVerified(row.uid, true);
+        store_->deleteActionCodes(row.uid, AccountMailer::kVerifyEmail);
+    });
+    co_return;
+}
+
+QCoro::Task<QString> FirebaseAuth::verifyPasswordResetCode(QString code)
+{
+    co_return validActionCode(*store_, code, AccountMailer::kResetPassword, now()).email;
+}
+
+QCoro::Task<void> FirebaseAuth::confirmPasswordReset(QString code, QString newPassword)
+{
+    requireStrongPassword(newPassword);
+    const auto row = validActionCode(*store_, code, AccountMailer::kResetPassword, now());
+    const QByteArray hash = co_await runOnWorker([newPassword] {
+        try {
+            return PasswordHasher::hash(newPassword);
+        } catch (const FirebaseException &) {
+            return QByteArray();
+        }
+    });
+    if (hash.isEmpty())
+        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    store_->transaction([&] {
+        takeActionCode(*store_, row);
+        const auto account = store_->accountByUid(row.uid);
+        if (!account || account->email != row.email)
+            authError("invalid-action-code",
+                      QStringLiteral("The link belongs to an address the account no longer has."));
+        if (account->disabled)
+            authError("user-disabled", QStringLiteral("This account has been disabled."));
+        store_->setPasswordHash(row.uid, hash);
+        // Following the link proved the mailbox is the holder's.
+        store_->setEmailVerified(row.uid, true);
+        store_->deleteSessionsOf(row.uid, QByteArray());
+        store_->deleteActionCodes(row.uid, AccountMailer::kResetPassword);
+        store_->clearFailures(row.email);
+    });
+}
+
+QString FirebaseAuth::createCustomToken(const QString &uid) const
+{
+    if (!CustomToken::isValidUid(uid))
+        authError("invalid-argument", QStringLiteral("The account id is not valid."));
+    return CustomToken::mint(store_->signingKey(), uid, now());
+}
+
+void FirebaseAuth::setUserDisabled(const QString &uid, bool disabled)
+{
+    store_->setDisabled(uid, disabled);
+}
+
+} // namespace cloud

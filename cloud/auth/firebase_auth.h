@@ -1,0 +1,121 @@
+#pragma once
+
+#include "cloud/auth/auth_user.h"
+#include "cloud/caller_identity.h"
+#include "cloud/cloud_export.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace cloud {
+
+class AccountMailer;
+class AuthPersistence;
+class AuthStore;
+
+// The authentication client of one app: who is signed in on it, and every account operation that
+// app offers. Accounts live in the shared AuthStore, so two apps on one database see the same
+// accounts but each keeps its own signed-in user. Failures are FirebaseException with plugin
+// "firebase_auth" and the usual codes ("invalid-email", "invalid-credential", ...). Every call
+// runs on the event loop; password hashing and mail delivery happen on worker threads.
+class KORVALINE_CLOUD_EXPORT FirebaseAuth : public QObject, public IdentitySource {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumPasswordLength = 6;
+    static constexpr int kMaxFailedSignIns = 5;
+    static constexpr qint64 kFailureWindowMs = 15 * 60 * 1000;
+    static constexpr qint64 kLockoutMs = 15 * 60 * 1000;
+    static constexpr qint64 kRecentLoginMs = 5 * 60 * 1000;
+    static constexpr qint64 kIdTokenLifetimeMs = 60 * 60 * 1000;
+    static constexpr qint64 kVerifyEmailLifetimeMs = 3 * 24 * 60 * 60 * 1000LL;
+    static constexpr qint64 kPasswordResetLifetimeMs = 60 * 60 * 1000;
+
+    FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+                 std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
+    ~FirebaseAuth() override;
+
+    // Trimmed and lower-cased: the one form in which addresses are stored and compared.
+    static QString normalizeEmail(const QString &email);
+
+    std::optional<AuthUser> currentUser() const;
+
+    // Picks up the account kept by the persistence from an earlier run, if it is still valid.
+    QCoro::Task<void> restoreSession();
+
+    QCoro::Task<AuthUser> createUserWithEmailAndPassword(QString email, QString password);
+    QCoro::Task<AuthUser> signInWithEmailAndPassword(QString email, QString password);
+    QCoro::Task<AuthUser> signInWithCustomToken(QString token);
+    QCoro::Task<void> signOut();
+
+    // Re-reads the current account ("no-current-user" without one).
+    QCoro::Task<void> reload();
+    QCoro::Task<QString> getIdToken(bool forceRefresh = false);
+    // The account id an ID token stands for while it is valid.
+    std::optional<QString> verifyIdToken(const QString &idToken) const;
+
+    QCoro::Task<void> reauthenticateWithPassword(QString email, QString password);
+    QCoro::Task<void> updatePassword(QString newPassword);
+    QCoro::Task<void> deleteCurrentUser();
+
+    QCoro::Task<void> sendEmailVerification();
+    // Answers the same whether or not an account uses the address.
+    QCoro::Task<void> sendPasswordResetEmail(QString email);
+    // Applies the code of a verification e-mail.
+    QCoro::Task<void> applyActionCode(QString code);
+    // The address a password-reset code belongs to, without using the code up.
+    QCoro::Task<QString> verifyPasswordResetCode(QString code);
+    QCoro::Task<void> confirmPasswordReset(QString code, QString newPassword);
+
+    // What a trusted back-end service does, not a client: mint a sign-in token for an account,
+    // switch an account off or on.
+    QString createCustomToken(const QString &uid) const;
+    void setUserDisabled(const QString &uid, bool disabled);
+
+    std::optional<CallerIdentity> currentCaller() const override;
+
+    // Tests move time forward with this; milliseconds since the epoch.
+    void setClockForTesting(std::function<qint64()> nowMs);
+
+Q_SIGNALS:
+    // Someone signed in or out.
+    void authStateChanged();
+    // The ID token changed: sign-in, sign-out or a refresh.
+    void idTokenChanged();
+
+private:
+    struct SessionState {
+        std::optional<AuthUser> user;
+        QByteArray refreshDigest;
+        QString idToken;
+        qint64 idTokenExpiresAtMs = 0;
+    };
+
+    qint64 now() const;
+    SessionState state() const;
+    QCoro::Task<AuthUser> startSession(QString uid, bool announceSignIn);
+    QCoro::Task<void> endSession();
+    // The live account of the current session; ends the session and throws when it is gone.
+    QCoro::Task<AuthUser> requireLiveAccount();
+    void requireRecentLogin();
+    void checkThrottle(const QString &email);
+    void recordFailedSignIn(const QString &email);
+    QString issueActionCode(const QString &purpose, const QString &uid, const QString &email,
+                            qint64 lifetimeMs);
+    QCoro::Task<bool> passwordMatches(QByteArray hash, QString password);
+
+    std::shared_ptr<AuthStore> store_;
+    std::shared_ptr<AccountMailer> mailer_;
+    std::shared_ptr<AuthPersistence> persistence_;
+    std::function<qint64()> clock_;
+    mutable QMutex stateMutex_;
+    SessionState state_;
+};
+
+} // namespace cloud

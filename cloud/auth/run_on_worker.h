@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace cloud {
+
+// Runs `work` on the global thread pool and gives back a future that a coroutine on the event
+// loop can await. `work` must not throw: slow jobs here report failure in their result.
+template <class Work>
+QFuture<std::invoke_result_t<Work>> runOnWorker(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        if constexpr (std::is_void_v<Result>)
+            work();
+        else
+            promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace cloud

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace cloud {
+
+// Everything that differs between one installation and the next, in one place: compiled defaults
+// that run on a single machine with no set-up, each overridable by a KORVALINE_* environment
+// variable (listed in the README). No default names a real server, account or key.
+struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
+    enum class SmtpTls { None, StartTls, Tls };
+
+    // Mail server for account e-mails (verification, password reset). An empty host means
+    // "no server": the messages go to the outbox folder instead.
+    struct Smtp {
+        QString host;
+        int port = 587;
+        QString user;
+        QString password;
+        QString sender;
+        SmtpTls tls = SmtpTls::StartTls;
+    };
+
+    // The six option values of the back-end project.
+    struct FirebaseValues {
+        QString apiKey;
+        QString appId;
+        QString messagingSenderId;
+        QString projectId;
+        QString authDomain;
+        QString storageBucket;
+    };
+
+    QString backendEngine;       // "sqlite"
+    QString databasePath;        // the SQLite file
+    QString internetProbeHost;   // resolved by the DNS probe
+    QString centralBankRatesHost;
+    QString exchangeRateApiHost;
+    QString publicIpUrl;
+    QString supportPageUrl;
+    QString privacyPolicyUrl;
+    QString termsOfUseUrl;
+    QString storeAppId;
+    QString storeListingHost;
+    QString rootAdministratorEmail; // empty matches nobody
+    Smtp smtp;
+    QString outboxDir;
+    QString accountLinkBase;     // where the links in account e-mails point
+    FirebaseValues firebase;
+
+    // Defaults overlaid with the variables of `environment`.
+    static DeploymentSettings fromEnvironment(
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+    // The process's settings, read from its environment on first use.
+    static const DeploymentSettings &current();
+
+};
+
+} // namespace cloud
