@@ -5,6 +5,13 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in failure messages (found by argument-dependent lookup).
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace testsupport {
 

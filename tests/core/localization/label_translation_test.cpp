@@ -1,5 +1,6 @@
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
+#include "tests/support/test_support.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,12 +11,6 @@
 
 #include <algorithm>
 #include <ostream>
-
-// Readable failure messages for texts (found by GoogleTest through argument-dependent lookup).
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
