@@ -132,7 +132,9 @@ QCoro::Task<void> AccountMailer::deliver(QString recipient, QString purpose, QSt
     const DeploymentSettings::Smtp server = settings_.smtp;
     const QString outbox = settings_.outboxDir;
 
-    const QString failure = co_await runOnWorker([=]() -> QString {
+    // Named before it is awaited: GCC 12 mishandles temporaries with destructors inside a
+    // co_await expression.
+    auto delivery = runOnWorker([=]() -> QString {
         if (!server.host.isEmpty()) {
             const QString smtpError =
                 SmtpSender::send(server, envelopeAddress(sender), recipient, message);
@@ -142,6 +144,7 @@ QCoro::Task<void> AccountMailer::deliver(QString recipient, QString purpose, QSt
         }
         return writeToOutbox(outbox, purpose, message);
     });
+    const QString failure = co_await delivery;
     if (!failure.isEmpty()) {
         throw FirebaseException(QStringLiteral("firebase_auth"),
                                 QString::fromLatin1(codes::kUnavailable),

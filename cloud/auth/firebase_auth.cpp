@@ -277,15 +277,33 @@ void FirebaseAuth::recordFailedSignIn(const QString &email)
     });
 }
 
+QCoro::Task<QByteArray> FirebaseAuth::hashPassword(QString password)
+{
+    auto hashing = runOnWorker([password] {
+        try {
+            return PasswordHasher::hash(password);
+        } catch (const FirebaseException &) {
+            return QByteArray();
+        }
+    });
+    const QByteArray hash = co_await hashing;
+    if (hash.isEmpty())
+        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    co_return hash;
+}
+
 QCoro::Task<bool> FirebaseAuth::passwordMatches(QByteArray hash, QString password)
 {
-    co_return co_await runOnWorker([hash, password] {
+    // The future is named before it is awaited: GCC 12 mishandles temporaries with destructors
+    // (here the lambda's captures) inside a co_await expression.
+    auto verification = runOnWorker([hash, password] {
         if (hash.isEmpty()) {
             PasswordHasher::verifyAgainstNothing(password);
             return false;
         }
         return PasswordHasher::verify(hash, password);
     });
+    co_return co_await verification;
 }
 
 QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email, QString password)
@@ -299,15 +317,7 @@ QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email
     if (store_->accountByEmail(address))
         emailTaken();
 
-    const QByteArray hash = co_await runOnWorker([password] {
-        try {
-            return PasswordHasher::hash(password);
-        } catch (const FirebaseException &) {
-            return QByteArray();
-        }
-    });
-    if (hash.isEmpty())
-        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    const QByteArray hash = co_await hashPassword(password);
 
     AuthStore::Account account;
     account.uid = SecretToken::newUid();
@@ -324,8 +334,8 @@ QCoro::Task<AuthUser> FirebaseAuth::signInWithEmailAndPassword(QString email, QS
     const QString address = requireValidEmail(email);
     checkThrottle(address);
     const auto account = store_->accountByEmail(address);
-    const bool matches =
-        co_await passwordMatches(account ? account->passwordHash : QByteArray(), password);
+    const QByteArray hash = account ? account->passwordHash : QByteArray();
+    const bool matches = co_await passwordMatches(hash, password);
     if (!account || !matches) {
         // Unknown address and wrong password look the same, and both count towards the lock.
         recordFailedSignIn(address);
@@ -410,8 +420,8 @@ QCoro::Task<void> FirebaseAuth::reauthenticateWithPassword(QString email, QStrin
                   QStringLiteral("The credential does not belong to the signed-in account."));
     checkThrottle(address);
     const auto account = store_->accountByUid(user.uid);
-    const bool matches =
-        co_await passwordMatches(account ? account->passwordHash : QByteArray(), password);
+    const QByteArray hash = account ? account->passwordHash : QByteArray();
+    const bool matches = co_await passwordMatches(hash, password);
     if (!account || !matches) {
         recordFailedSignIn(address);
         invalidCredential();
@@ -426,15 +436,7 @@ QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
     const AuthUser user = co_await requireLiveAccount();
     requireStrongPassword(newPassword);
     requireRecentLogin();
-    const QByteArray hash = co_await runOnWorker([newPassword] {
-        try {
-            return PasswordHasher::hash(newPassword);
-        } catch (const FirebaseException &) {
-            return QByteArray();
-        }
-    });
-    if (hash.isEmpty())
-        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    const QByteArray hash = co_await hashPassword(newPassword);
     const QByteArray keep = state().refreshDigest;
     // Every other device signed in with the old password is signed out; a pending reset link
     // would undo the change, so it stops working too.
@@ -544,15 +546,7 @@ QCoro::Task<void> FirebaseAuth::confirmPasswordReset(QString code, QString newPa
 {
     requireStrongPassword(newPassword);
     const auto row = validActionCode(*store_, code, AccountMailer::kResetPassword, now());
-    const QByteArray hash = co_await runOnWorker([newPassword] {
-        try {
-            return PasswordHasher::hash(newPassword);
-        } catch (const FirebaseException &) {
-            return QByteArray();
-        }
-    });
-    if (hash.isEmpty())
-        authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
+    const QByteArray hash = co_await hashPassword(newPassword);
     store_->transaction([&] {
         takeActionCode(*store_, row);
         const auto account = store_->accountByUid(row.uid);

@@ -108,6 +108,7 @@ private:
     void recordFailedSignIn(const QString &email);
     QString issueActionCode(const QString &purpose, const QString &uid, const QString &email,
                             qint64 lifetimeMs);
+    QCoro::Task<QByteArray> hashPassword(QString password);
     QCoro::Task<bool> passwordMatches(QByteArray hash, QString password);
 
     std::shared_ptr<AuthStore> store_;
