@@ -1,0 +1,12 @@
+#include "core/utils/exchange_rate_rounding.h"
+
+#include "core/utils/fixed_point_text.h"
+
+#include <cmath>
+
+double ExchangeRateRounding::round(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    return FixedPointText::format(value, 2).toDouble();
+}
