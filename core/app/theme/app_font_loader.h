@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Makes the typeface "Inter" and the icon font available to the process. Both come from Debian
+// packages (fonts-inter, fonts-materialdesignicons-webfont); a copy under the module's
+// assets/fonts folder wins, so an installation can ship its own.
+class AppFontLoader {
+public:
+    // Idempotent; whether the icon font is available afterwards.
+    static bool ensureLoaded();
+};

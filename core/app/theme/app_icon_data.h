@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// One glyph: a code point of a font family. "Duziva" is the application's icon font; the
+// toolkit's built-in icons (chevrons, the back arrow) come from the family "VyrelBuiltin".
+struct AppIconData {
+    char32_t codePoint = 0;
+    QString fontFamily = QStringLiteral("Duziva");
+    QString fontPackage = QStringLiteral("duzivas");
+
+    static AppIconData duziva(char32_t codePoint) { return AppIconData{codePoint}; }
+    static AppIconData builtin(char32_t codePoint)
+    {
+        return AppIconData{codePoint, QStringLiteral("VyrelBuiltin"), QString()};
+    }
+    bool isDuziva() const { return fontPackage == QLatin1String("duzivas"); }
+    bool operator==(const AppIconData &) const = default;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QMargins>
+
+class AppUiLayoutConstants {
+public:
+    // `insets` grown by the safe-area insets at the top and bottom of the window.
+    static QMargins scrollPaddingWithTopInset(const QMargins &safeArea, const QMargins &insets);
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+
+// The toolkit's base theme: what the plain Qt controls (scroll bars, line edits, menus) and the
+// page background take when no kit control paints them.
+class ThemeConstants {
+public:
+    struct Theme {
+        bool dark = false;
+        QColor scaffoldBackground;
+        QColor primary;
+        QColor onPrimary;
+        QColor secondary;
+        QColor onSecondary;
+        QColor error;
+        QColor onError;
+        QColor surface;
+        QColor onSurface;
+        QColor divider;
+        QColor switchTrackSelected;
+        QColor elevatedButtonBackground;
+        QColor textButtonForeground;
+        QColor inputFill;
+        QColor inputBorder;
+        QColor inputFocusedBorder;
+        QColor labelMedium;
+        QString fontFamily;
+    };
+
+    static const Theme &lightTheme();
+    static const Theme &darkTheme();
+
+    // Palette and default font of the application for the brightness.
+    static void applyToApplication(bool dark);
+
+private:
+    static Theme buildTheme(bool dark);
+};
