@@ -1,5 +1,0 @@
-#include "core/app/app_error_handler.h"
-
-void AppErrorHandler::install()
-{
-}
