@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/widgets/vyrel_button.h"
+
+// An outline action in the destructive colour, for deleting and cancelling things.
+class AppDestructiveSecondaryButton : public VyrelButton {
+    Q_OBJECT
+
+public:
+    AppDestructiveSecondaryButton(std::function<void()> onPressed, const QString &text,
+                                  std::optional<AppIconData> leadingIcon = std::nullopt,
+                                  QWidget *parent = nullptr);
+};

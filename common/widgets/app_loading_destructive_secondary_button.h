@@ -1,0 +1,20 @@
+#pragma once
+
+#include "common/widgets/app_destructive_secondary_button.h"
+
+class AppLoadingDestructiveSecondaryButton : public AppDestructiveSecondaryButton {
+    Q_OBJECT
+
+public:
+    AppLoadingDestructiveSecondaryButton(bool loading, bool dark, std::function<void()> onPressed,
+                                         const QString &text,
+                                         std::optional<AppIconData> icon = std::nullopt,
+                                         QWidget *parent = nullptr);
+
+    void setLoadingState(bool loading);
+
+private:
+    bool dark_;
+    std::function<void()> action_;
+    std::optional<AppIconData> icon_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/widgets/app_primary_button.h"
+
+// A primary button that turns into a white spinner, and stops taking presses, while loading.
+class AppLoadingPrimaryButton : public AppPrimaryButton {
+    Q_OBJECT
+
+public:
+    AppLoadingPrimaryButton(bool loading, bool dark, std::function<void()> onPressed,
+                            const QString &text, std::optional<AppIconData> icon = std::nullopt,
+                            QWidget *parent = nullptr);
+
+    void setLoadingState(bool loading);
+
+private:
+    std::function<void()> action_;
+    std::optional<AppIconData> icon_;
+};

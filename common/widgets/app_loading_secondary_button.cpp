@@ -1,0 +1,21 @@
+#include "common/widgets/app_loading_secondary_button.h"
+
+#include "core/app/theme/vyrel_theme_scope.h"
+
+AppLoadingSecondaryButton::AppLoadingSecondaryButton(bool loading, std::function<void()> onPressed,
+                                                     const QString &text,
+                                                     std::optional<AppIconData> icon,
+                                                     QWidget *parent)
+    : AppSecondaryButton(nullptr, text, icon, false, true, 44, parent)
+    , action_(std::move(onPressed))
+    , icon_(std::move(icon))
+{
+    setLoadingState(loading);
+}
+
+void AppLoadingSecondaryButton::setLoadingState(bool loading)
+{
+    setOnPressed(action_ && !loading ? action_ : std::function<void()>());
+    setLeadingIcon(loading ? std::nullopt : icon_, 18);
+    setLoading(loading, VyrelThemeScope::current().colors.foreground);
+}

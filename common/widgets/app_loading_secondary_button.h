@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/widgets/app_secondary_button.h"
+
+// A full-width outline button with a spinner in the foreground colour while loading.
+class AppLoadingSecondaryButton : public AppSecondaryButton {
+    Q_OBJECT
+
+public:
+    AppLoadingSecondaryButton(bool loading, std::function<void()> onPressed, const QString &text,
+                              std::optional<AppIconData> icon = std::nullopt,
+                              QWidget *parent = nullptr);
+
+    void setLoadingState(bool loading);
+
+private:
+    std::function<void()> action_;
+    std::optional<AppIconData> icon_;
+};

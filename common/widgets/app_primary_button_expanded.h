@@ -1,0 +1,12 @@
+#pragma once
+
+#include "common/widgets/app_primary_button.h"
+
+// A primary button across the full available width.
+class AppPrimaryButtonExpanded : public AppPrimaryButton {
+    Q_OBJECT
+
+public:
+    AppPrimaryButtonExpanded(std::function<void()> onPressed, const QString &text,
+                             bool autofocus = false, QWidget *parent = nullptr);
+};

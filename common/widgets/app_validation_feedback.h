@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QCoroTask>
+
+class QWidget;
+
+// Tells the user a form did not validate: shakes the nearest AppShake around `context`, or
+// plays the error burst alone when there is none.
+QCoro::Task<> triggerValidationFeedback(QWidget *context);

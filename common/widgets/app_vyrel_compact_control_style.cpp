@@ -1,0 +1,21 @@
+#include "common/widgets/app_vyrel_compact_control_style.h"
+
+#include "core/app/theme/vyrel_theme_scope.h"
+
+VyrelButton::StyleDelta AppVyrelCompactControlStyle::outline(qreal contentHeight,
+                                                             qreal horizontalInset)
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    VyrelButton::StyleDelta d;
+    d.radius = borderRadius;
+    d.borderColor = theme.colors.border;
+    d.borderWidth = theme.borderWidth;
+    d.contentHeight = contentHeight;
+    d.horizontalInset = horizontalInset;
+    return d;
+}
+
+qreal appVyrelToolbarControlHeight()
+{
+    return VyrelThemeScope::current().smallControlHeight;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/app/theme/app_duziva.h"
+
+// A glyph of a list toolbar. On desktops it sits 1 px higher so that it lines up optically with
+// the toolbar's text.
+class AppVyrelToolbarIcon : public QWidget {
+    Q_OBJECT
+
+public:
+    AppVyrelToolbarIcon(const AppIconData &icon, qreal size, QWidget *parent = nullptr);
+
+    static qreal verticalShift();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppIconData icon_;
+    qreal size_;
+};

@@ -1,0 +1,248 @@
+#include "common/widgets/vyrel_button.h"
+
+#include "common/widgets/app_circular_progress.h"
+#include "core/app/theme/app_duziva.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal kDefaultContentHeight = 40;
+constexpr qreal kDefaultInset = 16;
+constexpr qreal kIconGap = 8;
+constexpr int kSpinnerSize = 16;
+
+QFont labelFont()
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(14);
+    f.setWeight(QFont::Medium);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
+    return f;
+}
+
+QColor hoverOf(const QColor &base, bool dark)
+{
+    // The kit's hover rule: lighten by 7.5 % on dark surfaces, darken by 5 % on light ones.
+    return dark ? base.lighter(108) : base.darker(105);
+}
+
+} // namespace
+
+VyrelButton::VyrelButton(Variant variant, const QString &text, std::function<void()> onPressed,
+                         QWidget *parent)
+    : QAbstractButton(parent)
+    , variant_(variant)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onPressed_ && !loading_)
+            onPressed_();
+    });
+    setOnPressed(std::move(onPressed));
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
+            [this] { update(); });
+}
+
+void VyrelButton::setOnPressed(std::function<void()> onPressed)
+{
+    onPressed_ = std::move(onPressed);
+    refreshEnabled();
+}
+
+void VyrelButton::refreshEnabled()
+{
+    setEnabled(static_cast<bool>(onPressed_));
+    setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void VyrelButton::setLeadingIcon(std::optional<AppIconData> icon, qreal size)
+{
+    icon_ = std::move(icon);
+    iconSize_ = size;
+    updateGeometry();
+    update();
+}
+
+void VyrelButton::setStyleDelta(const StyleDelta &delta)
+{
+    delta_ = delta;
+    setFixedHeight(qCeil(contentHeight()));
+    updateGeometry();
+    update();
+}
+
+void VyrelButton::setExpanded(bool expanded)
+{
+    expanded_ = expanded;
+    setSizePolicy(expanded ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void VyrelButton::setLoading(bool loading, const QColor &spinnerColor)
+{
+    loading_ = loading;
+    if (loading && !spinner_) {
+        spinner_ = new AppCircularProgress(kSpinnerSize, foregroundColor(), this);
+    }
+    if (spinner_) {
+        if (spinnerColor.isValid())
+            spinner_->setColor(spinnerColor);
+        spinner_->setVisible(loading);
+        spinner_->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+    }
+    updateGeometry();
+    update();
+}
+
+qreal VyrelButton::contentHeight() const
+{
+    return delta_.contentHeight.value_or(kDefaultContentHeight);
+}
+
+qreal VyrelButton::horizontalInset() const
+{
+    return delta_.horizontalInset.value_or(kDefaultInset);
+}
+
+qreal VyrelButton::radius() const
+{
+    return delta_.radius.value_or(KorvalineVyrelTheme::buttonBorderRadius());
+}
+
+QSize VyrelButton::sizeHint() const
+{
+    const QFontMetricsF fm(labelFont());
+    qreal w = 2 * horizontalInset();
+    if (loading_) {
+        w += kSpinnerSize;
+    } else {
+        w += fm.horizontalAdvance(text());
+        if (icon_)
+            w += iconSize_ + (text().isEmpty() ? 0 : kIconGap);
+    }
+    return QSize(qCeil(w), qCeil(contentHeight()));
+}
+
+QSize VyrelButton::minimumSizeHint() const
+{
+    return expanded_ ? QSize(qCeil(2 * horizontalInset()), qCeil(contentHeight())) : sizeHint();
+}
+
+void VyrelButton::enterEvent(QEnterEvent *event)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void VyrelButton::leaveEvent(QEvent *event)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void VyrelButton::resizeEvent(QResizeEvent *event)
+{
+    if (spinner_)
+        spinner_->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+    QAbstractButton::resizeEvent(event);
+}
+
+void VyrelButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+QColor VyrelButton::foregroundColor() const
+{
+    if (delta_.foreground)
+        return *delta_.foreground;
+    const VyrelColorScheme &c = VyrelThemeScope::current().colors;
+    return variant_ == Variant::primary ? c.primaryForeground : c.foreground;
+}
+
+void VyrelButton::paintEvent(QPaintEvent *)
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    const VyrelColorScheme &c = theme.colors;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.5);
+
+    const QRectF box = QRectF(rect());
+    const bool active = isEnabled() && (hovered_ || isDown());
+    QColor fill;
+    QColor border;
+    switch (variant_) {
+    case Variant::primary:
+        fill = active ? hoverOf(c.primary, c.dark) : c.primary;
+        break;
+    case Variant::outline:
+        fill = active ? hoverOf(c.card, c.dark) : c.card;
+        if (active && c.dark)
+            fill = QColor::fromRgba(0xFF262632);
+        border = c.border;
+        break;
+    case Variant::ghost:
+        if (active) {
+            fill = c.foreground;
+            fill.setAlphaF(0.06);
+        }
+        break;
+    }
+    if (delta_.borderColor)
+        border = *delta_.borderColor;
+    const qreal borderWidth = delta_.borderWidth.value_or(theme.borderWidth);
+    const qreal r = radius();
+
+    QPainterPath shape;
+    shape.addRoundedRect(box, r, r);
+    if (fill.isValid())
+        p.fillPath(shape, fill);
+    if (border.isValid() && borderWidth > 0) {
+        const qreal h = borderWidth / 2;
+        p.setPen(QPen(border, borderWidth));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(h, h, -h, -h), r - h, r - h);
+    }
+    if (hasFocus() && focusPolicy() != Qt::NoFocus && isEnabled()) {
+        // Focus outline in the primary colour, inside the box so nothing clips it.
+        QPen ring(c.primary, theme.focusOutlineWidth);
+        p.setPen(ring);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 1.5, r - 1.5);
+    }
+
+    if (loading_)
+        return; // the spinner child draws itself
+
+    const QColor fg = foregroundColor();
+    const QFont font = labelFont();
+    const QFontMetricsF fm(font);
+    const qreal textWidth = fm.horizontalAdvance(text());
+    const qreal iconWidth = icon_ ? iconSize_ + (text().isEmpty() ? 0 : kIconGap) : 0;
+    const qreal contentWidth = qMin(textWidth + iconWidth, box.width() - 2 * horizontalInset());
+    qreal x = box.center().x() - contentWidth / 2;
+    if (icon_) {
+        AppDuziva::paint(p, QRectF(x, box.center().y() - iconSize_ / 2, iconSize_, iconSize_),
+                         *icon_, iconSize_, fg);
+        x += iconWidth;
+    }
+    p.setFont(font);
+    p.setPen(fg);
+    const QRectF textBox(x, box.top(), contentWidth - iconWidth, box.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(text(), Qt::ElideRight, textBox.width() + 0.5));
+}

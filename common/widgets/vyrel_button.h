@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/app/theme/app_icon_data.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+#include <optional>
+
+class AppCircularProgress;
+
+// The kit's button. A button without a press action is disabled: there is no other way to
+// disable one. The look comes from the current kit theme; a style delta may override the
+// shape, the colours and the content box.
+class VyrelButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    enum class Variant { primary, outline, ghost };
+
+    // Overrides applied on top of the variant's look, for every state alike.
+    struct StyleDelta {
+        std::optional<qreal> radius;
+        std::optional<QColor> borderColor;
+        std::optional<qreal> borderWidth;
+        std::optional<QColor> foreground; // label, icon and spinner
+        std::optional<qreal> contentHeight;
+        std::optional<qreal> horizontalInset;
+    };
+
+    VyrelButton(Variant variant, const QString &text, std::function<void()> onPressed,
+                QWidget *parent = nullptr);
+
+    Variant variant() const { return variant_; }
+    void setOnPressed(std::function<void()> onPressed);
+    bool hasPressAction() const { return static_cast<bool>(onPressed_); }
+    void setLeadingIcon(std::optional<AppIconData> icon, qreal size = 18);
+    std::optional<AppIconData> leadingIcon() const { return icon_; }
+    void setStyleDelta(const StyleDelta &delta);
+    const StyleDelta &styleDelta() const { return delta_; }
+    // Expanded buttons take the full width and spread their content; others hug it.
+    void setExpanded(bool expanded);
+    // While loading the icon is dropped and the label is replaced by a 16 px spinner.
+    void setLoading(bool loading, const QColor &spinnerColor = QColor());
+    bool isLoading() const { return loading_; }
+    AppCircularProgress *spinner() const { return spinner_; }
+
+    qreal contentHeight() const;
+    qreal horizontalInset() const;
+    qreal radius() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void refreshEnabled();
+    QColor foregroundColor() const;
+
+    Variant variant_;
+    std::function<void()> onPressed_;
+    std::optional<AppIconData> icon_;
+    qreal iconSize_ = 18;
+    StyleDelta delta_;
+    bool expanded_ = false;
+    bool loading_ = false;
+    bool hovered_ = false;
+    AppCircularProgress *spinner_ = nullptr;
+};
