@@ -1,8 +1,13 @@
 #include "plugins/firebase_core/firebase_core_plugin.h"
 
+#include "cloud/app/firebase_core.h"
 #include "engine/plugin_registrar.h"
+#include "plugins/api/channel_names.h"
 
 void RegisterFirebaseCorePlugin(engine::PluginRegistrar *registrar)
 {
-    Q_UNUSED(registrar);
+    // The application initialises the default app through this channel at start-up; the engine
+    // is opened then, not here.
+    registrar->channels().serve<cloud::FirebaseCore>(
+        QString::fromLatin1(plugins::channels::kFirebaseCore), cloud::FirebaseCore::shared());
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cloud/app/firebase_options.h"
+#include "cloud/cloud_export.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace cloud {
+
+class FirebaseAuth;
+
+// One initialised app: a name, its options, its own authentication client and its own handle on
+// the document store, which sees that client's signed-in account as the caller. Made only by
+// FirebaseCore.
+class KORVALINE_CLOUD_EXPORT FirebaseApp {
+public:
+    static inline const QString kDefaultName = QStringLiteral("[DEFAULT]");
+
+    FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth);
+    ~FirebaseApp();
+
+    FirebaseApp(const FirebaseApp &) = delete;
+    FirebaseApp &operator=(const FirebaseApp &) = delete;
+
+    const QString &name() const noexcept { return name_; }
+    const FirebaseOptions &options() const noexcept { return options_; }
+    bool isDefault() const { return name_ == kDefaultName; }
+    // True once the app was deleted from its FirebaseCore.
+    bool isDeleted() const noexcept { return deleted_; }
+
+    std::shared_ptr<FirebaseAuth> auth() const;
+
+private:
+    friend class FirebaseCore;
+
+    QString name_;
+    FirebaseOptions options_;
+    std::shared_ptr<FirebaseAuth> auth_;
+    std::atomic_bool deleted_ = false;
+};
+
+} // namespace cloud

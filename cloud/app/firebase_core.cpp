@@ -1,0 +1,112 @@
+#include "cloud/app/firebase_core.h"
+
+#include "cloud/auth/account_mailer.h"
+#include "cloud/auth/auth_persistence.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/firebase_exception.h"
+
+namespace cloud {
+
+namespace {
+
+const QString kPlugin = QStringLiteral("firebase_core");
+
+} // namespace
+
+FirebaseCore::FirebaseCore(DeploymentSettings settings)
+    : settings_(std::move(settings))
+    , mailer_(std::make_shared<AccountMailer>(settings_))
+{
+}
+
+FirebaseCore::~FirebaseCore() = default;
+
+std::shared_ptr<FirebaseCore> FirebaseCore::shared()
+{
+    static const auto core = std::make_shared<FirebaseCore>();
+    return core;
+}
+
+void FirebaseCore::setAuthPersistenceFactory(PersistenceFactory factory)
+{
+    QMutexLocker lock(&mutex_);
+    persistenceFactory_ = std::move(factory);
+}
+
+std::shared_ptr<AuthStore> FirebaseCore::authStore()
+{
+    QMutexLocker lock(&mutex_);
+    if (!authStore_)
+        authStore_ = AuthStore::open(settings_.databasePath);
+    return authStore_;
+}
+
+QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOptions options,
+                                                                      QString name)
+{
+    const auto duplicate = [&name] {
+        throw FirebaseException(kPlugin, QStringLiteral("duplicate-app"),
+                                QStringLiteral("An app named \"%1\" already exists.").arg(name));
+    };
+    PersistenceFactory factory;
+    {
+        QMutexLocker lock(&mutex_);
+        if (apps_.contains(name))
+            duplicate();
+        factory = persistenceFactory_;
+    }
+    if (settings_.backendEngine != QLatin1String("sqlite")) {
+        throw FirebaseException(
+            kPlugin, QString::fromLatin1(codes::kUnavailable),
+            QStringLiteral("The back-end engine \"%1\" is not available in this build.")
+                .arg(settings_.backendEngine));
+    }
+
+    std::shared_ptr<AuthStore> store;
+    try {
+        store = authStore();
+    } catch (const FirebaseException &e) {
+        throw FirebaseException(kPlugin, e.code(), e.message());
+    }
+
+    auto auth = std::make_shared<FirebaseAuth>(store, mailer_, factory ? factory(name) : nullptr);
+    co_await auth->restoreSession();
+    auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth));
+
+    QMutexLocker lock(&mutex_);
+    // Another initialisation of the same name may have finished while this one waited.
+    if (apps_.contains(name))
+        duplicate();
+    apps_.insert(name, app);
+    co_return app;
+}
+
+std::shared_ptr<FirebaseApp> FirebaseCore::app(const QString &name) const
+{
+    QMutexLocker lock(&mutex_);
+    const auto found = apps_.value(name);
+    if (!found)
+        throw FirebaseException(kPlugin, QStringLiteral("no-app"),
+                                QStringLiteral("No app named \"%1\" has been created.").arg(name));
+    return found;
+}
+
+QList<std::shared_ptr<FirebaseApp>> FirebaseCore::apps() const
+{
+    QMutexLocker lock(&mutex_);
+    return apps_.values();
+}
+
+void FirebaseCore::deleteApp(const QString &name)
+{
+    std::shared_ptr<FirebaseApp> removed;
+    {
+        QMutexLocker lock(&mutex_);
+        removed = apps_.take(name);
+    }
+    if (removed)
+        removed->deleted_ = true;
+}
+
+} // namespace cloud
