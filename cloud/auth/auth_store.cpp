@@ -163,9 +163,13 @@ std::shared_ptr<AuthStore> AuthStore::open(const QString &path)
         exec(db, "PRAGMA synchronous=FULL");
         store->createSchema();
     } catch (const FirebaseException &e) {
-        // A file that is not a database is reported, never replaced.
-        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("%1: %2").arg(where, e.message()));
+        // A damaged file, or one that is not a database, is reported and never replaced.
+        const int rc = sqlite3_errcode(db);
+        const bool damaged = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+        throw FirebaseException(
+            kPlugin,
+            QString::fromLatin1(damaged ? codes::kFailedPrecondition : codes::kUnavailable),
+            QStringLiteral("%1: %2").arg(where, e.message()));
     }
     return store;
 }

@@ -52,8 +52,9 @@ public:
         qint64 lockedUntilMs = 0;
     };
 
-    // Opens (creating when missing) the database file. Throws FirebaseException ("unavailable")
-    // naming the file when it cannot be opened or is not a database.
+    // Opens (creating when missing) the database file. Throws FirebaseException naming the file:
+    // "unavailable" when it cannot be opened, "failed-precondition" when it is damaged or not a
+    // database.
     static std::shared_ptr<AuthStore> open(const QString &path);
     ~AuthStore();
 

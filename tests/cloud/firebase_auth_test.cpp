@@ -364,7 +364,7 @@ TEST_F(FirebaseAuthTest, StoreThatIsNotADatabaseIsReportedNotReplaced)
         cloud::AuthStore::open(path);
         FAIL() << "opened a file that is not a database";
     } catch (const cloud::FirebaseException &e) {
-        EXPECT_EQ(e.code(), QStringLiteral("unavailable"));
+        EXPECT_EQ(e.code(), QStringLiteral("failed-precondition"));
         EXPECT_TRUE(e.message().contains(path));
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
