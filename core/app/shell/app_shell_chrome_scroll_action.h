@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+enum class AppShellChromeScrollAction { show, hide, none };
+
+QString toString(AppShellChromeScrollAction action);
