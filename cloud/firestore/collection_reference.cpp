@@ -1,0 +1,51 @@
+#include "cloud/firestore/collection_reference.h"
+
+#include "cloud/firestore/auto_id.h"
+#include "cloud/firestore/document_reference.h"
+#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/mutation_factory.h"
+
+namespace cloud {
+
+namespace {
+
+QuerySpec collectionSpec(ResourcePath path)
+{
+    QuerySpec spec;
+    spec.collection = std::move(path);
+    return spec;
+}
+
+} // namespace
+
+CollectionReference::CollectionReference(std::shared_ptr<FirestoreClient> client, ResourcePath path)
+    : Query(std::move(client), collectionSpec(std::move(path)))
+{
+}
+
+std::optional<DocumentReference> CollectionReference::parent() const
+{
+    if (spec_.collection.segments().size() < 2)
+        return std::nullopt;
+    return DocumentReference(client_, spec_.collection.parent());
+}
+
+DocumentReference CollectionReference::doc(const QString &id) const
+{
+    return DocumentReference(client_, spec_.collection.child(id));
+}
+
+DocumentReference CollectionReference::doc() const
+{
+    return doc(AutoId::generate());
+}
+
+QCoro::Task<DocumentReference> CollectionReference::add(MapValue data) const
+{
+    const DocumentReference ref = doc();
+    const std::shared_ptr<FirestoreClient> client = client_;
+    client->commit({MutationFactory::set(ref.resourcePath(), std::move(data), SetOptions())});
+    co_return ref;
+}
+
+} // namespace cloud

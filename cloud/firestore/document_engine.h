@@ -1,0 +1,76 @@
+#pragma once
+
+#include "cloud/firestore/mutation.h"
+#include "cloud/firestore/query_matcher.h"
+#include "cloud/firestore/query_spec.h"
+#include "cloud/firestore/stored_document.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace cloud {
+
+// The one seam between the document API and a storage engine (SQLite now; a server engine
+// later). Everything above it — references, snapshots, listeners, access rules — is shared.
+// All calls come from the thread that opened the engine.
+class DocumentEngine {
+public:
+    // A consistent view of the store for the duration of one call of `read` or `commit`.
+    class Reader {
+    public:
+        virtual ~Reader() = default;
+        virtual std::optional<StoredDocument> get(const ResourcePath &path) = 0;
+        // The exact result of the query in the query's order. `restriction`, when set, is one more
+        // condition a document must meet before order and limit apply.
+        virtual std::vector<StoredDocument> query(const QueryMatcher &matcher, const DocumentPredicate &restriction) = 0;
+    };
+
+    // One write of a commit as the commit guard sees it: the document before and after.
+    struct PendingWrite {
+        ResourcePath path;
+        std::optional<StoredDocument> before;
+        std::optional<StoredDocument> after;
+    };
+
+    // What the commit guard (the access rules) may look at while the commit is held open.
+    class CommitView {
+    public:
+        virtual ~CommitView() = default;
+        virtual const std::vector<PendingWrite> &writes() const = 0;
+        // The store as it was before the commit.
+        virtual Reader &before() = 0;
+        // A document as it will be once the whole commit is applied.
+        virtual std::optional<StoredDocument> after(const ResourcePath &path) = 0;
+    };
+
+    // Throws to refuse the commit; nothing is written then.
+    using CommitGuard = std::function<void(CommitView &)>;
+
+    // Paths written since a sequence number. When the engine no longer remembers every change
+    // since then, `complete` is false and every listener must look again.
+    struct ChangeSet {
+        qint64 latest = 0;
+        bool complete = true;
+        std::vector<ResourcePath> paths;
+    };
+
+    virtual ~DocumentEngine() = default;
+
+    // Where the data lives, for messages ("the document store /x/y.db ...").
+    virtual QString location() const = 0;
+    virtual void read(const std::function<void(Reader &)> &work) = 0;
+    // Applies all mutations or none. `caller` is recorded as the creator of new documents.
+    // Fails "aborted" when a Verify mutation finds a changed document, "not-found" for an update
+    // of a missing document, and with whatever the guard throws.
+    virtual void commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard) = 0;
+    virtual qint64 latestSequence() = 0;
+    virtual ChangeSet changesSince(qint64 sequence) = 0;
+    // Whether another connection (another process, or another handle of this one) has committed
+    // since the last call. Cheap; called on a short timer while listeners exist.
+    virtual bool hasExternalChanges() = 0;
+};
+
+} // namespace cloud

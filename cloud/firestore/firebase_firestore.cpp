@@ -1,0 +1,59 @@
+#include "cloud/firestore/firebase_firestore.h"
+
+#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/sqlite_document_engine.h"
+
+namespace cloud {
+
+FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity)
+    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), std::move(identity)))
+{
+    if (!client_->enforcesRules()) {
+        throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
+                                QStringLiteral("The document store needs an identity source to know its callers."));
+    }
+}
+
+FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreClient> client)
+    : client_(std::move(client))
+{
+}
+
+FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity)
+{
+    return FirebaseFirestore(databaseFile, std::move(identity));
+}
+
+FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile)
+{
+    return FirebaseFirestore(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), nullptr));
+}
+
+CollectionReference FirebaseFirestore::collection(const QString &path) const
+{
+    return CollectionReference(client_, ResourcePath::collection(path));
+}
+
+DocumentReference FirebaseFirestore::doc(const QString &path) const
+{
+    return DocumentReference(client_, ResourcePath::document(path));
+}
+
+WriteBatch FirebaseFirestore::batch() const
+{
+    return WriteBatch(client_);
+}
+
+QString FirebaseFirestore::databaseFile() const
+{
+    return client_->engine().location();
+}
+
+void FirebaseFirestore::throwAborted(int attempts, const FirebaseException &last)
+{
+    throw FirebaseException(firestore::kPlugin, codes::kAborted,
+                            QStringLiteral("The transaction gave up after %1 attempts: %2").arg(attempts).arg(last.message()));
+}
+
+} // namespace cloud

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/firestore/document_engine.h"
+#include "cloud/firestore/listener_hub.h"
+
+#include <memory>
+
+namespace cloud {
+
+// The shared heart of one opened store: the engine, the caller's identity, the access rules and
+// the listeners. Every reference, query, batch and transaction of the public API holds one.
+class FirestoreClient : public std::enable_shared_from_this<FirestoreClient> {
+public:
+    // Without an identity source the handle is the store's own maintenance handle: no rules.
+    FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity);
+    ~FirestoreClient();
+
+    DocumentEngine &engine() { return *engine_; }
+    ListenerHub &hub() { return *hub_; }
+    bool enforcesRules() const { return identity_ != nullptr; }
+    // Asked afresh at every call: a sign-out or a deactivation counts from the next call on.
+    std::optional<CallerIdentity> caller() const;
+
+    // Rule checks inside an open read; no-ops on the maintenance handle.
+    void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc);
+    DocumentPredicate checkList(DocumentEngine::Reader &reader, const QuerySpec &query);
+
+    std::optional<StoredDocument> getDocument(const ResourcePath &path);
+    std::vector<StoredDocument> runQuery(const QuerySpec &query);
+    void commit(const std::vector<Mutation> &mutations);
+
+private:
+    std::unique_ptr<DocumentEngine> engine_;
+    std::shared_ptr<IdentitySource> identity_;
+    std::unique_ptr<ListenerHub> hub_;
+};
+
+} // namespace cloud

@@ -1,0 +1,78 @@
+#include "cloud/firestore/resource_path.h"
+
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firestore_constants.h"
+
+namespace cloud {
+
+namespace {
+
+[[noreturn]] void invalid(const QString &message)
+{
+    throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument, message);
+}
+
+} // namespace
+
+void ResourcePath::validateId(const QString &id)
+{
+    if (id.isEmpty())
+        invalid(QStringLiteral("An id must not be empty."));
+    if (id.contains(QLatin1Char('/')))
+        invalid(QStringLiteral("The id \"%1\" must not contain \"/\".").arg(id));
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        invalid(QStringLiteral("The id \"%1\" is not allowed.").arg(id));
+    if (id.size() >= 4 && id.startsWith(QLatin1String("__")) && id.endsWith(QLatin1String("__")))
+        invalid(QStringLiteral("The id \"%1\" is reserved.").arg(id));
+    if (id.toUtf8().size() > firestore::kMaxIdBytes)
+        invalid(QStringLiteral("An id must not be longer than %1 bytes.").arg(firestore::kMaxIdBytes));
+}
+
+ResourcePath ResourcePath::parse(const QString &path)
+{
+    if (path.isEmpty())
+        invalid(QStringLiteral("A path must not be empty."));
+    ResourcePath result;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            invalid(QStringLiteral("The path \"%1\" holds an empty segment.").arg(path));
+        validateId(part);
+    }
+    result.segments_ = parts;
+    return result;
+}
+
+ResourcePath ResourcePath::collection(const QString &path)
+{
+    ResourcePath result = parse(path);
+    if (!result.isCollection())
+        invalid(QStringLiteral("\"%1\" is not a collection path: it needs an odd number of segments.").arg(path));
+    return result;
+}
+
+ResourcePath ResourcePath::document(const QString &path)
+{
+    ResourcePath result = parse(path);
+    if (!result.isDocument())
+        invalid(QStringLiteral("\"%1\" is not a document path: it needs an even number of segments.").arg(path));
+    return result;
+}
+
+ResourcePath ResourcePath::parent() const
+{
+    ResourcePath result;
+    result.segments_ = segments_.mid(0, segments_.size() - 1);
+    return result;
+}
+
+ResourcePath ResourcePath::child(const QString &id) const
+{
+    validateId(id);
+    ResourcePath result;
+    result.segments_ = segments_;
+    result.segments_.append(id);
+    return result;
+}
+
+} // namespace cloud

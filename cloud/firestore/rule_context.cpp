@@ -1,0 +1,114 @@
+#include "cloud/firestore/rule_context.h"
+
+#include "cloud/firebase_exception.h"
+
+namespace cloud {
+
+namespace {
+
+// A uid or company id that is not a valid path segment names nothing in the store.
+std::optional<ResourcePath> documentPath(std::initializer_list<QString> segments)
+{
+    try {
+        ResourcePath path;
+        for (const QString &s : segments)
+            path = path.child(s);
+        return path;
+    } catch (const FirebaseException &) {
+        return std::nullopt;
+    }
+}
+
+const Value *field(const std::optional<StoredDocument> &doc, const char *key)
+{
+    if (!doc)
+        return nullptr;
+    const auto it = doc->fields.find(QString::fromLatin1(key));
+    return it == doc->fields.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after)
+    : caller_(std::move(caller))
+    , before_(before)
+    , after_(std::move(after))
+{
+    if (caller_ && caller_->uid.isEmpty())
+        caller_.reset();
+}
+
+std::optional<StoredDocument> RuleContext::get(const ResourcePath &path)
+{
+    const auto it = cache_.find(path);
+    if (it != cache_.end())
+        return it->second;
+    return cache_.emplace(path, before_.get(path)).first->second;
+}
+
+std::optional<StoredDocument> RuleContext::getAfter(const ResourcePath &path)
+{
+    return after_ ? after_(path) : get(path);
+}
+
+std::optional<StoredDocument> RuleContext::callerRecord()
+{
+    if (!caller_)
+        return std::nullopt;
+    const auto path = documentPath({QStringLiteral("global_users"), caller_->uid});
+    return path ? get(*path) : std::nullopt;
+}
+
+QString RuleContext::tenant()
+{
+    const Value *company = field(callerRecord(), "companyId");
+    return company && company->isString() ? company->toString() : QString();
+}
+
+bool RuleContext::hasNoTenant()
+{
+    return caller_ && tenant().isEmpty();
+}
+
+bool RuleContext::isMember(const QString &companyId)
+{
+    if (!caller_ || companyId.isEmpty())
+        return false;
+    const std::optional<StoredDocument> record = callerRecord();
+    const Value *company = field(record, "companyId");
+    if (!company || !company->isString() || company->toString() != companyId)
+        return false;
+    const Value *active = field(record, "isActive");
+    if (active && !(active->isBoolean() && active->toBool()) && !active->isNull())
+        return false;
+    const Value *verification = field(record, "emailVerificationRequired");
+    if (verification && verification->isBoolean() && verification->toBool() && !caller_->emailVerified)
+        return false;
+    return true;
+}
+
+bool RuleContext::isManagerOrRoot(const QString &companyId)
+{
+    if (!isMember(companyId))
+        return false;
+    const auto path = documentPath({QStringLiteral("companies"), companyId, QStringLiteral("users"), caller_->uid});
+    if (!path)
+        return false;
+    const std::optional<StoredDocument> user = get(*path);
+    const Value *manager = field(user, "isManager");
+    const Value *root = field(user, "isRoot");
+    return (manager && manager->isBoolean() && manager->toBool()) || (root && root->isBoolean() && root->toBool());
+}
+
+bool RuleContext::createdCompany(const QString &companyId)
+{
+    if (!caller_)
+        return false;
+    const auto path = documentPath({QStringLiteral("companies"), companyId});
+    if (!path)
+        return false;
+    const std::optional<StoredDocument> company = getAfter(*path);
+    return company && company->createdBy == caller_->uid;
+}
+
+} // namespace cloud

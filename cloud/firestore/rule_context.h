@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/firestore/document_engine.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace cloud {
+
+// What an access rule may know while it decides one request: the caller, the store before the
+// request, and (for writes) the store as the request would leave it. Look-ups are cached for the
+// request, so a rule may ask freely.
+class RuleContext {
+public:
+    using Lookup = std::function<std::optional<StoredDocument>(const ResourcePath &)>;
+
+    RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after = {});
+
+    bool signedIn() const { return caller_.has_value(); }
+    const QString &uid() const { return caller_->uid; }
+    bool emailVerified() const { return caller_ && caller_->emailVerified; }
+
+    std::optional<StoredDocument> get(const ResourcePath &path);
+    std::optional<StoredDocument> getAfter(const ResourcePath &path);
+
+    // The company named by the caller's global user record; empty without a record or tenant.
+    QString tenant();
+    bool hasNoTenant();
+    // The caller's record names `companyId`, is active, and the caller's e-mail is verified or the
+    // record does not ask for it.
+    bool isMember(const QString &companyId);
+    // A member whose user record in the company is a manager or the root.
+    bool isManagerOrRoot(const QString &companyId);
+    // The caller's write created companies/{companyId} (as the request leaves the store).
+    bool createdCompany(const QString &companyId);
+
+private:
+    std::optional<StoredDocument> callerRecord();
+
+    std::optional<CallerIdentity> caller_;
+    DocumentEngine::Reader &before_;
+    Lookup after_;
+    std::map<ResourcePath, std::optional<StoredDocument>> cache_;
+};
+
+} // namespace cloud

@@ -1,0 +1,805 @@
+#include "cloud/firestore/sqlite_document_engine.h"
+
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/index_key_encoder.h"
+#include "cloud/firestore/mutation_applier.h"
+#include "cloud/firestore/value_codec.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <set>
+#include <variant>
+
+namespace cloud {
+
+namespace {
+
+constexpr const char *kFormatName = "korvaline-documents";
+constexpr int kSchemaVersion = 1;
+// Below this many matches an equality filter drives a limited query; above it, walking the sort
+// key's index finds the first page sooner.
+constexpr int kSelectiveFilterRows = 2048;
+// The change log keeps at least this many entries for listeners of slower processes.
+constexpr qint64 kChangeLogKeep = 50000;
+
+using Bind = std::variant<qint64, QByteArray, QString>;
+
+// Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array.
+enum IndexKind { kValueRow = 0, kElementRow = 1 };
+
+} // namespace
+
+// A cached prepared statement, reset and cleared when the helper goes out of scope.
+class SqliteDocumentEngine::Statement {
+public:
+    Statement(SqliteDocumentEngine &engine, const std::string &sql)
+        : engine_(engine)
+        , stmt_(engine.prepare(sql))
+    {
+    }
+    ~Statement()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, qint64 v)
+    {
+        check(sqlite3_bind_int64(stmt_, index, v));
+        return *this;
+    }
+    Statement &bind(int index, const QByteArray &blob)
+    {
+        check(sqlite3_bind_blob(stmt_, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bindAll(const std::vector<Bind> &binds)
+    {
+        int index = 1;
+        for (const Bind &b : binds)
+            std::visit([&](const auto &v) { bind(index++, v); }, b);
+        return *this;
+    }
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        engine_.fail(rc, QStringLiteral("a statement failed"));
+    }
+    // Steps to the end and makes the statement ready for new binds.
+    void run()
+    {
+        while (step()) {
+        }
+        sqlite3_reset(stmt_);
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    QString text(int column) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column));
+    }
+    QByteArray blob(int column) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+        return QByteArray(p, sqlite3_column_bytes(stmt_, column));
+    }
+    std::pair<const char *, int> rawBlob(int column) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+        return {p, sqlite3_column_bytes(stmt_, column)};
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            engine_.fail(rc, QStringLiteral("binding a value failed"));
+    }
+
+    SqliteDocumentEngine &engine_;
+    sqlite3_stmt *stmt_;
+};
+
+class SqliteDocumentEngine::SqlReader final : public DocumentEngine::Reader {
+public:
+    explicit SqlReader(SqliteDocumentEngine &engine)
+        : engine_(engine)
+    {
+    }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
+    std::vector<StoredDocument> query(const QueryMatcher &matcher, const DocumentPredicate &restriction) override
+    {
+        return engine_.runQuery(matcher, restriction);
+    }
+
+private:
+    SqliteDocumentEngine &engine_;
+};
+
+class SqliteDocumentEngine::SqlCommitView final : public DocumentEngine::CommitView {
+public:
+    SqlCommitView(SqliteDocumentEngine &engine, const std::vector<PendingWrite> &writes,
+                  const std::map<ResourcePath, std::optional<StoredDocument>> &finalState)
+        : reader_(engine)
+        , writes_(writes)
+        , finalState_(finalState)
+    {
+    }
+    const std::vector<PendingWrite> &writes() const override { return writes_; }
+    Reader &before() override { return reader_; }
+    std::optional<StoredDocument> after(const ResourcePath &path) override
+    {
+        const auto it = finalState_.find(path);
+        return it != finalState_.end() ? it->second : reader_.get(path);
+    }
+
+private:
+    SqlReader reader_;
+    const std::vector<PendingWrite> &writes_;
+    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
+};
+
+SqliteDocumentEngine::SqliteDocumentEngine(const QString &file)
+    : file_(QFileInfo(file).absoluteFilePath())
+{
+    const QFileInfo info(file_);
+    if (!QDir().mkpath(info.absolutePath())) {
+        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 cannot be opened: its folder cannot be created.").arg(file_));
+    }
+    const QByteArray path = file_.toUtf8();
+    const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 cannot be opened: %2.").arg(file_, reason));
+    }
+    try {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, firestore::kBusyTimeoutMs);
+        openSchema();
+    } catch (...) {
+        for (auto &entry : statements_)
+            sqlite3_finalize(entry.second);
+        statements_.clear();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
+    lastDataVersion_ = dataVersion();
+}
+
+SqliteDocumentEngine::~SqliteDocumentEngine()
+{
+    for (auto &entry : statements_)
+        sqlite3_finalize(entry.second);
+    if (db_)
+        sqlite3_close_v2(db_);
+}
+
+void SqliteDocumentEngine::fail(int rc, const QString &what) const
+{
+    const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("The document store %1 is damaged (%2: %3).").arg(file_, what, detail));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 is busy in another process (%2).").arg(file_, what));
+    case SQLITE_FULL:
+        throw FirebaseException(firestore::kPlugin, codes::kResourceExhausted,
+                                QStringLiteral("The document store %1 has no room left (%2).").arg(file_, what));
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 cannot be used (%2: %3).").arg(file_, what, detail));
+    default:
+        throw FirebaseException(firestore::kPlugin, codes::kInternal,
+                                QStringLiteral("The document store %1 failed (%2: %3).").arg(file_, what, detail));
+    }
+}
+
+sqlite3_stmt *SqliteDocumentEngine::prepare(const std::string &sql)
+{
+    const auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return it->second;
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("preparing a statement"));
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteDocumentEngine::exec(const char *sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        fail(rc, QString::fromUtf8(sql).section(QLatin1Char(' '), 0, 2));
+}
+
+qint64 SqliteDocumentEngine::dataVersion()
+{
+    Statement st(*this, "PRAGMA data_version");
+    return st.step() ? st.integer(0) : 0;
+}
+
+void SqliteDocumentEngine::openSchema()
+{
+    {
+        // Fails at once with SQLITE_NOTADB when the file is not a database at all.
+        Statement st(*this, "PRAGMA journal_mode=WAL");
+        if (!st.step() || st.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+                                    QStringLiteral("The document store %1 cannot use write-ahead logging.").arg(file_));
+        }
+    }
+    exec("PRAGMA synchronous=FULL");
+    exec("PRAGMA foreign_keys=OFF");
+
+    exec("BEGIN IMMEDIATE");
+    try {
+        int tables = 0;
+        bool hasMeta = false;
+        {
+            Statement st(*this, "SELECT name FROM sqlite_master WHERE type='table'");
+            while (st.step()) {
+                ++tables;
+                hasMeta = hasMeta || st.text(0) == QLatin1String("meta");
+            }
+        }
+        if (tables == 0) {
+            exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID");
+            exec("CREATE TABLE collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
+            exec("CREATE TABLE documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
+                 " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+                 " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
+            exec("CREATE TABLE field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
+                 " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
+            exec("CREATE INDEX field_index_doc ON field_index(doc, field, kind, value)");
+            exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
+            Statement put(*this, "INSERT INTO meta(key, value) VALUES (?1, ?2)");
+            put.bind(1, QStringLiteral("format")).bind(2, QString::fromLatin1(kFormatName)).run();
+            Statement version(*this, "INSERT INTO meta(key, value) VALUES ('schema', ?1)");
+            version.bind(1, QString::number(kSchemaVersion)).run();
+        } else {
+            QString format;
+            int schema = 0;
+            if (hasMeta) {
+                Statement st(*this, "SELECT key, value FROM meta");
+                while (st.step()) {
+                    if (st.text(0) == QLatin1String("format"))
+                        format = st.text(1);
+                    else if (st.text(0) == QLatin1String("schema"))
+                        schema = st.text(1).toInt();
+                }
+            }
+            if (format != QLatin1String(kFormatName)) {
+                throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                        QStringLiteral("The file %1 is a database but not a document store; it is left untouched.").arg(file_));
+            }
+            if (schema != kSchemaVersion) {
+                throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                        QStringLiteral("The document store %1 has layout %2, which this version cannot read.").arg(file_).arg(schema));
+            }
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+
+    // A damaged page deep in the file would otherwise surface only when some read reaches it.
+    Statement check(*this, "PRAGMA quick_check");
+    QStringList problems;
+    while (check.step()) {
+        const QString line = check.text(0);
+        if (line != QLatin1String("ok"))
+            problems.append(line);
+    }
+    if (!problems.isEmpty()) {
+        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("The document store %1 is damaged: %2").arg(file_, problems.first()));
+    }
+}
+
+qint64 SqliteDocumentEngine::collectionId(const QString &collectionPath, bool create)
+{
+    const std::string key = collectionPath.toStdString();
+    const auto it = collectionIds_.find(key);
+    if (it != collectionIds_.end())
+        return it->second;
+    {
+        Statement st(*this, "SELECT id FROM collections WHERE path = ?1");
+        st.bind(1, collectionPath);
+        if (st.step()) {
+            const qint64 id = st.integer(0);
+            collectionIds_.emplace(key, id);
+            return id;
+        }
+    }
+    if (!create)
+        return 0;
+    Statement insert(*this, "INSERT INTO collections(path) VALUES (?1)");
+    insert.bind(1, collectionPath).run();
+    const qint64 id = sqlite3_last_insert_rowid(db_);
+    collectionIds_.emplace(key, id);
+    return id;
+}
+
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &path)
+{
+    const qint64 coll = collectionId(path.parent().toString(), false);
+    if (coll == 0)
+        return std::nullopt;
+    Statement st(*this, "SELECT fields, create_time, update_time, version, created_by FROM documents WHERE coll = ?1 AND doc_id = ?2");
+    st.bind(1, coll).bind(2, path.lastSegment());
+    if (!st.step())
+        return std::nullopt;
+    StoredDocument doc;
+    doc.path = path;
+    const auto [data, size] = st.rawBlob(0);
+    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(1));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
+    doc.version = st.integer(3);
+    doc.createdBy = st.text(4);
+    return doc;
+}
+
+namespace {
+
+QByteArray indexKey(const Value &v)
+{
+    return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
+}
+
+// Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
+// bounds make it find a superset; QueryMatcher decides on the document.
+void valueCondition(const QuerySpec::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+{
+    using Op = QuerySpec::Operator;
+    switch (filter.op) {
+    case Op::Equal:
+    case Op::ArrayContains:
+        sql += QStringLiteral(" AND %1.value = ?").arg(alias);
+        binds.emplace_back(indexKey(filter.value));
+        break;
+    case Op::In:
+    case Op::ArrayContainsAny: {
+        QStringList marks;
+        for (const Value &v : filter.value.toArray()) {
+            marks.append(QStringLiteral("?"));
+            binds.emplace_back(indexKey(v));
+        }
+        sql += QStringLiteral(" AND %1.value IN (%2)").arg(alias, marks.join(QLatin1Char(',')));
+        break;
+    }
+    case Op::LessThan:
+    case Op::LessThanOrEqual:
+        sql += QStringLiteral(" AND %1.value >= ? AND %1.value <= ?").arg(alias);
+        binds.emplace_back(IndexKeyEncoder::typeLowerBound(filter.value));
+        binds.emplace_back(indexKey(filter.value));
+        break;
+    case Op::GreaterThan:
+    case Op::GreaterThanOrEqual:
+        sql += QStringLiteral(" AND %1.value >= ? AND %1.value < ?").arg(alias);
+        binds.emplace_back(indexKey(filter.value));
+        binds.emplace_back(IndexKeyEncoder::typeUpperBound(filter.value));
+        break;
+    case Op::NotEqual:
+    case Op::NotIn:
+        // Only presence narrows: a missing field never matches.
+        break;
+    }
+}
+
+// The full condition on index alias `alias` for a filter: its field, the row kind, the value.
+// False when no index row can narrow the filter (document-id filters).
+bool indexCondition(const QuerySpec::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+{
+    if (filter.field.isDocumentId())
+        return false;
+    sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QuerySpec::isArrayOperator(filter.op) ? kElementRow : kValueRow);
+    binds.emplace_back(filter.field.toString());
+    valueCondition(filter, alias, sql, binds);
+    return true;
+}
+
+bool isSelective(QuerySpec::Operator op)
+{
+    return op == QuerySpec::Operator::Equal || op == QuerySpec::Operator::In || op == QuerySpec::Operator::ArrayContains;
+}
+
+} // namespace
+
+std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const DocumentPredicate &restriction)
+{
+    const QuerySpec &spec = matcher.spec();
+    const QString collectionPath = spec.collection.toString();
+    const qint64 coll = collectionId(collectionPath, false);
+    if (coll == 0)
+        return {};
+
+    const QuerySpec::Order &first = matcher.normalizedOrder().front();
+    const bool byId = first.field.isDocumentId();
+    const bool limited = spec.limit.has_value();
+    // limitToLast walks the order backwards and keeps the tail.
+    const bool scanDescending = first.descending != (spec.limitType == QuerySpec::LimitType::Last);
+
+    // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
+    // whole result is needed anyway), otherwise the sort key's own index.
+    int driver = -1;
+    for (size_t i = 0; i < spec.filters.size(); ++i) {
+        const QuerySpec::Filter &f = spec.filters[i];
+        if (f.field.isDocumentId() || !isSelective(f.op) || (!byId && f.field == first.field))
+            continue;
+        driver = int(i);
+        break;
+    }
+    if (driver < 0 && !limited) {
+        for (size_t i = 0; i < spec.filters.size(); ++i) {
+            const QuerySpec::Filter &f = spec.filters[i];
+            if (!f.field.isDocumentId() && QuerySpec::isRange(f.op)) {
+                driver = int(i);
+                break;
+            }
+        }
+    }
+    if (driver >= 0 && limited) {
+        QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND ");
+        std::vector<Bind> binds{coll};
+        indexCondition(spec.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+        sql += QStringLiteral(" LIMIT %1)").arg(kSelectiveFilterRows);
+        Statement st(*this, sql.toStdString());
+        st.bindAll(binds);
+        if (st.step() && st.integer(0) >= kSelectiveFilterRows)
+            driver = -1;
+    }
+
+    QString sql;
+    std::vector<Bind> binds;
+    const QString keyExpr = (!byId && limited) ? QStringLiteral("o.value") : QStringLiteral("d.doc_id");
+
+    if (driver >= 0) {
+        sql = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
+                             " FROM field_index e CROSS JOIN ").arg(keyExpr);
+        if (!byId && limited)
+            sql += QStringLiteral("field_index o CROSS JOIN ");
+        sql += QStringLiteral("documents d WHERE e.coll = ? AND ");
+        binds.emplace_back(coll);
+        indexCondition(spec.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+        sql += QStringLiteral(" AND d.id = e.doc");
+        if (!byId && limited) {
+            sql += QStringLiteral(" AND o.doc = e.doc AND o.field = ? AND o.kind = 0");
+            binds.emplace_back(first.field.toString());
+        }
+    } else if (!byId && limited) {
+        sql = QStringLiteral("SELECT d.id, o.value, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
+                             " FROM field_index o CROSS JOIN documents d WHERE o.coll = ? AND o.field = ? AND o.kind = 0 AND d.id = o.doc");
+        binds.emplace_back(coll);
+        binds.emplace_back(first.field.toString());
+    } else {
+        sql = QStringLiteral("SELECT d.id, d.doc_id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
+                             " FROM documents d WHERE d.coll = ?");
+        binds.emplace_back(coll);
+    }
+
+    // Bounds on the sort key from filters on it and from the first cursor value.
+    if (limited && !byId) {
+        for (const QuerySpec::Filter &f : spec.filters) {
+            if (!(f.field == first.field))
+                continue;
+            if (QuerySpec::isArrayOperator(f.op))
+                continue;
+            valueCondition(f, QStringLiteral("o"), sql, binds);
+        }
+        const auto cursorBound = [&](const std::optional<QuerySpec::Bound> &bound, bool isStart) {
+            if (!bound)
+                return;
+            const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
+            const bool lower = isStart != first.descending;
+            sql += lower ? QStringLiteral(" AND o.value >= ?") : QStringLiteral(" AND o.value <= ?");
+            binds.emplace_back(k);
+        };
+        cursorBound(spec.startAt, true);
+        cursorBound(spec.endAt, false);
+    }
+
+    // Every other filter that an index can narrow.
+    int alias = 0;
+    for (size_t i = 0; i < spec.filters.size(); ++i) {
+        const QuerySpec::Filter &f = spec.filters[i];
+        if (int(i) == driver || f.field.isDocumentId())
+            continue;
+        if (limited && !byId && f.field == first.field && !QuerySpec::isArrayOperator(f.op))
+            continue;
+        const QString a = QStringLiteral("x%1").arg(alias++);
+        QString cond;
+        std::vector<Bind> extra;
+        if (!indexCondition(f, a, cond, extra))
+            continue;
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = d.id AND %2)").arg(a, cond);
+        binds.insert(binds.end(), extra.begin(), extra.end());
+    }
+
+    if (limited)
+        sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+
+    Statement st(*this, sql.toStdString());
+    st.bindAll(binds);
+
+    std::vector<StoredDocument> matched;
+    std::set<qint64> seen;
+    QByteArray lastAcceptedKey;
+    const ResourcePath &parent = spec.collection;
+    while (st.step()) {
+        if (limited && qint64(matched.size()) >= *spec.limit) {
+            // Rows arrive in key order; once a full page is in hand, the first row with a later key
+            // (cut keys never reorder values) cannot belong to the page.
+            const auto [k, n] = st.rawBlob(1);
+            if (QByteArray::fromRawData(k, n) != lastAcceptedKey)
+                break;
+        }
+        const qint64 rowId = st.integer(0);
+        if (!seen.insert(rowId).second)
+            continue;
+        StoredDocument doc;
+        doc.path = parent.child(st.text(2));
+        const auto [data, size] = st.rawBlob(3);
+        doc.fields = ValueCodec::decodeFields(data, size);
+        doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
+        doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
+        doc.version = st.integer(6);
+        doc.createdBy = st.text(7);
+        if (!matcher.matches(doc) || (restriction && !restriction(doc)))
+            continue;
+        if (limited)
+            lastAcceptedKey = st.blob(1);
+        matched.push_back(std::move(doc));
+    }
+    return matcher.finish(std::move(matched));
+}
+
+void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
+{
+    SqlReader reader(*this);
+    if (inTransaction_) {
+        work(reader);
+        return;
+    }
+    exec("BEGIN");
+    inTransaction_ = true;
+    try {
+        work(reader);
+    } catch (...) {
+        inTransaction_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    inTransaction_ = false;
+    exec("COMMIT");
+}
+
+namespace {
+
+void collectIndexRows(const Value &value, const QString &field, std::vector<std::tuple<QString, int, QByteArray>> &rows)
+{
+    rows.emplace_back(field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value)));
+    if (value.isArray()) {
+        for (const Value &element : value.toArray())
+            rows.emplace_back(field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element)));
+    } else if (value.isMap()) {
+        for (const auto &[key, item] : value.toMap())
+            collectIndexRows(item, field + QLatin1Char('.') + key, rows);
+    }
+}
+
+} // namespace
+
+void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
+                                         const std::optional<StoredDocument> &after)
+{
+    if (!before && !after)
+        return;
+    const qint64 coll = collectionId(path.parent().toString(), true);
+    qint64 rowId = 0;
+    {
+        Statement st(*this, "SELECT id FROM documents WHERE coll = ?1 AND doc_id = ?2");
+        st.bind(1, coll).bind(2, path.lastSegment());
+        if (st.step())
+            rowId = st.integer(0);
+    }
+    if (rowId != 0) {
+        Statement drop(*this, "DELETE FROM field_index WHERE doc = ?1");
+        drop.bind(1, rowId).run();
+    }
+    Statement change(*this, "INSERT INTO changes(coll, doc_id) VALUES (?1, ?2)");
+    change.bind(1, coll).bind(2, path.lastSegment()).run();
+    const qint64 sequence = sqlite3_last_insert_rowid(db_);
+
+    if (!after) {
+        Statement del(*this, "DELETE FROM documents WHERE id = ?1");
+        del.bind(1, rowId).run();
+    } else {
+        const QByteArray blob = ValueCodec::encodeFields(after->fields);
+        if (rowId != 0) {
+            Statement up(*this, "UPDATE documents SET fields = ?1, update_time = ?2, version = ?3 WHERE id = ?4");
+            up.bind(1, blob).bind(2, after->updateTime.microsecondsSinceEpoch()).bind(3, sequence).bind(4, rowId).run();
+        } else {
+            Statement ins(*this, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
+                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            ins.bind(1, coll)
+                .bind(2, path.lastSegment())
+                .bind(3, blob)
+                .bind(4, after->createTime.microsecondsSinceEpoch())
+                .bind(5, after->updateTime.microsecondsSinceEpoch())
+                .bind(6, sequence)
+                .bind(7, after->createdBy)
+                .run();
+            rowId = sqlite3_last_insert_rowid(db_);
+        }
+        std::vector<std::tuple<QString, int, QByteArray>> rows;
+        for (const auto &[key, item] : after->fields)
+            collectIndexRows(item, key, rows);
+        Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+        for (const auto &[field, kind, key] : rows) {
+            ins.bind(1, coll).bind(2, field).bind(3, qint64(kind)).bind(4, key).bind(5, rowId).run();
+        }
+    }
+    if (sequence % 1024 == 0) {
+        Statement prune(*this, "DELETE FROM changes WHERE seq <= ?1");
+        prune.bind(1, sequence - kChangeLogKeep).run();
+    }
+}
+
+void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard)
+{
+    if (inTransaction_) {
+        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A commit cannot start while the store is being read."));
+    }
+    exec("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+    try {
+        qint64 micros = Timestamp::now().microsecondsSinceEpoch();
+        if (micros <= lastCommitMicros_)
+            micros = lastCommitMicros_ + 1;
+        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
+
+        std::map<ResourcePath, std::optional<StoredDocument>> state;
+        std::vector<ResourcePath> order;
+        std::vector<PendingWrite> writes;
+        const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
+            auto it = state.find(path);
+            if (it == state.end()) {
+                it = state.emplace(path, loadDocument(path)).first;
+                order.push_back(path);
+            }
+            return it->second;
+        };
+
+        for (const Mutation &mutation : mutations) {
+            std::optional<StoredDocument> &doc = current(mutation.path);
+            if (mutation.kind == Mutation::Kind::Verify) {
+                const qint64 seen = doc ? doc->version : 0;
+                if (seen != mutation.expectedVersion) {
+                    throw FirebaseException(firestore::kPlugin, codes::kAborted,
+                                            QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
+                }
+                continue;
+            }
+            std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
+            PendingWrite write{mutation.path, doc, std::nullopt};
+            if (fields) {
+                StoredDocument next;
+                next.path = mutation.path;
+                next.fields = std::move(*fields);
+                next.createTime = doc ? doc->createTime : commitTime;
+                next.updateTime = commitTime;
+                next.version = doc ? doc->version : 0;
+                next.createdBy = doc ? doc->createdBy : caller;
+                write.after = next;
+            }
+            doc = write.after;
+            writes.push_back(std::move(write));
+        }
+
+        if (guard) {
+            SqlCommitView view(*this, writes, state);
+            guard(view);
+        }
+
+        // Only the final state of each document goes to disk, in the order first touched.
+        std::map<ResourcePath, std::optional<StoredDocument>> initial;
+        for (const PendingWrite &w : writes)
+            initial.emplace(w.path, w.before);
+        for (const ResourcePath &path : order) {
+            const auto it = initial.find(path);
+            if (it == initial.end())
+                continue; // only verified
+            writeDocument(path, it->second, state[path]);
+        }
+        exec("COMMIT");
+        inTransaction_ = false;
+        lastCommitMicros_ = micros;
+    } catch (...) {
+        inTransaction_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Ids of collections created inside the rolled-back transaction are gone again.
+        collectionIds_.clear();
+        throw;
+    }
+}
+
+qint64 SqliteDocumentEngine::latestSequence()
+{
+    Statement st(*this, "SELECT coalesce(max(seq), 0) FROM changes");
+    return st.step() ? st.integer(0) : 0;
+}
+
+DocumentEngine::ChangeSet SqliteDocumentEngine::changesSince(qint64 sequence)
+{
+    ChangeSet result;
+    result.latest = sequence;
+    read([&](Reader &) {
+        {
+            Statement st(*this, "SELECT coalesce(min(seq), 0), coalesce(max(seq), 0) FROM changes");
+            if (st.step()) {
+                const qint64 oldest = st.integer(0);
+                const qint64 newest = st.integer(1);
+                if (newest > sequence && oldest > sequence + 1)
+                    result.complete = false;
+            }
+        }
+        Statement st(*this, "SELECT c.seq, k.path, c.doc_id FROM changes c JOIN collections k ON k.id = c.coll WHERE c.seq > ?1 ORDER BY c.seq");
+        st.bind(1, sequence);
+        while (st.step()) {
+            result.latest = st.integer(0);
+            result.paths.push_back(ResourcePath::collection(st.text(1)).child(st.text(2)));
+        }
+    });
+    return result;
+}
+
+bool SqliteDocumentEngine::hasExternalChanges()
+{
+    const qint64 version = dataVersion();
+    if (version == lastDataVersion_)
+        return false;
+    lastDataVersion_ = version;
+    return true;
+}
+
+} // namespace cloud

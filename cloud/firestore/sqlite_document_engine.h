@@ -1,0 +1,64 @@
+#pragma once
+
+#include "cloud/firestore/document_engine.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cloud {
+
+// The embedded engine: one SQLite database file in WAL mode with full synchronisation, so a
+// commit is on disk before it reports success and several processes can share the file.
+//
+// Documents are rows keyed by collection and id, their fields in the compact binary form of
+// ValueCodec. Every field value (nested map fields and array elements too) also gets an index row
+// holding an order-preserving key (IndexKeyEncoder); queries walk those B-trees for candidates
+// and QueryMatcher confirms each one. A change log with a sequence number tells listeners, in
+// this process and in others, which documents moved.
+class SqliteDocumentEngine final : public DocumentEngine {
+public:
+    // Opens or creates the store. A file that cannot be opened fails "unavailable"; a damaged
+    // file, or one that is not a document store, fails "failed-precondition"; both name the file.
+    explicit SqliteDocumentEngine(const QString &file);
+    ~SqliteDocumentEngine() override;
+
+    QString location() const override { return file_; }
+    void read(const std::function<void(Reader &)> &work) override;
+    void commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard) override;
+    qint64 latestSequence() override;
+    ChangeSet changesSince(qint64 sequence) override;
+    bool hasExternalChanges() override;
+
+private:
+    class Statement;
+    class SqlReader;
+    class SqlCommitView;
+    friend class Statement;
+    friend class SqlReader;
+    friend class SqlCommitView;
+
+    sqlite3_stmt *prepare(const std::string &sql);
+    void exec(const char *sql);
+    [[noreturn]] void fail(int rc, const QString &what) const;
+    void openSchema();
+    qint64 dataVersion();
+
+    std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const DocumentPredicate &restriction);
+    qint64 collectionId(const QString &collectionPath, bool create);
+    void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
+
+    QString file_;
+    sqlite3 *db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> statements_;
+    std::unordered_map<std::string, qint64> collectionIds_;
+    qint64 lastDataVersion_ = -1;
+    qint64 lastCommitMicros_ = 0;
+    bool inTransaction_ = false;
+};
+
+} // namespace cloud

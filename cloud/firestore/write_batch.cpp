@@ -1,0 +1,60 @@
+#include "cloud/firestore/write_batch.h"
+
+#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/mutation_factory.h"
+
+namespace cloud {
+
+WriteBatch::WriteBatch(std::shared_ptr<FirestoreClient> client)
+    : client_(std::move(client))
+{
+}
+
+void WriteBatch::ensureOpen() const
+{
+    if (committed_) {
+        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A write batch can no longer be used after commit() has been called."));
+    }
+}
+
+WriteBatch &WriteBatch::set(const DocumentReference &document, MapValue data, const SetOptions &options)
+{
+    ensureOpen();
+    mutations_.push_back(MutationFactory::set(document.resourcePath(), std::move(data), options));
+    return *this;
+}
+
+WriteBatch &WriteBatch::update(const DocumentReference &document, const MapValue &fields)
+{
+    ensureOpen();
+    mutations_.push_back(MutationFactory::update(document.resourcePath(), fields));
+    return *this;
+}
+
+WriteBatch &WriteBatch::update(const DocumentReference &document, std::vector<std::pair<FieldPath, Value>> fields)
+{
+    ensureOpen();
+    mutations_.push_back(MutationFactory::update(document.resourcePath(), std::move(fields)));
+    return *this;
+}
+
+WriteBatch &WriteBatch::deleteDocument(const DocumentReference &document)
+{
+    ensureOpen();
+    mutations_.push_back(MutationFactory::remove(document.resourcePath()));
+    return *this;
+}
+
+QCoro::Task<> WriteBatch::commit()
+{
+    ensureOpen();
+    committed_ = true;
+    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::vector<Mutation> mutations = std::move(mutations_);
+    client->commit(mutations);
+    co_return;
+}
+
+} // namespace cloud
