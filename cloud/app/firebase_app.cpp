@@ -5,10 +5,22 @@
 
 namespace cloud {
 
-FirebaseApp::FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth)
+namespace {
+
+[[noreturn]] void deleted(const QString &name)
+{
+    throw FirebaseException(QStringLiteral("firebase_core"), QStringLiteral("app-deleted"),
+                            QStringLiteral("The app \"%1\" was deleted.").arg(name));
+}
+
+} // namespace
+
+FirebaseApp::FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth,
+                         FirebaseFirestore firestore)
     : name_(std::move(name))
     , options_(std::move(options))
     , auth_(std::move(auth))
+    , firestore_(std::move(firestore))
 {
 }
 
@@ -17,9 +29,15 @@ FirebaseApp::~FirebaseApp() = default;
 std::shared_ptr<FirebaseAuth> FirebaseApp::auth() const
 {
     if (deleted_)
-        throw FirebaseException(QStringLiteral("firebase_core"), QStringLiteral("app-deleted"),
-                                QStringLiteral("The app \"%1\" was deleted.").arg(name_));
+        deleted(name_);
     return auth_;
+}
+
+FirebaseFirestore FirebaseApp::firestore() const
+{
+    if (deleted_)
+        deleted(name_);
+    return firestore_;
 }
 
 } // namespace cloud

@@ -2,6 +2,7 @@
 
 #include "cloud/app/firebase_options.h"
 #include "cloud/cloud_export.h"
+#include "cloud/firestore/firebase_firestore.h"
 
 #include <QString>
 
@@ -19,7 +20,8 @@ class KORVALINE_CLOUD_EXPORT FirebaseApp {
 public:
     static inline const QString kDefaultName = QStringLiteral("[DEFAULT]");
 
-    FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth);
+    FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth,
+                FirebaseFirestore firestore);
     ~FirebaseApp();
 
     FirebaseApp(const FirebaseApp &) = delete;
@@ -32,6 +34,8 @@ public:
     bool isDeleted() const noexcept { return deleted_; }
 
     std::shared_ptr<FirebaseAuth> auth() const;
+    // The document store, with this app's signed-in account as the caller of every request.
+    FirebaseFirestore firestore() const;
 
 private:
     friend class FirebaseCore;
@@ -39,6 +43,7 @@ private:
     QString name_;
     FirebaseOptions options_;
     std::shared_ptr<FirebaseAuth> auth_;
+    FirebaseFirestore firestore_;
     std::atomic_bool deleted_ = false;
 };
 

@@ -37,8 +37,12 @@ void FirebaseCore::setAuthPersistenceFactory(PersistenceFactory factory)
 std::shared_ptr<AuthStore> FirebaseCore::authStore()
 {
     QMutexLocker lock(&mutex_);
-    if (!authStore_)
+    if (!authStore_) {
+        // The document store lays out a new file first: it takes a file that holds tables but
+        // none of its own for somebody else's database and refuses it.
+        FirebaseFirestore::openUnchecked(settings_.databasePath);
         authStore_ = AuthStore::open(settings_.databasePath);
+    }
     return authStore_;
 }
 
@@ -71,8 +75,15 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     }
 
     auto auth = std::make_shared<FirebaseAuth>(store, mailer_, factory ? factory(name) : nullptr);
+    std::optional<FirebaseFirestore> firestore;
+    try {
+        firestore = FirebaseFirestore::open(settings_.databasePath, auth);
+    } catch (const FirebaseException &e) {
+        throw FirebaseException(kPlugin, e.code(), e.message());
+    }
     co_await auth->restoreSession();
-    auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth));
+    auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
+                                             std::move(*firestore));
 
     QMutexLocker lock(&mutex_);
     // Another initialisation of the same name may have finished while this one waited.

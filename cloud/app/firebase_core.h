@@ -22,7 +22,8 @@ class AuthStore;
 
 // The apps of one process and the back end they open: the default app and any named secondary
 // ones (a secondary app signs accounts in and out without touching the default app's user).
-// Every app opens the deployment's engine at its database location. Failures are
+// Every app opens the deployment's engine at its database location: the accounts and the
+// documents share the one file. Failures are
 // FirebaseException with plugin "firebase_core".
 class KORVALINE_CLOUD_EXPORT FirebaseCore {
 public:

@@ -37,10 +37,15 @@ TEST_F(FirebaseAppTest, SecondaryAppCreatesAccountsWithoutTouchingTheSignedInUse
 
     auto provisioning = value(core->initializeApp(options, kProvisioning));
     auto staffAuth = provisioning->auth();
+    const QString adminRecord = QStringLiteral("global_users/") + adminUser.uid;
     for (const char *email : {"first@example.com", "second@example.com"}) {
         const auto staff = value(staffAuth->createUserWithEmailAndPassword(
             QString::fromLatin1(email), QStringLiteral("welcome1")));
         EXPECT_NE(staff.uid, adminUser.uid);
+        // Each app's document store asks its own app who is calling.
+        EXPECT_EQ(failure(provisioning->firestore().doc(adminRecord).get()),
+                  QStringLiteral("permission-denied"));
+        EXPECT_FALSE(value(defaultApp->firestore().doc(adminRecord).get()).exists());
         succeed(staffAuth->signOut());
         ASSERT_TRUE(admin->currentUser());
         EXPECT_EQ(admin->currentUser()->uid, adminUser.uid);

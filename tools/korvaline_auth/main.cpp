@@ -13,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QUrl>
 #include <QUrlQuery>
@@ -154,6 +155,11 @@ int main(int argc, char **argv)
     if (parser.isSet(database))
         settings.databasePath = parser.value(database);
 
+    // Never lay out a new database here: the application does that, with its documents first.
+    if (!QFileInfo::exists(settings.databasePath)) {
+        err() << "korvaline-auth: there is no database at " << settings.databasePath << "\n";
+        return 1;
+    }
     try {
         cloud::FirebaseAuth auth(cloud::AuthStore::open(settings.databasePath),
                                  std::make_shared<cloud::AccountMailer>(settings));
