@@ -1,0 +1,5 @@
+#pragma once
+
+// The shape of the crop frame: a circle (profile photos) or a rectangle of a fixed aspect ratio
+// (company logos).
+enum class ImageCropFrameShape { circle, rectangle };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A generated PDF could not be written or opened; what() is one English line for the log.
+class LocalPdfFileException : public std::runtime_error {
+public:
+    explicit LocalPdfFileException(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+// Where a share dialog anchors: the control's rectangle in screen coordinates, or the whole
+// screen when the control has no laid-out size.
+QRect sharePositionOriginOf(const QWidget *control);

@@ -1,0 +1,3 @@
+#include "common/utils/text_input_formatter.h"
+
+TextInputFormatter::~TextInputFormatter() = default;
