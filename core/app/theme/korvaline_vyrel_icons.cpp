@@ -36,6 +36,11 @@ constexpr Row kDuzivaRows[] = {
     {0xE524, 0xF026, false}, // warning
     // Platform actions.
     {0xE569, 0xF497, false}, // share
+    // Lists, search boxes and shortcut rows.
+    {0xE3C7, 0xF349, false}, // search
+    {0xE50F, 0xF159, false}, // clear the search text
+    {0xE06B, 0xF450, false}, // pull to refresh
+    {0xE053, 0xF142, false}, // shortcut row chevron
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.
