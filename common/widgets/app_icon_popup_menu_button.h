@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QFrame;
+#include <QFrame>
 
 // A 34 px square button showing an icon or a short label; pressing it (or Enter) toggles a menu
 // of options with a check before the selected one. It keeps no selection: the caller passes

@@ -4,6 +4,7 @@
 #include "core/app/theme/app_duziva.h"
 #include "core/app/theme/vyrel_theme_scope.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>

@@ -190,6 +190,15 @@ void AppNavigator::updatePageVisibility()
     }
 }
 
+bool AppNavigator::popRouteOf(const QWidget *context, const QVariant &result)
+{
+    AppRoute *route = AppRoute::of(context);
+    if (!route || !route->isActive() || !route->navigator())
+        return false;
+    route->navigator()->removeRoute(route, result);
+    return true;
+}
+
 AppNavigator *AppNavigator::of(const QWidget *context, bool root)
 {
     AppNavigator *found = nullptr;

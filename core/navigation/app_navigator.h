@@ -42,6 +42,8 @@ public:
     void insertOverlay(AppOverlayEntry *entry);
     QList<AppOverlayEntry *> overlayEntries() const;
 
+    // Pops the route that holds `context` with `result`; whether there was one.
+    static bool popRouteOf(const QWidget *context, const QVariant &result = QVariant());
     // The navigator holding `context`: the nearest one, or with `root` the outermost one.
     static AppNavigator *of(const QWidget *context, bool root = false);
 

@@ -99,6 +99,7 @@ void AppPopupRoute::animateIn(bool animated)
 
 void AppPopupRoute::animateOut(bool animated, std::function<void()> done)
 {
+    closing_ = true;
     if (motion_)
         motion_->stop();
     if (!animated) {

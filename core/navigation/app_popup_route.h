@@ -22,6 +22,8 @@ public:
     qreal animationValue() const { return value_; }
     int enterMs() const { return enterMs_; }
     int exitMs() const { return exitMs_; }
+    // True once the route runs its exit motion (curves differ on the way out).
+    bool isClosing() const { return closing_; }
     // The widget holding the popup's content (built by buildContent).
     QWidget *content() const { return content_; }
 
@@ -45,6 +47,7 @@ private:
     int enterMs_;
     int exitMs_;
     qreal value_ = 0;
+    bool closing_ = false;
     QWidget *content_ = nullptr;
     QPointer<QVariantAnimation> motion_;
 };

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/app/theme/app_icon_data.h"
+
+#include <QColor>
+
+enum class AppSnackBarType { info, warning, alert };
+
+// The glyph and its colour for each kind of toast.
+AppIconData appSnackBarIcon(AppSnackBarType type);
+QColor appSnackBarIconColor(AppSnackBarType type);

@@ -1,0 +1,65 @@
+#include "common/widgets/sheets/app_form_sheet_frame.h"
+
+#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
+#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
+                                     const QList<QWidget *> &actions, QWidget *destructiveButton,
+                                     QWidget *parent)
+    : QWidget(parent)
+    , column_(new QWidget)
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    auto *column = new QVBoxLayout(column_);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+
+    auto *titleLabel = new QLabel(title, column_);
+    titleLabel->setObjectName(QStringLiteral("appFormSheetTitle"));
+    VyrelTextStyle titleStyle = theme.typography.p().withSize(theme.touch ? 16 : 14).withWeight(600);
+    titleLabel->setFont(titleStyle.font());
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.foreground.name()));
+    titleLabel->setWordWrap(true);
+    column->addWidget(titleLabel);
+    column->addSpacing(12);
+    if (content)
+        column->addWidget(content);
+
+    if (!actions.isEmpty() || destructiveButton) {
+        column->addSpacing(12);
+        auto *buttons = new QVBoxLayout;
+        buttons->setSpacing(0);
+        for (int i = 0; i < actions.size(); ++i) {
+            if (i > 0)
+                buttons->addSpacing(8);
+            buttons->addWidget(actions.at(i));
+        }
+        if (destructiveButton) {
+            if (!actions.isEmpty())
+                buttons->addSpacing(8);
+            buttons->addWidget(destructiveButton);
+        }
+        column->addLayout(buttons);
+    }
+
+    auto *scroll = new AppSheetShrinkWrapScroll(column_);
+    scroll_ = scroll;
+    auto *chrome = new AppAdaptiveSheetBodyChrome(scroll, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(chrome);
+}
+
+int AppFormSheetFrame::heightForWidth(int width) const
+{
+    return column_->layout()->totalHeightForWidth(width);
+}
+
+QSize AppFormSheetFrame::sizeHint() const
+{
+    return QSize(column_->sizeHint().width(), heightForWidth(qMax(width(), 320)));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QScrollArea>
+
+#include <optional>
+
+// A vertical scroll view only as high as its content, up to an optional maximum. A missing,
+// infinite or NaN maximum leaves it growing with the content.
+class AppSheetShrinkWrapScroll : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit AppSheetShrinkWrapScroll(QWidget *child, std::optional<qreal> maxHeight = std::nullopt,
+                                      QWidget *parent = nullptr);
+
+    void setMaxHeight(std::optional<qreal> maxHeight);
+    std::optional<qreal> effectiveMaxHeight() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+private:
+    std::optional<qreal> maxHeight_;
+};

@@ -1,0 +1,84 @@
+#include "common/widgets/vyrel_dialog_route.h"
+
+#include "core/app/theme/box_decoration.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+#include "core/navigation/app_navigator.h"
+
+#include <QEasingCurve>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The dialog's card: the theme's card colour, its border, a soft shadow.
+class DialogSurface : public QWidget {
+public:
+    explicit DialogSurface(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+        QPainter p(this);
+        BoxDecoration d;
+        d.color = theme.colors.card;
+        d.radius = 16;
+        d.borderColor = theme.colors.border;
+        d.borderWidth = 1;
+        d.paint(p, QRectF(rect()));
+    }
+};
+
+} // namespace
+
+VyrelDialogRoute::VyrelDialogRoute(BodyBuilder body, bool barrierDismissible, QObject *parent)
+    : AppPopupRoute(VyrelThemeScope::current().colors.barrier, barrierDismissible, 180, 120,
+                    parent)
+    , body_(std::move(body))
+{
+}
+
+void VyrelDialogRoute::close(const QVariant &value)
+{
+    if (isActive() && navigator())
+        navigator()->removeRoute(this, value);
+}
+
+QWidget *VyrelDialogRoute::buildContent(QWidget *layer)
+{
+    auto *surface = new DialogSurface(layer);
+    auto *layout = new QVBoxLayout(surface);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (body_) {
+        if (QWidget *body = body_(this))
+            layout->addWidget(body);
+    }
+    return surface;
+}
+
+QRectF VyrelDialogRoute::dialogRect(const QSizeF &area, const QSizeF &bodyHint, qreal value)
+{
+    const qreal available = qMax<qreal>(0, area.width() - 32);
+    const qreal width = qMin(available, qBound(minWidth, bodyHint.width(), maxWidth));
+    const qreal height = qMin(qMax<qreal>(0, area.height() - 48), bodyHint.height());
+    const qreal rise = (1 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(value)) * 16;
+    return QRectF((area.width() - width) / 2, (area.height() - height) / 2 + rise, width, height);
+}
+
+void VyrelDialogRoute::layoutContent(const QSize &area, qreal value)
+{
+    QWidget *surface = content();
+    if (!surface)
+        return;
+    QSize hint = surface->sizeHint();
+    const qreal width = qMin(qMax<qreal>(0, area.width() - 32), qBound(minWidth, qreal(hint.width()), maxWidth));
+    if (surface->hasHeightForWidth())
+        hint.setHeight(surface->heightForWidth(qRound(width)));
+    else if (surface->layout() && surface->layout()->hasHeightForWidth())
+        hint.setHeight(surface->layout()->totalHeightForWidth(qRound(width)));
+    surface->setGeometry(dialogRect(area, QSizeF(width, hint.height()), value).toRect());
+}

@@ -1,0 +1,79 @@
+#include "features/settings/models/payment_type_config.h"
+
+#include "features/settings/models/json_text_form.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+
+PaymentTypeConfig::PaymentTypeConfig(QString label, double adjustmentPercent)
+    : label_(std::move(label))
+    , adjustmentPercent_(adjustmentPercent)
+{
+}
+
+QList<PaymentTypeConfig> PaymentTypeConfig::defaults()
+{
+    return {
+        PaymentTypeConfig(QStringLiteral("SİPARİŞTE PEŞİN OLARAK"), 0),
+        PaymentTypeConfig(QStringLiteral("30 GÜN VADELİ ÇEK"), 0),
+        PaymentTypeConfig(QStringLiteral("KREDİ KARTI TEK ÇEKİM"), 0),
+    };
+}
+
+PaymentTypeConfig PaymentTypeConfig::fromLegacyLabel(const QString &label)
+{
+    return PaymentTypeConfig(label, 0);
+}
+
+QJsonObject PaymentTypeConfig::toJson() const
+{
+    return QJsonObject{{QStringLiteral("label"), label_}, {QStringLiteral("adjustmentPercent"), adjustmentPercent_}};
+}
+
+PaymentTypeConfig PaymentTypeConfig::fromJson(const QJsonObject &json)
+{
+    const QJsonValue label = json.value(QStringLiteral("label"));
+    const QString text = label.isString() ? label.toString()
+        : (label.isNull() || label.isUndefined()) ? QString()
+                                                  : JsonTextForm::of(label);
+
+    const QJsonValue percent = json.value(QStringLiteral("adjustmentPercent"));
+    double adjustment = 0;
+    if (percent.isDouble()) {
+        adjustment = percent.toDouble();
+    } else if (!percent.isUndefined()) {
+        bool ok = false;
+        const double parsed = JsonTextForm::of(percent).trimmed().toDouble(&ok);
+        adjustment = ok ? parsed : 0;
+    }
+    // NaN would poison every price it touches; it counts as no adjustment.
+    if (std::isnan(adjustment))
+        adjustment = 0;
+    return PaymentTypeConfig(text, std::clamp(adjustment, kMinAdjustmentPercent, kMaxAdjustmentPercent));
+}
+
+QList<PaymentTypeConfig> PaymentTypeConfig::parseList(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return defaults();
+    QList<PaymentTypeConfig> types;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isString())
+            types.append(fromLegacyLabel(item.toString()));
+        else if (item.isObject())
+            types.append(fromJson(item.toObject()));
+        else
+            types.append(fromLegacyLabel(JsonTextForm::of(item)));
+    }
+    return types;
+}
+
+double PaymentTypeConfig::adjustmentForLabel(const QList<PaymentTypeConfig> &types, const QString &label)
+{
+    const auto it = std::find_if(types.begin(), types.end(), [&](const PaymentTypeConfig &type) {
+        return type.label() == label;
+    });
+    return it == types.end() ? 0 : it->adjustmentPercent();
+}
