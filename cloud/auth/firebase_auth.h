@@ -84,7 +84,8 @@ public:
     void setClockForTesting(std::function<qint64()> nowMs);
 
 Q_SIGNALS:
-    // Someone signed in or out.
+    // Signals only report changes: a new listener reads currentUser() for the state it starts
+    // from. Someone signed in or out.
     void authStateChanged();
     // The ID token changed: sign-in, sign-out or a refresh.
     void idTokenChanged();
