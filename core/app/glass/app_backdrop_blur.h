@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QImage>
+
+// A Gaussian-like blur for backdrop images: three box passes, each edge clamped.
+class AppBackdropBlur {
+public:
+    // Blurs `image` in place with the standard deviation `sigma` in its own pixels.
+    static void blur(QImage &image, qreal sigma);
+};

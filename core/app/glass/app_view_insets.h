@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMargins>
+
+class QWidget;
+
+// The part of a widget's area that bars drawn over it cover, the desktop counterpart of a
+// screen's safe-area padding. A glass overlay host sets it on its body; widgets that scroll
+// read it (from themselves or the nearest ancestor that has it) to keep their content clear of
+// the bars, and hear about changes through QEvent::DynamicPropertyChange.
+class AppViewInsets {
+public:
+    static constexpr const char *property = "korvalineViewInsets";
+
+    static QMargins of(const QWidget *widget);
+    static void set(QWidget *widget, const QMargins &insets);
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QSizeF>
+
+// Whether the auto-hiding chrome follows the shell controller's visibility for a window size:
+// only on phone sizes with the auto-hide setting on; otherwise the chrome always shows.
+class AppChromeVisibility {
+public:
+    static bool autoHideChromeOnScroll();
+    static void setAutoHideChromeOnScroll(bool enabled);
+    static bool follows(const QSizeF &windowSize);
+    // The visibility a bar should have now in a window of `windowSize`.
+    static bool barVisible(const QSizeF &windowSize);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+
+// The root header of a tab page: the page's title, large, at the start; its actions at the end;
+// an optional search-and-filter toolbar below.
+class AppTabPageHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    AppTabPageHeader(const QString &title, const QList<QWidget *> &actions, QWidget *toolbar,
+                     QWidget *parent = nullptr);
+
+    QLabel *titleLabel() const { return title_; }
+    void setTitle(const QString &title);
+    void applyTheme();
+
+private:
+    QLabel *title_;
+};
