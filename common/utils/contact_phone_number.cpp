@@ -48,6 +48,16 @@ ContactPhoneNumber::ParseOutcome ContactPhoneNumber::parse(const QString &text,
     }
     std::string nationalNumber;
     util().GetNationalSignificantNumber(number, &nationalNumber);
+    // The parser keeps the national prefix of a number too short to be complete ("0532" in
+    // Türkiye). Typed into the box beside the country selector the prefix is noise: drop it, as
+    // it is dropped from a complete number. Countries without a national prefix keep every digit.
+    if (!text.startsWith(QLatin1Char('+')) && !util().IsValidNumber(number)) {
+        std::string prefix;
+        util().GetNddPrefixForRegion(country, true, &prefix);
+        if (!prefix.empty() && nationalNumber.size() > prefix.size()
+            && nationalNumber.compare(0, prefix.size(), prefix) == 0)
+            nationalNumber.erase(0, prefix.size());
+    }
     *out = ContactPhoneParsedNumber{QString::fromStdString(country), int(number.country_code()),
                                     QString::fromStdString(nationalNumber)};
     return ParseOutcome::parsed;

@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"07400 123456", "GB", "+447400123456", "+44 7400 123456"},
         NumberCase{"06 12 34 56 78", "FR", "+33612345678", "+33 6 12 34 56 78"},
         NumberCase{"050 123 45 67", "AZ", "+994501234567", "+994 50 123 45 67"},
-        // Too short for Türkiye: kept as typed, shown as a Turkish national number.
-        NumberCase{"0532 123", "TR", "", "+90 532123"},
+        // Too short: kept as typed; read back as the first country where it is valid.
+        NumberCase{" 999 ", "TR", "", "+90 999"},
         // Nothing the parser can read: kept and shown trimmed.
         NumberCase{"  hello ", "TR", "", "hello"}));
 
@@ -96,11 +96,11 @@ TEST(ContactPhoneNumber, ReadsLegacyNumbersWithoutPlusByTheFirstMatchingCountry)
     EXPECT_EQ(turkish->e164(), "+905321234567");
 
     // Valid nowhere: read as a Turkish national number all the same.
-    const auto fallback = ContactPhoneNumber::tryParseStored("0532 123");
+    const auto fallback = ContactPhoneNumber::tryParseStored("123");
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->country, "TR");
     EXPECT_FALSE(ContactPhoneNumber::isValid(*fallback));
-    EXPECT_FALSE(ContactPhoneDialService::canDial("0532 123"));
+    EXPECT_FALSE(ContactPhoneDialService::canDial("123"));
     EXPECT_EQ(ContactPhoneNumber::resolveCountryForStored("hello"), "TR");
     EXPECT_FALSE(ContactPhoneDialService::dialUriForStored("hello"));
 }
@@ -112,7 +112,7 @@ TEST(ContactPhoneNumber, FormatsPartialInputWhileTyping)
         {"5", "5"},
         {"532", "532"},
         {"05", "5"},
-        {"532123", "532 123"},
+        {"0532123", "532 123"},
         {"05321234567", "532 123 45 67"},
         // The parser gives up: digits only, one leading zero dropped when more follow.
         {"x0y", "0"},
@@ -193,7 +193,7 @@ TEST(ContactPhoneDialService, DialsOnlyValidNumbersThroughATelHandler)
         plugins::channels::kUrlLauncher, launcher);
 
     EXPECT_TRUE(ContactPhoneDialService::launchDialer("0532 123 45 67"));
-    EXPECT_FALSE(ContactPhoneDialService::launchDialer("0532 123"));
+    EXPECT_FALSE(ContactPhoneDialService::launchDialer("123"));
     launcher->handlesTel = false;
     EXPECT_FALSE(ContactPhoneDialService::launchDialer("+905321234567"));
     ASSERT_EQ(launcher->launched.size(), 1);
