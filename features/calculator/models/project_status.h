@@ -1,0 +1,9 @@
+#pragma once
+
+// Which thickness tables a tank takes: `resmi` for an official project, `normal` otherwise.
+enum class ProjectStatus { resmi, normal };
+
+inline ProjectStatus projectStatusOf(bool isOfficial)
+{
+    return isOfficial ? ProjectStatus::resmi : ProjectStatus::normal;
+}

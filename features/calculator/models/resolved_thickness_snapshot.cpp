@@ -1,0 +1,50 @@
+#include "features/calculator/models/resolved_thickness_snapshot.h"
+
+#include <QJsonArray>
+
+double ResolvedThicknessSnapshot::layerThicknessMm(int layer) const
+{
+    if (layer < 1 || layer > layerMm.size())
+        return 0.0;
+    return layerMm.at(layer - 1);
+}
+
+QJsonObject ResolvedThicknessSnapshot::toJson() const
+{
+    QJsonArray layers;
+    for (double mm : layerMm)
+        layers.append(mm);
+    return QJsonObject{
+        {QStringLiteral("roofMm"), roofMm},       {QStringLiteral("baseMm"), baseMm},
+        {QStringLiteral("layerMm"), layers},      {QStringLiteral("tensionMm"), tensionMm},
+        {QStringLiteral("postMm"), postMm},
+    };
+}
+
+std::optional<ResolvedThicknessSnapshot> ResolvedThicknessSnapshot::tryParse(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue roof = object.value(QStringLiteral("roofMm"));
+    const QJsonValue base = object.value(QStringLiteral("baseMm"));
+    const QJsonValue tension = object.value(QStringLiteral("tensionMm"));
+    const QJsonValue post = object.value(QStringLiteral("postMm"));
+    if (!roof.isDouble() || !base.isDouble() || !tension.isDouble() || !post.isDouble())
+        return std::nullopt;
+    const QJsonValue layers = object.value(QStringLiteral("layerMm"));
+    if (!layers.isArray())
+        return std::nullopt;
+
+    ResolvedThicknessSnapshot snapshot;
+    for (const QJsonValue &layer : layers.toArray()) {
+        if (!layer.isDouble())
+            return std::nullopt;
+        snapshot.layerMm.append(layer.toDouble());
+    }
+    snapshot.roofMm = roof.toDouble();
+    snapshot.baseMm = base.toDouble();
+    snapshot.tensionMm = tension.toDouble();
+    snapshot.postMm = post.toDouble();
+    return snapshot;
+}

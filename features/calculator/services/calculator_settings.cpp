@@ -1,0 +1,6 @@
+#include "features/calculator/services/calculator_settings.h"
+
+CalculatorSettingsValues CalculatorSettings::current()
+{
+    return {};
+}

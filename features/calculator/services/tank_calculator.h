@@ -1,0 +1,10 @@
+#pragma once
+
+#include "features/calculator/models/tank_parameters_model.h"
+
+// Small rules about a tank that the bill of materials and the offer document share.
+class TankCalculator {
+public:
+    // A tank higher than one module gets a climbing ladder.
+    static bool requiresClimbingLadder(const TankParametersModel &tank) { return tank.h() > 1; }
+};

@@ -1,0 +1,60 @@
+#include "features/calculator/services/tank_validator.h"
+
+#include "core/localization/label_translation.h"
+#include "features/calculator/constants/calculator_constants.h"
+
+namespace {
+
+QString withLimit(const char *key, const QString &limit)
+{
+    QString text = LabelTranslation::translate(QString::fromLatin1(key));
+    text.replace(QStringLiteral("{limit}"), limit);
+    return text;
+}
+
+bool breaksTallFootprint(double a, double b, double h)
+{
+    return h > 3 && (a < 2 || b < 2);
+}
+
+bool breaksRaisedFootprint(double a, double b, double h)
+{
+    return h > 1 && (a < 1 || b < 1);
+}
+
+} // namespace
+
+QStringList TankValidator::validate(const TankParametersModel &tank) const
+{
+    const double a = tank.a();
+    const double b = tank.b();
+    const double h = tank.h();
+    QStringList errors;
+
+    const bool halfLayer = tank.hHalf >= 1;
+    const double heightLimit = halfLayer ? calculator::kMaxHeightWithHalfLayerModules
+                                         : calculator::kMaxHeightModules;
+    if (h > heightLimit) {
+        errors << (halfLayer ? withLimit("err_height_limit_half", QStringLiteral("3.5"))
+                             : withLimit("err_height_limit", QStringLiteral("4")));
+    }
+    if (a > calculator::kMaxSideModules)
+        errors << withLimit("err_length_limit", QStringLiteral("30"));
+    if (b > calculator::kMaxSideModules)
+        errors << withLimit("err_width_limit", QStringLiteral("30"));
+    if (a < 0.5 || b < 0.5)
+        errors << LabelTranslation::translate(QStringLiteral("err_min_footprint"));
+    if (h < 1)
+        errors << LabelTranslation::translate(QStringLiteral("err_min_height"));
+    if (breaksTallFootprint(a, b, h))
+        errors << LabelTranslation::translate(QStringLiteral("err_height_3_footprint"));
+    if (breaksRaisedFootprint(a, b, h))
+        errors << LabelTranslation::translate(QStringLiteral("err_height_1_footprint"));
+    return errors;
+}
+
+bool TankValidator::hasHeightAreaError(const TankParametersModel &tank) const
+{
+    return breaksTallFootprint(tank.a(), tank.b(), tank.h())
+        || breaksRaisedFootprint(tank.a(), tank.b(), tank.h());
+}

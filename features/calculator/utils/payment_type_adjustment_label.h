@@ -1,0 +1,12 @@
+#pragma once
+
+#include "features/settings/models/payment_type_config.h"
+
+#include <QString>
+
+// A payment type's adjustment as a signed percentage in the user's notation: "+%5" in Turkish,
+// "+5%" in English, "+5 %" in German; 0 has no sign.
+class PaymentTypeAdjustmentLabel {
+public:
+    static QString format(const PaymentTypeConfig &paymentType, const QString &languageCode);
+};
