@@ -50,10 +50,18 @@ QString FirebaseFirestore::databaseFile() const
     return client_->engine().location();
 }
 
-void FirebaseFirestore::throwAborted(int attempts, const FirebaseException &last)
+void FirebaseFirestore::retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts)
 {
-    throw FirebaseException(firestore::kPlugin, codes::kAborted,
-                            QStringLiteral("The transaction gave up after %1 attempts: %2").arg(attempts).arg(last.message()));
+    try {
+        std::rethrow_exception(error);
+    } catch (const FirebaseException &e) {
+        if (e.code() != QLatin1String(codes::kAborted))
+            throw;
+        if (attempt >= maxAttempts) {
+            throw FirebaseException(firestore::kPlugin, codes::kAborted,
+                                    QStringLiteral("The transaction gave up after %1 attempts: %2").arg(attempt).arg(e.message()));
+        }
+    }
 }
 
 } // namespace cloud

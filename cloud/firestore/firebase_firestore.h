@@ -10,7 +10,9 @@
 
 #include <QCoroTask>
 
+#include <exception>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <type_traits>
 
@@ -45,7 +47,11 @@ public:
 
 private:
     explicit FirebaseFirestore(std::shared_ptr<FirestoreClient> client);
-    [[noreturn]] static void throwAborted(int attempts, const FirebaseException &last);
+    template<typename T>
+    static QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
+    attemptTransaction(std::shared_ptr<Transaction> transaction, std::function<QCoro::Task<T>(Transaction &)> &body, std::exception_ptr &error);
+    // Rethrows a failure that is not a conflict; after the last attempt fails "aborted".
+    static void retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts);
 
     std::shared_ptr<FirestoreClient> client_;
 };
@@ -53,28 +59,45 @@ private:
 template<typename T>
 QCoro::Task<T> FirebaseFirestore::runTransaction(std::function<QCoro::Task<T>(Transaction &)> body, int maxAttempts) const
 {
+    // One attempt per helper call keeps the catch away from the retry loop, which GCC 12
+    // miscompiles when a loop holds a try block around co_await.
     const std::shared_ptr<FirestoreClient> client = client_;
     for (int attempt = 1;; ++attempt) {
-        Transaction transaction(client);
-        std::optional<FirebaseException> conflict;
-        try {
-            if constexpr (std::is_void_v<T>) {
-                co_await body(transaction);
-                transaction.commit();
+        std::exception_ptr error;
+        // On the heap: GCC 12 mislays class objects held directly in these coroutine frames.
+        const auto transaction = std::make_shared<Transaction>(client);
+        if constexpr (std::is_void_v<T>) {
+            co_await attemptTransaction(transaction, body, error);
+            if (!error)
                 co_return;
-            } else {
-                T result = co_await body(transaction);
-                transaction.commit();
-                co_return result;
-            }
-        } catch (const FirebaseException &e) {
-            if (e.code() != QLatin1String(codes::kAborted))
-                throw;
-            conflict = e;
+        } else {
+            std::optional<T> result = co_await attemptTransaction(transaction, body, error);
+            if (!error)
+                co_return std::move(*result);
         }
-        if (attempt >= maxAttempts)
-            throwAborted(attempt, *conflict);
+        retryOrThrow(error, attempt, maxAttempts);
     }
+}
+
+template<typename T>
+QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
+FirebaseFirestore::attemptTransaction(std::shared_ptr<Transaction> transaction, std::function<QCoro::Task<T>(Transaction &)> &body,
+                                      std::exception_ptr &error)
+{
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await body(*transaction);
+            transaction->commit();
+            co_return true;
+        } else {
+            std::optional<T> result(co_await body(*transaction));
+            transaction->commit();
+            co_return result;
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return {};
 }
 
 } // namespace cloud
