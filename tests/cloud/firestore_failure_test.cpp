@@ -1,0 +1,112 @@
+#include "tests/cloud/store_test_support.h"
+
+#include "tests/support/test_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+#include <map>
+
+using namespace cloud;
+using namespace storetest;
+
+namespace {
+
+QString openFailure(const QString &file)
+{
+    try {
+        FirebaseFirestore::openUnchecked(file);
+        return QString();
+    } catch (const FirebaseException &e) {
+        EXPECT_TRUE(e.message().contains(file)) << e.message().toStdString();
+        return e.code();
+    }
+}
+
+} // namespace
+
+TEST(FirestoreStoreFiles, UnusableFilesFailClearlyAndAreLeftAlone)
+{
+    QTemporaryDir dir;
+
+    const QString garbage = dir.filePath(QStringLiteral("garbage.db"));
+    QFile g(garbage);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(QByteArray(8192, 'z'));
+    g.close();
+    EXPECT_EQ(openFailure(garbage), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(QFileInfo(garbage).size(), 8192);
+
+    // Somebody else's database: never adopted, never emptied.
+    const QString foreign = dir.filePath(QStringLiteral("foreign.db"));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.toUtf8().constData(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE invoices(id INTEGER); INSERT INTO invoices VALUES (7);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    EXPECT_EQ(openFailure(foreign), QStringLiteral("failed-precondition"));
+
+    const QString blocked = dir.filePath(QStringLiteral("a-file/store.db"));
+    QFile blocker(dir.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(openFailure(blocked), QStringLiteral("unavailable"));
+}
+
+TEST(FirestoreStoreFiles, DamagedPagesAreReportedWhenTheStoreOpens)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    {
+        FirebaseFirestore db = FirebaseFirestore::openUnchecked(file);
+        WriteBatch batch = db.batch();
+        for (int i = 0; i < 400; ++i)
+            batch.set(db.doc(QStringLiteral("docs/d%1").arg(i)), {{"text", QString(200, QLatin1Char('t'))}, {"i", i}});
+        succeed(batch.commit());
+    }
+    // Fold the log into the main file, then scribble over pages in its middle.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), 16 * 4096);
+    f.seek(8 * 4096);
+    f.write(QByteArray(6 * 4096, char(0x5A)));
+    f.close();
+
+    EXPECT_EQ(openFailure(file), QStringLiteral("failed-precondition"));
+}
+
+TEST(FirestoreStoreFiles, KilledWriterLeavesEveryBatchWholeOrAbsent)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    QProcess writer;
+    writer.start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"), {file, QStringLiteral("batches")});
+    ASSERT_TRUE(writer.waitForStarted()) << writer.errorString().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        writer.waitForReadyRead(50);
+        return writer.readAllStandardOutput().contains("ready") || writer.state() != QProcess::Running;
+    }, 60000));
+    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+    writer.kill(); // SIGKILL, somewhere in the middle of a batch
+    ASSERT_TRUE(writer.waitForFinished());
+
+    FirebaseFirestore db = FirebaseFirestore::openUnchecked(file);
+    const QuerySnapshot all = value(db.collection(QStringLiteral("stream")).get());
+    std::map<qint64, int> perBatch;
+    for (const DocumentSnapshot &doc : all.docs())
+        ++perBatch[doc.get(QStringLiteral("batch")).toInteger()];
+    ASSERT_GE(perBatch.size(), 5u);
+    qint64 expected = 0;
+    for (const auto &[batchNo, writes] : perBatch) {
+        EXPECT_EQ(batchNo, expected++) << "batches are committed in order";
+        EXPECT_EQ(writes, 200) << "batch " << batchNo;
+    }
+    // The store stays writable after the crash.
+    succeed(db.doc(QStringLiteral("stream/after")).set({{"batch", -1}}));
+}
