@@ -1,0 +1,95 @@
+#include "tests/cloud/auth_test_support.h"
+
+#include "cloud/app/firebase_auth_provider.h"
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firestore_provider.h"
+#include "engine/engine.h"
+#include "plugins/api/channel_names.h"
+#include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/firebase_auth/firebase_auth_plugin.h"
+#include "plugins/firebase_auth/secure_store_auth_persistence.h"
+#include "plugins/firebase_core/firebase_core_plugin.h"
+#include "plugins/secure_storage/secure_storage.h"
+
+#include <QWidget>
+
+using authtest::succeed;
+using authtest::value;
+
+namespace {
+
+QString name(const char *channel)
+{
+    return QString::fromLatin1(channel);
+}
+
+TEST(BackendPluginsTest, EachPluginServesItsChannel)
+{
+    QWidget view;
+    engine::Engine engine(engine::EngineProject{}, &view);
+    RegisterCloudFirestorePlugin(engine.registrarForPlugin(QStringLiteral("CloudFirestorePlugin")));
+    RegisterFirebaseAuthPlugin(engine.registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
+    RegisterFirebaseCorePlugin(engine.registrarForPlugin(QStringLiteral("FirebaseCorePlugin")));
+
+    auto &channels = engine.channels();
+    EXPECT_EQ(channels.lookup<cloud::FirebaseCore>(name(plugins::channels::kFirebaseCore)),
+              cloud::FirebaseCore::shared());
+    EXPECT_TRUE(channels.lookup<cloud::FirebaseAuthProvider>(name(plugins::channels::kFirebaseAuth)));
+    EXPECT_TRUE(channels.lookup<cloud::FirestoreProvider>(name(plugins::channels::kCloudFirestore)));
+    channels.clear();
+}
+
+// The refresh token goes through the device's secure store (here its owner-only file), so a new
+// process on the same database and the same store starts signed in.
+class SecureStoreSessionTest : public authtest::AuthFixture {
+protected:
+    std::shared_ptr<cloud::AuthPersistence> deviceStore()
+    {
+        auto channels = std::make_shared<engine::ChannelRegistry>();
+        channels->serve<plugins::SecureStorageChannel>(
+            name(plugins::channels::kSecureStorage),
+            std::make_shared<plugins::SecureStorage>(
+                QStringLiteral("korvaline-tests"), dir.filePath(QStringLiteral("secure.json"))));
+        registries_.push_back(channels);
+        return std::make_shared<plugins::SecureStoreAuthPersistence>(*channels);
+    }
+
+    std::vector<std::shared_ptr<engine::ChannelRegistry>> registries_;
+};
+
+TEST_F(SecureStoreSessionTest, SignInSurvivesARestartThroughTheSecureStore)
+{
+    if (plugins::SecureStorage::keyringReachable())
+        GTEST_SKIP() << "a session keyring is running; this test covers the file store";
+    {
+        auto first = makeAuth(deviceStore());
+        value(first->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"),
+                                                    QStringLiteral("secret1")));
+    }
+    QFile file(dir.filePath(QStringLiteral("secure.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(plugins::SecureStoreAuthPersistence::kKey.toUtf8()));
+    file.close();
+
+    auto second = makeAuth(deviceStore());
+    succeed(second->restoreSession());
+    ASSERT_TRUE(second->currentUser());
+    EXPECT_EQ(second->currentUser()->email, QStringLiteral("ada@example.com"));
+    succeed(second->signOut());
+
+    auto third = makeAuth(deviceStore());
+    succeed(third->restoreSession());
+    EXPECT_FALSE(third->currentUser());
+}
+
+TEST_F(SecureStoreSessionTest, WithoutASecureStoreTheSignInStillWorks)
+{
+    engine::ChannelRegistry empty;
+    auto auth = makeAuth(std::make_shared<plugins::SecureStoreAuthPersistence>(empty));
+    value(auth->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"),
+                                               QStringLiteral("secret1")));
+    EXPECT_TRUE(auth->currentUser());
+    succeed(auth->signOut());
+}
+
+} // namespace
