@@ -12,6 +12,20 @@ namespace {
 
 const QString kPlugin = QStringLiteral("firebase_core");
 
+// Lets the document store open before the authentication it asks about exists: the store lays
+// out a new file first, since it refuses a file whose tables are all somebody else's.
+class DeferredIdentity : public IdentitySource {
+public:
+    void bind(std::shared_ptr<FirebaseAuth> auth) { auth_ = std::move(auth); }
+    std::optional<CallerIdentity> currentCaller() const override
+    {
+        return auth_ ? auth_->currentCaller() : std::nullopt;
+    }
+
+private:
+    std::shared_ptr<FirebaseAuth> auth_;
+};
+
 } // namespace
 
 FirebaseCore::FirebaseCore(DeploymentSettings settings)
@@ -37,12 +51,8 @@ void FirebaseCore::setAuthPersistenceFactory(PersistenceFactory factory)
 std::shared_ptr<AuthStore> FirebaseCore::authStore()
 {
     QMutexLocker lock(&mutex_);
-    if (!authStore_) {
-        // The document store lays out a new file first: it takes a file that holds tables but
-        // none of its own for somebody else's database and refuses it.
-        FirebaseFirestore::openUnchecked(settings_.databasePath);
+    if (!authStore_)
         authStore_ = AuthStore::open(settings_.databasePath);
-    }
     return authStore_;
 }
 
@@ -67,20 +77,18 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
                 .arg(settings_.backendEngine));
     }
 
+    auto identity = std::make_shared<DeferredIdentity>();
+    std::optional<FirebaseFirestore> firestore;
     std::shared_ptr<AuthStore> store;
     try {
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity);
         store = authStore();
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
     }
-
     auto auth = std::make_shared<FirebaseAuth>(store, mailer_, factory ? factory(name) : nullptr);
-    std::optional<FirebaseFirestore> firestore;
-    try {
-        firestore = FirebaseFirestore::open(settings_.databasePath, auth);
-    } catch (const FirebaseException &e) {
-        throw FirebaseException(kPlugin, e.code(), e.message());
-    }
+    // Bound before anyone can reach the store through this app.
+    identity->bind(auth);
     co_await auth->restoreSession();
     auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
                                              std::move(*firestore));
