@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// Decides once per process whether the back end is used: the default Firebase app is brought up
+// within a time limit, and when that fails the whole run is in the local-only mode (data kept in
+// the local preferences, no remote work at all).
+class FirebaseBootstrap {
+public:
+    static constexpr std::chrono::seconds kInitializationLimit{15};
+
+    // True when the default app exists and the back end is used; false in the local-only mode.
+    static bool isInitialized();
+
+    // Never fails; leaves `isInitialized` set for the rest of the run. A second call after a
+    // success does nothing, after a failure it tries again.
+    static QCoro::Task<void> initialize();
+
+    // How the default app is reached: through the back-end plugin channels unless a test sets
+    // its own.
+    struct Platform {
+        std::function<bool()> defaultAppExists;
+        std::function<QCoro::Task<void>()> initializeDefaultApp;
+    };
+    static void setPlatformForTesting(std::optional<Platform> platform);
+    static void resetForTesting();
+};

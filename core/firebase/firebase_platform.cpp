@@ -1,0 +1,57 @@
+#include "core/firebase/firebase_platform.h"
+
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firebase_options.h"
+#include "cloud/app/firestore_provider.h"
+#include "cloud/firestore/get_options.h"
+#include "cloud/firestore/query_snapshot.h"
+#include "core/firebase/firebase_service.h"
+#include "engine/channel_registry.h"
+#include "plugins/api/channel_names.h"
+
+#include <algorithm>
+
+namespace {
+
+std::shared_ptr<cloud::FirebaseCore> firebaseCore()
+{
+    return engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(
+        QString::fromLatin1(plugins::channels::kFirebaseCore));
+}
+
+} // namespace
+
+bool FirebasePlatform::defaultAppExists()
+{
+    const auto apps = firebaseCore()->apps();
+    return std::any_of(apps.begin(), apps.end(), [](const auto &app) { return app->isDefault(); });
+}
+
+QCoro::Task<void> FirebasePlatform::initializeDefaultApp()
+{
+    const auto core = firebaseCore();
+    co_await core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+}
+
+cloud::FirebaseFirestore FirebasePlatform::defaultFirestore()
+{
+    return engine::ChannelRegistry::instance()
+        .lookup<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore))
+        ->instanceFor();
+}
+
+QCoro::Task<void> FirebasePlatform::readOneCompanyFromServer()
+{
+    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    co_await firestore.collection(QStringLiteral("companies"))
+        .limit(1)
+        .get(cloud::GetOptions{cloud::Source::Server});
+}
+
+QCoro::Task<void> FirebasePlatform::enableNetwork()
+{
+    // The embedded store has no network of its own to switch back on; what remains is the
+    // check that there is a store at all, which fails in the local-only mode.
+    FirebaseService::instance().firestore();
+    co_return;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cloud/firestore/firebase_firestore.h"
+
+#include <QCoroTask>
+
+// The application's side of the back-end plugin channels: everything the core asks of the
+// default app goes through here, so the rest of the core never names a channel.
+class FirebasePlatform {
+public:
+    static bool defaultAppExists();
+    // Opens the default app with the deployment's options; fails with the back end's error.
+    static QCoro::Task<void> initializeDefaultApp();
+
+    // The document database of the default app.
+    static cloud::FirebaseFirestore defaultFirestore();
+
+    // Reads the top-level collection "companies" with limit 1 from the server only.
+    static QCoro::Task<void> readOneCompanyFromServer();
+    static QCoro::Task<void> enableNetwork();
+};

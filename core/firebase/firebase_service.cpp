@@ -1,0 +1,23 @@
+#include "core/firebase/firebase_service.h"
+
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/firebase/firebase_platform.h"
+#include "core/utils/state_error.h"
+
+FirebaseService &FirebaseService::instance()
+{
+    static FirebaseService service;
+    return service;
+}
+
+cloud::FirebaseFirestore FirebaseService::firestore() const
+{
+    requireInitialized();
+    return FirebasePlatform::defaultFirestore();
+}
+
+void FirebaseService::requireInitialized()
+{
+    if (!FirebaseBootstrap::isInitialized())
+        throw StateError(kNotInitializedMessage);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cloud/firestore/firebase_firestore.h"
+
+#include <QString>
+
+// The one way to the document database of the default app. In the local-only mode there is
+// none, and asking for it is a StateError.
+class FirebaseService {
+public:
+    static inline const QString kNotInitializedMessage =
+        QStringLiteral("Firebase is not initialized. Call FirebaseBootstrap.initialize() first.");
+
+    static FirebaseService &instance();
+
+    cloud::FirebaseFirestore firestore() const;
+
+    // Throws the StateError above in the local-only mode.
+    static void requireInitialized();
+
+private:
+    FirebaseService() = default;
+};

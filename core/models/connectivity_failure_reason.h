@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Why a connectivity check did not give the all-clear, in the order the checks look.
+enum class ConnectivityFailureReason {
+    noDeviceNetwork,
+    noInternetReachability,
+    firebaseUnreachable,
+    // Reserved for the exchange-rate feeds; no connectivity check produces it.
+    exchangeRatesUnavailable,
+};
+
+// "ConnectivityFailureReason." followed by the value's name.
+QString toString(ConnectivityFailureReason reason);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace cloud {
+class FirebaseException;
+}
+
+// Whether the back end answers: a small read of one company document, from the server only,
+// repeated a few times with a short pause. A server that answers with a refusal counts as
+// reachable; only silence, time-outs and transport failures count as unreachable.
+class FirebaseReachabilityService {
+public:
+    static constexpr int kDefaultAttempts = 3;
+    static constexpr std::chrono::milliseconds kPauseBetweenAttempts{500};
+    static constexpr std::chrono::seconds kProbeLimit{6};
+
+    // Always true in the local-only mode. `maxAttempts` null means the default of 3.
+    static QCoro::Task<bool> isReachable(std::optional<int> maxAttempts = std::nullopt);
+
+    // The server answered and refused ("permission-denied", "unauthenticated"): it is there.
+    static bool isFirebaseResponseReachable(const cloud::FirebaseException &error);
+
+    // The two back-end operations the probe uses: through the default app unless a test sets
+    // its own.
+    struct Backend {
+        // Reads the top-level collection "companies" with limit 1, from the server only.
+        std::function<QCoro::Task<void>()> readOneCompany;
+        std::function<QCoro::Task<void>()> enableNetwork;
+    };
+    static void setBackendForTesting(std::optional<Backend> backend);
+
+private:
+    static QCoro::Task<bool> probeOnce();
+    static QCoro::Task<void> ensureFirestoreNetworkEnabled();
+};

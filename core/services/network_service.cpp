@@ -1,0 +1,8 @@
+#include "core/services/network_service.h"
+
+#include "core/services/connectivity_service.h"
+
+QCoro::Task<bool> NetworkService::isConnected()
+{
+    co_return co_await ConnectivityService::canFetchExchangeRates();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QCoroTask>
+
+// The plain internet test made before fetching exchange rates.
+class NetworkService {
+public:
+    static QCoro::Task<bool> isConnected();
+};

@@ -1,0 +1,20 @@
+#include "core/utils/firestore_retry.h"
+
+bool FirestoreRetry::isTransient(const cloud::FirebaseException &error)
+{
+    const QString &code = error.code();
+    return code == QLatin1String(cloud::codes::kUnavailable)
+        || code == QLatin1String(cloud::codes::kDeadlineExceeded)
+        || code == QLatin1String(cloud::codes::kResourceExhausted)
+        || code == QLatin1String(cloud::codes::kAborted);
+}
+
+void FirestoreRetry::rethrowUnlessRetried(const std::exception_ptr &error, int attempt)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::FirebaseException &failure) {
+        if (!isTransient(failure) || attempt >= kMaxAttempts)
+            throw;
+    }
+}

@@ -1,0 +1,9 @@
+#include "core/utils/invalid_argument_error.h"
+
+InvalidArgumentError::InvalidArgumentError(const QString &name, const QString &message)
+    : std::invalid_argument(
+          QStringLiteral("Invalid argument (%1): %2").arg(name, message).toStdString())
+    , name_(name)
+    , message_(message)
+{
+}

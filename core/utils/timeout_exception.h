@@ -1,0 +1,9 @@
+#pragma once
+
+#include <stdexcept>
+
+// A wait that has a limit ran out of time before the awaited work completed.
+class TimeoutException : public std::runtime_error {
+public:
+    TimeoutException();
+};
