@@ -1,0 +1,99 @@
+#include "common/dashboard/app_selectable_list_row.h"
+
+#include "common/widgets/app_vyrel_item_ripple_constants.h"
+#include "core/app/theme/app_duziva.h"
+#include "core/app/theme/korvaline_vyrel_icons.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+QFont interFont(qreal size, int weight)
+{
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(qRound(size));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    return font;
+}
+
+} // namespace
+
+AppSelectableListRow::AppSelectableListRow(Options options, QWidget *parent)
+    : QAbstractButton(parent)
+    , options_(std::move(options))
+{
+    setText(options_.title);
+    setAccessibleName(options_.title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+    if (options_.onTap)
+        connect(this, &QAbstractButton::clicked, this, [this] { options_.onTap(); });
+}
+
+QSize AppSelectableListRow::sizeHint() const
+{
+    const QFontMetrics title(interFont(13, options_.selected ? 600 : 400));
+    int height = title.height();
+    if (hasSubtitle())
+        height += QFontMetrics(interFont(10, 400)).height();
+    height += options_.innerInsets.top() + options_.innerInsets.bottom();
+    return QSize(240, std::max(height, int(options_.minHeight)));
+}
+
+void AppSelectableListRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void AppSelectableListRow::paintEvent(QPaintEvent *)
+{
+    const bool dark = options_.dark;
+    const QColor titleColor = options_.titleColor.value_or(
+        dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744));
+    const QColor subtitleColor = options_.subtitleColor.value_or(
+        QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280));
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown() || hasFocus())
+        p.fillRect(rect(), isDown() ? AppVyrelItemRippleConstants::splashColor(titleColor, dark)
+                                    : AppVyrelItemRippleConstants::hoverColor(titleColor, dark));
+
+    const QRect inner = rect().marginsRemoved(options_.innerInsets);
+    const QFont titleFont = interFont(13, options_.selected ? 600 : 400);
+    const QFont subtitleFont = interFont(10, 400);
+    const int titleHeight = QFontMetrics(titleFont).height();
+    const int subtitleHeight = hasSubtitle() ? QFontMetrics(subtitleFont).height() : 0;
+    // Top-aligned with a subtitle, centred without one.
+    const int top = hasSubtitle() ? inner.top()
+                                  : inner.top() + (inner.height() - titleHeight) / 2;
+    if (options_.selected) {
+        // Navy ink on the light theme; on the dark one navy would vanish into the background,
+        // so the mark takes the title's colour there.
+        AppDuziva::paint(p, QRectF(inner.left(), top + (titleHeight - 20) / 2.0, 20, 20),
+                         KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), 20,
+                         dark ? titleColor : QColor::fromRgba(0xFF1A2744));
+    }
+    const QRect textBox(inner.left() + 28, top, inner.width() - 28, titleHeight);
+    p.setFont(titleFont);
+    p.setPen(titleColor);
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(titleFont).elidedText(options_.title, Qt::ElideRight, textBox.width()));
+    if (hasSubtitle()) {
+        p.setFont(subtitleFont);
+        p.setPen(subtitleColor);
+        p.drawText(QRect(textBox.left(), top + titleHeight, textBox.width(), subtitleHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(subtitleFont).elidedText(options_.subtitle, Qt::ElideRight,
+                                                         textBox.width()));
+    }
+}

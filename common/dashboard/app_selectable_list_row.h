@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QMargins>
+
+#include <optional>
+
+// A row of picker sheets: a check mark in a 28 px slot when selected, the title (semibold when
+// selected) and an optional subtitle.
+class AppSelectableListRow : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Options {
+        bool dark = false;
+        bool selected = false;
+        std::function<void()> onTap;
+        QString title;
+        QString subtitle;
+        QMargins innerInsets = QMargins(16, 12, 16, 12);
+        qreal minHeight = 0;
+        std::optional<QColor> titleColor;
+        std::optional<QColor> subtitleColor;
+    };
+
+    explicit AppSelectableListRow(Options options, QWidget *parent = nullptr);
+
+    bool hasSubtitle() const { return !options_.subtitle.isEmpty(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Options options_;
+};

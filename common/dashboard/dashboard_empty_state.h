@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/app/theme/app_icon_data.h"
+
+#include <QWidget>
+
+// The empty state of a dashboard section: a large icon, a title and a message, centred.
+class DashboardEmptyState : public QWidget {
+    Q_OBJECT
+
+public:
+    DashboardEmptyState(const AppIconData &icon, const QString &titleKey, const QString &messageKey,
+                        bool dark, QWidget *parent = nullptr);
+};

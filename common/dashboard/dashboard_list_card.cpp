@@ -1,0 +1,65 @@
+#include "common/dashboard/dashboard_list_card.h"
+
+#include "core/app/theme/app_ui_color_constants.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+DashboardListCard::DashboardListCard(bool dark, QWidget *child, std::function<void()> onTap,
+                                     QMargins innerInsets, std::optional<BoxDecoration> decoration,
+                                     bool withBorder, QWidget *parent)
+    : QWidget(parent)
+    , dark_(dark)
+    , child_(child)
+    , onTap_(std::move(onTap))
+    , decoration_(std::move(decoration))
+    , withBorder_(withBorder)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(innerInsets);
+    layout->setSpacing(0);
+    if (child_)
+        layout->addWidget(child_);
+    if (onTap_) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+BoxDecoration DashboardListCard::decoration() const
+{
+    return decoration_.value_or(AppUiColorConstants::cardDecoration(dark_, withBorder_));
+}
+
+void DashboardListCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    decoration().paint(p, QRectF(rect()));
+    if (onTap_ && hasFocus()) {
+        QColor focus = QColor::fromRgba(dark_ ? 0xFF3558B8 : 0xFF2E4568);
+        p.setPen(QPen(focus, 1));
+        p.setBrush(Qt::NoBrush);
+        const qreal r = decoration().radius;
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    }
+}
+
+void DashboardListCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (onTap_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        onTap_();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void DashboardListCard::keyPressEvent(QKeyEvent *event)
+{
+    if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/app/theme/box_decoration.h"
+
+#include <QMargins>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// The card of list screens and detail sections: the card fill with 18 px corners (and its thin
+// border unless told otherwise), the child stretched to the full width.
+// With a tap action the whole card is pressable (Enter too).
+class DashboardListCard : public QWidget {
+    Q_OBJECT
+
+public:
+    DashboardListCard(bool dark, QWidget *child, std::function<void()> onTap = {},
+                      QMargins innerInsets = QMargins(), std::optional<BoxDecoration> decoration = {},
+                      bool withBorder = true, QWidget *parent = nullptr);
+
+    BoxDecoration decoration() const;
+    QWidget *child() const { return child_; }
+    bool isTappable() const { return static_cast<bool>(onTap_); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool dark_;
+    QWidget *child_;
+    std::function<void()> onTap_;
+    std::optional<BoxDecoration> decoration_;
+    bool withBorder_;
+};

@@ -1,0 +1,49 @@
+#include "common/dashboard/dashboard_list_row_chip.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+DashboardListRowChip::DashboardListRowChip(const QString &label, const QColor &textColor,
+                                           const QColor &background, int maxLines, bool centred,
+                                           int fontWeight, QWidget *parent)
+    : QWidget(parent)
+    , label_(label)
+    , textColor_(textColor)
+    , background_(background)
+    , maxLines_(std::max(maxLines, 1))
+    , centred_(centred)
+    , weight_(fontWeight)
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+QFont DashboardListRowChip::font_() const
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(10);
+    f.setWeight(static_cast<QFont::Weight>(weight_));
+    return f;
+}
+
+QSize DashboardListRowChip::sizeHint() const
+{
+    const QFontMetrics m(font_());
+    const int lineHeight = qRound(10 * 1.1) + 2;
+    return QSize(m.horizontalAdvance(label_) + 14, 6 + lineHeight);
+}
+
+void DashboardListRowChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    p.fillPath(shape, background_);
+    p.setFont(font_());
+    p.setPen(textColor_);
+    const QRect inner = rect().adjusted(7, 3, -7, -3);
+    const QFontMetrics m(font_());
+    p.drawText(inner, (centred_ ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+               m.elidedText(label_, Qt::ElideRight, inner.width() * maxLines_));
+}

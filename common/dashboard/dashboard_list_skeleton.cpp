@@ -1,0 +1,117 @@
+#include "common/dashboard/dashboard_list_skeleton.h"
+
+#include "common/dashboard/dashboard_list_card.h"
+#include "common/lists/gradient_skeleton_block.h"
+#include "common/lists/skeleton_shimmer_scope.h"
+#include "core/app/theme/app_ui_color_constants.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A line of a fraction of the available width, 12 px high, at the left.
+class FractionLine : public QWidget {
+public:
+    FractionLine(bool dark, qreal fraction)
+        : fraction_(fraction)
+        , block_(new GradientSkeletonBlock(dark, std::nullopt, 12, std::nullopt, this))
+    {
+        setFixedHeight(12);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        block_->setFixedWidth(qMax(1, qRound(width() * fraction_)));
+        block_->move(0, 0);
+    }
+
+private:
+    qreal fraction_;
+    GradientSkeletonBlock *block_;
+};
+
+class Divider : public QWidget {
+public:
+    explicit Divider(bool dark)
+        : dark_(dark)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), AppUiColorConstants::groupedListDivider(dark_));
+    }
+
+private:
+    bool dark_;
+};
+
+QWidget *skeletonRow(bool dark)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+    layout->addWidget(new GradientSkeletonBlock(dark, 52, 48, 6), 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    for (qreal f : {0.70, 0.45, 0.55})
+        lines->addWidget(new FractionLine(dark, f));
+    lines->addStretch(1);
+    layout->addLayout(lines, 1);
+    return row;
+}
+
+QWidget *skeletonCard(bool dark)
+{
+    auto *inner = new QWidget;
+    auto *lines = new QVBoxLayout(inner);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    const qreal fractions[] = {0.55, 0.35, 0.75, 0.25};
+    const int gaps[] = {10, 12, 8};
+    for (int i = 0; i < 4; ++i) {
+        lines->addWidget(new FractionLine(dark, fractions[i]));
+        if (i < 3)
+            lines->addSpacing(gaps[i]);
+    }
+    BoxDecoration decoration = AppUiColorConstants::cardDecoration(dark, true);
+    decoration.color = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
+    return new DashboardListCard(dark, inner, {}, QMargins(16, 16, 16, 16), decoration);
+}
+
+} // namespace
+
+DashboardListSkeleton::DashboardListSkeleton(bool dark, int count, bool grouped, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (grouped) {
+        auto *rows = new QWidget;
+        auto *rowLayout = new QVBoxLayout(rows);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(0);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                rowLayout->addWidget(new Divider(dark));
+            rowLayout->addWidget(skeletonRow(dark));
+        }
+        column->addWidget(new DashboardListCard(dark, rows, {}, QMargins(), std::nullopt, true));
+    } else {
+        column->setSpacing(8);
+        for (int i = 0; i < count; ++i)
+            column->addWidget(skeletonCard(dark));
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SkeletonShimmerScope(content));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QWidget>
+
+// The loading placeholder of dashboard sections: four skeleton rows on one card (grouped) or
+// four skeleton cards, all shimmering together.
+class DashboardListSkeleton : public QWidget {
+    Q_OBJECT
+
+public:
+    DashboardListSkeleton(bool dark, int count = 4, bool grouped = true, QWidget *parent = nullptr);
+};

@@ -1,0 +1,40 @@
+#include "common/dashboard/dashboard_section_header.h"
+
+#include "core/localization/label_translation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+QString DashboardSectionHeader::resolveTitle(const QString &key, bool upperCase, bool titleCase)
+{
+    if (titleCase)
+        return LabelTranslation::translateTitleCase(key);
+    if (upperCase)
+        return LabelTranslation::translateUpper(key);
+    return LabelTranslation::translate(key);
+}
+
+DashboardSectionHeader::DashboardSectionHeader(Options options, QWidget *parent)
+    : QWidget(parent)
+    , title_(new QLabel(resolveTitle(options.titleKey, options.upperCase, options.titleCase)))
+{
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(qRound(options.fontSize));
+    font.setWeight(static_cast<QFont::Weight>(options.fontWeight));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
+    title_->setFont(font);
+    QPalette palette = title_->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgba(options.dark ? 0xFF92A6D8 : 0xFF6B7280));
+    title_->setPalette(palette);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(options.insets);
+    row->setSpacing(0);
+    row->addWidget(title_, 1, Qt::AlignBottom);
+    if (options.trailing)
+        row->addWidget(options.trailing, 0, Qt::AlignBottom);
+}
+
+QString DashboardSectionHeader::titleText() const
+{
+    return title_->text();
+}

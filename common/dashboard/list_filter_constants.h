@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/app/theme/vyrel_text_style.h"
+
+#include <optional>
+
+class ListFilterConstants {
+public:
+    // The label of filter triggers: one point smaller than the style it starts from.
+    static VyrelTextStyle triggerLabelTextStyle(const VyrelTextStyle &style);
+    // The same rule on a size alone; a style without a size becomes 13 (14 - 1).
+    static qreal triggerLabelFontSize(std::optional<qreal> size);
+};

@@ -1,0 +1,150 @@
+#include "common/inputs/contact_phone_field.h"
+
+#include "common/inputs/show_contact_phone_country_picker.h"
+#include "common/utils/contact_phone_constants.h"
+#include "common/utils/contact_phone_input_formatter.h"
+#include "common/utils/contact_phone_number.h"
+#include "common/widgets/app_vyrel_item_ripple_constants.h"
+#include "core/app/theme/app_duziva.h"
+#include "core/app/theme/korvaline_vyrel_icons.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// "+90" and a chevron on a 6 px rounded, pressable area.
+class CountrySelector : public QAbstractButton {
+public:
+    explicit CountrySelector(bool dark)
+        : dark_(dark)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(4 + metrics.horizontalAdvance(text()) + 18 + 4, 28);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor textColor = dark_ ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+        if (underMouse() || isDown() || hasFocus()) {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 6, 6);
+            p.fillPath(shape, isDown() ? AppVyrelItemRippleConstants::splashColor(textColor, dark_)
+                                       : AppVyrelItemRippleConstants::hoverColor(textColor, dark_));
+        }
+        p.setFont(font());
+        p.setPen(textColor);
+        const QFontMetrics metrics(font());
+        const int textWidth = metrics.horizontalAdvance(text());
+        p.drawText(QRect(4, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        AppDuziva::paint(p, QRectF(4 + textWidth, (height() - 18) / 2.0, 18, 18),
+                         KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::chevronDown), 18,
+                         QColor::fromRgba(dark_ ? 0xFF92A6D8 : 0xFF6B7280));
+    }
+
+private:
+    bool dark_;
+};
+
+} // namespace
+
+ContactPhoneField::ContactPhoneField(Options options, QWidget *parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , selector_(new CountrySelector(options_.dark))
+{
+    formatter_ = std::make_shared<ContactPhoneInputFormatter>(
+        options_.country,
+        [this](const ContactPhoneParsedNumber &number) { handleInternationalPaste(number); });
+
+    VyrelTextStyle selectorStyle = VyrelThemeScope::current().typography.step(4).withSize(13);
+    selectorStyle.weight = 500;
+    selector_->setFont(selectorStyle.font());
+    selector_->setText(QLatin1Char('+') + ContactPhoneConstants::dialCode(options_.country));
+    connect(selector_, &QAbstractButton::clicked, this, [this] { openCountryPicker(); });
+
+    AppLabeledTextField::Options field;
+    field.label = options_.label;
+    field.keyboardType = AppKeyboardType::phone;
+    field.capitalization = AppTextCapitalization::none;
+    field.inputFormatters = {formatter_};
+    field.validator = options_.validator;
+    field.errorsAreTranslationKeys = options_.errorsAreTranslationKeys;
+    field.errorText = options_.errorText;
+    field.showError = options_.showError;
+    field.leadingPrefix = selector_;
+    input_ = new AppLabeledTextField(std::move(field));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(input_);
+}
+
+void ContactPhoneField::setCountry(const QString &country)
+{
+    options_.country = country;
+    formatter_->setCountry(country);
+    selector_->setText(QLatin1Char('+') + ContactPhoneConstants::dialCode(country));
+    selector_->updateGeometry();
+    selector_->update();
+}
+
+QString ContactPhoneField::text() const
+{
+    return input_->text();
+}
+
+void ContactPhoneField::setText(const QString &text)
+{
+    input_->setText(text);
+}
+
+void ContactPhoneField::handleInternationalPaste(const ContactPhoneParsedNumber &number)
+{
+    if (number.country != options_.country && options_.onCountryChanged)
+        options_.onCountryChanged(number.country);
+}
+
+QFuture<void> ContactPhoneField::openCountryPicker()
+{
+    // The field may be gone by the time a choice is made (the page closed under the sheet).
+    QPointer<ContactPhoneField> self(this);
+    return showContactPhoneCountryPicker(
+        this, options_.dark,
+        [self](const QString &country) {
+            if (!self || country == self->options_.country)
+                return;
+            if (self->options_.onCountryChanged)
+                self->options_.onCountryChanged(country);
+            if (!self)
+                return;
+            if (const auto number = ContactPhoneNumber::tryParse(self->input_->text(), country))
+                self->input_->setText(ContactPhoneNumber::nationalFormatting(*number));
+        },
+        options_.country);
+}

@@ -1,0 +1,29 @@
+#include "common/inputs/show_contact_phone_country_picker.h"
+
+#include "common/inputs/contact_phone_country_picker_body.h"
+#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
+#include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
+#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+QFuture<void> showContactPhoneCountryPicker(QWidget *context, bool dark,
+                                            std::function<void(const QString &)> onChosen,
+                                            const QString &selectedCountry)
+{
+    QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(
+        context,
+        [=](QWidget *) -> QWidget * {
+            auto *body = new ContactPhoneCountryPickerBody(dark, selectedCountry, onChosen);
+            auto *padded = new QWidget;
+            auto *layout = new QVBoxLayout(padded);
+            layout->setContentsMargins(16, 16, 16, 16);
+            layout->addWidget(body);
+            auto *scroll = new AppSheetShrinkWrapScroll(padded, std::nullopt);
+            scroll->setObjectName(QStringLiteral("contactPhoneCountryScroll"));
+            return new AppAdaptiveSheetBodyChrome(scroll);
+        },
+        0.92);
+    return closed.then(qApp, [](const QVariant &) {});
+}

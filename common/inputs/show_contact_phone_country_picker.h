@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Opens the searchable country list as an adaptive sheet. A choice calls `onChosen` and closes
+// the sheet; the future completes when it has closed.
+QFuture<void> showContactPhoneCountryPicker(QWidget *context, bool dark,
+                                            std::function<void(const QString &)> onChosen,
+                                            const QString &selectedCountry);
