@@ -1,0 +1,81 @@
+#include "core/app/shell/app_shell_controller.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/app_page_route.h"
+#include "core/navigation/app_root_navigator.h"
+#include "core/navigation/external_url_launcher_service.h"
+#include "engine/channel_registry.h"
+#include "plugins/api/channel_names.h"
+#include "plugins/api/url_launcher_channel.h"
+#include "tests/support/test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+TEST(NavigatorTest, LeavingAPageDropsFocusAndBringsTheChromeBack)
+{
+    AppShellController::resetForTesting();
+    QWidget window;
+    window.resize(800, 600);
+    AppNavigator *navigator = createRootNavigator(&window);
+    navigator->resize(window.size());
+    navigator->push(new AppPageRoute([] { return new QWidget; }), false);
+    QLineEdit *field = nullptr;
+    navigator->push(new AppPageRoute([&field] {
+                        field = new QLineEdit;
+                        return field;
+                    }),
+                    false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    AppShellController::instance().hideChrome();
+
+    ASSERT_TRUE(navigator->maybePop());
+    EXPECT_TRUE(AppShellController::instance().chromeVisible());
+    EXPECT_FALSE(AppShellController::instance().animate());
+    EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() == nullptr; }));
+    EXPECT_FALSE(navigator->canPop());
+    AppShellController::resetForTesting();
+}
+
+namespace {
+
+// A desktop without a store application: web pages open, "market:" addresses do not.
+class DesktopLauncher : public plugins::UrlLauncherChannel {
+public:
+    bool canLaunch(const QUrl &url) const override
+    {
+        return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+    }
+    bool launch(const QUrl &url) override
+    {
+        opened.append(url);
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST(ExternalUrlLauncherTest, FailuresAreFalseAndTheStoreFallsBackToTheWebPage)
+{
+    auto launcher = std::make_shared<DesktopLauncher>();
+    engine::ChannelRegistry::instance().serve<plugins::UrlLauncherChannel>(
+        QString::fromLatin1(plugins::channels::kUrlLauncher), launcher);
+
+    EXPECT_FALSE(ExternalUrlLauncherService::open(QString()));
+    EXPECT_FALSE(ExternalUrlLauncherService::open(QStringLiteral("nothing-handles://this")));
+    EXPECT_TRUE(launcher->opened.isEmpty());
+
+    EXPECT_TRUE(ExternalUrlLauncherService::openAppStoreListing());
+    ASSERT_EQ(launcher->opened.size(), 1);
+    EXPECT_EQ(launcher->opened.first().toString(), ExternalUrlLauncherService::storeWebListing());
+    EXPECT_EQ(launcher->opened.first().path(), "/store/apps/details");
+
+    engine::ChannelRegistry::instance().withdraw(QString::fromLatin1(plugins::channels::kUrlLauncher));
+    // No plugin at all: still just false.
+    EXPECT_FALSE(ExternalUrlLauncherService::open(QStringLiteral("https://example.org/")));
+}

@@ -1,0 +1,152 @@
+#include "common/widgets/app_primary_button.h"
+#include "common/widgets/sheets/app_action_confirm_sheet.h"
+#include "common/widgets/sheets/app_adaptive_sheet_route.h"
+#include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
+#include "common/widgets/sheets/app_form_sheet_frame.h"
+#include "common/widgets/sheets/app_popup_aware_sheet.h"
+#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/vyrel_dialog_route.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/app_page_route.h"
+#include "tests/support/test_support.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+TEST(SheetGeometryTest, SideSheetWidthIsClamped)
+{
+    struct Row { qreal window; qreal width; };
+    for (const Row &r : {Row{1280, 420}, Row{600, 320}, Row{800, 368}})
+        EXPECT_DOUBLE_EQ(AppAdaptiveVyrelSheet::resolveSideSheetWidth(r.window), r.width) << r.window;
+}
+
+TEST(SheetGeometryTest, OrientationAndBottomSheetHeight)
+{
+    EXPECT_TRUE(AppAdaptiveVyrelSheet::isSideSheetFor({801, 800}));
+    EXPECT_FALSE(AppAdaptiveVyrelSheet::isSideSheetFor({500, 500})); // square is portrait
+    struct Row { QSizeF window; qreal keyboard; qreal ratio; qreal max; };
+    const Row rows[] = {
+        {{500, 500}, 0, 0.9, 450},
+        {{400, 800}, 300, 0.9, 450},
+        {{400, 800}, 0, 0.75, 600},
+        {{400, 800}, 1200, 0.9, 0}, // a keyboard taller than the window: 0, never negative
+    };
+    for (const Row &r : rows)
+        EXPECT_DOUBLE_EQ(AppAdaptiveVyrelSheet::bottomSheetMaxHeight(r.window, r.keyboard, r.ratio),
+                         r.max);
+    // Fully open, a bottom sheet sits on the window's bottom edge.
+    const QRectF open = AppAdaptiveSheetRoute::sheetRect({500, 800}, 300, 0.9, 1, false);
+    EXPECT_DOUBLE_EQ(open.bottom(), 800);
+    EXPECT_DOUBLE_EQ(open.height(), 300);
+}
+
+TEST(SheetShrinkWrapTest, GrowsWithContentUnlessCapped)
+{
+    auto *content = new QLabel(QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+    AppSheetShrinkWrapScroll unbounded(content, std::numeric_limits<qreal>::infinity());
+    EXPECT_FALSE(unbounded.effectiveMaxHeight().has_value());
+    EXPECT_EQ(unbounded.heightForWidth(300), content->sizeHint().height());
+    AppSheetShrinkWrapScroll capped(new QLabel(QStringLiteral("a\nb\nc\nd\ne\nf")), 20.0);
+    EXPECT_EQ(capped.heightForWidth(300), 20);
+}
+
+class SheetsTest : public ::testing::Test {
+protected:
+    void open(QSize window)
+    {
+        navigator.resize(window);
+        navigator.push(new AppPageRoute([this] {
+                           page = new QLabel(QStringLiteral("page"));
+                           return page;
+                       }),
+                       false);
+        navigator.show();
+    }
+    QWidget *sheetBody()
+    {
+        auto *route = qobject_cast<AppAdaptiveSheetRoute *>(navigator.topRoute());
+        return route ? route->content() : nullptr;
+    }
+    static QWidget *form(QWidget *)
+    {
+        return new AppFormSheetFrame(QStringLiteral("Edit"), new QLabel(QStringLiteral("fields")),
+                                     {new AppPrimaryButton([] {}, QStringLiteral("Save"))});
+    }
+
+    AppNavigator navigator;
+    QLabel *page = nullptr;
+};
+
+TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
+{
+    open({1280, 800});
+    AppAdaptiveVyrelSheet::show(page, &SheetsTest::form);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return sheetBody() && sheetBody()->geometry().right() == 1279;
+    }));
+    EXPECT_EQ(sheetBody()->width(), 420);
+    EXPECT_EQ(sheetBody()->height(), 800);
+
+    // Turning the window portrait moves the same content to the bottom.
+    QWidget *content = qobject_cast<AppAdaptiveSheetRoute *>(navigator.topRoute())->sheetContent();
+    navigator.resize(500, 800);
+    EXPECT_EQ(qobject_cast<AppAdaptiveSheetRoute *>(navigator.topRoute())->sheetContent(), content);
+    EXPECT_EQ(sheetBody()->geometry().bottom(), 799);
+    EXPECT_EQ(sheetBody()->width(), 500);
+    EXPECT_LT(sheetBody()->height(), 800 * 0.9 + 1);
+}
+
+TEST_F(SheetsTest, TappingOutsideDismissesWithoutAValue)
+{
+    open({1280, 800});
+    QFuture<QVariant> result = AppAdaptiveVyrelSheet::show(page, &SheetsTest::form);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheetBody() && sheetBody()->x() < 1280 - 400; }));
+    QTest::mouseClick(navigator.topRoute()->widget(), Qt::LeftButton, {}, QPoint(100, 400));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.isFinished(); }));
+    EXPECT_FALSE(result.result().isValid());
+}
+
+TEST_F(SheetsTest, InsideAPopupTheSheetBecomesADialog)
+{
+    open({1280, 800});
+    EXPECT_FALSE(isAppPopupRoute(page));
+    AppAdaptiveVyrelSheet::show(page, &SheetsTest::form);
+    QWidget *inside = qobject_cast<AppAdaptiveSheetRoute *>(navigator.topRoute())->sheetContent();
+    EXPECT_TRUE(isAppPopupRoute(inside));
+    showAppPopupAwareSheet(inside, [](QWidget *) { return new QLabel(QStringLiteral("reason")); });
+    EXPECT_NE(qobject_cast<VyrelDialogRoute *>(navigator.topRoute()), nullptr);
+}
+
+TEST_F(SheetsTest, ConfirmationIsTrueOnlyForTheConfirmButton)
+{
+    open({1280, 800});
+    QFuture<bool> dismissed = showAppActionConfirmSheet(page, AppIconData::duziva(0xE5A4),
+                                                        QStringLiteral("confirm"),
+                                                        QStringLiteral("cancel"),
+                                                        QStringLiteral("cancel"),
+                                                        QStringLiteral("Delete this order?"));
+    auto *message = navigator.findChild<QLabel *>(QStringLiteral("confirmMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), "Delete this order?"); // the ready text wins over the key
+    navigator.handleBackRequest();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dismissed.isFinished(); }));
+    EXPECT_FALSE(dismissed.result());
+
+    QFuture<bool> confirmed = showAppActionConfirmSheet(page, AppIconData::duziva(0xE5A4),
+                                                        QStringLiteral("confirm"),
+                                                        QStringLiteral("cancel"),
+                                                        QStringLiteral("cancel"), std::nullopt,
+                                                        false);
+    QWidget *top = navigator.topRoute()->widget();
+    auto *button = top->findChild<QAbstractButton *>(QStringLiteral("confirmButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NE(qobject_cast<AppPrimaryButton *>(button), nullptr); // not destructive
+    button->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return confirmed.isFinished(); }));
+    EXPECT_TRUE(confirmed.result());
+}
