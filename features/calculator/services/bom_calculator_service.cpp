@@ -90,25 +90,29 @@ BomCalculatorService::BomCalculatorService(TankParametersModel tank, ThicknessRu
 
 double BomCalculatorService::lengthCm() const
 {
-    const CalculatorSettingsValues s = CalculatorSettings::current();
+    const CalculatorModuleSizes s = CalculatorSettings::moduleSizes();
     return tank_.aFull * s.fullModuleWidth / 10 + tank_.aHalf * s.halfModuleWidth / 10;
 }
 
 double BomCalculatorService::widthCm() const
 {
-    const CalculatorSettingsValues s = CalculatorSettings::current();
+    const CalculatorModuleSizes s = CalculatorSettings::moduleSizes();
     return tank_.bFull * s.fullModuleWidth / 10 + tank_.bHalf * s.halfModuleWidth / 10;
 }
 
 double BomCalculatorService::heightCm() const
 {
-    const CalculatorSettingsValues s = CalculatorSettings::current();
+    const CalculatorModuleSizes s = CalculatorSettings::moduleSizes();
     return tank_.hFull * s.fullModuleLength / 10 + tank_.hHalf * s.halfModuleWidth / 10;
 }
 
 double BomCalculatorService::volumeM3() const
 {
-    return (lengthCm() / 100) * (widthCm() / 100) * (heightCm() / 100);
+    const CalculatorModuleSizes s = CalculatorSettings::moduleSizes();
+    const double length = tank_.aFull * s.fullModuleWidth / 10 + tank_.aHalf * s.halfModuleWidth / 10;
+    const double width = tank_.bFull * s.fullModuleWidth / 10 + tank_.bHalf * s.halfModuleWidth / 10;
+    const double height = tank_.hFull * s.fullModuleLength / 10 + tank_.hHalf * s.halfModuleWidth / 10;
+    return (length / 100) * (width / 100) * (height / 100);
 }
 
 // --- Thicknesses --------------------------------------------------------------------------
@@ -121,6 +125,30 @@ const MaterialThicknessProfile &BomCalculatorService::profile() const
 ConfigurableThicknessStrategy BomCalculatorService::thicknessStrategy() const
 {
     return ThicknessRulesResolver::strategy(tank_.isStainless, thicknessRules_);
+}
+
+BomCalculatorService::Thicknesses BomCalculatorService::thicknesses() const
+{
+    Thicknesses t;
+    if (thicknessSnapshot_) {
+        t.roofMm = thicknessSnapshot_->roofMm;
+        t.baseMm = thicknessSnapshot_->baseMm;
+        t.tensionMm = thicknessSnapshot_->tensionMm;
+        t.postMm = thicknessSnapshot_->postMm;
+        for (int layer = 1; layer <= calculator::kModuleLineLayers; ++layer)
+            t.layerMm[layer - 1] = layerThicknessAt(layer, 0.0);
+        return t;
+    }
+    const double volume = volumeM3();
+    const MaterialThicknessProfile &rules = profile();
+    const ProjectStatus status = projectStatusOf(tank_.isOfficial);
+    t.roofMm = ConfigurableThicknessStrategy::topThickness(rules, status, volume);
+    t.baseMm = ConfigurableThicknessStrategy::baseThickness(rules, status, tank_.layerCount(), volume);
+    t.tensionMm = VolumeThresholdRulesResolver::resolve(rules.tensionThicknessMm(), volume);
+    t.postMm = VolumeThresholdRulesResolver::resolve(rules.postThicknessMm(), volume);
+    for (int layer = 1; layer <= calculator::kModuleLineLayers; ++layer)
+        t.layerMm[layer - 1] = layerThicknessAt(layer, volume);
+    return t;
 }
 
 double BomCalculatorService::roofSheetThickness() const
@@ -154,14 +182,14 @@ QList<double> BomCalculatorService::layerThicknesses() const
     return layers;
 }
 
-double BomCalculatorService::layerThicknessAt(int layer) const
+double BomCalculatorService::layerThicknessAt(int layer, double volumeM3) const
 {
     if (layer < 1 || layer > tank_.layerCount())
         return 0.0;
     if (thicknessSnapshot_)
         return thicknessSnapshot_->layerThicknessMm(layer);
     return ConfigurableThicknessStrategy::layerThicknessMm(profile(), tank_.isOfficial,
-                                                           tank_.layerCount(), layer, volumeM3());
+                                                           tank_.layerCount(), layer, volumeM3);
 }
 
 double BomCalculatorService::tensionThicknessMm() const
@@ -363,12 +391,13 @@ double BomCalculatorService::layer1FullWeightKg() const
         return 0.0;
     const double perimeter = std::trunc(2 * tank_.a() + 2 * tank_.b());
     const int k = tank_.layerCount();
+    const double volume = volumeM3();
     double weight = 0.0;
     // Layer by layer over the tank's own layers, so a snapshot that lists fewer layers adds
     // nothing for the missing ones and the halved layer is always the half top layer.
     for (int layer = 1; layer <= k; ++layer) {
-        double layerWeight =
-            perimeter * kFullModuleSheetFactor * layerThicknessAt(layer) * kSteelDensityFactor;
+        double layerWeight = perimeter * kFullModuleSheetFactor * layerThicknessAt(layer, volume)
+                           * kSteelDensityFactor;
         if (layer == k && tank_.hHalf == 1)
             layerWeight /= 2;
         weight += layerWeight;
@@ -461,7 +490,7 @@ const BomPriceParameter &BomCalculatorService::steelParameter() const
 
 QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
 {
-    const double eurRate = CalculatorSettings::current().eurRate;
+    const double eurRate = CalculatorSettings::eurRate();
     const BomPriceParameter &steel = steelParameter();
     const BomUnitPriceParameters &p = priceParams_;
     const int k = tank_.layerCount();
@@ -471,11 +500,11 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
     items.reserve(kBomLineCount);
 
     // 1. Module lines: whole modules of layers 1 to 4, then half modules of layers 1 to 4.
+    // Every thickness once: nothing changes during one computation.
+    const Thicknesses thickness = thicknesses();
+    const double *layerMm = thickness.layerMm;
     const double ring = 2.0 * tank_.aFull + 2.0 * tank_.bFull;
     const double halfRing = 2.0 * tank_.aHalf + 2.0 * tank_.bHalf;
-    double layerMm[kModuleLineLayers] = {};
-    for (int i = 1; i <= kModuleLineLayers; ++i)
-        layerMm[i - 1] = layerThicknessAt(i);
     const auto isHalfTop = [&](int i) { return i == k && tank_.hHalf == 1; };
     for (int i = 1; i <= kModuleLineLayers; ++i) {
         const double t = layerMm[i - 1];
@@ -497,18 +526,32 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
     // 2. Steel structure.
     const double floor = floorSheets();
     const double postLength = postLengthM();
-    const double baseMm = baseSheetThickness();
-    const double roofMm = roofSheetThickness();
-    const double postMm = postThicknessMm();
-    const double tensionMm = tensionThicknessMm();
+    const double baseMm = thickness.baseMm;
+    const double roofMm = thickness.roofMm;
+    const double postMm = thickness.postMm;
+    const double tensionMm = thickness.tensionMm;
     const int innerPosts = innerPostCount();
     const double faceALength = tensionSheetFaceALengthM();
     const double faceBLength = tensionSheetFaceBLengthM();
+    const int faceA = tensionSheetFaceACount();
+    const int faceB = tensionSheetFaceBCount();
+    const int plates = 2 * (faceA + faceB);
+    const int araFaceA = araGergiSheetFaceACount();
+    const int araFaceB = araGergiSheetFaceBCount();
+    const int araPlates = 2 * (araFaceA + araFaceB);
+    // Same products in the same order as the weight operations above, so the lines and those
+    // operations agree to the last bit.
+    const auto sheetKg = [&](int count, double lengthM) {
+        return count * kTensionSheetWidthM * lengthM * tensionMm * kSteelDensityFactor;
+    };
+    const auto platesKg = [&](int count) {
+        return count * kTensionPlateWidthM * kTensionPlateLengthM * tensionMm * kSteelDensityFactor;
+    };
 
     items.append(steelLine(QStringLiteral("Taban Sacı"), steel, QStringLiteral("bom_item_taban_saci"),
-                           usdRate, eurRate, floor, baseMm, baseSheetWeightKg()));
+                           usdRate, eurRate, floor, baseMm, baseMm * kFloorSheetKgPerMm * floor));
     items.append(steelLine(QStringLiteral("Tavan Sacı"), steel, QStringLiteral("bom_item_tavan_saci"),
-                           usdRate, eurRate, floor, roofMm, roofSheetWeightKg()));
+                           usdRate, eurRate, floor, roofMm, roofMm * kFloorSheetKgPerMm * floor));
     items.append(steelLine(QStringLiteral("Köşe Direkleri"), steel,
                            QStringLiteral("bom_item_kose_direkleri"), usdRate, eurRate, 4, postMm,
                            kCornerPostsSection * postLength * kPostDensity));
@@ -516,21 +559,18 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
                            usdRate, eurRate, innerPosts, postMm,
                            innerPosts * kPostSection * postLength * kPostDensity));
     items.append(steelLine(QStringLiteral("Gergi Plakası"), steel,
-                           QStringLiteral("bom_item_gergi_plakasi"), usdRate, eurRate,
-                           tensionPlateCount(), tensionMm, tensionPlateWeightKg()));
+                           QStringLiteral("bom_item_gergi_plakasi"), usdRate, eurRate, plates,
+                           tensionMm, platesKg(plates)));
     items.append(steelLine(QStringLiteral("Gergi Sacı"), steel, QStringLiteral("bom_item_gergi_saci"),
-                           usdRate, eurRate,
-                           roundToCents(tensionSheetFaceACount() * faceALength
-                                        + tensionSheetFaceBCount() * faceBLength),
-                           tensionMm, tensionSheetWeightKg()));
+                           usdRate, eurRate, roundToCents(faceA * faceALength + faceB * faceBLength),
+                           tensionMm, sheetKg(faceA, faceALength) + sheetKg(faceB, faceBLength)));
     items.append(steelLine(QStringLiteral("Ara Gergi Plakası"), steel,
-                           QStringLiteral("bom_item_ara_gergi_plakasi"), usdRate, eurRate,
-                           araGergiPlateCount(), tensionMm, araGergiPlateWeightKg()));
+                           QStringLiteral("bom_item_ara_gergi_plakasi"), usdRate, eurRate, araPlates,
+                           tensionMm, platesKg(araPlates)));
     items.append(steelLine(QStringLiteral("Ara Gergi Sacı"), steel,
                            QStringLiteral("bom_item_ara_gergi_saci"), usdRate, eurRate,
-                           roundToCents(araGergiSheetFaceACount() * faceALength
-                                        + araGergiSheetFaceBCount() * faceBLength),
-                           tensionMm, araGergiSheetWeightKg()));
+                           roundToCents(araFaceA * faceALength + araFaceB * faceBLength), tensionMm,
+                           sheetKg(araFaceA, faceALength) + sheetKg(araFaceB, faceBLength)));
 
     // 3. Wall-module totals.
     const BomWallModuleTotals walls = wallModuleTotals();

@@ -98,9 +98,20 @@ public:
     int workshopTensionSheetFaceBCount() const;
 
 private:
+    // Every thickness one bill of materials needs, resolved once.
+    struct Thicknesses {
+        double roofMm = 0.0;
+        double baseMm = 0.0;
+        double tensionMm = 0.0;
+        double postMm = 0.0;
+        double layerMm[4] = {};
+    };
+
     const MaterialThicknessProfile &profile() const;
-    // Layer `layer` (1 = bottom); 0 for a layer the snapshot or the rules do not hold.
-    double layerThicknessAt(int layer) const;
+    Thicknesses thicknesses() const;
+    // Layer `layer` (1 = bottom) at the volume; 0 for a layer the tank, the snapshot or the rules
+    // do not have.
+    double layerThicknessAt(int layer, double volumeM3) const;
     double floorSheets() const;
     double tensionLevels() const;
     double postLengthM() const;

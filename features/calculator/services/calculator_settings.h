@@ -1,17 +1,45 @@
 #pragma once
 
-// What the calculator reads of the settings store, read anew at every call so that a change of
-// the module sizes or the euro rate shows in the next computation.
-struct CalculatorSettingsValues {
-    // Module sizes in millimetres.
+#include "features/settings/models/bom_unit_price_parameters.h"
+#include "features/settings/models/thickness_rules.h"
+#include "features/settings/models/volume_pricing_tier.h"
+
+#include <QList>
+#include <QString>
+
+// Module sizes in millimetres.
+struct CalculatorModuleSizes {
     double fullModuleWidth = 1080.0;
     double fullModuleLength = 1080.0;
     double halfModuleWidth = 540.0;
-    // Lira per euro, as stored.
-    double eurRate = 53.0;
+
+    friend bool operator==(const CalculatorModuleSizes &, const CalculatorModuleSizes &) = default;
 };
 
+// Everything of the settings store that the configurator's figures depend on.
+struct ConfiguratorSettingsValues {
+    CalculatorModuleSizes moduleSizes;
+    // Lira per dollar and per euro, as stored.
+    double usdRate = 46.0;
+    double eurRate = 53.0;
+    double kdvRate = 20.0;
+    bool isManager = false;
+    QString displayCurrency = QStringLiteral("TL");
+    QString languageCode = QStringLiteral("en");
+    BomUnitPriceParameters priceParams;
+    ThicknessRules thicknessRules = ThicknessRules::defaults();
+    QList<VolumePricingTier> volumePricingTiers;
+
+    friend bool operator==(const ConfiguratorSettingsValues &,
+                           const ConfiguratorSettingsValues &) = default;
+};
+
+// The calculator's window on the settings store. Values are read anew at every call, so a
+// change of the module sizes or the rates shows in the next computation; read inside a property
+// binding, they make the binding follow the settings.
 class CalculatorSettings {
 public:
-    static CalculatorSettingsValues current();
+    static CalculatorModuleSizes moduleSizes();
+    static double eurRate();
+    static ConfiguratorSettingsValues configuratorValues();
 };

@@ -5,9 +5,14 @@
 
 namespace {
 
-QString withLimit(const char *key, const QString &limit)
+QString textOf(const char *key, const QString &languageCode)
 {
-    QString text = LabelTranslation::translate(QString::fromLatin1(key));
+    return LabelTranslation::translate(QString::fromLatin1(key), languageCode);
+}
+
+QString withLimit(const char *key, const QString &limit, const QString &languageCode)
+{
+    QString text = textOf(key, languageCode);
     text.replace(QStringLiteral("{limit}"), limit);
     return text;
 }
@@ -26,6 +31,11 @@ bool breaksRaisedFootprint(double a, double b, double h)
 
 QStringList TankValidator::validate(const TankParametersModel &tank) const
 {
+    return validate(tank, LabelTranslation::currentLanguage());
+}
+
+QStringList TankValidator::validate(const TankParametersModel &tank, const QString &languageCode) const
+{
     const double a = tank.a();
     const double b = tank.b();
     const double h = tank.h();
@@ -35,21 +45,21 @@ QStringList TankValidator::validate(const TankParametersModel &tank) const
     const double heightLimit = halfLayer ? calculator::kMaxHeightWithHalfLayerModules
                                          : calculator::kMaxHeightModules;
     if (h > heightLimit) {
-        errors << (halfLayer ? withLimit("err_height_limit_half", QStringLiteral("3.5"))
-                             : withLimit("err_height_limit", QStringLiteral("4")));
+        errors << (halfLayer ? withLimit("err_height_limit_half", QStringLiteral("3.5"), languageCode)
+                             : withLimit("err_height_limit", QStringLiteral("4"), languageCode));
     }
     if (a > calculator::kMaxSideModules)
-        errors << withLimit("err_length_limit", QStringLiteral("30"));
+        errors << withLimit("err_length_limit", QStringLiteral("30"), languageCode);
     if (b > calculator::kMaxSideModules)
-        errors << withLimit("err_width_limit", QStringLiteral("30"));
+        errors << withLimit("err_width_limit", QStringLiteral("30"), languageCode);
     if (a < 0.5 || b < 0.5)
-        errors << LabelTranslation::translate(QStringLiteral("err_min_footprint"));
+        errors << textOf("err_min_footprint", languageCode);
     if (h < 1)
-        errors << LabelTranslation::translate(QStringLiteral("err_min_height"));
+        errors << textOf("err_min_height", languageCode);
     if (breaksTallFootprint(a, b, h))
-        errors << LabelTranslation::translate(QStringLiteral("err_height_3_footprint"));
+        errors << textOf("err_height_3_footprint", languageCode);
     if (breaksRaisedFootprint(a, b, h))
-        errors << LabelTranslation::translate(QStringLiteral("err_height_1_footprint"));
+        errors << textOf("err_height_1_footprint", languageCode);
     return errors;
 }
 

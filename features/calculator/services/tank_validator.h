@@ -10,6 +10,8 @@ class TankValidator {
 public:
     // The translated message of every rule the tank breaks, in rule order; empty when valid.
     QStringList validate(const TankParametersModel &tank) const;
+    // The same in the given language.
+    QStringList validate(const TankParametersModel &tank, const QString &languageCode) const;
 
     // Whether the footprint is too small for the height. The configurator prices such a tank at
     // 0 and offers no price action for it.

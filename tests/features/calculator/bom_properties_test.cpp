@@ -61,6 +61,14 @@ TEST(BomPropertiesTest, RandomValidGeometriesKeepTheInvariants)
             sum += item.totalTl;
         }
         ASSERT_DOUBLE_EQ(byRules.totalCostTl(usdRate), sum);
+        // The steel lines weigh what the workshop documents' weight operations say.
+        ASSERT_EQ(items.at(8).weightKg, byRules.baseSheetWeightKg());
+        ASSERT_EQ(items.at(9).weightKg, byRules.roofSheetWeightKg());
+        ASSERT_EQ(items.at(12).weightKg, byRules.tensionPlateWeightKg());
+        ASSERT_EQ(items.at(13).weightKg, byRules.tensionSheetWeightKg());
+        ASSERT_EQ(items.at(14).weightKg, byRules.araGergiPlateWeightKg());
+        ASSERT_EQ(items.at(15).weightKg, byRules.araGergiSheetWeightKg());
+        ASSERT_DOUBLE_EQ(items.at(10).weightKg + items.at(11).weightKg, byRules.postWeightKg());
         ASSERT_GE(byRules.totalSheetWeightKg(), 0);
 
         const ResolvedThicknessSnapshot snapshot =
