@@ -1,0 +1,247 @@
+#include "core/stores/app_settings.h"
+
+#include "core/localization/label_translation.h"
+#include "core/localization/label_translation_table.h"
+#include "core/models/organization_settings.h"
+#include "core/services/organization_settings_persistence_service.h"
+#include "core/stores/app_settings_initial_locale_resolver.h"
+#include "core/stores/local_preferences.h"
+#include "core/utils/exchange_rate_rounding.h"
+#include "features/settings/models/volume_pricing_tier_list_helper.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<AppSettings> &processSettings()
+{
+    static std::unique_ptr<AppSettings> settings;
+    return settings;
+}
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Readers see the new values together, never a mix of old and new.
+class PropertyUpdateGroup {
+public:
+    PropertyUpdateGroup() { Qt::beginPropertyUpdateGroup(); }
+    ~PropertyUpdateGroup() { Qt::endPropertyUpdateGroup(); }
+    PropertyUpdateGroup(const PropertyUpdateGroup &) = delete;
+    PropertyUpdateGroup &operator=(const PropertyUpdateGroup &) = delete;
+};
+
+bool translationTableHas(const QString &languageCode)
+{
+    return LabelTranslationTable::instance().language(languageCode) != nullptr;
+}
+
+} // namespace
+
+AppSettings &AppSettings::instance()
+{
+    auto &settings = processSettings();
+    if (!settings)
+        settings.reset(new AppSettings());
+    return *settings;
+}
+
+void AppSettings::resetInstanceForTesting()
+{
+    processSettings().reset();
+}
+
+AppSettings::AppSettings()
+{
+    const OrganizationSettings defaults = OrganizationSettings::defaults();
+    paymentTypes_.setValue(defaults.paymentTypes());
+    productionStages_.setValue(defaults.productionStages());
+    volumePricingTiers_.setValue(defaults.volumePricingTiers());
+    thicknessRules_.setValue(defaults.thicknessRules());
+
+    systemBrightness_.setValue(platformBrightness());
+    isDark_.setBinding([this] {
+        switch (themeMode_.value()) {
+        case ThemeMode::Light:
+            return false;
+        case ThemeMode::Dark:
+            return true;
+        case ThemeMode::System:
+            break;
+        }
+        return systemBrightness_.value() == Brightness::Dark;
+    });
+
+    // Translations follow the language from the first lookup on.
+    LabelTranslation::setCurrentLanguage(locale_.value());
+    connect(this, &AppSettings::localeChanged, this, [this] { LabelTranslation::setCurrentLanguage(locale_.value()); });
+
+    // Palette and theme changes of the platform reach the application object.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+QCoro::Task<void> AppSettings::load()
+{
+    LocalPreferences &prefs = LocalPreferences::instance();
+
+    // A stored code that the translation table does not hold would leave every text empty;
+    // such a code is replaced like a missing one.
+    const std::optional<QString> storedLocale = prefs.getString(key(kLocaleKey));
+    if (storedLocale && translationTableHas(*storedLocale)) {
+        locale_.setValue(*storedLocale);
+    } else {
+        const QString resolved = AppSettingsInitialLocaleResolver::resolveFromDeviceLocale(QLocale());
+        locale_.setValue(resolved);
+        prefs.setString(key(kLocaleKey), resolved);
+    }
+
+    if (!prefs.containsKey(key(kThemeModeKey))) {
+        themeMode_.setValue(ThemeMode::System);
+        prefs.setInt(key(kThemeModeKey), 0);
+    } else {
+        // Only 0, 1 and 2 are ever written; anything else reads as the system setting.
+        const qint64 index = prefs.getInt(key(kThemeModeKey)).value_or(0);
+        themeMode_.setValue(index == 1 ? ThemeMode::Light : index == 2 ? ThemeMode::Dark : ThemeMode::System);
+    }
+
+    isManager_.setValue(prefs.getBool(key(kIsManagerKey)).value_or(false));
+
+    if (const std::optional<bool> autoHide = prefs.getBool(key(kAutoHideChromeOnScrollKey))) {
+        autoHideChromeOnScroll_.setValue(*autoHide);
+    } else {
+        autoHideChromeOnScroll_.setValue(true);
+        prefs.setBool(key(kAutoHideChromeOnScrollKey), true);
+    }
+
+    displayCurrency_.setValue(prefs.getString(key(kDisplayCurrencyKey)).value_or(QStringLiteral("TL")));
+
+    co_await persistence().loadInto(*this, false);
+}
+
+void AppSettings::setLocale(const QString &languageCode)
+{
+    locale_.setValue(languageCode);
+    LocalPreferences::instance().setString(key(kLocaleKey), languageCode);
+}
+
+void AppSettings::setThemeMode(ThemeMode mode)
+{
+    themeMode_.setValue(mode);
+    LocalPreferences::instance().setInt(key(kThemeModeKey), mode == ThemeMode::Light ? 1 : mode == ThemeMode::Dark ? 2 : 0);
+}
+
+void AppSettings::setIsManager(bool value)
+{
+    isManager_.setValue(value);
+    LocalPreferences::instance().setBool(key(kIsManagerKey), value);
+}
+
+void AppSettings::setAutoHideChromeOnScroll(bool value)
+{
+    autoHideChromeOnScroll_.setValue(value);
+    LocalPreferences::instance().setBool(key(kAutoHideChromeOnScrollKey), value);
+}
+
+void AppSettings::setDisplayCurrency(const QString &currencyCode)
+{
+    displayCurrency_.setValue(currencyCode);
+    LocalPreferences::instance().setString(key(kDisplayCurrencyKey), currencyCode);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::saveDimensionAndRateParameters(DimensionAndRateParameters parameters)
+{
+    {
+        const PropertyUpdateGroup group;
+        fullModuleWidth_.setValue(parameters.fullModuleWidth);
+        fullModuleLength_.setValue(parameters.fullModuleLength);
+        halfModuleWidth_.setValue(parameters.halfModuleWidth);
+        halfModuleLength_.setValue(parameters.halfModuleLength);
+        kdvRate_.setValue(parameters.kdvRate);
+        usdRate_.setValue(ExchangeRateRounding::round(parameters.usdRate));
+        eurRate_.setValue(ExchangeRateRounding::round(parameters.eurRate));
+    }
+    co_return co_await persistence().save(*this);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::setPaymentTypes(QList<PaymentTypeConfig> types)
+{
+    paymentTypes_.setValue(types);
+    co_return co_await persistence().save(*this);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::setProductionStages(QStringList stages)
+{
+    productionStages_.setValue(stages);
+    co_return co_await persistence().save(*this);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::setVolumePricingTiers(QList<VolumePricingTier> tiers)
+{
+    {
+        const PropertyUpdateGroup group;
+        volumePricingTiers_.setValue(VolumePricingTierListHelper::normalizeOrder(
+            VolumePricingTierListHelper::ensureUniqueIds(VolumePricingTierListHelper::clone(tiers))));
+        OrganizationSettingsPersistenceService::syncLegacyPricingRatesFromTiers(*this);
+    }
+    co_return co_await persistence().save(*this);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::setThicknessRulesAndPriceParams(BomUnitPriceParameters priceParams,
+                                                                                         ThicknessRules rules)
+{
+    {
+        const PropertyUpdateGroup group;
+        thicknessRules_.setValue(rules.clone());
+        priceParams_.setValue(priceParams);
+    }
+    co_return co_await persistence().save(*this);
+}
+
+QCoro::Task<OrganizationSettingsSaveResult> AppSettings::setPriceParams(BomUnitPriceParameters priceParams)
+{
+    priceParams_.setValue(priceParams);
+    co_return co_await persistence().save(*this);
+}
+
+void AppSettings::setOrganizationSettingsPersistenceForTesting(OrganizationSettingsPersistenceService *persistence)
+{
+    persistenceForTesting_ = persistence;
+}
+
+bool AppSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance()
+        && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)) {
+        systemBrightness_.setValue(platformBrightness());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+OrganizationSettingsPersistenceService &AppSettings::persistence()
+{
+    if (persistenceForTesting_)
+        return *persistenceForTesting_;
+    static OrganizationSettingsPersistenceService service;
+    return service;
+}
+
+AppSettings::Brightness AppSettings::platformBrightness()
+{
+    // Qt 6.4 has no colour-scheme query; the palette the platform hands the application tells
+    // a dark desktop by its window being darker than its text. Without a GUI application there
+    // is no palette, which counts as light.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return Brightness::Light;
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness()
+        ? Brightness::Dark
+        : Brightness::Light;
+}

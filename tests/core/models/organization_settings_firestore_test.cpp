@@ -1,0 +1,123 @@
+#include "core/models/organization_settings_firestore.h"
+#include "tests/core/support/settings_store_fixture.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+using Keys = OrganizationSettingsFirestore;
+
+cloud::MapValue document(const char *json)
+{
+    cloud::MapValue map;
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray(json)).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        map.emplace(it.key(), cloud::Value::fromVariant(it.value().toVariant()));
+    return map;
+}
+
+TEST(OrganizationSettingsFirestoreTest, DefaultsWriteSixteenFields)
+{
+    const cloud::MapValue map = Keys::toFirestore(OrganizationSettings::defaults());
+    EXPECT_EQ(map.size(), 16u);
+    EXPECT_EQ(map.at(QStringLiteral("settingsRevision")), cloud::Value(0));
+    const cloud::ArrayValue &labels = map.at(QStringLiteral("paymentTypes")).toArray();
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(labels[1].toString(), QStringLiteral("30 GÜN VADELİ ÇEK"));
+    EXPECT_EQ(map.at(QStringLiteral("priceParams")).toArray().size(), 23u);
+    EXPECT_TRUE(map.at(QStringLiteral("thicknessRules")).isMap());
+}
+
+TEST(OrganizationSettingsFirestoreTest, ReadsBackWhatItWrote)
+{
+    OrganizationSettings::Fields fields = OrganizationSettings::defaults().fields();
+    fields.kdvRate = 18;
+    fields.paymentTypes = {PaymentTypeConfig(QStringLiteral("Havale"), -3)};
+    fields.productionStages = {QStringLiteral("Kesim")};
+    fields.volumePricingTiers = {VolumePricingTier(QStringLiteral("a"), 0, 30, 10),
+                                 VolumePricingTier(QStringLiteral("b"), 20, 20, 5)};
+    fields.priceParams = BomUnitPriceParameters::fromList({defaultBomPriceParameter(QStringLiteral("labor")).copyWith(650.0)});
+    fields.settingsRevision = 9;
+    const OrganizationSettings written(fields);
+    const OrganizationSettings read = Keys::fromFirestore(Keys::toFirestore(written));
+    EXPECT_EQ(Keys::toFirestore(read), Keys::toFirestore(written));
+}
+
+TEST(OrganizationSettingsFirestoreTest, UnusableFieldsFallBack)
+{
+    const OrganizationSettings read = Keys::fromFirestore(document(R"({"usdRate": 41.2371, "maxDiscountRate": 140,
+        "kdvRate": "18", "settingsRevision": 7.9, "productionStages": "Kesim", "priceParams": [{"key": "labor"}, 3]})"));
+    EXPECT_EQ(read.usdRate(), 41.24);
+    EXPECT_EQ(read.maxDiscountRate(), 100);
+    EXPECT_EQ(read.kdvRate(), 20);
+    EXPECT_EQ(read.eurRate(), 53);
+    EXPECT_EQ(read.settingsRevision(), 7);
+    EXPECT_EQ(read.productionStages(), OrganizationSettings::defaultProductionStages());
+    EXPECT_EQ(read.paymentTypes(), PaymentTypeConfig::defaults());
+    EXPECT_EQ(read.priceParams(), BomUnitPriceParameters());
+    EXPECT_EQ(read.thicknessRules(), ThicknessRules::defaults());
+    ASSERT_EQ(read.volumePricingTiers().size(), 1u);
+    EXPECT_EQ(read.volumePricingTiers()[0].marginPercent(), 25);
+}
+
+TEST(OrganizationSettingsFirestoreTest, PaymentTypesFromMapsOrLabels)
+{
+    const auto labelsOf = [](const char *json) {
+        QStringList labels;
+        for (const PaymentTypeConfig &type : Keys::fromFirestore(document(json)).paymentTypes())
+            labels.append(type.label() + u'@' + QString::number(type.adjustmentPercent()));
+        return labels;
+    };
+    EXPECT_EQ(labelsOf(R"({"paymentTypes": ["A", "B"]})"), (QStringList{"A@0", "B@0"}));
+    EXPECT_EQ(labelsOf(R"({"paymentTypes": ["A", "B"], "paymentTypeConfigs": []})"), (QStringList{"A@0", "B@0"}));
+    EXPECT_EQ(labelsOf(R"({"paymentTypes": ["A"], "paymentTypeConfigs": ["x", {"label": "C", "adjustmentPercent": 4}]})"),
+              (QStringList{"x@0", "C@4"}));
+    EXPECT_TRUE(labelsOf(R"({"paymentTypes": []})").isEmpty());
+}
+
+TEST(OrganizationSettingsFirestoreTest, TiersAllOrNothing)
+{
+    const OrganizationSettings oneBad = Keys::fromFirestore(document(R"({"volumePricingTiers": [
+        {"id": "a", "minVolumeM3": 0, "marginPercent": 30, "maxDiscountPercent": 10},
+        {"id": "b", "minVolumeM3": 10, "maxDiscountPercent": 10}]})"));
+    ASSERT_EQ(oneBad.volumePricingTiers().size(), 1u);
+    EXPECT_EQ(oneBad.volumePricingTiers()[0].marginPercent(), 25);
+    EXPECT_EQ(oneBad.volumePricingTiers()[0].maxDiscountPercent(), 20);
+
+    const OrganizationSettings sameIds = Keys::fromFirestore(document(R"({"volumePricingTiers": [
+        {"id": "a", "minVolumeM3": 10, "marginPercent": 20, "maxDiscountPercent": 5},
+        {"id": "a", "minVolumeM3": 0, "marginPercent": 30, "maxDiscountPercent": 10}]})"));
+    ASSERT_EQ(sameIds.volumePricingTiers().size(), 2u);
+    EXPECT_EQ(sameIds.volumePricingTiers()[0].minVolumeM3(), 0);
+    EXPECT_NE(sameIds.volumePricingTiers()[0].id(), QStringLiteral("a"));
+    EXPECT_EQ(sameIds.volumePricingTiers()[1].id(), QStringLiteral("a"));
+
+    // The older text form is still read, upper bounds included.
+    const OrganizationSettings text = Keys::fromFirestore(document(R"({"volumePricingTiers":
+        "[{\"id\": \"x\", \"maxVolumeM3\": 10, \"marginPercent\": 30, \"maxDiscountPercent\": 5}, {\"id\": \"y\", \"marginPercent\": 20, \"maxDiscountPercent\": 2}]"})"));
+    ASSERT_EQ(text.volumePricingTiers().size(), 2u);
+    EXPECT_EQ(text.volumePricingTiers()[1].minVolumeM3(), 10);
+    EXPECT_EQ(text.volumePricingTiers()[1].marginPercent(), 20);
+}
+
+class OrganizationSettingsApplyTest : public SettingsStoreFixture {};
+
+TEST_F(OrganizationSettingsApplyTest, ReadValuesMatchTheStoreTheyWereAppliedTo)
+{
+    const OrganizationSettings read = Keys::fromFirestore(document(R"({"eurRate": 53.456, "maxDiscountRate": -4})"));
+    read.applyTo(settings());
+    EXPECT_EQ(settings().eurRate(), 53.46);
+    EXPECT_EQ(settings().maxDiscountRate(), 0);
+    EXPECT_TRUE(read.isEquivalentTo(settings()));
+    EXPECT_TRUE(read.withRevision(40).isEquivalentTo(settings()));
+
+    settings().bindableEurRate().setValue(53.461);
+    EXPECT_FALSE(read.isEquivalentTo(settings()));
+    settings().bindableEurRate().setValue(53.46);
+    QStringList reordered = settings().productionStages();
+    std::swap(reordered[0], reordered[1]);
+    settings().bindableProductionStages().setValue(reordered);
+    EXPECT_FALSE(read.isEquivalentTo(settings()));
+}
+
+} // namespace
