@@ -1,11 +1,45 @@
-#include "app/placeholder_screen.h"
+#include "core/app/app_bootstrap.h"
+#include "core/app/korvaline_app.h"
 #include "engine/engine.h"
 
+#include <QCoroTask>
+#include <QDebug>
+#include <QPointer>
 #include <QtGlobal>
 
-// The module's default entry point, called by the engine on its event loop once the host has
-// registered its plugins.
+#include <exception>
+
+namespace {
+
+// The module's main: everything of the start-up before the first frame, then the root screen.
+// The host's command-line arguments are not read.
+QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
+{
+    std::exception_ptr failure;
+    try {
+        co_await AppBootstrap::initializeBeforeRunApp();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The window is shown only after the first frame, so without a root screen the user
+        // would see nothing at all; run the app with what the start-up managed to set up.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(error.what());
+        } catch (...) {
+            qDebug().noquote() << "Start-up failed: unknown error";
+        }
+    }
+    if (engine)
+        engine->runApp(new KorvalineApp);
+}
+
+} // namespace
+
+// Called by the engine on its event loop once the host has registered its plugins.
 extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
 {
-    engine->runApp(new PlaceholderScreen);
+    runKorvaline(engine);
 }

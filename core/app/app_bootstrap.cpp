@@ -1,0 +1,89 @@
+#include "core/app/app_bootstrap.h"
+
+#include "core/app/app_error_handler.h"
+#include "core/app/app_repository_registry.h"
+#include "core/firebase/company_context.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/state_error.h"
+
+#include <QApplication>
+#include <QDebug>
+
+#include <exception>
+
+namespace {
+
+std::function<QCoro::Task<void>()> &configuratorLoader()
+{
+    static std::function<QCoro::Task<void>()> loader;
+    return loader;
+}
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The steps that only read local data: a damaged preference must not keep the app from
+// opening, so a failure is logged and the start-up goes on with what the step left behind
+// (an unresolved tenant, default settings).
+QCoro::Task<void> runLocalStep(const std::function<QCoro::Task<void>()> &step)
+{
+    std::exception_ptr failure;
+    try {
+        co_await step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qDebug().noquote() << QStringLiteral("Start-up step failed: ") + describe(failure);
+}
+
+} // namespace
+
+AppBootstrap::Steps AppBootstrap::defaultSteps()
+{
+    Steps steps;
+    steps.ensureBindingsInitialized = [] {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw StateError(QStringLiteral("The application object must exist before start-up."));
+    };
+    steps.installErrorHandler = &AppErrorHandler::install;
+    steps.initializeFirebase = &FirebaseBootstrap::initialize;
+    steps.restoreTenant = [] { return CompanyContext::instance().loadFromCache(); };
+    steps.buildRepositories = &AppRepositoryRegistry::ensureInitialized;
+    steps.loadSettings = [] { return AppSettings::instance().load(); };
+    steps.loadConfiguratorPreferences = []() -> QCoro::Task<void> {
+        if (const auto &loader = configuratorLoader())
+            co_await loader();
+    };
+    return steps;
+}
+
+void AppBootstrap::setConfiguratorPreferencesLoader(std::function<QCoro::Task<void>()> loader)
+{
+    configuratorLoader() = std::move(loader);
+}
+
+QCoro::Task<void> AppBootstrap::initializeBeforeRunApp()
+{
+    co_await initializeBeforeRunApp(defaultSteps());
+}
+
+QCoro::Task<void> AppBootstrap::initializeBeforeRunApp(Steps steps)
+{
+    steps.ensureBindingsInitialized();
+    steps.installErrorHandler();
+    co_await steps.initializeFirebase();
+    co_await runLocalStep(steps.restoreTenant);
+    steps.buildRepositories();
+    co_await runLocalStep(steps.loadSettings);
+    co_await runLocalStep(steps.loadConfiguratorPreferences);
+}

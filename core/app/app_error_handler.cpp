@@ -1,0 +1,5 @@
+#include "core/app/app_error_handler.h"
+
+void AppErrorHandler::install()
+{
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// The root of the screen tree, handed to the engine once start-up has finished. It holds the
+// themed application frame and restyles it whenever the theme or the language of the settings
+// store changes, so both take effect at once, without a restart and without losing what the
+// screens below hold.
+class KorvalineApp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit KorvalineApp(QWidget *parent = nullptr);
+
+    // The application frame: its palette and locale follow the settings store, and it holds the
+    // root navigator.
+    QWidget *themeWrapper() const { return wrapper_; }
+
+private:
+    void applySettings();
+
+    QPointer<QWidget> wrapper_;
+};
