@@ -1,18 +1,31 @@
 #include "features/calculator/services/calculator_settings.h"
 
-// The settings store is not part of the build yet: the calculator works with its built-in
-// values until it is.
+#include "core/stores/app_settings.h"
+
 CalculatorModuleSizes CalculatorSettings::moduleSizes()
 {
-    return {};
+    const AppSettings &settings = AppSettings::instance();
+    return {settings.fullModuleWidth(), settings.fullModuleLength(), settings.halfModuleWidth()};
 }
 
 double CalculatorSettings::eurRate()
 {
-    return ConfiguratorSettingsValues().eurRate;
+    return AppSettings::instance().eurRate();
 }
 
 ConfiguratorSettingsValues CalculatorSettings::configuratorValues()
 {
-    return {};
+    const AppSettings &settings = AppSettings::instance();
+    ConfiguratorSettingsValues values;
+    values.moduleSizes = moduleSizes();
+    values.usdRate = settings.usdRate();
+    values.eurRate = settings.eurRate();
+    values.kdvRate = settings.kdvRate();
+    values.isManager = settings.isManager();
+    values.displayCurrency = settings.displayCurrency();
+    values.languageCode = settings.locale();
+    values.priceParams = settings.priceParams();
+    values.thicknessRules = settings.thicknessRules();
+    values.volumePricingTiers = settings.volumePricingTiers();
+    return values;
 }
