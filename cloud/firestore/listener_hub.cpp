@@ -18,12 +18,6 @@ FirebaseException asFirebaseError(const std::exception &e)
     return FirebaseException(firestore::kPlugin, codes::kInternal, QString::fromUtf8(e.what()));
 }
 
-int indexOf(const std::vector<StoredDocument> &docs, const ResourcePath &path)
-{
-    const auto it = std::find_if(docs.begin(), docs.end(), [&](const StoredDocument &d) { return d.path == path; });
-    return it == docs.end() ? -1 : int(it - docs.begin());
-}
-
 } // namespace
 
 ListenerHub::ListenerHub(FirestoreClient &client)
@@ -199,19 +193,33 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             result = entry.lastResult;
             return;
         }
-        if (first || everything || touchesAccess || entry.query.limit) {
-            result = reader.query(matcher, restriction);
+        const auto rerun = [&] { result = reader.query(matcher, restriction); };
+        const std::optional<qint64> &limit = entry.query.limit;
+        if (first || everything || touchesAccess || (limit && entry.query.limitType == QuerySpec::LimitType::Last)) {
+            rerun();
             return;
         }
-        // Without a limit, a changed document moves in or out on its own: look at those only.
+        // Only the changed documents are read again. They move in or out of the result on their
+        // own, except that a full page losing a document must be refilled from the store.
+        const std::vector<StoredDocument> &old = entry.lastResult;
+        const bool fullPage = limit && qint64(old.size()) >= *limit;
         std::set<ResourcePath> moved(inCollection.begin(), inCollection.end());
-        for (const StoredDocument &doc : entry.lastResult) {
-            if (!moved.count(doc.path))
+        std::set<ResourcePath> wasIn;
+        for (const StoredDocument &doc : old) {
+            if (moved.count(doc.path))
+                wasIn.insert(doc.path);
+            else
                 result.push_back(doc);
         }
         for (const ResourcePath &path : moved) {
             std::optional<StoredDocument> doc = reader.get(path);
-            if (doc && matcher.matches(*doc) && (!restriction || restriction(*doc)))
+            const bool matches = doc && matcher.matches(*doc) && (!restriction || restriction(*doc));
+            const bool withinPage = matches && (!fullPage || matcher.compare(*doc, old.back()) <= 0);
+            if (wasIn.count(path) && !withinPage && fullPage) {
+                rerun();
+                return;
+            }
+            if (withinPage)
                 result.push_back(std::move(*doc));
         }
         result = matcher.finish(std::move(result));
@@ -222,20 +230,19 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
         for (size_t i = 0; i < result.size(); ++i)
             changes.push_back(Change{ChangeType::Added, result[i], -1, int(i)});
     } else {
-        changes = diff(entry.query, entry.lastResult, result);
+        changes = diff(matcher, entry.lastResult, result);
         if (changes.empty())
             return;
     }
     entry.delivered = true;
-    entry.lastResult = result;
+    entry.lastResult = std::move(result);
     const QueryCallback callback = entry.onQuery;
-    callback(result, changes);
+    callback(entry.lastResult, changes);
 }
 
-std::vector<ListenerHub::Change> ListenerHub::diff(const QuerySpec &query, const std::vector<StoredDocument> &before,
+std::vector<ListenerHub::Change> ListenerHub::diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before,
                                                    const std::vector<StoredDocument> &after)
 {
-    const QueryMatcher matcher(query);
     std::map<ResourcePath, const StoredDocument *> old;
     for (const StoredDocument &d : before)
         old.emplace(d.path, &d);
@@ -257,18 +264,22 @@ std::vector<ListenerHub::Change> ListenerHub::diff(const QuerySpec &query, const
     }
 
     // Apply the changes one by one to the old list to give each its indexes.
-    std::vector<StoredDocument> tracker = before;
+    std::vector<const StoredDocument *> tracker;
+    tracker.reserve(before.size() + added.size());
+    for (const StoredDocument &d : before)
+        tracker.push_back(&d);
     std::vector<Change> result;
     const auto place = [&](Change &change) {
         if (change.type != ChangeType::Added) {
-            change.oldIndex = indexOf(tracker, change.document.path);
-            tracker.erase(tracker.begin() + change.oldIndex);
+            const auto at = std::find_if(tracker.begin(), tracker.end(), [&](const StoredDocument *d) { return d->path == change.document.path; });
+            change.oldIndex = int(at - tracker.begin());
+            tracker.erase(at);
         }
         if (change.type != ChangeType::Removed) {
-            const auto pos = std::lower_bound(tracker.begin(), tracker.end(), change.document,
-                                              [&](const StoredDocument &a, const StoredDocument &b) { return matcher.compare(a, b) < 0; });
+            const auto pos = std::lower_bound(tracker.begin(), tracker.end(), &change.document,
+                                              [&](const StoredDocument *a, const StoredDocument *b) { return matcher.compare(*a, *b) < 0; });
             change.newIndex = int(pos - tracker.begin());
-            tracker.insert(pos, change.document);
+            tracker.insert(pos, &change.document);
         }
         result.push_back(change);
     };

@@ -15,6 +15,7 @@
 namespace cloud {
 
 class FirestoreClient;
+class QueryMatcher;
 
 // Keeps the live listeners of one store handle and tells each of them about committed changes
 // that alter what it shows: commits of this handle at once (on the next turn of the event
@@ -46,7 +47,7 @@ public:
 
     // The change list between two results of one query, with indexes as a reader applying the
     // changes in order sees them: removals first, then additions, then modifications.
-    static std::vector<Change> diff(const QuerySpec &query, const std::vector<StoredDocument> &before, const std::vector<StoredDocument> &after);
+    static std::vector<Change> diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before, const std::vector<StoredDocument> &after);
 
 private:
     struct Entry {

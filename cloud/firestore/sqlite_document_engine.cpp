@@ -267,6 +267,10 @@ void SqliteDocumentEngine::openSchema()
     }
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=OFF");
+    // Queries jump between index and document pages; a roomy page cache and memory-mapped reads
+    // keep them off the read() system call.
+    exec("PRAGMA cache_size=-65536");
+    exec("PRAGMA mmap_size=268435456");
 
     exec("BEGIN IMMEDIATE");
     try {
@@ -765,7 +769,7 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
 
 qint64 SqliteDocumentEngine::latestSequence()
 {
-    Statement st(*this, "SELECT coalesce(max(seq), 0) FROM changes");
+    Statement st(*this, "SELECT coalesce((SELECT max(seq) FROM changes), 0)");
     return st.step() ? st.integer(0) : 0;
 }
 
@@ -775,7 +779,8 @@ DocumentEngine::ChangeSet SqliteDocumentEngine::changesSince(qint64 sequence)
     result.latest = sequence;
     read([&](Reader &) {
         {
-            Statement st(*this, "SELECT coalesce(min(seq), 0), coalesce(max(seq), 0) FROM changes");
+            // Two sub-selects: SQLite answers a lone min() or max() from the key, both together by a scan.
+            Statement st(*this, "SELECT coalesce((SELECT min(seq) FROM changes), 0), coalesce((SELECT max(seq) FROM changes), 0)");
             if (st.step()) {
                 const qint64 oldest = st.integer(0);
                 const qint64 newest = st.integer(1);
