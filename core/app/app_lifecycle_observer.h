@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/app/app_lifecycle_state.h"
+
+// Something that reacts to the application coming back to the front or going away.
+class AppLifecycleObserver {
+public:
+    virtual ~AppLifecycleObserver() = default;
+    virtual void didChangeAppLifecycleState(AppLifecycleState state) = 0;
+};

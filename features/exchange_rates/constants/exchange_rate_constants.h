@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+// Fixed values of the exchange-rate refresh: feed paths, limits and preference keys.
+namespace ExchangeRateConstants {
+
+// Paths under each feed's host; the hosts themselves are deployment settings.
+inline const QString kTcmbTodayPath = QStringLiteral("kurlar/today.xml");
+inline const QString kFrankfurterLatestPath = QStringLiteral("latest");
+
+inline constexpr std::chrono::seconds kRequestLimit{10};
+// A rates answer is a few kilobytes. Anything far larger is not a rates answer, and reading it
+// whole would only cost memory.
+inline constexpr qint64 kMaxTcmbBodyBytes = 1024 * 1024;
+inline constexpr qint64 kMaxFrankfurterBodyBytes = 64 * 1024;
+
+// Rates younger than this are fresh; the resume and sign-in refreshes skip them.
+inline constexpr std::chrono::hours kStaleAfter{1};
+
+inline const QString kLastFetchedAtKey = QStringLiteral("exchange_rates_last_fetched_at");
+inline const QString kLastUsdSourceKey = QStringLiteral("exchange_rates_last_usd_source");
+inline const QString kLastEurSourceKey = QStringLiteral("exchange_rates_last_eur_source");
+// The older single source for both currencies: read as a fallback, removed on every write.
+inline const QString kLegacyLastSourceKey = QStringLiteral("exchange_rates_last_source");
+
+inline const QString kAllSourcesFailedMessage = QStringLiteral("All exchange rate sources failed");
+
+} // namespace ExchangeRateConstants

@@ -1,0 +1,198 @@
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
+
+#include "core/app/app_lifecycle.h"
+#include "core/app/app_repository_registry.h"
+#include "core/services/network_service.h"
+#include "core/services/organization_settings_persistence_service.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/exchange_rate_rounding.h"
+#include "features/exchange_rates/constants/exchange_rate_constants.h"
+
+#include <QTimeZone>
+
+#include <chrono>
+
+namespace {
+
+std::unique_ptr<ExchangeRateController> &slot()
+{
+    static std::unique_ptr<ExchangeRateController> controller;
+    return controller;
+}
+
+// Clears the in-progress state however the refresh leaves.
+class RefreshGuard {
+public:
+    explicit RefreshGuard(std::function<void()> release)
+        : release_(std::move(release))
+    {
+    }
+    ~RefreshGuard() { release_(); }
+    RefreshGuard(const RefreshGuard &) = delete;
+    RefreshGuard &operator=(const RefreshGuard &) = delete;
+
+private:
+    std::function<void()> release_;
+};
+
+} // namespace
+
+ExchangeRateController &ExchangeRateController::instance()
+{
+    auto &controller = slot();
+    if (!controller)
+        controller = std::make_unique<ExchangeRateController>(std::make_unique<ExchangeRateRepository>(),
+                                                              AppSettings::instance());
+    return *controller;
+}
+
+void ExchangeRateController::resetForTesting()
+{
+    slot().reset();
+}
+
+ExchangeRateController::ExchangeRateController(std::unique_ptr<ExchangeRateRepository> repository,
+                                               AppSettings &settings,
+                                               OrganizationSettingsPersistenceService *persistence)
+    : repository_(std::move(repository))
+    , settings_(settings)
+    , persistence_(persistence)
+{
+}
+
+ExchangeRateController::~ExchangeRateController()
+{
+    if (bound_)
+        AppLifecycle::instance().removeObserver(this);
+}
+
+void ExchangeRateController::bind()
+{
+    if (bound_)
+        return;
+    AppLifecycle::instance().addObserver(this);
+    bound_ = true;
+    loadCachedMetadata();
+}
+
+void ExchangeRateController::loadCachedMetadata()
+{
+    lastFetchedAt_ = cache_.readLastFetchedAt();
+    lastUsdSource_ = cache_.readLastUsdSource();
+    lastEurSource_ = cache_.readLastEurSource();
+}
+
+QCoro::Task<bool> ExchangeRateController::refresh()
+{
+    auto refreshing = refreshWithOutcome();
+    const ExchangeRateRefreshOutcome outcome = co_await refreshing;
+    co_return outcome == ExchangeRateRefreshOutcome::refreshed;
+}
+
+QCoro::Task<ExchangeRateRefreshOutcome> ExchangeRateController::refreshWithOutcome()
+{
+    // Taken before the first wait: a second refresh that starts while this one checks the
+    // network must find it running, or both would fetch and apply.
+    if (inProgress_)
+        co_return ExchangeRateRefreshOutcome::busy;
+    inProgress_ = true;
+    isRefreshing_ = true;
+    RefreshGuard guard([this] {
+        inProgress_ = false;
+        isRefreshing_ = false;
+    });
+
+    bool connected = false;
+    try {
+        auto checking = NetworkService::isConnected();
+        connected = co_await checking;
+    } catch (...) {
+        co_return ExchangeRateRefreshOutcome::failed;
+    }
+    if (!connected)
+        co_return ExchangeRateRefreshOutcome::offline;
+
+    try {
+        auto fetch = repository_->fetchLatestRates();
+        const ExchangeRateSnapshot snapshot = co_await fetch;
+        auto applying = applySnapshot(snapshot);
+        co_await applying;
+    } catch (...) {
+        co_return ExchangeRateRefreshOutcome::failed;
+    }
+    co_return ExchangeRateRefreshOutcome::refreshed;
+}
+
+QCoro::Task<void> ExchangeRateController::applySnapshot(ExchangeRateSnapshot snapshot)
+{
+    const double usd = ExchangeRateRounding::round(snapshot.usdRate);
+    const double eur = ExchangeRateRounding::round(snapshot.eurRate);
+    settings_.bindableUsdRate().setValue(usd);
+    settings_.bindableEurRate().setValue(eur);
+
+    // Only a manager's refresh changes the tenant's shared rates; anyone else keeps them on
+    // this device.
+    if (settings_.isManager()) {
+        auto saving = persistence().save(settings_);
+        co_await saving;
+    } else {
+        persistence().saveLocalCache(settings_);
+    }
+
+    const QDateTime fetchedAt = snapshot.fetchedAt.toUTC();
+    cache_.writeMetadata(snapshot.eurSource, fetchedAt, snapshot.usdSource);
+    lastFetchedAt_ = fetchedAt;
+    lastUsdSource_ = snapshot.usdSource;
+    lastEurSource_ = snapshot.eurSource;
+}
+
+QCoro::Task<void> ExchangeRateController::tryRefreshIfStaleOrUseStoredRates()
+{
+    std::optional<QDateTime> last = lastFetchedAt_.value();
+    if (!last)
+        last = cache_.readLastFetchedAt();
+    if (last) {
+        lastFetchedAt_ = last;
+        if (!lastUsdSource_.value())
+            lastUsdSource_ = cache_.readLastUsdSource();
+        if (!lastEurSource_.value())
+            lastEurSource_ = cache_.readLastEurSource();
+        const qint64 ageMs = last->msecsTo(utcNow());
+        // A fetch time in the future (a clock set back) also counts as fresh.
+        if (ageMs < std::chrono::duration_cast<std::chrono::milliseconds>(ExchangeRateConstants::kStaleAfter).count())
+            co_return;
+    }
+
+    auto refreshing = refreshWithOutcome();
+    const ExchangeRateRefreshOutcome outcome = co_await refreshing;
+    // A refresh that is still running will apply its own rates; loading the stored ones now
+    // would only race it. Only a refresh that really failed falls back to them.
+    if (outcome == ExchangeRateRefreshOutcome::offline || outcome == ExchangeRateRefreshOutcome::failed) {
+        auto loading = persistence().loadInto(settings_, true);
+        co_await loading;
+    }
+}
+
+QCoro::Task<void> ExchangeRateController::maybeRefreshIfStale()
+{
+    auto trying = tryRefreshIfStaleOrUseStoredRates();
+    co_await trying;
+}
+
+void ExchangeRateController::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (state == AppLifecycleState::resumed)
+        DetachedTask::start(maybeRefreshIfStale());
+}
+
+OrganizationSettingsPersistenceService &ExchangeRateController::persistence()
+{
+    return persistence_ ? *persistence_ : AppRepositoryRegistry::organizationSettings();
+}
+
+QDateTime ExchangeRateController::utcNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000, Qt::UTC);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "features/exchange_rates/models/exchange_rate_source.h"
+
+#include <QString>
+
+#include <optional>
+
+// The stored names of the rate sources.
+class ExchangeRateSourceStorage {
+public:
+    static QString toStorage(ExchangeRateSource source);
+    // The source whose name equals `text` exactly; nothing for an absent, empty or unknown name.
+    static std::optional<ExchangeRateSource> fromStorage(const std::optional<QString> &text);
+};

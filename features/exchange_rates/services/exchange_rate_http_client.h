@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <chrono>
+
+// One feed's HTTP client: plain GET requests with a time limit on the app clock and a cap on the
+// size of the answer. Anything that is not a complete HTTP answer (no connection, time limit,
+// oversized body) raises ExchangeRateRequestException; an answer with any status is returned.
+class ExchangeRateHttpClient {
+public:
+    struct Response {
+        int status = 0;
+        QByteArray body;
+    };
+
+    ExchangeRateHttpClient(std::chrono::milliseconds limit, qint64 maxBodyBytes);
+
+    QCoro::Task<Response> get(QUrl url);
+
+private:
+    QNetworkAccessManager manager_;
+    std::chrono::milliseconds limit_;
+    qint64 maxBodyBytes_;
+};

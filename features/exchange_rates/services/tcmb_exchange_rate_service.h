@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/exchange_rates/models/exchange_rate_snapshot.h"
+#include "features/exchange_rates/services/exchange_rate_http_client.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+
+// The central bank's daily rates file: the forex selling rates of the dollar and the euro.
+class TcmbExchangeRateService {
+public:
+    // The file on the host of the deployment settings, over HTTPS.
+    TcmbExchangeRateService();
+    // The file under `baseUrl` (a loopback server in tests).
+    explicit TcmbExchangeRateService(QUrl baseUrl);
+
+    // Raises on any failure: no answer within 10 seconds, a status other than 200, a body that
+    // is not well-formed XML, a missing or unusable rate.
+    QCoro::Task<ExchangeRateSnapshot> fetchForexSellingRates();
+
+private:
+    struct ForexSelling {
+        std::optional<QString> usd;
+        std::optional<QString> eur;
+    };
+    // The "ForexSelling" text of the first "Currency" element of each code, in one pass.
+    static ForexSelling readForexSelling(const QByteArray &xml);
+    static double requireRate(const std::optional<QString> &text, const QString &code);
+
+    QUrl baseUrl_;
+    ExchangeRateHttpClient client_;
+};

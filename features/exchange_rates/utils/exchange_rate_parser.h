@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// Reads one rate out of each feed's text. Both refuse anything that is not a positive, finite
+// number with FormatException.
+class ExchangeRateParser {
+public:
+    // The central bank writes its rates with a decimal comma or point, sometimes padded.
+    static double parseTcmbForexSelling(const QString &text);
+    // The value of "TRY" in the JSON service's "rates" (undefined or null when it was absent).
+    static double parseFrankfurterRate(const QJsonValue &value);
+};

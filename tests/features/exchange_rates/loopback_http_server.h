@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <memory>
+
+// An HTTP server on the loopback interface that answers each path (with its query) with the
+// status and body the test set, and records every request it received. A path without an answer
+// gets 404; a path marked as hanging is accepted and never answered.
+class LoopbackHttpServer : public QObject {
+public:
+    LoopbackHttpServer()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+
+    // `target` is the path and query as requested, such as "/latest?from=USD&to=TRY".
+    void answer(const QString &target, int status, const QByteArray &body,
+                const QByteArray &contentType = "text/plain")
+    {
+        routes_[target] = Route{status, body, contentType, false};
+    }
+    void hang(const QString &target) { routes_[target] = Route{0, {}, {}, true}; }
+
+    const QStringList &requests() const { return requests_; }
+    int requestCount(const QString &target) const { return int(requests_.count(target)); }
+
+private:
+    struct Route {
+        int status = 404;
+        QByteArray body;
+        QByteArray contentType;
+        bool hangs = false;
+    };
+
+    void serve(QTcpSocket *socket)
+    {
+        auto received = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, received] {
+            received->append(socket->readAll());
+            if (!received->contains("\r\n\r\n"))
+                return;
+            const QList<QByteArray> requestLine = received->left(received->indexOf("\r\n")).split(' ');
+            const QString target = requestLine.size() > 1 ? QString::fromUtf8(requestLine[1]) : QString();
+            received->clear();
+            requests_.append(target);
+            const Route route = routes_.value(target, Route{});
+            if (route.hangs)
+                return;
+            QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
+            response += "Content-Type: " + (route.contentType.isEmpty() ? QByteArray("text/plain") : route.contentType) + "\r\n";
+            response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+            response += "Connection: close\r\n\r\n";
+            response += route.body;
+            socket->write(response);
+            socket->disconnectFromHost();
+        });
+    }
+
+    QTcpServer server_;
+    QHash<QString, Route> routes_;
+    QStringList requests_;
+};
