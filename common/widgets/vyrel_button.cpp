@@ -5,6 +5,7 @@
 #include "core/app/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -165,6 +166,19 @@ void VyrelButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
+void VyrelButton::focusInEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason
+                     || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void VyrelButton::focusOutEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+}
+
 QColor VyrelButton::foregroundColor() const
 {
     if (delta_.foreground)
@@ -218,7 +232,8 @@ void VyrelButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(h, h, -h, -h), r - h, r - h);
     }
-    if (hasFocus() && focusPolicy() != Qt::NoFocus && isEnabled()) {
+    // The ring marks keyboard focus only; a click or an autofocus shows none.
+    if (hasFocus() && keyboardFocus_ && isEnabled()) {
         // Focus outline in the primary colour, inside the box so nothing clips it.
         QPen ring(c.primary, theme.focusOutlineWidth);
         p.setPen(ring);

@@ -59,6 +59,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void refreshEnabled();
@@ -72,5 +74,6 @@ private:
     bool expanded_ = false;
     bool loading_ = false;
     bool hovered_ = false;
+    bool keyboardFocus_ = false;
     AppCircularProgress *spinner_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/vyrel_button.h"
 #include "core/app/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -33,18 +34,29 @@ AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
         column->addSpacing(12);
         auto *buttons = new QVBoxLayout;
         buttons->setSpacing(0);
+        // Every button is stretched across the sheet.
+        auto stretched = [](QWidget *w) {
+            if (auto *button = qobject_cast<VyrelButton *>(w))
+                button->setExpanded(true);
+            else
+                w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
+            return w;
+        };
         for (int i = 0; i < actions.size(); ++i) {
             if (i > 0)
                 buttons->addSpacing(8);
-            buttons->addWidget(actions.at(i));
+            buttons->addWidget(stretched(actions.at(i)));
         }
         if (destructiveButton) {
             if (!actions.isEmpty())
                 buttons->addSpacing(8);
-            buttons->addWidget(destructiveButton);
+            buttons->addWidget(stretched(destructiveButton));
         }
         column->addLayout(buttons);
     }
+
+    // As small as its content: in a side sheet the spare height stays below the buttons.
+    column->addStretch(1);
 
     auto *scroll = new AppSheetShrinkWrapScroll(column_);
     scroll_ = scroll;

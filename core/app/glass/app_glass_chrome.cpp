@@ -132,7 +132,9 @@ void AppGlassChrome::paintEvent(QPaintEvent *)
     const QRectF box = rect();
     p.fillRect(box, AppSurfaceColors::pageColor(dark_));
     if (blurEnabled_ && backdrop_ && backdrop_->isVisible()) {
-        const QRect mine(backdrop_->mapFrom(this, QPoint(0, 0)), size());
+        // The bar and its backdrop are siblings: compare both through the window.
+        const QPoint offset = mapTo(window(), QPoint(0, 0)) - backdrop_->mapTo(window(), QPoint(0, 0));
+        const QRect mine(offset, size());
         const QImage blurred = blurredBackdrop(backdrop_, mine);
         if (!blurred.isNull()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);

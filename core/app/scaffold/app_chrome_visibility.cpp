@@ -2,35 +2,16 @@
 
 #include "core/app/shell/app_shell_controller.h"
 #include "core/app/shell/app_shell_layout.h"
-
-namespace {
-
-bool &autoHide()
-{
-    static bool value = true;
-    return value;
-}
-
-} // namespace
+#include "core/stores/app_settings.h"
 
 bool AppChromeVisibility::autoHideChromeOnScroll()
 {
-    return autoHide();
-}
-
-void AppChromeVisibility::setAutoHideChromeOnScroll(bool enabled)
-{
-    if (autoHide() == enabled)
-        return;
-    autoHide() = enabled;
-    // Listeners rebuild on a visibility change; turning the setting off brings the bars back.
-    if (!enabled)
-        AppShellController::instance().showChrome(false);
+    return AppSettings::instance().autoHideChromeOnScroll();
 }
 
 bool AppChromeVisibility::follows(const QSizeF &windowSize)
 {
-    return AppShellLayout::isPhone(windowSize) && autoHide();
+    return AppShellLayout::isPhone(windowSize) && autoHideChromeOnScroll();
 }
 
 bool AppChromeVisibility::barVisible(const QSizeF &windowSize)

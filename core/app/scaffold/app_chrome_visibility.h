@@ -6,8 +6,8 @@
 // only on phone sizes with the auto-hide setting on; otherwise the chrome always shows.
 class AppChromeVisibility {
 public:
+    // The settings store's auto-hide flag.
     static bool autoHideChromeOnScroll();
-    static void setAutoHideChromeOnScroll(bool enabled);
     static bool follows(const QSizeF &windowSize);
     // The visibility a bar should have now in a window of `windowSize`.
     static bool barVisible(const QSizeF &windowSize);

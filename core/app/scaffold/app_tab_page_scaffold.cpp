@@ -7,6 +7,7 @@
 #include "core/app/scaffold/app_tab_page_header.h"
 #include "core/app/shell/app_shell_controller.h"
 #include "core/app/theme/vyrel_theme_scope.h"
+#include "core/stores/app_settings.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -70,6 +71,8 @@ AppTabPageScaffold::AppTabPageScaffold(const QString &title, QWidget *body,
 
     connect(&AppShellController::instance(), &AppShellController::chromeVisibleChanged, this,
             [this] { syncChrome(AppShellController::instance().animate()); });
+    connect(&AppSettings::instance(), &AppSettings::autoHideChromeOnScrollChanged, this,
+            [this] { syncChrome(false); });
     connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this, [this] {
         host_->setDark(VyrelThemeScope::isDark());
         header_->applyTheme();

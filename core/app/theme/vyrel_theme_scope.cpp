@@ -1,6 +1,7 @@
 #include "core/app/theme/vyrel_theme_scope.h"
 
 #include "core/app/theme/theme_constants.h"
+#include "core/stores/app_settings.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +14,26 @@ VyrelThemeScope::VyrelThemeScope()
 VyrelThemeScope &VyrelThemeScope::instance()
 {
     static VyrelThemeScope scope;
+    scope.followSettings();
     return scope;
+}
+
+const KorvalineVyrelTheme &VyrelThemeScope::current()
+{
+    return instance().theme_;
+}
+
+void VyrelThemeScope::followSettings()
+{
+    if (followed_)
+        return;
+    AppSettings &settings = AppSettings::instance();
+    followed_ = &settings;
+    connect(&settings, &AppSettings::isDarkChanged, this, [this] {
+        if (followed_)
+            setTheme(KorvalineVyrelTheme::resolve(static_cast<AppSettings *>(followed_.data())->isDark()));
+    });
+    setTheme(KorvalineVyrelTheme::resolve(settings.isDark()));
 }
 
 void VyrelThemeScope::setTheme(const KorvalineVyrelTheme &theme)

@@ -3,6 +3,7 @@
 #include "core/app/theme/korvaline_vyrel_theme.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -15,8 +16,8 @@ class VyrelThemeScope : public QObject {
 public:
     static VyrelThemeScope &instance();
 
-    static const KorvalineVyrelTheme &current() { return instance().theme_; }
-    static bool isDark() { return instance().theme_.isDark(); }
+    static const KorvalineVyrelTheme &current();
+    static bool isDark() { return current().isDark(); }
 
     // Installs `theme`, restyles the toolkit's own controls and repaints every window.
     void setTheme(const KorvalineVyrelTheme &theme);
@@ -26,5 +27,9 @@ Q_SIGNALS:
 
 private:
     VyrelThemeScope();
+    // Follows the dark flag of the settings store (a new store, in tests, is followed anew).
+    void followSettings();
+
     KorvalineVyrelTheme theme_;
+    QPointer<QObject> followed_;
 };
