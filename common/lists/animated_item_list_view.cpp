@@ -1,0 +1,189 @@
+#include "common/lists/animated_item_list_view.h"
+
+#include "common/lists/animated_list_row_host.h"
+#include "common/widgets/app_vyrel_item_ripple.h"
+#include "core/app/theme/app_ui_color_constants.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+
+// Paints the card under the rows and the dividers between them.
+class AnimatedListCanvas : public QWidget {
+public:
+    explicit AnimatedListCanvas(AnimatedItemListView *view)
+        : view_(view)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (view_->hosts_.isEmpty())
+            return;
+        const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const int top = view_->hosts_.first()->geometry().top();
+        const int bottom = view_->hosts_.last()->geometry().bottom() + 1;
+        QPainterPath card;
+        card.addRoundedRect(QRectF(0, top, width(), bottom - top), 18, 18);
+        p.fillPath(card, theme.colors.card);
+        const QColor divider = AppUiColorConstants::groupedListDivider(theme.isDark());
+        for (int i = 0; i + 1 < view_->hosts_.size(); ++i) {
+            const AnimatedListRowHost *host = view_->hosts_.at(i);
+            QColor c = divider;
+            c.setAlphaF(c.alphaF() * std::min(host->eased(), view_->hosts_.at(i + 1)->eased()));
+            p.fillRect(QRectF(0, host->geometry().bottom() + 1, width(), 1), c);
+        }
+    }
+
+private:
+    AnimatedItemListView *view_;
+};
+
+AnimatedItemListView::AnimatedItemListView(QWidget *parent)
+    : QScrollArea(parent)
+    , canvas_(new AnimatedListCanvas(this))
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    viewport()->setAutoFillBackground(false);
+    canvas_->setAutoFillBackground(false);
+    setWidget(canvas_);
+    setAccessibleName(QString());
+}
+
+int AnimatedItemListView::rowCount() const
+{
+    int count = 0;
+    for (const AnimatedListRowHost *host : hosts_)
+        count += host->isLeaving() ? 0 : 1;
+    return count;
+}
+
+int AnimatedItemListView::hostIndexOf(int rowIndex) const
+{
+    int seen = 0;
+    for (int i = 0; i < hosts_.size(); ++i) {
+        if (hosts_.at(i)->isLeaving())
+            continue;
+        if (seen == rowIndex)
+            return i;
+        ++seen;
+    }
+    return int(hosts_.size());
+}
+
+QWidget *AnimatedItemListView::rowContent(int index) const
+{
+    const int host = hostIndexOf(index);
+    return host < hosts_.size() ? hosts_.at(host)->content() : nullptr;
+}
+
+bool AnimatedItemListView::isRowAnimating(int index) const
+{
+    const int host = hostIndexOf(index);
+    return host < hosts_.size() && hosts_.at(host)->isAnimating();
+}
+
+void AnimatedItemListView::insertRow(int index, QWidget *content, bool animate)
+{
+    auto *host = new AnimatedListRowHost(content, canvas_);
+    hosts_.insert(hostIndexOf(index), host);
+    host->show();
+    relayoutRows();
+    if (animate)
+        host->animateIn(kAnimationMs);
+    else
+        host->showAtOnce();
+    connect(host->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly), &QVariantAnimation::valueChanged, canvas_,
+            qOverload<>(&QWidget::update));
+}
+
+void AnimatedItemListView::removeRow(int index, bool animate)
+{
+    const int at = hostIndexOf(index);
+    if (at >= hosts_.size())
+        return;
+    AnimatedListRowHost *host = hosts_.at(at);
+    QPointer<AnimatedItemListView> self(this);
+    auto finish = [self, host] {
+        if (!self)
+            return;
+        self->hosts_.removeOne(host);
+        host->deleteLater();
+        self->relayoutRows();
+    };
+    if (animate)
+        host->animateOut(kAnimationMs, finish);
+    else
+        finish();
+    refreshGroupPositions();
+}
+
+void AnimatedItemListView::replaceRowContent(int index, QWidget *content)
+{
+    const int at = hostIndexOf(index);
+    if (at < hosts_.size())
+        hosts_.at(at)->setContent(content);
+    relayoutRows();
+}
+
+void AnimatedItemListView::remount(const QList<QWidget *> &contents)
+{
+    for (AnimatedListRowHost *host : std::as_const(hosts_))
+        host->deleteLater();
+    hosts_.clear();
+    for (QWidget *content : contents) {
+        auto *host = new AnimatedListRowHost(content, canvas_);
+        host->showAtOnce();
+        host->show();
+        hosts_.append(host);
+    }
+    relayoutRows();
+}
+
+void AnimatedItemListView::refreshGroupPositions()
+{
+    for (int i = 0; i < hosts_.size(); ++i)
+        hosts_.at(i)->ripple()->setGroupPosition(i == 0, i == hosts_.size() - 1);
+}
+
+void AnimatedItemListView::relayoutRows()
+{
+    const int width = viewport()->width();
+    int y = kTopInset;
+    for (AnimatedListRowHost *host : std::as_const(hosts_)) {
+        const int h = host->heightFor(width);
+        host->setGeometry(0, y, width, h);
+        y += h + 1; // the divider
+    }
+    canvas_->resize(width, y + 12);
+    refreshGroupPositions();
+    canvas_->update();
+}
+
+void AnimatedItemListView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    relayoutRows();
+}
+
+void AnimatedItemListView::scheduleAfterFrame()
+{
+    if (syncScheduled_)
+        return;
+    syncScheduled_ = true;
+    QPointer<AnimatedItemListView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->syncScheduled_ = false;
+        self->afterFrame();
+    });
+}

@@ -1,0 +1,94 @@
+#include "common/selection/app_shortcut_link.h"
+
+#include "common/widgets/app_circular_progress.h"
+#include "core/app/theme/app_duziva.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace {
+constexpr char32_t kShortcutChevron = 0xE053;
+}
+
+AppShortcutLink::AppShortcutLink(bool dark, std::optional<AppIconData> icon, const QString &label,
+                                 std::function<void()> onTap, bool loading, QWidget *parent)
+    : QAbstractButton(parent)
+    , dark_(dark)
+    , icon_(icon)
+    , onTap_(std::move(onTap))
+    , loading_(loading)
+    , spinner_(new AppCircularProgress(16, VyrelThemeScope::current().colors.mutedForeground, this))
+{
+    setText(label);
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(48);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (acceptsTaps())
+            onTap_();
+    });
+    refresh();
+}
+
+void AppShortcutLink::setLoading(bool loading)
+{
+    loading_ = loading;
+    refresh();
+}
+
+void AppShortcutLink::setLabelSize(qreal size)
+{
+    labelSize_ = size;
+    update();
+}
+
+void AppShortcutLink::refresh()
+{
+    setEnabled(acceptsTaps());
+    setCursor(acceptsTaps() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(acceptsTaps() ? Qt::StrongFocus : Qt::NoFocus);
+    spinner_->setVisible(loading_);
+    spinner_->move(width() - 16 - 16 - 1, (height() - 16) / 2);
+    update();
+}
+
+void AppShortcutLink::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void AppShortcutLink::paintEvent(QPaintEvent *)
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    int x = 16;
+    if (icon_) {
+        AppDuziva::paint(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *icon_, 20,
+                         QColor::fromRgba(dark_ ? 0xFF3558B8 : 0xFF2E4568));
+        x += 20 + 12;
+    }
+    VyrelTextStyle style = theme.typography.step(4).withSize(labelSize_).withWeight(500);
+    p.setFont(style.font());
+    p.setPen(theme.colors.foreground);
+    const int right = width() - 16 - 18 - 8;
+    const QFontMetrics metrics(style.font());
+    p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               metrics.elidedText(text(), Qt::ElideRight, right - x));
+    if (!loading_) {
+        AppDuziva::paint(p, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
+                         AppIconData::duziva(kShortcutChevron), 18, theme.colors.mutedForeground);
+    } else {
+        spinner_->move(width() - 16 - 17, (height() - 16) / 2);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(theme.colors.primary, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+    }
+}

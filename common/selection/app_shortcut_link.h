@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/app/theme/app_icon_data.h"
+
+#include <QAbstractButton>
+
+#include <functional>
+
+class AppCircularProgress;
+
+// A row of a shortcut group: an icon, the label and a chevron. While loading the chevron turns
+// into a spinner and the row takes no presses; without a tap action it takes none either.
+class AppShortcutLink : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    AppShortcutLink(bool dark, std::optional<AppIconData> icon, const QString &label,
+                    std::function<void()> onTap, bool loading = false, QWidget *parent = nullptr);
+
+    void setLoading(bool loading);
+    bool isLoading() const { return loading_; }
+    bool acceptsTaps() const { return onTap_ && !loading_; }
+    // Label size: 13 (shortcut rows) or 14 (legal rows).
+    void setLabelSize(qreal size);
+
+    QSize sizeHint() const override { return QSize(240, 48); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void refresh();
+
+    bool dark_;
+    std::optional<AppIconData> icon_;
+    std::function<void()> onTap_;
+    bool loading_;
+    qreal labelSize_ = 13;
+    AppCircularProgress *spinner_;
+};

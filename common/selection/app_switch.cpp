@@ -1,0 +1,264 @@
+#include "common/selection/app_switch.h"
+
+#include "common/widgets/app_haptics.h"
+#include "common/widgets/app_motion.h"
+#include "common/widgets/spring_driver.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor blend(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                            from.greenF() + (to.greenF() - from.greenF()) * t,
+                            from.blueF() + (to.blueF() - from.blueF()) * t,
+                            from.alphaF() + (to.alphaF() - from.alphaF()) * t);
+}
+
+QColor withAlpha(QColor c, qreal a)
+{
+    c.setAlphaF(a);
+    return c;
+}
+
+// The toolkit's light background grey toward which the dark theme's thumb shades.
+const QColor kLightBackgroundGrey = QColor::fromRgba(0xFFE5E5EA);
+constexpr qreal kDragSlop = 3;
+
+} // namespace
+
+AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QWidget *parent)
+    : QWidget(parent)
+    , value_(value)
+    , onChanged_(std::move(onChanged))
+    , offset_(value ? kTravel : 0)
+    , spring_(new SpringDriver(1, 380, 22, [this](double x) {
+        offset_ = x;
+        update();
+    }, this))
+{
+    setFixedSize(58, 28);
+    setAccessibleName(QString());
+    setFocusPolicy(isInteractive() ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void AppSwitch::setOnChanged(std::function<void(bool)> onChanged)
+{
+    onChanged_ = std::move(onChanged);
+    setFocusPolicy(isInteractive() ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+bool AppSwitch::isAnimating() const
+{
+    return spring_->isRunning();
+}
+
+void AppSwitch::setValue(bool value)
+{
+    if (value != value_) {
+        value_ = value;
+        animateToTarget();
+        AppHaptics::selection();
+    } else if (!pressed_) {
+        snapThumbToValue();
+    }
+}
+
+void AppSwitch::setPressed(bool pressed)
+{
+    if (!isInteractive() || pressed_ == pressed)
+        return;
+    pressed_ = pressed;
+    update();
+}
+
+void AppSwitch::animateToTarget(qreal velocity)
+{
+    spring_->stop();
+    if (AppMotion::animationsDisabled()) {
+        offset_ = target();
+        update();
+        return;
+    }
+    spring_->animateTo(offset_, target(), velocity);
+}
+
+void AppSwitch::snapThumbToValue()
+{
+    if (std::abs(offset_ - target()) >= 0.5)
+        animateToTarget();
+}
+
+void AppSwitch::toggle()
+{
+    if (!onChanged_)
+        return;
+    onChanged_(!value_);
+    // After the frame: a caller that kept the old value gets its thumb back.
+    QPointer<AppSwitch> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->snapThumbToValue();
+    });
+}
+
+void AppSwitch::mousePressEvent(QMouseEvent *event)
+{
+    if (!isInteractive() || event->button() != Qt::LeftButton)
+        return;
+    setPressed(true);
+    dragging_ = false;
+    pressX_ = lastX_ = event->position().x();
+    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    velocity_ = 0;
+}
+
+void AppSwitch::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!isInteractive() || !pressed_)
+        return;
+    const qreal x = event->position().x();
+    if (!dragging_ && std::abs(x - pressX_) > kDragSlop) {
+        dragging_ = true;
+        spring_->stop();
+    }
+    if (!dragging_)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 dt = std::max<qint64>(now - lastMoveMs_, 1);
+    velocity_ = (x - lastX_) * 1000.0 / dt;
+    offset_ = std::clamp(offset_ + (x - lastX_), 0.0, kTravel);
+    lastX_ = x;
+    lastMoveMs_ = now;
+    update();
+}
+
+void AppSwitch::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!isInteractive() || !pressed_)
+        return;
+    setPressed(false);
+    if (!dragging_) {
+        toggle();
+        return;
+    }
+    dragging_ = false;
+    // Exactly half way counts as off.
+    if ((offset_ > kTravel / 2) == value_)
+        animateToTarget(velocity_);
+    else
+        toggle();
+    Q_UNUSED(event);
+}
+
+void AppSwitch::keyPressEvent(QKeyEvent *event)
+{
+    if (isInteractive()
+        && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+            || event->key() == Qt::Key_Enter)) {
+        toggle();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppSwitch::paintEvent(QPaintEvent *)
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    const bool light = !theme.isDark();
+    const qreal p = offset_;
+    const qreal t = std::clamp(p / kTravel, 0.0, 1.0);
+    const QColor active = theme.colors.primary;
+    const QColor inactive = theme.colors.secondary;
+    const QColor inactiveBorder = withAlpha(inactive, light ? 0.55 : 0.35);
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isInteractive())
+        painter.setOpacity(0.5);
+
+    const QColor track = blend(inactive, active, t);
+    const QColor highlight = blend(track, Qt::white, 0.14 * t);
+    const QRectF box(0.5, 0.5, 57, 27);
+    QPainterPath stadium;
+    stadium.addRoundedRect(box, 13.5, 13.5);
+    if (t > 0.02) {
+        // The glow: the active colour faintly under the track, a pixel lower.
+        for (int i = 5; i >= 1; --i) {
+            QPainterPath glow;
+            glow.addRoundedRect(box.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5),
+                                14 + i * 0.5, 14 + i * 0.5);
+            painter.fillPath(glow, withAlpha(active, 0.22 * t / 5));
+        }
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, highlight);
+    fill.setColorAt(1, track);
+    painter.fillPath(stadium, fill);
+    painter.setPen(QPen(blend(inactiveBorder, withAlpha(active, 0.35), t), 1));
+    painter.drawPath(stadium);
+
+    // The thumb stretches toward the middle of its travel and grows a little while pressed.
+    const qreal stretch = std::clamp((1 - 2 * std::abs(t - 0.5)) * 0.1 + 1, 1.0, 1.14);
+    const qreal pressScale = pressed_ ? 1.04 : 1.0;
+    QRectF thumb(p + 2, 2, 34, 24);
+    painter.save();
+    const qreal anchorX = t >= 0.5 ? thumb.right() : thumb.left();
+    painter.translate(anchorX, thumb.center().y());
+    painter.scale(stretch, 1);
+    painter.translate(-anchorX, -thumb.center().y());
+    painter.translate(thumb.center());
+    painter.scale(pressScale, pressScale);
+    painter.translate(-thumb.center());
+
+    const QColor base = light ? QColor(Qt::white) : QColor::fromRgba(0xFFF2F2F7);
+    QPainterPath thumbPath;
+    thumbPath.addRoundedRect(thumb, 12, 12);
+    for (int i = 3; i >= 1; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(thumb.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5),
+                              12 + i * 0.5, 12 + i * 0.5);
+        painter.fillPath(shadow, QColor(0, 0, 0, int(255 * 0.18 / 3)));
+    }
+    QLinearGradient thumbFill(thumb.topLeft(), thumb.bottomLeft());
+    thumbFill.setColorAt(0, blend(base, Qt::white, 0.2));
+    thumbFill.setColorAt(0.55, base);
+    thumbFill.setColorAt(1, blend(base, light ? QColor::fromRgba(0xFFF2F2F7) : kLightBackgroundGrey, 0.25));
+    painter.fillPath(thumbPath, thumbFill);
+    painter.setPen(QPen(QColor(0, 0, 0, int(255 * 0.1)), 0.5));
+    painter.drawPath(thumbPath);
+    // Gloss and inner rim.
+    const QRectF gloss(thumb.left() + 6.72, thumb.top() + 3.36, thumb.width() - 13.44, 7.68);
+    QLinearGradient glossFill(gloss.topLeft(), gloss.bottomLeft());
+    glossFill.setColorAt(0, withAlpha(Qt::white, 0.4));
+    glossFill.setColorAt(1, withAlpha(Qt::white, 0));
+    QPainterPath glossPath;
+    glossPath.addRoundedRect(gloss, 3.84, 3.84);
+    painter.fillPath(glossPath, glossFill);
+    painter.setPen(QPen(withAlpha(Qt::white, light ? 0.65 : 0.3), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(thumb.adjusted(1, 1, -1, -1), 11, 11);
+    painter.restore();
+
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        painter.setPen(QPen(theme.colors.primary, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+}

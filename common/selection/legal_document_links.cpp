@@ -1,0 +1,209 @@
+#include "common/selection/legal_document_links.h"
+
+#include "common/selection/app_shortcut_group.h"
+#include "common/selection/app_shortcut_link.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_type.h"
+#include "core/localization/label_translation.h"
+#include "core/navigation/external_url_launcher_service.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small ghost button sized to its label: 12 pt, at least 44 px high, 10 px of padding.
+class LegalTextButton : public QAbstractButton {
+public:
+    LegalTextButton(const QString &text, bool dark)
+        : dark_(dark)
+    {
+        setText(text);
+        setAccessibleName(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        QFont f(QStringLiteral("Inter"));
+        f.setPixelSize(12);
+        f.setWeight(QFont::Medium);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 20, 44);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor ink = QColor::fromRgba(dark_ ? 0xFF0858E6 : 0xFF2E4568);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (underMouse() || hasFocus()) {
+            QColor tint = ink;
+            tint.setAlphaF(isDown() ? 0.14 : 0.08);
+            p.setPen(Qt::NoPen);
+            p.setBrush(tint);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 6, -1, -6), 10, 10);
+        }
+        p.setFont(font());
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool dark_;
+};
+
+// Lays its items out in centred lines, wrapping onto further lines when they do not fit.
+class CentredFlowLayout : public QLayout {
+public:
+    explicit CentredFlowLayout(int spacing)
+        : spacing_(spacing)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~CentredFlowLayout() override
+    {
+        while (QLayoutItem *item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem *item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem *itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem *takeAt(int index) override
+    {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect &rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem *item : items_) {
+            width += item->sizeHint().width() + spacing_;
+            height = std::max(height, item->sizeHint().height());
+        }
+        return QSize(std::max(width - spacing_, 0), height);
+    }
+    QSize minimumSize() const override
+    {
+        int width = 0;
+        for (QLayoutItem *item : items_)
+            width = std::max(width, item->sizeHint().width());
+        return QSize(width, heightForWidth(width));
+    }
+
+private:
+    int arrange(const QRect &rect, bool apply) const
+    {
+        QList<QList<QLayoutItem *>> lines(1);
+        int lineWidth = 0;
+        for (QLayoutItem *item : items_) {
+            const int w = item->sizeHint().width();
+            if (!lines.last().isEmpty() && lineWidth + spacing_ + w > rect.width()) {
+                lines.append(QList<QLayoutItem *>());
+                lineWidth = 0;
+            }
+            lineWidth += (lines.last().isEmpty() ? 0 : spacing_) + w;
+            lines.last().append(item);
+        }
+        int y = rect.top();
+        for (const auto &line : lines) {
+            int width = 0;
+            int height = 0;
+            for (QLayoutItem *item : line) {
+                width += item->sizeHint().width();
+                height = std::max(height, item->sizeHint().height());
+            }
+            width += spacing_ * std::max(int(line.size()) - 1, 0);
+            int x = rect.left() + (rect.width() - width) / 2;
+            for (QLayoutItem *item : line) {
+                if (apply)
+                    item->setGeometry(QRect(QPoint(x, y), item->sizeHint()));
+                x += item->sizeHint().width() + spacing_;
+            }
+            y += height + spacing_;
+        }
+        return y - rect.top() - spacing_;
+    }
+
+    QList<QLayoutItem *> items_;
+    int spacing_;
+};
+
+} // namespace
+
+QList<LegalDocumentLinks::Spec> LegalDocumentLinks::documents()
+{
+    return {
+        {QStringLiteral("legal_terms_of_use"), [] { return ExternalUrlLauncherService::openTermsOfUse(); }},
+        {QStringLiteral("legal_privacy_policy"), [] { return ExternalUrlLauncherService::openPrivacyPolicy(); }},
+        {QStringLiteral("legal_support"), [] { return ExternalUrlLauncherService::openSupport(); }},
+    };
+}
+
+void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Spec &spec)
+{
+    QPointer<QWidget> guard(context);
+    const bool opened = spec.open && spec.open();
+    if (!opened && guard)
+        AppSnackBar::show(guard, LabelTranslation::translate(QStringLiteral("legal_link_open_failed")),
+                          AppSnackBarType::alert);
+}
+
+LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent)
+    : QWidget(parent)
+{
+    const QList<Spec> specs = documents();
+    if (layout == Layout::compact) {
+        auto *flow = new CentredFlowLayout(4);
+        setLayout(flow);
+        for (const Spec &spec : specs) {
+            auto *button = new LegalTextButton(LabelTranslation::translate(spec.labelKey), dark);
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, spec] { openLegalDocumentLink(this, spec); });
+            flow->addWidget(button);
+            links_ << button;
+        }
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        return;
+    }
+    QList<QWidget *> rows;
+    for (const Spec &spec : specs) {
+        auto *row = new AppShortcutLink(dark, std::nullopt, LabelTranslation::translate(spec.labelKey),
+                                        [this, spec] { openLegalDocumentLink(this, spec); });
+        row->setLabelSize(14);
+        rows << row;
+        links_ << row;
+    }
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AppShortcutGroup(rows, true));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+// The links to the terms of use, the privacy policy and support: small text buttons in a
+// centred, wrapping run (sign-in and sign-up) or a framed group of rows (the about page). A link
+// whose page does not open says so in a toast.
+class LegalDocumentLinks : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Layout { compact, stacked };
+
+    struct Spec {
+        QString labelKey;
+        std::function<bool()> open;
+    };
+
+    LegalDocumentLinks(bool dark, Layout layout, QWidget *parent = nullptr);
+
+    static QList<Spec> documents();
+    QList<QAbstractButton *> links() const { return links_; }
+    // Opens the document of `spec`, with the failure toast.
+    static void openLegalDocumentLink(QWidget *context, const Spec &spec);
+
+private:
+    QList<QAbstractButton *> links_;
+};

@@ -1,0 +1,145 @@
+#include "common/dashboard/app_period_nav.h"
+#include "common/dashboard/app_selectable_list_row.h"
+#include "common/dashboard/dashboard_grouped_list_block.h"
+#include "common/dashboard/dashboard_grouped_list_row.h"
+#include "common/dashboard/dashboard_section_header.h"
+#include "common/dashboard/list_filter_constants.h"
+#include "common/dashboard/list_search_filter_toolbar.h"
+#include "common/dashboard/zoziv_dashboard_constants.h"
+#include "core/localization/label_translation.h"
+#include "tests/common/widget_test_support.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DashboardConstants, PhoneLandscapeAndTriggerLabels)
+{
+    EXPECT_TRUE(ZozivDashboardConstants::isPhoneLandscape(QSizeF(560, 400)));
+    EXPECT_FALSE(ZozivDashboardConstants::isPhoneLandscape(QSizeF(800, 600)));
+    EXPECT_FALSE(ZozivDashboardConstants::isPhoneLandscape(QSizeF(400, 560)));
+    EXPECT_EQ(ZozivDashboardConstants::navIconOpticalOffset(25), QPointF(2, 0));
+    EXPECT_EQ(ListFilterConstants::triggerLabelFontSize(14), 13);
+    EXPECT_EQ(ListFilterConstants::triggerLabelFontSize(std::nullopt), 13);
+    EXPECT_EQ(ListFilterConstants::triggerLabelFontSize(11), 10);
+}
+
+TEST(ListSearchFilterToolbar, OneRowOnAPhoneHeldSidewaysTwoElsewhere)
+{
+    QWidget window;
+    auto *toolbar = new ListSearchFilterToolbar(new QLabel("search"), new QLabel("filter"),
+                                                new QLabel("7"), nullptr, 6, &window);
+    window.resize(560, 400);
+    window.show();
+    toolbar->resize(540, 80);
+    EXPECT_TRUE(toolbar->isSingleRow());
+    window.resize(800, 600);
+    toolbar->resize(780, 80);
+    EXPECT_FALSE(toolbar->isSingleRow());
+}
+
+class AppPeriodNavTest : public ::testing::Test {
+protected:
+    AppPeriodNavTest()
+    {
+        AppPeriodNav::Options options;
+        options.label = "March";
+        options.onPrevious = [this] { ++previous; };
+        options.onNext = [this] { ++next; };
+        options.nextEnabled = false;
+        nav = std::make_unique<AppPeriodNav>(options);
+        nav->resize(360, 56);
+        nav->show();
+    }
+    HapticsRecorder haptics;
+    int previous = 0;
+    int next = 0;
+    std::unique_ptr<AppPeriodNav> nav;
+};
+
+TEST_F(AppPeriodNavTest, DisabledNextOnlyWarnsAndSwipesNeedAtLeast48PxPerSecond)
+{
+    EXPECT_TRUE(nav->isNextDimmed());
+    QTest::mouseClick(nav->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(next, 0);
+    EXPECT_EQ(haptics.count(AppHaptics::Kind::warning), 1);
+
+    nav->setNextEnabled(true);
+    nav->handleSwipeVelocity(-47);
+    EXPECT_EQ(next, 0);
+    nav->handleSwipeVelocity(-48);
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(nav->direction(), 1);
+    nav->handleSwipeVelocity(48);
+    EXPECT_EQ(previous, 1);
+    EXPECT_EQ(nav->direction(), -1);
+
+    nav->previousButton()->setFocus();
+    QTest::keyClick(nav->previousButton(), Qt::Key_Return);
+    EXPECT_EQ(previous, 2);
+    EXPECT_EQ(haptics.count(AppHaptics::Kind::selectionClick), 3);
+}
+
+TEST_F(AppPeriodNavTest, ANewLabelOrCaptionSlidesIn)
+{
+    nav->setLabel("March");
+    EXPECT_FALSE(nav->isSwitching());
+    nav->setLabel("March", "2025");
+    EXPECT_TRUE(nav->isSwitching());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !nav->isSwitching(); }));
+    EXPECT_EQ(nav->caption(), "2025");
+}
+
+TEST(DashboardGroupedListBlock, RowsKnowTheirPlaceAndNoRowsShowNothing)
+{
+    QList<std::tuple<int, bool, bool, bool>> seen;
+    DashboardGroupedListBlock one(false, 1, [&](int i, bool divider, bool first, bool last) {
+        seen.append({i, divider, first, last});
+        DashboardGroupedListRow::Options o;
+        o.title = new QLabel("Row");
+        o.showDivider = divider;
+        return new DashboardGroupedListRow(o);
+    });
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen.first(), std::make_tuple(0, false, true, true));
+
+    DashboardGroupedListBlock none(false, 0, {});
+    EXPECT_EQ(none.size(), QSize(0, 0));
+    EXPECT_EQ(none.sizeHint().height(), 0);
+}
+
+TEST(DashboardSectionHeader, TitleCaseWinsOverUpperCase)
+{
+    LabelTranslation::setCurrentLanguage("en");
+    DashboardSectionHeader::Options options;
+    options.titleKey = "scroll_to_top";
+    options.upperCase = true;
+    options.titleCase = true;
+    EXPECT_EQ(DashboardSectionHeader(options).titleText(), "Scroll To Top");
+    options.titleCase = false;
+    EXPECT_EQ(DashboardSectionHeader(options).titleText(), "SCROLL TO TOP");
+}
+
+TEST(AppSelectableListRow, AnEmptySubtitleLaysOutLikeNone)
+{
+    int taps = 0;
+    AppSelectableListRow::Options options;
+    options.title = "Monthly";
+    options.onTap = [&] { ++taps; };
+    AppSelectableListRow without(options);
+    options.subtitle = "";
+    AppSelectableListRow empty(options);
+    EXPECT_EQ(without.sizeHint(), empty.sizeHint());
+    options.subtitle = "Every month";
+    EXPECT_GT(AppSelectableListRow(options).sizeHint().height(), without.sizeHint().height());
+    without.show();
+    QTest::mouseClick(&without, Qt::LeftButton);
+    without.setFocus();
+    QTest::keyClick(&without, Qt::Key_Enter);
+    EXPECT_EQ(taps, 2);
+}
+
+} // namespace
