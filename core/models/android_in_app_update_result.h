@@ -1,0 +1,9 @@
+#pragma once
+
+// How an attempt at an in-place update of the application ended.
+enum class AndroidInAppUpdateResult {
+    completed,
+    unavailable,
+    declined,
+    failed,
+};

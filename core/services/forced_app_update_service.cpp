@@ -1,0 +1,22 @@
+#include "core/services/forced_app_update_service.h"
+
+#include "core/navigation/external_url_launcher_service.h"
+#include "core/services/android_in_app_update_service.h"
+
+ForcedAppUpdateService &ForcedAppUpdateService::instance()
+{
+    static ForcedAppUpdateService service;
+    return service;
+}
+
+QCoro::Task<bool> ForcedAppUpdateService::startUpdate()
+{
+#ifdef Q_OS_ANDROID
+    auto trying = AndroidInAppUpdateService::instance().tryImmediateUpdate();
+    if (co_await trying == AndroidInAppUpdateResult::completed)
+        co_return true;
+    co_return ExternalUrlLauncherService::openAppStoreListing();
+#else
+    co_return false;
+#endif
+}
