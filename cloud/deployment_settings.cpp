@@ -51,6 +51,10 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
     overlay(environment, "KORVALINE_STORE_LISTING_HOST", s.storeListingHost);
     overlay(environment, "KORVALINE_ROOT_ADMIN_EMAIL", s.rootAdministratorEmail);
     s.rootAdministratorEmail = s.rootAdministratorEmail.toLower();
+    overlay(environment, "KORVALINE_SEED_SALES_EMAIL", s.seedSalesUserEmail);
+    s.seedSalesUserEmail = s.seedSalesUserEmail.toLower();
+    overlay(environment, "KORVALINE_SEED_PRODUCTION_EMAIL", s.seedProductionUserEmail);
+    s.seedProductionUserEmail = s.seedProductionUserEmail.toLower();
     overlay(environment, "KORVALINE_OUTBOX_DIR", s.outboxDir);
     overlay(environment, "KORVALINE_ACCOUNT_LINK_BASE", s.accountLinkBase);
 

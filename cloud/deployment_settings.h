@@ -46,6 +46,10 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     QString storeAppId;
     QString storeListingHost;
     QString rootAdministratorEmail; // empty matches nobody
+    // Addresses of the built-in sales and production users of a device's local user list;
+    // empty unless the deployment names them.
+    QString seedSalesUserEmail;
+    QString seedProductionUserEmail;
     Smtp smtp;
     QString outboxDir;
     QString accountLinkBase;     // where the links in account e-mails point

@@ -95,6 +95,16 @@ bool foundingWrite(RuleContext &ctx, const QString &company)
     return ctx.hasNoTenant() && ctx.createdCompany(company);
 }
 
+// An account that made companies/{company} and has not yet verified its address may take back
+// what it wrote there (a sign-up that could not be completed); a verified founder may not.
+bool unverifiedFounder(RuleContext &ctx, const QString &company)
+{
+    if (ctx.emailVerified())
+        return false;
+    const auto doc = ctx.get(ResourcePath::collection(QStringLiteral("companies")).child(company));
+    return doc && doc->createdBy == ctx.uid();
+}
+
 bool ownSessionWrite(RuleContext &ctx, const Vars &v, const Write &)
 {
     return (ctx.isMember(v[QStringLiteral("c")]) && ctx.uid() == v[QStringLiteral("uid")]) || ctx.isManagerOrRoot(v[QStringLiteral("c")]);
@@ -143,8 +153,14 @@ const std::vector<Rule> &ruleTable()
                 const QString company = stringField(w.after, "companyId");
                 if (company.isEmpty())
                     return false;
-                if (ctx.uid() == v[QStringLiteral("uid")])
-                    return ctx.createdCompany(company);
+                if (ctx.uid() == v[QStringLiteral("uid")]) {
+                    // The founder's own record. An address the back end has not verified keeps
+                    // the account at verification: nobody becomes a firm's root administrator on
+                    // an address it has not shown it owns.
+                    const Value *verification = fieldOf(w.after, "emailVerificationRequired");
+                    const bool heldAtVerification = verification && verification->isBoolean() && verification->toBool();
+                    return ctx.createdCompany(company) && (ctx.emailVerified() || heldAtVerification);
+                }
                 return ctx.isManagerOrRoot(company);
             },
             /*update*/
@@ -154,7 +170,11 @@ const std::vector<Rule> &ruleTable()
                 const QString company = stringField(w.before, "companyId");
                 return !company.isEmpty() && ctx.isManagerOrRoot(company) && stringField(w.after, "companyId") == company;
             },
-            /*delete*/ nullptr,
+            /*delete: only the unverified founder's own record*/
+            [](RuleContext &ctx, const Vars &v, const Write &w) {
+                const QString company = stringField(w.before, "companyId");
+                return ctx.uid() == v[QStringLiteral("uid")] && !company.isEmpty() && unverifiedFounder(ctx, company);
+            },
         },
         // A tenant's company document: made once by an account without a tenant, never rewritten
         // from the application.
@@ -174,7 +194,7 @@ const std::vector<Rule> &ruleTable()
             },
             /*create*/ [](RuleContext &ctx, const Vars &, const Write &) { return ctx.hasNoTenant(); },
             /*update*/ nullptr,
-            /*delete*/ nullptr,
+            /*delete*/ [](RuleContext &ctx, const Vars &v, const Write &) { return unverifiedFounder(ctx, v[QStringLiteral("c")]); },
         },
         // A tenant's user records: the user edits only its name, photo and the password-change flag.
         Rule{
@@ -208,7 +228,10 @@ const std::vector<Rule> &ruleTable()
                 }
                 return true;
             },
-            [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isManagerOrRoot(v[QStringLiteral("c")]); },
+            [](RuleContext &ctx, const Vars &v, const Write &) {
+                const QString c = v[QStringLiteral("c")];
+                return ctx.isManagerOrRoot(c) || (unverifiedFounder(ctx, c) && ctx.uid() == v[QStringLiteral("uid")]);
+            },
         },
         // A user's seat and its history: the user itself, or a manager or root of the tenant.
         Rule{"companies/{c}/users/{uid}/active_session/{doc}", memberRead, memberList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
@@ -220,7 +243,9 @@ const std::vector<Rule> &ruleTable()
             memberList,
             [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isMember(v[QStringLiteral("c")]) || foundingWrite(ctx, v[QStringLiteral("c")]); },
             [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isMember(v[QStringLiteral("c")]) || foundingWrite(ctx, v[QStringLiteral("c")]); },
-            [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isMember(v[QStringLiteral("c")]); },
+            [](RuleContext &ctx, const Vars &v, const Write &) {
+                return ctx.isMember(v[QStringLiteral("c")]) || unverifiedFounder(ctx, v[QStringLiteral("c")]);
+            },
         },
     };
     return table;

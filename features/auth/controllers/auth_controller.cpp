@@ -1,0 +1,507 @@
+#include "features/auth/controllers/auth_controller.h"
+
+#include "cloud/firebase_exception.h"
+#include "core/app/shell/app_shell_controller.h"
+#include "core/firebase/company_context.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/navigation/navigation_service.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/timeout_exception.h"
+#include "core/utils/ui_yield.h"
+#include "features/auth/constants/auth_constants.h"
+#include "features/auth/controllers/auth_gate_status_reporter.h"
+#include "features/auth/repositories/firestore_global_user_repository.h"
+#include "features/auth/repositories/firestore_user_repository.h"
+#include "features/auth/repositories/local_user_repository.h"
+#include "features/auth/services/account_deletion_unavailable_exception.h"
+#include "features/auth/services/auth_email_not_verified_exception.h"
+#include "features/auth/services/auth_firestore_permission_denied_exception.h"
+#include "features/auth/services/auth_firestore_unavailable_exception.h"
+#include "features/auth/services/auth_service.h"
+#include "features/auth/services/auth_user_inactive_exception.h"
+#include "features/auth/services/auth_user_not_registered_exception.h"
+#include "features/auth/services/restore_credentials_service.h"
+#include "features/auth/services/tenant_resolution_exception.h"
+#include "features/auth/services/tenant_resolver_service.h"
+#include "features/auth/services/user_inactive_exception.h"
+#include "features/auth/utils/app_user_resolver.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QWidget>
+
+namespace {
+
+std::unique_ptr<AuthController> &slot()
+{
+    static std::unique_ptr<AuthController> controller;
+    return controller;
+}
+
+void report(const char *key)
+{
+    AuthGateStatusReporter::report(QString::fromLatin1(key));
+}
+
+template <class Hook, class... Args>
+void call(const Hook &hook, Args &&...args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+template <class Hook, class... Args>
+QCoro::Task<void> await(const Hook &hook, Args... args)
+{
+    if (hook)
+        co_await hook(std::move(args)...);
+}
+
+// How a failure of the tenant or user read ends the session-restore gate.
+enum class GateFailure { none, noTenant, inactive, firebase, other };
+
+} // namespace
+
+AuthController &AuthController::instance()
+{
+    auto &controller = slot();
+    if (!controller)
+        controller.reset(new AuthController());
+    return *controller;
+}
+
+void AuthController::resetForTesting()
+{
+    slot().reset();
+}
+
+AuthController::AuthController() = default;
+
+AuthController::~AuthController() = default;
+
+void AuthController::setHooks(AuthSessionHooks hooks)
+{
+    hooks_ = std::move(hooks);
+}
+
+void AuthController::setUserRepository(std::shared_ptr<UserRepository> repository)
+{
+    userRepository_ = std::move(repository);
+}
+
+std::shared_ptr<UserRepository> AuthController::userRepository()
+{
+    if (!userRepository_) {
+        if (FirebaseBootstrap::isInitialized())
+            userRepository_ = std::make_shared<FirestoreUserRepository>();
+        else
+            userRepository_ = std::make_shared<LocalUserRepository>();
+    }
+    return userRepository_;
+}
+
+GlobalUserRepository &AuthController::globalUsers()
+{
+    if (!globalUsers_)
+        globalUsers_ = std::make_unique<FirestoreGlobalUserRepository>();
+    return *globalUsers_;
+}
+
+TenantResolverService &AuthController::tenantResolver()
+{
+    if (!tenantResolver_)
+        tenantResolver_ = std::make_unique<TenantResolverService>();
+    return *tenantResolver_;
+}
+
+void AuthController::setLoading(bool loading)
+{
+    if (isLoading_ == loading)
+        return;
+    isLoading_ = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void AuthController::setPending(bool pending, std::optional<QString> email)
+{
+    const bool changed = pendingEmailVerification_ != pending || pendingEmail_ != email;
+    pendingEmailVerification_ = pending;
+    pendingEmail_ = std::move(email);
+    if (changed)
+        Q_EMIT pendingEmailVerificationChanged();
+}
+
+void AuthController::publishUser(std::optional<AppUser> user)
+{
+    const bool changed = currentUser_ != user;
+    currentUser_ = std::move(user);
+    call(hooks_.setManagerFlag, currentUser_ && currentUser_->isManager());
+    if (changed)
+        Q_EMIT currentUserChanged();
+}
+
+void AuthController::registerRevocationCallback()
+{
+    call(hooks_.registerRevocationCallback, [this]() { return signOutFromRemoteSessionRevocation(); });
+}
+
+QCoro::Task<void> AuthController::initialize()
+{
+    if (!FirebaseBootstrap::isInitialized())
+        co_return;
+    registerRevocationCallback();
+    call(hooks_.prefetchDeviceContext);
+    const int generation = sessionGeneration_;
+    bool timedOut = false;
+    try {
+        co_await AppClock::instance().withTimeout(initializeColdStartSession(generation),
+                                                  std::chrono::milliseconds(AuthConstants::kColdStartLimitMs));
+    } catch (const TimeoutException &) {
+        timedOut = true;
+    }
+    if (timedOut) {
+        qDebug().noquote() << "Auth cold start timed out; clearing session.";
+        // The restore runs on; a transition of its own keeps it from publishing a user behind the
+        // sign-in screen when it finishes late.
+        beginTransition();
+        co_await clearSession();
+    }
+}
+
+QCoro::Task<void> AuthController::initializeColdStartSession(int generation)
+{
+    AuthService &auth = AuthService::instance();
+    report(AuthConstants::kGateCheckingSession);
+    bool restoredByCredential = false;
+    if (!auth.currentFirebaseUser()) {
+        const bool restored = co_await RestoreCredentialsService::instance().tryRestoreSignIn();
+        if (!restored || !auth.currentFirebaseUser()) {
+            co_await clearSession();
+            co_return;
+        }
+        restoredByCredential = true;
+    }
+
+    report(AuthConstants::kGateVerifyingSession);
+    co_await auth.reloadCurrentUser();
+    const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+    if (!account || account->uid.isEmpty()) {
+        co_await clearSession();
+        co_return;
+    }
+
+    report(AuthConstants::kGateCheckingEmailVerification);
+    if (co_await shouldBlockForEmailVerification(account->uid)) {
+        setPending(true, account->email);
+        co_await clearSession();
+        co_return;
+    }
+    setPending(false, std::nullopt);
+
+    try {
+        co_await restoreSessionGate(account->uid, account->email, generation);
+    } catch (const AuthUserInactiveException &) {
+        co_return;
+    } catch (const AuthFirestorePermissionDeniedException &) {
+        co_return;
+    } catch (const AuthFirestoreUnavailableException &) {
+        co_return;
+    }
+
+    if (currentUser_ && isCurrent(generation)) {
+        if (!account->email.isEmpty())
+            co_await RestoreCredentialsService::instance().ensureRestoreCredentialSynced(account->uid, currentUser_->name(),
+                                                                                       account->email);
+        if (restoredByCredential)
+            call(hooks_.scheduleFreshSignIn, account->uid);
+        else
+            call(hooks_.scheduleColdStartRestore, account->uid);
+    }
+}
+
+QCoro::Task<bool> AuthController::shouldBlockForEmailVerification(QString uid)
+{
+    if (AuthService::instance().isCurrentUserEmailVerified())
+        co_return false;
+    const std::optional<GlobalUser> record = co_await globalUsers().getByAuthUid(uid);
+    co_return record && record->emailVerificationRequired();
+}
+
+QCoro::Task<void> AuthController::signOutOfFirebaseAndClear()
+{
+    co_await AuthService::instance().signOut();
+    co_await clearSession();
+}
+
+QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email, int generation)
+{
+    if (email.trimmed().isEmpty()) {
+        co_await clearSession();
+        co_return;
+    }
+
+    GateFailure failure = GateFailure::none;
+    std::exception_ptr error;
+    QString code;
+    try {
+        co_await tenantResolver().resolveForAuthenticatedUser(uid, email);
+    } catch (const TenantResolutionException &) {
+        failure = GateFailure::noTenant;
+    } catch (const UserInactiveException &) {
+        failure = GateFailure::inactive;
+    } catch (const cloud::FirebaseException &e) {
+        failure = GateFailure::firebase;
+        code = e.code();
+        error = std::current_exception();
+    }
+
+    if (failure == GateFailure::none && !isCurrent(generation)) {
+        // A newer transition (a teardown, a time-out, a later sign-in) took over while the tenant
+        // was looked up. The tenant this late lookup selected is nobody's: drop it unless the
+        // newer transition signed somebody in.
+        if (!currentUser_)
+            co_await CompanyContext::instance().clear();
+        co_return;
+    }
+
+    std::optional<AppUser> user;
+    if (failure == GateFailure::none) {
+        report(AuthConstants::kGateLoadingUserProfile);
+        try {
+            const QList<AppUser> users = co_await userRepository()->getUsers();
+            user = resolveAppUserByEmail(users, email);
+            if (!user)
+                failure = GateFailure::noTenant;
+        } catch (const cloud::FirebaseException &e) {
+            failure = GateFailure::firebase;
+            code = e.code();
+            error = std::current_exception();
+        }
+    }
+
+    switch (failure) {
+    case GateFailure::none:
+        // A newer transition (a teardown, a later sign-in) has the last word.
+        if (isCurrent(generation))
+            publishUser(user);
+        co_return;
+    case GateFailure::noTenant:
+        co_await signOutOfFirebaseAndClear();
+        co_return;
+    case GateFailure::inactive:
+        co_await signOutOfFirebaseAndClear();
+        throw AuthUserInactiveException();
+    case GateFailure::firebase:
+        co_await signOutOfFirebaseAndClear();
+        if (code == QLatin1String(cloud::codes::kUnavailable))
+            throw AuthFirestoreUnavailableException();
+        if (code == QLatin1String(cloud::codes::kPermissionDenied))
+            throw AuthFirestorePermissionDeniedException();
+        std::rethrow_exception(error);
+    case GateFailure::other:
+        break;
+    }
+}
+
+QCoro::Task<void> AuthController::finishSignIn(QString uid)
+{
+    const std::optional<cloud::AuthUser> account = AuthService::instance().currentFirebaseUser();
+    const QString email = account ? account->email : QString();
+    co_await RestoreCredentialsService::instance().ensureRestoreCredentialSynced(uid, currentUser_->name(), email);
+    call(hooks_.scheduleFreshSignIn, uid);
+    call(hooks_.clearRevocationNotice);
+    AppShellController::instance().resetToDefaultTab();
+}
+
+QCoro::Task<void> AuthController::signIn(QString email, QString password)
+{
+    if (!FirebaseBootstrap::isInitialized())
+        co_return;
+    const int generation = beginTransition();
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        registerRevocationCallback();
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        AuthService &auth = AuthService::instance();
+        co_await auth.signInWithEmailAndPassword(email, password);
+        co_await auth.reloadCurrentUser();
+        const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+        if (account && !account->uid.isEmpty() && co_await shouldBlockForEmailVerification(account->uid)) {
+            setPending(true, account->email);
+            co_await clearSession();
+            throw AuthEmailNotVerifiedException();
+        }
+        setPending(false, std::nullopt);
+        if (!account || account->uid.isEmpty())
+            throw AuthUserNotRegisteredException();
+        // The account's own address is the identity; the typed one only ever chose the account.
+        co_await restoreSessionGate(account->uid, account->email, generation);
+        if (!currentUser_)
+            throw AuthUserNotRegisteredException();
+        co_await finishSignIn(account->uid);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthController::finalizeSessionAfterEmailVerification()
+{
+    if (!FirebaseBootstrap::isInitialized())
+        co_return;
+    const int generation = beginTransition();
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        AuthService &auth = AuthService::instance();
+        co_await auth.reloadCurrentUser();
+        const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+        if (account && !account->uid.isEmpty() && co_await shouldBlockForEmailVerification(account->uid))
+            throw AuthEmailNotVerifiedException();
+        if (!account || account->uid.isEmpty() || account->email.trimmed().isEmpty())
+            throw AuthUserNotRegisteredException();
+        co_await restoreSessionGate(account->uid, account->email, generation);
+        if (!currentUser_)
+            throw AuthUserNotRegisteredException();
+        setPending(false, std::nullopt);
+        co_await finishSignIn(account->uid);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthController::clearSession()
+{
+    call(hooks_.stopOrganizationSettingsSync);
+    call(hooks_.resetPostGateWork);
+    call(hooks_.resetPushController);
+    call(hooks_.stopNotificationInbox);
+    call(hooks_.forgetConnectivityVerification);
+    co_await await(hooks_.resetListControllers);
+    call(hooks_.stopTemplateWatch);
+    publishUser(std::nullopt);
+    co_await CompanyContext::instance().clear();
+}
+
+QCoro::Task<void> AuthController::clearSessionIfCurrent(int generation)
+{
+    if (isCurrent(generation))
+        co_await clearSession();
+}
+
+QCoro::Task<void> AuthController::navigateToLogin()
+{
+    for (int attempt = 1; attempt <= AuthConstants::kNavigatorLookupAttempts; ++attempt) {
+        if (AppNavigator *navigator = NavigationService::navigator()) {
+            call(hooks_.showSignIn, navigator);
+            co_return;
+        }
+        co_await yieldToUi();
+    }
+}
+
+QCoro::Task<void> AuthController::voluntarySignOut(bool recordLogoutEvent)
+{
+    const int generation = beginTransition();
+    setLoading(true);
+    call(hooks_.beginVoluntarySignOut);
+    std::exception_ptr failure;
+    try {
+        co_await await(hooks_.releaseSession, recordLogoutEvent);
+        co_await await(hooks_.deletePushTokenIfNeeded);
+        call(hooks_.stopNotificationInbox);
+        co_await await(hooks_.resetListControllers);
+        co_await RestoreCredentialsService::instance().clearRestoreCredential();
+        // A sign-in that began meanwhile owns the account now.
+        if (isCurrent(generation))
+            co_await AuthService::instance().signOut();
+        setPending(false, std::nullopt);
+        call(hooks_.clearRevocationNotice);
+        setLoading(false);
+        if (FirebaseBootstrap::isInitialized())
+            co_await navigateToLogin();
+        co_await clearSessionIfCurrent(generation);
+        AppShellController::instance().resetToDefaultTab();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+    call(hooks_.endVoluntarySignOut);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AuthController::signOut()
+{
+    co_await voluntarySignOut(true);
+}
+
+QCoro::Task<void> AuthController::signOutFromPendingEmailVerification()
+{
+    co_await voluntarySignOut(false);
+}
+
+QCoro::Task<void> AuthController::signOutFromRemoteSessionRevocation()
+{
+    const int generation = beginTransition();
+    setLoading(true);
+    std::exception_ptr failure;
+    try {
+        co_await await(hooks_.releaseSession, false);
+        co_await await(hooks_.deletePushTokenIfNeeded);
+        co_await await(hooks_.resetListControllers);
+        co_await RestoreCredentialsService::instance().clearRestoreCredential();
+        if (isCurrent(generation))
+            co_await AuthService::instance().signOut();
+        // The revocation notice stays for the sign-in screen's banner.
+        setPending(false, std::nullopt);
+        setLoading(false);
+        co_await navigateToLogin();
+        co_await clearSessionIfCurrent(generation);
+        AppShellController::instance().resetToDefaultTab();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+    call(hooks_.endRemoteRevocation);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, QString password)
+{
+    if (!FirebaseBootstrap::isInitialized() || !hooks_.deleteAccount)
+        throw AccountDeletionUnavailableException();
+    const int generation = beginTransition();
+    setLoading(true);
+    call(hooks_.beginVoluntarySignOut);
+    std::exception_ptr failure;
+    AccountDeletionScope scope = AccountDeletionScope::personal;
+    try {
+        co_await await(hooks_.releaseSession, true);
+        co_await await(hooks_.deletePushTokenIfNeeded);
+        scope = co_await hooks_.deleteAccount(email, password);
+        co_await RestoreCredentialsService::instance().clearRestoreCredential();
+        co_await await(hooks_.resetListControllers);
+        setPending(false, std::nullopt);
+        call(hooks_.clearRevocationNotice);
+        setLoading(false);
+        co_await navigateToLogin();
+        co_await clearSessionIfCurrent(generation);
+        AppShellController::instance().resetToDefaultTab();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setLoading(false);
+    call(hooks_.endVoluntarySignOut);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return scope;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Passes the progress keys of start-up and sign-in to the one listener that wants them (the
+// splash, while authentication starts); does nothing without a listener.
+class AuthGateStatusReporter {
+public:
+    using Listener = std::function<void(const QString &key)>;
+
+    static void setListener(Listener listener);
+    static void clearListener();
+    static void report(const QString &key);
+};

@@ -1,0 +1,56 @@
+#include "features/auth/controllers/auth_permission_sync.h"
+
+#include "core/firebase/firebase_bootstrap.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/repositories/user_repository.h"
+#include "features/auth/services/auth_service.h"
+#include "features/auth/services/auth_session_missing_exception.h"
+#include "features/auth/utils/app_user_resolver.h"
+
+AuthPermissionSync::AuthPermissionSync(AuthController &controller)
+    : controller_(controller)
+{
+}
+
+void AuthPermissionSync::syncCurrentUser(const AppUser &user)
+{
+    if (!controller_.currentUser_ || controller_.currentUser_->id() != user.id())
+        return;
+    controller_.publishUser(user);
+}
+
+QCoro::Task<void> AuthPermissionSync::refreshCurrentUserProfile()
+{
+    if (!controller_.currentUser_)
+        co_return;
+    const QString id = controller_.currentUser_->id();
+    const QList<AppUser> users = co_await controller_.userRepository()->getUsers();
+    if (const std::optional<AppUser> user = resolveAppUserById(users, id))
+        syncCurrentUser(*user);
+}
+
+QCoro::Task<void> AuthPermissionSync::changePassword(QString currentPassword, QString newPassword)
+{
+    if (!FirebaseBootstrap::isInitialized())
+        co_return;
+    AuthService &auth = AuthService::instance();
+    const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+    if (!account || account->email.trimmed().isEmpty())
+        throw AuthSessionMissingException();
+    controller_.setLoading(true);
+    std::exception_ptr failure;
+    try {
+        co_await auth.reauthenticateWithPassword(account->email, currentPassword);
+        co_await auth.updatePassword(newPassword);
+        if (controller_.currentUser_ && controller_.currentUser_->mustChangePassword()) {
+            const AppUser cleared = controller_.currentUser_->withMustChangePassword(false);
+            co_await controller_.userRepository()->updateUser(cleared);
+            controller_.publishUser(cleared);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    controller_.setLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}

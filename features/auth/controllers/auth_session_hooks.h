@@ -1,0 +1,51 @@
+#pragma once
+
+#include "features/auth/models/account_deletion_scope.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+
+class AppNavigator;
+
+// What sign-in and the teardowns ask of the subsystems around accounts: the single-session
+// controller, notifications, the list controllers, the post-sign-in work, the settings store and
+// the sign-in screen. Each is set by the application once its owner exists; an unset entry is
+// skipped, so the controller runs headless and in tests with only what they provide.
+struct AuthSessionHooks {
+    // Single active session.
+    std::function<void(std::function<QCoro::Task<void>()> signOutOnRevocation)> registerRevocationCallback;
+    std::function<void()> prefetchDeviceContext;
+    std::function<void()> beginVoluntarySignOut;
+    std::function<void()> endVoluntarySignOut;
+    std::function<void()> endRemoteRevocation;
+    std::function<QCoro::Task<void>(bool recordLogoutEvent)> releaseSession;
+    std::function<void()> clearRevocationNotice;
+
+    // Notifications.
+    std::function<QCoro::Task<void>()> deletePushTokenIfNeeded;
+    std::function<void()> resetPushController;
+    std::function<void()> stopNotificationInbox;
+
+    // Lists and watches of the signed-in tenant; the list resets run together and are awaited
+    // together.
+    std::function<QCoro::Task<void>()> resetListControllers;
+    std::function<void()> stopTemplateWatch;
+
+    // Organisation settings, post-sign-in work and the connectivity guard's remembered success.
+    std::function<void()> stopOrganizationSettingsSync;
+    std::function<void()> resetPostGateWork;
+    std::function<void(const QString &uid)> scheduleFreshSignIn;
+    std::function<void(const QString &uid)> scheduleColdStartRestore;
+    std::function<void()> forgetConnectivityVerification;
+
+    // The settings store's manager flag.
+    std::function<void(bool isManager)> setManagerFlag;
+
+    // Puts the sign-in screen on `navigator` and removes every other route.
+    std::function<void(AppNavigator *navigator)> showSignIn;
+
+    // The account deletion itself (the personal account, or the whole tenant).
+    std::function<QCoro::Task<AccountDeletionScope>(QString email, QString password)> deleteAccount;
+};

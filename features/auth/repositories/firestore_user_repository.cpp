@@ -1,0 +1,148 @@
+#include "features/auth/repositories/firestore_user_repository.h"
+
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/document_reference.h"
+#include "cloud/firestore/set_options.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "features/auth/utils/user_manager_permission_migration.h"
+#include "features/auth/utils/user_root_migration.h"
+
+#include <QDebug>
+
+#include <deque>
+
+cloud::CollectionReference FirestoreUserRepository::collection()
+{
+    return FirestoreScope::active().usersCollection();
+}
+
+QCoro::Task<QList<AppUser>> FirestoreUserRepository::handleSnapshot(cloud::QuerySnapshot snapshot)
+{
+    if (snapshot.empty())
+        co_return QList<AppUser>();
+    QList<AppUser> users;
+    for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
+        cloud::MapValue data = doc.data();
+        data[QString::fromLatin1(AppUser::kIdKey)] = doc.id();
+        users.append(AppUser::fromFirestore(data));
+    }
+    const auto [rootChanged, rooted] = UserRootMigration::apply(users);
+    const auto [managersChanged, migrated] = UserManagerPermissionMigration::apply(rooted);
+    if (!rootChanged && !managersChanged)
+        co_return migrated;
+    const cloud::CollectionReference users_ = collection();
+    for (const AppUser &user : migrated) {
+        try {
+            co_await users_.doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
+        } catch (const cloud::FirebaseException &e) {
+            // Only a manager may repair other users' records; anyone else still gets the repaired
+            // list, and the next manager who reads it stores it.
+            if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
+                throw;
+            qDebug().noquote() << "User migration write-back refused; the repaired list is kept in memory.";
+            break;
+        }
+    }
+    co_return migrated;
+}
+
+QCoro::Task<QList<AppUser>> FirestoreUserRepository::getUsers()
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    cloud::QuerySnapshot snapshot = co_await collection().get();
+    co_return co_await handleSnapshot(std::move(snapshot));
+}
+
+namespace {
+
+// One live list: snapshots are handled strictly one after another, and a list is emitted only
+// after its writes are done.
+struct WatchState {
+    bool alive = true;
+    bool draining = false;
+    std::deque<cloud::QuerySnapshot> pending;
+    cloud::ListenerRegistration registration;
+    UserRepository::UsersCallback onUsers;
+    UserRepository::ErrorCallback onError;
+
+    void fail(std::exception_ptr error)
+    {
+        if (!alive)
+            return;
+        alive = false;
+        registration.remove();
+        if (onError)
+            onError(error);
+    }
+};
+
+} // namespace
+
+UserWatch FirestoreUserRepository::watchUsers(UsersCallback onUsers, ErrorCallback onError)
+{
+    auto state = std::make_shared<WatchState>();
+    state->onUsers = std::move(onUsers);
+    state->onError = std::move(onError);
+
+    auto drain = [](std::shared_ptr<WatchState> state) -> QCoro::Task<void> {
+        if (state->draining)
+            co_return;
+        state->draining = true;
+        while (state->alive && !state->pending.empty()) {
+            cloud::QuerySnapshot next = std::move(state->pending.front());
+            state->pending.pop_front();
+            std::exception_ptr failure;
+            try {
+                const QList<AppUser> users = co_await handleSnapshot(std::move(next));
+                if (state->alive && state->onUsers)
+                    state->onUsers(users);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure)
+                state->fail(failure);
+        }
+        state->draining = false;
+    };
+
+    [](std::shared_ptr<WatchState> state, decltype(drain) drain) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            if (!state->alive)
+                co_return;
+            // The listener keeps the watch alive until it is cancelled or fails.
+            state->registration = collection().addSnapshotListener(
+                [state, drain](const cloud::QuerySnapshot &snapshot) {
+                    if (state->alive) {
+                        state->pending.push_back(snapshot);
+                        drain(state);
+                    }
+                },
+                [state](const cloud::FirebaseException &error) { state->fail(std::make_exception_ptr(error)); });
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->fail(failure);
+    }(state, drain);
+
+    return UserWatch([state] {
+        state->alive = false;
+        state->registration.remove();
+        state->pending.clear();
+    });
+}
+
+QCoro::Task<void> FirestoreUserRepository::addUser(AppUser user)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await collection().doc(user.id()).set(user.toFirestore());
+}
+
+QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
+}

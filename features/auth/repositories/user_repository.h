@@ -1,0 +1,29 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/auth/repositories/user_watch.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <exception>
+#include <functional>
+
+// The tenant's user records: in the back end when it is used, else in the local preferences.
+// Reading repairs on the way (built-in users in an empty local store, root and manager rights).
+class UserRepository {
+public:
+    using UsersCallback = std::function<void(const QList<AppUser> &)>;
+    using ErrorCallback = std::function<void(std::exception_ptr)>;
+
+    virtual ~UserRepository() = default;
+
+    virtual QCoro::Task<QList<AppUser>> getUsers() = 0;
+    // One list per change, each handled like `getUsers`; `onError` at most once, after which
+    // the watch has ended.
+    virtual UserWatch watchUsers(UsersCallback onUsers, ErrorCallback onError = {}) = 0;
+    // Stores the user's full record, replacing anything under its id.
+    virtual QCoro::Task<void> addUser(AppUser user) = 0;
+    // Merges the user's full record into the one with its id.
+    virtual QCoro::Task<void> updateUser(AppUser user) = 0;
+};

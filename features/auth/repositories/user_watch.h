@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+// The handle of a live user list. `cancel` ends it: no callback runs afterwards. Letting the
+// handle go out of scope does not end the watch.
+class UserWatch {
+public:
+    UserWatch() = default;
+    explicit UserWatch(std::function<void()> cancel);
+
+    void cancel();
+
+private:
+    std::shared_ptr<std::function<void()>> cancel_;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QCoroTask>
+
+// The native side of keychain recovery: clears the stored authentication items of the
+// platform's credential store. No plugin of the desktop host serves it.
+class AuthKeychainChannel {
+public:
+    virtual ~AuthKeychainChannel() = default;
+    virtual QCoro::Task<void> clearFirebaseAuthItems() = 0;
+};

@@ -1,0 +1,32 @@
+#include "features/auth/services/greenfield_tenant_bootstrap_service.h"
+
+#include "cloud/firebase_exception.h"
+#include "core/utils/firestore_retry.h"
+#include "features/auth/constants/auth_constants.h"
+
+GreenfieldTenantBootstrapService::GreenfieldTenantBootstrapService(cloud::FirebaseFirestore firestore)
+    : firestore_(firestore)
+    , writer_(firestore)
+{
+}
+
+QCoro::Task<bool> GreenfieldTenantBootstrapService::isGreenfieldProject()
+{
+    const cloud::Query probe =
+        firestore_.collection(QString::fromLatin1(AuthConstants::kCompaniesCollection)).limit(1);
+    try {
+        const auto read = [probe]() { return probe.get(); };
+        const cloud::QuerySnapshot snapshot = co_await FirestoreRetry::run(read);
+        co_return snapshot.empty();
+    } catch (const cloud::FirebaseException &e) {
+        if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
+            throw;
+    }
+    co_return false;
+}
+
+QCoro::Task<GlobalUser> GreenfieldTenantBootstrapService::bootstrapFirstUser(QString uid, QString email)
+{
+    const TenantBootstrapResult result = co_await writer_.writeNewTenant(uid, email);
+    co_return result.globalUser;
+}

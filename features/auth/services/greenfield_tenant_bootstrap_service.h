@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cloud/firestore/firebase_firestore.h"
+#include "features/auth/services/tenant_bootstrap_writer.h"
+
+#include <QCoroTask>
+
+// Makes the first tenant of a completely empty installation, with the signing-in account as its
+// root administrator. Only an account whose e-mail address the back end has verified may claim
+// that: the first sign-in on a new installation must prove it owns the address it names.
+class GreenfieldTenantBootstrapService {
+public:
+    explicit GreenfieldTenantBootstrapService(cloud::FirebaseFirestore firestore);
+
+    // True while the database holds no tenant at all. A refused probe counts as not greenfield.
+    QCoro::Task<bool> isGreenfieldProject();
+    QCoro::Task<GlobalUser> bootstrapFirstUser(QString uid, QString email);
+
+private:
+    cloud::FirebaseFirestore firestore_;
+    TenantBootstrapWriter writer_;
+};

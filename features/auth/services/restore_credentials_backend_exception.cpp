@@ -1,0 +1,12 @@
+#include "features/auth/services/restore_credentials_backend_exception.h"
+
+RestoreCredentialsBackendException::RestoreCredentialsBackendException(const QString &message)
+    : std::runtime_error(QStringLiteral("RestoreCredentialsBackendException: %1").arg(message).toStdString())
+    , message_(message)
+{
+}
+
+QString RestoreCredentialsBackendException::toString() const
+{
+    return QString::fromUtf8(what());
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// The restore-credential functions answered with something unusable. Its text form is
+// "RestoreCredentialsBackendException: " followed by the message.
+class RestoreCredentialsBackendException : public std::runtime_error {
+public:
+    explicit RestoreCredentialsBackendException(const QString &message);
+
+    const QString &message() const { return message_; }
+    QString toString() const;
+
+private:
+    QString message_;
+};

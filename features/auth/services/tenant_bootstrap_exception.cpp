@@ -1,0 +1,6 @@
+#include "features/auth/services/tenant_bootstrap_exception.h"
+
+TenantBootstrapException::TenantBootstrapException()
+    : std::runtime_error("TenantBootstrapException")
+{
+}

@@ -1,0 +1,73 @@
+#include "features/auth/services/tenant_bootstrap_writer.h"
+
+#include "cloud/firestore/field_value.h"
+#include "core/firebase/firestore_path_resolver.h"
+#include "core/utils/firestore_retry.h"
+#include "features/auth/constants/auth_constants.h"
+#include "features/auth/models/app_user.h"
+#include "features/auth/services/tenant_bootstrap_exception.h"
+#include "features/auth/utils/app_user_resolver.h"
+#include "features/auth/utils/bootstrap_display_name.h"
+
+namespace {
+
+TenantBootstrapWriter::SettingsDocumentSource &settingsSource()
+{
+    static TenantBootstrapWriter::SettingsDocumentSource source;
+    return source;
+}
+
+QCoro::Task<void> commitTenant(cloud::FirebaseFirestore firestore, FirestorePathResolver paths, QString uid,
+                               cloud::MapValue company, cloud::MapValue root, cloud::MapValue settings,
+                               cloud::MapValue user)
+{
+    cloud::WriteBatch batch = firestore.batch();
+    batch.set(paths.companyDocument(), company, cloud::SetOptions::merge());
+    batch.set(paths.productRootDocument(), root, cloud::SetOptions::merge());
+    batch.set(paths.organizationSettingsDocument(), settings, cloud::SetOptions::merge());
+    batch.set(paths.usersCollection().doc(uid), user);
+    co_await batch.commit();
+}
+
+} // namespace
+
+TenantBootstrapWriter::TenantBootstrapWriter(cloud::FirebaseFirestore firestore)
+    : firestore_(std::move(firestore))
+{
+}
+
+void TenantBootstrapWriter::setDefaultSettingsSource(SettingsDocumentSource source)
+{
+    settingsSource() = std::move(source);
+}
+
+QCoro::Task<TenantBootstrapResult> TenantBootstrapWriter::writeNewTenant(QString uid, QString email)
+{
+    const QString id = uid.trimmed();
+    const QString address = normalizeEmail(email);
+    if (id.isEmpty() || address.isEmpty())
+        throw TenantBootstrapException();
+
+    const QString productId = QString::fromLatin1(AuthConstants::kProductId);
+    const QString companyId = firestore_.collection(QString::fromLatin1(AuthConstants::kCompaniesCollection)).doc().id();
+    const FirestorePathResolver paths(firestore_, companyId, productId);
+
+    const AppUser firstUser = AppUser(id, deriveBootstrapDisplayName(address), address)
+                                  .withIsRoot(true)
+                                  .withIsManager(true)
+                                  .withAllPermissions();
+    cloud::MapValue settings = settingsSource() ? settingsSource()() : cloud::MapValue();
+    settings[QStringLiteral("updatedAt")] = cloud::FieldValue::serverTimestamp();
+
+    const cloud::MapValue company{{QStringLiteral("companyId"), companyId},
+                                  {QStringLiteral("bootstrappedAt"), cloud::FieldValue::serverTimestamp()}};
+    const cloud::MapValue root{{QStringLiteral("productId"), productId},
+                               {QStringLiteral("bootstrappedAt"), cloud::FieldValue::serverTimestamp()}};
+    const cloud::FirebaseFirestore firestore = firestore_;
+    const cloud::MapValue user = firstUser.toFirestore();
+    // A batch commits once, so every attempt builds its own.
+    const auto attempt = [=]() { return commitTenant(firestore, paths, id, company, root, settings, user); };
+    co_await FirestoreRetry::run(attempt);
+
+    co_return TenantBootstrapResult{GlobalUser(id, companyId, address, productId, true, false)};
+}

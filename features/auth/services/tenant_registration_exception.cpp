@@ -1,0 +1,6 @@
+#include "features/auth/services/tenant_registration_exception.h"
+
+TenantRegistrationException::TenantRegistrationException()
+    : std::runtime_error("TenantRegistrationException")
+{
+}

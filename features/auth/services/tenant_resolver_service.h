@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cloud/firestore/firebase_firestore.h"
+#include "features/auth/repositories/firestore_global_user_repository.h"
+#include "features/auth/services/greenfield_tenant_bootstrap_service.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Ties a signed-in account to its tenant and makes that tenant the active one. The account's
+// global user record decides; without one, a user of the legacy tenant with the account's
+// address is adopted, and on a completely empty installation the first tenant is made with this
+// account as root administrator. Adoption and the first-tenant grant both need an address the
+// back end has verified. Built only with the back end.
+class TenantResolverService {
+public:
+    // The legacy data copy of the application core: whether a company's copy is complete, and
+    // the copy itself.
+    struct LegacyMigration {
+        std::function<bool(const QString &companyId)> isComplete;
+        std::function<QCoro::Task<void>(QString companyId)> migrateIfNeeded;
+    };
+
+    TenantResolverService();
+
+    // Raises TenantResolutionException (no tenant, or a blank uid or e-mail),
+    // UserInactiveException, or the back end's error.
+    QCoro::Task<void> resolveForAuthenticatedUser(QString uid, QString email);
+
+    // Set once by the application; without it no legacy copy is run.
+    static void setLegacyMigration(std::optional<LegacyMigration> migration);
+
+private:
+    QCoro::Task<void> migrateTenantDataIfNeeded(QString companyId);
+    QCoro::Task<std::optional<GlobalUser>> tryMigrateLegacyRootUser(QString uid, QString email);
+
+    cloud::FirebaseFirestore firestore_;
+    FirestoreGlobalUserRepository globalUsers_;
+    GreenfieldTenantBootstrapService greenfield_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Why an operation on a user was refused; each reason has the translation key under which it is
+// shown.
+enum class UserEditBlockReason {
+    cannotDeleteLastManager,
+    cannotEditRoot,
+    cannotRevokeSession,
+    cannotRevokeSessionUnavailable,
+    cannotChangeActivation,
+    cannotChangeActivationUnavailable,
+};
+
+// The translation key of `reason`.
+QString userEditBlockReasonMessageKey(UserEditBlockReason reason);
+// "UserEditBlockReason." followed by the value's name.
+QString userEditBlockReasonToString(UserEditBlockReason reason);

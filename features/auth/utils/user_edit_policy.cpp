@@ -1,0 +1,104 @@
+#include "features/auth/utils/user_edit_policy.h"
+
+#include "cloud/deployment_settings.h"
+#include "features/auth/services/auth_service.h"
+#include "features/auth/utils/app_user_resolver.h"
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QString> &rootEmailOverride()
+{
+    static std::optional<QString> value;
+    return value;
+}
+
+} // namespace
+
+QString UserEditPolicy::rootAdministratorEmail()
+{
+    if (const auto &value = rootEmailOverride())
+        return normalizeEmail(*value);
+    return normalizeEmail(cloud::DeploymentSettings::current().rootAdministratorEmail);
+}
+
+void UserEditPolicy::setRootAdministratorEmailForTesting(std::optional<QString> email)
+{
+    rootEmailOverride() = std::move(email);
+}
+
+bool UserEditPolicy::isRootUser(const AppUser &user)
+{
+    if (user.isRoot())
+        return true;
+    const QString root = rootAdministratorEmail();
+    if (root.isEmpty() || normalizeEmail(user.email()) != root)
+        return false;
+    return AuthService::instance().isVerifiedAccount(user.id(), root);
+}
+
+bool UserEditPolicy::isSelf(const std::optional<AppUser> &actor, const AppUser &target)
+{
+    return actor && actor->id() == target.id();
+}
+
+bool UserEditPolicy::canEditPermissions(const std::optional<AppUser> &actor, const AppUser &target)
+{
+    if (!actor)
+        return false;
+    if (isSelf(actor, target))
+        return false;
+    if (isRootUser(target))
+        return false;
+    if (isRootUser(*actor))
+        return true;
+    return !target.isManager();
+}
+
+bool UserEditPolicy::canShareConfiguratorPrice(const std::optional<AppUser> &user)
+{
+    if (!user)
+        return false;
+    return user->isManager() || isRootUser(*user);
+}
+
+bool UserEditPolicy::wouldRemoveLastManager(const QList<AppUser> &users, const UserFormPermissions &permissions,
+                                            const AppUser &stored)
+{
+    if (!stored.isManager() || permissions.isManager)
+        return false;
+    const auto managers = std::count_if(users.begin(), users.end(), [](const AppUser &u) { return u.isManager(); });
+    return managers <= 1;
+}
+
+AppUser UserEditPolicy::withManagerPermissions(const AppUser &user)
+{
+    return user.isManager() ? user.withAllPermissions() : user;
+}
+
+AppUser UserEditPolicy::applyUpdateGuards(const std::optional<AppUser> &actor, const AppUser &stored,
+                                          const AppUser &proposed)
+{
+    if (isRootUser(stored) && !isSelf(actor, stored))
+        return stored;
+    if (isSelf(actor, stored)) {
+        return stored.withName(proposed.name().trimmed())
+            .withProfilePhotoUrl(proposed.profilePhotoUrl())
+            .withProfilePhotoBase64(proposed.profilePhotoBase64());
+    }
+    AppUser result = proposed.withEmail(stored.email())
+                         .withIsRoot(stored.isRoot())
+                         .withMustChangePassword(stored.mustChangePassword());
+    if (!canEditPermissions(actor, stored)) {
+        result = result.withIsManager(stored.isManager())
+                     .withViewAllRecords(stored.viewAllRecords())
+                     .withViewFinancialRecords(stored.viewFinancialRecords())
+                     .withCreateQuotes(stored.createQuotes())
+                     .withCreateOrders(stored.createOrders())
+                     .withApproveOrders(stored.approveOrders())
+                     .withEnterProductionStages(stored.enterProductionStages())
+                     .withEnterAssemblyAndDelivery(stored.enterAssemblyAndDelivery());
+    }
+    return withManagerPermissions(result);
+}

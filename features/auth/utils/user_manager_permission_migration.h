@@ -1,0 +1,14 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+
+#include <QList>
+
+#include <utility>
+
+// Every manager holds all seven permissions; records written before a permission existed read
+// it as not granted, and this fills them in.
+class UserManagerPermissionMigration {
+public:
+    static std::pair<bool, QList<AppUser>> apply(const QList<AppUser> &users);
+};

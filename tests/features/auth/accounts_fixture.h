@@ -1,0 +1,241 @@
+#pragma once
+
+#include "cloud/app/firebase_auth_provider.h"
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firestore_provider.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/deployment_settings.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "core/app/shell/app_shell_controller.h"
+#include "core/firebase/company_context.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_reachability_service.h"
+#include "core/services/network_controller.h"
+#include "core/stores/local_preferences.h"
+#include "core/utils/app_clock.h"
+#include "engine/channel_registry.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/models/app_user.h"
+#include "features/auth/services/auth_service.h"
+#include "features/auth/services/tenant_bootstrap_writer.h"
+#include "features/auth/services/tenant_registration_service.h"
+#include "features/auth/services/tenant_resolver_service.h"
+#include "features/auth/utils/user_edit_policy.h"
+#include "plugins/api/channel_names.h"
+#include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/support/test_support.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace accounts {
+
+// Runs `task` to its end on a nested event loop; its failure, or null.
+template <class T>
+std::exception_ptr failureOf(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr &out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            out = std::current_exception();
+        }
+    }(std::move(task), error));
+    return error;
+}
+
+// What a failure was: the type's name for our own exceptions, the code for back-end ones.
+inline QString describe(std::exception_ptr error)
+{
+    if (!error)
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::FirebaseException &e) {
+        return e.code();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+template <class T>
+QString failureText(QCoro::Task<T> task)
+{
+    return describe(failureOf(std::move(task)));
+}
+
+template <class T>
+T valueOf(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &err) -> QCoro::Task<void> {
+        try {
+            out.emplace(co_await std::move(t));
+        } catch (...) {
+            err = std::current_exception();
+        }
+    }(std::move(task), result, error));
+    if (!result)
+        throw std::runtime_error("task failed: " + describe(error).toStdString());
+    return std::move(*result);
+}
+
+inline void succeed(QCoro::Task<void> task)
+{
+    const QString failure = failureText(std::move(task));
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+}
+
+// A whole installation on a temporary database: the back end served on its plugin channels the
+// way the host serves it, the default app brought up by the real start-up step, a device
+// network, and the local preferences in a temporary folder. A maintenance handle (no access
+// rules) lets a test set up and inspect the store as its operator would.
+class AccountsFixture : public ::testing::Test {
+protected:
+    static constexpr const char *kPassword = "s3cret-pass";
+
+    void SetUp() override
+    {
+        LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("prefs")));
+        CompanyContext::resetForTesting();
+        AuthController::resetForTesting();
+        AuthService::resetForTesting();
+        FirebaseBootstrap::resetForTesting();
+        FirebaseConnectivityGuard::resetForTesting();
+        NetworkController::resetForTesting();
+        AppShellController::resetForTesting();
+        UserEditPolicy::setRootAdministratorEmailForTesting(QString());
+        TenantBootstrapWriter::setDefaultSettingsSource(
+            [] { return cloud::MapValue{{QStringLiteral("kdvRate"), 20}, {QStringLiteral("settingsRevision"), 0}}; });
+
+        settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
+        settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
+        settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
+        core = std::make_shared<cloud::FirebaseCore>(settings);
+        auto &channels = engine::ChannelRegistry::instance();
+        channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+        channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
+                                                    std::make_shared<cloud::FirebaseAuthProvider>(core));
+        channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
+                                                 std::make_shared<cloud::FirestoreProvider>(core));
+        network = FakeConnectivityChannel::serve();
+        QCoro::waitFor(FirebaseBootstrap::initialize());
+        ASSERT_TRUE(FirebaseBootstrap::isInitialized());
+        store.emplace(cloud::FirebaseFirestore::openUnchecked(settings.databasePath));
+        controller().setHooks(recordingHooks());
+    }
+
+    void TearDown() override
+    {
+        if (auth() && auth()->currentUser())
+            QCoro::waitFor(auth()->signOut());
+        AuthController::resetForTesting();
+        AuthService::resetForTesting();
+        FirebaseReachabilityService::setBackendForTesting(std::nullopt);
+        TenantResolverService::setLegacyMigration(std::nullopt);
+        TenantBootstrapWriter::setDefaultSettingsSource({});
+        UserEditPolicy::setRootAdministratorEmailForTesting(std::nullopt);
+        FirebaseBootstrap::resetForTesting();
+        FirebaseConnectivityGuard::resetForTesting();
+        NetworkController::resetForTesting();
+        CompanyContext::resetForTesting();
+        AppShellController::resetForTesting();
+        auto &channels = engine::ChannelRegistry::instance();
+        channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseCore));
+        channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseAuth));
+        channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFirestore));
+        FakeConnectivityChannel::withdraw();
+        AppClock::setInstanceForTesting(nullptr);
+        LocalPreferences::resetInstanceForTesting();
+    }
+
+    static AuthController &controller() { return AuthController::instance(); }
+    std::shared_ptr<cloud::FirebaseAuth> auth() const { return AuthService::instance().client(); }
+
+    // Hooks that record what the controller asked of its neighbours.
+    AuthSessionHooks recordingHooks()
+    {
+        AuthSessionHooks hooks;
+        hooks.setManagerFlag = [this](bool on) { managerFlag = on; };
+        hooks.releaseSession = [this](bool logout) -> QCoro::Task<void> {
+            events << (logout ? QStringLiteral("release+logout") : QStringLiteral("release"));
+            co_return;
+        };
+        hooks.resetListControllers = [this]() -> QCoro::Task<void> {
+            events << QStringLiteral("reset lists");
+            co_return;
+        };
+        hooks.scheduleFreshSignIn = [this](const QString &) { events << QStringLiteral("schedule fresh"); };
+        hooks.scheduleColdStartRestore = [this](const QString &) { events << QStringLiteral("schedule restore"); };
+        return hooks;
+    }
+
+    // A new account, verified or not; signed out afterwards.
+    QString createAccount(const QString &email, bool verified = true)
+    {
+        const cloud::AuthUser account =
+            valueOf(auth()->createUserWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
+        QCoro::waitFor(auth()->signOut());
+        if (verified)
+            cloud::AuthStore::open(settings.databasePath)->setEmailVerified(account.uid, true);
+        return account.uid;
+    }
+
+    // A firm signed up the way the sign-up page does it, its address verified; signed out.
+    // Gives the company id and the founder's uid.
+    std::pair<QString, QString> registerFirm(const QString &email)
+    {
+        TenantRegistrationService registration;
+        succeed(registration.registerNewTenant(email, QString::fromLatin1(kPassword)));
+        const QString uid = auth()->currentUser()->uid;
+        cloud::AuthStore::open(settings.databasePath)->setEmailVerified(uid, true);
+        QCoro::waitFor(auth()->signOut());
+        const cloud::DocumentSnapshot record = valueOf(store->doc(QStringLiteral("global_users/") + uid).get());
+        return {record.get(QStringLiteral("companyId")).toString(), uid};
+    }
+
+    // A staff member of `company` as user administration would store it.
+    QString addStaff(const QString &company, const QString &email, const cloud::MapValue &flags = {},
+                     bool active = true, bool verified = true)
+    {
+        const QString uid = createAccount(email, verified);
+        cloud::MapValue user = AppUser(uid, QStringLiteral("Staff"), email).toFirestore();
+        for (const auto &[key, value] : flags)
+            user[key] = value;
+        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(company, uid)).set(user));
+        succeed(store->doc(QStringLiteral("global_users/") + uid)
+                    .set({{QStringLiteral("companyId"), company},
+                          {QStringLiteral("email"), email},
+                          {QStringLiteral("productId"), QStringLiteral("modular_tank")},
+                          {QStringLiteral("isActive"), active}}));
+        return uid;
+    }
+
+    int count(const QString &collection)
+    {
+        return valueOf(store->collection(collection).get()).size();
+    }
+
+    QTemporaryDir dir;
+    cloud::DeploymentSettings settings;
+    std::shared_ptr<cloud::FirebaseCore> core;
+    std::shared_ptr<FakeConnectivityChannel> network;
+    std::optional<cloud::FirebaseFirestore> store;
+    std::optional<bool> managerFlag;
+    QStringList events;
+};
+
+} // namespace accounts
