@@ -52,6 +52,7 @@ AppLabeledTextField::AppLabeledTextField(Options options, QWidget *parent)
     , errorRow_(new QWidget)
 {
     appInstallUnfocusOnTapOutside();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

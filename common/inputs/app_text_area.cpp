@@ -41,7 +41,7 @@ AppTextArea::AppTextArea(Options options, QWidget *parent)
     editor_->setTabChangesFocus(true);
     editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor_->document()->setDocumentMargin(0);
-    editor_->setContentsMargins(13, kVerticalPadding, 13, kVerticalPadding);
+    frame_->setContentPadding(QMargins(13, kVerticalPadding, 13, kVerticalPadding));
     column->addWidget(frame_);
 
     isolateVyrelFieldSemantics(editor_, options_.label, options_.enabled);
@@ -97,7 +97,7 @@ int AppTextArea::lineHeight() const
 
 int AppTextArea::visibleLines() const
 {
-    return (frame_->height() - 2 * kVerticalPadding - 2) / std::max(lineHeight(), 1);
+    return (frame_->height() - 2 * kVerticalPadding - 4) / std::max(lineHeight(), 1);
 }
 
 void AppTextArea::updateHeight()
@@ -109,7 +109,7 @@ void AppTextArea::updateHeight()
     lines = std::max(lines, minimumLines());
     if (options_.maxLines)
         lines = std::min(lines, std::max(*options_.maxLines, minimumLines()));
-    frame_->setFixedHeight(lines * lineHeight() + 2 * kVerticalPadding + 2);
+    frame_->setFixedHeight(lines * lineHeight() + 2 * kVerticalPadding + 4);
 }
 
 void AppTextArea::onContentsChanged()

@@ -92,6 +92,9 @@ QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
                 theme.typography.step(7).withWeight(600).withColor(theme.colors.foreground));
             auto *scroll = new AppSheetShrinkWrapScroll(body, kMaxListHeight);
             scroll->setObjectName(QStringLiteral("appEnumPickerScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->viewport()->setAutoFillBackground(false);
+            body->setAutoFillBackground(false);
             auto *padded = new QWidget;
             auto *layout = new QVBoxLayout(padded);
             layout->setContentsMargins(16, 16, 16, 16);
@@ -107,10 +110,15 @@ QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
             auto *body = new AppEnumPickerBody(title, options, current, labelOf, std::nullopt);
             auto *scroll = new AppSheetShrinkWrapScroll(body, std::nullopt);
             scroll->setObjectName(QStringLiteral("appEnumPickerScroll"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->viewport()->setAutoFillBackground(false);
+            body->setAutoFillBackground(false);
             auto *padded = new QWidget;
             auto *layout = new QVBoxLayout(padded);
             layout->setContentsMargins(16, 16, 16, 16);
             layout->addWidget(scroll);
+            // In a tall side sheet the list sits at the top, not spread over the height.
+            layout->addStretch(1);
             return new AppAdaptiveSheetBodyChrome(padded);
         });
     }

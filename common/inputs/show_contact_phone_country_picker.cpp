@@ -21,6 +21,9 @@ QFuture<void> showContactPhoneCountryPicker(QWidget *context, bool dark,
             layout->setContentsMargins(16, 16, 16, 16);
             layout->addWidget(body);
             auto *scroll = new AppSheetShrinkWrapScroll(padded, std::nullopt);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->viewport()->setAutoFillBackground(false);
+            padded->setAutoFillBackground(false);
             scroll->setObjectName(QStringLiteral("contactPhoneCountryScroll"));
             return new AppAdaptiveSheetBodyChrome(scroll);
         },

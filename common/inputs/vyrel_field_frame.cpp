@@ -41,6 +41,11 @@ void VyrelFieldFrame::setSuffix(QWidget *suffix)
         row_->addWidget(suffix_);
 }
 
+void VyrelFieldFrame::setContentPadding(const QMargins &padding)
+{
+    row_->setContentsMargins(padding);
+}
+
 void VyrelFieldFrame::setError(bool error)
 {
     if (error_ == error)

@@ -20,6 +20,9 @@ public:
     QWidget *prefix() const { return prefix_; }
     QWidget *suffix() const { return suffix_; }
 
+    // Space between the box's outline and the editor (multi-line inputs pad their text).
+    void setContentPadding(const QMargins &padding);
+
     void setError(bool error);
     bool hasError() const { return error_; }
     bool editorHasFocus() const;

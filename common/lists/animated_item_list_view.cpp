@@ -53,8 +53,9 @@ AnimatedItemListView::AnimatedItemListView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    canvas_->setAutoFillBackground(false);
     setWidget(canvas_);
+    // setWidget turns the background on; the card is painted by the canvas itself.
+    canvas_->setAutoFillBackground(false);
     setAccessibleName(QString());
 }
 
