@@ -3,23 +3,13 @@
 #include "core/models/organization_settings_firestore.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/property_update_group.h"
 #include "features/settings/models/volume_pricing_tier_list_helper.h"
 #include "features/settings/models/volume_pricing_tier_resolver.h"
-
-#include <QtCore/qproperty.h>
 
 #include <algorithm>
 
 namespace {
-
-// Readers see the new values together, never a mix of old and new.
-class PropertyUpdateGroup {
-public:
-    PropertyUpdateGroup() { Qt::beginPropertyUpdateGroup(); }
-    ~PropertyUpdateGroup() { Qt::endPropertyUpdateGroup(); }
-    PropertyUpdateGroup(const PropertyUpdateGroup &) = delete;
-    PropertyUpdateGroup &operator=(const PropertyUpdateGroup &) = delete;
-};
 
 double percent(double value)
 {

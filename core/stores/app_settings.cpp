@@ -1,5 +1,6 @@
 #include "core/stores/app_settings.h"
 
+#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
 #include "core/models/organization_settings.h"
@@ -7,6 +8,7 @@
 #include "core/stores/app_settings_initial_locale_resolver.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/property_update_group.h"
 #include "features/settings/models/volume_pricing_tier_list_helper.h"
 
 #include <QCoreApplication>
@@ -28,15 +30,6 @@ QString key(const char *name)
 {
     return QString::fromLatin1(name);
 }
-
-// Readers see the new values together, never a mix of old and new.
-class PropertyUpdateGroup {
-public:
-    PropertyUpdateGroup() { Qt::beginPropertyUpdateGroup(); }
-    ~PropertyUpdateGroup() { Qt::endPropertyUpdateGroup(); }
-    PropertyUpdateGroup(const PropertyUpdateGroup &) = delete;
-    PropertyUpdateGroup &operator=(const PropertyUpdateGroup &) = delete;
-};
 
 bool translationTableHas(const QString &languageCode)
 {
@@ -229,8 +222,7 @@ OrganizationSettingsPersistenceService &AppSettings::persistence()
 {
     if (persistenceForTesting_)
         return *persistenceForTesting_;
-    static OrganizationSettingsPersistenceService service;
-    return service;
+    return AppRepositoryRegistry::organizationSettings();
 }
 
 AppSettings::Brightness AppSettings::platformBrightness()

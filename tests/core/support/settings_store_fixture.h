@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/firestore/firebase_firestore.h"
+#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firestore_path_resolver.h"
@@ -30,6 +31,7 @@ protected:
         CompanyContext::resetForTesting();
         FirebaseBootstrap::resetForTesting();
         FirebaseConnectivityGuard::resetForTesting();
+        AppRepositoryRegistry::resetForTesting();
         AppSettings::resetInstanceForTesting();
     }
 
@@ -39,6 +41,7 @@ protected:
             persistence_->stopRemoteSync();
         AppSettings::resetInstanceForTesting();
         persistence_.reset();
+        AppRepositoryRegistry::resetForTesting();
         FirebaseConnectivityGuard::resetForTesting();
         FirebaseBootstrap::resetForTesting();
         CompanyContext::resetForTesting();

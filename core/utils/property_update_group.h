@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtCore/qproperty.h>
+
+// Changes several observable values as one step: bindings and change signals run once, after
+// the last of them, so no reader ever sees a mix of old and new values.
+class PropertyUpdateGroup {
+public:
+    PropertyUpdateGroup() { Qt::beginPropertyUpdateGroup(); }
+    ~PropertyUpdateGroup() { Qt::endPropertyUpdateGroup(); }
+
+    PropertyUpdateGroup(const PropertyUpdateGroup &) = delete;
+    PropertyUpdateGroup &operator=(const PropertyUpdateGroup &) = delete;
+};
