@@ -1,0 +1,6 @@
+#include "core/services/firestore_legacy_migration_constants.h"
+
+QString FirestoreLegacyMigrationConstants::completionKey(const QString &companyId)
+{
+    return QStringLiteral("legacy_migration_complete_") + companyId.trimmed();
+}
