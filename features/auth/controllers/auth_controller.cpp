@@ -1,10 +1,13 @@
 #include "features/auth/controllers/auth_controller.h"
 
 #include "cloud/firebase_exception.h"
+#include "core/app/app_repository_registry.h"
 #include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/navigation/navigation_service.h"
+#include "core/services/organization_settings_persistence_service.h"
+#include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/timeout_exception.h"
 #include "core/utils/ui_yield.h"
@@ -135,7 +138,7 @@ void AuthController::publishUser(std::optional<AppUser> user)
 {
     const bool changed = currentUser_ != user;
     currentUser_ = std::move(user);
-    call(hooks_.setManagerFlag, currentUser_ && currentUser_->isManager());
+    AppSettings::instance().setIsManager(currentUser_ && currentUser_->isManager());
     if (changed)
         Q_EMIT currentUserChanged();
 }
@@ -379,7 +382,7 @@ QCoro::Task<void> AuthController::finalizeSessionAfterEmailVerification()
 
 QCoro::Task<void> AuthController::clearSession()
 {
-    call(hooks_.stopOrganizationSettingsSync);
+    AppRepositoryRegistry::organizationSettings().stopRemoteSync();
     call(hooks_.resetPostGateWork);
     call(hooks_.resetPushController);
     call(hooks_.stopNotificationInbox);

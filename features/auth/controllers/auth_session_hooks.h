@@ -10,8 +10,8 @@
 class AppNavigator;
 
 // What sign-in and the teardowns ask of the subsystems around accounts: the single-session
-// controller, notifications, the list controllers, the post-sign-in work, the settings store and
-// the sign-in screen. Each is set by the application once its owner exists; an unset entry is
+// controller, notifications, the list controllers, the post-sign-in work and the sign-in
+// screen. Each is set by the application once its owner exists; an unset entry is
 // skipped, so the controller runs headless and in tests with only what they provide.
 struct AuthSessionHooks {
     // Single active session.
@@ -33,15 +33,11 @@ struct AuthSessionHooks {
     std::function<QCoro::Task<void>()> resetListControllers;
     std::function<void()> stopTemplateWatch;
 
-    // Organisation settings, post-sign-in work and the connectivity guard's remembered success.
-    std::function<void()> stopOrganizationSettingsSync;
+    // Post-sign-in work and the connectivity guard's remembered success.
     std::function<void()> resetPostGateWork;
     std::function<void(const QString &uid)> scheduleFreshSignIn;
     std::function<void(const QString &uid)> scheduleColdStartRestore;
     std::function<void()> forgetConnectivityVerification;
-
-    // The settings store's manager flag.
-    std::function<void(bool isManager)> setManagerFlag;
 
     // Puts the sign-in screen on `navigator` and removes every other route.
     std::function<void(AppNavigator *navigator)> showSignIn;

@@ -2,6 +2,8 @@
 
 #include "cloud/firestore/field_value.h"
 #include "core/firebase/firestore_path_resolver.h"
+#include "core/models/organization_settings.h"
+#include "core/models/organization_settings_firestore.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/models/app_user.h"
@@ -10,12 +12,6 @@
 #include "features/auth/utils/bootstrap_display_name.h"
 
 namespace {
-
-TenantBootstrapWriter::SettingsDocumentSource &settingsSource()
-{
-    static TenantBootstrapWriter::SettingsDocumentSource source;
-    return source;
-}
 
 QCoro::Task<void> commitTenant(cloud::FirebaseFirestore firestore, FirestorePathResolver paths, QString uid,
                                cloud::MapValue company, cloud::MapValue root, cloud::MapValue settings,
@@ -36,11 +32,6 @@ TenantBootstrapWriter::TenantBootstrapWriter(cloud::FirebaseFirestore firestore)
 {
 }
 
-void TenantBootstrapWriter::setDefaultSettingsSource(SettingsDocumentSource source)
-{
-    settingsSource() = std::move(source);
-}
-
 QCoro::Task<TenantBootstrapResult> TenantBootstrapWriter::writeNewTenant(QString uid, QString email)
 {
     const QString id = uid.trimmed();
@@ -56,7 +47,7 @@ QCoro::Task<TenantBootstrapResult> TenantBootstrapWriter::writeNewTenant(QString
                                   .withIsRoot(true)
                                   .withIsManager(true)
                                   .withAllPermissions();
-    cloud::MapValue settings = settingsSource() ? settingsSource()() : cloud::MapValue();
+    cloud::MapValue settings = OrganizationSettingsFirestore::toFirestore(OrganizationSettings::defaults());
     settings[QStringLiteral("updatedAt")] = cloud::FieldValue::serverTimestamp();
 
     const cloud::MapValue company{{QStringLiteral("companyId"), companyId},

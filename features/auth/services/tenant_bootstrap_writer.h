@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
 
 // Writes a new tenant's first documents in one batch: the company document, the product root,
 // the default organisation settings and the first user, root administrator and manager with all
@@ -13,16 +12,10 @@
 // retried. The first user's global user record is returned, not written.
 class TenantBootstrapWriter {
 public:
-    // The document form of the default organisation settings.
-    using SettingsDocumentSource = std::function<cloud::MapValue()>;
-
     explicit TenantBootstrapWriter(cloud::FirebaseFirestore firestore);
 
     // TenantBootstrapException for a blank uid or e-mail.
     QCoro::Task<TenantBootstrapResult> writeNewTenant(QString uid, QString email);
-
-    // Where the default organisation settings come from; set once by the application.
-    static void setDefaultSettingsSource(SettingsDocumentSource source);
 
 private:
     cloud::FirebaseFirestore firestore_;

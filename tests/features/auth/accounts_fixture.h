@@ -8,19 +8,20 @@
 #include "cloud/deployment_settings.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firebase_firestore.h"
+#include "core/app/app_repository_registry.h"
 #include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_reachability_service.h"
 #include "core/services/network_controller.h"
+#include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/app_clock.h"
 #include "engine/channel_registry.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/models/app_user.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/services/tenant_bootstrap_writer.h"
 #include "features/auth/services/tenant_registration_service.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
@@ -118,8 +119,8 @@ protected:
         NetworkController::resetForTesting();
         AppShellController::resetForTesting();
         UserEditPolicy::setRootAdministratorEmailForTesting(QString());
-        TenantBootstrapWriter::setDefaultSettingsSource(
-            [] { return cloud::MapValue{{QStringLiteral("kdvRate"), 20}, {QStringLiteral("settingsRevision"), 0}}; });
+        AppRepositoryRegistry::resetForTesting();
+        AppSettings::instance().setIsManager(false);
 
         settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
@@ -146,7 +147,7 @@ protected:
         AuthService::resetForTesting();
         FirebaseReachabilityService::setBackendForTesting(std::nullopt);
         TenantResolverService::setLegacyMigration(std::nullopt);
-        TenantBootstrapWriter::setDefaultSettingsSource({});
+        AppRepositoryRegistry::resetForTesting();
         UserEditPolicy::setRootAdministratorEmailForTesting(std::nullopt);
         FirebaseBootstrap::resetForTesting();
         FirebaseConnectivityGuard::resetForTesting();
@@ -169,7 +170,6 @@ protected:
     AuthSessionHooks recordingHooks()
     {
         AuthSessionHooks hooks;
-        hooks.setManagerFlag = [this](bool on) { managerFlag = on; };
         hooks.releaseSession = [this](bool logout) -> QCoro::Task<void> {
             events << (logout ? QStringLiteral("release+logout") : QStringLiteral("release"));
             co_return;
@@ -234,7 +234,6 @@ protected:
     std::shared_ptr<cloud::FirebaseCore> core;
     std::shared_ptr<FakeConnectivityChannel> network;
     std::optional<cloud::FirebaseFirestore> store;
-    std::optional<bool> managerFlag;
     QStringList events;
 };
 

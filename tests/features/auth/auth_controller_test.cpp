@@ -33,7 +33,7 @@ protected:
         EXPECT_FALSE(controller().currentUser().has_value()) << what;
         EXPECT_FALSE(controller().isSignedIn()) << what;
         EXPECT_FALSE(CompanyContext::instance().isResolved()) << what;
-        EXPECT_EQ(managerFlag, std::optional<bool>(false)) << what;
+        EXPECT_FALSE(AppSettings::instance().isManager()) << what;
         EXPECT_FALSE(controller().isLoading()) << what;
     }
 
@@ -52,7 +52,7 @@ TEST_F(AuthControllerTest, SignInPublishesTheFoundersRecordAndSelectsItsTenant)
     ASSERT_TRUE(controller().currentUser().has_value());
     EXPECT_EQ(controller().currentUser()->id(), uid);
     EXPECT_TRUE(controller().currentUser()->isRoot() && controller().currentUser()->isManager());
-    EXPECT_EQ(managerFlag, std::optional<bool>(true));
+    EXPECT_TRUE(AppSettings::instance().isManager());
     EXPECT_EQ(CompanyContext::instance().companyId(), company);
     EXPECT_FALSE(controller().isLoading());
     EXPECT_TRUE(events.contains(QStringLiteral("schedule fresh")));
@@ -272,7 +272,7 @@ TEST_F(AuthControllerTest, ASignInDuringASlowRevocationIsNotUndone)
     EXPECT_TRUE(controller().currentUser().has_value());
     EXPECT_TRUE(CompanyContext::instance().isResolved());
     EXPECT_TRUE(auth()->currentUser().has_value());
-    EXPECT_EQ(managerFlag, std::optional<bool>(true));
+    EXPECT_TRUE(AppSettings::instance().isManager());
 }
 
 TEST_F(AuthControllerTest, PermissionSyncFollowsOnlyTheSignedInUser)
@@ -284,11 +284,11 @@ TEST_F(AuthControllerTest, PermissionSyncFollowsOnlyTheSignedInUser)
 
     sync.syncCurrentUser(AppUser(clerk, QStringLiteral("Clerk"), QStringLiteral("clerk@firm.test")));
     EXPECT_EQ(controller().currentUser()->id(), uid);
-    EXPECT_EQ(managerFlag, std::optional<bool>(true));
+    EXPECT_TRUE(AppSettings::instance().isManager());
     sync.syncCurrentUser(controller().currentUser()->withIsManager(false));
-    EXPECT_EQ(managerFlag, std::optional<bool>(false));
+    EXPECT_FALSE(AppSettings::instance().isManager());
     succeed(sync.refreshCurrentUserProfile());
-    EXPECT_EQ(managerFlag, std::optional<bool>(true));
+    EXPECT_TRUE(AppSettings::instance().isManager());
 
     // A clerk with a temporary password changes it; the flag is cleared in the tenant.
     succeed(controller().signOut());

@@ -1,3 +1,5 @@
+#include "core/models/organization_settings.h"
+#include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/services/auth_user_not_registered_exception.h"
@@ -30,8 +32,17 @@ TEST_F(TenantTest, RegistrationMakesExactlyOneTenantWithARootManagerAndDefaultSe
     EXPECT_EQ(valueOf(store->doc(QStringLiteral("companies/%1/modular_tank/root").arg(company)).get())
                   .get(QStringLiteral("productId")).toString(), QStringLiteral("modular_tank"));
     const auto orgSettings = valueOf(store->doc(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company)).get());
-    EXPECT_EQ(orgSettings.get(QStringLiteral("kdvRate")).toInteger(), 20);
-    EXPECT_TRUE(orgSettings.get(QStringLiteral("updatedAt")).isTimestamp());
+    // The default settings document; only the single volume tier's generated id differs.
+    cloud::MapValue expected = OrganizationSettingsFirestore::toFirestore(OrganizationSettings::defaults());
+    cloud::MapValue stored = orgSettings.data();
+    EXPECT_TRUE(stored.at(QStringLiteral("updatedAt")).isTimestamp());
+    EXPECT_EQ(stored.at(QStringLiteral("volumePricingTiers")).toArray().size(), 1u);
+    for (const char *key : {"updatedAt", "volumePricingTiers"}) {
+        expected.erase(QString::fromLatin1(key));
+        stored.erase(QString::fromLatin1(key));
+    }
+    EXPECT_TRUE(stored == expected);
+    EXPECT_EQ(stored.at(QStringLiteral("productionStages")).toArray().size(), 8u);
 
     ASSERT_EQ(count(QStringLiteral("companies/%1/users").arg(company)), 1);
     const AppUser founder = AppUser::fromFirestore(valueOf(store->doc(QStringLiteral("companies/%1/users/%2").arg(company, uid)).get()).data());
