@@ -10,7 +10,8 @@
 
 namespace {
 
-// The slots, in the order they are filled.
+// The slots, in the order they are filled. Each repository slot is built for `remote`: the
+// back-end repository holding its local one, or the local one alone.
 struct Slots {
     bool remote = false;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
