@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/app/theme/app_icon_data.h"
+
+#include <QString>
+
+// One destination of the shell's navigation: its plain glyph, its filled glyph (selected) and
+// the translation key of its label.
+struct DashboardNavDestination {
+    AppIconData icon;
+    AppIconData selectedIcon;
+    QString labelKey;
+
+    bool operator==(const DashboardNavDestination &) const = default;
+};

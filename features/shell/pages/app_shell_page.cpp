@@ -1,0 +1,240 @@
+#include "features/shell/pages/app_shell_page.h"
+
+#include "common/widgets/app_circular_progress.h"
+#include "core/app/scaffold/app_chrome_visibility.h"
+#include "core/app/scaffold/app_page_scaffold.h"
+#include "core/app/shell/app_shell_controller.h"
+#include "core/app/shell/app_shell_layout.h"
+#include "core/app/shell/scroll_notification_event.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+#include "core/stores/app_settings.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/shell/utils/app_shell_current_user.h"
+#include "features/shell/constants/app_shell_constants.h"
+#include "features/shell/pages/shell_tab_placeholder_page.h"
+#include "features/shell/utils/app_shell_access_policy.h"
+#include "features/shell/utils/app_shell_nav_destinations.h"
+#include "features/shell/utils/app_shell_tab_activation.h"
+#include "features/shell/widgets/configurator_access_gate.h"
+#include "features/shell/widgets/dashboard_shell.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHash>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<int, AppShellPage::PageFactory> &factories()
+{
+    static QHash<int, AppShellPage::PageFactory> f;
+    return f;
+}
+
+std::function<void()> &afterFirstFrame()
+{
+    static std::function<void()> work;
+    return work;
+}
+
+} // namespace
+
+void AppShellPage::setTabPageFactory(int tab, PageFactory factory)
+{
+    factories().insert(tab, std::move(factory));
+}
+
+void AppShellPage::setAfterFirstFrame(std::function<void()> work)
+{
+    afterFirstFrame() = std::move(work);
+}
+
+AppShellPage::AppShellPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appShellPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&AppShellController::instance(), &AppShellController::selectedTabChanged, this,
+            &AppShellPage::rebuild);
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
+            &AppShellPage::rebuild);
+    connect(&AuthController::instance(), &AuthController::currentUserChanged, this,
+            &AppShellPage::rebuild);
+    connect(&AppSettings::instance(), &AppSettings::localeChanged, this, &AppShellPage::retranslate);
+    rebuild();
+}
+
+QWidget *AppShellPage::buildTabPage(int tab)
+{
+    const PageFactory factory = factories().value(tab);
+    QWidget *page = factory ? factory() : new ShellTabPlaceholderPage(tab);
+    if (tab == AppShellController::kConfiguratorTab)
+        return new ConfiguratorAccessGate(page);
+    return page;
+}
+
+QList<AppShellTabPager::Page> AppShellPage::pagesFor(const QList<AppShellNavEntry> &entries) const
+{
+    QList<AppShellTabPager::Page> pages;
+    for (const AppShellNavEntry &entry : entries) {
+        const int tab = entry.tab;
+        pages.append(AppShellTabPager::Page{tab, [tab] { return buildTabPage(tab); }});
+    }
+    return pages;
+}
+
+AppShellTabPager::Axis AppShellPage::axisForWindow() const
+{
+    const QSizeF window = this->window() ? QSizeF(this->window()->size()) : QSizeF(size());
+    return AppShellLayout::usesVerticalTabTransitionOf(window) ? AppShellTabPager::Axis::vertical
+                                                                : AppShellTabPager::Axis::horizontal;
+}
+
+void AppShellPage::showWaiting(bool waiting)
+{
+    if (waiting && !waiting_) {
+        auto *body = new QWidget;
+        auto *grid = new QGridLayout(body);
+        grid->addWidget(new AppCircularProgress(32, VyrelThemeScope::current().colors.primary),
+                        0, 0, Qt::AlignCenter);
+        waiting_ = new AppPageScaffold(VyrelThemeScope::isDark(), body, nullptr,
+                                       AppGlassInsetMode::mediaQuery, this);
+        waiting_->setObjectName(QStringLiteral("shellWaitingPage"));
+        layout()->addWidget(waiting_);
+    }
+    if (!waiting && waiting_) {
+        waiting_->deleteLater();
+        waiting_ = nullptr;
+    }
+    if (waiting_)
+        waiting_->setVisible(waiting);
+    if (shell_)
+        shell_->setVisible(!waiting);
+}
+
+void AppShellPage::rebuild()
+{
+    const std::optional<AppUser> user = AppShellCurrentUser::get();
+    const bool dark = VyrelThemeScope::isDark();
+    entries_ = AppShellNavDestinations::entriesFor(user);
+    if (entries_.isEmpty()) {
+        // Nobody signed in while connected: only a progress indicator, and back does nothing.
+        showWaiting(true);
+        if (auto *scaffold = qobject_cast<AppPageScaffold *>(waiting_))
+            scaffold->setDark(dark);
+        return;
+    }
+    showWaiting(false);
+
+    const int selected = AppShellController::instance().selectedTab();
+    int navIndex = AppShellNavDestinations::navIndexForShellTab(entries_, selected);
+    if (navIndex < 0) {
+        navIndex = 0;
+        if (!correctionScheduled_) {
+            correctionScheduled_ = true;
+            QPointer<AppShellPage> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self)
+                    return;
+                self->correctionScheduled_ = false;
+                const std::optional<AppUser> current = AppShellCurrentUser::get();
+                const int tab = AppShellController::instance().selectedTab();
+                if (!AppShellAccessPolicy::canAccessShellTab(tab, current))
+                    activateShellTab(AppShellAccessPolicy::defaultShellTab(current));
+            });
+        }
+    }
+
+    const AppShellTabPager::Axis axis = axisForWindow();
+    const QList<AppShellTabPager::Page> pages = pagesFor(entries_);
+    if (!shell_) {
+        pager_ = new AppShellTabPager(navIndex, axis, pages);
+        shell_ = new DashboardShell(entries_, navIndex, dark,
+                                    [this](int index) { onDestinationSelected(index); }, pager_,
+                                    this);
+        layout()->addWidget(shell_);
+        shell_->show();
+    } else if (pager_->axis() != axis) {
+        // A new slide axis starts a fresh pager on the selected tab.
+        pager_ = new AppShellTabPager(navIndex, axis, pages);
+        shell_->setContent(pager_);
+    } else {
+        pager_->configure(navIndex, pages);
+    }
+    shell_->update(entries_, navIndex, dark);
+}
+
+void AppShellPage::retranslate()
+{
+    if (shell_)
+        shell_->retranslate();
+    if (!pager_)
+        return;
+    for (int i : pager_->mountedIndices()) {
+        QWidget *page = pager_->pageAt(i);
+        if (auto *gate = qobject_cast<ConfiguratorAccessGate *>(page))
+            page = gate->findChild<ShellTabPlaceholderPage *>();
+        if (auto *placeholder = qobject_cast<ShellTabPlaceholderPage *>(page))
+            placeholder->retranslate();
+    }
+}
+
+void AppShellPage::onDestinationSelected(int navIndex)
+{
+    // Leaving a tab closes the keyboard of whatever field had it.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    if (navIndex >= 0 && navIndex < entries_.size())
+        activateShellTab(entries_.at(navIndex).tab);
+}
+
+void AppShellPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (firstFrameDone_)
+        return;
+    firstFrameDone_ = true;
+    QPointer<AppShellPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        if (afterFirstFrame())
+            afterFirstFrame()();
+        activateShellTab(
+            AppShellAccessPolicy::defaultShellTab(AppShellCurrentUser::get()));
+    });
+}
+
+void AppShellPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QSize current = window() ? window()->size() : size();
+    const std::optional<QSizeF> previous =
+        lastSize_ ? std::optional<QSizeF>(QSizeF(*lastSize_)) : std::nullopt;
+    lastSize_ = current;
+    if (AppShellLayout::shouldRestoreChromeAfterWindowSizeChange(QSizeF(current), previous)) {
+        QPointer<AppShellPage> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                AppShellController::instance().showChrome(false);
+        });
+    }
+    if (pager_ && pager_->axis() != axisForWindow())
+        rebuild();
+}
+
+bool AppShellPage::event(QEvent *event)
+{
+    if (event->type() == ScrollNotificationEvent::eventType()) {
+        const auto *e = static_cast<ScrollNotificationEvent *>(event);
+        const QSizeF window = this->window() ? QSizeF(this->window()->size()) : QSizeF(size());
+        if (AppChromeVisibility::follows(window))
+            AppShellController::instance().handleChromeScrollNotification(
+                e->notification(), app_shell_constants::kChromeTopThreshold);
+        else
+            AppShellController::instance().showChrome(true);
+    }
+    return QWidget::event(event);
+}

@@ -1,0 +1,64 @@
+#include "features/shell/utils/app_shell_access_policy.h"
+
+#include "core/app/shell/app_shell_controller.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "features/auth/utils/user_edit_policy.h"
+#include "features/reporting/services/reporting_access_policy.h"
+
+namespace {
+
+bool isRoot(const AppUser &user)
+{
+    return UserEditPolicy::isRootUser(user);
+}
+
+} // namespace
+
+bool AppShellAccessPolicy::isLocalOnlyMode()
+{
+    return !FirebaseBootstrap::isInitialized();
+}
+
+bool AppShellAccessPolicy::canAccessOffers(const std::optional<AppUser> &user)
+{
+    return user
+           && (isRoot(*user) || user->isManager() || user->createQuotes() || user->viewAllRecords());
+}
+
+bool AppShellAccessPolicy::canAccessOrders(const std::optional<AppUser> &user)
+{
+    return user
+           && (isRoot(*user) || user->isManager() || user->createOrders() || user->approveOrders()
+               || user->viewAllRecords() || user->enterProductionStages()
+               || user->enterAssemblyAndDelivery());
+}
+
+bool AppShellAccessPolicy::canAccessConfigurator(const std::optional<AppUser> &user)
+{
+    if (!user)
+        return isLocalOnlyMode();
+    return isRoot(*user) || user->isManager() || user->createQuotes();
+}
+
+bool AppShellAccessPolicy::canAccessShellTab(int tab, const std::optional<AppUser> &user)
+{
+    switch (tab) {
+    case AppShellController::kOffersTab: return canAccessOffers(user);
+    case AppShellController::kOrdersTab: return canAccessOrders(user);
+    case AppShellController::kConfiguratorTab: return canAccessConfigurator(user);
+    case AppShellController::kReportingTab: return ReportingAccessPolicy::canAccessReporting(user);
+    case AppShellController::kSettingsTab: return user.has_value();
+    default: return false;
+    }
+}
+
+int AppShellAccessPolicy::defaultShellTab(const std::optional<AppUser> &user)
+{
+    if (!user && isLocalOnlyMode())
+        return AppShellController::kConfiguratorTab;
+    if (canAccessOrders(user))
+        return AppShellController::kOrdersTab;
+    if (canAccessOffers(user))
+        return AppShellController::kOffersTab;
+    return AppShellController::kSettingsTab;
+}

@@ -1,0 +1,45 @@
+#include "features/shell/widgets/configurator_access_gate.h"
+
+#include "core/app/shell/app_shell_controller.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/shell/utils/app_shell_current_user.h"
+#include "features/shell/utils/app_shell_access_policy.h"
+#include "features/shell/utils/app_shell_tab_activation.h"
+
+#include <QTimer>
+
+ConfiguratorAccessGate::ConfiguratorAccessGate(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , child_(child)
+{
+    if (child_)
+        child_->setParent(this);
+    connect(&AuthController::instance(), &AuthController::currentUserChanged, this,
+            &ConfiguratorAccessGate::refresh);
+    refresh();
+}
+
+void ConfiguratorAccessGate::refresh()
+{
+    const std::optional<AppUser> user = AppShellCurrentUser::get();
+    open_ = AppShellAccessPolicy::canAccessConfigurator(user);
+    if (child_)
+        child_->setVisible(open_);
+    if (!open_) {
+        QPointer<ConfiguratorAccessGate> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            if (AppShellController::instance().selectedTab() == AppShellController::kConfiguratorTab)
+                activateShellTab(AppShellAccessPolicy::defaultShellTab(
+                    AppShellCurrentUser::get()));
+        });
+    }
+}
+
+void ConfiguratorAccessGate::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (child_)
+        child_->setGeometry(rect());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "features/shell/models/app_shell_nav_entry.h"
+#include "features/shell/widgets/dashboard_nav_item.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+// What the sidebar, the rail and the bottom bar share: one item per entry, the selected index,
+// the dark flag and the selection callback (given the navigation index).
+class DashboardNavSurface : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnSelected = std::function<void(int navIndex)>;
+
+    void setEntries(const QList<AppShellNavEntry> &entries, int selectedIndex);
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return selectedIndex_; }
+    void setDark(bool dark);
+    bool isDark() const { return dark_; }
+    void retranslate();
+    const QList<DashboardNavItem *> &items() const { return items_; }
+    const QList<AppShellNavEntry> &entries() const { return entries_; }
+
+protected:
+    DashboardNavSurface(DashboardNavItem::Style style, const QList<AppShellNavEntry> &entries,
+                        int selectedIndex, bool dark, OnSelected onSelected, QWidget *parent);
+    // Places the items; called after they change.
+    virtual void placeItems() = 0;
+    virtual void onDarkChanged() {}
+
+private:
+    void rebuildItems();
+
+    DashboardNavItem::Style style_;
+    QList<AppShellNavEntry> entries_;
+    int selectedIndex_;
+    bool dark_;
+    OnSelected onSelected_;
+    QList<DashboardNavItem *> items_;
+};

@@ -1,0 +1,42 @@
+#include "features/shell/widgets/dashboard_navigation_rail.h"
+
+#include "core/app/glass/app_glass_chrome.h"
+
+#include <QPainter>
+
+DashboardNavigationRail::DashboardNavigationRail(const QList<AppShellNavEntry> &entries,
+                                                 int selectedIndex, bool dark,
+                                                 OnSelected onSelected, QWidget *parent)
+    : DashboardNavSurface(DashboardNavItem::Style::rail, entries, selectedIndex, dark,
+                          std::move(onSelected), parent)
+{
+    // Desktop windows have no left system inset to add.
+    setFixedWidth(railWidth);
+    setObjectName(QStringLiteral("dashboardNavigationRail"));
+    setEntries(entries, selectedIndex);
+}
+
+void DashboardNavigationRail::placeItems()
+{
+    int y = 8;
+    for (DashboardNavItem *item : items()) {
+        const int h = item->sizeHint().height();
+        item->setGeometry(0, y, width(), h);
+        y += h + 4;
+    }
+}
+
+void DashboardNavigationRail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeItems();
+}
+
+void DashboardNavigationRail::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading, isDark());
+    QColor line = QColor::fromRgba(isDark() ? 0xFF2E2E3A : 0xFFD0D5DD);
+    line.setAlphaF(0.35);
+    p.fillRect(QRectF(width() - 1, 0, 1, height()), line);
+}

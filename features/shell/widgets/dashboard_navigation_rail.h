@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/shell/widgets/dashboard_nav_surface.h"
+
+// The 72 px icon rail of small landscape windows.
+class DashboardNavigationRail : public DashboardNavSurface {
+    Q_OBJECT
+
+public:
+    static constexpr int railWidth = 72;
+
+    DashboardNavigationRail(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark,
+                            OnSelected onSelected, QWidget *parent = nullptr);
+
+protected:
+    void placeItems() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+};

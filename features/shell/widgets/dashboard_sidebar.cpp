@@ -1,0 +1,88 @@
+#include "features/shell/widgets/dashboard_sidebar.h"
+
+#include "core/app/glass/app_glass_chrome.h"
+#include "core/app/theme/app_brand_icon.h"
+#include "core/localization/label_translation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace {
+
+constexpr int kHeaderTop = 24;
+constexpr int kSide = 16;
+constexpr int kBrandRowInset = 12;
+constexpr int kBrandBelow = 24;
+constexpr int kItemGap = 4;
+constexpr int kBrandHeight = 28;
+
+QColor edgeLine(bool dark)
+{
+    QColor c = QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD);
+    c.setAlphaF(0.35);
+    return c;
+}
+
+} // namespace
+
+DashboardSidebar::DashboardSidebar(const QList<AppShellNavEntry> &entries, int selectedIndex,
+                                   bool dark, OnSelected onSelected, QWidget *parent)
+    : DashboardNavSurface(DashboardNavItem::Style::sidebar, entries, selectedIndex, dark,
+                          std::move(onSelected), parent)
+    , brand_(new QWidget(this))
+    , name_(new QLabel(brand_))
+{
+    setFixedWidth(sidebarWidth);
+    setObjectName(QStringLiteral("dashboardSidebar"));
+    auto *row = new QHBoxLayout(brand_);
+    row->setContentsMargins(kBrandRowInset, 0, kBrandRowInset, 0);
+    row->setSpacing(12);
+    row->addWidget(new AppBrandIcon(22, brand_), 0, Qt::AlignVCenter);
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(18);
+    f.setWeight(QFont::Bold);
+    name_->setFont(f);
+    name_->setObjectName(QStringLiteral("sidebarProductName"));
+    row->addWidget(name_, 1, Qt::AlignVCenter);
+    retranslateBrand();
+    onDarkChanged();
+    setEntries(entries, selectedIndex);
+    if (items().isEmpty())
+        placeItems();
+}
+
+void DashboardSidebar::retranslateBrand()
+{
+    name_->setText(LabelTranslation::translate(QStringLiteral("app_name")));
+}
+
+void DashboardSidebar::onDarkChanged()
+{
+    name_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg(isDark() ? QStringLiteral("#FFFFFF") : QStringLiteral("#1A2744")));
+}
+
+void DashboardSidebar::placeItems()
+{
+    brand_->setGeometry(kSide, kHeaderTop, width() - 2 * kSide, kBrandHeight);
+    int y = kHeaderTop + kBrandHeight + kBrandBelow;
+    for (DashboardNavItem *item : items()) {
+        const int h = item->sizeHint().height();
+        item->setGeometry(kSide, y, width() - 2 * kSide, h);
+        y += h + kItemGap;
+    }
+}
+
+void DashboardSidebar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeItems();
+}
+
+void DashboardSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading, isDark());
+    p.fillRect(QRectF(width() - 1, 0, 1, height()), edgeLine(isDark()));
+}
