@@ -467,7 +467,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     int driver = -1;
     for (size_t i = 0; i < spec.filters.size(); ++i) {
         const QuerySpec::Filter &f = spec.filters[i];
-        if (f.field.isDocumentId() || !isSelective(f.op) || (!byId && f.field == first.field))
+        if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field))
             continue;
         driver = int(i);
         break;
