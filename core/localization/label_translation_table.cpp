@@ -327,6 +327,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"connectivity_no_network_message", "Devam etmek için cihazınızın bir ağa bağlı olması gerekir.", "Your device must be connected to a network to continue.", "Ihr Gerät muss mit einem Netzwerk verbunden sein, um fortzufahren."},
     {"connectivity_no_network_title", "Ağ bağlantısı yok", "No network connection", "Keine Netzwerkverbindung"},
     {"connectivity_retry_button", "Tekrar Dene", "Try Again", "Erneut versuchen"},
+    {"connectivity_write_not_saved", "Değişiklik kaydedilmedi: sunucuya ulaşılamadı. İnternet bağlantınızı kontrol edip tekrar deneyin.", "The change was not saved: the server could not be reached. Check your internet connection and try again.", "Die Änderung wurde nicht gespeichert: Der Server war nicht erreichbar. Überprüfen Sie Ihre Internetverbindung und versuchen Sie es erneut."},
     {"contact_phone_country_ae", "Birleşik Arap Emirlikleri", "United Arab Emirates", "Vereinigte Arabische Emirate"},
     {"contact_phone_country_at", "Avusturya", "Austria", "Österreich"},
     {"contact_phone_country_az", "Azerbaycan", "Azerbaijan", "Aserbaidschan"},

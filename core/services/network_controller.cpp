@@ -1,5 +1,16 @@
 #include "core/services/network_controller.h"
 
+#include "core/app/app_lifecycle.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/services/connectivity_refresh_coordinator.h"
+#include "core/services/connectivity_service.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/detached_task.h"
+#include "engine/channel_registry.h"
+#include "plugins/api/channel_names.h"
+#include "plugins/api/connectivity_channel.h"
+
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -23,14 +34,129 @@ NetworkController &NetworkController::instance()
 void NetworkController::resetForTesting()
 {
     slot().reset();
+    ConnectivityRefreshCoordinator::resetForTesting();
+}
+
+NetworkController::~NetworkController()
+{
+    QObject::disconnect(connectivitySubscription_);
+    if (bound_)
+        AppLifecycle::instance().removeObserver(this);
+}
+
+void NetworkController::setSplashActive(bool active)
+{
+    if (isSplashActive_ == active)
+        return;
+    isSplashActive_ = active;
+    Q_EMIT stateChanged();
 }
 
 void NetworkController::applyCheckResult(const ConnectivityCheckResult &result)
 {
+    const bool wasBlocked = isBlocked_;
     isBlocked_ = result.failureReason().has_value();
     isFirebaseReachable_ = result.isFirebaseReachable();
     failureReason_ = result.failureReason();
     blockedTitleKey_ = result.titleKey();
     blockedMessageKey_ = result.messageKey();
     Q_EMIT stateChanged();
+    if (ConnectivityRefreshCoordinator::shouldRefreshLists(result, wasBlocked))
+        DetachedTask::start(ConnectivityRefreshCoordinator::refreshFirebaseBackedLists());
+}
+
+QCoro::Task<ConnectivityCheckResult> NetworkController::checkNow()
+{
+    if (!FirebaseBootstrap::isInitialized()) {
+        const ConnectivityCheckResult clear = ConnectivityCheckResult::allClear();
+        applyCheckResult(clear);
+        co_return clear;
+    }
+    setChecking(true);
+    std::optional<ConnectivityCheckResult> result;
+    std::exception_ptr failure;
+    try {
+        auto checking = ConnectivityService::check();
+        result = co_await checking;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (result)
+        applyCheckResult(*result);
+    setChecking(false);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return *result;
+}
+
+QCoro::Task<void> NetworkController::retryBlockedState()
+{
+    if (isChecking_)
+        co_return;
+    if (!FirebaseBootstrap::isInitialized()) {
+        applyCheckResult(ConnectivityCheckResult::allClear());
+        co_return;
+    }
+    AppClock &clock = AppClock::instance();
+    setChecking(true);
+    const qint64 startedMs = clock.nowMicroseconds() / 1000;
+    std::exception_ptr failure;
+    try {
+        auto checking = ConnectivityService::check();
+        const ConnectivityCheckResult result = co_await checking;
+        applyCheckResult(result);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const qint64 elapsedMs = clock.nowMicroseconds() / 1000 - startedMs;
+    if (elapsedMs < kMinimumRetryMilliseconds) {
+        auto waiting = clock.delay(std::chrono::milliseconds(kMinimumRetryMilliseconds - elapsedMs));
+        co_await waiting;
+    }
+    setChecking(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void NetworkController::bind()
+{
+    if (!bound_) {
+        AppLifecycle::instance().addObserver(this);
+        bound_ = true;
+    }
+    QObject::disconnect(connectivitySubscription_);
+    auto channel = engine::ChannelRegistry::instance().lookup<plugins::ConnectivityChannel>(
+        QString::fromLatin1(plugins::channels::kConnectivity));
+    auto previous = std::make_shared<QList<plugins::ConnectivityKind>>(channel->checkConnectivity());
+    connectivitySubscription_ = QObject::connect(
+        channel.get(), &plugins::ConnectivityChannel::connectivityChanged, this,
+        [this, previous](const QList<plugins::ConnectivityKind> &kinds) {
+            if (kinds == *previous)
+                return;
+            *previous = kinds;
+            checkInBackground();
+        });
+}
+
+void NetworkController::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (state == AppLifecycleState::resumed)
+        checkInBackground();
+}
+
+void NetworkController::setChecking(bool checking)
+{
+    if (isChecking_ == checking)
+        return;
+    isChecking_ = checking;
+    Q_EMIT stateChanged();
+}
+
+void NetworkController::checkInBackground()
+{
+    // Nobody awaits these checks: a failure goes to the error handler.
+    DetachedTask::start([](NetworkController *controller) -> QCoro::Task<void> {
+        auto checking = controller->checkNow();
+        co_await checking;
+    }(this));
 }

@@ -1,38 +1,71 @@
 #pragma once
 
+#include "core/app/app_lifecycle_observer.h"
 #include "core/models/connectivity_check_result.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <optional>
 
-// The app's observable state of its connection to the back end, as the last applied check
-// left it. Connectivity checks feed it; the blocking overlay reads it.
-class NetworkController : public QObject {
+// The app's observable state of its connection to the back end, as the last applied check left
+// it. The connectivity guard, device network changes, the return to the front, the post-sign-in
+// work and the user's retry feed it; the blocking overlay reads it.
+class NetworkController : public QObject, public AppLifecycleObserver {
     Q_OBJECT
 
 public:
+    // The least time the retry's progress stays on screen, so it never just flickers.
+    static constexpr int kMinimumRetryMilliseconds = 1200;
+
     static NetworkController &instance();
     static void resetForTesting();
+    ~NetworkController() override;
 
     bool isFirebaseReachable() const { return isFirebaseReachable_; }
     bool isBlocked() const { return isBlocked_; }
+    // Empty when the last result had no failure.
     const QString &blockedTitleKey() const { return blockedTitleKey_; }
     const QString &blockedMessageKey() const { return blockedMessageKey_; }
     std::optional<ConnectivityFailureReason> failureReason() const { return failureReason_; }
+    // A check started by this controller is running.
+    bool isChecking() const { return isChecking_; }
+    // The splash screen is on screen; the blocking overlay stays away while it is.
+    bool isSplashActive() const { return isSplashActive_; }
+    void setSplashActive(bool active);
 
+    // Takes the result's values; a recovery from the blocked state with the back end reachable
+    // starts the live lists again (once, however many checks report it).
     void applyCheckResult(const ConnectivityCheckResult &result);
+    // Checks now and applies the result. In the local-only mode the all-clear result is applied
+    // without probing. A check that fails leaves every value as it was and is passed on.
+    QCoro::Task<ConnectivityCheckResult> checkNow();
+    // The overlay's retry: ignored while a check runs; keeps `isChecking` for at least 1.2 s.
+    QCoro::Task<void> retryBlockedState();
+    // Watches the application's state (first call only) and, anew on every call, the device's
+    // network changes; each change or return to the front checks without waiting.
+    void bind();
+
+    void didChangeAppLifecycleState(AppLifecycleState state) override;
 
 Q_SIGNALS:
     void stateChanged();
 
 private:
     NetworkController() = default;
+    void setChecking(bool checking);
+    void checkInBackground();
 
     bool isFirebaseReachable_ = true;
     bool isBlocked_ = false;
     QString blockedTitleKey_;
     QString blockedMessageKey_;
     std::optional<ConnectivityFailureReason> failureReason_;
+    bool isChecking_ = false;
+    bool isSplashActive_ = true;
+    bool bound_ = false;
+    QMetaObject::Connection connectivitySubscription_;
 };

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QWidget>
+
+// Stands in for a part of a screen that failed to build: a transparent area with a short muted
+// text in its centre.
+class AppErrorFallbackWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AppErrorFallbackWidget(QWidget *parent = nullptr);
+
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

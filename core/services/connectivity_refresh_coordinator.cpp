@@ -1,0 +1,70 @@
+#include "core/services/connectivity_refresh_coordinator.h"
+
+#include "core/utils/completer.h"
+
+#include <optional>
+
+namespace {
+
+struct CoordinatorState {
+    std::vector<ConnectivityRefreshCoordinator::ListStarter> starters;
+    std::optional<Completer<void>> inFlight;
+};
+
+CoordinatorState &coordinator()
+{
+    static CoordinatorState state;
+    return state;
+}
+
+QCoro::Task<void> restartAll(std::vector<ConnectivityRefreshCoordinator::ListStarter> starters,
+                             Completer<void> done)
+{
+    std::exception_ptr failure;
+    try {
+        for (const auto &start : starters) {
+            auto starting = start();
+            co_await starting;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Forgotten before anyone resumes, so the next recovery starts a restart of its own.
+    coordinator().inFlight.reset();
+    if (failure)
+        done.completeWithError(failure);
+    else
+        done.complete();
+}
+
+} // namespace
+
+void ConnectivityRefreshCoordinator::setListStarters(std::vector<ListStarter> starters)
+{
+    coordinator().starters = std::move(starters);
+}
+
+bool ConnectivityRefreshCoordinator::shouldRefreshLists(const ConnectivityCheckResult &result, bool wasBlocked)
+{
+    return wasBlocked && result.isFirebaseReachable();
+}
+
+QCoro::Task<void> ConnectivityRefreshCoordinator::refreshFirebaseBackedLists()
+{
+    CoordinatorState &state = coordinator();
+    // Copies of a completer share its outcome, so this one stays good after the restart has
+    // forgotten it.
+    Completer<void> waiting;
+    if (state.inFlight) {
+        waiting = *state.inFlight;
+    } else {
+        state.inFlight = waiting;
+        restartAll(state.starters, waiting);
+    }
+    co_await waiting;
+}
+
+void ConnectivityRefreshCoordinator::resetForTesting()
+{
+    coordinator() = CoordinatorState{};
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class QWidget;
+class VyrelDialogRoute;
+
+// The dialog that shows an unexpected error: the title, the error text (selectable, scrolling
+// when long), a button that copies the text and one that closes the dialog. Only the buttons
+// close it.
+class AppErrorDialog {
+public:
+    // Completes when the dialog closes.
+    static QCoro::Task<void> show(QWidget *context, QString message);
+    // Makes this dialog the error handler's way of showing errors.
+    static void installAsErrorPresenter();
+
+    // The dialog's contents (exposed for screenshots and tests).
+    static QWidget *buildBody(VyrelDialogRoute *route, const QString &message);
+};

@@ -1,0 +1,121 @@
+#include "core/widgets/connectivity_blocking_overlay.h"
+
+#include "core/app/theme/app_duziva.h"
+#include "core/app/theme/app_surface_colors.h"
+#include "core/localization/label_translation.h"
+#include "core/widgets/connectivity_retry_button.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor mutedText(bool dark)
+{
+    return dark ? QColor(0xFF92A6D8) : QColor(0xFF6B7280);
+}
+
+} // namespace
+
+ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent)
+    , icon_(new AppDuziva(AppIconData::duziva(0xE6A8), 48))
+    , title_(new QLabel)
+    , message_(new QLabel)
+    , retry_(new ConnectivityRetryButton(false, false, std::move(onRetry), true))
+{
+    setObjectName(QStringLiteral("ConnectivityBlockingOverlay"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    title_->setObjectName(QStringLiteral("connectivityTitle"));
+    message_->setObjectName(QStringLiteral("connectivityMessage"));
+    for (QLabel *label : {title_, message_}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+    }
+    QFont titleFont(QStringLiteral("Inter"));
+    titleFont.setPointSizeF(18);
+    titleFont.setWeight(QFont::DemiBold);
+    title_->setFont(titleFont);
+    QFont messageFont(QStringLiteral("Inter"));
+    messageFont.setPointSizeF(14);
+    message_->setFont(messageFont);
+
+    // The content keeps to a readable column in the middle of the window; inside it the texts
+    // take the column's width so they wrap instead of being cut.
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("connectivityContent"));
+    content->setMaximumWidth(420);
+    content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    column->addWidget(title_);
+    column->addSpacing(16);
+    column->addWidget(message_);
+    column->addSpacing(24);
+    column->addWidget(retry_, 0, Qt::AlignHCenter);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 24);
+    outer->addStretch(1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content, 4);
+    row->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+}
+
+void ConnectivityBlockingOverlay::setState(bool isDark, const QString &titleKey, const QString &messageKey,
+                                           bool isChecking)
+{
+    isDark_ = isDark;
+    isChecking_ = isChecking;
+    messageKey_ = messageKey;
+    icon_->setColor(mutedText(isDark));
+    title_->setText(LabelTranslation::translate(titleKey));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg((isDark ? QColor(0xFFFFFFFF) : QColor(0xFF1A2744)).name()));
+    // Line height 1.45 for the explanation.
+    message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>").arg(
+        LabelTranslation::translate(messageKey).toHtmlEscaped()));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(mutedText(isDark).name()));
+    retry_->setState(isDark, isChecking);
+    update();
+}
+
+QString ConnectivityBlockingOverlay::titleText() const
+{
+    return title_->text();
+}
+
+QString ConnectivityBlockingOverlay::messageText() const
+{
+    return LabelTranslation::translate(messageKey_);
+}
+
+void ConnectivityBlockingOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppSurfaceColors::pageColor(isDark_));
+}
+
+bool ConnectivityBlockingOverlay::event(QEvent *event)
+{
+    // Nothing behind the overlay may be reached; while a check runs not even its own button.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        event->accept();
+        return true;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}

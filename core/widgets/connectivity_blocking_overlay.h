@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppDuziva;
+class ConnectivityRetryButton;
+class QLabel;
+
+// The full-window screen shown while the back end cannot be reached: an icon, what is wrong,
+// what to do, and "Try Again".
+class ConnectivityBlockingOverlay : public QWidget {
+    Q_OBJECT
+
+public:
+    ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent = nullptr);
+
+    void setState(bool isDark, const QString &titleKey, const QString &messageKey, bool isChecking);
+
+    QString titleText() const;
+    QString messageText() const;
+    ConnectivityRetryButton *retryButton() const { return retry_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    bool isDark_ = false;
+    bool isChecking_ = false;
+    QString messageKey_;
+    AppDuziva *icon_;
+    QLabel *title_;
+    QLabel *message_;
+    ConnectivityRetryButton *retry_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppPrimaryButton;
+class ConnectivityRetryIndicator;
+
+// "Try Again": the primary button that runs a connectivity check. While a check runs it is
+// disabled, or, when asked to, replaced by a spinner.
+class ConnectivityRetryButton : public QWidget {
+    Q_OBJECT
+
+public:
+    ConnectivityRetryButton(bool isDark, bool isChecking, std::function<void()> onRetry,
+                            bool showIndicatorWhileChecking, QWidget *parent = nullptr);
+
+    void setState(bool isDark, bool isChecking);
+    AppPrimaryButton *button() const { return button_; }
+    ConnectivityRetryIndicator *indicator() const { return indicator_; }
+
+private:
+    std::function<void()> onRetry_;
+    bool showIndicatorWhileChecking_;
+    AppPrimaryButton *button_;
+    ConnectivityRetryIndicator *indicator_;
+};
