@@ -1,6 +1,12 @@
 #include "core/app/app_bootstrap.h"
 #include "core/app/korvaline_app.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/navigation_service.h"
+#include "core/widgets/app_error_dialog.h"
+#include "core/widgets/connectivity_gate.h"
+#include "features/shell/pages/app_shell_route.h"
 #include "engine/engine.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -32,8 +38,13 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
             qDebug().noquote() << "Start-up failed: unknown error";
         }
     }
-    if (engine)
-        engine->runApp(new KorvalineApp);
+    if (!engine)
+        co_return;
+    engine->runApp(new KorvalineApp);
+    if (AppNavigator *navigator = NavigationService::navigator()) {
+        ConnectivityGate::attach(navigator);
+        navigator->pushReplacement(makeAppShellRoute());
+    }
 }
 
 } // namespace
@@ -41,5 +52,8 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
 // Called by the engine on its event loop once the host has registered its plugins.
 extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
 {
+    AppErrorDialog::installAsErrorPresenter();
+    AppBootstrap::setConfiguratorPreferencesLoader(
+        [] { return tankConfigController().loadPersistedPreferences(); });
     runKorvaline(engine);
 }

@@ -59,7 +59,8 @@ QCoro::Task<std::optional<QString>> AppVersionGateService::optionalUpdateRecomme
     if (!optionalUpdateEnabled_)
         co_return std::nullopt;
     auto checking = isUpdateRequired();
-    if (co_await checking)
+    const bool blocked = co_await checking;
+    if (blocked)
         co_return std::nullopt;
     auto fetching = config_.fetchRecommendedVersion(FirestoreAppConfigService::kDefaultPlatform);
     const std::optional<QString> fetched = co_await fetching;

@@ -13,7 +13,8 @@ QCoro::Task<bool> ForcedAppUpdateService::startUpdate()
 {
 #ifdef Q_OS_ANDROID
     auto trying = AndroidInAppUpdateService::instance().tryImmediateUpdate();
-    if (co_await trying == AndroidInAppUpdateResult::completed)
+    const auto tried = co_await trying;
+    if (tried == AndroidInAppUpdateResult::completed)
         co_return true;
     co_return ExternalUrlLauncherService::openAppStoreListing();
 #else

@@ -18,8 +18,9 @@ cloud::Value FirestoreJson::toValue(const QJsonValue &json)
         return cloud::Value(json.toString());
     case QJsonValue::Array: {
         cloud::ArrayValue array;
-        for (const QJsonValue &item : json.toArray())
-            array.push_back(toValue(item));
+        const QJsonArray items = json.toArray();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            array.push_back(toValue(items.at(i)));
         return cloud::Value(std::move(array));
     }
     case QJsonValue::Object: {

@@ -1,3 +1,4 @@
+#include "core/stores/app_settings.h"
 #include "common/widgets/app_dialog.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_constants.h"
@@ -79,6 +80,8 @@ TEST_F(FeedbackTest, TappingTwiceDismissesOnce)
 
 TEST_F(FeedbackTest, DialogTitleIsUpperCasedInTurkish)
 {
+    // The settings store pushes its own language when it is first created; let that happen first.
+    AppSettings::instance();
     const QString previous = LabelTranslation::currentLanguage();
     LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
     QFuture<QVariant> result = AppDialog::show(navigator.topRoute()->widget(), QStringLiteral("şablon için"),

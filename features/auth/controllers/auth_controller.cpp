@@ -194,7 +194,8 @@ QCoro::Task<void> AuthController::initializeColdStartSession(int generation)
     }
 
     report(AuthConstants::kGateCheckingEmailVerification);
-    if (co_await shouldBlockForEmailVerification(account->uid)) {
+    const bool blockedForVerification = co_await shouldBlockForEmailVerification(account->uid);
+    if (blockedForVerification) {
         setPending(true, account->email);
         co_await clearSession();
         co_return;
@@ -331,7 +332,10 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password)
         co_await auth.signInWithEmailAndPassword(email, password);
         co_await auth.reloadCurrentUser();
         const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
-        if (account && !account->uid.isEmpty() && co_await shouldBlockForEmailVerification(account->uid)) {
+        bool mustVerify = false;
+        if (account && !account->uid.isEmpty())
+            mustVerify = co_await shouldBlockForEmailVerification(account->uid);
+        if (mustVerify) {
             setPending(true, account->email);
             co_await clearSession();
             throw AuthEmailNotVerifiedException();
@@ -363,7 +367,10 @@ QCoro::Task<void> AuthController::finalizeSessionAfterEmailVerification()
         AuthService &auth = AuthService::instance();
         co_await auth.reloadCurrentUser();
         const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
-        if (account && !account->uid.isEmpty() && co_await shouldBlockForEmailVerification(account->uid))
+        bool mustVerify = false;
+        if (account && !account->uid.isEmpty())
+            mustVerify = co_await shouldBlockForEmailVerification(account->uid);
+        if (mustVerify)
             throw AuthEmailNotVerifiedException();
         if (!account || account->uid.isEmpty() || account->email.trimmed().isEmpty())
             throw AuthUserNotRegisteredException();

@@ -96,7 +96,8 @@ QCoro::Task<cloud::AuthUser> AuthService::withKeychainRecovery(std::function<QCo
             throw;
         keychainError = std::current_exception();
     }
-    if (!co_await AuthKeychainRecovery::instance().recover())
+    const bool recovered = co_await AuthKeychainRecovery::instance().recover();
+    if (!recovered)
         std::rethrow_exception(keychainError);
     try {
         co_await requireClient()->signOut();

@@ -72,7 +72,8 @@ QCoro::Task<std::optional<QString>> RestoreCredentialsService::origin()
 
 QCoro::Task<bool> RestoreCredentialsService::tryRestoreSignIn()
 {
-    if (!co_await isSupported())
+    const bool supported = co_await isSupported();
+    if (!supported)
         co_return false;
     if (AuthService::instance().currentFirebaseUser())
         co_return true;
@@ -99,7 +100,8 @@ QCoro::Task<bool> RestoreCredentialsService::tryRestoreSignIn()
 QCoro::Task<void> RestoreCredentialsService::ensureRestoreCredentialSynced(QString uid, QString displayName,
                                                                            QString email)
 {
-    if (!co_await isSupported())
+    const bool supported = co_await isSupported();
+    if (!supported)
         co_return;
     LocalPreferences &prefs = LocalPreferences::instance();
     const QString flagKey = QString::fromLatin1(AuthConstants::kHasSyncedRestoreCredentialKey);
@@ -136,7 +138,10 @@ QCoro::Task<void> RestoreCredentialsService::ensureRestoreCredentialSynced(QStri
 
 QCoro::Task<void> RestoreCredentialsService::clearRestoreCredential()
 {
-    if (platformSupported_ && co_await isSupported()) {
+    bool supported = false;
+    if (platformSupported_)
+        supported = co_await isSupported();
+    if (supported) {
         std::exception_ptr failure;
         try {
             co_await channel()->clearRestoreCredential();

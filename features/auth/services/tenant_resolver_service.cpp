@@ -108,7 +108,10 @@ QCoro::Task<void> TenantResolverService::resolveForAuthenticatedUser(QString uid
     }
 
     // Only an address the back end has verified may claim the first tenant of an installation.
-    if (!AuthService::instance().isVerifiedAccount(id, address) || !co_await greenfield_.isGreenfieldProject())
+    bool greenfield = false;
+    if (AuthService::instance().isVerifiedAccount(id, address))
+        greenfield = co_await greenfield_.isGreenfieldProject();
+    if (!greenfield)
         throw TenantResolutionException();
     const GlobalUser founder = co_await greenfield_.bootstrapFirstUser(id, address);
     co_await globalUsers_.save(founder);
@@ -124,7 +127,9 @@ QCoro::Task<std::optional<GlobalUser>> TenantResolverService::tryMigrateLegacyRo
     const GlobalUser adopted(uid, legacyCompany(), email, product(), true, false);
     const FirestorePathResolver legacy(firestore_, legacyCompany(), product());
 
-    if (co_await findByEmail(legacy.usersCollection(), email, QStringLiteral("Company user lookup failed: ")))
+    const auto companyUser =
+        co_await findByEmail(legacy.usersCollection(), email, QStringLiteral("Company user lookup failed: "));
+    if (companyUser)
         co_return adopted;
 
     const std::optional<cloud::DocumentSnapshot> old =

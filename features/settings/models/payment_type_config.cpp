@@ -59,7 +59,9 @@ QList<PaymentTypeConfig> PaymentTypeConfig::parseList(const QJsonValue &value)
     if (!value.isArray())
         return defaults();
     QList<PaymentTypeConfig> types;
-    for (const QJsonValue &item : value.toArray()) {
+    const QJsonArray items = value.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
         if (item.isString())
             types.append(fromLegacyLabel(item.toString()));
         else if (item.isObject())
