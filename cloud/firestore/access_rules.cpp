@@ -26,7 +26,7 @@ struct Write {
 };
 
 using ReadRule = std::function<bool(RuleContext &, const Vars &)>;
-using ListRule = std::function<ListOutcome(RuleContext &, const Vars &, const QuerySpec &)>;
+using ListRule = std::function<ListOutcome(RuleContext &, const Vars &, const QueryDefinition &)>;
 using WriteRule = std::function<bool(RuleContext &, const Vars &, const Write &)>;
 
 // One row of the table: a path pattern and who may do what there. Segments in braces bind a
@@ -115,7 +115,7 @@ bool memberRead(RuleContext &ctx, const Vars &v)
     return ctx.isMember(v[QStringLiteral("c")]);
 }
 
-ListOutcome memberList(RuleContext &ctx, const Vars &v, const QuerySpec &)
+ListOutcome memberList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
 {
     return allowIf(ctx.isMember(v[QStringLiteral("c")]));
 }
@@ -139,9 +139,9 @@ const std::vector<Rule> &ruleTable()
                 return !company.isEmpty() && ctx.isManagerOrRoot(company);
             },
             /*list: only a query pinned to a company the caller manages*/
-            [](RuleContext &ctx, const Vars &, const QuerySpec &query) {
-                for (const QuerySpec::Filter &f : query.filters) {
-                    if (f.op == QuerySpec::Operator::Equal && f.field == FieldPath({QStringLiteral("companyId")}) && f.value.isString()
+            [](RuleContext &ctx, const Vars &, const QueryDefinition &query) {
+                for (const QueryDefinition::Filter &f : query.filters) {
+                    if (f.op == QueryDefinition::Operator::Equal && f.field == FieldPath({QStringLiteral("companyId")}) && f.value.isString()
                         && ctx.isManagerOrRoot(f.value.toString())) {
                         return allowIf(true);
                     }
@@ -183,7 +183,7 @@ const std::vector<Rule> &ruleTable()
             [](RuleContext &ctx, const Vars &v) { return ctx.isMember(v[QStringLiteral("c")]) || ctx.createdCompany(v[QStringLiteral("c")]); },
             /*list: a member sees its own company only; an account without a tenant may learn that
               there is no company at all, nothing more*/
-            [](RuleContext &ctx, const Vars &, const QuerySpec &) {
+            [](RuleContext &ctx, const Vars &, const QueryDefinition &) {
                 const QString own = ctx.tenant();
                 if (!own.isEmpty()) {
                     if (!ctx.isMember(own))
@@ -305,7 +305,7 @@ void AccessRules::checkGet(const std::optional<CallerIdentity> &caller, Document
         deny();
 }
 
-DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QuerySpec &query)
+DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query)
 {
     RuleContext ctx(caller, reader);
     if (!ctx.signedIn())
@@ -321,7 +321,7 @@ DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &ca
         deny();
     if (query.collection.segments().size() == 1 && query.collection.lastSegment() == QLatin1String("companies") && !outcome.restriction) {
         // An account without a tenant may only learn that no company exists yet.
-        QuerySpec any;
+        QueryDefinition any;
         any.collection = query.collection;
         any.limit = 1;
         if (!reader.query(QueryMatcher(any), nullptr).empty())

@@ -18,7 +18,7 @@ public:
                          const std::optional<StoredDocument> &doc);
     // A query must be allowed as a whole. Some collections answer with a narrowed result instead:
     // the returned predicate (when set) is one more condition on every document.
-    static DocumentPredicate checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QuerySpec &query);
+    static DocumentPredicate checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query);
     // Every write of a commit, each against the store before and after the whole commit.
     static void checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view);
 };

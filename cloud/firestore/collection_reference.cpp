@@ -9,11 +9,11 @@ namespace cloud {
 
 namespace {
 
-QuerySpec collectionSpec(ResourcePath path)
+QueryDefinition collectionSpec(ResourcePath path)
 {
-    QuerySpec spec;
-    spec.collection = std::move(path);
-    return spec;
+    QueryDefinition definition;
+    definition.collection = std::move(path);
+    return definition;
 }
 
 } // namespace
@@ -25,14 +25,14 @@ CollectionReference::CollectionReference(std::shared_ptr<FirestoreClient> client
 
 std::optional<DocumentReference> CollectionReference::parent() const
 {
-    if (spec_.collection.segments().size() < 2)
+    if (definition_.collection.segments().size() < 2)
         return std::nullopt;
-    return DocumentReference(client_, spec_.collection.parent());
+    return DocumentReference(client_, definition_.collection.parent());
 }
 
 DocumentReference CollectionReference::doc(const QString &id) const
 {
-    return DocumentReference(client_, spec_.collection.child(id));
+    return DocumentReference(client_, definition_.collection.child(id));
 }
 
 DocumentReference CollectionReference::doc() const

@@ -15,8 +15,8 @@ public:
     CollectionReference() = default;
     CollectionReference(std::shared_ptr<FirestoreClient> client, ResourcePath path);
 
-    QString id() const { return spec_.collection.lastSegment(); }
-    QString path() const { return spec_.collection.toString(); }
+    QString id() const { return definition_.collection.lastSegment(); }
+    QString path() const { return definition_.collection.toString(); }
     // The document this collection lives under; nullopt for a top-level collection.
     std::optional<DocumentReference> parent() const;
     // One document by id. The id is one path segment: "/" and the other invalid ids fail with

@@ -2,7 +2,7 @@
 
 #include "cloud/firestore/mutation.h"
 #include "cloud/firestore/query_matcher.h"
-#include "cloud/firestore/query_spec.h"
+#include "cloud/firestore/query_definition.h"
 #include "cloud/firestore/stored_document.h"
 
 #include <QString>

@@ -30,7 +30,7 @@ void FirestoreClient::checkGet(DocumentEngine::Reader &reader, const ResourcePat
         AccessRules::checkGet(caller(), reader, path, doc);
 }
 
-DocumentPredicate FirestoreClient::checkList(DocumentEngine::Reader &reader, const QuerySpec &query)
+DocumentPredicate FirestoreClient::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query)
 {
     return identity_ ? AccessRules::checkList(caller(), reader, query) : DocumentPredicate();
 }
@@ -45,7 +45,7 @@ std::optional<StoredDocument> FirestoreClient::getDocument(const ResourcePath &p
     return result;
 }
 
-std::vector<StoredDocument> FirestoreClient::runQuery(const QuerySpec &query)
+std::vector<StoredDocument> FirestoreClient::runQuery(const QueryDefinition &query)
 {
     const QueryMatcher matcher(query);
     std::vector<StoredDocument> result;

@@ -50,7 +50,7 @@ int ListenerHub::watchDocument(const ResourcePath &path, DocumentCallback onNext
     return add(std::move(entry));
 }
 
-int ListenerHub::watchQuery(const QuerySpec &query, QueryCallback onNext, ErrorCallback onError)
+int ListenerHub::watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError)
 {
     Entry entry;
     entry.isQuery = true;
@@ -195,7 +195,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
         }
         const auto rerun = [&] { result = reader.query(matcher, restriction); };
         const std::optional<qint64> &limit = entry.query.limit;
-        if (first || everything || touchesAccess || (limit && entry.query.limitType == QuerySpec::LimitType::Last)) {
+        if (first || everything || touchesAccess || (limit && entry.query.limitType == QueryDefinition::LimitType::Last)) {
             rerun();
             return;
         }

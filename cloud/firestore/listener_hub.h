@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/firebase_exception.h"
-#include "cloud/firestore/query_spec.h"
+#include "cloud/firestore/query_definition.h"
 #include "cloud/firestore/stored_document.h"
 
 #include <QObject>
@@ -40,7 +40,7 @@ public:
     ~ListenerHub() override;
 
     int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError);
-    int watchQuery(const QuerySpec &query, QueryCallback onNext, ErrorCallback onError);
+    int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError);
     void remove(int id);
     // Called after every commit of this handle.
     void notifyLocalCommit();
@@ -53,7 +53,7 @@ private:
     struct Entry {
         bool isQuery = false;
         ResourcePath path;
-        QuerySpec query;
+        QueryDefinition query;
         DocumentCallback onDocument;
         QueryCallback onQuery;
         ErrorCallback onError;

@@ -30,46 +30,46 @@ QuerySnapshot makeSnapshot(const std::shared_ptr<FirestoreClient> &client, std::
 
 } // namespace
 
-Query::Query(std::shared_ptr<FirestoreClient> client, QuerySpec spec)
+Query::Query(std::shared_ptr<FirestoreClient> client, QueryDefinition definition)
     : client_(std::move(client))
-    , spec_(std::move(spec))
+    , definition_(std::move(definition))
 {
 }
 
 Query Query::where(const FieldPath &field, Operator op, const Value &value) const
 {
     Query next = *this;
-    next.spec_.filters.push_back(QuerySpec::Filter{field, op, value});
+    next.definition_.filters.push_back(QueryDefinition::Filter{field, op, value});
     return next;
 }
 
 Query Query::orderBy(const FieldPath &field, Direction direction) const
 {
     Query next = *this;
-    next.spec_.orderBy.push_back(QuerySpec::Order{field, direction == Direction::Descending});
+    next.definition_.orderBy.push_back(QueryDefinition::Order{field, direction == Direction::Descending});
     return next;
 }
 
 Query Query::limit(qint64 count) const
 {
     Query next = *this;
-    next.spec_.limit = count;
-    next.spec_.limitType = QuerySpec::LimitType::First;
+    next.definition_.limit = count;
+    next.definition_.limitType = QueryDefinition::LimitType::First;
     return next;
 }
 
 Query Query::limitToLast(qint64 count) const
 {
     Query next = *this;
-    next.spec_.limit = count;
-    next.spec_.limitType = QuerySpec::LimitType::Last;
+    next.definition_.limit = count;
+    next.definition_.limitType = QueryDefinition::LimitType::Last;
     return next;
 }
 
 Query Query::withBound(const ArrayValue &values, bool start, bool inclusive) const
 {
     Query next = *this;
-    (start ? next.spec_.startAt : next.spec_.endAt) = QuerySpec::Bound{values, inclusive};
+    (start ? next.definition_.startAt : next.definition_.endAt) = QueryDefinition::Bound{values, inclusive};
     return next;
 }
 
@@ -81,11 +81,11 @@ Query Query::withBound(const DocumentSnapshot &document, bool start, bool inclus
     }
     // The document's position: its values of the sort keys, then its id.
     std::vector<FieldPath> keys;
-    for (const QuerySpec::Order &order : spec_.orderBy)
+    for (const QueryDefinition::Order &order : definition_.orderBy)
         keys.push_back(order.field);
     if (keys.empty()) {
-        for (const QuerySpec::Filter &filter : spec_.filters) {
-            if (QuerySpec::isInequality(filter.op)) {
+        for (const QueryDefinition::Filter &filter : definition_.filters) {
+            if (QueryDefinition::isInequality(filter.op)) {
                 keys.push_back(filter.field);
                 break;
             }
@@ -121,8 +121,8 @@ QCoro::Task<QuerySnapshot> Query::get(GetOptions) const
 {
     // Copies first: the coroutine may outlive this query object.
     const std::shared_ptr<FirestoreClient> client = client_;
-    const QuerySpec spec = spec_;
-    std::vector<StoredDocument> docs = client->runQuery(spec);
+    const QueryDefinition definition = definition_;
+    std::vector<StoredDocument> docs = client->runQuery(definition);
     QuerySnapshot snapshot = makeSnapshot(client, std::move(docs), {});
     // A one-time read lists every document as added, as a first listener snapshot does.
     std::vector<DocumentChange> changes;
@@ -136,10 +136,10 @@ ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySn
                                                 std::function<void(const FirebaseException &)> onError) const
 {
     // Invalid queries fail here rather than in the first callback.
-    const QueryMatcher check(spec_);
+    const QueryMatcher check(definition_);
     const std::weak_ptr<FirestoreClient> weak = client_;
     const int id = client_->hub().watchQuery(
-        spec_,
+        definition_,
         [weak, onNext = std::move(onNext)](const std::vector<StoredDocument> &docs, const std::vector<ListenerHub::Change> &changes) {
             if (const auto client = weak.lock())
                 onNext(makeSnapshot(client, docs, changes));

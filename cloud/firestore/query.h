@@ -5,7 +5,7 @@
 #include "cloud/firestore/get_options.h"
 #include "cloud/firestore/listener_registration.h"
 #include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/query_spec.h"
+#include "cloud/firestore/query_definition.h"
 
 #include <QCoroTask>
 
@@ -21,10 +21,10 @@ class FirestoreClient;
 class KORVALINE_CLOUD_EXPORT Query {
 public:
     enum class Direction { Ascending, Descending };
-    using Operator = QuerySpec::Operator;
+    using Operator = QueryDefinition::Operator;
 
     Query() = default;
-    Query(std::shared_ptr<FirestoreClient> client, QuerySpec spec);
+    Query(std::shared_ptr<FirestoreClient> client, QueryDefinition definition);
 
     Query where(const FieldPath &field, Operator op, const Value &value) const;
     Query where(const QString &field, Operator op, const Value &value) const { return where(FieldPath::fromDotted(field), op, value); }
@@ -61,11 +61,11 @@ public:
     ListenerRegistration addSnapshotListener(std::function<void(const QuerySnapshot &)> onNext,
                                              std::function<void(const FirebaseException &)> onError = {}) const;
 
-    const QuerySpec &spec() const { return spec_; }
+    const QueryDefinition &definition() const { return definition_; }
 
 protected:
     std::shared_ptr<FirestoreClient> client_;
-    QuerySpec spec_;
+    QueryDefinition definition_;
 
 private:
     Query withBound(const ArrayValue &values, bool start, bool inclusive) const;

@@ -9,7 +9,7 @@ namespace cloud {
 
 namespace {
 
-using Op = QuerySpec::Operator;
+using Op = QueryDefinition::Operator;
 
 [[noreturn]] void invalid(const QString &message)
 {
@@ -46,29 +46,29 @@ bool containsValue(const ArrayValue &list, const Value &v)
 
 } // namespace
 
-QueryMatcher::QueryMatcher(const QuerySpec &spec)
-    : spec_(spec)
+QueryMatcher::QueryMatcher(const QueryDefinition &definition)
+    : definition_(definition)
 {
-    if (!spec_.collection.isCollection())
+    if (!definition_.collection.isCollection())
         invalid(QStringLiteral("A query needs a collection path."));
 
     int arrayFilters = 0;
     int disjunctions = 0;
     bool hasNotIn = false;
     bool hasNotEqual = false;
-    for (QuerySpec::Filter &filter : spec_.filters) {
+    for (QueryDefinition::Filter &filter : definition_.filters) {
         if (filter.field.isEmpty())
             invalid(QStringLiteral("A filter needs a field."));
         rejectSentinels(filter.value);
         const Op op = filter.op;
-        if (QuerySpec::isDisjunctive(op)) {
+        if (QueryDefinition::isDisjunctive(op)) {
             if (!filter.value.isArray() || filter.value.toArray().empty())
                 invalid(QStringLiteral("'in', 'not-in' and 'array-contains-any' need a non-empty list of values."));
             if (int(filter.value.toArray().size()) > firestore::kMaxDisjunctionValues)
                 invalid(QStringLiteral("'in', 'not-in' and 'array-contains-any' take at most %1 values.").arg(firestore::kMaxDisjunctionValues));
             ++disjunctions;
         }
-        if (QuerySpec::isArrayOperator(op))
+        if (QueryDefinition::isArrayOperator(op))
             ++arrayFilters;
         if ((filter.value.isNull() || filter.value.isNaN()) && op != Op::Equal && op != Op::NotEqual)
             invalid(QStringLiteral("null and NaN can only be compared with '==' and '!='."));
@@ -77,9 +77,9 @@ QueryMatcher::QueryMatcher(const QuerySpec &spec)
         if (op == Op::NotEqual)
             hasNotEqual = true;
         if (filter.field.isDocumentId()) {
-            if (QuerySpec::isArrayOperator(op))
+            if (QueryDefinition::isArrayOperator(op))
                 invalid(QStringLiteral("The document id is not an array."));
-            if (QuerySpec::isDisjunctive(op)) {
+            if (QueryDefinition::isDisjunctive(op)) {
                 ArrayValue ids;
                 for (const Value &item : filter.value.toArray()) {
                     if (!item.isString())
@@ -93,7 +93,7 @@ QueryMatcher::QueryMatcher(const QuerySpec &spec)
                 filter.value = idValue(filter.value);
             }
         }
-        if (QuerySpec::isInequality(op)) {
+        if (QueryDefinition::isInequality(op)) {
             if (inequalityField_ && !(*inequalityField_ == filter.field))
                 invalid(QStringLiteral("All inequality filters must be on the same field, not on \"%1\" and \"%2\".")
                             .arg(inequalityField_->toString(), filter.field.toString()));
@@ -107,25 +107,25 @@ QueryMatcher::QueryMatcher(const QuerySpec &spec)
     if (hasNotIn && hasNotEqual)
         invalid(QStringLiteral("'not-in' cannot be combined with '!='."));
 
-    for (const QuerySpec::Order &order : spec_.orderBy) {
+    for (const QueryDefinition::Order &order : definition_.orderBy) {
         if (order.field.isEmpty())
             invalid(QStringLiteral("orderBy needs a field."));
     }
-    if (inequalityField_ && !spec_.orderBy.empty() && !(spec_.orderBy.front().field == *inequalityField_)) {
+    if (inequalityField_ && !definition_.orderBy.empty() && !(definition_.orderBy.front().field == *inequalityField_)) {
         invalid(QStringLiteral("The first orderBy must be the field of the inequality filter (\"%1\").").arg(inequalityField_->toString()));
     }
-    if (spec_.limit && *spec_.limit <= 0)
+    if (definition_.limit && *definition_.limit <= 0)
         invalid(QStringLiteral("The limit must be positive."));
-    if (spec_.limitType == QuerySpec::LimitType::Last && spec_.orderBy.empty())
+    if (definition_.limitType == QueryDefinition::LimitType::Last && definition_.orderBy.empty())
         invalid(QStringLiteral("limitToLast needs at least one orderBy."));
 
-    order_ = spec_.orderBy;
+    order_ = definition_.orderBy;
     if (order_.empty() && inequalityField_)
         order_.push_back({*inequalityField_, false});
     if (order_.empty() || !order_.back().field.isDocumentId())
         order_.push_back({FieldPath::documentId(), order_.empty() ? false : order_.back().descending});
 
-    for (std::optional<QuerySpec::Bound> *bound : {&spec_.startAt, &spec_.endAt}) {
+    for (std::optional<QueryDefinition::Bound> *bound : {&definition_.startAt, &definition_.endAt}) {
         if (!*bound)
             continue;
         if ((*bound)->position.empty() || (*bound)->position.size() > order_.size())
@@ -155,7 +155,7 @@ const Value *QueryMatcher::sortValue(const StoredDocument &doc, const FieldPath 
     return it->second.find(FieldPath(field.segments().mid(1)));
 }
 
-bool QueryMatcher::matchesFilter(const QuerySpec::Filter &filter, const StoredDocument &doc)
+bool QueryMatcher::matchesFilter(const QueryDefinition::Filter &filter, const StoredDocument &doc)
 {
     Value scratch;
     const Value *v = sortValue(doc, filter.field, scratch);
@@ -206,7 +206,7 @@ bool QueryMatcher::matchesFilter(const QuerySpec::Filter &filter, const StoredDo
 
 bool QueryMatcher::matchesFilters(const StoredDocument &doc) const
 {
-    for (const QuerySpec::Filter &filter : spec_.filters) {
+    for (const QueryDefinition::Filter &filter : definition_.filters) {
         if (!matchesFilter(filter, doc))
             return false;
     }
@@ -218,7 +218,7 @@ bool QueryMatcher::matches(const StoredDocument &doc) const
     if (!matchesFilters(doc))
         return false;
     Value scratch;
-    for (const QuerySpec::Order &order : spec_.orderBy) {
+    for (const QueryDefinition::Order &order : definition_.orderBy) {
         if (!sortValue(doc, order.field, scratch))
             return false; // ordering by a field leaves out documents without it
     }
@@ -228,7 +228,7 @@ bool QueryMatcher::matches(const StoredDocument &doc) const
 int QueryMatcher::compare(const StoredDocument &a, const StoredDocument &b) const
 {
     Value sa, sb;
-    for (const QuerySpec::Order &order : order_) {
+    for (const QueryDefinition::Order &order : order_) {
         const Value *va = sortValue(a, order.field, sa);
         const Value *vb = sortValue(b, order.field, sb);
         int c;
@@ -244,11 +244,11 @@ int QueryMatcher::compare(const StoredDocument &a, const StoredDocument &b) cons
     return 0;
 }
 
-int QueryMatcher::compareToBound(const StoredDocument &doc, const QuerySpec::Bound &bound) const
+int QueryMatcher::compareToBound(const StoredDocument &doc, const QueryDefinition::Bound &bound) const
 {
     Value scratch;
     for (size_t i = 0; i < bound.position.size(); ++i) {
-        const QuerySpec::Order &order = order_[i];
+        const QueryDefinition::Order &order = order_[i];
         const Value *v = sortValue(doc, order.field, scratch);
         int c = v ? Value::compare(*v, bound.position[i]) : -1;
         if (c != 0)
@@ -259,14 +259,14 @@ int QueryMatcher::compareToBound(const StoredDocument &doc, const QuerySpec::Bou
 
 bool QueryMatcher::withinBounds(const StoredDocument &doc) const
 {
-    if (spec_.startAt) {
-        const int c = compareToBound(doc, *spec_.startAt);
-        if (c < 0 || (c == 0 && !spec_.startAt->inclusive))
+    if (definition_.startAt) {
+        const int c = compareToBound(doc, *definition_.startAt);
+        if (c < 0 || (c == 0 && !definition_.startAt->inclusive))
             return false;
     }
-    if (spec_.endAt) {
-        const int c = compareToBound(doc, *spec_.endAt);
-        if (c > 0 || (c == 0 && !spec_.endAt->inclusive))
+    if (definition_.endAt) {
+        const int c = compareToBound(doc, *definition_.endAt);
+        if (c > 0 || (c == 0 && !definition_.endAt->inclusive))
             return false;
     }
     return true;
@@ -275,9 +275,9 @@ bool QueryMatcher::withinBounds(const StoredDocument &doc) const
 std::vector<StoredDocument> QueryMatcher::finish(std::vector<StoredDocument> matched) const
 {
     std::sort(matched.begin(), matched.end(), [this](const StoredDocument &a, const StoredDocument &b) { return compare(a, b) < 0; });
-    if (spec_.limit && qint64(matched.size()) > *spec_.limit) {
-        const size_t keep = size_t(*spec_.limit);
-        if (spec_.limitType == QuerySpec::LimitType::First)
+    if (definition_.limit && qint64(matched.size()) > *definition_.limit) {
+        const size_t keep = size_t(*definition_.limit);
+        if (definition_.limitType == QueryDefinition::LimitType::First)
             matched.resize(keep);
         else
             matched.erase(matched.begin(), matched.end() - qsizetype(keep));

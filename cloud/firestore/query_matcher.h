@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/query_spec.h"
+#include "cloud/firestore/query_definition.h"
 #include "cloud/firestore/stored_document.h"
 
 #include <functional>
@@ -16,11 +16,11 @@ using DocumentPredicate = std::function<bool(const StoredDocument &)>;
 class QueryMatcher {
 public:
     // Validates the query; an invalid combination fails with "invalid-argument".
-    explicit QueryMatcher(const QuerySpec &spec);
+    explicit QueryMatcher(const QueryDefinition &definition);
 
-    const QuerySpec &spec() const { return spec_; }
+    const QueryDefinition &definition() const { return definition_; }
     // Explicit orderBy, then the inequality field when nothing else orders, then the document id.
-    const std::vector<QuerySpec::Order> &normalizedOrder() const { return order_; }
+    const std::vector<QueryDefinition::Order> &normalizedOrder() const { return order_; }
     // The field of the inequality filters, if any.
     const std::optional<FieldPath> &inequalityField() const { return inequalityField_; }
 
@@ -34,14 +34,14 @@ public:
 
     // The value a document holds for one sort key (its id for the document-id key).
     static const Value *sortValue(const StoredDocument &doc, const FieldPath &field, Value &scratch);
-    static bool matchesFilter(const QuerySpec::Filter &filter, const StoredDocument &doc);
+    static bool matchesFilter(const QueryDefinition::Filter &filter, const StoredDocument &doc);
 
 private:
     bool withinBounds(const StoredDocument &doc) const;
-    int compareToBound(const StoredDocument &doc, const QuerySpec::Bound &bound) const;
+    int compareToBound(const StoredDocument &doc, const QueryDefinition::Bound &bound) const;
 
-    QuerySpec spec_;
-    std::vector<QuerySpec::Order> order_;
+    QueryDefinition definition_;
+    std::vector<QueryDefinition::Order> order_;
     std::optional<FieldPath> inequalityField_;
 };
 

@@ -391,9 +391,9 @@ QByteArray indexKey(const Value &v)
 
 // Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
 // bounds make it find a superset; QueryMatcher decides on the document.
-void valueCondition(const QuerySpec::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+void valueCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
 {
-    using Op = QuerySpec::Operator;
+    using Op = QueryDefinition::Operator;
     switch (filter.op) {
     case Op::Equal:
     case Op::ArrayContains:
@@ -431,51 +431,51 @@ void valueCondition(const QuerySpec::Filter &filter, const QString &alias, QStri
 
 // The full condition on index alias `alias` for a filter: its field, the row kind, the value.
 // False when no index row can narrow the filter (document-id filters).
-bool indexCondition(const QuerySpec::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+bool indexCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
 {
     if (filter.field.isDocumentId())
         return false;
-    sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QuerySpec::isArrayOperator(filter.op) ? kElementRow : kValueRow);
+    sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow);
     binds.emplace_back(filter.field.toString());
     valueCondition(filter, alias, sql, binds);
     return true;
 }
 
-bool isSelective(QuerySpec::Operator op)
+bool isSelective(QueryDefinition::Operator op)
 {
-    return op == QuerySpec::Operator::Equal || op == QuerySpec::Operator::In || op == QuerySpec::Operator::ArrayContains;
+    return op == QueryDefinition::Operator::Equal || op == QueryDefinition::Operator::In || op == QueryDefinition::Operator::ArrayContains;
 }
 
 } // namespace
 
 std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const DocumentPredicate &restriction)
 {
-    const QuerySpec &spec = matcher.spec();
-    const QString collectionPath = spec.collection.toString();
+    const QueryDefinition &definition = matcher.definition();
+    const QString collectionPath = definition.collection.toString();
     const qint64 coll = collectionId(collectionPath, false);
     if (coll == 0)
         return {};
 
-    const QuerySpec::Order &first = matcher.normalizedOrder().front();
+    const QueryDefinition::Order &first = matcher.normalizedOrder().front();
     const bool byId = first.field.isDocumentId();
-    const bool limited = spec.limit.has_value();
+    const bool limited = definition.limit.has_value();
     // limitToLast walks the order backwards and keeps the tail.
-    const bool scanDescending = first.descending != (spec.limitType == QuerySpec::LimitType::Last);
+    const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
 
     // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
     // whole result is needed anyway), otherwise the sort key's own index.
     int driver = -1;
-    for (size_t i = 0; i < spec.filters.size(); ++i) {
-        const QuerySpec::Filter &f = spec.filters[i];
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
         if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field))
             continue;
         driver = int(i);
         break;
     }
     if (driver < 0 && !limited) {
-        for (size_t i = 0; i < spec.filters.size(); ++i) {
-            const QuerySpec::Filter &f = spec.filters[i];
-            if (!f.field.isDocumentId() && QuerySpec::isRange(f.op)) {
+        for (size_t i = 0; i < definition.filters.size(); ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op)) {
                 driver = int(i);
                 break;
             }
@@ -484,7 +484,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (driver >= 0 && limited) {
         QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND ");
         std::vector<Bind> binds{coll};
-        indexCondition(spec.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+        indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
         sql += QStringLiteral(" LIMIT %1)").arg(kSelectiveFilterRows);
         Statement st(*this, sql.toStdString());
         st.bindAll(binds);
@@ -503,7 +503,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             sql += QStringLiteral("field_index o CROSS JOIN ");
         sql += QStringLiteral("documents d WHERE e.coll = ? AND ");
         binds.emplace_back(coll);
-        indexCondition(spec.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+        indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
         sql += QStringLiteral(" AND d.id = e.doc");
         if (!byId && limited) {
             sql += QStringLiteral(" AND o.doc = e.doc AND o.field = ? AND o.kind = 0");
@@ -522,14 +522,14 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
 
     // Bounds on the sort key from filters on it and from the first cursor value.
     if (limited && !byId) {
-        for (const QuerySpec::Filter &f : spec.filters) {
+        for (const QueryDefinition::Filter &f : definition.filters) {
             if (!(f.field == first.field))
                 continue;
-            if (QuerySpec::isArrayOperator(f.op))
+            if (QueryDefinition::isArrayOperator(f.op))
                 continue;
             valueCondition(f, QStringLiteral("o"), sql, binds);
         }
-        const auto cursorBound = [&](const std::optional<QuerySpec::Bound> &bound, bool isStart) {
+        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
             if (!bound)
                 return;
             const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
@@ -537,17 +537,17 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             sql += lower ? QStringLiteral(" AND o.value >= ?") : QStringLiteral(" AND o.value <= ?");
             binds.emplace_back(k);
         };
-        cursorBound(spec.startAt, true);
-        cursorBound(spec.endAt, false);
+        cursorBound(definition.startAt, true);
+        cursorBound(definition.endAt, false);
     }
 
     // Every other filter that an index can narrow.
     int alias = 0;
-    for (size_t i = 0; i < spec.filters.size(); ++i) {
-        const QuerySpec::Filter &f = spec.filters[i];
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
         if (int(i) == driver || f.field.isDocumentId())
             continue;
-        if (limited && !byId && f.field == first.field && !QuerySpec::isArrayOperator(f.op))
+        if (limited && !byId && f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
             continue;
         const QString a = QStringLiteral("x%1").arg(alias++);
         QString cond;
@@ -567,9 +567,9 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     std::vector<StoredDocument> matched;
     std::set<qint64> seen;
     QByteArray lastAcceptedKey;
-    const ResourcePath &parent = spec.collection;
+    const ResourcePath &parent = definition.collection;
     while (st.step()) {
-        if (limited && qint64(matched.size()) >= *spec.limit) {
+        if (limited && qint64(matched.size()) >= *definition.limit) {
             // Rows arrive in key order; once a full page is in hand, the first row with a later key
             // (cut keys never reorder values) cannot belong to the page.
             const auto [k, n] = st.rawBlob(1);

@@ -11,7 +11,7 @@ namespace cloud {
 
 // What a query asks for, independent of any engine: the collection, the filters, the order, the
 // cursors and the limit, as the caller built them.
-struct QuerySpec {
+struct QueryDefinition {
     enum class Operator { LessThan, LessThanOrEqual, Equal, NotEqual, GreaterThanOrEqual, GreaterThan, ArrayContains, ArrayContainsAny, In, NotIn };
     enum class LimitType { First, Last };
 
