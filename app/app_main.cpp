@@ -1,10 +1,11 @@
+#include "app/app_wiring.h"
+#include "app/splash/splash_route.h"
 #include "core/app/app_bootstrap.h"
 #include "core/app/korvaline_app.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/navigation_service.h"
 #include "core/widgets/app_error_dialog.h"
 #include "core/widgets/connectivity_gate.h"
-#include "features/shell/pages/app_shell_route.h"
 #include "engine/engine.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 
@@ -43,7 +44,7 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
     engine->runApp(new KorvalineApp);
     if (AppNavigator *navigator = NavigationService::navigator()) {
         ConnectivityGate::attach(navigator);
-        navigator->pushReplacement(makeAppShellRoute());
+        navigator->pushReplacement(makeSplashRoute());
     }
 }
 
@@ -53,6 +54,7 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
 extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
 {
     AppErrorDialog::installAsErrorPresenter();
+    installAppWiring();
     AppBootstrap::setConfiguratorPreferencesLoader(
         [] { return tankConfigController().loadPersistedPreferences(); });
     runKorvaline(engine);

@@ -1,0 +1,3 @@
+#include "app/app_wiring.h"
+
+void installAppWiring() {}

@@ -1,0 +1,6 @@
+#pragma once
+
+class AppRoute;
+
+// The home route of every launch.
+AppRoute *makeSplashRoute();

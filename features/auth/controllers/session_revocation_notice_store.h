@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/auth/models/session_revocation_notice.h"
+
+#include <QObject>
+
+#include <optional>
+
+// The notice the sign-in screen shows after this device lost its session; empty until a loss,
+// cleared by the next successful sign-in, a finished e-mail verification or a voluntary sign-out.
+class SessionRevocationNoticeStore : public QObject {
+    Q_OBJECT
+
+public:
+    static SessionRevocationNoticeStore &instance();
+
+    const std::optional<SessionRevocationNotice> &notice() const { return notice_; }
+    void set(SessionRevocationNotice notice);
+    void clear();
+
+Q_SIGNALS:
+    void noticeChanged();
+
+private:
+    SessionRevocationNoticeStore() = default;
+
+    std::optional<SessionRevocationNotice> notice_;
+};

@@ -1,0 +1,11 @@
+#include "features/auth/pages/auth_routes.h"
+
+#include "core/navigation/app_page_route.h"
+
+#include <QWidget>
+
+// Placeholder pages until the sign-in screens land.
+AppRoute *makeLoginRoute() { return new AppPageRoute([] { return new QWidget; }); }
+AppRoute *makeSignUpRoute() { return new AppPageRoute([] { return new QWidget; }); }
+AppRoute *makeForgotPasswordRoute() { return new AppPageRoute([] { return new QWidget; }); }
+AppRoute *makeVerifyEmailRoute(const QString &) { return new AppPageRoute([] { return new QWidget; }); }

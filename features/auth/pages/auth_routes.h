@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class AppRoute;
+
+// The routes of the signed-out screens, for the splash, the sign-out paths and the auth pages
+// themselves to push or replace themselves with.
+AppRoute *makeLoginRoute();
+AppRoute *makeSignUpRoute();
+AppRoute *makeForgotPasswordRoute();
+AppRoute *makeVerifyEmailRoute(const QString &email);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// The brand mark above the product name on the sign-in screens and the splash.
+class LoginBrandLogo : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoginBrandLogo(QWidget *parent = nullptr);
+};
