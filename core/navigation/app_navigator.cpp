@@ -53,6 +53,25 @@ QFuture<QVariant> AppNavigator::pushReplacement(AppRoute *route, bool animated)
     return route->result();
 }
 
+QFuture<QVariant> AppNavigator::pushAndRemoveAll(AppRoute *route, bool animated)
+{
+    const QList<AppRoute *> old = routes_;
+    routes_.clear();
+    for (AppRoute *r : old) {
+        r->active_ = false;
+        r->complete(QVariant());
+    }
+    routes_.append(route);
+    install(route, animated);
+    for (AppRoute *r : old) {
+        for (AppNavigatorObserver *o : std::as_const(observers_))
+            o->didRemove(r, nullptr);
+        r->deleteLater();
+    }
+    Q_EMIT routesChanged();
+    return route->result();
+}
+
 void AppNavigator::install(AppRoute *route, bool animated)
 {
     route->setParent(this);

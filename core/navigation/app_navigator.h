@@ -23,6 +23,9 @@ public:
     QFuture<QVariant> push(AppRoute *route, bool animated = true);
     // Replaces the top route with `route` (the old one completes with no value).
     QFuture<QVariant> pushReplacement(AppRoute *route, bool animated = false);
+    // Puts `route` on the stack and removes every other route, so that no back action leads
+    // behind it (the shell after sign-in, the sign-in screen after a sign-out).
+    QFuture<QVariant> pushAndRemoveAll(AppRoute *route, bool animated = false);
     bool canPop() const;
     // Pops the top route when there is one below it; whether it did.
     bool maybePop(const QVariant &result = QVariant());

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,25 @@ TEST(NavigatorTest, LeavingAPageDropsFocusAndBringsTheChromeBack)
     EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() == nullptr; }));
     EXPECT_FALSE(navigator->canPop());
     AppShellController::resetForTesting();
+}
+
+TEST(NavigatorTest, PushAndRemoveAllLeavesNothingToGoBackTo)
+{
+    QWidget window;
+    window.resize(800, 600);
+    AppNavigator navigator(&window);
+    navigator.resize(window.size());
+    auto first = navigator.push(new AppPageRoute([] { return new QWidget; }), false);
+    navigator.push(new AppPageRoute([] { return new QWidget; }), false);
+    QPointer<AppRoute> below = navigator.routes().first();
+
+    navigator.pushAndRemoveAll(new AppPageRoute([] { return new QWidget; }));
+
+    EXPECT_EQ(navigator.routes().size(), 1);
+    EXPECT_FALSE(navigator.canPop());
+    EXPECT_TRUE(first.isFinished());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(below.isNull());
 }
 
 namespace {
