@@ -60,12 +60,12 @@ TEST(OrganizationSettingsFirestoreTest, UnusableFieldsFallBack)
     EXPECT_EQ(read.volumePricingTiers()[0].marginPercent(), 25);
 }
 
-// Disabled: the second label of a plain list reads back as "0"; under investigation.
-TEST(OrganizationSettingsFirestoreTest, DISABLED_PaymentTypesFromMapsOrLabels)
+TEST(OrganizationSettingsFirestoreTest, PaymentTypesFromMapsOrLabels)
 {
     const auto labelsOf = [](const char *json) {
         QStringList labels;
-        for (const PaymentTypeConfig &type : Keys::fromFirestore(document(json)).paymentTypes())
+        const OrganizationSettings settings = Keys::fromFirestore(document(json));
+        for (const PaymentTypeConfig &type : settings.paymentTypes())
             labels.append(type.label() + u'@' + QString::number(type.adjustmentPercent()));
         return labels;
     };
