@@ -7,5 +7,10 @@ class LoginBrandLogo : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr int kSize = 72;
+
     explicit LoginBrandLogo(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The field rules of the sign-in form; the e-mail rule is shared by every auth form.
+class LoginFormValidation {
+public:
+    // A translation key for an unusable address (spaces around it do not count), or nothing.
+    static std::optional<QString> validateEmail(const std::optional<QString> &text);
+    // Any non-empty password passes: sign-in has no length rule.
+    static std::optional<QString> validatePassword(const std::optional<QString> &text);
+};

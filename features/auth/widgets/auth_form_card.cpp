@@ -1,0 +1,31 @@
+#include "features/auth/widgets/auth_form_card.h"
+
+#include "core/app/theme/app_ui_color_constants.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+AuthFormCard::AuthFormCard(bool dark, QWidget *content, QWidget *parent)
+    : QWidget(parent)
+    , dark_(dark)
+    , content_(content)
+{
+    setMaximumWidth(kMaxWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    layout->setSpacing(0);
+    if (content_)
+        layout->addWidget(content_);
+}
+
+void AuthFormCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    BoxDecoration decoration = AppUiColorConstants::cardDecoration(dark_);
+    decoration.radius = kRadius;
+    // Shadows would be cut at the widget's edge; the border and fill carry the card here.
+    decoration.shadows.clear();
+    decoration.paint(p, QRectF(rect()));
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+// The card that holds an auth form: at most 420 px wide, rounded, with the app's card look and a
+// 20 px inner margin. The auth pages use this one layout at every window width.
+class AuthFormCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxWidth = 420;
+    static constexpr qreal kRadius = 18;
+    static constexpr int kPadding = 20;
+
+    AuthFormCard(bool dark, QWidget *content, QWidget *parent = nullptr);
+
+    QWidget *content() const { return content_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool dark_;
+    QWidget *content_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// A small note under an auth form's fields: 8 px above, 16 px below.
+class AuthFormFootnote : public QWidget {
+    Q_OBJECT
+
+public:
+    AuthFormFootnote(const QString &textKey, bool dark, QWidget *parent = nullptr);
+
+    QLabel *label() const { return label_; }
+
+private:
+    QLabel *label_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/widgets/app_primary_button_expanded.h"
+
+#include <functional>
+
+class AppCircularProgress;
+
+// The submit button of the auth forms. While loading it takes no presses and shows a small white
+// spinner before "please wait" instead of its label.
+class AuthLoadingPrimaryButton : public AppPrimaryButtonExpanded {
+    Q_OBJECT
+
+public:
+    AuthLoadingPrimaryButton(bool loading, const QString &labelKey, std::function<void()> action,
+                             bool dark, bool autofocus = false, QWidget *parent = nullptr);
+
+    void setLoadingState(bool loading);
+    bool isLoadingState() const { return loading_; }
+    AppCircularProgress *busySpinner() const { return spinner_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyState();
+    void placeSpinner();
+
+    QString labelKey_;
+    std::function<void()> action_;
+    bool loading_;
+    AppCircularProgress *spinner_;
+};

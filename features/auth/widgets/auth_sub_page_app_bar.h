@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/app/scaffold/app_nested_page_header.h"
+
+// The header of the pushed auth pages: the translated title, no actions, the back action when
+// asked for (it pops the page unless the page brings its own).
+class AuthSubPageAppBar : public AppNestedPageHeader {
+    Q_OBJECT
+
+public:
+    AuthSubPageAppBar(const QString &titleKey, bool dark, bool showBack = true,
+                      std::function<void()> onBack = nullptr, QWidget *parent = nullptr);
+};

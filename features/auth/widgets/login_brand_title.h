@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QLabel>
+
+// The product name under the brand logo of the signed-out screens.
+class LoginBrandTitle : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit LoginBrandTitle(bool dark, QWidget *parent = nullptr);
+};

@@ -1,0 +1,184 @@
+#include "common/inputs/app_form_state.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_circular_progress.h"
+#include "core/localization/label_translation.h"
+#include "features/auth/utils/login_form_validation.h"
+#include "features/auth/widgets/auth_form_card.h"
+#include "features/auth/widgets/auth_form_input_group.h"
+#include "features/auth/widgets/auth_form_scroll_body.h"
+#include "features/auth/widgets/auth_loading_primary_button.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AuthFormComponentsTest, EmailValidatorTable)
+{
+    struct Case {
+        std::optional<QString> text;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, QStringLiteral("login_email_required")},
+        {QString(), QStringLiteral("login_email_required")},
+        {QStringLiteral("   \t "), QStringLiteral("login_email_required")},
+        {QStringLiteral("not-an-address"), QStringLiteral("invalid_email")},
+        {QStringLiteral("a@b"), QStringLiteral("invalid_email")},
+        {QStringLiteral("  founder@example.com  "), std::nullopt},
+        {QStringLiteral("founder@example.com"), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LoginFormValidation::validateEmail(c.text), c.expected)
+            << c.text.value_or(QStringLiteral("<absent>")).toStdString();
+}
+
+TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInController)
+{
+    auto email = std::make_shared<QString>(QStringLiteral("kept@example.com"));
+    auto password = std::make_shared<QString>();
+    auto name = std::make_shared<QString>();
+    int submits = 0;
+    std::vector<AuthFormInputFieldSpec> specs(3);
+    specs[0].textController = email;
+    specs[0].labelKey = QStringLiteral("email");
+    specs[0].email = true;
+    specs[0].autofillHints = {QStringLiteral("email")};
+    specs[1].textController = password;
+    specs[1].labelKey = QStringLiteral("login_password");
+    specs[1].obscured = true;
+    specs[2].textController = name;
+    specs[2].labelKey = QStringLiteral("app_name");
+    specs[2].submitAction = [&submits] { ++submits; };
+
+    AuthFormInputGroup group(false, specs);
+    ASSERT_EQ(group.fields().size(), 3);
+    EXPECT_TRUE(group.isAutofillGroup());
+    const auto &f = group.fields();
+    EXPECT_EQ(f[0]->options().inputAction, AppTextInputAction::next);
+    EXPECT_EQ(f[1]->options().inputAction, AppTextInputAction::next);
+    EXPECT_EQ(f[2]->options().inputAction, AppTextInputAction::done);
+    EXPECT_EQ(f[0]->options().keyboardType, AppKeyboardType::emailAddress);
+    EXPECT_EQ(f[0]->options().capitalization, AppTextCapitalization::none);
+    EXPECT_EQ(f[1]->options().capitalization, AppTextCapitalization::none);
+    EXPECT_TRUE(f[1]->hasVisibilityToggle());
+    EXPECT_EQ(f[2]->options().capitalization, AppTextCapitalization::sentences);
+    EXPECT_EQ(f[0]->options().label, LabelTranslation::translate(QStringLiteral("email")));
+
+    // The page's text is the field's starting text, and typing writes back to it.
+    EXPECT_EQ(f[0]->text(), QStringLiteral("kept@example.com"));
+    QTest::keyClicks(f[1]->editor(), QStringLiteral("secret"));
+    EXPECT_EQ(*password, QStringLiteral("secret"));
+
+    QTest::keyClick(f[2]->editor(), Qt::Key_Return);
+    EXPECT_EQ(submits, 1);
+
+    // An explicit action wins over the position rule.
+    specs[0].textInputAction = AuthFormInputFieldSpec::InputAction::done;
+    specs[2].textInputAction = AuthFormInputFieldSpec::InputAction::next;
+    AuthFormInputGroup explicitGroup(true, specs);
+    EXPECT_EQ(explicitGroup.fields()[0]->options().inputAction, AppTextInputAction::done);
+    EXPECT_EQ(explicitGroup.fields()[2]->options().inputAction, AppTextInputAction::next);
+}
+
+TEST(AuthFormComponentsTest, GroupShowsValidatorKeysAsTextOnlyWhenTheFormValidates)
+{
+    auto email = std::make_shared<QString>();
+    AuthFormInputFieldSpec spec;
+    spec.textController = email;
+    spec.labelKey = QStringLiteral("email");
+    spec.email = true;
+    spec.validator = [](const QString &t) { return LoginFormValidation::validateEmail(t); };
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *group = new AuthFormInputGroup(false, {spec});
+    layout->addWidget(group);
+    AppLabeledTextField *field = group->fields().first();
+
+    QTest::keyClicks(field->editor(), QStringLiteral("x"));
+    QTest::keyClick(field->editor(), Qt::Key_Backspace);
+    EXPECT_FALSE(field->displayedError().has_value()); // no validation while typing
+
+    AppFormState state(&form);
+    EXPECT_FALSE(state.validate());
+    EXPECT_EQ(field->displayedError(),
+              LabelTranslation::translate(QStringLiteral("login_email_required")));
+    EXPECT_FALSE(field->displayedError()->isEmpty());
+}
+
+TEST(AuthFormComponentsTest, LoadingButtonIgnoresPressesAndShowsPleaseWait)
+{
+    int presses = 0;
+    AuthLoadingPrimaryButton button(true, QStringLiteral("login_submit"), [&presses] { ++presses; },
+                                    false);
+    button.resize(300, 44);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_EQ(button.text(), LabelTranslation::translate(QStringLiteral("please_wait")));
+    ASSERT_NE(button.busySpinner(), nullptr);
+    EXPECT_TRUE(button.busySpinner()->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 0);
+
+    button.setLoadingState(false);
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.text(), LabelTranslation::translate(QStringLiteral("login_submit")));
+    EXPECT_FALSE(button.busySpinner()->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+
+    AuthLoadingPrimaryButton noAction(false, QStringLiteral("login_submit"), nullptr, true);
+    EXPECT_FALSE(noAction.isEnabled());
+}
+
+TEST(AuthFormComponentsTest, ScrollBodyCentresShortContentUnlessTheKeyboardIsUp)
+{
+    auto *content = new QWidget;
+    content->setFixedSize(200, 100);
+    AuthFormScrollBody body(content, true);
+    body.resize(600, 500);
+    body.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+    QCoreApplication::processEvents();
+
+    const QPoint inViewport = content->mapTo(body.viewport(), QPoint(0, 0));
+    const int centredTop = (body.viewport()->height() - content->height()) / 2;
+    EXPECT_NEAR(inViewport.y(), centredTop, 2);
+    EXPECT_NEAR(inViewport.x(), (body.viewport()->width() - content->width()) / 2, 2);
+
+    body.setKeyboardInset(250);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(content->mapTo(body.viewport(), QPoint(0, 0)).y(), 16);
+
+    // A long form scrolls instead of being squeezed.
+    body.setKeyboardInset(0);
+    content->setFixedSize(200, 1200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(body.verticalScrollBar()->maximum(), 0);
+}
+
+TEST(AuthFormComponentsTest, CardIsAtMost420WideAndCentredInTheBody)
+{
+    auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *layout = new QVBoxLayout(column);
+    auto *card = new AuthFormCard(false, new QLabel(QStringLiteral("x")));
+    layout->addWidget(card);
+    AuthFormScrollBody body(column, true);
+    body.resize(1280, 720);
+    body.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&body));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->width(), AuthFormCard::kMaxWidth);
+    const QPoint left = card->mapTo(body.viewport(), QPoint(0, 0));
+    EXPECT_NEAR(left.x() + card->width() / 2, body.viewport()->width() / 2, 2);
+}
+
+} // namespace
