@@ -29,6 +29,11 @@ void FirebaseConnectivityGuard::cacheVerifiedAccess()
     lastVerifiedMicroseconds_ = AppClock::instance().nowMicroseconds();
 }
 
+void FirebaseConnectivityGuard::forgetVerifiedAccess()
+{
+    lastVerifiedMicroseconds_.reset();
+}
+
 void FirebaseConnectivityGuard::resetForTesting()
 {
     lastVerifiedMicroseconds_.reset();

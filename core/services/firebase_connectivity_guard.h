@@ -17,6 +17,8 @@ public:
     static QCoro::Task<void> requireAccess();
     // Records now as the last verified access.
     static void cacheVerifiedAccess();
+    // Drops the last verified access, so the next call checks again (a session ended).
+    static void forgetVerifiedAccess();
 
     static void resetForTesting();
 

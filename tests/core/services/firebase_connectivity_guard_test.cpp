@@ -83,4 +83,17 @@ TEST_F(FirebaseConnectivityGuardTest, AVerificationRecordedElsewhereLetsCallsThr
     EXPECT_TRUE(events.isEmpty());
 }
 
+TEST_F(FirebaseConnectivityGuardTest, AForgottenVerificationMakesTheNextCallCheckAgain)
+{
+    useBackEnd();
+    EXPECT_TRUE(guardedCall());
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    EXPECT_TRUE(guardedCall());
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 2) << "a forgotten success must not be trusted";
+
+    channel->unplug();
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    EXPECT_FALSE(guardedCall());
+}
+
 } // namespace
