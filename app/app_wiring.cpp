@@ -1,3 +1,190 @@
 #include "app/app_wiring.h"
 
-void installAppWiring() {}
+#include "core/app/app_error_handler.h"
+#include "core/app/app_repository_registry.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/navigation_service.h"
+#include "core/services/app_config_persistence_service.h"
+#include "core/services/app_version_gate_service.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firestore_legacy_migration_service.h"
+#include "core/services/firestore_legacy_migration_state.h"
+#include "core/services/network_controller.h"
+#include "core/services/organization_settings_persistence_service.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ui_yield.h"
+#include "core/widgets/app_update_available_dialog.h"
+#include "core/widgets/app_update_required_dialog.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/auth/controllers/session_controller.h"
+#include "features/auth/controllers/session_revocation_notice_store.h"
+#include "features/auth/pages/auth_routes.h"
+#include "features/auth/services/auth_firestore_permission_denied_exception.h"
+#include "features/auth/services/auth_firestore_unavailable_exception.h"
+#include "features/auth/services/tenant_resolver_service.h"
+#include "features/auth/utils/user_edit_policy.h"
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/shell/pages/app_shell_page.h"
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+// How often the update dialogs look for the root navigator before giving up; a dialog asked for
+// right after a route change may find none mounted yet.
+constexpr int kNavigatorLookupAttempts = 3;
+
+QCoro::Task<AppNavigator *> findRootNavigator()
+{
+    for (int attempt = 1; attempt <= kNavigatorLookupAttempts; ++attempt) {
+        if (AppNavigator *navigator = NavigationService::navigator())
+            co_return navigator;
+        if (attempt < kNavigatorLookupAttempts)
+            co_await yieldToUi();
+    }
+    co_return nullptr;
+}
+
+QCoro::Task<bool> showUpdateRequired()
+{
+    QCoro::Task<AppNavigator *> lookup = findRootNavigator();
+    AppNavigator *navigator = co_await std::move(lookup);
+    if (!navigator)
+        co_return false;
+    QCoro::Task<void> dialog = AppUpdateRequiredDialog::show(navigator);
+    co_await std::move(dialog);
+    co_return true;
+}
+
+QCoro::Task<bool> showUpdateAvailable(QString version)
+{
+    QCoro::Task<AppNavigator *> lookup = findRootNavigator();
+    AppNavigator *navigator = co_await std::move(lookup);
+    if (!navigator)
+        co_return false;
+    QCoro::Task<bool> dialog = AppUpdateAvailableDialog::show(navigator, version);
+    co_await std::move(dialog);
+    co_return true;
+}
+
+bool isCurrentUserRoot()
+{
+    const std::optional<AppUser> &user = AuthController::instance().currentUser();
+    return user && UserEditPolicy::isRootUser(*user);
+}
+
+// The organisation settings of the signed-in tenant into the store, then followed live. The
+// sync stops in the session clear of the authentication controller.
+QCoro::Task<void> loadOrganizationSettings()
+{
+    OrganizationSettingsPersistenceService &service = AppRepositoryRegistry::organizationSettings();
+    QCoro::Task<void> load = service.loadInto(AppSettings::instance(), /*syncRemote*/ true);
+    co_await std::move(load);
+    service.startRemoteSync(AppSettings::instance());
+}
+
+AuthSessionHooks authSessionHooks()
+{
+    AuthSessionHooks hooks;
+    hooks.registerRevocationCallback = [](std::function<QCoro::Task<void>()> signOut) {
+        SessionController::instance().setRemoteSignOutCallback(std::move(signOut));
+    };
+    hooks.prefetchDeviceContext = [] { DetachedTask::start(SessionController::instance().prefetchDeviceContext()); };
+    hooks.beginVoluntarySignOut = [] { SessionController::instance().beginVoluntarySignOut(); };
+    hooks.endVoluntarySignOut = [] { SessionController::instance().endVoluntarySignOut(); };
+    hooks.endRemoteRevocation = [] { SessionController::instance().endRemoteRevocation(); };
+    hooks.releaseSession = [](bool recordLogoutEvent) {
+        return SessionController::instance().release(recordLogoutEvent);
+    };
+    hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
+    // Notifications, the tenant's lists and the template watch have no owners yet; their
+    // hooks stay unset.
+    hooks.resetPostGateWork = [] { AuthPostGateController::instance().reset(); };
+    hooks.scheduleFreshSignIn = [](const QString &uid) { AuthPostGateController::instance().scheduleFreshSignIn(uid); };
+    hooks.scheduleColdStartRestore = [](const QString &uid) {
+        AuthPostGateController::instance().scheduleColdStartRestore(uid);
+    };
+    hooks.forgetConnectivityVerification = [] { FirebaseConnectivityGuard::forgetVerifiedAccess(); };
+    hooks.showSignIn = [](AppNavigator *navigator) {
+        if (navigator)
+            navigator->pushAndRemoveAll(makeLoginRoute());
+    };
+    return hooks;
+}
+
+AuthPostGateSteps postGateSteps()
+{
+    AuthPostGateSteps steps;
+    steps.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
+    steps.validateSession = [](QString uid) { return SessionController::instance().validateAndBind(std::move(uid)); };
+    steps.signOutFromRemoteRevocation = [] { return AuthController::instance().signOutFromRemoteSessionRevocation(); };
+    // The desktop notification inbox does not exist yet.
+    steps.isDesktopInboxSupported = [] { return false; };
+    steps.loadOrganizationSettings = loadOrganizationSettings;
+    steps.syncMinRequiredVersion = [](bool isRoot) {
+        return AppRepositoryRegistry::appConfig().syncMinRequiredVersionForUser(isRoot);
+    };
+    steps.shouldBlockUser = [] { return AppVersionGateService::instance().shouldBlockUser(isCurrentUserRoot()); };
+    steps.optionalUpdateRecommendedVersion = [] {
+        return AppVersionGateService::instance().optionalUpdateRecommendedVersion();
+    };
+    steps.showUpdateRequired = showUpdateRequired;
+    steps.showUpdateAvailable = showUpdateAvailable;
+    steps.refreshExchangeRates = [] { return ExchangeRateController::instance().tryRefreshIfStaleOrUseStoredRates(); };
+    steps.checkNetwork = []() -> QCoro::Task<void> {
+        QCoro::Task<ConnectivityCheckResult> check = NetworkController::instance().checkNow();
+        co_await std::move(check);
+    };
+    return steps;
+}
+
+// The error rules drop a refusal that a sign-out in progress, or nobody being signed in,
+// explains.
+void installErrorSessionState()
+{
+    AppErrorHandler::SessionState session;
+    session.isSignedIn = [] { return AuthController::instance().isSignedIn(); };
+    session.isEndingSession = [] {
+        const SessionController &sessions = SessionController::instance();
+        return sessions.isRemoteRevocationInProgress() || sessions.isVoluntarySignOutInProgress();
+    };
+    session.isAuthFirestoreAccessError = [](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const AuthFirestorePermissionDeniedException &) {
+            return true;
+        } catch (const AuthFirestoreUnavailableException &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    AppErrorHandler::setSessionState(std::move(session));
+}
+
+// The copy of the older single-firm layout runs while a tenant is resolved at sign-in.
+void installLegacyMigration()
+{
+    TenantResolverService::LegacyMigration migration;
+    migration.isComplete = [](const QString &companyId) { return FirestoreLegacyMigrationState::isComplete(companyId); };
+    migration.migrateIfNeeded = [](QString companyId) -> QCoro::Task<void> {
+        FirestoreLegacyMigrationService service;
+        QCoro::Task<void> copy = service.migrateIfNeeded(std::move(companyId));
+        co_await std::move(copy);
+    };
+    TenantResolverService::setLegacyMigration(std::move(migration));
+}
+
+} // namespace
+
+void installAppWiring()
+{
+    AuthController::instance().setHooks(authSessionHooks());
+    AuthPostGateController::instance().setSteps(postGateSteps());
+    AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
+    installErrorSessionState();
+    installLegacyMigration();
+}

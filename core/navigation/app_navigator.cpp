@@ -146,6 +146,9 @@ void AppNavigator::handleBackRequest()
             removeRoute(top, QVariant());
         return;
     }
+    // A page that holds the user until they act (the e-mail verification) ignores it.
+    if (top && !top->barrierDismissible())
+        return;
     if (!maybePop())
         AppTaskService::moveTaskToBackground();
 }

@@ -38,6 +38,12 @@ public:
     bool pendingEmailVerification() const { return pendingEmailVerification_; }
     const std::optional<QString> &pendingEmail() const { return pendingEmail_; }
     int sessionGeneration() const { return sessionGeneration_; }
+    // A sign-up holds its new founder at e-mail verification (with the address to show) until
+    // the address is confirmed.
+    void setPendingEmailVerification(bool pending, std::optional<QString> email)
+    {
+        setPending(pending, std::move(email));
+    }
 
     void setHooks(AuthSessionHooks hooks);
     const AuthSessionHooks &hooks() const { return hooks_; }

@@ -1,0 +1,20 @@
+#include "features/auth/controllers/sign_up_controller.h"
+
+#include "features/auth/services/auth_service.h"
+#include "features/auth/services/tenant_registration_service.h"
+
+SignUpController::SignUpController() = default;
+
+SignUpController::~SignUpController() = default;
+
+QCoro::Task<void> SignUpController::registerTenant(QString email, QString password)
+{
+    if (!registration_)
+        registration_ = std::make_unique<TenantRegistrationService>();
+    co_await registration_->registerNewTenant(std::move(email), std::move(password));
+}
+
+QCoro::Task<void> SignUpController::resendVerificationEmail()
+{
+    co_await AuthService::instance().sendEmailVerification();
+}

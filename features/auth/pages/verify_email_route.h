@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/navigation/app_page_route.h"
+
+#include <QString>
+
+// The route of the e-mail verification page. A back request never leaves it: the account stays
+// signed in and waiting there until it is verified or signed out.
+class VerifyEmailRoute : public AppPageRoute {
+    Q_OBJECT
+
+public:
+    explicit VerifyEmailRoute(QString email, QObject *parent = nullptr);
+
+    bool barrierDismissible() const override { return false; }
+};

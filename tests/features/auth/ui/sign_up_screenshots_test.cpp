@@ -1,0 +1,47 @@
+#include "core/app/theme/app_font_loader.h"
+#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+#include "core/navigation/app_root_navigator.h"
+#include "features/auth/pages/sign_up_page.h"
+#include "features/auth/pages/verify_email_page.h"
+#include "tests/features/auth/ui/sign_up_flow_fixture.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// Not a check: renders the sign-up and verification pages for the README's screenshots. Run
+// with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+class SignUpScreenshots : public SignUpFlowFixture {
+protected:
+    void capture(const QString &name, bool dark, const std::function<AppRoute *()> &route)
+    {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        QWidget window;
+        window.resize(1280, 720);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        AppNavigator *pages = createRootNavigator(&window);
+        layout->addWidget(pages);
+        pages->push(route(), false);
+        window.show();
+        testsupport::waitUntil([] { return false; }, 300);
+        window.grab().save(QDir(dir_).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+
+    QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+};
+
+TEST_F(SignUpScreenshots, DISABLED_Capture)
+{
+    ASSERT_FALSE(dir_.isEmpty());
+    AppFontLoader::ensureLoaded();
+    for (bool dark : {false, true}) {
+        capture(QStringLiteral("sign-up-1280x720"), dark, [] { return makeSignUpRoute(); });
+        capture(QStringLiteral("verify-email-1280x720"), dark,
+                [] { return makeVerifyEmailRoute(QStringLiteral("founder@example.com")); });
+    }
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+}
+
+} // namespace
