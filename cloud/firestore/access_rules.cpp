@@ -110,6 +110,18 @@ bool ownSessionWrite(RuleContext &ctx, const Vars &v, const Write &)
     return (ctx.isMember(v[QStringLiteral("c")]) && ctx.uid() == v[QStringLiteral("uid")]) || ctx.isManagerOrRoot(v[QStringLiteral("c")]);
 }
 
+// A seat and its history name the computer and public address the user works from: only the
+// user and the tenant's managers see them.
+bool ownSessionRead(RuleContext &ctx, const Vars &v)
+{
+    return ownSessionWrite(ctx, v, Write{});
+}
+
+ListOutcome ownSessionList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return allowIf(ownSessionRead(ctx, v));
+}
+
 bool memberRead(RuleContext &ctx, const Vars &v)
 {
     return ctx.isMember(v[QStringLiteral("c")]);
@@ -234,8 +246,8 @@ const std::vector<Rule> &ruleTable()
             },
         },
         // A user's seat and its history: the user itself, or a manager or root of the tenant.
-        Rule{"companies/{c}/users/{uid}/active_session/{doc}", memberRead, memberList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
-        Rule{"companies/{c}/users/{uid}/session_events/{doc}", memberRead, memberList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
+        Rule{"companies/{c}/users/{uid}/active_session/{doc}", ownSessionRead, ownSessionList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
+        Rule{"companies/{c}/users/{uid}/session_events/{doc}", ownSessionRead, ownSessionList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",

@@ -129,10 +129,15 @@ TEST_F(FirestoreAccessRules, UsersEditOnlyTheirNamePhotoAndPasswordFlag)
     EXPECT_EQ(writeCode(own + QStringLiteral("/active_session/current"), {{"deviceId", "d1"}}), QString());
     EXPECT_EQ(writeCode(own + QStringLiteral("/session_events/18BCFE56800"), {{"type", "login"}}), QString());
     EXPECT_EQ(writeCode(userPath(QStringLiteral("founder")) + QStringLiteral("/active_session/current"), {{"deviceId", "d1"}}), kDenied);
+    EXPECT_EQ(failure(db->doc(userPath(QStringLiteral("founder")) + QStringLiteral("/active_session/current")).get()), kDenied)
+        << "another member's computer and address stay private";
+    EXPECT_EQ(failure(db->collection(userPath(QStringLiteral("founder")) + QStringLiteral("/session_events")).get()), kDenied);
+    EXPECT_EQ(failure(db->doc(own + QStringLiteral("/active_session/current")).get()), QString());
 
     identity->signIn(QStringLiteral("founder"));
     EXPECT_EQ(writeCode(own, {{"isManager", true}, {"email", "staff@example.org"}}), QString());
     EXPECT_EQ(writeCode(own + QStringLiteral("/active_session/current"), {{"deviceId", "__revoked__"}}), QString());
+    EXPECT_EQ(failure(db->collection(own + QStringLiteral("/session_events")).get()), QString());
     EXPECT_EQ(value(db->doc(own).get()).get(QStringLiteral("name")), Value("Renamed"));
 }
 
