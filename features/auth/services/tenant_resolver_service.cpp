@@ -99,7 +99,8 @@ QCoro::Task<void> TenantResolverService::resolveForAuthenticatedUser(QString uid
     }
 
     report(AuthConstants::kGateMatchingLegacyAccount);
-    if (const std::optional<GlobalUser> adopted = co_await tryMigrateLegacyRootUser(id, address)) {
+    const std::optional<GlobalUser> adopted = co_await tryMigrateLegacyRootUser(id, address);
+    if (adopted) {
         co_await migrateTenantDataIfNeeded(legacyCompany());
         co_await globalUsers_.save(*adopted);
         report(AuthConstants::kGateActivatingWorkspace);
