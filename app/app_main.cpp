@@ -43,6 +43,9 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
         co_return;
     engine->runApp(new KorvalineApp);
     if (AppNavigator *navigator = NavigationService::navigator()) {
+        // The gate lies over every route from the start; the network controller begins with
+        // the splash marked active, so its overlay stays away until the splash has gone and
+        // the splash's own notice is the only word on connectivity before that.
         ConnectivityGate::attach(navigator);
         navigator->pushReplacement(makeSplashRoute());
     }

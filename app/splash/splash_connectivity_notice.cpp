@@ -1,0 +1,36 @@
+#include "app/splash/splash_connectivity_notice.h"
+
+#include "app/splash/splash_constants.h"
+#include "core/localization/label_translation.h"
+#include "core/widgets/connectivity_retry_button.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bool isDark, bool isRetrying,
+                                                   std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent)
+    , messageKey_(messageKey)
+    , message_(new QLabel)
+    , retry_(new ConnectivityRetryButton(isDark, isRetrying, std::move(onRetry), false))
+{
+    setObjectName(QStringLiteral("SplashConnectivityNotice"));
+    message_->setObjectName(QStringLiteral("splashConnectivityMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    QFont font(QStringLiteral("Inter"));
+    font.setPointSizeF(SplashConstants::kNoticePointSize);
+    font.setWeight(QFont::Normal);
+    message_->setFont(font);
+    // Line height 1.45 for the explanation.
+    message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>")
+                          .arg(LabelTranslation::translate(messageKey_).toHtmlEscaped()));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(SplashConstants::mutedTextColor(isDark).name()));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(message_);
+    column->addSpacing(SplashConstants::kNoticeMessageButtonGap);
+    column->addWidget(retry_, 0, Qt::AlignHCenter);
+}

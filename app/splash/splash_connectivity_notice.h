@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class ConnectivityRetryButton;
+class QLabel;
+
+// What the splash shows when the start-up check failed for good: a short explanation and the
+// retry button (without a spinner of its own: the splash shows its indicator while retrying).
+class SplashConnectivityNotice : public QWidget {
+    Q_OBJECT
+
+public:
+    SplashConnectivityNotice(const QString &messageKey, bool isDark, bool isRetrying,
+                             std::function<void()> onRetry, QWidget *parent = nullptr);
+
+    QString messageKey() const { return messageKey_; }
+    QLabel *message() const { return message_; }
+    ConnectivityRetryButton *retryButton() const { return retry_; }
+
+private:
+    QString messageKey_;
+    QLabel *message_;
+    ConnectivityRetryButton *retry_;
+};

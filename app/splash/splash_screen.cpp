@@ -1,0 +1,258 @@
+#include "app/splash/splash_screen.h"
+
+#include "app/splash/splash_connectivity_display.h"
+#include "app/splash/splash_connectivity_notice.h"
+#include "app/splash/splash_constants.h"
+#include "app/splash/splash_controller.h"
+#include "app/splash/splash_status_label.h"
+#include "common/widgets/app_circular_progress.h"
+#include "core/app/scaffold/app_page_scaffold.h"
+#include "core/localization/label_translation.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/navigation_service.h"
+#include "core/services/connectivity_service.h"
+#include "core/services/network_controller.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/pages/auth_routes.h"
+#include "features/auth/widgets/login_brand_logo.h"
+#include "features/shell/pages/app_shell_route.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+// Lies over the whole splash while a retry runs and takes every pointer event, so nothing
+// under it reacts.
+class InputShield : public QWidget {
+public:
+    explicit InputShield(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("splashInputShield"));
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            event->accept();
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+};
+
+} // namespace
+
+SplashScreen::SplashScreen(QWidget *parent)
+    : QWidget(parent)
+    , inputShield_(new InputShield(this))
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    AppSettings &settings = AppSettings::instance();
+    connect(&settings, &AppSettings::isDarkChanged, this, &SplashScreen::rebuild);
+    connect(&settings, &AppSettings::localeChanged, this, &SplashScreen::rebuild);
+    connect(&settings, &AppSettings::themeModeChanged, this, &SplashScreen::rebuild);
+    rebuild();
+    DetachedTask::start(startBootSequence());
+}
+
+SplashScreen::~SplashScreen()
+{
+    // After the next frame, so the overlay cannot flash up over the splash's last frame.
+    NetworkController *network = &NetworkController::instance();
+    QTimer::singleShot(0, network, [network] { network->setSplashActive(false); });
+}
+
+void SplashScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (firstFrameScheduled_)
+        return;
+    firstFrameScheduled_ = true;
+    QPointer<SplashScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            NetworkController::instance().setSplashActive(true);
+    });
+}
+
+void SplashScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    inputShield_->setGeometry(rect());
+}
+
+void SplashScreen::rebuild()
+{
+    const bool dark = AppSettings::instance().isDark();
+    if (scaffold_) {
+        // The retry button that asked for this build may still be inside its click.
+        scaffold_->hide();
+        scaffold_->deleteLater();
+    }
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("splashBody"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
+    column->addSpacing(SplashConstants::kLogoTitleGap);
+
+    auto *title = new QLabel(LabelTranslation::translate(QStringLiteral("app_name")));
+    title->setObjectName(QStringLiteral("SplashTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont titleFont(QStringLiteral("Inter"));
+    titleFont.setPointSizeF(SplashConstants::kTitlePointSize);
+    titleFont.setWeight(QFont::Bold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(SplashConstants::foregroundColor(dark).name()));
+    column->addWidget(title);
+    column->addSpacing(SplashConstants::kTitleContentGap);
+
+    const std::optional<QString> noticeKey =
+        blocked_ ? SplashConnectivityDisplay::messageKeyFor(*blocked_) : std::nullopt;
+    loading_ = nullptr;
+    statusLabel_ = nullptr;
+    notice_ = nullptr;
+    if (!blocked_ || retrying_) {
+        loading_ = new AppCircularProgress(SplashConstants::kIndicatorSize, SplashConstants::foregroundColor(dark));
+        loading_->setObjectName(QStringLiteral("SplashLoading"));
+        column->addWidget(loading_, 0, Qt::AlignHCenter);
+        column->addSpacing(SplashConstants::kIndicatorStatusGap);
+        statusLabel_ = new SplashStatusLabel(dark);
+        column->addWidget(statusLabel_);
+    } else if (noticeKey) {
+        column->addSpacing(SplashConstants::kNoticeGap);
+        QPointer<SplashScreen> self(this);
+        notice_ = new SplashConnectivityNotice(*noticeKey, dark, retrying_, [self] {
+            if (self)
+                DetachedTask::start(self->retryBoot());
+        });
+        // A readable column in the middle; the message takes its width and wraps within it.
+        notice_->setMaximumWidth(420);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(notice_, 4);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    column->addStretch(1);
+
+    scaffold_ = new AppPageScaffold(dark, body, nullptr, AppGlassInsetMode::mediaQuery);
+    static_cast<QVBoxLayout *>(layout())->addWidget(scaffold_);
+    inputShield_->setVisible(retrying_);
+    inputShield_->raise();
+}
+
+QCoro::Task<void> SplashScreen::startBootSequence()
+{
+    QPointer<SplashScreen> self(this);
+    auto resolving = SplashController::instance().resolveBootResult();
+    const SplashBootResult result = co_await resolving;
+    qDebug().noquote() << "Gatekeeper: System checks complete, awaiting routing...";
+    if (self)
+        self->applyBootResult(result);
+}
+
+void SplashScreen::applyBootResult(const SplashBootResult &result)
+{
+    if (const auto *blocked = std::get_if<SplashBootConnectivityBlocked>(&result)) {
+        if (blocked->result.isTransientStartupFailure() && automaticRetries_ < kMaxAutomaticRetries) {
+            ++automaticRetries_;
+            DetachedTask::start(waitForNetworkAndRetry());
+            return;
+        }
+        blocked_ = blocked->result;
+        retrying_ = false;
+        rebuild();
+        return;
+    }
+    replaceWith(std::get<SplashBootDestination>(result));
+}
+
+QCoro::Task<void> SplashScreen::waitForNetworkAndRetry()
+{
+    QPointer<SplashScreen> self(this);
+    retrying_ = true;
+    blocked_.reset();
+    rebuild();
+    auto waiting = ConnectivityService::waitForDeviceNetworkReady();
+    co_await waiting;
+    if (!self)
+        co_return;
+    auto booting = self->startBootSequence();
+    co_await booting;
+}
+
+QCoro::Task<void> SplashScreen::retryBoot()
+{
+    if (retrying_)
+        co_return;
+    QPointer<SplashScreen> self(this);
+    retrying_ = true;
+    rebuild();
+    AppClock &clock = AppClock::instance();
+    const qint64 startedMs = clock.nowMicroseconds() / 1000;
+    auto resolving = SplashController::instance().resolveBootResult();
+    const SplashBootResult result = co_await resolving;
+    const qint64 elapsedMs = AppClock::instance().nowMicroseconds() / 1000 - startedMs;
+    if (elapsedMs < kMinimumManualRetryMilliseconds) {
+        auto rest = AppClock::instance().delay(std::chrono::milliseconds(kMinimumManualRetryMilliseconds - elapsedMs));
+        co_await rest;
+    }
+    if (self)
+        self->applyBootResult(result);
+}
+
+void SplashScreen::replaceWith(const SplashBootDestination &destination)
+{
+    AppRoute *own = AppRoute::of(this);
+    AppNavigator *navigator = own && own->navigator() ? own->navigator() : NavigationService::navigator();
+    if (!navigator)
+        return;
+    AppRoute *next = nullptr;
+    switch (destination.kind) {
+    case SplashDestinationKind::verifyEmailPage:
+        next = makeVerifyEmailRoute(destination.email);
+        break;
+    case SplashDestinationKind::loginPage:
+        next = makeLoginRoute();
+        break;
+    case SplashDestinationKind::appShellPage:
+        next = makeAppShellRoute();
+        break;
+    }
+    if (!own || navigator->topRoute() == own) {
+        navigator->pushReplacement(next);
+        return;
+    }
+    // Something (an error dialog) lies over the splash: the splash's own route is the one to
+    // go, or it would stay on the stack and keep the blocking overlay away for good.
+    navigator->removeRoute(own);
+    navigator->push(next, false);
+}

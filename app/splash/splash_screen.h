@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/splash/splash_boot_result.h"
+#include "app/splash/splash_connectivity_notice.h"
+#include "app/splash/splash_status_label.h"
+#include "common/widgets/app_circular_progress.h"
+#include "core/app/scaffold/app_page_scaffold.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+// The first screen of every launch: the brand, the product name and, while the boot passes
+// run, a progress indicator over the status line; when the back end stays out of reach, a short
+// notice with a retry button. It goes on by replacing its own route, so the back action never
+// returns to it. While it is on screen the app-wide blocking overlay stays away.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+
+public:
+    // Automatic retries of a transient failure in the splash's whole life.
+    static constexpr int kMaxAutomaticRetries = 2;
+    // The least time a manual retry keeps the indicator up, so a quick failure does not flicker.
+    static constexpr int kMinimumManualRetryMilliseconds = 1200;
+
+    explicit SplashScreen(QWidget *parent = nullptr);
+    ~SplashScreen() override;
+
+    const std::optional<ConnectivityCheckResult> &blockedResult() const { return blocked_; }
+    bool isRetrying() const { return retrying_; }
+    int automaticRetryCount() const { return automaticRetries_; }
+
+    // The parts of the current build; null when not shown.
+    AppCircularProgress *loadingIndicator() const { return loading_; }
+    SplashStatusLabel *statusLabel() const { return statusLabel_; }
+    SplashConnectivityNotice *notice() const { return notice_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    QCoro::Task<void> startBootSequence();
+    void applyBootResult(const SplashBootResult &result);
+    QCoro::Task<void> waitForNetworkAndRetry();
+    QCoro::Task<void> retryBoot();
+    void replaceWith(const SplashBootDestination &destination);
+
+    std::optional<ConnectivityCheckResult> blocked_;
+    bool retrying_ = false;
+    int automaticRetries_ = 0;
+    bool firstFrameScheduled_ = false;
+
+    QPointer<AppPageScaffold> scaffold_;
+    QPointer<AppCircularProgress> loading_;
+    QPointer<SplashStatusLabel> statusLabel_;
+    QPointer<SplashConnectivityNotice> notice_;
+    QWidget *inputShield_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+
+// The splash's status line: follows the splash controller's status key.
+class SplashStatusLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit SplashStatusLabel(bool isDark, QWidget *parent = nullptr);
+
+    QString statusKey() const { return statusKey_; }
+
+private:
+    void refresh();
+
+    bool isDark_;
+    QString statusKey_;
+};

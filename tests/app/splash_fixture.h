@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/splash/splash_controller.h"
+#include "app/splash/splash_route.h"
+#include "app/splash/splash_screen.h"
+#include "core/localization/label_translation.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/navigation_service.h"
+#include "core/services/connectivity_service.h"
+#include "core/widgets/connectivity_gate.h"
+#include "features/auth/controllers/auth_gate_status_reporter.h"
+#include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/auth/controllers/session_controller.h"
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "tests/core/support/manual_clock.h"
+#include "tests/core/support/task_result.h"
+#include "tests/features/auth/accounts_fixture.h"
+
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// The whole installation on a temporary database, a clock that moves only when the test moves
+// it, and the application's navigator with the connectivity gate, opened on the splash.
+class SplashFixture : public accounts::AccountsFixture {
+protected:
+    void SetUp() override
+    {
+        AccountsFixture::SetUp();
+        clock = std::make_shared<ManualClock>();
+        AppClock::setInstanceForTesting(clock);
+        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
+        SplashController::resetForTesting();
+        AuthPostGateController::resetForTesting();
+        ExchangeRateController::resetForTesting();
+        SessionController::resetForTesting();
+    }
+
+    void TearDown() override
+    {
+        NavigationService::setNavigator(nullptr);
+        navigator.reset();
+        ConnectivityService::setHostResolverForTesting(std::nullopt);
+        AuthGateStatusReporter::clearListener();
+        SessionController::resetForTesting();
+        ExchangeRateController::resetForTesting();
+        AuthPostGateController::resetForTesting();
+        SplashController::resetForTesting();
+        AccountsFixture::TearDown();
+    }
+
+    void openSplash(QSize size = QSize(800, 600))
+    {
+        navigator = std::make_unique<AppNavigator>();
+        navigator->resize(size);
+        NavigationService::setNavigator(navigator.get());
+        gate = ConnectivityGate::attach(navigator.get());
+        navigator->push(makeSplashRoute(), false);
+        navigator->show();
+        QCoreApplication::processEvents();
+        splash = navigator->findChild<SplashScreen *>();
+        ASSERT_TRUE(splash);
+    }
+
+    // The local-only mode: no back end; the public host name answers as `resolver` says.
+    void useLocalOnly(ConnectivityService::HostResolver resolver)
+    {
+        FirebaseBootstrap::resetForTesting();
+        ConnectivityService::setHostResolverForTesting(std::move(resolver));
+    }
+
+    // Moves the clock in small steps, letting the back end's work run in between, until
+    // `done` holds or `limit` of clock time has passed; whether it held.
+    bool drive(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        constexpr std::chrono::milliseconds step(5);
+        for (auto passed = std::chrono::milliseconds(0); passed <= limit; passed += step) {
+            QCoreApplication::processEvents();
+            // Replaced routes go with deferred deletion, which a nested processEvents skips.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            clock->advance(step);
+        }
+        return false;
+    }
+
+    QWidget *topPage() const
+    {
+        AppRoute *top = navigator->topRoute();
+        return top ? top->widget() : nullptr;
+    }
+    bool isOn(const char *pageClass) const
+    {
+        QWidget *page = topPage();
+        return page && page->inherits(pageClass);
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<AppNavigator> navigator;
+    ConnectivityGate *gate = nullptr;
+    QPointer<SplashScreen> splash;
+};

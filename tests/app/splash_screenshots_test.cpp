@@ -1,0 +1,55 @@
+#include "core/app/theme/app_font_loader.h"
+#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/app/theme/vyrel_theme_scope.h"
+#include "core/stores/app_settings.h"
+#include "tests/app/splash_fixture.h"
+
+#include <QDir>
+#include <QHostAddress>
+
+#include <stdexcept>
+
+namespace {
+
+// Not a check: renders the splash for the README's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+class SplashScreenshots : public SplashFixture {
+protected:
+    void capture(const QString &name, bool dark, bool offline)
+    {
+        TearDown();
+        SetUp();
+        AppSettings::instance().setThemeMode(dark ? AppSettings::ThemeMode::Dark : AppSettings::ThemeMode::Light);
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        if (offline) {
+            // A check that fails at once: the notice is up after the two automatic retries.
+            useLocalOnly([](QString) -> QCoro::Task<QList<QHostAddress>> {
+                throw std::runtime_error("offline");
+                co_return QList<QHostAddress>();
+            });
+        } else {
+            network->unplug(); // the first status line stays while the check waits
+        }
+        openSplash(QSize(1000, 700));
+        ASSERT_TRUE(drive([&] { return !offline || splash->notice(); }, std::chrono::seconds(5)));
+        testsupport::waitUntil([] { return false; }, 300);
+        navigator->grab().save(QDir(dir_).filePath(name + QStringLiteral(".png")));
+    }
+
+    QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+};
+
+TEST_F(SplashScreenshots, DISABLED_Capture)
+{
+    ASSERT_FALSE(dir_.isEmpty());
+    AppFontLoader::ensureLoaded();
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        capture(QStringLiteral("splash-status-") + theme, dark, false);
+        capture(QStringLiteral("splash-offline-") + theme, dark, true);
+    }
+    AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Light);
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+}
+
+} // namespace
