@@ -2,6 +2,7 @@
 #include "app/splash/splash_connectivity_notice.h"
 #include "app/splash/splash_constants.h"
 #include "common/widgets/app_primary_button.h"
+#include "core/navigation/app_page_route.h"
 #include "core/widgets/connectivity_retry_button.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/app/splash_fixture.h"
@@ -138,6 +139,20 @@ TEST_F(SplashTest, ANetworkThatReturnsDuringTheWaitStartsTheNextPassAtOnce)
     ASSERT_TRUE(drive([&] { return !isOn("SplashScreen") && !navigator->routes().isEmpty(); }, 10s));
     EXPECT_LT(clock->elapsedMilliseconds(), 28'000);
     EXPECT_TRUE(isOn("LoginPage")) << topPage()->metaObject()->className();
+}
+
+// Something opened over the splash (an error dialog) does not keep the splash on the stack
+// when it routes: its own route goes, so the blocking overlay is not held off for good.
+TEST_F(SplashTest, RoutingWithARouteOverTheSplashStillRemovesTheSplash)
+{
+    openSplash();
+    AppRoute *over = new AppPageRoute([] { return new QWidget; });
+    navigator->push(over, false);
+    ASSERT_TRUE(drive([&] { return !splash; }));
+    EXPECT_EQ(navigator->routes().size(), 2);
+    EXPECT_TRUE(navigator->routes().contains(over));
+    EXPECT_FALSE(isOn("SplashScreen"));
+    ASSERT_TRUE(drive([] { return !NetworkController::instance().isSplashActive(); }, 1s));
 }
 
 struct FastPathRow {
