@@ -78,11 +78,13 @@ void ConnectivityBlockingOverlay::setState(bool isDark, const QString &titleKey,
     isChecking_ = isChecking;
     messageKey_ = messageKey;
     icon_->setColor(mutedText(isDark));
-    title_->setText(LabelTranslation::translate(titleKey));
+    // The gate keeps the hidden overlay up to date too, when there is nothing to say.
+    const auto text = [](const QString &key) { return key.isEmpty() ? QString() : LabelTranslation::translate(key); };
+    title_->setText(text(titleKey));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg((isDark ? QColor(0xFFFFFFFF) : QColor(0xFF1A2744)).name()));
     // Line height 1.45 for the explanation.
     message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>").arg(
-        LabelTranslation::translate(messageKey).toHtmlEscaped()));
+        text(messageKey).toHtmlEscaped()));
     message_->setStyleSheet(QStringLiteral("color: %1;").arg(mutedText(isDark).name()));
     retry_->setState(isDark, isChecking);
     update();
@@ -95,7 +97,7 @@ QString ConnectivityBlockingOverlay::titleText() const
 
 QString ConnectivityBlockingOverlay::messageText() const
 {
-    return LabelTranslation::translate(messageKey_);
+    return messageKey_.isEmpty() ? QString() : LabelTranslation::translate(messageKey_);
 }
 
 void ConnectivityBlockingOverlay::paintEvent(QPaintEvent *)
