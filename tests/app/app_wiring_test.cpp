@@ -1,25 +1,63 @@
 #include "app/app_wiring.h"
+#include "common/widgets/vyrel_dialog_route.h"
+#include "core/app/app_error_handler.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/navigation_service.h"
+#include "core/services/app_version_gate_service.h"
+#include "core/services/app_version_service.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/auth/controllers/session_controller.h"
+#include "features/auth/pages/auth_routes.h"
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "tests/features/auth/accounts_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
-class AppWiringTest : public ::testing::Test {
+using accounts::succeed;
+
+// The application's wiring installed over a whole installation on a temporary database, with
+// the application's navigator.
+class AppWiringTest : public accounts::AccountsFixture {
 protected:
     void SetUp() override
     {
-        AuthController::resetForTesting();
+        AccountsFixture::SetUp();
         AuthPostGateController::resetForTesting();
+        SessionController::resetForTesting();
+        AppVersionGateService::resetForTesting();
+        ExchangeRateController::resetForTesting();
+        AppVersionService::setVersionForTesting(QStringLiteral("2.4.1"));
         installAppWiring();
+        navigator = std::make_unique<AppNavigator>();
+        navigator->resize(800, 600);
+        NavigationService::setNavigator(navigator.get());
+        navigator->push(makeLoginRoute(), false);
+        navigator->show();
     }
 
     void TearDown() override
     {
-        AuthController::resetForTesting();
+        if (controller().isSignedIn())
+            QCoro::waitFor(controller().signOut());
+        NavigationService::setNavigator(nullptr);
+        navigator.reset();
         AuthPostGateController::resetForTesting();
+        SessionController::resetForTesting();
+        AppVersionGateService::resetForTesting();
+        ExchangeRateController::resetForTesting();
+        AppVersionService::setVersionForTesting(std::nullopt);
+        AppErrorHandler::resetForTesting();
+        AccountsFixture::TearDown();
     }
+
+    static AuthPostGateController &postGate() { return AuthPostGateController::instance(); }
+
+    std::unique_ptr<AppNavigator> navigator;
 };
 
 // What a sign-in or a cold start schedules through the controller's hooks lands in the
@@ -30,22 +68,45 @@ TEST_F(AppWiringTest, SignInHooksScheduleAndResetThePostSignInWork)
     ASSERT_TRUE(hooks.scheduleFreshSignIn);
     ASSERT_TRUE(hooks.scheduleColdStartRestore);
     ASSERT_TRUE(hooks.resetPostGateWork);
-    auto &postGate = AuthPostGateController::instance();
 
     hooks.scheduleFreshSignIn(QStringLiteral("u1"));
-    ASSERT_TRUE(postGate.pendingWork());
-    EXPECT_EQ(postGate.pendingWork()->uid, QStringLiteral("u1"));
-    EXPECT_EQ(postGate.pendingWork()->sessionMode, AuthSessionBootstrapMode::claim);
+    ASSERT_TRUE(postGate().pendingWork());
+    EXPECT_EQ(postGate().pendingWork()->uid, QStringLiteral("u1"));
+    EXPECT_EQ(postGate().pendingWork()->sessionMode, AuthSessionBootstrapMode::claim);
 
     hooks.scheduleColdStartRestore(QStringLiteral("u2"));
-    ASSERT_TRUE(postGate.pendingWork());
-    EXPECT_EQ(postGate.pendingWork()->uid, QStringLiteral("u2"));
-    EXPECT_EQ(postGate.pendingWork()->sessionMode, AuthSessionBootstrapMode::validate);
+    ASSERT_TRUE(postGate().pendingWork());
+    EXPECT_EQ(postGate().pendingWork()->uid, QStringLiteral("u2"));
+    EXPECT_EQ(postGate().pendingWork()->sessionMode, AuthSessionBootstrapMode::validate);
 
-    const int generation = postGate.generation();
+    const int generation = postGate().generation();
     hooks.resetPostGateWork();
-    EXPECT_FALSE(postGate.pendingWork());
-    EXPECT_EQ(postGate.generation(), generation + 1);
+    EXPECT_FALSE(postGate().pendingWork());
+    EXPECT_EQ(postGate().generation(), generation + 1);
+}
+
+// A staff member whose version is below the tenant's minimum signs in: the real jobs claim the
+// seat, load the settings and ask the gate, and the update-required dialog goes up on the root
+// navigator. Signing out then drops the work and puts the sign-in screen back as the only route.
+TEST_F(AppWiringTest, ABlockedVersionShowsTheUpdateDialogAndSignOutReturnsToSignIn)
+{
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@firm.test"));
+    addStaff(company, QStringLiteral("clerk@firm.test"));
+    succeed(store->doc(QStringLiteral("companies/%1/app_config/global").arg(company))
+                .set({{QStringLiteral("minRequiredVersion"), QStringLiteral("99.0.0")}}));
+
+    succeed(controller().signIn(QStringLiteral("clerk@firm.test"), QString::fromLatin1(kPassword)));
+    ASSERT_TRUE(postGate().pendingWork());
+    postGate().startScheduled();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->routes().size() == 2; }));
+    EXPECT_TRUE(dynamic_cast<VyrelDialogRoute *>(navigator->topRoute()));
+    EXPECT_TRUE(postGate().isRunning()) << "the work waits for the dialog that never closes";
+
+    const int generation = postGate().generation();
+    QCoro::waitFor(controller().signOut());
+    EXPECT_EQ(postGate().generation(), generation + 1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->routes().size() == 1; }));
+    EXPECT_FALSE(dynamic_cast<VyrelDialogRoute *>(navigator->topRoute()));
 }
 
 } // namespace
