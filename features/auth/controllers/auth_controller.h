@@ -35,6 +35,8 @@ public:
     const std::optional<AppUser> &currentUser() const { return currentUser_; }
     bool isSignedIn() const { return currentUser_.has_value(); }
     bool isLoading() const { return isLoading_; }
+    // The sign-in screen clears a busy flag left behind by the teardown that led to it.
+    void clearLoading() { setLoading(false); }
     bool pendingEmailVerification() const { return pendingEmailVerification_; }
     const std::optional<QString> &pendingEmail() const { return pendingEmail_; }
     int sessionGeneration() const { return sessionGeneration_; }

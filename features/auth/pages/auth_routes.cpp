@@ -1,13 +1,15 @@
 #include "features/auth/pages/auth_routes.h"
 
 #include "core/navigation/app_page_route.h"
+#include "features/auth/pages/forgot_password_page.h"
+#include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_page.h"
 #include "features/auth/pages/verify_email_route.h"
 
 #include <QWidget>
 
 // Placeholder pages until the sign-in screens land.
-AppRoute *makeLoginRoute() { return new AppPageRoute([] { return new QWidget; }); }
+AppRoute *makeLoginRoute() { return new AppPageRoute([] { return new LoginPage; }); }
 AppRoute *makeSignUpRoute() { return new AppPageRoute([] { return new SignUpPage; }); }
-AppRoute *makeForgotPasswordRoute() { return new AppPageRoute([] { return new QWidget; }); }
+AppRoute *makeForgotPasswordRoute() { return new AppPageRoute([] { return new ForgotPasswordPage; }); }
 AppRoute *makeVerifyEmailRoute(const QString &email) { return new VerifyEmailRoute(email); }

@@ -1,8 +1,9 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 
+#include "core/app/shell/app_scroll_notifier.h"
 #include "core/app/theme/app_ui_layout_constants.h"
 
-#include <QScrollBar>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,15 +23,24 @@ AuthFormScrollBody::AuthFormScrollBody(QWidget *content, bool centerVertically, 
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // The page background shows through: the scaffold paints it.
     viewport()->setAutoFillBackground(false);
-    frame_->setAutoFillBackground(false);
-    frame_->setAttribute(Qt::WA_TranslucentBackground);
     column_->setSpacing(0);
     column_->addStretch(0);
-    column_->addWidget(content_, 0, Qt::AlignHCenter);
+    // Centred between two equal spacers; the content's large stretch lets it grow to its own
+    // maximum width (the form column) before the spacers take the rest. An alignment flag would
+    // hold it to its size hint instead.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content_, 1000);
+    row->addStretch(1);
+    column_->addLayout(row);
     column_->addStretch(1);
     setWidget(frame_);
+    frame_->setAutoFillBackground(false); // after setWidget, which turns it on
+    AppScrollNotifier::attach(this);
     relayout();
 }
 
@@ -57,25 +67,11 @@ bool AuthFormScrollBody::isContentCentered() const
     return centerVertically_ && keyboardInset_ == 0;
 }
 
-void AuthFormScrollBody::resizeEvent(QResizeEvent *event)
-{
-    QScrollArea::resizeEvent(event);
-    relayout();
-}
-
 void AuthFormScrollBody::relayout()
 {
     column_->setContentsMargins(scrollMargin());
     // The stretch above the content centres it; with the keyboard up it stays at the top.
     column_->setStretch(0, isContentCentered() ? 1 : 0);
-    if (keyboardInset_ > 0) {
-        frame_->setMinimumHeight(0);
-        return;
-    }
-    // Content minimum: the available height less (top inset + 16) and (bottom inset + 16); the
-    // frame adds those margins back, so the frame fills the viewport exactly.
-    const int contentMin = qMax(0, viewport()->height() - (systemInsets_.top() + kEndMargin)
-                                       - (systemInsets_.bottom() + kEndMargin));
-    const QMargins m = scrollMargin();
-    frame_->setMinimumHeight(contentMin + m.top() + m.bottom());
+    // The scroll area stretches the frame to the viewport whenever the content is shorter, so the
+    // content's share is the available height less the margins; a longer content scrolls.
 }

@@ -22,9 +22,6 @@ public:
     QMargins scrollMargin() const;
     bool isContentCentered() const;
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
     void relayout();
 

@@ -2,6 +2,7 @@
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 #include "features/auth/utils/login_form_validation.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_input_group.h"
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@ TEST(AuthFormComponentsTest, EmailValidatorTable)
 
 TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInController)
 {
+    AppSettings::instance(); // its first use sets the language; the labels are read after that
     auto email = std::make_shared<QString>(QStringLiteral("kept@example.com"));
     auto password = std::make_shared<QString>();
     auto name = std::make_shared<QString>();
@@ -160,15 +164,16 @@ TEST(AuthFormComponentsTest, ScrollBodyCentresShortContentUnlessTheKeyboardIsUp)
     // A long form scrolls instead of being squeezed.
     body.setKeyboardInset(0);
     content->setFixedSize(200, 1200);
-    QCoreApplication::processEvents();
-    EXPECT_GT(body.verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return body.verticalScrollBar()->maximum() > 0; }));
 }
 
 TEST(AuthFormComponentsTest, CardIsAtMost420WideAndCentredInTheBody)
 {
     auto *column = new QWidget;
     column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->setMaximumWidth(AuthFormCard::kMaxWidth);
     auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto *card = new AuthFormCard(false, new QLabel(QStringLiteral("x")));
     layout->addWidget(card);
     AuthFormScrollBody body(column, true);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class AuthService;
+
+// The password-reset request of the signed-out user.
+class ForgotPasswordController {
+public:
+    ForgotPasswordController();
+
+    // Sends the reset e-mail for the trimmed address; fails with
+    // PasswordResetUnavailableException without the back end.
+    QCoro::Task<void> sendResetEmail(QString email);
+
+    // The e-mail rule of every auth form.
+    static std::optional<QString> validateEmail(const std::optional<QString> &text);
+
+private:
+    AuthService &authService_;
+};

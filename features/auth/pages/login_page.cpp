@@ -1,0 +1,298 @@
+#include "features/auth/pages/login_page.h"
+
+#include "cloud/firebase_exception.h"
+#include "common/inputs/app_form_state_validation.h"
+#include "common/selection/legal_document_links.h"
+#include "common/widgets/app_snack_bar.h"
+#include "core/app/scaffold/app_page_scaffold.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/localization/label_translation.h"
+#include "core/navigation/app_navigator.h"
+#include "core/navigation/app_route.h"
+#include "core/navigation/navigation_service.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/operation_timeout_exception.h"
+#include "core/utils/timeout_exception.h"
+#include "core/utils/ui_yield.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/auth/pages/auth_routes.h"
+#include "features/auth/services/auth_email_not_verified_exception.h"
+#include "features/auth/services/auth_firestore_permission_denied_exception.h"
+#include "features/auth/services/auth_firestore_unavailable_exception.h"
+#include "features/auth/services/auth_user_inactive_exception.h"
+#include "features/auth/services/auth_user_not_registered_exception.h"
+#include "features/auth/services/platform_channel_exception.h"
+#include "features/auth/widgets/auth_form_card.h"
+#include "features/auth/widgets/auth_form_scroll_body.h"
+#include "features/auth/widgets/login_brand_logo.h"
+#include "features/auth/widgets/login_brand_title.h"
+#include "features/auth/widgets/login_form.h"
+#include "features/auth/widgets/login_preference_toolbar.h"
+#include "features/auth/widgets/login_session_revocation_banner.h"
+#include "features/auth/widgets/login_version_label.h"
+#include "features/shell/pages/app_shell_route.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+QString withCode(const char *key, const QString &code)
+{
+    return LabelTranslation::translate(QString::fromLatin1(key)) + QStringLiteral(" (") + code
+           + QLatin1Char(')');
+}
+
+QString translated(const char *key)
+{
+    return LabelTranslation::translate(QString::fromLatin1(key));
+}
+
+QString typeNameOf(const std::type_info &type)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
+    std::free(demangled);
+    return name;
+}
+
+QString authMessageFor(const QString &code)
+{
+    if (code == QLatin1String("invalid-email"))
+        return translated("invalid_email");
+    if (code == QLatin1String("user-disabled"))
+        return translated("login_error_user_disabled");
+    // An unknown address and a wrong password read the same, so that the form does not tell
+    // which addresses have accounts.
+    if (code == QLatin1String("user-not-found") || code == QLatin1String("wrong-password")
+        || code == QLatin1String("invalid-credential"))
+        return translated("login_error_invalid_credentials");
+    if (code == QLatin1String("api-key-not-valid.-please-pass-a-valid-api-key.")
+        || code == QLatin1String("invalid-api-key"))
+        return withCode("login_error_firebase_config", code);
+    if (code == QLatin1String("keychain-error"))
+        return translated("login_error_keychain");
+    return withCode("login_error_generic", code);
+}
+
+} // namespace
+
+LoginPage::LoginPage(QWidget *parent)
+    : QWidget(parent)
+    , email_(std::make_shared<QString>())
+    , password_(std::make_shared<QString>())
+    , root_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("loginPage"));
+    root_->setContentsMargins(0, 0, 0, 0);
+    AppSettings &settings = AppSettings::instance();
+    connect(&settings, &AppSettings::isDarkChanged, this, &LoginPage::scheduleRebuild);
+    connect(&settings, &AppSettings::localeChanged, this, &LoginPage::scheduleRebuild);
+    connect(&settings, &AppSettings::themeModeChanged, this, &LoginPage::scheduleRebuild);
+    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this, [this] {
+        if (form_)
+            form_->setLoading(AuthController::instance().isLoading());
+    });
+    build();
+}
+
+LoginPage::~LoginPage() = default;
+
+void LoginPage::scheduleRebuild()
+{
+    // Deferred: the change may come from a menu of this very page, still on the call stack.
+    if (rebuildPending_)
+        return;
+    rebuildPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildPending_ = false;
+        build();
+    });
+}
+
+void LoginPage::build()
+{
+    if (scaffold_)
+        delete scaffold_;
+    const bool dark = AppSettings::instance().isDark();
+    const bool backendAvailable = FirebaseBootstrap::isInitialized();
+
+    auto *column = new QWidget;
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->setMaximumWidth(AuthFormCard::kMaxWidth);
+    auto *items = new QVBoxLayout(column);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(0);
+    items->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
+    items->addSpacing(12);
+    items->addWidget(new LoginBrandTitle(dark));
+    items->addSpacing(24);
+    form_ = new LoginForm(dark, email_, password_, AuthController::instance().isLoading(),
+                          backendAvailable, [this] { submit(); });
+    items->addWidget(new AuthFormCard(dark, form_));
+    items->addSpacing(16);
+    version_ = new LoginVersionLabel(dark);
+    items->addWidget(version_);
+    items->addSpacing(8);
+    items->addWidget(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::compact));
+
+    auto *body = new QWidget;
+    auto *stack = new QGridLayout(body);
+    stack->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new LoginPreferenceToolbar(dark);
+    stack->addWidget(toolbar_, 0, 0);
+    stack->addWidget(new AuthFormScrollBody(column, true), 1, 0);
+    stack->setRowStretch(1, 1);
+    // The banner lies over the bottom of the body, the way a toast would.
+    banner_ = new LoginSessionRevocationBanner(dark);
+    auto *bannerFrame = new QWidget;
+    auto *bannerRow = new QVBoxLayout(bannerFrame);
+    bannerRow->setContentsMargins(12, 0, 12, 12);
+    bannerRow->addWidget(banner_);
+    stack->addWidget(bannerFrame, 1, 0, Qt::AlignBottom);
+
+    scaffold_ = new AppPageScaffold(dark, body);
+    root_->addWidget(scaffold_);
+}
+
+void LoginPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (firstFrameDone_)
+        return;
+    firstFrameDone_ = true;
+    QPointer<LoginPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        // A sign-out that brought us here may have left the busy flag behind.
+        AuthController &auth = AuthController::instance();
+        if (auth.isLoading())
+            auth.clearLoading();
+        AuthPostGateController::instance().startScheduled();
+    });
+}
+
+bool LoginPage::isStillShown() const
+{
+    const AppRoute *route = AppRoute::of(this);
+    return !route || route->isActive();
+}
+
+void LoginPage::submit()
+{
+    if (!form_ || !AppFormStateValidation::validateWithFeedback(form_->formState()))
+        return;
+    // The address goes as typed; the authentication service trims it.
+    DetachedTask::start(performSignIn(*email_, *password_));
+}
+
+std::optional<QString> LoginPage::messageForSignInFailure(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FirebaseConnectivityBlockedException &) {
+        return std::nullopt;
+    } catch (const AuthEmailNotVerifiedException &) {
+        return std::nullopt;
+    } catch (const AuthUserInactiveException &) {
+        return translated("login_error_user_inactive");
+    } catch (const AuthFirestorePermissionDeniedException &) {
+        return translated("login_error_firestore_permission_denied");
+    } catch (const AuthFirestoreUnavailableException &) {
+        return translated("login_error_firestore_unavailable");
+    } catch (const AuthUserNotRegisteredException &) {
+        return translated("login_error_user_not_registered");
+    } catch (const TimeoutException &) {
+        return translated("login_error_timeout");
+    } catch (const OperationTimeoutException &) {
+        return translated("login_error_timeout");
+    } catch (const cloud::FirebaseException &e) {
+        if (e.plugin() == QLatin1String("firebase_auth"))
+            return authMessageFor(e.code());
+        if (e.code() == QLatin1String(cloud::codes::kUnavailable))
+            return translated("login_error_firestore_unavailable");
+        if (e.code() == QLatin1String(cloud::codes::kPermissionDenied))
+            return translated("login_error_firestore_permission_denied");
+        return withCode("login_error_generic", e.code());
+    } catch (const PlatformChannelException &e) {
+        qDebug().noquote() << QStringLiteral("Sign-in failed with platform error: ")
+                                  + QString::fromUtf8(e.what());
+        if (e.message().toLower().contains(QLatin1String("keychain")))
+            return translated("login_error_keychain");
+        return withCode("login_error_generic", e.code());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: ")
+                                  + QString::fromUtf8(e.what());
+        return withCode("login_error_generic", typeNameOf(typeid(e)));
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: unknown");
+        return withCode("login_error_generic", QStringLiteral("unknown"));
+    }
+}
+
+QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
+{
+    QPointer<LoginPage> self(this);
+    co_await yieldToUi();
+    if (!self || !self->isStillShown())
+        co_return;
+
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> access = FirebaseConnectivityGuard::requireAccess();
+        co_await std::move(access);
+        QCoro::Task<void> signIn = AuthController::instance().signIn(email, password);
+        co_await std::move(signIn);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !self->isStillShown())
+        co_return;
+
+    if (!failure) {
+        QCoro::Task<void> detach = detachActiveTextInput();
+        co_await std::move(detach);
+        if (!self || !self->isStillShown())
+            co_return;
+        if (AppNavigator *navigator = NavigationService::navigator()) {
+            navigator->pushAndRemoveAll(makeAppShellRoute());
+            AuthPostGateController::instance().startScheduled();
+        }
+        co_return;
+    }
+
+    bool unverified = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthEmailNotVerifiedException &) {
+        unverified = true;
+    } catch (...) {
+    }
+    if (unverified) {
+        QCoro::Task<void> detach = detachActiveTextInput();
+        co_await std::move(detach);
+        if (!self || !self->isStillShown())
+            co_return;
+        // The address as the user typed it (trimmed), not as the account stores it.
+        if (AppNavigator *navigator = AppNavigator::of(self))
+            navigator->pushReplacement(makeVerifyEmailRoute(email.trimmed()));
+        co_return;
+    }
+
+    const std::optional<QString> message = messageForSignInFailure(failure);
+    if (message)
+        AppSnackBar::show(self, *message, AppSnackBarType::alert);
+}

@@ -1,0 +1,41 @@
+#include "features/auth/widgets/login_create_account_link.h"
+
+#include "common/widgets/app_secondary_button.h"
+#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/localization/label_translation.h"
+#include "core/navigation/app_navigator.h"
+#include "features/auth/pages/auth_routes.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+
+LoginCreateAccountLink::LoginCreateAccountLink(bool dark, QWidget *parent)
+    : QWidget(parent)
+    , prompt_(new QLabel(LabelTranslation::translate(QStringLiteral("login_no_account_prompt")), this))
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(13);
+    prompt_->setFont(f);
+    prompt_->setWordWrap(true);
+    prompt_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                               .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+
+    QPointer<LoginCreateAccountLink> self(this);
+    button_ = new AppSecondaryButton(
+        [self] {
+            if (!self)
+                return;
+            if (AppNavigator *nav = AppNavigator::of(self))
+                nav->push(makeSignUpRoute());
+        },
+        LabelTranslation::translate(QStringLiteral("login_create_account_link")), std::nullopt,
+        false, false, 44, this);
+    button_->setObjectName(QStringLiteral("loginCreateAccountLink"));
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 12, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(prompt_, 1);
+    row->addWidget(button_);
+}

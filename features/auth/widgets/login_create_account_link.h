@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class AppSecondaryButton;
+class QLabel;
+
+// "No account yet?" with the button that opens the sign-up page, under the sign-in button.
+class LoginCreateAccountLink : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoginCreateAccountLink(bool dark, QWidget *parent = nullptr);
+
+    QLabel *prompt() const { return prompt_; }
+    AppSecondaryButton *button() const { return button_; }
+
+private:
+    QLabel *prompt_;
+    AppSecondaryButton *button_;
+};

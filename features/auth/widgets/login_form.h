@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/inputs/app_form_state.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AuthFormInputGroup;
+class AuthLoadingPrimaryButton;
+class LoginCreateAccountLink;
+class LoginForgotPasswordLink;
+
+// The sign-in form: e-mail and password, the reset link, the submit button and the sign-up row.
+// The links are left out when the application runs without its back end. The form validates
+// only when submitted.
+class LoginForm : public QWidget {
+    Q_OBJECT
+
+public:
+    LoginForm(bool dark, std::shared_ptr<QString> email, std::shared_ptr<QString> password,
+              bool loading, bool backendAvailable, std::function<void()> onSubmit,
+              QWidget *parent = nullptr);
+
+    AppFormState &formState() { return formState_; }
+    AuthFormInputGroup *inputs() const { return inputs_; }
+    AuthLoadingPrimaryButton *submitButton() const { return submit_; }
+    // Null when absent.
+    LoginForgotPasswordLink *forgotPasswordLink() const { return forgotPassword_; }
+    LoginCreateAccountLink *createAccountLink() const { return createAccount_; }
+
+    void setLoading(bool loading);
+
+private:
+    AppFormState formState_;
+    AuthFormInputGroup *inputs_;
+    AuthLoadingPrimaryButton *submit_;
+    LoginForgotPasswordLink *forgotPassword_ = nullptr;
+    LoginCreateAccountLink *createAccount_ = nullptr;
+};

@@ -1,0 +1,92 @@
+#include "features/auth/widgets/login_session_revocation_banner.h"
+
+#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/localization/label_translation.h"
+#include "features/auth/controllers/session_revocation_notice_store.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal kBorderWidth = 1.5;
+constexpr qreal kRadius = 8;
+
+QColor borderRed(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFFF87171) : QColor::fromRgba(0xFFDC2626);
+}
+
+} // namespace
+
+LoginSessionRevocationBanner::LoginSessionRevocationBanner(bool dark, QWidget *parent)
+    : QWidget(parent)
+    , dark_(dark)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    connect(&SessionRevocationNoticeStore::instance(), &SessionRevocationNoticeStore::noticeChanged,
+            this, &LoginSessionRevocationBanner::rebuild);
+    rebuild();
+}
+
+void LoginSessionRevocationBanner::rebuild()
+{
+    delete message_;
+    delete device_;
+    delete ip_;
+    message_ = device_ = ip_ = nullptr;
+
+    const std::optional<SessionRevocationNotice> &notice =
+        SessionRevocationNoticeStore::instance().notice();
+    setVisible(notice.has_value());
+    if (!notice)
+        return;
+
+    const VyrelColorScheme colors = KorvalineVyrelTheme::resolve(dark_).colors;
+    auto makeLine = [&](const QString &text, int px, bool strong) {
+        auto *label = new QLabel(text, this);
+        QFont f(QStringLiteral("Inter"));
+        f.setPixelSize(px);
+        if (strong)
+            f.setWeight(QFont::DemiBold);
+        label->setFont(f);
+        label->setWordWrap(true);
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg((strong ? colors.foreground : colors.mutedForeground).name()));
+        layout()->addWidget(label);
+        return label;
+    };
+
+    const bool otherDevice = notice->reason == SessionRevocationReason::otherDeviceLogin;
+    message_ = makeLine(LabelTranslation::translate(
+                            otherDevice ? QStringLiteral("session_revoked_other_device_message")
+                                        : QStringLiteral("session_revoked_by_admin_message")),
+                        14, true);
+    // Where the seat went is only told for a sign-in elsewhere; an administrator's act names
+    // no device.
+    if (otherDevice && notice->deviceName && !notice->deviceName->isEmpty()) {
+        device_ = makeLine(LabelTranslation::translate(QStringLiteral("session_revoked_device_label"))
+                               + *notice->deviceName,
+                           12, false);
+    }
+    if (otherDevice && notice->ip && !notice->ip->isEmpty()) {
+        ip_ = makeLine(LabelTranslation::translate(QStringLiteral("session_revoked_ip_label"))
+                           + *notice->ip,
+                       12, false);
+    }
+    updateGeometry();
+}
+
+void LoginSessionRevocationBanner::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal h = kBorderWidth / 2;
+    p.setPen(QPen(borderRed(dark_), kBorderWidth));
+    p.setBrush(KorvalineVyrelTheme::resolve(dark_).colors.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), kRadius, kRadius);
+}

@@ -1,0 +1,42 @@
+#include "features/auth/widgets/login_version_label.h"
+
+#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/services/app_version_service.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/utils/login_version_label_helper.h"
+
+#include <QPointer>
+
+LoginVersionLabel::LoginVersionLabel(bool dark, QWidget *parent)
+    : QLabel(parent)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(10);
+    setFont(f);
+    setAlignment(Qt::AlignHCenter);
+    setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                      .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+}
+
+void LoginVersionLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    if (!requested_) {
+        requested_ = true;
+        requestVersion();
+    }
+}
+
+void LoginVersionLabel::requestVersion()
+{
+    QPointer<LoginVersionLabel> self(this);
+    DetachedTask::start([](QPointer<LoginVersionLabel> label) -> QCoro::Task<void> {
+        QCoro::Task<QString> pending = AppVersionService::getVersion();
+        const QString version = co_await std::move(pending);
+        // The screen may be gone by now; the answer is then dropped.
+        if (!label)
+            co_return;
+        label->version_ = version;
+        label->setText(LoginVersionLabelHelper::format(version));
+    }(self));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+
+#include <optional>
+
+// The running version under the sign-in form; empty until the version has been read.
+class LoginVersionLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit LoginVersionLabel(bool dark, QWidget *parent = nullptr);
+
+    const std::optional<QString> &version() const { return version_; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void requestVersion();
+
+    std::optional<QString> version_;
+    bool requested_ = false;
+};
