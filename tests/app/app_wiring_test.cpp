@@ -107,6 +107,8 @@ TEST_F(AppWiringTest, ABlockedVersionShowsTheUpdateDialogAndSignOutReturnsToSign
     EXPECT_EQ(postGate().generation(), generation + 1);
     ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->routes().size() == 1; }));
     EXPECT_FALSE(dynamic_cast<VyrelDialogRoute *>(navigator->topRoute()));
+    EXPECT_TRUE(testsupport::waitUntil([] { return !postGate().isRunning(); }))
+        << "the removed dialog must free the work for the next sign-in";
 }
 
 } // namespace
