@@ -52,12 +52,15 @@ void SignUpPage::rebuild()
     const bool dark = VyrelThemeScope::isDark();
 
     auto *content = new QWidget;
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    content->setMaximumWidth(AuthFormCard::kMaxWidth);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    column->setSpacing(0);
     column->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
     column->addWidget(new LoginBrandTitle(dark));
-    column->addSpacing(8);
+    column->addSpacing(24);
 
     auto *cardContent = new QWidget;
     auto *cardColumn = new QVBoxLayout(cardContent);
@@ -67,12 +70,13 @@ void SignUpPage::rebuild()
     form_ = new SignUpForm(dark, texts_, submitting_, [this] { submit(); });
     cardColumn->addWidget(form_);
     cardColumn->addWidget(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::compact));
-    column->addWidget(new AuthFormCard(dark, cardContent), 0, Qt::AlignHCenter);
+    column->addWidget(new AuthFormCard(dark, cardContent));
 
     auto *body = new AuthFormScrollBody(content, true);
     auto *header = new AuthSubPageAppBar(QStringLiteral("sign_up_title"), dark, true);
     AppPageScaffold *old = scaffold_;
-    scaffold_ = new AppPageScaffold(dark, body, header);
+    // The body starts below the header: the form should never sit under the glass.
+    scaffold_ = new AppPageScaffold(dark, body, header, AppGlassInsetMode::layout);
     layout()->addWidget(scaffold_);
     if (old)
         old->deleteLater();

@@ -144,15 +144,11 @@ void VerifyEmailPage::rebuild()
     column->addWidget(signOut_);
 
     auto *card = new AuthFormCard(dark, content);
-    auto *holder = new QWidget;
-    auto *centred = new QVBoxLayout(holder);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(card, 0, Qt::AlignHCenter);
-
-    auto *body = new AuthFormScrollBody(holder, false);
+    auto *body = new AuthFormScrollBody(card, false);
     auto *header = new AuthSubPageAppBar(QStringLiteral("verify_email_title"), dark, false);
     AppPageScaffold *old = scaffold_;
-    scaffold_ = new AppPageScaffold(dark, body, header);
+    // The body starts below the header: the form should never sit under the glass.
+    scaffold_ = new AppPageScaffold(dark, body, header, AppGlassInsetMode::layout);
     layout()->addWidget(scaffold_);
     if (old)
         old->deleteLater();

@@ -26,7 +26,12 @@ protected:
         pages->push(route(), false);
         window.show();
         testsupport::waitUntil([] { return false; }, 300);
-        window.grab().save(QDir(dir_).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        // Rendered rather than grabbed: the offscreen window's backing store does not hold the
+        // parts that the scroll body leaves to the page beneath it.
+        QImage image(window.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        window.render(&image);
+        image.save(QDir(dir_).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     }
 
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
