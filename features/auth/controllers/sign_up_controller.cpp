@@ -11,7 +11,8 @@ QCoro::Task<void> SignUpController::registerTenant(QString email, QString passwo
 {
     if (!registration_)
         registration_ = std::make_unique<TenantRegistrationService>();
-    co_await registration_->registerNewTenant(std::move(email), std::move(password));
+    QCoro::Task<void> registration = registration_->registerNewTenant(std::move(email), std::move(password));
+    co_await std::move(registration);
 }
 
 QCoro::Task<void> SignUpController::resendVerificationEmail()

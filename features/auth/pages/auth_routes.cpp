@@ -8,7 +8,6 @@
 
 #include <QWidget>
 
-// Placeholder pages until the sign-in screens land.
 AppRoute *makeLoginRoute() { return new AppPageRoute([] { return new LoginPage; }); }
 AppRoute *makeSignUpRoute() { return new AppPageRoute([] { return new SignUpPage; }); }
 AppRoute *makeForgotPasswordRoute() { return new AppPageRoute([] { return new ForgotPasswordPage; }); }

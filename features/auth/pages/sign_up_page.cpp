@@ -110,8 +110,9 @@ QCoro::Task<void> SignUpPage::runSubmit()
 
     const QPointer<SignUpPage> self(this);
     const std::shared_ptr<SignUpController> controller = controller_;
-    const QString email = *texts_.email;
-    const QString password = *texts_.password;
+    // The fields' texts as they stand when the registration starts, readable even if the page
+    // goes meanwhile.
+    const SignUpForm::TextControllers texts = texts_;
 
     co_await yieldToUi();
     if (!self || !isShown())
@@ -133,9 +134,11 @@ QCoro::Task<void> SignUpPage::runSubmit()
         co_return;
     }
 
+    const QString email = *texts.email;
     if (!failure) {
         try {
-            co_await controller->registerTenant(email, password);
+            QCoro::Task<void> registration = controller->registerTenant(email, *texts.password);
+            co_await std::move(registration);
         } catch (...) {
             failure = std::current_exception();
         }

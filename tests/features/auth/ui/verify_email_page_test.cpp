@@ -1,7 +1,6 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "features/auth/pages/verify_email_page.h"
-#include "features/auth/pages/verify_email_route.h"
 #include "features/auth/services/auth_email_not_verified_exception.h"
 #include "features/auth/services/auth_firestore_permission_denied_exception.h"
 #include "features/auth/services/auth_firestore_unavailable_exception.h"
@@ -111,7 +110,7 @@ TEST_F(VerifyEmailPageTest, SigningOutLeadsToTheSignInPageAlone)
     ASSERT_TRUE(testsupport::waitUntil([this] {
         return navigator->routes().size() == 1 && !top<VerifyEmailPage>() && !controller().isLoading();
     }));
-    EXPECT_FALSE(qobject_cast<VerifyEmailRoute *>(navigator->topRoute()));
+    EXPECT_STREQ(navigator->topRoute()->widget()->metaObject()->className(), "LoginPage");
     EXPECT_FALSE(AuthService::instance().currentFirebaseUser());
     EXPECT_FALSE(controller().pendingEmailVerification());
 }
