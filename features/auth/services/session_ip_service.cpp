@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <memory>
@@ -22,9 +23,14 @@ QCoro::Task<void> expireAfter(std::chrono::milliseconds limit, Completer<Arrival
     arrival.complete(Arrival::timedOut);
 }
 
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
+// Ends the request with the lookup. The reply belongs to its network manager, which may be gone
+// by then (the service that made the request was destroyed while it waited for its limit).
+struct ReplyGuard {
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard()
     {
+        if (!reply)
+            return;
         reply->disconnect();
         if (reply->isRunning())
             reply->abort();
@@ -69,8 +75,8 @@ QCoro::Task<std::optional<QString>> SessionIpService::fetchPublicIp()
     if (!url_.isValid())
         co_return std::nullopt;
     QNetworkRequest request(url_);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_->get(request));
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = manager_->get(request);
+    const ReplyGuard guard{raw};
 
     auto body = std::make_shared<QByteArray>();
     auto oversized = std::make_shared<bool>(false);
@@ -89,6 +95,8 @@ QCoro::Task<std::optional<QString>> SessionIpService::fetchPublicIp()
         expireAfter(kRequestLimit, arrival);
 
     const Arrival outcome = co_await arrival;
+    if (!guard.reply)
+        co_return std::nullopt;
     if (outcome == Arrival::timedOut || *oversized || raw->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)

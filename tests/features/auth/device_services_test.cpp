@@ -89,6 +89,14 @@ TEST_F(DeviceServicesTest, OnlyAPromptAddressFromTheEchoServiceCounts)
     const QUrl nowhere(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort()));
     closed.close();
     EXPECT_EQ(valueOf(SessionIpService(nowhere).fetchPublicIp()), std::nullopt);
+
+    // The service goes away while its lookup still waits for an answer.
+    echo.hang(QStringLiteral("/gone"));
+    auto service = std::make_unique<SessionIpService>(echo.baseUrl().resolved(QUrl(QStringLiteral("/gone"))));
+    QCoro::Task<std::optional<QString>> lookup = service->fetchPublicIp();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return echo.requestCount(QStringLiteral("/gone")) == 1; }));
+    service.reset();
+    EXPECT_EQ(valueOf(std::move(lookup)), std::nullopt);
 }
 
 } // namespace
