@@ -5,6 +5,8 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
 
+#include <QDebug>
+
 #include <exception>
 #include <utility>
 
@@ -100,6 +102,21 @@ QCoro::Task<void> AuthPostGateController::loadDeferredOrganizationSettings()
     co_await std::move(load);
 }
 
+namespace {
+
+QString describeFailure(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> AuthPostGateController::runScheduled()
 {
     if (!pendingWork_ || isRunning_)
@@ -122,10 +139,17 @@ QCoro::Task<void> AuthPostGateController::runScheduled()
         failure = std::current_exception();
     }
 
+    const bool tornDown = !isCurrent(run);
     if (run.epoch == epoch_) {
         isRunning_ = false;
         if (pendingWork_)
             startScheduled();
+    }
+    if (failure && tornDown) {
+        // The session this work belonged to ended while a step was under way (a sign-out clears
+        // the tenant under the step's feet); what it ran into concerns nobody any more.
+        qDebug().noquote() << "Post-sign-in work ended with its session: " + describeFailure(failure);
+        co_return;
     }
     if (failure)
         std::rethrow_exception(failure);

@@ -109,6 +109,8 @@ protected:
         };
         steps.refreshExchangeRates = [this]() -> QCoro::Task<void> {
             ran << QStringLiteral("rates");
+            if (signOutDuringRates)
+                postGate().reset();
             if (ratesFail)
                 throw std::runtime_error("rates feed down");
             co_return;
@@ -142,6 +144,7 @@ protected:
     bool sessionValid = true;
     bool blocked = false;
     bool ratesFail = false;
+    bool signOutDuringRates = false;
     std::optional<QString> recommended;
     std::function<void()> onClaim;
     Latch *claimLatch = nullptr;
@@ -302,6 +305,17 @@ TEST_F(AuthPostGateTest, AFailingStepReachesTheUncaughtErrorSinkAndFreesTheContr
     postGate().scheduleGuestBoot(true);
     runToEnd();
     EXPECT_EQ(ran, QStringList({QStringLiteral("rates"), QStringLiteral("network")}));
+
+    // A step that fails because its session was torn down under it is nobody's error.
+    ratesFail = true;
+    signOutDuringRates = true;
+    ran.clear();
+    uncaught.clear();
+    postGate().scheduleGuestBoot(true);
+    runToEnd();
+    EXPECT_EQ(ran, QStringList({QStringLiteral("rates")}));
+    EXPECT_TRUE(uncaught.isEmpty());
+    EXPECT_FALSE(postGate().isRunning());
 }
 
 } // namespace
