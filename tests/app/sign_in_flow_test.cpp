@@ -1,0 +1,273 @@
+#include "app/app_wiring.h"
+#include "cloud/auth/account_mailer.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_secondary_button.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_host.h"
+#include "core/app/app_error_handler.h"
+#include "core/localization/label_translation.h"
+#include "features/auth/pages/login_page.h"
+#include "features/auth/pages/sign_up_form.h"
+#include "features/auth/pages/sign_up_page.h"
+#include "features/auth/pages/verify_email_page.h"
+#include "features/auth/widgets/auth_form_input_group.h"
+#include "features/auth/widgets/auth_loading_primary_button.h"
+#include "features/auth/widgets/login_create_account_link.h"
+#include "features/auth/widgets/login_form.h"
+#include "features/auth/widgets/login_session_revocation_banner.h"
+#include "features/shell/pages/app_shell_page.h"
+#include "tests/app/splash_fixture.h"
+#include "tests/features/auth/session_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using accounts::succeed;
+using accounts::valueOf;
+
+constexpr const char *kOwner = "owner@tankworks.test";
+
+// The application as it starts: its real wiring, the splash as the first route, and a user who
+// only has the keyboard and the mouse.
+class SignInFlowTest : public SplashFixture {
+protected:
+    void SetUp() override
+    {
+        SplashFixture::SetUp();
+        // Passwords are hashed and account work runs on worker threads in real time, so this
+        // walk through the screens runs on the real clock.
+        AppClock::setInstanceForTesting(nullptr);
+        AppVersionService::setVersionForTesting(QStringLiteral("2.4.1"));
+        SessionRevocationNoticeStore::instance().clear();
+        installAppWiring();
+    }
+
+    void TearDown() override
+    {
+        otherDevice.reset();
+        SessionRevocationNoticeStore::instance().clear();
+        AppVersionService::setVersionForTesting(std::nullopt);
+        AppErrorHandler::resetForTesting();
+        SplashFixture::TearDown();
+    }
+
+    // Waits on the real clock, letting replaced routes go, until `done` holds; whether it did.
+    static bool settle(const std::function<bool()> &done, int timeoutMs = 30000)
+    {
+        return testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        }, timeoutMs);
+    }
+
+    template <class Page>
+    Page *page() const
+    {
+        return qobject_cast<Page *>(topPage());
+    }
+
+    // Settles on `Page` as the only route the user can go back through, or fails.
+    template <class Page>
+    Page *arriveAt(int routes = 1)
+    {
+        const bool arrived = settle([&] { return page<Page>() && navigator->routes().size() == routes; });
+        EXPECT_TRUE(arrived) << Page::staticMetaObject.className() << " not reached; on "
+                             << (topPage() ? topPage()->metaObject()->className() : "nothing");
+        return arrived ? page<Page>() : nullptr;
+    }
+
+    static void type(AppLabeledTextField *field, const QString &text)
+    {
+        field->editor()->setFocus();
+        field->editor()->selectAll();
+        QTest::keyClicks(field->editor(), text);
+    }
+
+    void signInOnThePage(const QString &email, const QString &password)
+    {
+        LoginPage *login = page<LoginPage>();
+        ASSERT_TRUE(login);
+        type(login->form()->inputs()->fields().at(0), email);
+        type(login->form()->inputs()->fields().at(1), password);
+        QTest::mouseClick(login->form()->submitButton(), Qt::LeftButton);
+    }
+
+    static QString toastText()
+    {
+        AppSnackBarHost *toast = AppSnackBar::current();
+        return toast ? toast->message() : QString();
+    }
+
+    // The link of the newest verification e-mail in the outbox, applied from outside the
+    // application the way the account-link command applies it.
+    void verifyFromTheOutbox()
+    {
+        const QDir outbox(settings.outboxDir);
+        const QStringList mails = outbox.entryList({QStringLiteral("*-verifyEmail.eml")}, QDir::Files, QDir::Name);
+        ASSERT_FALSE(mails.isEmpty()) << "no verification e-mail in the outbox";
+        QFile mail(outbox.filePath(mails.last()));
+        ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
+        static const QRegularExpression link(QStringLiteral("mode=verifyEmail&oobCode=([A-Za-z0-9_-]+)"));
+        const QRegularExpressionMatch match = link.match(QString::fromUtf8(mail.readAll()));
+        ASSERT_TRUE(match.hasMatch());
+        cloud::FirebaseAuth outside(cloud::AuthStore::open(settings.databasePath),
+                                    std::make_shared<cloud::AccountMailer>(settings));
+        succeed(outside.applyActionCode(match.captured(1)));
+    }
+
+    std::optional<ActiveSession> seat(const QString &company, const QString &uid)
+    {
+        const cloud::DocumentSnapshot snapshot =
+            valueOf(store->doc(QStringLiteral("companies/%1/users/%2/active_session/current").arg(company, uid)).get());
+        return snapshot.exists() ? std::optional(ActiveSession::fromMap(snapshot.data())) : std::nullopt;
+    }
+
+    accounts::MemorySecureStore *otherDeviceStore = nullptr;
+    std::unique_ptr<SessionController> otherDevice;
+    LoopbackHttpServer echo;
+};
+
+// A new firm from an empty database: sign-up, the e-mail from the outbox, the shell as its root
+// manager with the seat claimed; a sign-out gives the seat up and a second sign-in takes it again.
+TEST_F(SignInFlowTest, ANewFirmSignsUpVerifiesWorksSignsOutAndSignsInAgain)
+{
+    openSplash(QSize(1000, 700));
+    LoginPage *login = arriveAt<LoginPage>();
+    ASSERT_TRUE(login);
+
+    QTest::mouseClick(login->form()->createAccountLink()->button(), Qt::LeftButton);
+    SignUpPage *signUp = arriveAt<SignUpPage>(2);
+    ASSERT_TRUE(signUp);
+    type(signUp->form()->emailField(), QString::fromLatin1(kOwner));
+    type(signUp->form()->passwordField(), QString::fromLatin1(kPassword));
+    type(signUp->form()->confirmationField(), QString::fromLatin1(kPassword));
+    QTest::mouseClick(signUp->form()->submitButton(), Qt::LeftButton);
+
+    // The sign-in page stays beneath the verification page, which nothing leaves but its buttons.
+    VerifyEmailPage *verify = arriveAt<VerifyEmailPage>(2);
+    ASSERT_TRUE(verify);
+    EXPECT_EQ(verify->email(), QString::fromLatin1(kOwner));
+    verifyFromTheOutbox();
+    QTest::mouseClick(verify->continueButton(), Qt::LeftButton);
+
+    ASSERT_TRUE(arriveAt<AppShellPage>());
+    ASSERT_TRUE(controller().currentUser());
+    const AppUser founder = *controller().currentUser();
+    EXPECT_TRUE(founder.isRoot());
+    EXPECT_TRUE(founder.isManager());
+    const QString company = CompanyContext::instance().companyId();
+    ASSERT_FALSE(company.isEmpty());
+    // The shell started the post-sign-in work after its first frame: the seat is this computer's.
+    ASSERT_TRUE(settle([&] {
+        const std::optional<ActiveSession> held = seat(company, founder.id());
+        return held && !isReleasedSession(*held) && !AuthPostGateController::instance().isRunning();
+    }));
+
+    const QString signOutFailure = accounts::failureText(controller().signOut());
+    EXPECT_TRUE(signOutFailure.isEmpty()) << signOutFailure.toStdString();
+    ASSERT_TRUE(arriveAt<LoginPage>());
+    EXPECT_FALSE(page<LoginPage>()->revocationBanner()->isVisible()) << "a voluntary sign-out explains nothing";
+    ASSERT_TRUE(seat(company, founder.id()));
+    EXPECT_TRUE(isReleasedSession(*seat(company, founder.id())));
+
+    signInOnThePage(QString::fromLatin1(kOwner), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(arriveAt<AppShellPage>());
+    EXPECT_EQ(controller().currentUser()->id(), founder.id());
+    EXPECT_TRUE(settle([&] {
+        const std::optional<ActiveSession> held = seat(company, founder.id());
+        return held && !isReleasedSession(*held);
+    }));
+}
+
+// Whether the address has no account or the password is wrong, the sign-in page says the same.
+TEST_F(SignInFlowTest, AWrongPasswordAndAnUnknownAccountLookAlike)
+{
+    registerFirm(QString::fromLatin1(kOwner));
+    openSplash();
+    ASSERT_TRUE(arriveAt<LoginPage>());
+
+    QStringList messages;
+    for (const auto &[email, password] : {std::pair{kOwner, "not-the-password"}, std::pair{"nobody@tankworks.test", kPassword}}) {
+        signInOnThePage(QString::fromLatin1(email), QString::fromLatin1(password));
+        ASSERT_TRUE(settle([] { return !toastText().isEmpty(); })) << email;
+        messages << toastText();
+        AppSnackBar::current()->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(messages, QStringList(2, LabelTranslation::translate(QStringLiteral("login_error_invalid_credentials"))));
+    EXPECT_FALSE(controller().isSignedIn());
+}
+
+// A firm that signed up but never opened its e-mail is sent to the verification page with the
+// address as typed into the sign-in form.
+TEST_F(SignInFlowTest, AnUnverifiedSignInLandsOnVerificationWithTheTypedAddress)
+{
+    TenantRegistrationService registration;
+    succeed(registration.registerNewTenant(QString::fromLatin1(kOwner), QString::fromLatin1(kPassword)));
+    QCoro::waitFor(auth()->signOut());
+    openSplash();
+    ASSERT_TRUE(arriveAt<LoginPage>());
+
+    signInOnThePage(QStringLiteral(" Owner@TankWorks.test "), QString::fromLatin1(kPassword));
+    VerifyEmailPage *verify = arriveAt<VerifyEmailPage>();
+    ASSERT_TRUE(verify);
+    EXPECT_EQ(verify->email(), QStringLiteral("Owner@TankWorks.test"));
+}
+
+// The same user signs in on a second computer: this one is signed out at once and its sign-in
+// page names the computer that took the session over and its public address.
+TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
+{
+    const auto [company, uid] = registerFirm(QString::fromLatin1(kOwner));
+    openSplash();
+    ASSERT_TRUE(arriveAt<LoginPage>());
+    signInOnThePage(QString::fromLatin1(kOwner), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(arriveAt<AppShellPage>());
+    ASSERT_TRUE(settle([&, company = company] {
+        const std::optional<ActiveSession> held = seat(company, uid);
+        return held && !isReleasedSession(*held);
+    }));
+    const QString thisComputer = seat(company, uid)->deviceId;
+
+    // The other computer: its own device id, name and public address, on the same database.
+    auto secure = std::make_shared<accounts::MemorySecureStore>();
+    auto identity = std::make_shared<DeviceIdentityService>([secure] { return secure; });
+    echo.answer(QStringLiteral("/ip"), 200, "198.51.100.24\n");
+    otherDevice = std::make_unique<SessionController>(
+        std::make_unique<DeviceContextService>(identity, [] {
+            return DeviceContextService::Metadata{QStringLiteral("  WORKSHOP-PC "), QStringLiteral("Windows 23H2")};
+        }),
+        std::make_unique<SessionIpService>(echo.baseUrl().resolved(QUrl(QStringLiteral("/ip")))));
+    auto claiming = otherDevice->claimAndBind(uid);
+    ASSERT_TRUE(settle([&] { return claiming.isReady(); }));
+    // Only the claim matters here; the other computer's own listener would outlive this one's
+    // sign-in identity, which both share in this process.
+    otherDevice.reset();
+
+    LoginPage *login = arriveAt<LoginPage>();
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(controller().isSignedIn());
+    LoginSessionRevocationBanner *banner = login->revocationBanner();
+    ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->messageLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
+    EXPECT_EQ(banner->deviceLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + QStringLiteral("WORKSHOP-PC"));
+    EXPECT_EQ(banner->ipLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + QStringLiteral("198.51.100.24"));
+    // The computer that lost the seat left the new holder's record alone.
+    const std::optional<ActiveSession> held = seat(company, uid);
+    ASSERT_TRUE(held);
+    EXPECT_NE(held->deviceId, thisComputer);
+    EXPECT_EQ(held->deviceName, QStringLiteral("  WORKSHOP-PC "));
+}
+
+} // namespace
