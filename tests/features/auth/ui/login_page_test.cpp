@@ -151,7 +151,11 @@ TEST_F(LoginPageTest, AVerifiedAccountOpensTheShellAloneAndStartsThePostSignInWo
         return screen.navigator()->findChild<AppShellPage *>() != nullptr;
     }));
     EXPECT_EQ(screen.navigator()->routes().size(), 1);
-    EXPECT_TRUE(screen.page.isNull());
+    // The sign-in page goes with the deferred deletion of the routes it was replaced with.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return screen.page.isNull();
+    }));
     ASSERT_TRUE(controller().currentUser().has_value());
     EXPECT_EQ(controller().currentUser()->id(), uid);
     // The sign-in scheduled the work and the screen started it.
