@@ -5,6 +5,8 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
 #include "core/app/app_error_handler.h"
+#include "core/app/theme/app_font_loader.h"
+#include "core/stores/app_settings.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_form.h"
@@ -130,16 +132,11 @@ protected:
         return snapshot.exists() ? std::optional(ActiveSession::fromMap(snapshot.data())) : std::nullopt;
     }
 
-    accounts::MemorySecureStore *otherDeviceStore = nullptr;
-    std::unique_ptr<SessionController> otherDevice;
-    LoopbackHttpServer echo;
-};
-
-// A new firm from an empty database: sign-up, the e-mail from the outbox, the shell as its root
-// manager with the seat claimed; a sign-out gives the seat up and a second sign-in takes it again.
-TEST_F(SignInFlowTest, ANewFirmSignsUpVerifiesWorksSignsOutAndSignsInAgain)
-{
-    openSplash(QSize(1000, 700));
+    // From the splash of an empty installation through sign-up and the e-mail's link to the
+    // press on continue.
+    void signUpThroughTheScreens(QSize windowSize)
+    {
+    openSplash(windowSize);
     LoginPage *login = arriveAt<LoginPage>();
     ASSERT_TRUE(login);
 
@@ -158,6 +155,18 @@ TEST_F(SignInFlowTest, ANewFirmSignsUpVerifiesWorksSignsOutAndSignsInAgain)
     verifyFromTheOutbox();
     QTest::mouseClick(verify->continueButton(), Qt::LeftButton);
 
+    }
+
+    accounts::MemorySecureStore *otherDeviceStore = nullptr;
+    std::unique_ptr<SessionController> otherDevice;
+    LoopbackHttpServer echo;
+};
+
+// A new firm from an empty database: sign-up, the e-mail from the outbox, the shell as its root
+// manager with the seat claimed; a sign-out gives the seat up and a second sign-in takes it again.
+TEST_F(SignInFlowTest, ANewFirmSignsUpVerifiesWorksSignsOutAndSignsInAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(signUpThroughTheScreens(QSize(1000, 700)));
     ASSERT_TRUE(arriveAt<AppShellPage>());
     ASSERT_TRUE(controller().currentUser());
     const AppUser founder = *controller().currentUser();
@@ -268,6 +277,24 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     ASSERT_TRUE(held);
     EXPECT_NE(held->deviceId, thisComputer);
     EXPECT_EQ(held->deviceName, QStringLiteral("  WORKSHOP-PC "));
+}
+
+// Not a check: the shell a new firm's founder lands in, for the README. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+TEST_F(SignInFlowTest, DISABLED_CaptureTheShellAfterSignUp)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    ASSERT_NO_FATAL_FAILURE(signUpThroughTheScreens(QSize(1280, 720)));
+    ASSERT_TRUE(arriveAt<AppShellPage>());
+    for (const bool dark : {false, true}) {
+        AppSettings::instance().setThemeMode(dark ? AppSettings::ThemeMode::Dark : AppSettings::ThemeMode::Light);
+        testsupport::waitUntil([] { return false; }, 700);
+        navigator->grab().save(QDir(dir).filePath(dark ? QStringLiteral("shell-after-sign-up-dark.png")
+                                                       : QStringLiteral("shell-after-sign-up-light.png")));
+    }
+    AppSettings::instance().setThemeMode(AppSettings::ThemeMode::System);
 }
 
 } // namespace
