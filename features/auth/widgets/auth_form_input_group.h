@@ -9,7 +9,7 @@
 
 class AppLabeledTextField;
 
-// The labelled inputs of an auth form, one per specification, in order, 8 px apart.
+// The labelled inputs of an auth form, one per field description, in order, 8 px apart.
 class AuthFormInputGroup : public QWidget {
     Q_OBJECT
 
