@@ -44,7 +44,7 @@ QCoro::Task<void> AuthPermissionSync::changePassword(QString currentPassword, QS
         co_await auth.updatePassword(newPassword);
         if (controller_.currentUser_ && controller_.currentUser_->mustChangePassword()) {
             const AppUser cleared = controller_.currentUser_->withMustChangePassword(false);
-            co_await controller_.userRepository()->updateUser(cleared);
+            co_await controller_.userRepository()->clearMustChangePassword(cleared.id());
             controller_.publishUser(cleared);
         }
     } catch (...) {

@@ -146,3 +146,11 @@ QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
     co_await FirebaseConnectivityGuard::requireAccess();
     co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
 }
+
+QCoro::Task<void> FirestoreUserRepository::clearMustChangePassword(QString userId)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    cloud::MapValue cleared;
+    cleared.emplace(QString::fromLatin1("mustChangePassword"), cloud::Value(false));
+    co_await collection().doc(userId).set(cleared, cloud::SetOptions::merge());
+}

@@ -19,6 +19,7 @@ public:
     UserWatch watchUsers(UsersCallback onUsers, ErrorCallback onError = {}) override;
     QCoro::Task<void> addUser(AppUser user) override;
     QCoro::Task<void> updateUser(AppUser user) override;
+    QCoro::Task<void> clearMustChangePassword(QString userId) override;
 
 private:
     static cloud::CollectionReference collection();

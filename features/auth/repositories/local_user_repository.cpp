@@ -99,6 +99,18 @@ QCoro::Task<void> LocalUserRepository::addUser(AppUser user)
     save(users);
 }
 
+QCoro::Task<void> LocalUserRepository::clearMustChangePassword(QString userId)
+{
+    QList<AppUser> users = co_await getUsers();
+    for (AppUser &stored : users) {
+        if (stored.id() == userId) {
+            stored = stored.withMustChangePassword(false);
+            save(users);
+            co_return;
+        }
+    }
+}
+
 QCoro::Task<void> LocalUserRepository::updateUser(AppUser user)
 {
     QList<AppUser> users = co_await getUsers();

@@ -26,4 +26,7 @@ public:
     virtual QCoro::Task<void> addUser(AppUser user) = 0;
     // Merges the user's full record into the one with its id.
     virtual QCoro::Task<void> updateUser(AppUser user) = 0;
+    // Clears the temporary-password flag alone: a user may change nothing else of its own record,
+    // and a full record written over an older one would add fields it never had.
+    virtual QCoro::Task<void> clearMustChangePassword(QString userId) = 0;
 };

@@ -290,7 +290,13 @@ TEST_F(AuthControllerTest, PermissionSyncFollowsOnlyTheSignedInUser)
     succeed(sync.refreshCurrentUserProfile());
     EXPECT_TRUE(AppSettings::instance().isManager());
 
-    // A clerk with a temporary password changes it; the flag is cleared in the tenant.
+    // A clerk with a temporary password changes it; the flag is cleared in the tenant, also in a
+    // record from an older version that lacks most of today's fields.
+    succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(company, clerk))
+                .set({{QStringLiteral("id"), clerk},
+                      {QStringLiteral("name"), QStringLiteral("Clerk")},
+                      {QStringLiteral("email"), QStringLiteral("clerk@firm.test")},
+                      {QStringLiteral("mustChangePassword"), true}}));
     succeed(controller().signOut());
     ASSERT_FALSE(signIn(QStringLiteral("clerk@firm.test")));
     EXPECT_TRUE(failureOf(sync.changePassword(QStringLiteral("wrong-one"), QStringLiteral("n3w-pass!"))));
