@@ -158,7 +158,7 @@ private:
 
 } // namespace
 
-QList<LegalDocumentLinks::Spec> LegalDocumentLinks::documents()
+QList<LegalDocumentLinks::Document> LegalDocumentLinks::documents()
 {
     return {
         {QStringLiteral("legal_terms_of_use"), [] { return ExternalUrlLauncherService::openTermsOfUse(); }},
@@ -167,10 +167,10 @@ QList<LegalDocumentLinks::Spec> LegalDocumentLinks::documents()
     };
 }
 
-void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Spec &spec)
+void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Document &document)
 {
     QPointer<QWidget> guard(context);
-    const bool opened = spec.open && spec.open();
+    const bool opened = document.open && document.open();
     if (!opened && guard)
         AppSnackBar::show(guard, LabelTranslation::translate(QStringLiteral("legal_link_open_failed")),
                           AppSnackBarType::alert);
@@ -179,14 +179,14 @@ void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Spec &spe
 LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent)
     : QWidget(parent)
 {
-    const QList<Spec> specs = documents();
+    const QList<Document> entries = documents();
     if (layout == Layout::compact) {
         auto *flow = new CentredFlowLayout(4);
         setLayout(flow);
-        for (const Spec &spec : specs) {
-            auto *button = new LegalTextButton(LabelTranslation::translate(spec.labelKey), dark);
+        for (const Document &document : entries) {
+            auto *button = new LegalTextButton(LabelTranslation::translate(document.labelKey), dark);
             connect(button, &QAbstractButton::clicked, this,
-                    [this, spec] { openLegalDocumentLink(this, spec); });
+                    [this, document] { openLegalDocumentLink(this, document); });
             flow->addWidget(button);
             links_ << button;
         }
@@ -196,9 +196,9 @@ LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent
         return;
     }
     QList<QWidget *> rows;
-    for (const Spec &spec : specs) {
-        auto *row = new AppShortcutLink(dark, std::nullopt, LabelTranslation::translate(spec.labelKey),
-                                        [this, spec] { openLegalDocumentLink(this, spec); });
+    for (const Document &document : entries) {
+        auto *row = new AppShortcutLink(dark, std::nullopt, LabelTranslation::translate(document.labelKey),
+                                        [this, document] { openLegalDocumentLink(this, document); });
         row->setLabelSize(14);
         rows << row;
         links_ << row;

@@ -15,17 +15,17 @@ class LegalDocumentLinks : public QWidget {
 public:
     enum class Layout { compact, stacked };
 
-    struct Spec {
+    struct Document {
         QString labelKey;
         std::function<bool()> open;
     };
 
     LegalDocumentLinks(bool dark, Layout layout, QWidget *parent = nullptr);
 
-    static QList<Spec> documents();
+    static QList<Document> documents();
     QList<QAbstractButton *> links() const { return links_; }
-    // Opens the document of `spec`, with the failure toast.
-    static void openLegalDocumentLink(QWidget *context, const Spec &spec);
+    // Opens `document`, with the failure toast.
+    static void openLegalDocumentLink(QWidget *context, const Document &document);
 
 private:
     QList<QAbstractButton *> links_;

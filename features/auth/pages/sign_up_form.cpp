@@ -11,9 +11,9 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     : QWidget(parent)
     , formState_(this)
 {
-    std::vector<AuthFormInputFieldSpec> specs(3);
+    std::vector<AuthFormInputFieldSpec> fields(3);
 
-    AuthFormInputFieldSpec &email = specs[0];
+    AuthFormInputFieldSpec &email = fields[0];
     email.textController = texts.email;
     email.labelKey = QStringLiteral("email");
     email.email = true;
@@ -21,7 +21,7 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     email.textInputAction = AuthFormInputFieldSpec::InputAction::next;
     email.validator = [](const QString &text) { return SignUpFormValidation::validateEmail(text); };
 
-    AuthFormInputFieldSpec &password = specs[1];
+    AuthFormInputFieldSpec &password = fields[1];
     password.textController = texts.password;
     password.labelKey = QStringLiteral("sign_up_password");
     password.obscured = true;
@@ -29,7 +29,7 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     password.textInputAction = AuthFormInputFieldSpec::InputAction::next;
     password.validator = [](const QString &text) { return SignUpFormValidation::validatePassword(text); };
 
-    AuthFormInputFieldSpec &confirmation = specs[2];
+    AuthFormInputFieldSpec &confirmation = fields[2];
     confirmation.textController = texts.confirmation;
     confirmation.labelKey = QStringLiteral("sign_up_password_confirm");
     confirmation.obscured = true;
@@ -45,7 +45,7 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    fields_ = new AuthFormInputGroup(dark, std::move(specs), this);
+    fields_ = new AuthFormInputGroup(dark, std::move(fields), this);
     column->addWidget(fields_);
     submit_ = new AuthLoadingPrimaryButton(submitting, QStringLiteral("sign_up_submit"),
                                            std::move(onSubmit), dark, !submitting, this);

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-AuthFormInputGroup::AuthFormInputGroup(bool, std::vector<AuthFormInputFieldSpec> specs,
+AuthFormInputGroup::AuthFormInputGroup(bool, std::vector<AuthFormInputFieldSpec> descriptions,
                                        QWidget *parent)
     : QWidget(parent)
 {
@@ -15,35 +15,35 @@ AuthFormInputGroup::AuthFormInputGroup(bool, std::vector<AuthFormInputFieldSpec>
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const AuthFormInputFieldSpec &spec = specs[i];
-        if (!spec.autofillHints.isEmpty())
+    for (std::size_t i = 0; i < descriptions.size(); ++i) {
+        const AuthFormInputFieldSpec &described = descriptions[i];
+        if (!described.autofillHints.isEmpty())
             autofillGroup_ = true;
 
         AppLabeledTextField::Options options;
-        options.label = LabelTranslation::translate(spec.labelKey);
-        options.keyboardType = spec.email ? AppKeyboardType::emailAddress : AppKeyboardType::text;
-        options.capitalization = spec.email || spec.obscured ? AppTextCapitalization::none
+        options.label = LabelTranslation::translate(described.labelKey);
+        options.keyboardType = described.email ? AppKeyboardType::emailAddress : AppKeyboardType::text;
+        options.capitalization = described.email || described.obscured ? AppTextCapitalization::none
                                                              : AppTextCapitalization::sentences;
-        const bool last = i + 1 == specs.size();
-        const AuthFormInputFieldSpec::InputAction action = spec.textInputAction.value_or(
+        const bool last = i + 1 == descriptions.size();
+        const AuthFormInputFieldSpec::InputAction action = described.textInputAction.value_or(
             last ? AuthFormInputFieldSpec::InputAction::done
                  : AuthFormInputFieldSpec::InputAction::next);
         options.inputAction = action == AuthFormInputFieldSpec::InputAction::next
                                   ? AppTextInputAction::next
                                   : AppTextInputAction::done;
-        options.obscure = spec.obscured;
-        options.autofillHints = spec.autofillHints;
+        options.obscure = described.obscured;
+        options.autofillHints = described.autofillHints;
         options.enabled = true;
-        options.validator = spec.validator;
+        options.validator = described.validator;
         options.errorsAreTranslationKeys = true;
-        if (spec.submitAction) {
-            std::function<void()> submit = spec.submitAction;
+        if (described.submitAction) {
+            std::function<void()> submit = described.submitAction;
             options.onSubmitted = [submit](const QString &) { submit(); };
         }
 
         auto *field = new AppLabeledTextField(std::move(options), this);
-        if (const std::shared_ptr<QString> controller = spec.textController) {
+        if (const std::shared_ptr<QString> controller = described.textController) {
             field->setText(*controller);
             connect(field->editor(), &QLineEdit::textChanged, field,
                     [controller](const QString &text) { *controller = text; });

@@ -48,19 +48,19 @@ TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInControll
     auto password = std::make_shared<QString>();
     auto name = std::make_shared<QString>();
     int submits = 0;
-    std::vector<AuthFormInputFieldSpec> specs(3);
-    specs[0].textController = email;
-    specs[0].labelKey = QStringLiteral("email");
-    specs[0].email = true;
-    specs[0].autofillHints = {QStringLiteral("email")};
-    specs[1].textController = password;
-    specs[1].labelKey = QStringLiteral("login_password");
-    specs[1].obscured = true;
-    specs[2].textController = name;
-    specs[2].labelKey = QStringLiteral("app_name");
-    specs[2].submitAction = [&submits] { ++submits; };
+    std::vector<AuthFormInputFieldSpec> fields(3);
+    fields[0].textController = email;
+    fields[0].labelKey = QStringLiteral("email");
+    fields[0].email = true;
+    fields[0].autofillHints = {QStringLiteral("email")};
+    fields[1].textController = password;
+    fields[1].labelKey = QStringLiteral("login_password");
+    fields[1].obscured = true;
+    fields[2].textController = name;
+    fields[2].labelKey = QStringLiteral("app_name");
+    fields[2].submitAction = [&submits] { ++submits; };
 
-    AuthFormInputGroup group(false, specs);
+    AuthFormInputGroup group(false, fields);
     ASSERT_EQ(group.fields().size(), 3);
     EXPECT_TRUE(group.isAutofillGroup());
     const auto &f = group.fields();
@@ -83,9 +83,9 @@ TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInControll
     EXPECT_EQ(submits, 1);
 
     // An explicit action wins over the position rule.
-    specs[0].textInputAction = AuthFormInputFieldSpec::InputAction::done;
-    specs[2].textInputAction = AuthFormInputFieldSpec::InputAction::next;
-    AuthFormInputGroup explicitGroup(true, specs);
+    fields[0].textInputAction = AuthFormInputFieldSpec::InputAction::done;
+    fields[2].textInputAction = AuthFormInputFieldSpec::InputAction::next;
+    AuthFormInputGroup explicitGroup(true, fields);
     EXPECT_EQ(explicitGroup.fields()[0]->options().inputAction, AppTextInputAction::done);
     EXPECT_EQ(explicitGroup.fields()[2]->options().inputAction, AppTextInputAction::next);
 }
@@ -93,14 +93,14 @@ TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInControll
 TEST(AuthFormComponentsTest, GroupShowsValidatorKeysAsTextOnlyWhenTheFormValidates)
 {
     auto email = std::make_shared<QString>();
-    AuthFormInputFieldSpec spec;
-    spec.textController = email;
-    spec.labelKey = QStringLiteral("email");
-    spec.email = true;
-    spec.validator = [](const QString &t) { return LoginFormValidation::validateEmail(t); };
+    AuthFormInputFieldSpec described;
+    described.textController = email;
+    described.labelKey = QStringLiteral("email");
+    described.email = true;
+    described.validator = [](const QString &t) { return LoginFormValidation::validateEmail(t); };
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
-    auto *group = new AuthFormInputGroup(false, {spec});
+    auto *group = new AuthFormInputGroup(false, {described});
     layout->addWidget(group);
     AppLabeledTextField *field = group->fields().first();
 
