@@ -20,17 +20,6 @@ std::function<QCoro::Task<void>()> &configuratorLoader()
     return loader;
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // The steps that only read local data: a damaged preference must not keep the app from
 // opening, so a failure is logged and the start-up goes on with what the step left behind
 // (an unresolved tenant, default settings).
@@ -43,7 +32,7 @@ QCoro::Task<void> runLocalStep(const std::function<QCoro::Task<void>()> &step)
         failure = std::current_exception();
     }
     if (failure)
-        qDebug().noquote() << QStringLiteral("Start-up step failed: ") + describe(failure);
+        qDebug().noquote() << QStringLiteral("Start-up step failed: ") + AppErrorHandler::describe(failure);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 
+#include "core/app/app_error_handler.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -102,21 +103,6 @@ QCoro::Task<void> AuthPostGateController::loadDeferredOrganizationSettings()
     co_await std::move(load);
 }
 
-namespace {
-
-QString describeFailure(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 QCoro::Task<void> AuthPostGateController::runScheduled()
 {
     if (!pendingWork_ || isRunning_)
@@ -148,7 +134,7 @@ QCoro::Task<void> AuthPostGateController::runScheduled()
     if (failure && tornDown) {
         // The session this work belonged to ended while a step was under way (a sign-out clears
         // the tenant under the step's feet); what it ran into concerns nobody any more.
-        qDebug().noquote() << "Post-sign-in work ended with its session: " + describeFailure(failure);
+        qDebug().noquote() << "Post-sign-in work ended with its session: " + AppErrorHandler::describe(failure);
         co_return;
     }
     if (failure)

@@ -1,5 +1,6 @@
 #include "features/calculator/services/tank_configurator_preferences_service.h"
 
+#include "core/app/app_error_handler.h"
 #include "core/stores/local_preferences.h"
 #include "features/calculator/constants/calculator_constants.h"
 
@@ -9,21 +10,6 @@
 
 #include <exception>
 #include <stdexcept>
-
-namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 TankConfiguratorPreferencesService &TankConfiguratorPreferencesService::instance()
 {
@@ -54,7 +40,7 @@ std::optional<TankConfiguratorPreferencesModel> TankConfiguratorPreferencesServi
         return TankConfiguratorPreferencesModel::fromJson(document.object());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Configurator preferences load error: ")
-                                  + describe(std::current_exception());
+                                  + AppErrorHandler::describe(std::current_exception());
         return std::nullopt;
     }
 }
@@ -66,7 +52,7 @@ void TankConfiguratorPreferencesService::saveNow(const TankConfiguratorPreferenc
                                                record.toJsonText());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Configurator preferences save error: ")
-                                  + describe(std::current_exception());
+                                  + AppErrorHandler::describe(std::current_exception());
     }
 }
 
