@@ -1,9 +1,7 @@
 #include "app/app_wiring.h"
-#include "cloud/auth/account_mailer.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
-#include "common/widgets/app_snack_bar_host.h"
 #include "core/app/app_error_handler.h"
 #include "core/app/theme/app_font_loader.h"
 #include "core/stores/app_settings.h"
@@ -19,13 +17,13 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "tests/app/splash_fixture.h"
+#include "tests/common/widget_test_support.h"
+#include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -102,27 +100,15 @@ protected:
         QTest::mouseClick(login->form()->submitButton(), Qt::LeftButton);
     }
 
-    static QString toastText()
-    {
-        AppSnackBarHost *toast = AppSnackBar::current();
-        return toast ? toast->message() : QString();
-    }
+    static QString toastText() { return currentToastText(); }
 
     // The link of the newest verification e-mail in the outbox, applied from outside the
     // application the way the account-link command applies it.
     void verifyFromTheOutbox()
     {
-        const QDir outbox(settings.outboxDir);
-        const QStringList mails = outbox.entryList({QStringLiteral("*-verifyEmail.eml")}, QDir::Files, QDir::Name);
-        ASSERT_FALSE(mails.isEmpty()) << "no verification e-mail in the outbox";
-        QFile mail(outbox.filePath(mails.last()));
-        ASSERT_TRUE(mail.open(QIODevice::ReadOnly));
-        static const QRegularExpression link(QStringLiteral("mode=verifyEmail&oobCode=([A-Za-z0-9_-]+)"));
-        const QRegularExpressionMatch match = link.match(QString::fromUtf8(mail.readAll()));
-        ASSERT_TRUE(match.hasMatch());
-        cloud::FirebaseAuth outside(cloud::AuthStore::open(settings.databasePath),
-                                    std::make_shared<cloud::AccountMailer>(settings));
-        succeed(outside.applyActionCode(match.captured(1)));
+        const QStringList codes = accounts::verificationCodesIn(settings.outboxDir);
+        ASSERT_FALSE(codes.isEmpty()) << "no verification e-mail in the outbox";
+        accounts::applyActionCodeFromOutside(settings, codes.last());
     }
 
     std::optional<ActiveSession> seat(const QString &company, const QString &uid)

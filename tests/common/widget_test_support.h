@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/widgets/app_haptics.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_host.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/app_page_route.h"
 #include "core/navigation/navigation_service.h"
@@ -11,6 +13,13 @@
 #include <QWidget>
 
 #include <memory>
+
+// The message of the toast on screen; empty when there is none.
+inline QString currentToastText()
+{
+    AppSnackBarHost *toast = AppSnackBar::current();
+    return toast ? toast->message() : QString();
+}
 
 // A window with the application's navigator, showing `page` as its first route.
 struct NavigatorWindow {

@@ -57,11 +57,7 @@ struct LoginScreen {
     NavigatorWindow window;
 };
 
-QString toastText()
-{
-    AppSnackBarHost *host = AppSnackBar::current();
-    return host ? host->message() : QString();
-}
+QString toastText() { return currentToastText(); }
 
 class LoginPageTest : public AccountsFixture {
 protected:
