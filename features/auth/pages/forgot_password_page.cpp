@@ -10,6 +10,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/services/password_reset_unavailable_exception.h"
+#include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
@@ -52,16 +53,8 @@ void ForgotPasswordPage::build()
         delete scaffold_;
     const bool dark = AppSettings::instance().isDark();
 
-    auto *column = new QWidget;
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    column->setMaximumWidth(AuthFormCard::kMaxWidth);
-    auto *items = new QVBoxLayout(column);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(0);
-    items->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
-    items->addSpacing(12);
-    items->addWidget(new LoginBrandTitle(dark));
-    items->addSpacing(24);
+    auto *column = new AuthBrandedColumn(dark);
+    QVBoxLayout *items = column->items();
     form_ = new ForgotPasswordForm(dark, email_, submitting_, [this] { submit(); });
     items->addWidget(new AuthFormCard(dark, form_));
 

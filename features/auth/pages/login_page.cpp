@@ -26,6 +26,7 @@
 #include "features/auth/services/auth_user_inactive_exception.h"
 #include "features/auth/services/auth_user_not_registered_exception.h"
 #include "features/auth/services/platform_channel_exception.h"
+#include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/login_brand_logo.h"
@@ -129,16 +130,8 @@ void LoginPage::build()
     const bool dark = AppSettings::instance().isDark();
     const bool backendAvailable = FirebaseBootstrap::isInitialized();
 
-    auto *column = new QWidget;
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    column->setMaximumWidth(AuthFormCard::kMaxWidth);
-    auto *items = new QVBoxLayout(column);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(0);
-    items->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
-    items->addSpacing(12);
-    items->addWidget(new LoginBrandTitle(dark));
-    items->addSpacing(24);
+    auto *column = new AuthBrandedColumn(dark);
+    QVBoxLayout *items = column->items();
     form_ = new LoginForm(dark, email_, password_, AuthController::instance().isLoading(),
                           backendAvailable, [this] { submit(); });
     items->addWidget(new AuthFormCard(dark, form_));

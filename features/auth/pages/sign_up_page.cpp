@@ -16,6 +16,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_form_subtitle.h"
@@ -51,16 +52,8 @@ void SignUpPage::rebuild()
 {
     const bool dark = VyrelThemeScope::isDark();
 
-    auto *content = new QWidget;
-    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    content->setMaximumWidth(AuthFormCard::kMaxWidth);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
-    column->addWidget(new LoginBrandTitle(dark));
-    column->addSpacing(24);
+    auto *content = new AuthBrandedColumn(dark);
+    QVBoxLayout *column = content->items();
 
     auto *cardContent = new QWidget;
     auto *cardColumn = new QVBoxLayout(cardContent);

@@ -1,0 +1,21 @@
+#include "features/auth/widgets/auth_branded_column.h"
+
+#include "features/auth/widgets/auth_form_card.h"
+#include "features/auth/widgets/login_brand_logo.h"
+#include "features/auth/widgets/login_brand_title.h"
+
+#include <QVBoxLayout>
+
+AuthBrandedColumn::AuthBrandedColumn(bool dark, QWidget *parent)
+    : QWidget(parent)
+    , items_(new QVBoxLayout(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setMaximumWidth(AuthFormCard::kMaxWidth);
+    items_->setContentsMargins(0, 0, 0, 0);
+    items_->setSpacing(0);
+    items_->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
+    items_->addSpacing(12);
+    items_->addWidget(new LoginBrandTitle(dark));
+    items_->addSpacing(24);
+}
