@@ -4,8 +4,8 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/property_update_group.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
-#include "features/settings/models/volume_pricing_tier_resolver.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_resolver.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/property_update_group.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 
 #include <QCoreApplication>
 #include <QEvent>

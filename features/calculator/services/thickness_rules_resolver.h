@@ -2,7 +2,7 @@
 
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/services/configurable_thickness_strategy.h"
-#include "features/settings/models/thickness_rules.h"
+#include "core/models/thickness_rules.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/constants/calculator_constants.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 
 VolumePricingPolicy VolumePricingPolicyResolver::resolve(const QList<VolumePricingTier> &tiers,
                                                          double volumeM3)

@@ -1,4 +1,4 @@
-#include "features/settings/models/base_volume_threshold_rule.h"
+#include "core/models/base_volume_threshold_rule.h"
 
 BaseVolumeThresholdRule::BaseVolumeThresholdRule(double thresholdM3, double belowOrEqualMm, double aboveMm)
     : thresholdM3_(thresholdM3)

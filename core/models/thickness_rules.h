@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/material_thickness_profile.h"
+#include "core/models/material_thickness_profile.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

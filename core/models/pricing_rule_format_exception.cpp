@@ -1,4 +1,4 @@
-#include "features/settings/models/pricing_rule_format_exception.h"
+#include "core/models/pricing_rule_format_exception.h"
 
 PricingRuleFormatException::PricingRuleFormatException(const QString &message)
     : std::runtime_error(message.toStdString())

@@ -1,7 +1,7 @@
-#include "features/settings/models/bom_price_parameter.h"
+#include "core/models/bom_price_parameter.h"
 
-#include "features/settings/models/json_text_form.h"
-#include "features/settings/models/pricing_rule_format_exception.h"
+#include "core/models/json_text_form.h"
+#include "core/models/pricing_rule_format_exception.h"
 
 #include <cmath>
 #include <limits>

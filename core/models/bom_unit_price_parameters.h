@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/bom_price_parameter.h"
+#include "core/models/bom_price_parameter.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "features/settings/models/bom_unit_price_parameters.h"
+#include "core/models/bom_unit_price_parameters.h"
 
 #include <stdexcept>
 

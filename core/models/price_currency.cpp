@@ -1,4 +1,4 @@
-#include "features/settings/models/price_currency.h"
+#include "core/models/price_currency.h"
 
 QString priceCurrencyName(PriceCurrency currency)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/base_volume_threshold_rule.h"
+#include "core/models/base_volume_threshold_rule.h"
 
 #include <QJsonValue>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/price_currency.h"
+#include "core/models/price_currency.h"
 
 #include <QJsonObject>
 #include <QList>

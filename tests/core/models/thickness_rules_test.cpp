@@ -1,4 +1,4 @@
-#include "features/settings/models/thickness_rules.h"
+#include "core/models/thickness_rules.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 
 #include <QSet>
 

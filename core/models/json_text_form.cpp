@@ -1,4 +1,4 @@
-#include "features/settings/models/json_text_form.h"
+#include "core/models/json_text_form.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/volume_aware_thickness.h"
+#include "core/models/volume_aware_thickness.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "features/settings/models/volume_pricing_tier.h"
+#include "core/models/volume_pricing_tier.h"
 
-#include "features/settings/models/pricing_rule_format_exception.h"
+#include "core/models/pricing_rule_format_exception.h"
 
 #include <atomic>
 #include <chrono>

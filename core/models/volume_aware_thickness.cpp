@@ -1,4 +1,4 @@
-#include "features/settings/models/volume_aware_thickness.h"
+#include "core/models/volume_aware_thickness.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

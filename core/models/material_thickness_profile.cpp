@@ -1,4 +1,4 @@
-#include "features/settings/models/material_thickness_profile.h"
+#include "core/models/material_thickness_profile.h"
 
 #include <QJsonArray>
 

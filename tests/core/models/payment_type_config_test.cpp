@@ -1,4 +1,4 @@
-#include "features/settings/models/payment_type_config.h"
+#include "core/models/payment_type_config.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

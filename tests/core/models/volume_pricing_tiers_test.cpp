@@ -1,6 +1,6 @@
-#include "features/settings/models/pricing_rule_format_exception.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
-#include "features/settings/models/volume_pricing_tier_resolver.h"
+#include "core/models/pricing_rule_format_exception.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_resolver.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "features/settings/models/bom_unit_price_parameters.h"
-#include "features/settings/models/pricing_rule_format_exception.h"
+#include "core/models/bom_unit_price_parameters.h"
+#include "core/models/pricing_rule_format_exception.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

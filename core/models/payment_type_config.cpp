@@ -1,6 +1,6 @@
-#include "features/settings/models/payment_type_config.h"
+#include "core/models/payment_type_config.h"
 
-#include "features/settings/models/json_text_form.h"
+#include "core/models/json_text_form.h"
 
 #include <QJsonArray>
 
