@@ -4,8 +4,8 @@
 #include "core/app/korvaline_app.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/navigation_service.h"
-#include "core/widgets/app_error_dialog.h"
-#include "core/widgets/connectivity_gate.h"
+#include "app/widgets/app_error_dialog.h"
+#include "app/widgets/connectivity_gate.h"
 #include "engine/engine.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/splash/splash_constants.h"
 #include "core/localization/label_translation.h"
-#include "core/widgets/connectivity_retry_button.h"
+#include "app/widgets/connectivity_retry_button.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

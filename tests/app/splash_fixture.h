@@ -8,7 +8,7 @@
 #include "core/navigation/app_route.h"
 #include "core/navigation/navigation_service.h"
 #include "core/services/connectivity_service.h"
-#include "core/widgets/connectivity_gate.h"
+#include "app/widgets/connectivity_gate.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"

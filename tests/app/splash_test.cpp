@@ -3,7 +3,7 @@
 #include "app/splash/splash_constants.h"
 #include "common/widgets/app_primary_button.h"
 #include "core/navigation/app_page_route.h"
-#include "core/widgets/connectivity_retry_button.h"
+#include "app/widgets/connectivity_retry_button.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/app/splash_fixture.h"
 #include "tests/core/support/log_capture.h"

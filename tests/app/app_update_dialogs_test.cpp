@@ -8,8 +8,8 @@
 #include "core/navigation/navigation_service.h"
 #include "core/services/app_version_service.h"
 #include "core/stores/local_preferences.h"
-#include "core/widgets/app_update_available_dialog.h"
-#include "core/widgets/app_update_required_dialog.h"
+#include "app/widgets/app_update_available_dialog.h"
+#include "app/widgets/app_update_required_dialog.h"
 #include "tests/core/support/task_result.h"
 
 #include <QLabel>

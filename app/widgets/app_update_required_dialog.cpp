@@ -1,4 +1,4 @@
-#include "core/widgets/app_update_required_dialog.h"
+#include "app/widgets/app_update_required_dialog.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/app/theme/vyrel_theme_scope.h"

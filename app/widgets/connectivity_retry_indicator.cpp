@@ -1,4 +1,4 @@
-#include "core/widgets/connectivity_retry_indicator.h"
+#include "app/widgets/connectivity_retry_indicator.h"
 
 #include "common/widgets/app_circular_progress.h"
 

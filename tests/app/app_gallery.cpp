@@ -1,5 +1,5 @@
-// Renders the core's dialogs and the connectivity overlay in both themes, for review and for
-// docs/screenshots/. Usage: core_gallery <output folder>
+// Renders the application's dialogs and the connectivity overlay in both themes, for review and for
+// docs/screenshots/. Usage: app_gallery <output folder>
 
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/app/theme/app_font_loader.h"
@@ -10,10 +10,10 @@
 #include "core/navigation/app_page_route.h"
 #include "core/navigation/navigation_service.h"
 #include "core/services/app_version_service.h"
-#include "core/widgets/app_error_dialog.h"
-#include "core/widgets/app_update_available_dialog.h"
-#include "core/widgets/app_update_required_dialog.h"
-#include "core/widgets/connectivity_blocking_overlay.h"
+#include "app/widgets/app_error_dialog.h"
+#include "app/widgets/app_update_available_dialog.h"
+#include "app/widgets/app_update_required_dialog.h"
+#include "app/widgets/connectivity_blocking_overlay.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/widgets/app_update_available_dialog.h"
+#include "app/widgets/app_update_available_dialog.h"
 
 #include "common/widgets/app_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
