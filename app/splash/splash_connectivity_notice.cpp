@@ -1,8 +1,8 @@
 #include "app/splash/splash_connectivity_notice.h"
 
 #include "app/splash/splash_constants.h"
-#include "core/localization/label_translation.h"
 #include "app/widgets/connectivity_retry_button.h"
+#include "core/localization/label_translation.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

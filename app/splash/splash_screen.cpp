@@ -6,11 +6,7 @@
 #include "app/splash/splash_controller.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/scaffold/app_page_scaffold.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/network_controller.h"
 #include "core/stores/app_settings.h"
@@ -19,6 +15,10 @@
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QDebug>
 #include <QEvent>

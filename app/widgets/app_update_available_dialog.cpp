@@ -5,16 +5,16 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_dialog_route.h"
-#include "core/app/theme/app_icon_data.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/app_version_gate_service.h"
 #include "core/services/app_version_service.h"
 #include "core/services/forced_app_update_service.h"
 #include "core/services/soft_update_dismiss_store.h"
 #include "core/utils/detached_task.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/theme/app_icon_data.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
 #include <QLabel>

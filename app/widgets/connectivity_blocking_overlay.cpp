@@ -1,9 +1,9 @@
 #include "app/widgets/connectivity_blocking_overlay.h"
 
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_surface_colors.h"
-#include "core/localization/label_translation.h"
 #include "app/widgets/connectivity_retry_button.h"
+#include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_surface_colors.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

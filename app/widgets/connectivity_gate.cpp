@@ -1,10 +1,10 @@
 #include "app/widgets/connectivity_gate.h"
 
-#include "core/navigation/app_navigator.h"
+#include "app/widgets/connectivity_blocking_overlay.h"
 #include "core/services/network_controller.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
-#include "app/widgets/connectivity_blocking_overlay.h"
+#include "ui/navigation/app_navigator.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

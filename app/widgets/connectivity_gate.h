@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/app_overlay_entry.h"
+#include "ui/navigation/app_overlay_entry.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #include "app/widgets/connectivity_retry_button.h"
 
-#include "common/widgets/app_primary_button.h"
-#include "core/app/theme/app_icon_data.h"
-#include "core/localization/label_translation.h"
 #include "app/widgets/connectivity_retry_indicator.h"
+#include "common/widgets/app_primary_button.h"
+#include "core/localization/label_translation.h"
+#include "ui/theme/app_icon_data.h"
 
 #include <QHBoxLayout>
 

@@ -2,12 +2,12 @@
 
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
-#include "core/app/app_error_handler.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/navigation_service.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/operation_timeout_exception.h"
 #include "core/utils/timeout_exception.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QCoroTask>
 

@@ -1,8 +1,8 @@
 #include "common/dashboard/app_selectable_list_row.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
 
 #include <QKeyEvent>
 #include <QPainter>

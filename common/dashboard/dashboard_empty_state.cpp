@@ -1,8 +1,8 @@
 #include "common/dashboard/dashboard_empty_state.h"
 
 #include "common/widgets/vyrel_text_label.h"
-#include "core/app/theme/app_duziva.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "common/dashboard/dashboard_list_card.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

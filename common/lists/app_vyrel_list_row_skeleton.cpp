@@ -1,7 +1,7 @@
 #include "common/lists/app_vyrel_list_row_skeleton.h"
 
 #include "common/lists/gradient_skeleton_block.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "common/lists/gradient_skeleton_block.h"
 
 #include "common/lists/skeleton_shimmer_scope.h"
-#include "core/app/theme/skeleton_constants.h"
+#include "ui/theme/skeleton_constants.h"
 
 #include <QLinearGradient>
 #include <QPainter>

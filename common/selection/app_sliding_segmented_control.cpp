@@ -3,7 +3,7 @@
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDateTime>
 #include <QKeyEvent>

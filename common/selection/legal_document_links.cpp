@@ -5,7 +5,7 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/external_url_launcher_service.h"
+#include "core/services/external_url_launcher_service.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "common/widgets/app_snack_bar_host.h"
 
 #include "common/widgets/app_snack_bar_constants.h"
-#include "core/app/theme/app_duziva.h"
+#include "ui/theme/app_duziva.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

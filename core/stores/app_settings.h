@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/models/organization_settings_save_result.h"
 #include "core/models/bom_unit_price_parameters.h"
+#include "core/models/organization_settings_save_result.h"
 #include "core/models/payment_type_config.h"
 #include "core/models/thickness_rules.h"
 #include "core/models/volume_pricing_tier.h"

@@ -1,19 +1,19 @@
 // Renders the application's dialogs and the connectivity overlay in both themes, for review and for
 // docs/screenshots/. Usage: app_gallery <output folder>
 
-#include "common/widgets/vyrel_dialog_route.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-#include "core/localization/label_translation.h"
-#include "core/models/connectivity_check_result.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
-#include "core/navigation/navigation_service.h"
-#include "core/services/app_version_service.h"
 #include "app/widgets/app_error_dialog.h"
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
 #include "app/widgets/connectivity_blocking_overlay.h"
+#include "common/widgets/vyrel_dialog_route.h"
+#include "core/localization/label_translation.h"
+#include "core/models/connectivity_check_result.h"
+#include "core/services/app_version_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QApplication>
 #include <QDir>

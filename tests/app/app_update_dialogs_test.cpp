@@ -1,16 +1,16 @@
+#include "app/widgets/app_update_available_dialog.h"
+#include "app/widgets/app_update_required_dialog.h"
 #include "common/widgets/app_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/app_version_service.h"
 #include "core/stores/local_preferences.h"
-#include "app/widgets/app_update_available_dialog.h"
-#include "app/widgets/app_update_required_dialog.h"
 #include "tests/core/support/task_result.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

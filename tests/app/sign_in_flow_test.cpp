@@ -2,10 +2,8 @@
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/app_error_handler.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/stores/app_settings.h"
 #include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_form.h"
 #include "features/auth/pages/sign_up_page.h"
@@ -20,6 +18,8 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/theme/app_font_loader.h"
 
 #include <QDir>
 #include <QLabel>

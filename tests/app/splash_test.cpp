@@ -1,12 +1,12 @@
 #include "app/splash/splash_connectivity_display.h"
 #include "app/splash/splash_connectivity_notice.h"
 #include "app/splash/splash_constants.h"
-#include "common/widgets/app_primary_button.h"
-#include "core/navigation/app_page_route.h"
 #include "app/widgets/connectivity_retry_button.h"
+#include "common/widgets/app_primary_button.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/app/splash_fixture.h"
 #include "tests/core/support/log_capture.h"
+#include "ui/navigation/app_page_route.h"
 
 #include <QHostAddress>
 #include <QLabel>

@@ -2,10 +2,7 @@
 
 #include "common/inputs/app_form_state_validation.h"
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/scaffold/app_page_scaffold.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
@@ -17,6 +14,9 @@
 #include "features/auth/widgets/forgot_password_form.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/auth/widgets/login_brand_title.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QTimer>
 #include <QVBoxLayout>

@@ -4,12 +4,8 @@
 #include "common/inputs/app_form_state_validation.h"
 #include "common/selection/legal_document_links.h"
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/scaffold/app_page_scaffold.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/stores/app_settings.h"
@@ -36,6 +32,10 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 #include "features/auth/widgets/login_version_label.h"
 #include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QDebug>
 #include <QGridLayout>

@@ -4,10 +4,7 @@
 #include "common/inputs/app_form_state_validation.h"
 #include "common/selection/legal_document_links.h"
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/scaffold/app_page_scaffold.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/stores/app_settings.h"
@@ -23,6 +20,9 @@
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/auth/widgets/login_brand_title.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -4,11 +4,7 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/scaffold/app_page_scaffold.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
@@ -23,6 +19,10 @@
 #include "features/auth/widgets/auth_loading_primary_button.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 #include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/auth/widgets/auth_form_card.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

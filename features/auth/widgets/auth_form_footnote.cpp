@@ -1,7 +1,7 @@
 #include "features/auth/widgets/auth_form_footnote.h"
 
-#include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

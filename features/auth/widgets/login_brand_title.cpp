@@ -1,7 +1,7 @@
 #include "features/auth/widgets/login_brand_title.h"
 
-#include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 LoginBrandTitle::LoginBrandTitle(bool dark, QWidget *parent)
     : QLabel(LabelTranslation::translate(QStringLiteral("app_name")), parent)

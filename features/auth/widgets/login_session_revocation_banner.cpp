@@ -1,8 +1,8 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 
-#include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "features/auth/widgets/login_version_label.h"
 
-#include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/utils/login_version_label_helper.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "features/shell/widgets/dashboard_nav_item.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
 #include "core/localization/label_translation.h"
 #include "features/shell/widgets/dashboard_nav_icon.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

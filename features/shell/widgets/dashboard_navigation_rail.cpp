@@ -1,6 +1,6 @@
 #include "features/shell/widgets/dashboard_navigation_rail.h"
 
-#include "core/app/glass/app_glass_chrome.h"
+#include "ui/glass/app_glass_chrome.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "features/shell/widgets/dashboard_sidebar.h"
 
-#include "core/app/glass/app_glass_chrome.h"
-#include "core/app/theme/app_brand_icon.h"
 #include "core/localization/label_translation.h"
+#include "ui/glass/app_glass_chrome.h"
+#include "ui/theme/app_brand_icon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "core/app/shell/app_shell_layout.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/shell/app_shell_layout.h"
 
 #include <QLabel>
 

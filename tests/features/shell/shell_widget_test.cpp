@@ -1,12 +1,12 @@
-#include "core/app/glass/app_glass_overlay_host.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/stores/app_settings.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/widgets/dashboard_nav_item.h"
 #include "features/shell/widgets/dashboard_shell.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/glass/app_glass_overlay_host.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QTest>
 

@@ -1,6 +1,3 @@
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
@@ -8,6 +5,9 @@
 #include "features/auth/pages/login_page.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDir>
 
