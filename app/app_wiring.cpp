@@ -24,6 +24,7 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/shell/pages/app_shell_page.h"
+#include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
@@ -111,6 +112,10 @@ AuthSessionHooks authSessionHooks()
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());
+    };
+    hooks.showHome = [](AppNavigator *navigator) {
+        if (navigator)
+            navigator->pushAndRemoveAll(makeAppShellRoute());
     };
     return hooks;
 }

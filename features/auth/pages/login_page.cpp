@@ -31,7 +31,6 @@
 #include "features/auth/widgets/login_preference_toolbar.h"
 #include "features/auth/widgets/login_session_revocation_banner.h"
 #include "features/auth/widgets/login_version_label.h"
-#include "features/shell/pages/app_shell_route.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/navigation/navigation_service.h"
@@ -261,7 +260,8 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
         if (!self || !self->isStillShown())
             co_return;
         if (AppNavigator *navigator = NavigationService::navigator()) {
-            navigator->pushAndRemoveAll(makeAppShellRoute());
+            if (const auto &showHome = AuthController::instance().hooks().showHome)
+                showHome(navigator);
             AuthPostGateController::instance().startScheduled();
         }
         co_return;

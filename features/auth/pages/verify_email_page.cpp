@@ -18,7 +18,6 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
-#include "features/shell/pages/app_shell_route.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_page_scaffold.h"
@@ -221,8 +220,9 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
     co_await detachActiveTextInput();
     if (!self || !isShown())
         co_return;
-    if (AppNavigator *navigator = NavigationService::navigator())
-        navigator->pushAndRemoveAll(makeAppShellRoute());
+    const auto &showHome = AuthController::instance().hooks().showHome;
+    if (AppNavigator *navigator = NavigationService::navigator(); navigator && showHome)
+        showHome(navigator);
 }
 
 QCoro::Task<void> VerifyEmailPage::runResend()
