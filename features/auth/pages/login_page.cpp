@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/operation_timeout_exception.h"
 #include "core/utils/timeout_exception.h"
+#include "core/utils/type_name.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
@@ -41,9 +42,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 namespace {
@@ -57,15 +55,6 @@ QString withCode(const char *key, const QString &code)
 QString translated(const char *key)
 {
     return LabelTranslation::translate(QString::fromLatin1(key));
-}
-
-QString typeNameOf(const std::type_info &type)
-{
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-    return name;
 }
 
 QString authMessageFor(const QString &code)
@@ -228,7 +217,7 @@ std::optional<QString> LoginPage::messageForSignInFailure(std::exception_ptr err
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: ")
                                   + QString::fromUtf8(e.what());
-        return withCode("login_error_generic", typeNameOf(typeid(e)));
+        return withCode("login_error_generic", readableTypeName(typeid(e)));
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: unknown");
         return withCode("login_error_generic", QStringLiteral("unknown"));
