@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -108,16 +109,9 @@ QCoro::Task<void> AppErrorHandler::present(std::exception_ptr error, QString sta
     AppNavigator *navigator = NavigationService::navigator();
     if (!handler.dialogShowing && navigator && handler.presenter) {
         handler.dialogShowing = true;
-        std::exception_ptr failure;
-        try {
-            auto showing = handler.presenter(navigator, text);
-            co_await showing;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        state().dialogShowing = false;
-        if (failure)
-            std::rethrow_exception(failure);
+        const auto closed = qScopeGuard([] { state().dialogShowing = false; });
+        auto showing = handler.presenter(navigator, text);
+        co_await showing;
         co_return;
     }
     // A dialog is open already, or there is nothing to show one in: the log keeps it.
