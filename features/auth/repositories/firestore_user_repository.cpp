@@ -5,6 +5,7 @@
 #include "cloud/firestore/set_options.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "features/auth/utils/user_manager_permission_migration.h"
 #include "features/auth/utils/user_root_migration.h"
@@ -141,19 +142,19 @@ UserWatch FirestoreUserRepository::watchUsers(UsersCallback onUsers, ErrorCallba
 
 QCoro::Task<void> FirestoreUserRepository::addUser(AppUser user)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(user.id()).set(user.toFirestore());
 }
 
 QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
 }
 
 QCoro::Task<void> FirestoreUserRepository::clearMustChangePassword(QString userId)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     cloud::MapValue cleared;
     cleared.emplace(QString::fromLatin1("mustChangePassword"), cloud::Value(false));
     co_await collection().doc(userId).set(cleared, cloud::SetOptions::merge());
