@@ -154,6 +154,10 @@ std::set<QString> changedUserFields(const StoredDocument *before, const StoredDo
 {
     std::set<QString> changed;
     for (const QString &key : changedFields(before, after)) {
+        // The record's id is its path; a write-back that puts the path's id into a stale "id"
+        // field changes nothing the application reads.
+        if (key == QLatin1String("id") && after && stringField(after, "id") == after->path.lastSegment() && fieldOf(after, "id")->isString())
+            continue;
         if (!(userFieldMeaning(before, key) == userFieldMeaning(after, key)))
             changed.insert(key);
     }
@@ -484,7 +488,8 @@ const std::vector<Rule> &ruleTable()
         // Anything else under a user belongs to nobody until a feature gives it a rule.
         Rule{"companies/{c}/users/{uid}/{rest=**}", nullptr, nullptr, nullptr, nullptr, nullptr},
         // The firm's shared prices and rates: read by every member, written by managers and the root.
-        Rule{"companies/{c}/{product}/root/organization_settings/{doc}", memberRead, memberList, managerWrite, managerWrite, managerWrite},
+        Rule{"companies/{c}/{product}/root/organization_settings/{doc}", memberRead, memberList, managerWrite, managerWrite,
+             [](RuleContext &ctx, const Vars &v, const Write &w) { return managerWrite(ctx, v, w) || unverifiedFounder(ctx, v[QStringLiteral("c")]); }},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",
