@@ -21,6 +21,7 @@
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/auth_firestore_permission_denied_exception.h"
 #include "features/auth/services/auth_firestore_unavailable_exception.h"
 #include "features/auth/services/tenant_resolver_service.h"
@@ -182,6 +183,8 @@ void installLegacyMigration()
 
 void installAppWiring()
 {
+    // Before anything asks the registry, so its one pass builds the accounts' repositories too.
+    AccountRepositories::install();
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });

@@ -5,15 +5,20 @@
 #include "core/services/firestore_organization_settings_service.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/utils/app_version.h"
+#include "core/utils/state_error.h"
 
 #include <memory>
 
 namespace {
 
 // The slots, in the order they are filled. Each repository slot is built for `remote`: the
-// back-end repository holding its local one, or the local one alone.
+// back-end repository, or the local one alone.
 struct Slots {
     bool remote = false;
+    bool featuresBuilt = false;
+    std::shared_ptr<GlobalUserRepository> globalUserRepository;
+    std::shared_ptr<UserRepository> userRepository;
+    std::shared_ptr<SessionRepository> sessionRepository;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
     std::unique_ptr<AppConfigPersistenceService> appConfig;
 };
@@ -24,7 +29,56 @@ std::unique_ptr<Slots> &registry()
     return filled;
 }
 
+AppRepositoryRegistry::FeatureBuilders &builders()
+{
+    static AppRepositoryRegistry::FeatureBuilders value;
+    return value;
+}
+
+void buildFeatureSlots(Slots &target)
+{
+    const AppRepositoryRegistry::FeatureBuilders &build = builders();
+    if (!build.userRepository)
+        return;
+    // The global-user and session repositories open the back end in their constructors, so
+    // they exist only when it is in use.
+    if (target.remote && build.globalUserRepository)
+        target.globalUserRepository = build.globalUserRepository();
+    target.userRepository = build.userRepository(target.remote);
+    if (target.remote && build.sessionRepository)
+        target.sessionRepository = build.sessionRepository();
+    target.featuresBuilt = true;
+}
+
 } // namespace
+
+void AppRepositoryRegistry::setFeatureBuilders(FeatureBuilders featureBuilders)
+{
+    builders() = std::move(featureBuilders);
+    if (auto &current = registry(); current && !current->featuresBuilt)
+        buildFeatureSlots(*current);
+}
+
+GlobalUserRepository *AppRepositoryRegistry::globalUserRepository()
+{
+    ensureInitialized();
+    return registry()->globalUserRepository.get();
+}
+
+UserRepository &AppRepositoryRegistry::userRepository()
+{
+    ensureInitialized();
+    UserRepository *users = registry()->userRepository.get();
+    if (!users)
+        throw StateError(QStringLiteral("The user repository was requested before its builder was handed in."));
+    return *users;
+}
+
+SessionRepository *AppRepositoryRegistry::sessionRepository()
+{
+    ensureInitialized();
+    return registry()->sessionRepository.get();
+}
 
 OrganizationSettingsPersistenceService &AppRepositoryRegistry::organizationSettings()
 {
@@ -51,6 +105,7 @@ void AppRepositoryRegistry::ensureInitialized()
     auto filled = std::make_unique<Slots>();
     // Read once: every slot below is built for the same mode.
     filled->remote = FirebaseBootstrap::isInitialized();
+    buildFeatureSlots(*filled);
     // The same in both modes: the service itself stays local while the back end is not in use.
     filled->organizationSettings = std::make_unique<OrganizationSettingsPersistenceService>(
         FirestoreOrganizationSettingsService());

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 class AppConfigPersistenceService;
+class GlobalUserRepository;
 class OrganizationSettingsPersistenceService;
+class SessionRepository;
+class UserRepository;
 
 // The one place that decides, once per process, whether the repositories talk to the back end
 // or keep everything in the local preferences, and that hands out one shared instance of each
@@ -10,12 +16,36 @@ class OrganizationSettingsPersistenceService;
 // Every getter builds the whole registry on first use, from the mode the start-up decided, and
 // then returns its slot. Nothing is ever released or replaced; one set of instances serves
 // every tenant in turn, because repositories read the tenant at each call.
+//
+// The repositories of a feature are that feature's own classes, which the core cannot name; the
+// feature hands in how each is built (`setFeatureBuilders`) before the first screen, and the
+// registry builds them in its one pass, for the one mode.
 class AppRepositoryRegistry {
 public:
+    // `remote` is the mode the registry decided: true when the back end is in use.
+    struct FeatureBuilders {
+        // Built in the remote mode only; the slot is empty in the local-only mode.
+        std::function<std::shared_ptr<GlobalUserRepository>()> globalUserRepository;
+        std::function<std::shared_ptr<UserRepository>(bool remote)> userRepository;
+        // Built in the remote mode only; the slot is empty in the local-only mode.
+        std::function<std::shared_ptr<SessionRepository>()> sessionRepository;
+    };
+
+    // Builders handed in after the registry was built fill their slots at once, for the mode
+    // the registry already decided.
+    static void setFeatureBuilders(FeatureBuilders builders);
+
+    // Null in the local-only mode: callers skip the global-user mapping then.
+    static GlobalUserRepository *globalUserRepository();
+    // Never null once its feature handed in its builder; StateError before that.
+    static UserRepository &userRepository();
+    // Null in the local-only mode: callers skip the session work then.
+    static SessionRepository *sessionRepository();
     static OrganizationSettingsPersistenceService &organizationSettings();
     static AppConfigPersistenceService &appConfig();
 
-    // Tests: empties every slot so the next getter builds anew from the current mode.
+    // Tests: empties every slot so the next getter builds anew from the current mode. The
+    // builders stay.
     static void resetForTesting();
 
 private:

@@ -8,12 +8,52 @@
 #include "features/settings/models/volume_pricing_tier_resolver.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 double percent(double value)
 {
     return std::clamp(value, 0.0, 100.0);
+}
+
+// A module size or an exchange rate is a positive number. A stored value that is not (NaN,
+// infinite, zero, below zero: a damaged cache or a document written by hand) is refused, and the
+// store keeps the last good value instead of pricing with it.
+bool isPositive(double value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
+// A price or tax rate may be nothing, never below nothing or not a number.
+bool isAmount(double value)
+{
+    return std::isfinite(value) && value >= 0;
+}
+
+bool isUsablePrice(const BomPriceParameter &price)
+{
+    if (!isAmount(price.value()))
+        return false;
+    return std::all_of(price.valuesByThicknessMm().begin(), price.valuesByThicknessMm().end(),
+                       [](const auto &entry) { return isAmount(entry.second); });
+}
+
+void setIf(QBindable<double> property, double value, bool usable)
+{
+    if (usable)
+        property.setValue(value);
+}
+
+// Each price of `incoming` that holds only usable numbers; the others stay as `current` has them.
+BomUnitPriceParameters usablePrices(const BomUnitPriceParameters &incoming, const BomUnitPriceParameters &current)
+{
+    QList<BomPriceParameter> prices;
+    for (const QString &key : BomUnitPriceParameters::keysInFieldOrder()) {
+        const BomPriceParameter &price = incoming.parameter(key);
+        prices.append(isUsablePrice(price) ? price : current.parameter(key));
+    }
+    return BomUnitPriceParameters::fromList(prices);
 }
 
 } // namespace
@@ -69,21 +109,24 @@ OrganizationSettings OrganizationSettings::withRevision(qint64 revision) const
 void OrganizationSettings::applyTo(AppSettings &settings) const
 {
     const PropertyUpdateGroup group;
-    settings.bindableFullModuleWidth().setValue(fields_.fullModuleWidth);
-    settings.bindableFullModuleLength().setValue(fields_.fullModuleLength);
-    settings.bindableHalfModuleWidth().setValue(fields_.halfModuleWidth);
-    settings.bindableHalfModuleLength().setValue(fields_.halfModuleLength);
-    settings.bindableKdvRate().setValue(fields_.kdvRate);
-    settings.bindableUsdRate().setValue(ExchangeRateRounding::round(fields_.usdRate));
-    settings.bindableEurRate().setValue(ExchangeRateRounding::round(fields_.eurRate));
-    settings.bindableMaxDiscountRate().setValue(percent(fields_.maxDiscountRate));
-    settings.bindableDefaultProfitability().setValue(percent(fields_.defaultProfitability));
+    setIf(settings.bindableFullModuleWidth(), fields_.fullModuleWidth, isPositive(fields_.fullModuleWidth));
+    setIf(settings.bindableFullModuleLength(), fields_.fullModuleLength, isPositive(fields_.fullModuleLength));
+    setIf(settings.bindableHalfModuleWidth(), fields_.halfModuleWidth, isPositive(fields_.halfModuleWidth));
+    setIf(settings.bindableHalfModuleLength(), fields_.halfModuleLength, isPositive(fields_.halfModuleLength));
+    setIf(settings.bindableKdvRate(), fields_.kdvRate, isAmount(fields_.kdvRate));
+    const double usd = ExchangeRateRounding::round(fields_.usdRate);
+    const double eur = ExchangeRateRounding::round(fields_.eurRate);
+    setIf(settings.bindableUsdRate(), usd, isPositive(usd));
+    setIf(settings.bindableEurRate(), eur, isPositive(eur));
+    setIf(settings.bindableMaxDiscountRate(), percent(fields_.maxDiscountRate), !std::isnan(fields_.maxDiscountRate));
+    setIf(settings.bindableDefaultProfitability(), percent(fields_.defaultProfitability),
+          !std::isnan(fields_.defaultProfitability));
     settings.bindablePaymentTypes().setValue(fields_.paymentTypes);
     settings.bindableProductionStages().setValue(fields_.productionStages);
     settings.bindableVolumePricingTiers().setValue(VolumePricingTierListHelper::normalizeOrder(
         VolumePricingTierListHelper::ensureUniqueIds(VolumePricingTierListHelper::clone(fields_.volumePricingTiers))));
     settings.bindableThicknessRules().setValue(fields_.thicknessRules.clone());
-    settings.bindablePriceParams().setValue(fields_.priceParams);
+    settings.bindablePriceParams().setValue(usablePrices(fields_.priceParams, settings.priceParams()));
 }
 
 bool OrganizationSettings::isEquivalentTo(const AppSettings &settings) const

@@ -47,7 +47,9 @@ public:
     // Sets the store's organisation-wide values in one update: rates kept to two decimals, the
     // two percentages within 0..100, tiers with unique ids sorted by minimum volume. Per-device
     // values are left alone, and so are the older single rates: the caller derives them from the
-    // tiers right after.
+    // tiers right after. A value no price can be made with (a module size or exchange rate that
+    // is not above zero, a tax rate or unit price below zero, anything not a number) is refused:
+    // the store keeps its last good value for it.
     void applyTo(AppSettings &settings) const;
     // Same content as the store, revisions aside, compared as the document would hold it.
     bool isEquivalentTo(const AppSettings &settings) const;

@@ -5,6 +5,7 @@
 #include "core/firebase/firestore_scope.h"
 #include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<OrganizationSettings>> FirestoreOrganizationSettingsSe
 
 QCoro::Task<bool> FirestoreOrganizationSettingsService::save(OrganizationSettings settings) const
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const std::optional<cloud::DocumentReference> document = documentSource_();
     if (!document)
         co_return false;

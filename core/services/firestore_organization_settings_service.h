@@ -27,7 +27,8 @@ public:
     // connectivity guard first, so an unreachable back end fails with its blocked error.
     QCoro::Task<std::optional<OrganizationSettings>> fetch() const;
     // Merges the record's fields and "updatedAt" into the document; false when there is no
-    // tenant to write for. Awaits the connectivity guard first.
+    // tenant to write for. Awaits the write guard first: an unreachable back end fails with
+    // FirebaseWriteBlockedException, which says the change was not saved.
     QCoro::Task<bool> save(OrganizationSettings settings) const;
     // One call per snapshot of the document: none for a missing or empty document. Returns no
     // registration when there is no tenant. No connectivity check: a listener waits by itself.

@@ -13,9 +13,9 @@
 #include "core/utils/ui_yield.h"
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
-#include "features/auth/repositories/firestore_global_user_repository.h"
-#include "features/auth/repositories/firestore_user_repository.h"
-#include "features/auth/repositories/local_user_repository.h"
+#include "features/auth/repositories/account_repositories.h"
+#include "features/auth/repositories/global_user_repository.h"
+#include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/account_deletion_unavailable_exception.h"
 #include "features/auth/services/auth_email_not_verified_exception.h"
 #include "features/auth/services/auth_firestore_permission_denied_exception.h"
@@ -24,6 +24,7 @@
 #include "features/auth/services/auth_user_inactive_exception.h"
 #include "features/auth/services/auth_user_not_registered_exception.h"
 #include "features/auth/services/restore_credentials_service.h"
+#include "features/auth/services/tenant_registration_service.h"
 #include "features/auth/services/tenant_resolution_exception.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/services/user_inactive_exception.h"
@@ -87,27 +88,14 @@ void AuthController::setHooks(AuthSessionHooks hooks)
     hooks_ = std::move(hooks);
 }
 
-void AuthController::setUserRepository(std::shared_ptr<UserRepository> repository)
+UserRepository &AuthController::userRepository()
 {
-    userRepository_ = std::move(repository);
-}
-
-std::shared_ptr<UserRepository> AuthController::userRepository()
-{
-    if (!userRepository_) {
-        if (FirebaseBootstrap::isInitialized())
-            userRepository_ = std::make_shared<FirestoreUserRepository>();
-        else
-            userRepository_ = std::make_shared<LocalUserRepository>();
-    }
-    return userRepository_;
+    return AppRepositoryRegistry::userRepository();
 }
 
 GlobalUserRepository &AuthController::globalUsers()
 {
-    if (!globalUsers_)
-        globalUsers_ = std::make_unique<FirestoreGlobalUserRepository>();
-    return *globalUsers_;
+    return AccountRepositories::globalUsers();
 }
 
 TenantResolverService &AuthController::tenantResolver()
@@ -115,6 +103,13 @@ TenantResolverService &AuthController::tenantResolver()
     if (!tenantResolver_)
         tenantResolver_ = std::make_unique<TenantResolverService>();
     return *tenantResolver_;
+}
+
+TenantRegistrationService &AuthController::registration()
+{
+    if (!registration_)
+        registration_ = std::make_unique<TenantRegistrationService>();
+    return *registration_;
 }
 
 void AuthController::setLoading(bool loading)
@@ -155,20 +150,39 @@ QCoro::Task<void> AuthController::initialize()
     registerRevocationCallback();
     call(hooks_.prefetchDeviceContext);
     const int generation = sessionGeneration_;
+    // The restore's own failures (a reload over its 10 seconds among them) are carried out as a
+    // value, so that only the 20-second limit itself reads as the time-out below.
+    struct Outcome {
+        std::exception_ptr failure;
+    };
+    const auto restore = [](AuthController *self, int generation) -> QCoro::Task<Outcome> {
+        Outcome outcome;
+        try {
+            co_await self->initializeColdStartSession(generation);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        co_return outcome;
+    };
     bool timedOut = false;
+    std::exception_ptr failure;
     try {
-        co_await AppClock::instance().withTimeout(initializeColdStartSession(generation),
-                                                  std::chrono::milliseconds(AuthConstants::kColdStartLimitMs));
+        const Outcome outcome = co_await AppClock::instance().withTimeout(
+            restore(this, generation), std::chrono::milliseconds(AuthConstants::kColdStartLimitMs));
+        failure = outcome.failure;
     } catch (const TimeoutException &) {
         timedOut = true;
     }
     if (timedOut) {
         qDebug().noquote() << "Auth cold start timed out; clearing session.";
-        // The restore runs on; a transition of its own keeps it from publishing a user behind the
-        // sign-in screen when it finishes late.
+        // The restore runs on; a transition of its own keeps it from publishing a user, signing
+        // out or clearing behind the sign-in screen when it finishes late.
         beginTransition();
         co_await clearSession();
+        co_return;
     }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> AuthController::initializeColdStartSession(int generation)
@@ -179,7 +193,7 @@ QCoro::Task<void> AuthController::initializeColdStartSession(int generation)
     if (!auth.currentFirebaseUser()) {
         const bool restored = co_await RestoreCredentialsService::instance().tryRestoreSignIn();
         if (!restored || !auth.currentFirebaseUser()) {
-            co_await clearSession();
+            co_await clearSessionIfCurrent(generation);
             co_return;
         }
         restoredByCredential = true;
@@ -187,14 +201,24 @@ QCoro::Task<void> AuthController::initializeColdStartSession(int generation)
 
     report(AuthConstants::kGateVerifyingSession);
     co_await auth.reloadCurrentUser();
+    // Every step below acts on the session; a restore that was given up or overtaken while it
+    // waited leaves it to the transition that took over.
+    if (!isCurrent(generation))
+        co_return;
     const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
     if (!account || account->uid.isEmpty()) {
         co_await clearSession();
         co_return;
     }
+    // A sign-up on this computer that was cut off before its firm was written ends here.
+    co_await registration().finishInterruptedRegistration(*account);
+    if (!isCurrent(generation))
+        co_return;
 
     report(AuthConstants::kGateCheckingEmailVerification);
     const bool blockedForVerification = co_await shouldBlockForEmailVerification(account->uid);
+    if (!isCurrent(generation))
+        co_return;
     if (blockedForVerification) {
         setPending(true, account->email);
         co_await clearSession();
@@ -231,16 +255,21 @@ QCoro::Task<bool> AuthController::shouldBlockForEmailVerification(QString uid)
     co_return record && record->emailVerificationRequired();
 }
 
-QCoro::Task<void> AuthController::signOutOfFirebaseAndClear()
+QCoro::Task<void> AuthController::signOutOfFirebaseAndClear(int generation)
 {
+    if (!isCurrent(generation)) {
+        // The account signed in now, and the session on screen, belong to the newer transition.
+        qDebug().noquote() << "Session gate failed after a newer transition began; leaving its session alone.";
+        co_return;
+    }
     co_await AuthService::instance().signOut();
-    co_await clearSession();
+    co_await clearSessionIfCurrent(generation);
 }
 
 QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email, int generation)
 {
     if (email.trimmed().isEmpty()) {
-        co_await clearSession();
+        co_await clearSessionIfCurrent(generation);
         co_return;
     }
 
@@ -272,7 +301,7 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
     if (failure == GateFailure::none) {
         report(AuthConstants::kGateLoadingUserProfile);
         try {
-            const QList<AppUser> users = co_await userRepository()->getUsers();
+            const QList<AppUser> users = co_await userRepository().getUsers();
             user = resolveAppUserByEmail(users, email);
             if (!user)
                 failure = GateFailure::noTenant;
@@ -290,13 +319,13 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
             publishUser(user);
         co_return;
     case GateFailure::noTenant:
-        co_await signOutOfFirebaseAndClear();
+        co_await signOutOfFirebaseAndClear(generation);
         co_return;
     case GateFailure::inactive:
-        co_await signOutOfFirebaseAndClear();
+        co_await signOutOfFirebaseAndClear(generation);
         throw AuthUserInactiveException();
     case GateFailure::firebase:
-        co_await signOutOfFirebaseAndClear();
+        co_await signOutOfFirebaseAndClear(generation);
         if (code == QLatin1String(cloud::codes::kUnavailable))
             throw AuthFirestoreUnavailableException();
         if (code == QLatin1String(cloud::codes::kPermissionDenied))
@@ -332,12 +361,16 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password)
         co_await auth.signInWithEmailAndPassword(email, password);
         co_await auth.reloadCurrentUser();
         const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+        // A sign-up on this computer that was cut off before its firm was written ends here,
+        // held at verification like any new firm.
+        if (account && !account->uid.isEmpty())
+            co_await registration().finishInterruptedRegistration(*account);
         bool mustVerify = false;
         if (account && !account->uid.isEmpty())
             mustVerify = co_await shouldBlockForEmailVerification(account->uid);
         if (mustVerify) {
             setPending(true, account->email);
-            co_await clearSession();
+            co_await clearSessionIfCurrent(generation);
             throw AuthEmailNotVerifiedException();
         }
         setPending(false, std::nullopt);

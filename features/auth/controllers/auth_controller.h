@@ -12,6 +12,7 @@
 #include <optional>
 
 class GlobalUserRepository;
+class TenantRegistrationService;
 class TenantResolverService;
 class UserRepository;
 
@@ -49,9 +50,8 @@ public:
 
     void setHooks(AuthSessionHooks hooks);
     const AuthSessionHooks &hooks() const { return hooks_; }
-    // The tenant's user store; by default the back end's when it is used, else the local one.
-    void setUserRepository(std::shared_ptr<UserRepository> repository);
-    std::shared_ptr<UserRepository> userRepository();
+    // The tenant's user store, from the repository registry.
+    UserRepository &userRepository();
 
     // Start-up: restores the previous session under a 20-second limit. Nothing in the
     // local-only mode.
@@ -82,6 +82,7 @@ private:
 
     GlobalUserRepository &globalUsers();
     TenantResolverService &tenantResolver();
+    TenantRegistrationService &registration();
 
     QCoro::Task<void> initializeColdStartSession(int generation);
     QCoro::Task<bool> shouldBlockForEmailVerification(QString uid);
@@ -96,12 +97,12 @@ private:
     // and `end` runs whatever happened, and a failure is passed on after that.
     QCoro::Task<void> tearDown(int generation, std::function<QCoro::Task<void>()> steps,
                                bool navigate, std::function<void()> end);
-    QCoro::Task<void> signOutOfFirebaseAndClear();
+    // Signs the account out and clears the session, only while `generation` is the newest.
+    QCoro::Task<void> signOutOfFirebaseAndClear(int generation);
 
     AuthSessionHooks hooks_;
-    std::shared_ptr<UserRepository> userRepository_;
-    std::unique_ptr<GlobalUserRepository> globalUsers_;
     std::unique_ptr<TenantResolverService> tenantResolver_;
+    std::unique_ptr<TenantRegistrationService> registration_;
 
     std::optional<AppUser> currentUser_;
     bool isLoading_ = false;

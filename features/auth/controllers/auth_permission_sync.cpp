@@ -24,7 +24,7 @@ QCoro::Task<void> AuthPermissionSync::refreshCurrentUserProfile()
     if (!controller_.currentUser_)
         co_return;
     const QString id = controller_.currentUser_->id();
-    const QList<AppUser> users = co_await controller_.userRepository()->getUsers();
+    const QList<AppUser> users = co_await controller_.userRepository().getUsers();
     if (const std::optional<AppUser> user = resolveAppUserById(users, id))
         syncCurrentUser(*user);
 }
@@ -44,7 +44,7 @@ QCoro::Task<void> AuthPermissionSync::changePassword(QString currentPassword, QS
         co_await auth.updatePassword(newPassword);
         if (controller_.currentUser_ && controller_.currentUser_->mustChangePassword()) {
             const AppUser cleared = controller_.currentUser_->withMustChangePassword(false);
-            co_await controller_.userRepository()->clearMustChangePassword(cleared.id());
+            co_await controller_.userRepository().clearMustChangePassword(cleared.id());
             controller_.publishUser(cleared);
         }
     } catch (...) {

@@ -2,12 +2,13 @@
 
 #include "cloud/firebase_exception.h"
 #include "core/app/app_lifecycle.h"
+#include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
-#include "features/auth/repositories/session_repository_registry.h"
+#include "features/auth/repositories/session_repository.h"
 #include "features/auth/services/device_context_service.h"
 #include "features/auth/services/device_identity_service.h"
 #include "features/auth/services/session_ip_service.h"
@@ -24,7 +25,7 @@ std::unique_ptr<SessionController> &processInstance()
 
 SessionRepository *repository()
 {
-    return SessionRepositoryRegistry::instance();
+    return AppRepositoryRegistry::sessionRepository();
 }
 
 std::optional<QString> trimmedOrNone(const std::optional<QString> &text)

@@ -4,6 +4,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/constants/auth_constants.h"
 
@@ -29,7 +30,7 @@ cloud::DocumentReference FirestoreGlobalUserRepository::document(const QString &
 
 QCoro::Task<void> FirestoreGlobalUserRepository::save(GlobalUser user)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     cloud::MapValue data = user.toFirestore();
     data[kUpdatedAt] = cloud::FieldValue::serverTimestamp();
     const cloud::DocumentReference ref = document(user.id());
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<GlobalUser>> FirestoreGlobalUserRepository::getByAuthU
 
 QCoro::Task<void> FirestoreGlobalUserRepository::updateIsActive(QString uid, bool isActive)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const QString id = uid.trimmed();
     if (id.isEmpty())
         co_return;

@@ -4,7 +4,8 @@
 #include "features/auth/repositories/global_user_repository.h"
 
 // The global user records in global_users/{uid}, outside every tenant. Every call passes the
-// connectivity guard, and every read and write runs under the transient-failure retry. Built
+// connectivity guard (a write refused there fails as not saved, FirebaseWriteBlockedException),
+// and every read and write runs under the transient-failure retry. Built
 // only with the back end: in the local-only mode the constructor raises the not-initialised
 // StateError.
 class FirestoreGlobalUserRepository : public GlobalUserRepository {

@@ -6,6 +6,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/unix_millis_hex.h"
 
@@ -64,7 +65,7 @@ cloud::ListenerRegistration FirestoreSessionRepository::watchActiveSession(QStri
 QCoro::Task<void> FirestoreSessionRepository::claimActiveSession(SessionDeviceContext context, std::optional<QString> ip,
                                                                  QString sessionId, QString uid)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
     const cloud::DocumentSnapshot snapshot = co_await seat.get();
@@ -123,7 +124,7 @@ QCoro::Task<bool> FirestoreSessionRepository::stageLastSeen(cloud::Transaction &
 
 QCoro::Task<void> FirestoreSessionRepository::releaseActiveSessionIfOwned(QString deviceId, QString uid)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
     const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
@@ -137,7 +138,7 @@ QCoro::Task<void> FirestoreSessionRepository::releaseActiveSessionIfOwned(QStrin
 QCoro::Task<void> FirestoreSessionRepository::updateActiveSessionLastSeen(SessionDeviceContext context,
                                                                          std::optional<QString> ip, QString uid)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
     const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
@@ -153,7 +154,7 @@ QCoro::Task<void> FirestoreSessionRepository::appendSessionEvent(SessionDeviceCo
                                                                 QString uid, std::optional<QString> initiatedByUserId,
                                                                 std::optional<QString> initiatedByName)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const qint64 now = nowMicroseconds();
     const cloud::Timestamp timestamp = cloud::Timestamp::fromMicrosecondsSinceEpoch(now);
     cloud::MapValue event;
@@ -192,7 +193,7 @@ QCoro::Task<void> FirestoreSessionRepository::appendSessionEvent(SessionDeviceCo
 QCoro::Task<void> FirestoreSessionRepository::revokeActiveSessionByAdmin(QString revokedByName, QString revokedByUserId,
                                                                         QString uid)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
     const cloud::DocumentSnapshot snapshot = co_await seat.get();

@@ -8,8 +8,8 @@
 
 // The seat at companies/{companyId}/users/{uid}/active_session/current and the history in
 // .../session_events of the active tenant. Holds no state; paths are resolved at every call.
-// Every call but the watch passes the connectivity guard first; back-end failures reach the
-// caller unchanged.
+// Every call but the watch passes the connectivity guard first (a write refused there fails as
+// not saved, FirebaseWriteBlockedException); back-end failures reach the caller unchanged.
 //
 // The two conditional writes (release, last-seen refresh) test the holder and write in one
 // transaction, so a claim by another device between the read and the write is never

@@ -5,6 +5,8 @@
 #include "cloud/firestore/set_options.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/format_exception.h"
 #include "features/auth/utils/user_manager_permission_migration.h"
 #include "features/auth/utils/user_root_migration.h"
 
@@ -25,7 +27,13 @@ QCoro::Task<QList<AppUser>> FirestoreUserRepository::handleSnapshot(cloud::Query
     for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
         cloud::MapValue data = doc.data();
         data[QString::fromLatin1(AppUser::kIdKey)] = doc.id();
-        users.append(AppUser::fromFirestore(data));
+        try {
+            users.append(AppUser::fromFirestore(data));
+        } catch (const FormatException &e) {
+            // One damaged record must not keep the whole firm from signing in: the others still
+            // sign in, and a manager can repair or remove it.
+            qDebug().noquote() << "User record skipped: " + doc.id() + QStringLiteral(" (") + e.message() + QStringLiteral(")");
+        }
     }
     const auto [rootChanged, rooted] = UserRootMigration::apply(users);
     const auto [managersChanged, migrated] = UserManagerPermissionMigration::apply(rooted);
@@ -137,19 +145,19 @@ UserWatch FirestoreUserRepository::watchUsers(UsersCallback onUsers, ErrorCallba
 
 QCoro::Task<void> FirestoreUserRepository::addUser(AppUser user)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(user.id()).set(user.toFirestore());
 }
 
 QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
 }
 
 QCoro::Task<void> FirestoreUserRepository::clearMustChangePassword(QString userId)
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
+    co_await FirebaseWriteGuard::requireWriteAccess();
     cloud::MapValue cleared;
     cleared.emplace(QString::fromLatin1("mustChangePassword"), cloud::Value(false));
     co_await collection().doc(userId).set(cleared, cloud::SetOptions::merge());

@@ -6,8 +6,8 @@
 
 // The tenant's user records in companies/{companyId}/users, one document per user under its id.
 // The collection is resolved afresh at every call, so a change of tenant takes effect at once.
-// Every call passes the connectivity guard first; failures reach the caller unchanged, with no
-// local fallback.
+// Every call passes the connectivity guard first (a write refused there fails as not saved,
+// FirebaseWriteBlockedException); failures reach the caller unchanged, with no local fallback.
 //
 // An empty collection is returned as an empty list: a device's local list and the built-in users
 // are never written into a tenant (a tenant's first user is written when the tenant is made).

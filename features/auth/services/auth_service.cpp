@@ -78,7 +78,8 @@ QCoro::Task<void> AuthService::reloadCurrentUser()
     if (!auth || !auth->currentUser())
         co_return;
     try {
-        co_await AppClock::instance().withTimeout(auth->reload(),
+        QCoro::Task<void> reload = reloadForTesting_ ? reloadForTesting_() : auth->reload();
+        co_await AppClock::instance().withTimeout(std::move(reload),
                                                   std::chrono::milliseconds(AuthConstants::kReloadLimitMs));
     } catch (const cloud::FirebaseException &e) {
         if (e.code() != QLatin1String("no-current-user"))

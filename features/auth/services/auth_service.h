@@ -52,6 +52,10 @@ public:
     // Removes the signed-in account itself (a sign-up that could not be completed).
     QCoro::Task<void> deleteCurrentUser();
 
+    // Tests: stands in for the back end's answer to a reload, so one that never comes can be
+    // played; null restores the real one.
+    void setReloadForTesting(std::function<QCoro::Task<void>()> reload) { reloadForTesting_ = std::move(reload); }
+
 private:
     AuthService() = default;
 
@@ -59,4 +63,6 @@ private:
     // Runs `call`; after a "keychain-error" that the keychain recovery clears, signs out and
     // runs it once more.
     QCoro::Task<cloud::AuthUser> withKeychainRecovery(std::function<QCoro::Task<cloud::AuthUser>()> call);
+
+    std::function<QCoro::Task<void>()> reloadForTesting_;
 };

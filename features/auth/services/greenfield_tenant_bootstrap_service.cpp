@@ -27,6 +27,7 @@ QCoro::Task<bool> GreenfieldTenantBootstrapService::isGreenfieldProject()
 
 QCoro::Task<GlobalUser> GreenfieldTenantBootstrapService::bootstrapFirstUser(QString uid, QString email)
 {
-    const TenantBootstrapResult result = co_await writer_.writeNewTenant(uid, email);
+    // Only a verified address gets here, so the founder is not held at verification.
+    const TenantBootstrapResult result = co_await writer_.writeNewTenant(uid, email, false);
     co_return result.globalUser;
 }

@@ -14,6 +14,7 @@ public:
 
     // True while the database holds no tenant at all. A refused probe counts as not greenfield.
     QCoro::Task<bool> isGreenfieldProject();
+    // Writes the tenant with the account's global user record; gives that record.
     QCoro::Task<GlobalUser> bootstrapFirstUser(QString uid, QString email);
 
 private:

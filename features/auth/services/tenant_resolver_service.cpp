@@ -3,6 +3,8 @@
 #include "cloud/firebase_exception.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_service.h"
+#include "features/auth/repositories/account_repositories.h"
+#include "features/auth/repositories/global_user_repository.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
@@ -59,7 +61,6 @@ QCoro::Task<std::optional<cloud::DocumentSnapshot>> findByEmail(cloud::Collectio
 
 TenantResolverService::TenantResolverService()
     : firestore_(FirebaseService::instance().firestore())
-    , globalUsers_()
     , greenfield_(firestore_)
 {
 }
@@ -88,7 +89,7 @@ QCoro::Task<void> TenantResolverService::resolveForAuthenticatedUser(QString uid
         throw TenantResolutionException();
 
     report(AuthConstants::kGateLookingUpAccount);
-    const std::optional<GlobalUser> record = co_await globalUsers_.getByAuthUid(id);
+    const std::optional<GlobalUser> record = co_await AccountRepositories::globalUsers().getByAuthUid(id);
     if (record && !record->companyId().isEmpty()) {
         if (!record->isActive())
             throw UserInactiveException();
@@ -102,7 +103,7 @@ QCoro::Task<void> TenantResolverService::resolveForAuthenticatedUser(QString uid
     const std::optional<GlobalUser> adopted = co_await tryMigrateLegacyRootUser(id, address);
     if (adopted) {
         co_await migrateTenantDataIfNeeded(legacyCompany());
-        co_await globalUsers_.save(*adopted);
+        co_await AccountRepositories::globalUsers().save(*adopted);
         report(AuthConstants::kGateActivatingWorkspace);
         co_await CompanyContext::instance().resolve(legacyCompany(), product());
         co_return;
@@ -115,7 +116,6 @@ QCoro::Task<void> TenantResolverService::resolveForAuthenticatedUser(QString uid
     if (!greenfield)
         throw TenantResolutionException();
     const GlobalUser founder = co_await greenfield_.bootstrapFirstUser(id, address);
-    co_await globalUsers_.save(founder);
     report(AuthConstants::kGateActivatingWorkspace);
     co_await CompanyContext::instance().resolve(founder.companyId(), product());
 }

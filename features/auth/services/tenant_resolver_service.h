@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud/firestore/firebase_firestore.h"
-#include "features/auth/repositories/firestore_global_user_repository.h"
 #include "features/auth/services/greenfield_tenant_bootstrap_service.h"
 
 #include <QCoroTask>
@@ -37,6 +36,5 @@ private:
     QCoro::Task<std::optional<GlobalUser>> tryMigrateLegacyRootUser(QString uid, QString email);
 
     cloud::FirebaseFirestore firestore_;
-    FirestoreGlobalUserRepository globalUsers_;
     GreenfieldTenantBootstrapService greenfield_;
 };

@@ -13,9 +13,13 @@ inline const QString kFrankfurterLatestPath = QStringLiteral("latest");
 
 inline constexpr std::chrono::seconds kRequestLimit{10};
 // A rates answer is a few kilobytes. Anything far larger is not a rates answer, and reading it
-// whole would only cost memory.
-inline constexpr qint64 kMaxTcmbBodyBytes = 1024 * 1024;
+// whole would only cost memory and time: the XML reader's time grows with the square of an
+// element's attribute count (one element filling 1 MiB took minutes, 64 KiB under a second), so
+// the file's cap stays a few times above the real file and no more.
+inline constexpr qint64 kMaxTcmbBodyBytes = 64 * 1024;
 inline constexpr qint64 kMaxFrankfurterBodyBytes = 64 * 1024;
+// How long the rates file may take to read (on a worker thread) before it is given up.
+inline constexpr std::chrono::seconds kTcmbReadBudget{2};
 
 // Rates younger than this are fresh; the resume and sign-in refreshes skip them.
 inline constexpr std::chrono::hours kStaleAfter{1};

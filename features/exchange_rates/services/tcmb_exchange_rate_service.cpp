@@ -7,7 +7,9 @@
 #include "features/exchange_rates/models/exchange_rate_request_exception.h"
 #include "features/exchange_rates/utils/exchange_rate_parser.h"
 
+#include <QCoroFuture>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
 
@@ -43,7 +45,11 @@ QCoro::Task<ExchangeRateSnapshot> TcmbExchangeRateService::fetchForexSellingRate
     if (response.status != 200)
         throw ExchangeRateRequestException(QStringLiteral("TCMB request failed with status ")
                                            + QString::number(response.status));
-    const ForexSelling selling = readForexSelling(response.body);
+    QCoro::Task<Reading> reading = readOffTheUiThread(response.body);
+    const Reading read = co_await std::move(reading);
+    if (read.failure)
+        std::rethrow_exception(read.failure);
+    const ForexSelling &selling = read.selling;
     ExchangeRateSnapshot snapshot;
     snapshot.usdRate = requireRate(selling.usd, kUsd);
     snapshot.eurRate = requireRate(selling.eur, kEur);
@@ -53,7 +59,23 @@ QCoro::Task<ExchangeRateSnapshot> TcmbExchangeRateService::fetchForexSellingRate
     co_return snapshot;
 }
 
-TcmbExchangeRateService::ForexSelling TcmbExchangeRateService::readForexSelling(const QByteArray &xml)
+QCoro::Task<TcmbExchangeRateService::Reading> TcmbExchangeRateService::readOffTheUiThread(QByteArray xml)
+{
+    // A broken or hostile file may cost the worker its time budget, never the window its frames.
+    QFuture<Reading> future = QtConcurrent::run([xml = std::move(xml)]() {
+        Reading reading;
+        try {
+            reading.selling = readForexSelling(xml, QDeadlineTimer(ExchangeRateConstants::kTcmbReadBudget));
+        } catch (...) {
+            reading.failure = std::current_exception();
+        }
+        return reading;
+    });
+    co_return co_await future;
+}
+
+TcmbExchangeRateService::ForexSelling TcmbExchangeRateService::readForexSelling(const QByteArray &xml,
+                                                                               QDeadlineTimer deadline)
 {
     // One frame per open element. A "Currency" frame remembers which rate it stands for (only
     // the first element of each code counts); its first direct "ForexSelling" child collects
@@ -75,6 +97,8 @@ TcmbExchangeRateService::ForexSelling TcmbExchangeRateService::readForexSelling(
 
     QXmlStreamReader reader(xml);
     while (!reader.atEnd()) {
+        if (deadline.hasExpired())
+            throw FormatException(QStringLiteral("TCMB rates file took too long to read"));
         const auto token = reader.readNext();
         if (token == QXmlStreamReader::DTD
             && (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))) {

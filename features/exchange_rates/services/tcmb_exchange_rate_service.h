@@ -5,8 +5,12 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
+
+#include <exception>
+#include <optional>
 
 // The central bank's daily rates file: the forex selling rates of the dollar and the euro.
 class TcmbExchangeRateService {
@@ -25,8 +29,15 @@ private:
         std::optional<QString> usd;
         std::optional<QString> eur;
     };
-    // The "ForexSelling" text of the first "Currency" element of each code, in one pass.
-    static ForexSelling readForexSelling(const QByteArray &xml);
+    struct Reading {
+        ForexSelling selling;
+        std::exception_ptr failure;
+    };
+    // The "ForexSelling" text of the first "Currency" element of each code, in one pass; gives up
+    // with FormatException once `deadline` has passed.
+    static ForexSelling readForexSelling(const QByteArray &xml, QDeadlineTimer deadline);
+    // `readForexSelling` on a worker thread, its failure carried back as a value.
+    static QCoro::Task<Reading> readOffTheUiThread(QByteArray xml);
     static double requireRate(const std::optional<QString> &text, const QString &code);
 
     QUrl baseUrl_;

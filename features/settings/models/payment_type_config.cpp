@@ -7,6 +7,22 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// A label stored as a number names the type by that number: a whole one by its integer text
+// ("7", also when it was stored as 7.0), others in their usual text form.
+QString labelTextOf(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double real = value.toDouble();
+        if (std::isfinite(real) && std::trunc(real) == real)
+            return real == 0 ? QStringLiteral("0") : QString::number(real, 'f', 0);
+    }
+    return JsonTextForm::of(value);
+}
+
+} // namespace
+
 PaymentTypeConfig::PaymentTypeConfig(QString label, double adjustmentPercent)
     : label_(std::move(label))
     , adjustmentPercent_(adjustmentPercent)
@@ -37,7 +53,7 @@ PaymentTypeConfig PaymentTypeConfig::fromJson(const QJsonObject &json)
     const QJsonValue label = json.value(QStringLiteral("label"));
     const QString text = label.isString() ? label.toString()
         : (label.isNull() || label.isUndefined()) ? QString()
-                                                  : JsonTextForm::of(label);
+                                                  : labelTextOf(label);
 
     const QJsonValue percent = json.value(QStringLiteral("adjustmentPercent"));
     double adjustment = 0;
@@ -48,8 +64,9 @@ PaymentTypeConfig PaymentTypeConfig::fromJson(const QJsonObject &json)
         const double parsed = JsonTextForm::of(percent).trimmed().toDouble(&ok);
         adjustment = ok ? parsed : 0;
     }
-    // NaN would poison every price it touches; it counts as no adjustment.
-    if (std::isnan(adjustment))
+    // NaN would poison every price it touches, and an infinite or overflowing value ("inf",
+    // "1e999") is no percentage at all; either counts as no adjustment, never as the limit.
+    if (!std::isfinite(adjustment))
         adjustment = 0;
     return PaymentTypeConfig(text, std::clamp(adjustment, kMinAdjustmentPercent, kMaxAdjustmentPercent));
 }
@@ -67,7 +84,7 @@ QList<PaymentTypeConfig> PaymentTypeConfig::parseList(const QJsonValue &value)
         else if (item.isObject())
             types.append(fromJson(item.toObject()));
         else
-            types.append(fromLegacyLabel(JsonTextForm::of(item)));
+            types.append(fromLegacyLabel(labelTextOf(item)));
     }
     return types;
 }

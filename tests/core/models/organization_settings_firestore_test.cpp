@@ -1,7 +1,11 @@
 #include "core/models/organization_settings_firestore.h"
+#include "core/utils/firestore_json.h"
 #include "tests/core/support/settings_store_fixture.h"
 
 #include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -119,6 +123,60 @@ TEST_F(OrganizationSettingsApplyTest, ReadValuesMatchTheStoreTheyWereAppliedTo)
     std::swap(reordered[0], reordered[1]);
     settings().bindableProductionStages().setValue(reordered);
     EXPECT_FALSE(read.isEquivalentTo(settings()));
+}
+
+TEST_F(OrganizationSettingsApplyTest, NumbersNoPriceCanBeMadeWithKeepTheLastGoodValue)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto laborAt = [](double value) {
+        return FirestoreJson::toValue(defaultBomPriceParameter(QStringLiteral("labor")).copyWith(value).toJson());
+    };
+    const cloud::MapValue good{{QStringLiteral("usdRate"), 40.5}, {QStringLiteral("eurRate"), 44.5},
+                               {QStringLiteral("fullModuleWidth"), 1000.0}, {QStringLiteral("fullModuleLength"), 1010.0},
+                               {QStringLiteral("halfModuleWidth"), 500.0}, {QStringLiteral("halfModuleLength"), 1020.0},
+                               {QStringLiteral("kdvRate"), 18.0}, {QStringLiteral("maxDiscountRate"), 15.0},
+                               {QStringLiteral("defaultProfitability"), 30.0},
+                               {QStringLiteral("priceParams"), cloud::Value(cloud::ArrayValue{laborAt(650)})}};
+    struct Case {
+        const char *field;
+        double value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"usdRate", nan, true}, {"usdRate", inf, true}, {"usdRate", 0, true}, {"usdRate", -46, true},
+        {"usdRate", 0.001, true}, // nothing left after rounding to two decimals
+        {"eurRate", nan, true}, {"eurRate", -1, true},
+        {"fullModuleWidth", 0, true}, {"fullModuleLength", -1080, true}, {"halfModuleWidth", nan, true},
+        {"halfModuleLength", inf, true},
+        {"kdvRate", nan, true}, {"kdvRate", -1, true}, {"kdvRate", 0, false},
+        {"maxDiscountRate", nan, true}, {"defaultProfitability", nan, true},
+        {"labor", nan, true}, {"labor", -1, true}, {"labor", inf, true}, {"labor", 0, false},
+        {"usdRate", 41, false},
+    };
+    for (const Case &c : cases) {
+        Keys::fromFirestore(good).applyTo(settings());
+        const cloud::MapValue lastGood = Keys::toFirestore(OrganizationSettings::fromAppSettings(settings()));
+        cloud::MapValue next = good;
+        // A good value beside the bad one still arrives.
+        next[QStringLiteral("eurRate")] = 45.0;
+        if (QLatin1String(c.field) == QLatin1String("labor"))
+            next[QStringLiteral("priceParams")] = cloud::Value(cloud::ArrayValue{laborAt(c.value)});
+        else
+            next[QString::fromLatin1(c.field)] = c.value;
+        Keys::fromFirestore(next).applyTo(settings());
+
+        const cloud::MapValue now = Keys::toFirestore(OrganizationSettings::fromAppSettings(settings()));
+        const QString key = QLatin1String(c.field) == QLatin1String("labor") ? QStringLiteral("priceParams") : QString::fromLatin1(c.field);
+        const std::string label = std::string(c.field) + " = " + std::to_string(c.value);
+        if (c.refused)
+            EXPECT_EQ(now.at(key), lastGood.at(key)) << label;
+        else
+            EXPECT_NE(now.at(key), lastGood.at(key)) << label;
+        if (key != QLatin1String("eurRate"))
+            EXPECT_EQ(settings().eurRate(), 45) << label;
+        EXPECT_TRUE(std::isfinite(settings().usdRate()) && settings().usdRate() > 0) << label;
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "engine/channel_registry.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/models/app_user.h"
+#include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/services/tenant_registration_service.h"
 #include "features/auth/services/tenant_resolver_service.h"
@@ -120,6 +121,7 @@ protected:
         AppShellController::resetForTesting();
         UserEditPolicy::setRootAdministratorEmailForTesting(QString());
         AppRepositoryRegistry::resetForTesting();
+        AccountRepositories::install();
         AppSettings::instance().setIsManager(false);
 
         settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());

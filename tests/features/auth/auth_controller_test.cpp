@@ -1,3 +1,4 @@
+#include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_permission_sync.h"
@@ -5,9 +6,14 @@
 #include "features/auth/services/auth_email_not_verified_exception.h"
 #include "features/auth/services/auth_user_inactive_exception.h"
 #include "features/auth/services/auth_user_not_registered_exception.h"
+#include "features/auth/services/password_reset_unavailable_exception.h"
 #include "features/auth/services/tenant_resolution_exception.h"
+#include "core/utils/timeout_exception.h"
 #include "tests/core/support/log_capture.h"
+
+#include <QDir>
 #include "tests/core/support/manual_clock.h"
+#include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/accounts_fixture.h"
 
 namespace accounts {
@@ -58,6 +64,20 @@ TEST_F(AuthControllerTest, SignInPublishesTheFoundersRecordAndSelectsItsTenant)
     EXPECT_TRUE(events.contains(QStringLiteral("schedule fresh")));
     EXPECT_EQ(reported, QStringList({"auth_gate_looking_up_account", "auth_gate_activating_workspace",
                                      "auth_gate_loading_user_profile"}));
+}
+
+TEST_F(AuthControllerTest, OneMalformedMemberRecordDoesNotStopTheFirmsSignIn)
+{
+    const auto [company, uid] = registerFirm(QStringLiteral("owner@firm.test"));
+    // Written past the rules (an older build, a repair by hand): a name that is no text.
+    succeed(store->doc(QStringLiteral("companies/%1/users/broken").arg(company)).set({{"id", "broken"}, {"name", 42}, {"email", "b@firm.test"}}));
+    LogCapture log;
+    EXPECT_FALSE(signIn(QStringLiteral("owner@firm.test")));
+    ASSERT_TRUE(controller().currentUser().has_value());
+    EXPECT_EQ(controller().currentUser()->id(), uid);
+    const QStringList lines = log.captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(QStringLiteral("User record skipped: broken (")); }))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(AuthControllerTest, AnUnverifiedFounderIsHeldAtVerificationWithoutAUser)
@@ -200,6 +220,204 @@ TEST_F(AuthControllerTest, AColdStartOverTwentySecondsClearsTheSessionAndNeverSi
     AuthGateStatusReporter::clearListener();
     ASSERT_TRUE(testsupport::waitUntil([] { return !CompanyContext::instance().isResolved(); }));
     EXPECT_FALSE(controller().currentUser().has_value());
+}
+
+TEST_F(AuthControllerTest, ALateFailureOfAGivenUpOrOvertakenRestoreLeavesTheNewerSessionAlone)
+{
+    const auto [companyA, ownerA] = registerFirm(QStringLiteral("owner@a.test"));
+    const auto [companyB, ownerB] = registerFirm(QStringLiteral("owner@b.test"));
+    struct Row {
+        const char *name;
+        // Starts the restore of owner@a.test that is overtaken; sets `done` when it ends.
+        std::function<void(bool &done)> start;
+        bool givenUpAtTheLimit;
+    };
+    const Row rows[] = {
+        {"cold start given up at 20 s",
+         [](bool &done) {
+             [](bool &finished) -> QCoro::Task<void> {
+                 co_await AuthController::instance().initialize();
+                 finished = true;
+             }(done);
+         },
+         true},
+        {"sign-in overtaken by another sign-in",
+         [](bool &done) {
+             [](bool &finished) -> QCoro::Task<void> {
+                 try {
+                     co_await AuthController::instance().signIn(QStringLiteral("owner@a.test"), QString::fromLatin1(kPassword));
+                 } catch (...) {
+                 }
+                 finished = true;
+             }(done);
+         },
+         false},
+    };
+    for (const Row &row : rows) {
+        valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@a.test"), QString::fromLatin1(kPassword)));
+        // The back end's network layer holds the restore of owner@a.test until the test lets go.
+        FirebaseConnectivityGuard::resetForTesting();
+        Completer<void> held;
+        FirebaseReachabilityService::setBackendForTesting(FirebaseReachabilityService::Backend{
+            [held]() -> QCoro::Task<void> { co_await held; }, [held]() -> QCoro::Task<void> { co_await held; }});
+        auto clock = std::make_shared<ManualClock>();
+        AppClock::setInstanceForTesting(clock);
+        LogCapture log;
+        QStringList reported;
+        AuthGateStatusReporter::setListener([&](const QString &key) { reported << key; });
+
+        bool done = false;
+        row.start(done);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reported.contains(QStringLiteral("auth_gate_looking_up_account")); })) << row.name;
+        AuthGateStatusReporter::clearListener();
+        if (row.givenUpAtTheLimit) {
+            clock->advance(std::chrono::seconds(20));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return done; })) << row.name;
+        }
+
+        // Meanwhile the other firm's owner signs in on this computer.
+        FirebaseConnectivityGuard::cacheVerifiedAccess();
+        ASSERT_FALSE(signIn(QStringLiteral("owner@b.test"))) << row.name;
+        ASSERT_EQ(controller().currentUser()->id(), ownerB);
+
+        // The held restore goes on as the account now signed in, which may not read the other
+        // firm's records: its gate fails, and must not sign the newer session out or clear it.
+        held.complete();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return log.count(QStringLiteral("Session gate failed after a newer transition began; leaving its session alone.")) == 1;
+        })) << row.name;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return done; })) << row.name;
+        ASSERT_TRUE(controller().currentUser().has_value()) << row.name;
+        EXPECT_EQ(controller().currentUser()->id(), ownerB) << row.name;
+        EXPECT_EQ(CompanyContext::instance().companyId(), companyB) << row.name;
+        ASSERT_TRUE(auth()->currentUser().has_value()) << row.name;
+        EXPECT_EQ(auth()->currentUser()->uid, ownerB) << row.name;
+        EXPECT_TRUE(AppSettings::instance().isManager()) << row.name;
+
+        FirebaseReachabilityService::setBackendForTesting(std::nullopt);
+        AppClock::setInstanceForTesting(nullptr);
+        succeed(controller().signOut());
+    }
+}
+
+TEST_F(AuthControllerTest, AReloadOverTenSecondsFailsTheColdStartAsItself)
+{
+    registerFirm(QStringLiteral("owner@firm.test"));
+    valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+    Completer<void> never;
+    AuthService::instance().setReloadForTesting([never]() -> QCoro::Task<void> { co_await never; });
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    LogCapture log;
+
+    std::optional<std::exception_ptr> outcome;
+    [](std::optional<std::exception_ptr> &out) -> QCoro::Task<void> {
+        std::exception_ptr error;
+        try {
+            co_await AuthController::instance().initialize();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        out = error;
+    }(outcome);
+    clock->advance(std::chrono::milliseconds(9'999));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.has_value());
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
+    // The reload's own limit reaches the splash as a failure; it is not the 20-second limit.
+    EXPECT_TRUE(is<TimeoutException>(*outcome)) << describe(*outcome).toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Auth cold start timed out; clearing session.")), 0);
+    EXPECT_FALSE(controller().currentUser().has_value());
+    EXPECT_FALSE(CompanyContext::instance().isResolved());
+}
+
+TEST_F(AuthControllerTest, AColdStartThatCannotReadItsTenantEndsSignedOutWithoutAWord)
+{
+    registerFirm(QStringLiteral("owner@firm.test"));
+    for (const char *code : {"unavailable", "permission-denied"}) {
+        // The tenant's first read after its record (here the legacy copy's) fails with `code`.
+        TenantResolverService::setLegacyMigration(TenantResolverService::LegacyMigration{
+            [](const QString &) { return false; },
+            [code](QString) -> QCoro::Task<void> {
+                throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QString::fromLatin1(code), QStringLiteral("refused"));
+                co_return;
+            }});
+        valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+
+        EXPECT_FALSE(failureOf(controller().initialize())) << code;
+        expectSignedOutState(code);
+        EXPECT_FALSE(auth()->currentUser().has_value()) << code;
+        EXPECT_FALSE(events.contains(QStringLiteral("schedule restore"))) << code;
+    }
+}
+
+TEST_F(AuthControllerTest, TheAuthenticationServiceTakesThePasswordAsTypedAndNoResetWithoutTheBackEnd)
+{
+    const QString padded = QStringLiteral("  padded pass  ");
+    valueOf(auth()->createUserWithEmailAndPassword(QStringLiteral("spaced@firm.test"), padded));
+    QCoro::waitFor(auth()->signOut());
+    AuthService &service = AuthService::instance();
+    // The address is trimmed, the password is not.
+    EXPECT_EQ(failureText(service.signInWithEmailAndPassword(QStringLiteral(" spaced@firm.test "), padded.trimmed())),
+              QStringLiteral("invalid-credential"));
+    EXPECT_EQ(valueOf(service.signInWithEmailAndPassword(QStringLiteral(" spaced@firm.test "), padded)).email,
+              QStringLiteral("spaced@firm.test"));
+    QCoro::waitFor(auth()->signOut());
+
+    // Without the back end a reset is refused before anything is sent.
+    const QStringList mailsBefore = QDir(settings.outboxDir).entryList(QDir::Files);
+    FirebaseBootstrap::resetForTesting();
+    EXPECT_TRUE(is<PasswordResetUnavailableException>(failureOf(service.sendPasswordResetEmail(QStringLiteral("spaced@firm.test")))));
+    EXPECT_EQ(QDir(settings.outboxDir).entryList(QDir::Files), mailsBefore);
+}
+
+TEST_F(AuthControllerTest, ASignUpCutOffAfterAnyStepIsFinishedByTheNextSignIn)
+{
+    using Step = TenantRegistrationService::Step;
+    struct Row {
+        const char *email;
+        std::optional<Step> cutOffAfter; // none: the sign-up ran whole
+        bool mailAtSignIn;               // the sign-in itself sends the verification e-mail
+    };
+    const Row rows[] = {
+        {"account@firm.test", Step::accountCreated, true},
+        {"firm@firm.test", Step::firmWritten, false},
+        {"whole@firm.test", std::nullopt, false},
+    };
+    int firms = 0;
+    for (const Row &row : rows) {
+        const QString email = QString::fromLatin1(row.email);
+        TenantRegistrationService::setStopAfterForTesting(row.cutOffAfter);
+        TenantRegistrationService registration;
+        succeed(registration.registerNewTenant(email, QString::fromLatin1(kPassword)));
+        TenantRegistrationService::setStopAfterForTesting(std::nullopt);
+        QCoro::waitFor(auth()->signOut());
+        // Signing up again is no way out: the account exists.
+        EXPECT_EQ(failureText(registration.registerNewTenant(email, QString::fromLatin1(kPassword))),
+                  QStringLiteral("email-already-in-use"))
+            << row.email;
+
+        // The sign-in finishes the firm and holds the founder at verification like any new one.
+        const qsizetype mails = verificationCodesIn(settings.outboxDir).size();
+        EXPECT_TRUE(is<AuthEmailNotVerifiedException>(signIn(email))) << row.email;
+        EXPECT_TRUE(controller().pendingEmailVerification()) << row.email;
+        EXPECT_EQ(count(QStringLiteral("companies")), ++firms) << row.email;
+        EXPECT_EQ(verificationCodesIn(settings.outboxDir).size() > mails, row.mailAtSignIn) << row.email;
+        if (!row.mailAtSignIn)
+            succeed(AuthService::instance().sendEmailVerification()); // the verification page's resend
+        applyActionCodeFromOutside(settings, verificationCodesIn(settings.outboxDir).last());
+
+        EXPECT_FALSE(failureOf(controller().finalizeSessionAfterEmailVerification())) << row.email;
+        ASSERT_TRUE(controller().currentUser().has_value()) << row.email;
+        EXPECT_TRUE(controller().currentUser()->isRoot()) << row.email;
+        const QString company = CompanyContext::instance().companyId();
+        const QString uid = auth()->currentUser()->uid;
+        EXPECT_EQ(valueOf(store->doc(QStringLiteral("global_users/") + uid).get()).get(QStringLiteral("companyId")).toString(), company)
+            << row.email;
+        EXPECT_TRUE(valueOf(FirestoreScope::active().organizationSettingsDocument().get()).exists()) << row.email;
+        succeed(controller().signOut());
+    }
 }
 
 TEST_F(AuthControllerTest, EveryTeardownLeavesNoUserNoTenantAndTheManagerFlagOff)

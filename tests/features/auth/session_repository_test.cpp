@@ -1,7 +1,6 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "features/auth/repositories/firestore_session_repository.h"
-#include "features/auth/repositories/session_repository_registry.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/session_fixture.h"
 
@@ -39,15 +38,6 @@ protected:
     const SessionDeviceContext a = deviceContext(QStringLiteral("device-a"));
     const SessionDeviceContext b = deviceContext(QStringLiteral("device-b"), QStringLiteral("Laptop"));
 };
-
-TEST_F(SessionRepositoryTest, TheRegistryHandsOutOneRepositoryOnlyWithTheBackEnd)
-{
-    SessionRepository *shared = SessionRepositoryRegistry::instance();
-    ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(SessionRepositoryRegistry::instance(), shared);
-    FirebaseBootstrap::resetForTesting();
-    EXPECT_EQ(SessionRepositoryRegistry::instance(), nullptr);
-}
 
 TEST_F(SessionRepositoryTest, ClaimsKeepTheFirstCreationTimeAndAlwaysWin)
 {

@@ -64,8 +64,8 @@ TEST_F(TenantTest, RegistrationMakesExactlyOneTenantWithARootManagerAndDefaultSe
 
 TEST_F(TenantTest, ARegistrationThatFailsAfterTheAccountExistsTakesEverythingBack)
 {
-    // The network goes after the firm's documents are written: the global record's save is
-    // refused by the connectivity guard.
+    // The network goes after the account is made: the firm's write is refused by the
+    // connectivity guard.
     network->unplug();
 
     TenantRegistrationService registration;

@@ -1,4 +1,5 @@
 #include "core/utils/format_exception.h"
+#include "features/exchange_rates/constants/exchange_rate_constants.h"
 #include "features/exchange_rates/models/exchange_rate_request_exception.h"
 #include "features/exchange_rates/repositories/exchange_rate_repository.h"
 #include "features/exchange_rates/services/tcmb_exchange_rate_service.h"
@@ -65,6 +66,8 @@ const FeedCase kFeedCases[] = {
      200, jsonRate("39.2"), 36.40, 39.2, json, json},
     {"an oversized rates file is refused", 200, oversizedTcmbXml(), 200, jsonRate("36.40"), 200,
      jsonRate("39.2"), 36.40, 39.2, json, json},
+    {"a rates file just under the cap is read", 200, largeTcmbXml(ExchangeRateConstants::kMaxTcmbBodyBytes), 200,
+     jsonRate("36.40"), 200, jsonRate("39.2"), 36.50, 39.50, tcmb, tcmb},
     {"malformed XML fails that feed", 200, "<Tarih_Date><Currency Kod=\"USD\">", 200, jsonRate("36.40"), 200,
      jsonRate("39.2"), 36.40, 39.2, json, json},
     {"both feeds failing", 404, "", 503, "", 200, jsonRate("39.2"), 0, 0, std::nullopt, std::nullopt},

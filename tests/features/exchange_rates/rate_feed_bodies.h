@@ -65,6 +65,17 @@ inline QByteArray oversizedTcmbXml()
                         + currencyElement("Kod=\"EUR\"", "EURO", "39.50") + padding);
 }
 
+// A file padded with other currencies to just under `limit` bytes: a bigger day than the bank
+// has ever sent, still read.
+inline QByteArray largeTcmbXml(qint64 limit)
+{
+    const QByteArray filler = currencyElement("Kod=\"XXX\"", "FILLER", "1.00");
+    const QByteArray rates = currencyElement("Kod=\"USD\"", "US DOLLAR", "36.50")
+        + currencyElement("Kod=\"EUR\"", "EURO", "39.50");
+    const qint64 room = limit - tcmbDocument(rates).size();
+    return tcmbDocument(rates + filler.repeated(room / filler.size()));
+}
+
 inline QByteArray jsonRate(const QByteArray &rate)
 {
     return "{\"amount\":1.0,\"base\":\"USD\",\"date\":\"2026-12-14\",\"rates\":{\"TRY\":" + rate + "}}";
