@@ -1,6 +1,7 @@
 #include "core/app/korvaline_app.h"
 
 #include "core/app/theme/app_surface_colors.h"
+#include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/navigation/app_navigator.h"
 #include "core/navigation/app_page_route.h"
 #include "core/navigation/app_root_navigator.h"
@@ -67,7 +68,7 @@ public:
         setProperty("isDark", dark);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
-        palette.setColor(QPalette::WindowText, dark ? QColor(0xFFFFFFFF) : QColor(0xFF1A2744));
+        palette.setColor(QPalette::WindowText, KorvalineVyrelTheme::resolve(dark).colors.foreground);
         // Children without a palette or locale of their own are told and follow.
         setPalette(palette);
         setLocale(QLocale(languageCode));

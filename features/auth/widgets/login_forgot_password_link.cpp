@@ -1,7 +1,7 @@
 #include "features/auth/widgets/login_forgot_password_link.h"
 
 #include "common/widgets/vyrel_button.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/navigation/app_navigator.h"
 #include "features/auth/pages/auth_routes.h"
@@ -9,12 +9,12 @@
 #include <QHBoxLayout>
 #include <QPointer>
 
-LoginForgotPasswordLink::LoginForgotPasswordLink(bool dark, QWidget *parent)
+LoginForgotPasswordLink::LoginForgotPasswordLink(QWidget *parent)
     : QWidget(parent)
 {
     QPointer<LoginForgotPasswordLink> self(this);
     button_ = new VyrelButton(VyrelButton::Variant::ghost,
-                              LabelTranslation::translate(QStringLiteral("login_forgot_password")),
+                              QString(),
                               [self] {
                                   if (!self)
                                       return;
@@ -23,11 +23,16 @@ LoginForgotPasswordLink::LoginForgotPasswordLink(bool dark, QWidget *parent)
                               },
                               this);
     button_->setObjectName(QStringLiteral("loginForgotPasswordLink"));
-    VyrelButton::StyleDelta delta;
-    delta.contentHeight = 32;
-    delta.horizontalInset = 8;
-    delta.foreground = KorvalineVyrelTheme::resolve(dark).colors.primary;
-    button_->setStyleDelta(delta);
+    VyrelThemeScope::followLanguage(button_, [this] {
+        button_->setText(LabelTranslation::translate(QStringLiteral("login_forgot_password")));
+    });
+    VyrelThemeScope::followTheme(button_, [this] {
+        VyrelButton::StyleDelta delta;
+        delta.contentHeight = 32;
+        delta.horizontalInset = 8;
+        delta.foreground = VyrelThemeScope::current().colors.primary;
+        button_->setStyleDelta(delta);
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 0);

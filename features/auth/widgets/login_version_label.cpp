@@ -1,21 +1,20 @@
 #include "features/auth/widgets/login_version_label.h"
 
-#include "core/app/theme/korvaline_vyrel_theme.h"
+#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/utils/login_version_label_helper.h"
 
 #include <QPointer>
 
-LoginVersionLabel::LoginVersionLabel(bool dark, QWidget *parent)
+LoginVersionLabel::LoginVersionLabel(QWidget *parent)
     : QLabel(parent)
 {
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(10);
     setFont(f);
     setAlignment(Qt::AlignHCenter);
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                      .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+    VyrelThemeScope::colorLabel(this, &VyrelColorScheme::mutedForeground);
 }
 
 void LoginVersionLabel::showEvent(QShowEvent *event)
