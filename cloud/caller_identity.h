@@ -13,6 +13,8 @@ struct CallerIdentity {
     QString uid;
     QString email;
     bool emailVerified = false;
+    // When the account last got a password, in milliseconds since the epoch (0: unknown).
+    qint64 passwordChangedAtMs = 0;
 };
 
 // Served by the app's authentication; the document store asks it at every call.

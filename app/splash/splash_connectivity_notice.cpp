@@ -3,16 +3,17 @@
 #include "app/splash/splash_constants.h"
 #include "app/widgets/connectivity_retry_button.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bool isDark, bool isRetrying,
+SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bool isRetrying,
                                                    std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent)
     , messageKey_(messageKey)
     , message_(new QLabel)
-    , retry_(new ConnectivityRetryButton(isDark, isRetrying, std::move(onRetry), false))
+    , retry_(new ConnectivityRetryButton(isRetrying, std::move(onRetry), false))
 {
     setObjectName(QStringLiteral("SplashConnectivityNotice"));
     message_->setObjectName(QStringLiteral("splashConnectivityMessage"));
@@ -23,9 +24,14 @@ SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bo
     font.setWeight(QFont::Normal);
     message_->setFont(font);
     // Line height 1.45 for the explanation.
-    message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>")
-                          .arg(LabelTranslation::translate(messageKey_).toHtmlEscaped()));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(SplashConstants::mutedTextColor(isDark).name()));
+    VyrelThemeScope::followLanguage(this, [this] {
+        message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>")
+                              .arg(LabelTranslation::translate(messageKey_).toHtmlEscaped()));
+    });
+    VyrelThemeScope::followTheme(this, [this] {
+        message_->setStyleSheet(QStringLiteral("color: %1;")
+                                    .arg(VyrelThemeScope::current().colors.mutedForeground.name()));
+    });
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,7 @@ class SplashConnectivityNotice : public QWidget {
     Q_OBJECT
 
 public:
-    SplashConnectivityNotice(const QString &messageKey, bool isDark, bool isRetrying,
+    SplashConnectivityNotice(const QString &messageKey, bool isRetrying,
                              std::function<void()> onRetry, QWidget *parent = nullptr);
 
     QString messageKey() const { return messageKey_; }

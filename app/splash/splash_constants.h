@@ -14,12 +14,4 @@ public:
     static constexpr qreal kTitlePointSize = 22;
     static constexpr qreal kStatusPointSize = 12;
     static constexpr qreal kNoticePointSize = 12;
-
-    // The status line: a little lighter than the muted text in the dark theme, a little darker
-    // in the light one, so it reads as secondary without fading into the page.
-    static QColor statusLabelColor(bool isDark);
-    // The muted text of the offline notice.
-    static QColor mutedTextColor(bool isDark);
-    // The product name and the progress indicator.
-    static QColor foregroundColor(bool isDark);
 };

@@ -19,6 +19,8 @@
 #include "ui/navigation/app_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -71,10 +73,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     setObjectName(QStringLiteral("SplashScreen"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    AppSettings &settings = AppSettings::instance();
-    connect(&settings, &AppSettings::isDarkChanged, this, &SplashScreen::rebuild);
-    connect(&settings, &AppSettings::localeChanged, this, &SplashScreen::rebuild);
-    connect(&settings, &AppSettings::themeModeChanged, this, &SplashScreen::rebuild);
+    // The boot state rebuilds the column; theme and language are followed by each piece.
     rebuild();
     DetachedTask::start(startBootSequence());
 }
@@ -107,7 +106,6 @@ void SplashScreen::resizeEvent(QResizeEvent *event)
 
 void SplashScreen::rebuild()
 {
-    const bool dark = AppSettings::instance().isDark();
     if (scaffold_) {
         // The retry button that asked for this build may still be inside its click.
         scaffold_->hide();
@@ -123,14 +121,19 @@ void SplashScreen::rebuild()
     column->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
     column->addSpacing(SplashConstants::kLogoTitleGap);
 
-    auto *title = new QLabel(LabelTranslation::translate(QStringLiteral("app_name")));
+    auto *title = new QLabel;
     title->setObjectName(QStringLiteral("SplashTitle"));
     title->setAlignment(Qt::AlignCenter);
     QFont titleFont(QStringLiteral("Inter"));
     titleFont.setPointSizeF(SplashConstants::kTitlePointSize);
     titleFont.setWeight(QFont::Bold);
     title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(SplashConstants::foregroundColor(dark).name()));
+    VyrelThemeScope::followLanguage(
+        title, [title] { title->setText(LabelTranslation::translate(QStringLiteral("app_name"))); });
+    VyrelThemeScope::followTheme(title, [title] {
+        title->setStyleSheet(QStringLiteral("color: %1;")
+                                 .arg(AppUiColorConstants::contrastInk(VyrelThemeScope::isDark()).name()));
+    });
     column->addWidget(title);
     column->addSpacing(SplashConstants::kTitleContentGap);
 
@@ -140,16 +143,19 @@ void SplashScreen::rebuild()
     statusLabel_ = nullptr;
     notice_ = nullptr;
     if (!blocked_ || retrying_) {
-        loading_ = new AppCircularProgress(SplashConstants::kIndicatorSize, SplashConstants::foregroundColor(dark));
+        loading_ = new AppCircularProgress(SplashConstants::kIndicatorSize, QColor());
+        VyrelThemeScope::followTheme(loading_, [loading = loading_] {
+            loading->setColor(AppUiColorConstants::contrastInk(VyrelThemeScope::isDark()));
+        });
         loading_->setObjectName(QStringLiteral("SplashLoading"));
         column->addWidget(loading_, 0, Qt::AlignHCenter);
         column->addSpacing(SplashConstants::kIndicatorStatusGap);
-        statusLabel_ = new SplashStatusLabel(dark);
+        statusLabel_ = new SplashStatusLabel;
         column->addWidget(statusLabel_);
     } else if (noticeKey) {
         column->addSpacing(SplashConstants::kNoticeGap);
         QPointer<SplashScreen> self(this);
-        notice_ = new SplashConnectivityNotice(*noticeKey, dark, retrying_, [self] {
+        notice_ = new SplashConnectivityNotice(*noticeKey, retrying_, [self] {
             if (self)
                 DetachedTask::start(self->retryBoot());
         });
@@ -163,7 +169,7 @@ void SplashScreen::rebuild()
     }
     column->addStretch(1);
 
-    scaffold_ = new AppPageScaffold(dark, body, nullptr, AppGlassInsetMode::mediaQuery);
+    scaffold_ = new AppPageScaffold(body, nullptr, AppGlassInsetMode::mediaQuery);
     static_cast<QVBoxLayout *>(layout())->addWidget(scaffold_);
     inputShield_->setVisible(retrying_);
     inputShield_->raise();

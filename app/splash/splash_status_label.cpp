@@ -3,10 +3,11 @@
 #include "app/splash/splash_constants.h"
 #include "app/splash/splash_controller.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
-SplashStatusLabel::SplashStatusLabel(bool isDark, QWidget *parent)
+SplashStatusLabel::SplashStatusLabel(QWidget *parent)
     : QLabel(parent)
-    , isDark_(isDark)
 {
     setObjectName(QStringLiteral("SplashStatusLabel"));
     setAlignment(Qt::AlignCenter);
@@ -15,9 +16,12 @@ SplashStatusLabel::SplashStatusLabel(bool isDark, QWidget *parent)
     font.setPointSizeF(SplashConstants::kStatusPointSize);
     font.setWeight(QFont::Normal);
     setFont(font);
-    setStyleSheet(QStringLiteral("color: %1;").arg(SplashConstants::statusLabelColor(isDark_).name()));
+    VyrelThemeScope::followTheme(this, [this] {
+        setStyleSheet(QStringLiteral("color: %1;")
+                          .arg(AppUiColorConstants::statusText(VyrelThemeScope::isDark()).name()));
+    });
     connect(&SplashController::instance(), &SplashController::statusKeyChanged, this, &SplashStatusLabel::refresh);
-    refresh();
+    VyrelThemeScope::followLanguage(this, [this] { refresh(); });
 }
 
 void SplashStatusLabel::refresh()

@@ -7,13 +7,12 @@ class SplashStatusLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit SplashStatusLabel(bool isDark, QWidget *parent = nullptr);
+    explicit SplashStatusLabel(QWidget *parent = nullptr);
 
     QString statusKey() const { return statusKey_; }
 
 private:
     void refresh();
 
-    bool isDark_;
     QString statusKey_;
 };

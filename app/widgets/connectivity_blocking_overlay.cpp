@@ -4,6 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -11,21 +12,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QColor mutedText(bool dark)
-{
-    return dark ? QColor(0xFF92A6D8) : QColor(0xFF6B7280);
-}
-
-} // namespace
-
 ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent)
     , icon_(new AppDuziva(AppIconData::duziva(0xE6A8), 48))
     , title_(new QLabel)
     , message_(new QLabel)
-    , retry_(new ConnectivityRetryButton(false, false, std::move(onRetry), true))
+    , retry_(new ConnectivityRetryButton(false, std::move(onRetry), true))
 {
     setObjectName(QStringLiteral("ConnectivityBlockingOverlay"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,24 +61,37 @@ ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> o
     row->addStretch(1);
     outer->addLayout(row);
     outer->addStretch(1);
+    VyrelThemeScope::followTheme(this, [this] { restyle(); });
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::languageChanged, this,
+            &ConnectivityBlockingOverlay::relabel);
 }
 
-void ConnectivityBlockingOverlay::setState(bool isDark, const QString &titleKey, const QString &messageKey,
+void ConnectivityBlockingOverlay::setState(const QString &titleKey, const QString &messageKey,
                                            bool isChecking)
 {
-    isDark_ = isDark;
     isChecking_ = isChecking;
+    titleKey_ = titleKey;
     messageKey_ = messageKey;
-    icon_->setColor(mutedText(isDark));
+    relabel();
+    retry_->setChecking(isChecking);
+}
+
+void ConnectivityBlockingOverlay::relabel()
+{
     // The gate keeps the hidden overlay up to date too, when there is nothing to say.
     const auto text = [](const QString &key) { return key.isEmpty() ? QString() : LabelTranslation::translate(key); };
-    title_->setText(text(titleKey));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg((isDark ? QColor(0xFFFFFFFF) : QColor(0xFF1A2744)).name()));
+    title_->setText(text(titleKey_));
     // Line height 1.45 for the explanation.
     message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>").arg(
-        text(messageKey).toHtmlEscaped()));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(mutedText(isDark).name()));
-    retry_->setState(isDark, isChecking);
+        text(messageKey_).toHtmlEscaped()));
+}
+
+void ConnectivityBlockingOverlay::restyle()
+{
+    const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+    icon_->setColor(colors.mutedForeground);
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.foreground.name()));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(colors.mutedForeground.name()));
     update();
 }
 
@@ -103,7 +108,7 @@ QString ConnectivityBlockingOverlay::messageText() const
 void ConnectivityBlockingOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppSurfaceColors::pageColor(isDark_));
+    painter.fillRect(rect(), AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
 }
 
 bool ConnectivityBlockingOverlay::event(QEvent *event)

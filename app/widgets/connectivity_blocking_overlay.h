@@ -16,7 +16,7 @@ class ConnectivityBlockingOverlay : public QWidget {
 public:
     ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent = nullptr);
 
-    void setState(bool isDark, const QString &titleKey, const QString &messageKey, bool isChecking);
+    void setState(const QString &titleKey, const QString &messageKey, bool isChecking);
 
     QString titleText() const;
     QString messageText() const;
@@ -27,8 +27,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    bool isDark_ = false;
+    void relabel();
+    void restyle();
+
     bool isChecking_ = false;
+    QString titleKey_;
     QString messageKey_;
     AppDuziva *icon_;
     QLabel *title_;

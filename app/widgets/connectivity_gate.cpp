@@ -32,9 +32,6 @@ ConnectivityGate::ConnectivityGate(QWidget *parent)
     NetworkController &network = NetworkController::instance();
     network.bind();
     connect(&network, &NetworkController::stateChanged, this, &ConnectivityGate::refresh);
-    AppSettings &settings = AppSettings::instance();
-    connect(&settings, &AppSettings::isDarkChanged, this, &ConnectivityGate::refresh);
-    connect(&settings, &AppSettings::localeChanged, this, &ConnectivityGate::refresh);
 }
 
 bool ConnectivityGate::isOverlayShown() const
@@ -47,7 +44,7 @@ void ConnectivityGate::refresh()
     const NetworkController &network = NetworkController::instance();
     const bool shown = !network.isSplashActive() && network.isBlocked() && !network.blockedTitleKey().isEmpty()
                        && !network.blockedMessageKey().isEmpty();
-    overlay_->setState(AppSettings::instance().isDark(), network.blockedTitleKey(), network.blockedMessageKey(),
+    overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(),
                        network.isChecking());
     if (shown) {
         show();

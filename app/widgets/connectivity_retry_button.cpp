@@ -4,17 +4,17 @@
 #include "common/widgets/app_primary_button.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_icon_data.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 
-ConnectivityRetryButton::ConnectivityRetryButton(bool isDark, bool isChecking, std::function<void()> onRetry,
+ConnectivityRetryButton::ConnectivityRetryButton(bool isChecking, std::function<void()> onRetry,
                                                  bool showIndicatorWhileChecking, QWidget *parent)
     : QWidget(parent)
     , onRetry_(std::move(onRetry))
     , showIndicatorWhileChecking_(showIndicatorWhileChecking)
-    , button_(new AppPrimaryButton(nullptr, LabelTranslation::translate(QStringLiteral("connectivity_retry_button")),
-                                   AppIconData::duziva(0xE010)))
-    , indicator_(new ConnectivityRetryIndicator(isDark))
+    , button_(new AppPrimaryButton(nullptr, QString(), AppIconData::duziva(0xE010)))
+    , indicator_(new ConnectivityRetryIndicator)
 {
     setObjectName(QStringLiteral("ConnectivityRetryButton"));
     button_->setObjectName(QStringLiteral("connectivityRetryButton"));
@@ -22,12 +22,14 @@ ConnectivityRetryButton::ConnectivityRetryButton(bool isDark, bool isChecking, s
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(button_, 0, Qt::AlignCenter);
     row->addWidget(indicator_, 0, Qt::AlignCenter);
-    setState(isDark, isChecking);
+    VyrelThemeScope::followLanguage(this, [this] {
+        button_->setText(LabelTranslation::translate(QStringLiteral("connectivity_retry_button")));
+    });
+    setChecking(isChecking);
 }
 
-void ConnectivityRetryButton::setState(bool isDark, bool isChecking)
+void ConnectivityRetryButton::setChecking(bool isChecking)
 {
-    indicator_->setDark(isDark);
     const bool showIndicator = showIndicatorWhileChecking_ && isChecking;
     indicator_->setVisible(showIndicator);
     button_->setVisible(!showIndicator);

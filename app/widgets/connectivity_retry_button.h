@@ -13,10 +13,10 @@ class ConnectivityRetryButton : public QWidget {
     Q_OBJECT
 
 public:
-    ConnectivityRetryButton(bool isDark, bool isChecking, std::function<void()> onRetry,
+    ConnectivityRetryButton(bool isChecking, std::function<void()> onRetry,
                             bool showIndicatorWhileChecking, QWidget *parent = nullptr);
 
-    void setState(bool isDark, bool isChecking);
+    void setChecking(bool isChecking);
     AppPrimaryButton *button() const { return button_; }
     ConnectivityRetryIndicator *indicator() const { return indicator_; }
 

@@ -9,10 +9,7 @@ class ConnectivityRetryIndicator : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ConnectivityRetryIndicator(bool isDark, QWidget *parent = nullptr);
-
-    static QColor colorFor(bool isDark);
-    void setDark(bool isDark);
+    explicit ConnectivityRetryIndicator(QWidget *parent = nullptr);
 
 private:
     AppCircularProgress *progress_;

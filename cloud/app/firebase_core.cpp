@@ -81,7 +81,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     std::optional<FirebaseFirestore> firestore;
     std::shared_ptr<AuthStore> store;
     try {
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity);
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity, settings_.rootAdministratorEmail);
         store = authStore();
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -108,6 +109,7 @@ AuthStore::Account readAccount(const Statement &s)
     a.emailVerified = s.integer(3) != 0;
     a.disabled = s.integer(4) != 0;
     a.createdAtMs = s.integer(5);
+    a.passwordChangedAtMs = s.integer(6);
     return a;
 }
 
@@ -119,6 +121,8 @@ AuthStore::Session readSession(const Statement &s)
     session.authTimeMs = s.integer(2);
     session.idTokenDigest = s.blob(3);
     session.idTokenExpiresAtMs = s.integer(4);
+    session.createdAtMs = s.integer(5);
+    session.lastUsedAtMs = s.integer(6);
     return session;
 }
 
@@ -221,7 +225,33 @@ void AuthStore::createSchema()
         exec(db_, "CREATE TABLE IF NOT EXISTS auth_meta ("
                   " key TEXT PRIMARY KEY,"
                   " value BLOB NOT NULL)");
+        exec(db_, "CREATE TABLE IF NOT EXISTS auth_deleted_accounts ("
+                  " uid TEXT PRIMARY KEY,"
+                  " deleted_at INTEGER NOT NULL)");
+        exec(db_, "CREATE TABLE IF NOT EXISTS auth_rate_counters ("
+                  " key TEXT PRIMARY KEY,"
+                  " count INTEGER NOT NULL,"
+                  " window_start INTEGER NOT NULL)");
+        // Columns that databases made by earlier builds lack.
+        addColumnIfMissing("auth_accounts", "password_changed_at", "INTEGER NOT NULL DEFAULT 0");
+        addColumnIfMissing("auth_sessions", "created_at", "INTEGER NOT NULL DEFAULT 0");
+        addColumnIfMissing("auth_sessions", "last_used_at", "INTEGER NOT NULL DEFAULT 0");
+        // The signing key lived in the database once; tokens signed with it stop working.
+        exec(db_, "DELETE FROM auth_meta WHERE key = 'custom_token_key'");
     });
+}
+
+void AuthStore::addColumnIfMissing(const char *table, const char *column, const char *definition)
+{
+    Statement info(db_, QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table)).toUtf8().constData());
+    while (info.step()) {
+        if (info.text(1) == QLatin1String(column))
+            return;
+    }
+    exec(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                  .arg(QLatin1String(table), QLatin1String(column), QLatin1String(definition))
+                  .toUtf8()
+                  .constData());
 }
 
 void AuthStore::transaction(const std::function<void()> &work)
@@ -250,8 +280,8 @@ void AuthStore::transaction(const std::function<void()> &work)
 std::optional<AuthStore::Account> AuthStore::accountByUid(const QString &uid)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT uid, email, password_hash, email_verified, disabled, created_at"
-                     " FROM auth_accounts WHERE uid = ?1");
+    Statement s(db_, "SELECT uid, email, password_hash, email_verified, disabled, created_at,"
+                     " password_changed_at FROM auth_accounts WHERE uid = ?1");
     s.bind(1, uid);
     if (!s.step())
         return std::nullopt;
@@ -263,8 +293,8 @@ std::optional<AuthStore::Account> AuthStore::accountByEmail(const QString &email
     if (email.isEmpty())
         return std::nullopt;
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT uid, email, password_hash, email_verified, disabled, created_at"
-                     " FROM auth_accounts WHERE email = ?1");
+    Statement s(db_, "SELECT uid, email, password_hash, email_verified, disabled, created_at,"
+                     " password_changed_at FROM auth_accounts WHERE email = ?1");
     s.bind(1, email);
     if (!s.step())
         return std::nullopt;
@@ -277,7 +307,8 @@ std::optional<AuthStore::Account> AuthStore::accountBySession(const QByteArray &
         return std::nullopt;
     QMutexLocker lock(&mutex_);
     Statement s(db_, "SELECT a.uid, a.email, a.password_hash, a.email_verified, a.disabled,"
-                     " a.created_at FROM auth_sessions s JOIN auth_accounts a ON a.uid = s.uid"
+                     " a.created_at, a.password_changed_at FROM auth_sessions s"
+                     " JOIN auth_accounts a ON a.uid = s.uid"
                      " WHERE s.refresh_digest = ?1");
     s.bind(1, refreshDigest);
     if (!s.step())
@@ -288,15 +319,18 @@ std::optional<AuthStore::Account> AuthStore::accountBySession(const QByteArray &
 bool AuthStore::insertAccount(const Account &account)
 {
     QMutexLocker lock(&mutex_);
+    if (isDeleted(account.uid))
+        return false;
     Statement s(db_, "INSERT INTO auth_accounts"
-                     " (uid, email, password_hash, email_verified, disabled, created_at)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                     " (uid, email, password_hash, email_verified, disabled, created_at,"
+                     " password_changed_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     s.bind(1, account.uid)
         .bind(2, account.email.isEmpty() ? QString() : account.email)
         .bind(3, account.passwordHash)
         .bind(4, qint64(account.emailVerified))
         .bind(5, qint64(account.disabled))
-        .bind(6, account.createdAtMs);
+        .bind(6, account.createdAtMs)
+        .bind(7, account.passwordHash.isEmpty() ? qint64(0) : account.createdAtMs);
     const int rc = s.run();
     if (rc == SQLITE_CONSTRAINT)
         return false;
@@ -305,11 +339,12 @@ bool AuthStore::insertAccount(const Account &account)
     return true;
 }
 
-void AuthStore::setPasswordHash(const QString &uid, const QByteArray &hash)
+void AuthStore::setPasswordHash(const QString &uid, const QByteArray &hash, qint64 atMs)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "UPDATE auth_accounts SET password_hash = ?2 WHERE uid = ?1");
-    s.bind(1, uid).bind(2, hash);
+    Statement s(db_, "UPDATE auth_accounts SET password_hash = ?2, password_changed_at = ?3"
+                     " WHERE uid = ?1");
+    s.bind(1, uid).bind(2, hash).bind(3, atMs);
     runWrite(db_, s);
 }
 
@@ -337,7 +372,7 @@ void AuthStore::setLastSignIn(const QString &uid, qint64 atMs)
     runWrite(db_, s);
 }
 
-void AuthStore::deleteAccount(const QString &uid)
+void AuthStore::deleteAccount(const QString &uid, qint64 atMs)
 {
     transaction([&] {
         for (const char *sql : {"DELETE FROM auth_sessions WHERE uid = ?1",
@@ -347,28 +382,42 @@ void AuthStore::deleteAccount(const QString &uid)
             s.bind(1, uid);
             runWrite(db_, s);
         }
+        Statement tombstone(db_, "INSERT OR REPLACE INTO auth_deleted_accounts (uid, deleted_at)"
+                                 " VALUES (?1, ?2)");
+        tombstone.bind(1, uid).bind(2, atMs);
+        runWrite(db_, tombstone);
     });
+}
+
+bool AuthStore::isDeleted(const QString &uid)
+{
+    QMutexLocker lock(&mutex_);
+    Statement s(db_, "SELECT 1 FROM auth_deleted_accounts WHERE uid = ?1");
+    s.bind(1, uid);
+    return s.step();
 }
 
 void AuthStore::insertSession(const Session &session)
 {
     QMutexLocker lock(&mutex_);
     Statement s(db_, "INSERT INTO auth_sessions"
-                     " (refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at)"
-                     " VALUES (?1, ?2, ?3, ?4, ?5)");
+                     " (refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at,"
+                     " created_at, last_used_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     s.bind(1, session.refreshDigest)
         .bind(2, session.uid)
         .bind(3, session.authTimeMs)
         .bind(4, session.idTokenDigest)
-        .bind(5, session.idTokenExpiresAtMs);
+        .bind(5, session.idTokenExpiresAtMs)
+        .bind(6, session.createdAtMs)
+        .bind(7, session.lastUsedAtMs);
     runWrite(db_, s);
 }
 
 std::optional<AuthStore::Session> AuthStore::sessionByRefreshDigest(const QByteArray &digest)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at"
-                     " FROM auth_sessions WHERE refresh_digest = ?1");
+    Statement s(db_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at,"
+                     " created_at, last_used_at FROM auth_sessions WHERE refresh_digest = ?1");
     s.bind(1, digest);
     if (!s.step())
         return std::nullopt;
@@ -378,8 +427,8 @@ std::optional<AuthStore::Session> AuthStore::sessionByRefreshDigest(const QByteA
 std::optional<AuthStore::Session> AuthStore::sessionByIdTokenDigest(const QByteArray &digest)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at"
-                     " FROM auth_sessions WHERE id_token_digest = ?1");
+    Statement s(db_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at,"
+                     " created_at, last_used_at FROM auth_sessions WHERE id_token_digest = ?1");
     s.bind(1, digest);
     if (!s.step())
         return std::nullopt;
@@ -401,6 +450,14 @@ void AuthStore::setSessionIdToken(const QByteArray &refreshDigest, const QByteAr
     Statement s(db_, "UPDATE auth_sessions SET id_token_digest = ?2, id_token_expires_at = ?3"
                      " WHERE refresh_digest = ?1");
     s.bind(1, refreshDigest).bind(2, idTokenDigest).bind(3, expiresAtMs);
+    runWrite(db_, s);
+}
+
+void AuthStore::setSessionLastUsed(const QByteArray &refreshDigest, qint64 atMs)
+{
+    QMutexLocker lock(&mutex_);
+    Statement s(db_, "UPDATE auth_sessions SET last_used_at = ?2 WHERE refresh_digest = ?1");
+    s.bind(1, refreshDigest).bind(2, atMs);
     runWrite(db_, s);
 }
 
@@ -510,21 +567,66 @@ void AuthStore::clearFailures(const QString &email)
     runWrite(db_, s);
 }
 
-QByteArray AuthStore::signingKey()
+int AuthStore::countInWindow(const QString &key, qint64 nowMs, qint64 windowMs, bool countOne)
 {
-    QByteArray key;
+    int count = 0;
     transaction([&] {
-        Statement read(db_, "SELECT value FROM auth_meta WHERE key = 'custom_token_key'");
-        if (read.step()) {
-            key = read.blob(0);
-            return;
+        Statement read(db_, "SELECT count, window_start FROM auth_rate_counters WHERE key = ?1");
+        read.bind(1, key);
+        qint64 start = nowMs;
+        if (read.step() && nowMs - read.integer(1) < windowMs) {
+            count = int(read.integer(0));
+            start = read.integer(1);
         }
-        key.resize(crypto_auth_hmacsha256_KEYBYTES);
-        randombytes_buf(key.data(), size_t(key.size()));
-        Statement write(db_, "INSERT INTO auth_meta (key, value) VALUES ('custom_token_key', ?1)");
-        write.bind(1, key);
+        if (!countOne)
+            return;
+        ++count;
+        Statement write(db_, "INSERT INTO auth_rate_counters (key, count, window_start)"
+                             " VALUES (?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET"
+                             " count = excluded.count, window_start = excluded.window_start");
+        write.bind(1, key).bind(2, qint64(count)).bind(3, start);
         runWrite(db_, write);
     });
+    return count;
+}
+
+QString AuthStore::signingKeyPath() const
+{
+    return path_ + QStringLiteral("-token.key");
+}
+
+QByteArray AuthStore::signingKey()
+{
+    QMutexLocker lock(&mutex_);
+    if (!signingKey_.isEmpty())
+        return signingKey_;
+    const QString file = signingKeyPath();
+    const auto unavailable = [&file](const QString &why) {
+        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
+                                QStringLiteral("The token key \"%1\" %2").arg(file, why));
+    };
+    QFile existing(file);
+    if (!existing.exists()) {
+        // Written whole under a temporary name (owner-only from the start) and renamed into
+        // place; a rename that finds the file already there lost a race and reads the winner.
+        QByteArray fresh(crypto_auth_hmacsha256_KEYBYTES, Qt::Uninitialized);
+        randombytes_buf(fresh.data(), size_t(fresh.size()));
+        QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
+        if (!out.open() || out.write(fresh) != fresh.size() || !out.flush())
+            unavailable(QStringLiteral("cannot be written"));
+        if (out.rename(file))
+            out.setAutoRemove(false);
+        else if (!existing.exists())
+            unavailable(QStringLiteral("cannot be created"));
+    }
+    // Only the owner reads it, whatever the file's history.
+    existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!existing.open(QIODevice::ReadOnly))
+        unavailable(QStringLiteral("cannot be read"));
+    const QByteArray key = existing.readAll();
+    if (key.size() != crypto_auth_hmacsha256_KEYBYTES)
+        unavailable(QStringLiteral("is damaged"));
+    signingKey_ = key;
     return key;
 }
 

@@ -28,6 +28,7 @@ public:
         bool emailVerified = false;
         bool disabled = false;
         qint64 createdAtMs = 0;
+        qint64 passwordChangedAtMs = 0; // when the account last got a password; 0 without one
     };
 
     struct Session {
@@ -36,6 +37,8 @@ public:
         qint64 authTimeMs = 0; // last time the account proved who it is
         QByteArray idTokenDigest;
         qint64 idTokenExpiresAtMs = 0;
+        qint64 createdAtMs = 0;  // when the refresh token was issued
+        qint64 lastUsedAtMs = 0; // last time the refresh token was seen in use
     };
 
     struct ActionCode {
@@ -70,14 +73,17 @@ public:
     std::optional<Account> accountByEmail(const QString &email);
     // The account behind a live session; none once the session was ended.
     std::optional<Account> accountBySession(const QByteArray &refreshDigest);
-    // False when the e-mail address (or the uid) is already taken.
+    // False when the e-mail address (or the uid) is already taken, or the uid belonged to an
+    // account that was deleted.
     bool insertAccount(const Account &account);
-    void setPasswordHash(const QString &uid, const QByteArray &hash);
+    void setPasswordHash(const QString &uid, const QByteArray &hash, qint64 atMs);
     void setEmailVerified(const QString &uid, bool verified);
     void setDisabled(const QString &uid, bool disabled);
     void setLastSignIn(const QString &uid, qint64 atMs);
-    // Removes the account with its sessions and pending action codes.
-    void deleteAccount(const QString &uid);
+    // Removes the account with its sessions and pending action codes, and keeps its uid as a
+    // tombstone so that no token or operator brings the account back.
+    void deleteAccount(const QString &uid, qint64 atMs);
+    bool isDeleted(const QString &uid);
 
     void insertSession(const Session &session);
     std::optional<Session> sessionByRefreshDigest(const QByteArray &digest);
@@ -85,6 +91,7 @@ public:
     void setSessionAuthTime(const QByteArray &refreshDigest, qint64 atMs);
     void setSessionIdToken(const QByteArray &refreshDigest, const QByteArray &idTokenDigest,
                            qint64 expiresAtMs);
+    void setSessionLastUsed(const QByteArray &refreshDigest, qint64 atMs);
     void deleteSession(const QByteArray &refreshDigest);
     // Every session of `uid` but `keep` (pass an empty digest to end them all).
     void deleteSessionsOf(const QString &uid, const QByteArray &keep);
@@ -100,18 +107,27 @@ public:
     void setFailures(const QString &email, const Failures &failures);
     void clearFailures(const QString &email);
 
-    // The key that signs custom tokens; made from the random source on first use and kept here,
-    // so every process on this database accepts the same tokens.
+    // How many events `key` counted since `windowStartMs`; a window older than `windowMs` starts
+    // again at zero. `countOne` adds the event being asked about.
+    int countInWindow(const QString &key, qint64 nowMs, qint64 windowMs, bool countOne);
+
+    // The key that signs custom tokens. It lives in its own file beside the database (owner-only,
+    // made from the random source on first use), never in the database with the documents, so
+    // a copy of the data is no copy of the key; every process on this database shares it.
     QByteArray signingKey();
+    // Where that key is kept.
+    QString signingKeyPath() const;
 
 private:
     AuthStore(QString path, sqlite3 *db);
     void createSchema();
+    void addColumnIfMissing(const char *table, const char *column, const char *definition);
 
     QString path_;
     sqlite3 *db_;
     QRecursiveMutex mutex_;
     int transactionDepth_ = 0;
+    QByteArray signingKey_;
 };
 
 } // namespace cloud

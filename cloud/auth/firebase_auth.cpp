@@ -3,6 +3,7 @@
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/auth_persistence.h"
 #include "cloud/auth/auth_store.h"
+#include "cloud/auth/backend_clock.h"
 #include "cloud/auth/custom_token.h"
 #include "cloud/auth/password_hasher.h"
 #include "cloud/auth/run_on_worker.h"
@@ -13,6 +14,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace cloud {
 
@@ -68,7 +71,6 @@ FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<Acc
     , store_(std::move(store))
     , mailer_(std::move(mailer))
     , persistence_(std::move(persistence))
-    , clock_([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
 
@@ -81,12 +83,45 @@ QString FirebaseAuth::normalizeEmail(const QString &email)
 
 qint64 FirebaseAuth::now() const
 {
-    return clock_();
+    return BackendClock::nowMs();
 }
 
-void FirebaseAuth::setClockForTesting(std::function<qint64()> nowMs)
+std::optional<AuthStore::Account> FirebaseAuth::liveAccount(const QByteArray &refreshDigest) const
 {
-    clock_ = std::move(nowMs);
+    if (refreshDigest.isEmpty())
+        return std::nullopt;
+    const auto session = store_->sessionByRefreshDigest(refreshDigest);
+    if (!session)
+        return std::nullopt;
+    const qint64 at = now();
+    // Rows of earlier builds carry no times: they count from their last proof of identity.
+    const qint64 issued = session->createdAtMs > 0 ? session->createdAtMs : session->authTimeMs;
+    const qint64 used = std::max(session->lastUsedAtMs, issued);
+    if (at - issued >= kRefreshTokenLifetimeMs || at - used >= kRefreshTokenIdleMs) {
+        store_->deleteSession(refreshDigest);
+        return std::nullopt;
+    }
+    // Marked as used at most once an hour, not at every call.
+    if (at - used >= kIdTokenLifetimeMs)
+        store_->setSessionLastUsed(refreshDigest, at);
+    return store_->accountByUid(session->uid);
+}
+
+QString FirebaseAuth::callerKey() const
+{
+    const auto user = state().user;
+    return user ? QStringLiteral("uid:") + user->uid : QStringLiteral("source:") + source_;
+}
+
+void FirebaseAuth::throttleMail(const QString &email)
+{
+    // Counted whether or not an account uses the address, so the answer tells nothing about it.
+    const int forAddress = store_->countInWindow(QStringLiteral("mail-address:") + email, now(), kMailWindowMs, false);
+    const int forCaller = store_->countInWindow(QStringLiteral("mail-caller:") + callerKey(), now(), kMailWindowMs, false);
+    if (forAddress >= kMailsPerAddress || forCaller >= kMailsPerCaller)
+        authError("too-many-requests", QStringLiteral("Too many e-mails were asked for; try again later."));
+    store_->countInWindow(QStringLiteral("mail-address:") + email, now(), kMailWindowMs, true);
+    store_->countInWindow(QStringLiteral("mail-caller:") + callerKey(), now(), kMailWindowMs, true);
 }
 
 FirebaseAuth::SessionState FirebaseAuth::state() const
@@ -106,10 +141,10 @@ std::optional<CallerIdentity> FirebaseAuth::currentCaller() const
     // Asked of the store, not of the cached user: a disabled, deleted or signed-out-elsewhere
     // account stops being a caller at once, and a verification applied by another process counts
     // at once.
-    const auto account = store_->accountBySession(digest);
+    const auto account = liveAccount(digest);
     if (!account || account->disabled)
         return std::nullopt;
-    return CallerIdentity{account->uid, account->email, account->emailVerified};
+    return CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
 }
 
 QCoro::Task<void> FirebaseAuth::restoreSession()
@@ -126,7 +161,7 @@ QCoro::Task<void> FirebaseAuth::restoreSession()
         co_return;
 
     const QByteArray digest = SecretToken::digest(*token);
-    const auto account = store_->accountBySession(digest);
+    const auto account = liveAccount(digest);
     if (!account || account->disabled) {
         store_->deleteSession(digest);
         bool cleared = true;
@@ -162,6 +197,8 @@ QCoro::Task<AuthUser> FirebaseAuth::startSession(QString uid, bool announceSignI
     session.authTimeMs = at;
     session.idTokenDigest = SecretToken::digest(idToken);
     session.idTokenExpiresAtMs = at + kIdTokenLifetimeMs;
+    session.createdAtMs = at;
+    session.lastUsedAtMs = at;
 
     const QByteArray previous = state().refreshDigest;
     std::optional<AuthStore::Account> account;
@@ -230,7 +267,7 @@ QCoro::Task<AuthUser> FirebaseAuth::requireLiveAccount()
     const SessionState current = state();
     if (!current.user)
         authError("no-current-user", QStringLiteral("No user is signed in."));
-    const auto account = store_->accountBySession(current.refreshDigest);
+    const auto account = liveAccount(current.refreshDigest);
     const char *code = nullptr;
     if (!account)
         code = store_->accountByUid(current.user->uid) ? "user-token-expired" : "user-not-found";
@@ -259,7 +296,9 @@ void FirebaseAuth::requireRecentLogin()
 
 void FirebaseAuth::checkThrottle(const QString &email)
 {
-    if (store_->failures(email).lockedUntilMs > now())
+    if (store_->failures(email).lockedUntilMs > now()
+        || store_->countInWindow(QStringLiteral("sign-in-failures:") + source_, now(), kFailureWindowMs, false)
+            >= kMaxFailedSignInsPerSource)
         authError("too-many-requests",
                   QStringLiteral("Too many failed attempts; try again later."));
 }
@@ -274,6 +313,7 @@ void FirebaseAuth::recordFailedSignIn(const QString &email)
         if (++f.count >= kMaxFailedSignIns)
             f = AuthStore::Failures{0, at, at + kLockoutMs};
         store_->setFailures(email, f);
+        store_->countInWindow(QStringLiteral("sign-in-failures:") + source_, at, kFailureWindowMs, true);
     });
 }
 
@@ -316,6 +356,9 @@ QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email
     };
     if (store_->accountByEmail(address))
         emailTaken();
+    if (store_->countInWindow(QStringLiteral("sign-up:") + source_, now(), kSignUpWindowMs, true)
+        > kSignUpsPerSource)
+        authError("too-many-requests", QStringLiteral("Too many accounts were made; try again later."));
 
     const QByteArray hash = co_await hashPassword(password);
 
@@ -352,18 +395,11 @@ QCoro::Task<AuthUser> FirebaseAuth::signInWithCustomToken(QString token)
     const auto uid = CustomToken::verify(store_->signingKey(), token, now());
     if (!uid)
         authError("invalid-custom-token", QStringLiteral("The custom token is invalid or expired."));
-    auto account = store_->accountByUid(*uid);
-    if (!account) {
-        // A token names the account it signs in; one that does not exist yet is made, without an
-        // address or password.
-        AuthStore::Account fresh;
-        fresh.uid = *uid;
-        fresh.createdAtMs = now();
-        store_->insertAccount(fresh);
-        account = store_->accountByUid(*uid);
-    }
+    // A token signs in an account the operator made; it never makes one, nor brings back a
+    // deleted one.
+    const auto account = store_->accountByUid(*uid);
     if (!account)
-        authError("internal-error", QStringLiteral("The account could not be created."));
+        authError("user-not-found", QStringLiteral("There is no account for this token."));
     if (account->disabled)
         authError("user-disabled", QStringLiteral("This account has been disabled."));
     co_return co_await startSession(*uid, true);
@@ -441,7 +477,7 @@ QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
     // Every other device signed in with the old password is signed out; a pending reset link
     // would undo the change, so it stops working too.
     store_->transaction([&] {
-        store_->setPasswordHash(user.uid, hash);
+        store_->setPasswordHash(user.uid, hash, now());
         store_->deleteSessionsOf(user.uid, keep);
         store_->deleteActionCodes(user.uid, AccountMailer::kResetPassword);
     });
@@ -452,7 +488,7 @@ QCoro::Task<void> FirebaseAuth::deleteCurrentUser()
     const AuthUser user = co_await requireLiveAccount();
     requireRecentLogin();
     store_->transaction([&] {
-        store_->deleteAccount(user.uid);
+        store_->deleteAccount(user.uid, now());
         if (!user.email.isEmpty())
             store_->clearFailures(user.email);
     });
@@ -471,6 +507,9 @@ QString FirebaseAuth::issueActionCode(const QString &purpose, const QString &uid
     row.expiresAtMs = now() + lifetimeMs;
     store_->transaction([&] {
         store_->purgeExpiredActionCodes(now());
+        // One live reset link per account: a new one replaces the one before.
+        if (purpose == AccountMailer::kResetPassword)
+            store_->deleteActionCodes(uid, purpose);
         store_->insertActionCode(row);
     });
     return code;
@@ -481,6 +520,7 @@ QCoro::Task<void> FirebaseAuth::sendEmailVerification()
     const AuthUser user = co_await requireLiveAccount();
     if (user.email.isEmpty())
         authError("invalid-email", QStringLiteral("The account has no e-mail address."));
+    throttleMail(user.email);
     const QString code =
         issueActionCode(AccountMailer::kVerifyEmail, user.uid, user.email, kVerifyEmailLifetimeMs);
     co_await mailer_->sendVerification(user.email, code);
@@ -489,6 +529,7 @@ QCoro::Task<void> FirebaseAuth::sendEmailVerification()
 QCoro::Task<void> FirebaseAuth::sendPasswordResetEmail(QString email)
 {
     const QString address = requireValidEmail(email);
+    throttleMail(address);
     const auto account = store_->accountByEmail(address);
     if (!account || account->disabled)
         co_return;
@@ -555,25 +596,13 @@ QCoro::Task<void> FirebaseAuth::confirmPasswordReset(QString code, QString newPa
                       QStringLiteral("The link belongs to an address the account no longer has."));
         if (account->disabled)
             authError("user-disabled", QStringLiteral("This account has been disabled."));
-        store_->setPasswordHash(row.uid, hash);
+        store_->setPasswordHash(row.uid, hash, now());
         // Following the link proved the mailbox is the holder's.
         store_->setEmailVerified(row.uid, true);
         store_->deleteSessionsOf(row.uid, QByteArray());
         store_->deleteActionCodes(row.uid, AccountMailer::kResetPassword);
         store_->clearFailures(row.email);
     });
-}
-
-QString FirebaseAuth::createCustomToken(const QString &uid) const
-{
-    if (!CustomToken::isValidUid(uid))
-        authError("invalid-argument", QStringLiteral("The account id is not valid."));
-    return CustomToken::mint(store_->signingKey(), uid, now());
-}
-
-void FirebaseAuth::setUserDisabled(const QString &uid, bool disabled)
-{
-    store_->setDisabled(uid, disabled);
 }
 
 } // namespace cloud

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/auth/auth_store.h"
 #include "cloud/auth/auth_user.h"
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
@@ -36,6 +37,20 @@ public:
     static constexpr qint64 kIdTokenLifetimeMs = 60 * 60 * 1000;
     static constexpr qint64 kVerifyEmailLifetimeMs = 3 * 24 * 60 * 60 * 1000LL;
     static constexpr qint64 kPasswordResetLifetimeMs = 60 * 60 * 1000;
+    // A refresh token (the kept sign-in) ends this long after it was issued, or after this long
+    // unused, whichever comes first.
+    static constexpr qint64 kRefreshTokenLifetimeMs = 60 * 24 * 60 * 60 * 1000LL;
+    static constexpr qint64 kRefreshTokenIdleMs = 14 * 24 * 60 * 60 * 1000LL;
+    // Account e-mails (verification, reset) per address and per caller, and new accounts per
+    // source, within one window.
+    static constexpr qint64 kMailWindowMs = 60 * 60 * 1000;
+    static constexpr int kMailsPerAddress = 5;
+    static constexpr int kMailsPerCaller = 20;
+    static constexpr qint64 kSignUpWindowMs = 60 * 60 * 1000;
+    static constexpr int kSignUpsPerSource = 50;
+    // Failed sign-ins from one source across all addresses (password spraying), on top of the
+    // lock of one address.
+    static constexpr int kMaxFailedSignInsPerSource = 30;
 
     FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
                  std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
@@ -73,15 +88,7 @@ public:
     QCoro::Task<QString> verifyPasswordResetCode(QString code);
     QCoro::Task<void> confirmPasswordReset(QString code, QString newPassword);
 
-    // What a trusted back-end service does, not a client: mint a sign-in token for an account,
-    // switch an account off or on.
-    QString createCustomToken(const QString &uid) const;
-    void setUserDisabled(const QString &uid, bool disabled);
-
     std::optional<CallerIdentity> currentCaller() const override;
-
-    // Tests move time forward with this; milliseconds since the epoch.
-    void setClockForTesting(std::function<qint64()> nowMs);
 
 Q_SIGNALS:
     // Signals only report changes: a new listener reads currentUser() for the state it starts
@@ -100,6 +107,12 @@ private:
 
     qint64 now() const;
     SessionState state() const;
+    // The account behind a refresh token while the token is within its lifetimes; an expired
+    // token is ended on the way.
+    std::optional<AuthStore::Account> liveAccount(const QByteArray &refreshDigest) const;
+    // Throttles keyed by who asks: the signed-in account, else where the request comes from.
+    QString callerKey() const;
+    void throttleMail(const QString &email);
     QCoro::Task<AuthUser> startSession(QString uid, bool announceSignIn);
     QCoro::Task<void> endSession();
     // The live account of the current session; ends the session and throws when it is gone.
@@ -115,7 +128,8 @@ private:
     std::shared_ptr<AuthStore> store_;
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthPersistence> persistence_;
-    std::function<qint64()> clock_;
+    // Where requests come from. The embedded back end serves the one computer it runs on.
+    QString source_ = QStringLiteral("local");
     mutable QMutex stateMutex_;
     SessionState state_;
 };

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 #include <set>
 
 namespace cloud {
@@ -105,21 +107,272 @@ bool unverifiedFounder(RuleContext &ctx, const QString &company)
     return doc && doc->createdBy == ctx.uid();
 }
 
-bool ownSessionWrite(RuleContext &ctx, const Vars &v, const Write &)
+// ---------------------------------------------------------------------------------------------
+// User records. The rules mirror what user administration lets a person do: everyone edits its
+// own name and photo; managers edit other users but not the root, and a manager's flags only
+// when they are the root; flags, e-mail and root status never change through one's own record.
+// ---------------------------------------------------------------------------------------------
+
+const QStringList &permissionKeys()
 {
-    return (ctx.isMember(v[QStringLiteral("c")]) && ctx.uid() == v[QStringLiteral("uid")]) || ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+    static const QStringList keys = {QStringLiteral("viewAllRecords"), QStringLiteral("viewFinancialRecords"), QStringLiteral("createQuotes"),
+                                     QStringLiteral("createOrders"),   QStringLiteral("approveOrders"),        QStringLiteral("enterProductionStages"),
+                                     QStringLiteral("enterAssemblyAndDelivery")};
+    return keys;
 }
 
-// A seat and its history name the computer and public address the user works from: only the
-// user and the tenant's managers see them.
-bool ownSessionRead(RuleContext &ctx, const Vars &v)
+bool isFlagKey(const QString &key)
 {
-    return ownSessionWrite(ctx, v, Write{});
+    return key == QLatin1String("isRoot") || key == QLatin1String("isManager") || key == QLatin1String("mustChangePassword") || permissionKeys().contains(key);
 }
 
-ListOutcome ownSessionList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+bool isPhotoKey(const QString &key)
 {
-    return allowIf(ownSessionRead(ctx, v));
+    return key == QLatin1String("profilePhotoUrl") || key == QLatin1String("profilePhotoBase64");
+}
+
+bool flagOf(const StoredDocument *doc, const QString &key)
+{
+    const Value *v = fieldOf(doc, key.toLatin1().constData());
+    return v && v->isBoolean() && v->toBool();
+}
+
+// What the application reads from a user field: a missing flag is false and a missing photo is
+// none, so writing the default into an older record changes nothing (the full-map write-backs of
+// the user list do exactly that).
+Value userFieldMeaning(const StoredDocument *doc, const QString &key)
+{
+    const Value *v = doc ? fieldOf(doc, key.toLatin1().constData()) : nullptr;
+    if (v)
+        return *v;
+    if (isFlagKey(key))
+        return Value(false);
+    return Value();
+}
+
+std::set<QString> changedUserFields(const StoredDocument *before, const StoredDocument *after)
+{
+    std::set<QString> changed;
+    for (const QString &key : changedFields(before, after)) {
+        // The record's id is its path; a write-back that puts the path's id into a stale "id"
+        // field changes nothing the application reads.
+        if (key == QLatin1String("id") && after && stringField(after, "id") == after->path.lastSegment() && fieldOf(after, "id")->isString())
+            continue;
+        if (!(userFieldMeaning(before, key) == userFieldMeaning(after, key)))
+            changed.insert(key);
+    }
+    return changed;
+}
+
+bool subsetOf(const std::set<QString> &changed, const std::function<bool(const QString &)> &allowed)
+{
+    for (const QString &key : changed) {
+        if (!allowed(key))
+            return false;
+    }
+    return true;
+}
+
+// Types and sizes of the fields a user record may be written with; a record that does not read
+// would keep its firm from listing its users.
+bool validUserField(const StoredDocument *doc, const QString &key)
+{
+    const Value *v = fieldOf(doc, key.toLatin1().constData());
+    if (!v)
+        return !(key == QLatin1String("name") || key == QLatin1String("email") || key == QLatin1String("id"));
+    if (key == QLatin1String("name"))
+        return v->isString() && !v->toString().trimmed().isEmpty() && v->toString().size() <= AccessRules::kMaxUserNameLength;
+    if (key == QLatin1String("email"))
+        return v->isString() && v->toString().size() <= AccessRules::kMaxUserEmailLength;
+    if (key == QLatin1String("id"))
+        return v->isString() && v->toString() == doc->path.lastSegment();
+    if (key == QLatin1String("profilePhotoUrl"))
+        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoUrlLength);
+    if (key == QLatin1String("profilePhotoBase64"))
+        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoBase64Length);
+    if (isFlagKey(key))
+        return v->isBoolean();
+    return true;
+}
+
+bool validUserFields(const StoredDocument *doc, const std::set<QString> &keys)
+{
+    for (const QString &key : keys) {
+        if (!validUserField(doc, key))
+            return false;
+    }
+    return true;
+}
+
+bool validNewUser(const StoredDocument *doc)
+{
+    std::set<QString> keys = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("email")};
+    for (const auto &entry : doc->fields)
+        keys.insert(entry.first);
+    return validUserFields(doc, keys);
+}
+
+// The repair that every reader of the user list writes back: a manager's record gains the
+// permissions that being a manager implies, and nothing else changes.
+bool managerPermissionRepair(const Write &w, const std::set<QString> &changed)
+{
+    if (!flagOf(w.before, QStringLiteral("isManager")) || !flagOf(w.after, QStringLiteral("isManager")))
+        return false;
+    return subsetOf(changed, [&](const QString &key) { return permissionKeys().contains(key) && flagOf(w.after, key); });
+}
+
+// The holder of the verified root-administrator address marks its own record as the root with
+// every right (the root migration of the user list).
+bool rootAddressPromotion(RuleContext &ctx, const Write &w, const std::set<QString> &changed)
+{
+    if (!ctx.hasRootAddress())
+        return false;
+    return subsetOf(changed, [&](const QString &key) {
+        return (key == QLatin1String("isRoot") || key == QLatin1String("isManager") || permissionKeys().contains(key)) && flagOf(w.after, key);
+    });
+}
+
+// The password-change flag goes from set to clear only once the account has a password newer
+// than the record that asked for it (nobody sets the flag on an existing record).
+bool clearsPasswordFlagAfterChange(RuleContext &ctx, const Write &w)
+{
+    if (!flagOf(w.before, QStringLiteral("mustChangePassword")) || flagOf(w.after, QStringLiteral("mustChangePassword")))
+        return false;
+    return ctx.passwordChangedAtMs() * 1000 > w.before->createTime.microsecondsSinceEpoch();
+}
+
+// After the write, the company still has a manager, unless it had none.
+bool keepsAManager(RuleContext &ctx, const QString &c)
+{
+    QueryDefinition managers;
+    managers.collection = ResourcePath::collection(QStringLiteral("companies/%1/users").arg(c));
+    managers.filters.push_back({FieldPath({QStringLiteral("isManager")}), QueryDefinition::Operator::Equal, Value(true)});
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(managers), nullptr)) {
+        const auto after = ctx.getAfter(doc.path);
+        if (after && flagOf(&*after, QStringLiteral("isManager")))
+            return true;
+    }
+    return false;
+}
+
+bool userCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    // The founder's own first record is the tenant's root.
+    if (foundingWrite(ctx, c) && ctx.uid() == v[QStringLiteral("uid")])
+        return validNewUser(w.after);
+    return ctx.isManagerOrRoot(c) && !flagOf(w.after, QStringLiteral("isRoot")) && validNewUser(w.after);
+}
+
+bool userUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    const QString target = v[QStringLiteral("uid")];
+    const bool self = ctx.uid() == target;
+    if (foundingWrite(ctx, c) && self)
+        return validNewUser(w.after);
+    if (!ctx.isMember(c))
+        return false;
+    const std::set<QString> changed = changedUserFields(w.before, w.after);
+    if (changed.empty())
+        return true;
+    if (!validUserFields(w.after, changed))
+        return false;
+    if (managerPermissionRepair(w, changed))
+        return true;
+    if (self) {
+        if (rootAddressPromotion(ctx, w, changed))
+            return true;
+        static const std::set<QString> kSelfEditable = {QStringLiteral("name"), QStringLiteral("profilePhotoUrl"),
+                                                        QStringLiteral("profilePhotoBase64"), QStringLiteral("mustChangePassword")};
+        if (!subsetOf(changed, [](const QString &key) { return kSelfEditable.count(key) > 0; }))
+            return false;
+        return !changed.count(QStringLiteral("mustChangePassword")) || clearsPasswordFlagAfterChange(ctx, w);
+    }
+    // Someone else's record: a manager or the root, never on the root's record.
+    if (!ctx.isManagerOrRoot(c) || ctx.isRootRecord(w.before))
+        return false;
+    for (const char *fixed : {"id", "email", "isRoot", "mustChangePassword"}) {
+        if (changed.count(QString::fromLatin1(fixed)))
+            return false;
+    }
+    const bool flagsChange = changed.count(QStringLiteral("isManager")) > 0
+        || std::any_of(permissionKeys().begin(), permissionKeys().end(), [&](const QString &key) { return changed.count(key) > 0; });
+    if (!flagsChange)
+        return true;
+    // Only the root changes a manager's rights, and never takes the last manager away.
+    if (flagOf(w.before, QStringLiteral("isManager")) && !ctx.isRoot(c))
+        return false;
+    return flagOf(w.after, QStringLiteral("isManager")) || !flagOf(w.before, QStringLiteral("isManager")) || keepsAManager(ctx, c);
+}
+
+bool userDelete(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (unverifiedFounder(ctx, c) && ctx.uid() == v[QStringLiteral("uid")])
+        return true;
+    return ctx.isManagerOrRoot(c) && ctx.uid() != v[QStringLiteral("uid")] && !ctx.isRootRecord(w.before);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A user's seat and session history. The user itself; others only as a manager or the root, and
+// then never on their own behalf nor on the root's (the same test as revoking a session).
+// ---------------------------------------------------------------------------------------------
+
+bool canRevokeSession(RuleContext &ctx, const QString &c, const QString &target)
+{
+    if (!ctx.isManagerOrRoot(c) || ctx.uid() == target)
+        return false;
+    const auto record = ctx.userRecord(c, target);
+    return !ctx.isRootRecord(record ? &*record : nullptr);
+}
+
+bool ownerOf(RuleContext &ctx, const Vars &v)
+{
+    return ctx.isMember(v[QStringLiteral("c")]) && ctx.uid() == v[QStringLiteral("uid")];
+}
+
+bool sessionRead(RuleContext &ctx, const Vars &v)
+{
+    return ownerOf(ctx, v) || canRevokeSession(ctx, v[QStringLiteral("c")], v[QStringLiteral("uid")]);
+}
+
+ListOutcome sessionList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return allowIf(sessionRead(ctx, v));
+}
+
+bool revokedMarker(const StoredDocument *doc)
+{
+    return stringField(doc, "deviceId") == QLatin1String("__revoked__") && stringField(doc, "sessionId") == QLatin1String("__revoked__");
+}
+
+// The holder claims, refreshes and releases its seat; an administrator only revokes it.
+bool seatWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (ownerOf(ctx, v))
+        return true;
+    return w.after && revokedMarker(w.after) && canRevokeSession(ctx, v[QStringLiteral("c")], v[QStringLiteral("uid")]);
+}
+
+// The history is append-only: the user's own events, and an administrator's revocation entry.
+bool sessionEventCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (ownerOf(ctx, v))
+        return true;
+    return stringField(w.after, "type") == QLatin1String("admin_revoked") && stringField(w.after, "initiatedByUserId") == ctx.uid()
+        && canRevokeSession(ctx, v[QStringLiteral("c")], v[QStringLiteral("uid")]);
+}
+
+// Inbox, push tokens, notification preferences and read receipts: the owner's alone.
+bool ownerWrite(RuleContext &ctx, const Vars &v, const Write &)
+{
+    return ownerOf(ctx, v);
+}
+
+ListOutcome ownerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return allowIf(ownerOf(ctx, v));
 }
 
 bool memberRead(RuleContext &ctx, const Vars &v)
@@ -130,6 +383,24 @@ bool memberRead(RuleContext &ctx, const Vars &v)
 ListOutcome memberList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
 {
     return allowIf(ctx.isMember(v[QStringLiteral("c")]));
+}
+
+bool managerWrite(RuleContext &ctx, const Vars &v, const Write &)
+{
+    const QString c = v[QStringLiteral("c")];
+    return ctx.isManagerOrRoot(c) || foundingWrite(ctx, c);
+}
+
+bool globalUserUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString target = v[QStringLiteral("uid")];
+    if (ctx.uid() == target)
+        return unchanged(w, {"companyId", "isActive", "emailVerificationRequired", "email"});
+    const QString company = stringField(w.before, "companyId");
+    if (company.isEmpty() || !ctx.isManagerOrRoot(company) || stringField(w.after, "companyId") != company)
+        return false;
+    // Switching an account off or on follows the rule of revoking its session.
+    return unchanged(w, {"isActive"}) || canRevokeSession(ctx, company, target);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -166,22 +437,20 @@ const std::vector<Rule> &ruleTable()
                 if (company.isEmpty())
                     return false;
                 if (ctx.uid() == v[QStringLiteral("uid")]) {
-                    // The founder's own record. An address the back end has not verified keeps
-                    // the account at verification: nobody becomes a firm's root administrator on
-                    // an address it has not shown it owns.
+                    // The founder's own record, under the address the account signed up with. An
+                    // address the back end has not verified keeps the account at verification:
+                    // nobody becomes a firm's root administrator on an address it has not shown
+                    // it owns.
+                    const Value *email = fieldOf(w.after, "email");
+                    if (email && !(email->isString() && email->toString().trimmed().toLower() == ctx.callerEmail().trimmed().toLower()))
+                        return false;
                     const Value *verification = fieldOf(w.after, "emailVerificationRequired");
                     const bool heldAtVerification = verification && verification->isBoolean() && verification->toBool();
                     return ctx.createdCompany(company) && (ctx.emailVerified() || heldAtVerification);
                 }
                 return ctx.isManagerOrRoot(company);
             },
-            /*update*/
-            [](RuleContext &ctx, const Vars &v, const Write &w) {
-                if (ctx.uid() == v[QStringLiteral("uid")])
-                    return unchanged(w, {"companyId", "isActive", "emailVerificationRequired"});
-                const QString company = stringField(w.before, "companyId");
-                return !company.isEmpty() && ctx.isManagerOrRoot(company) && stringField(w.after, "companyId") == company;
-            },
+            /*update*/ globalUserUpdate,
             /*delete: only the unverified founder's own record*/
             [](RuleContext &ctx, const Vars &v, const Write &w) {
                 const QString company = stringField(w.before, "companyId");
@@ -204,50 +473,23 @@ const std::vector<Rule> &ruleTable()
                 }
                 return ListOutcome{true, nullptr}; // decided on the result, see checkList
             },
-            /*create*/ [](RuleContext &ctx, const Vars &, const Write &) { return ctx.hasNoTenant(); },
+            /*create: an account without a tenant founds one firm, not a second beside it*/
+            [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.hasNoTenant() && !ctx.foundedAnotherCompany(v[QStringLiteral("c")]); },
             /*update*/ nullptr,
             /*delete*/ [](RuleContext &ctx, const Vars &v, const Write &) { return unverifiedFounder(ctx, v[QStringLiteral("c")]); },
         },
-        // A tenant's user records: the user edits only its name, photo and the password-change flag.
-        Rule{
-            "companies/{c}/users/{uid}",
-            memberRead,
-            memberList,
-            [](RuleContext &ctx, const Vars &v, const Write &) {
-                const QString c = v[QStringLiteral("c")];
-                return ctx.isManagerOrRoot(c) || (foundingWrite(ctx, c) && ctx.uid() == v[QStringLiteral("uid")]);
-            },
-            [](RuleContext &ctx, const Vars &v, const Write &w) {
-                const QString c = v[QStringLiteral("c")];
-                if (ctx.isManagerOrRoot(c) || (foundingWrite(ctx, c) && ctx.uid() == v[QStringLiteral("uid")]))
-                    return true;
-                if (!ctx.isMember(c))
-                    return false;
-                const std::set<QString> changed = changedFields(w.before, w.after);
-                if (changed.empty())
-                    return true;
-                if (ctx.uid() != v[QStringLiteral("uid")])
-                    return false;
-                static const std::set<QString> kSelfEditable = {QStringLiteral("name"), QStringLiteral("profilePhotoUrl"),
-                                                                QStringLiteral("profilePhotoBase64"), QStringLiteral("mustChangePassword")};
-                for (const QString &key : changed) {
-                    if (!kSelfEditable.count(key))
-                        return false;
-                }
-                if (changed.count(QStringLiteral("mustChangePassword"))) {
-                    const Value *flag = fieldOf(w.after, "mustChangePassword");
-                    return flag && flag->isBoolean() && !flag->toBool();
-                }
-                return true;
-            },
-            [](RuleContext &ctx, const Vars &v, const Write &) {
-                const QString c = v[QStringLiteral("c")];
-                return ctx.isManagerOrRoot(c) || (unverifiedFounder(ctx, c) && ctx.uid() == v[QStringLiteral("uid")]);
-            },
-        },
-        // A user's seat and its history: the user itself, or a manager or root of the tenant.
-        Rule{"companies/{c}/users/{uid}/active_session/{doc}", ownSessionRead, ownSessionList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
-        Rule{"companies/{c}/users/{uid}/session_events/{doc}", ownSessionRead, ownSessionList, ownSessionWrite, ownSessionWrite, ownSessionWrite},
+        Rule{"companies/{c}/users/{uid}", memberRead, memberList, userCreate, userUpdate, userDelete},
+        Rule{"companies/{c}/users/{uid}/active_session/{doc}", sessionRead, sessionList, seatWrite, seatWrite, nullptr},
+        Rule{"companies/{c}/users/{uid}/session_events/{doc}", sessionRead, sessionList, sessionEventCreate, nullptr, nullptr},
+        Rule{"companies/{c}/users/{uid}/notification_inbox/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        // Anything else under a user belongs to nobody until a feature gives it a rule.
+        Rule{"companies/{c}/users/{uid}/{rest=**}", nullptr, nullptr, nullptr, nullptr, nullptr},
+        // The firm's shared prices and rates: read by every member, written by managers and the root.
+        Rule{"companies/{c}/{product}/root/organization_settings/{doc}", memberRead, memberList, managerWrite, managerWrite,
+             [](RuleContext &ctx, const Vars &v, const Write &w) { return managerWrite(ctx, v, w) || unverifiedFounder(ctx, v[QStringLiteral("c")]); }},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",
@@ -306,20 +548,27 @@ const Rule *findRule(const QStringList &segments, Vars &vars)
 } // namespace
 
 void AccessRules::checkGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
-                           const std::optional<StoredDocument> &)
+                           const std::optional<StoredDocument> &, const Settings &settings)
 {
-    RuleContext ctx(caller, reader);
-    if (!ctx.signedIn())
-        deny();
-    Vars vars;
-    const Rule *rule = findRule(path.segments(), vars);
-    if (!rule || !rule->get || !rule->get(ctx, vars))
+    if (!mayLearnAbout(caller, reader, path, settings))
         deny();
 }
 
-DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query)
+bool AccessRules::mayLearnAbout(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
+                                const Settings &settings)
 {
-    RuleContext ctx(caller, reader);
+    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
+    if (!ctx.signedIn())
+        return false;
+    Vars vars;
+    const Rule *rule = findRule(path.segments(), vars);
+    return rule && rule->get && rule->get(ctx, vars);
+}
+
+DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,
+                                         const Settings &settings)
+{
+    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
     if (!ctx.signedIn())
         deny();
     QStringList segments = query.collection.segments();
@@ -342,11 +591,12 @@ DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &ca
     return outcome.restriction;
 }
 
-void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view)
+void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view, const Settings &settings)
 {
-    RuleContext ctx(caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); });
+    RuleContext ctx(caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); }, settings.rootAdministratorEmail);
     if (!ctx.signedIn())
         deny();
+    int companiesCreated = 0;
     for (const DocumentEngine::PendingWrite &pending : view.writes()) {
         Vars vars;
         const Rule *rule = findRule(pending.path.segments(), vars);
@@ -356,7 +606,12 @@ void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, Docum
         const WriteRule &check = !write.before ? (write.after ? rule->create : rule->remove) : (write.after ? rule->update : rule->remove);
         if (!check || !check(ctx, vars, write))
             deny();
+        if (!write.before && write.after && pending.path.segments().size() == 2 && pending.path.segments().first() == QLatin1String("companies"))
+            ++companiesCreated;
     }
+    // One firm per founder, also within one batch.
+    if (companiesCreated > 1)
+        deny();
 }
 
 } // namespace cloud

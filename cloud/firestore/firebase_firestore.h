@@ -28,8 +28,11 @@ class KORVALINE_CLOUD_EXPORT FirebaseFirestore {
 public:
     // Opens (or creates) the store in `databaseFile`. Fails with "unavailable" when the file
     // cannot be opened and "failed-precondition" when it is damaged or not a document store.
-    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity);
-    static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity);
+    // `rootAdministratorEmail` is the deployment's root-administrator address, which the access
+    // rules honour for the account that has verified it.
+    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity, const QString &rootAdministratorEmail = {});
+    static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                  const QString &rootAdministratorEmail = {});
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile);

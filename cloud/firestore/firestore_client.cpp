@@ -3,12 +3,49 @@
 #include "cloud/firestore/access_rules.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_applier.h"
+#include "cloud/firestore/value_codec.h"
 
 namespace cloud {
 
-FirestoreClient::FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity)
+namespace {
+
+// Every field counts, the fields of nested maps included.
+qint64 fieldCount(const MapValue &fields)
+{
+    qint64 count = 0;
+    for (const auto &entry : fields) {
+        ++count;
+        if (entry.second.isMap())
+            count += fieldCount(entry.second.toMap());
+    }
+    return count;
+}
+
+[[noreturn]] void tooLarge(const QString &message)
+{
+    throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument, message);
+}
+
+// What any document must stay within, whoever writes it.
+void checkDocumentLimits(DocumentEngine::CommitView &view)
+{
+    for (const DocumentEngine::PendingWrite &write : view.writes()) {
+        if (!write.after)
+            continue;
+        if (fieldCount(write.after->fields) > firestore::kMaxFieldsPerDocument)
+            tooLarge(QStringLiteral("The document %1 has more than %2 fields.").arg(write.path.toString()).arg(firestore::kMaxFieldsPerDocument));
+        const qint64 size = write.path.toString().toUtf8().size() + ValueCodec::encodeFields(write.after->fields).size();
+        if (size > firestore::kMaxDocumentBytes)
+            tooLarge(QStringLiteral("The document %1 is larger than %2 bytes.").arg(write.path.toString()).arg(firestore::kMaxDocumentBytes));
+    }
+}
+
+} // namespace
+
+FirestoreClient::FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail)
     : engine_(std::move(engine))
     , identity_(std::move(identity))
+    , rules_{std::move(rootAdministratorEmail)}
     , hub_(std::make_unique<ListenerHub>(*this))
 {
 }
@@ -27,12 +64,12 @@ std::optional<CallerIdentity> FirestoreClient::caller() const
 void FirestoreClient::checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc)
 {
     if (identity_)
-        AccessRules::checkGet(caller(), reader, path, doc);
+        AccessRules::checkGet(caller(), reader, path, doc, rules_);
 }
 
 DocumentPredicate FirestoreClient::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query)
 {
-    return identity_ ? AccessRules::checkList(caller(), reader, query) : DocumentPredicate();
+    return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : DocumentPredicate();
 }
 
 std::optional<StoredDocument> FirestoreClient::getDocument(const ResourcePath &path)
@@ -67,10 +104,30 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
     if (mutations.empty())
         return;
     const std::optional<CallerIdentity> who = caller();
-    DocumentEngine::CommitGuard guard;
-    if (identity_)
-        guard = [who](DocumentEngine::CommitView &view) { AccessRules::checkCommit(who, view); };
-    engine_->commit(mutations, who ? who->uid : QString(), guard);
+    const bool checked = enforcesRules();
+    const AccessRules::Settings rules = rules_;
+    const DocumentEngine::CommitGuard guard = [who, checked, rules](DocumentEngine::CommitView &view) {
+        if (checked)
+            AccessRules::checkCommit(who, view, rules);
+        checkDocumentLimits(view);
+    };
+    try {
+        engine_->commit(mutations, who ? who->uid : QString(), guard);
+    } catch (const FirebaseException &e) {
+        // A write can fail before the rules saw it (an update of a missing document, a
+        // transaction's stale read). That answer must not tell a forbidden document's existence
+        // apart from a refusal: the caller hears "not-found" only where it may look.
+        if (!checked || e.code() == QLatin1String(codes::kPermissionDenied))
+            throw;
+        bool mayLearn = true;
+        engine_->read([&](DocumentEngine::Reader &reader) {
+            for (const Mutation &mutation : mutations)
+                mayLearn = mayLearn && AccessRules::mayLearnAbout(who, reader, mutation.path, rules_);
+        });
+        if (!mayLearn)
+            throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+        throw;
+    }
     hub_->notifyLocalCommit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/caller_identity.h"
+#include "cloud/firestore/access_rules.h"
 #include "cloud/firestore/document_engine.h"
 #include "cloud/firestore/listener_hub.h"
 
@@ -13,7 +14,8 @@ namespace cloud {
 class FirestoreClient : public std::enable_shared_from_this<FirestoreClient> {
 public:
     // Without an identity source the handle is the store's own maintenance handle: no rules.
-    FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity);
+    FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
+                    QString rootAdministratorEmail = {});
     ~FirestoreClient();
 
     DocumentEngine &engine() { return *engine_; }
@@ -33,6 +35,7 @@ public:
 private:
     std::unique_ptr<DocumentEngine> engine_;
     std::shared_ptr<IdentitySource> identity_;
+    AccessRules::Settings rules_;
     std::unique_ptr<ListenerHub> hub_;
 };
 

@@ -10,6 +10,12 @@ inline constexpr const char *kPlugin = "cloud_firestore";
 
 // Longest document or collection id, in UTF-8 bytes.
 inline constexpr int kMaxIdBytes = 1500;
+// Largest document: its path and its encoded fields, in bytes.
+inline constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
+// Most fields one document may hold, those of nested maps included.
+inline constexpr int kMaxFieldsPerDocument = 20000;
+// Most segments of a path (collections and documents together).
+inline constexpr int kMaxPathSegments = 100;
 // Deepest nesting of maps and arrays inside one document.
 inline constexpr int kMaxNestingDepth = 20;
 // Most writes one batch or transaction may carry.

@@ -24,8 +24,17 @@ void ResourcePath::validateId(const QString &id)
         invalid(QStringLiteral("The id \"%1\" is not allowed.").arg(id));
     if (id.size() >= 4 && id.startsWith(QLatin1String("__")) && id.endsWith(QLatin1String("__")))
         invalid(QStringLiteral("The id \"%1\" is reserved.").arg(id));
-    if (id.toUtf8().size() > firestore::kMaxIdBytes)
+    const QByteArray utf8 = id.toUtf8();
+    if (utf8.size() > firestore::kMaxIdBytes)
         invalid(QStringLiteral("An id must not be longer than %1 bytes.").arg(firestore::kMaxIdBytes));
+    // An id that does not survive UTF-8 (a lone surrogate) would name another document once
+    // stored; control characters hide in logs and file names.
+    if (QString::fromUtf8(utf8) != id)
+        invalid(QStringLiteral("An id must be valid Unicode text."));
+    for (const QChar c : id) {
+        if (c.category() == QChar::Other_Control)
+            invalid(QStringLiteral("An id must not hold control characters."));
+    }
 }
 
 ResourcePath ResourcePath::parse(const QString &path)
@@ -34,6 +43,8 @@ ResourcePath ResourcePath::parse(const QString &path)
         invalid(QStringLiteral("A path must not be empty."));
     ResourcePath result;
     const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() > firestore::kMaxPathSegments)
+        invalid(QStringLiteral("A path must not have more than %1 segments.").arg(firestore::kMaxPathSegments));
     for (const QString &part : parts) {
         if (part.isEmpty())
             invalid(QStringLiteral("The path \"%1\" holds an empty segment.").arg(path));
@@ -69,6 +80,8 @@ ResourcePath ResourcePath::parent() const
 ResourcePath ResourcePath::child(const QString &id) const
 {
     validateId(id);
+    if (segments_.size() >= firestore::kMaxPathSegments)
+        invalid(QStringLiteral("A path must not have more than %1 segments.").arg(firestore::kMaxPathSegments));
     ResourcePath result;
     result.segments_ = segments_;
     result.segments_.append(id);

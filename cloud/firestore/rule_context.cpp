@@ -29,10 +29,11 @@ const Value *field(const std::optional<StoredDocument> &doc, const char *key)
 
 } // namespace
 
-RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after)
+RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after, QString rootAdministratorEmail)
     : caller_(std::move(caller))
     , before_(before)
     , after_(std::move(after))
+    , rootAdministratorEmail_(rootAdministratorEmail.trimmed().toLower())
 {
     if (caller_ && caller_->uid.isEmpty())
         caller_.reset();
@@ -87,17 +88,63 @@ bool RuleContext::isMember(const QString &companyId)
     return true;
 }
 
+bool RuleContext::hasRootAddress() const
+{
+    return caller_ && caller_->emailVerified && !rootAdministratorEmail_.isEmpty()
+        && caller_->email.trimmed().toLower() == rootAdministratorEmail_;
+}
+
+bool RuleContext::isRootRecord(const StoredDocument *user) const
+{
+    if (!user)
+        return false;
+    const auto root = user->fields.find(QStringLiteral("isRoot"));
+    if (root != user->fields.end() && root->second.isBoolean() && root->second.toBool())
+        return true;
+    const auto email = user->fields.find(QStringLiteral("email"));
+    return !rootAdministratorEmail_.isEmpty() && email != user->fields.end() && email->second.isString()
+        && email->second.toString().trimmed().toLower() == rootAdministratorEmail_;
+}
+
+std::optional<StoredDocument> RuleContext::userRecord(const QString &companyId, const QString &uid)
+{
+    const auto path = documentPath({QStringLiteral("companies"), companyId, QStringLiteral("users"), uid});
+    return path ? get(*path) : std::nullopt;
+}
+
 bool RuleContext::isManagerOrRoot(const QString &companyId)
 {
     if (!isMember(companyId))
         return false;
-    const auto path = documentPath({QStringLiteral("companies"), companyId, QStringLiteral("users"), caller_->uid});
-    if (!path)
-        return false;
-    const std::optional<StoredDocument> user = get(*path);
+    if (hasRootAddress())
+        return true;
+    const std::optional<StoredDocument> user = userRecord(companyId, caller_->uid);
     const Value *manager = field(user, "isManager");
     const Value *root = field(user, "isRoot");
     return (manager && manager->isBoolean() && manager->toBool()) || (root && root->isBoolean() && root->toBool());
+}
+
+bool RuleContext::isRoot(const QString &companyId)
+{
+    if (!isMember(companyId))
+        return false;
+    if (hasRootAddress())
+        return true;
+    const Value *root = field(userRecord(companyId, caller_->uid), "isRoot");
+    return root && root->isBoolean() && root->toBool();
+}
+
+bool RuleContext::foundedAnotherCompany(const QString &except)
+{
+    if (!caller_)
+        return false;
+    QueryDefinition all;
+    all.collection = ResourcePath::collection(QStringLiteral("companies"));
+    const QString uid = caller_->uid;
+    const auto founded = before_.query(QueryMatcher(all), [&](const StoredDocument &doc) {
+        return doc.createdBy == uid && doc.path.lastSegment() != except;
+    });
+    return !founded.empty();
 }
 
 bool RuleContext::createdCompany(const QString &companyId)

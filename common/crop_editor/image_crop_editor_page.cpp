@@ -70,7 +70,7 @@ protected:
         p.restore();
         const ImageCropOverlayPainter overlay(
             frame(), c->config().shape, QColor(0, 0, 0, int(255 * 0.62)),
-            QColor::fromRgba(page_->dark_ ? 0xFF3558B8 : 0xFF2E4568));
+            VyrelThemeScope::current().colors.primary);
         overlay.paint(p, QSizeF(size()));
     }
 
@@ -127,12 +127,11 @@ private:
     bool dragging_ = false;
 };
 
-ImageCropEditorPage::ImageCropEditorPage(const QByteArray &imageBytes, bool dark,
+ImageCropEditorPage::ImageCropEditorPage(const QByteArray &imageBytes,
                                          const ImageCropExportConfig &config,
                                          const ImageCropEditorLabels &labels, QWidget *parent)
     : QWidget(parent)
     , bytes_(imageBytes)
-    , dark_(dark)
     , labels_(labels)
     , controller_(new ImageCropEditorController(config, this))
 {
@@ -158,11 +157,11 @@ ImageCropEditorPage::ImageCropEditorPage(const QByteArray &imageBytes, bool dark
     column->addLayout(buttonRow);
 
     auto *header = new AppNestedPageHeader(LabelTranslation::translate(labels_.titleKey),
-                                           std::nullopt, dark, {}, true,
+                                           std::nullopt, {}, true,
                                            [this] { AppNavigator::popRouteOf(this, QVariant()); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppPageScaffold(dark, body, header));
+    layout->addWidget(new AppPageScaffold(body, header));
     refreshButton();
     QPointer<ImageCropEditorPage> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -241,7 +240,6 @@ void ImageCropEditorPage::confirmCrop()
 QFuture<std::optional<QByteArray>> ImageCropEditorPage::open(QWidget *context,
                                                              const ImageCropExportConfig &config,
                                                              const QByteArray &imageBytes,
-                                                             bool isDark,
                                                              const ImageCropEditorLabels &labels)
 {
     AppNavigator *navigator = context ? AppNavigator::of(context, true) : nullptr;
@@ -250,7 +248,7 @@ QFuture<std::optional<QByteArray>> ImageCropEditorPage::open(QWidget *context,
     if (!navigator)
         return QtFuture::makeReadyFuture(std::optional<QByteArray>());
     auto *route = new AppPageRoute([=]() -> QWidget * {
-        return new ImageCropEditorPage(imageBytes, isDark, config, labels);
+        return new ImageCropEditorPage(imageBytes, config, labels);
     });
     return navigator->push(route).then(qApp, [](const QVariant &result) {
         if (result.isValid() && result.canConvert<QByteArray>())

@@ -21,7 +21,7 @@ class ImageCropEditorPage : public QWidget {
     Q_OBJECT
 
 public:
-    ImageCropEditorPage(const QByteArray &imageBytes, bool dark, const ImageCropExportConfig &config,
+    ImageCropEditorPage(const QByteArray &imageBytes, const ImageCropExportConfig &config,
                         const ImageCropEditorLabels &labels, QWidget *parent = nullptr);
     ~ImageCropEditorPage() override;
 
@@ -29,7 +29,7 @@ public:
     // confirm, or with none after the back action.
     static QFuture<std::optional<QByteArray>> open(QWidget *context,
                                                    const ImageCropExportConfig &config,
-                                                   const QByteArray &imageBytes, bool isDark,
+                                                   const QByteArray &imageBytes,
                                                    const ImageCropEditorLabels &labels);
 
     ImageCropEditorController *controller() const { return controller_; }
@@ -48,7 +48,6 @@ private:
     void refreshButton();
 
     QByteArray bytes_;
-    bool dark_;
     ImageCropEditorLabels labels_;
     ImageCropEditorController *controller_;
     bool loading_ = true;

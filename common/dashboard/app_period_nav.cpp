@@ -1,5 +1,7 @@
 #include "common/dashboard/app_period_nav.h"
 
+#include "common/widgets/app_keyboard_button.h"
+
 #include "common/widgets/app_haptics.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-class ChevronButton : public QAbstractButton {
+class ChevronButton : public AppKeyboardButton {
 public:
     ChevronButton(AppIconData icon, qreal iconSize, std::function<bool()> dimmed)
         : icon_(icon)
@@ -31,15 +33,6 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         const auto &colors = VyrelThemeScope::current().colors;

@@ -22,7 +22,7 @@ QFont interFont(qreal size, int weight)
 } // namespace
 
 AppSelectableListRow::AppSelectableListRow(Options options, QWidget *parent)
-    : QAbstractButton(parent)
+    : AppKeyboardButton(parent)
     , options_(std::move(options))
 {
     setText(options_.title);
@@ -44,15 +44,6 @@ QSize AppSelectableListRow::sizeHint() const
         height += QFontMetrics(interFont(10, 400)).height();
     height += options_.innerInsets.top() + options_.innerInsets.bottom();
     return QSize(240, std::max(height, int(options_.minHeight)));
-}
-
-void AppSelectableListRow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void AppSelectableListRow::paintEvent(QPaintEvent *)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "common/widgets/app_keyboard_button.h"
+
 #include <QMargins>
 
 #include <optional>
 
 // A row of picker sheets: a check mark in a 28 px slot when selected, the title (semibold when
 // selected) and an optional subtitle.
-class AppSelectableListRow : public QAbstractButton {
+class AppSelectableListRow : public AppKeyboardButton {
     Q_OBJECT
 
 public:
@@ -30,7 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Options options_;

@@ -1,5 +1,6 @@
 #include "common/inputs/app_enum_picker_field.h"
 
+#include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -16,7 +17,7 @@ namespace {
 
 // The pressable box: secondary fill, the kit's border and radius, the choice's text on up to
 // two lines and an expand chevron.
-class PickerBox : public QAbstractButton {
+class PickerBox : public AppKeyboardButton {
 public:
     explicit PickerBox(AppEnumPickerField *field)
         : field_(field)
@@ -29,15 +30,6 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         const KorvalineVyrelTheme &theme = VyrelThemeScope::current();

@@ -16,7 +16,7 @@ constexpr int kCheckSize = 18;
 AppEnumPickerOptionItem::AppEnumPickerOptionItem(const QString &title, const QString &subtitle,
                                                  bool selected, std::function<void()> onTap,
                                                  QWidget *parent)
-    : QAbstractButton(parent)
+    : AppKeyboardButton(parent)
     , subtitle_(subtitle.trimmed())
     , selected_(selected)
 {
@@ -33,15 +33,6 @@ AppEnumPickerOptionItem::AppEnumPickerOptionItem(const QString &title, const QSt
 QSize AppEnumPickerOptionItem::sizeHint() const
 {
     return QSize(240, subtitle_.isEmpty() ? 48 : 60);
-}
-
-void AppEnumPickerOptionItem::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void AppEnumPickerOptionItem::enterEvent(QEnterEvent *event)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "common/widgets/app_keyboard_button.h"
 
 // One choice of a picker: its title (semibold in the primary colour when selected), an optional
 // one-line subtitle and, when selected, a check mark.
-class AppEnumPickerOptionItem : public QAbstractButton {
+class AppEnumPickerOptionItem : public AppKeyboardButton {
     Q_OBJECT
 
 public:
@@ -19,7 +19,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

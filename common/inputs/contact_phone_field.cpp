@@ -1,5 +1,7 @@
 #include "common/inputs/contact_phone_field.h"
 
+#include "common/widgets/app_keyboard_button.h"
+
 #include "common/inputs/show_contact_phone_country_picker.h"
 #include "common/utils/contact_phone_constants.h"
 #include "common/utils/contact_phone_input_formatter.h"
@@ -20,7 +22,7 @@
 namespace {
 
 // "+90" and a chevron on a 6 px rounded, pressable area.
-class CountrySelector : public QAbstractButton {
+class CountrySelector : public AppKeyboardButton {
 public:
     explicit CountrySelector(bool dark)
         : dark_(dark)
@@ -37,15 +39,6 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);

@@ -1,5 +1,6 @@
 #include "common/lists/app_vyrel_scroll_to_top_overlay.h"
 
+#include "common/widgets/app_keyboard_button.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr char32_t kArrowUp = 0xF05D; // the toolkit's upward arrow
 
-class ScrollToTopButton : public QAbstractButton {
+class ScrollToTopButton : public AppKeyboardButton {
 public:
     ScrollToTopButton()
     {
@@ -31,15 +32,6 @@ public:
     qreal appearance = 0; // 0 hidden .. 1 shown
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         const auto &colors = VyrelThemeScope::current().colors;

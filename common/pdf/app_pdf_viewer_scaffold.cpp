@@ -49,17 +49,17 @@ qreal AppPdfViewerScaffold::chromeTopInsetFor(qreal topSystemInset, qreal screen
     return std::min(sum, screenHeight / 2);
 }
 
-AppPdfViewerScaffold::AppPdfViewerScaffold(bool dark, const QString &filePath, QWidget *header,
+AppPdfViewerScaffold::AppPdfViewerScaffold(const QString &filePath, QWidget *header,
                                            QWidget *parent)
     : QWidget(parent)
     , viewer_(new AppDeferredPdfViewer(filePath, chromeTopInsetFor(0, 0)))
     , header_(header)
 {
-    auto *chrome = new AppGlassChrome(AppGlassEdge::top, dark, header_);
+    auto *chrome = new AppGlassChrome(AppGlassEdge::top, header_);
     chrome->setBackdrop(viewer_->viewport());
     chrome_ = chrome;
     stack_ = new PdfStack(viewer_, chrome_);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AppPageScaffold(dark, stack_, nullptr, AppGlassInsetMode::mediaQuery));
+    layout->addWidget(new AppPageScaffold(stack_, nullptr, AppGlassInsetMode::mediaQuery));
 }

@@ -11,7 +11,7 @@ class AppPdfViewerScaffold : public QWidget {
     Q_OBJECT
 
 public:
-    AppPdfViewerScaffold(bool dark, const QString &filePath, QWidget *header,
+    AppPdfViewerScaffold(const QString &filePath, QWidget *header,
                          QWidget *parent = nullptr);
 
     AppDeferredPdfViewer *viewer() const { return viewer_; }

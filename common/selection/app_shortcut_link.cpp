@@ -11,19 +11,20 @@ namespace {
 constexpr char32_t kShortcutChevron = 0xE053;
 }
 
-AppShortcutLink::AppShortcutLink(bool dark, std::optional<AppIconData> icon, const QString &label,
+AppShortcutLink::AppShortcutLink(std::optional<AppIconData> icon, const QString &label,
                                  std::function<void()> onTap, bool loading, QWidget *parent)
-    : QAbstractButton(parent)
-    , dark_(dark)
+    : AppKeyboardButton(parent)
     , icon_(icon)
     , onTap_(std::move(onTap))
     , loading_(loading)
-    , spinner_(new AppCircularProgress(16, VyrelThemeScope::current().colors.mutedForeground, this))
+    , spinner_(new AppCircularProgress(16, QColor(), this))
 {
     setText(label);
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(48);
+    VyrelThemeScope::followTheme(
+        spinner_, [this] { spinner_->setColor(VyrelThemeScope::current().colors.mutedForeground); });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (acceptsTaps())
             onTap_();
@@ -53,15 +54,6 @@ void AppShortcutLink::refresh()
     update();
 }
 
-void AppShortcutLink::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void AppShortcutLink::paintEvent(QPaintEvent *)
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
@@ -70,7 +62,7 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     int x = 16;
     if (icon_) {
         AppDuziva::paint(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *icon_, 20,
-                         QColor::fromRgba(dark_ ? 0xFF3558B8 : 0xFF2E4568));
+                         theme.colors.primary);
         x += 20 + 12;
     }
     VyrelTextStyle style = theme.typography.step(4).withSize(labelSize_).withWeight(500);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_icon_data.h"
-
-#include <QAbstractButton>
 
 #include <functional>
 
@@ -10,11 +9,11 @@ class AppCircularProgress;
 
 // A row of a shortcut group: an icon, the label and a chevron. While loading the chevron turns
 // into a spinner and the row takes no presses; without a tap action it takes none either.
-class AppShortcutLink : public QAbstractButton {
+class AppShortcutLink : public AppKeyboardButton {
     Q_OBJECT
 
 public:
-    AppShortcutLink(bool dark, std::optional<AppIconData> icon, const QString &label,
+    AppShortcutLink(std::optional<AppIconData> icon, const QString &label,
                     std::function<void()> onTap, bool loading = false, QWidget *parent = nullptr);
 
     void setLoading(bool loading);
@@ -27,12 +26,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();
 
-    bool dark_;
     std::optional<AppIconData> icon_;
     std::function<void()> onTap_;
     bool loading_;

@@ -1,11 +1,15 @@
 #include "common/selection/legal_document_links.h"
 
+#include "common/widgets/app_keyboard_button.h"
+
 #include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "core/localization/label_translation.h"
 #include "core/services/external_url_launcher_service.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -18,13 +22,15 @@
 namespace {
 
 // A small ghost button sized to its label: 12 pt, at least 44 px high, 10 px of padding.
-class LegalTextButton : public QAbstractButton {
+class LegalTextButton : public AppKeyboardButton {
 public:
-    LegalTextButton(const QString &text, bool dark)
-        : dark_(dark)
+    explicit LegalTextButton(const QString &labelKey)
     {
-        setText(text);
-        setAccessibleName(text);
+        VyrelThemeScope::followLanguage(this, [this, labelKey] {
+            setText(LabelTranslation::translate(labelKey));
+            setAccessibleName(text());
+            updateGeometry();
+        });
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
@@ -41,18 +47,9 @@ public:
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
-    }
-
     void paintEvent(QPaintEvent *) override
     {
-        const QColor ink = QColor::fromRgba(dark_ ? 0xFF0858E6 : 0xFF2E4568);
+        const QColor ink = AppUiColorConstants::accentInk(VyrelThemeScope::isDark());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || hasFocus()) {
@@ -66,9 +63,6 @@ protected:
         p.setPen(ink);
         p.drawText(rect(), Qt::AlignCenter, text());
     }
-
-private:
-    bool dark_;
 };
 
 // Lays its items out in centred lines, wrapping onto further lines when they do not fit.
@@ -176,7 +170,7 @@ void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Document 
                           AppSnackBarType::alert);
 }
 
-LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent)
+LegalDocumentLinks::LegalDocumentLinks(Layout layout, QWidget *parent)
     : QWidget(parent)
 {
     const QList<Document> entries = documents();
@@ -184,7 +178,7 @@ LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent
         auto *flow = new CentredFlowLayout(4);
         setLayout(flow);
         for (const Document &document : entries) {
-            auto *button = new LegalTextButton(LabelTranslation::translate(document.labelKey), dark);
+            auto *button = new LegalTextButton(document.labelKey);
             connect(button, &QAbstractButton::clicked, this,
                     [this, document] { openLegalDocumentLink(this, document); });
             flow->addWidget(button);
@@ -197,8 +191,12 @@ LegalDocumentLinks::LegalDocumentLinks(bool dark, Layout layout, QWidget *parent
     }
     QList<QWidget *> rows;
     for (const Document &document : entries) {
-        auto *row = new AppShortcutLink(dark, std::nullopt, LabelTranslation::translate(document.labelKey),
+        auto *row = new AppShortcutLink(std::nullopt, QString(),
                                         [this, document] { openLegalDocumentLink(this, document); });
+        VyrelThemeScope::followLanguage(row, [row, key = document.labelKey] {
+            row->setText(LabelTranslation::translate(key));
+            row->setAccessibleName(row->text());
+        });
         row->setLabelSize(14);
         rows << row;
         links_ << row;

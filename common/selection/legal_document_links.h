@@ -20,7 +20,7 @@ public:
         std::function<bool()> open;
     };
 
-    LegalDocumentLinks(bool dark, Layout layout, QWidget *parent = nullptr);
+    explicit LegalDocumentLinks(Layout layout, QWidget *parent = nullptr);
 
     static QList<Document> documents();
     QList<QAbstractButton *> links() const { return links_; }

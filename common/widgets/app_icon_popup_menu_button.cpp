@@ -16,15 +16,12 @@ namespace {
 constexpr int kButtonSide = 34;
 constexpr qreal kActionRadius = 10;
 
-QColor glyphColor(bool dark) { return QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280); }
-
 // One row of the menu: the check (or a blank of the same width) and the option's text.
 class MenuItem : public QAbstractButton {
 public:
-    MenuItem(const QString &text, bool checked, bool dark, QWidget *parent)
+    MenuItem(const QString &text, bool checked, QWidget *parent)
         : QAbstractButton(parent)
         , checked_(checked)
-        , dark_(dark)
     {
         setText(text);
         setCursor(Qt::PointingHandCursor);
@@ -49,7 +46,7 @@ protected:
             path.addRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 8, 8);
             p.fillPath(path, theme.itemSelectedFill);
         }
-        const QColor fg = dark_ ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+        const QColor fg = theme.colors.foreground;
         if (checked_)
             AppDuziva::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16),
                              KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), 16, fg);
@@ -62,18 +59,16 @@ protected:
 
 private:
     bool checked_;
-    bool dark_;
 };
 
 } // namespace
 
 AppIconPopupMenuButton::AppIconPopupMenuButton(
-    bool dark, const QString &tooltip, std::optional<AppIconData> icon,
+    const QString &tooltip, std::optional<AppIconData> icon,
     std::optional<QString> label, QList<QVariant> options, QVariant selected,
     std::function<QString(const QVariant &)> labelFor,
     std::function<void(const QVariant &)> onSelected, QWidget *parent)
-    : QAbstractButton(parent)
-    , dark_(dark)
+    : AppKeyboardButton(parent)
     , icon_(std::move(icon))
     , label_(std::move(label))
     , options_(std::move(options))
@@ -95,24 +90,19 @@ void AppIconPopupMenuButton::setSelected(const QVariant &selected)
     update();
 }
 
-void AppIconPopupMenuButton::setDark(bool dark)
+void AppIconPopupMenuButton::setFace(const QString &tooltip, std::optional<AppIconData> icon,
+                                     std::optional<QString> label)
 {
-    dark_ = dark;
+    setToolTip(tooltip);
+    setAccessibleName(tooltip);
+    icon_ = std::move(icon);
+    label_ = std::move(label);
     update();
 }
 
 QSize AppIconPopupMenuButton::sizeHint() const
 {
     return QSize(kButtonSide, kButtonSide);
-}
-
-void AppIconPopupMenuButton::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        toggleMenu();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void AppIconPopupMenuButton::toggleMenu()
@@ -150,7 +140,7 @@ void AppIconPopupMenuButton::buildMenu()
     for (int i = 0; i < options_.size(); ++i) {
         const QVariant &option = options_.at(i);
         auto *item = new MenuItem(labelFor_ ? labelFor_(option) : option.toString(),
-                                  option == selected_, dark_, menu_);
+                                  option == selected_, menu_);
         connect(item, &QAbstractButton::clicked, this, [this, i] { choose(i); });
         layout->addWidget(item);
     }
@@ -172,10 +162,11 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor::fromRgba(dark_ ? 0xFF2E2E3A : 0xFFD0D5DD), 1));
-    p.setBrush(QColor::fromRgba(dark_ ? 0xFF121218 : 0xFFF0F2F5));
+    const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+    p.setPen(QPen(colors.border, 1));
+    p.setBrush(colors.background);
     p.drawRoundedRect(box, kActionRadius, kActionRadius);
-    const QColor fg = glyphColor(dark_);
+    const QColor fg = colors.mutedForeground;
     if (label_) {
         QFont f(QStringLiteral("Inter"));
         f.setPixelSize(13);

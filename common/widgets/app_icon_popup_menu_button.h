@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_icon_data.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QVariant>
 
@@ -14,18 +14,19 @@
 // A 34 px square button showing an icon or a short label; pressing it (or Enter) toggles a menu
 // of options with a check before the selected one. It keeps no selection: the caller passes
 // the new value back with setSelected.
-class AppIconPopupMenuButton : public QAbstractButton {
+class AppIconPopupMenuButton : public AppKeyboardButton {
     Q_OBJECT
 
 public:
-    AppIconPopupMenuButton(bool dark, const QString &tooltip, std::optional<AppIconData> icon,
+    AppIconPopupMenuButton(const QString &tooltip, std::optional<AppIconData> icon,
                            std::optional<QString> label, QList<QVariant> options,
                            QVariant selected, std::function<QString(const QVariant &)> labelFor,
                            std::function<void(const QVariant &)> onSelected,
                            QWidget *parent = nullptr);
 
     void setSelected(const QVariant &selected);
-    void setDark(bool dark);
+    // What the closed button shows: its tooltip and either an icon or a short label.
+    void setFace(const QString &tooltip, std::optional<AppIconData> icon, std::optional<QString> label);
     bool isMenuOpen() const { return menu_ && menu_->isVisible(); }
     QFrame *menu() const { return menu_; }
     // Chooses the option at `index` as a click in the open menu would.
@@ -35,13 +36,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void toggleMenu();
     void buildMenu();
 
-    bool dark_;
     std::optional<AppIconData> icon_;
     std::optional<QString> label_;
     QList<QVariant> options_;

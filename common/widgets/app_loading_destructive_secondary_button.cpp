@@ -1,10 +1,12 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
 AppLoadingDestructiveSecondaryButton::AppLoadingDestructiveSecondaryButton(
-    bool loading, bool dark, std::function<void()> onPressed, const QString &text,
+    bool loading, std::function<void()> onPressed, const QString &text,
     std::optional<AppIconData> icon, QWidget *parent)
     : AppDestructiveSecondaryButton(nullptr, text, icon, parent)
-    , dark_(dark)
     , action_(std::move(onPressed))
     , icon_(std::move(icon))
 {
@@ -15,5 +17,5 @@ void AppLoadingDestructiveSecondaryButton::setLoadingState(bool loading)
 {
     setOnPressed(action_ && !loading ? action_ : std::function<void()>());
     setLeadingIcon(loading ? std::nullopt : icon_, 18);
-    setLoading(loading, QColor::fromRgba(dark_ ? 0xFFFF453A : 0xFFF04438));
+    setLoading(loading, AppUiColorConstants::destructiveInk(VyrelThemeScope::isDark()));
 }

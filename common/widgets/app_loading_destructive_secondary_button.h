@@ -6,7 +6,7 @@ class AppLoadingDestructiveSecondaryButton : public AppDestructiveSecondaryButto
     Q_OBJECT
 
 public:
-    AppLoadingDestructiveSecondaryButton(bool loading, bool dark, std::function<void()> onPressed,
+    AppLoadingDestructiveSecondaryButton(bool loading, std::function<void()> onPressed,
                                          const QString &text,
                                          std::optional<AppIconData> icon = std::nullopt,
                                          QWidget *parent = nullptr);
@@ -14,7 +14,6 @@ public:
     void setLoadingState(bool loading);
 
 private:
-    bool dark_;
     std::function<void()> action_;
     std::optional<AppIconData> icon_;
 };

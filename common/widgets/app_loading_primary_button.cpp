@@ -1,6 +1,8 @@
 #include "common/widgets/app_loading_primary_button.h"
 
-AppLoadingPrimaryButton::AppLoadingPrimaryButton(bool loading, bool, std::function<void()> onPressed,
+#include "ui/theme/vyrel_theme_scope.h"
+
+AppLoadingPrimaryButton::AppLoadingPrimaryButton(bool loading, std::function<void()> onPressed,
                                                  const QString &text,
                                                  std::optional<AppIconData> icon, QWidget *parent)
     : AppPrimaryButton(nullptr, text, icon, false, parent)
@@ -14,5 +16,5 @@ void AppLoadingPrimaryButton::setLoadingState(bool loading)
 {
     setOnPressed(action_ && !loading ? action_ : std::function<void()>());
     setLeadingIcon(loading ? std::nullopt : icon_, 18);
-    setLoading(loading, Qt::white);
+    setLoading(loading, VyrelThemeScope::current().colors.primaryForeground);
 }

@@ -7,7 +7,7 @@ class AppLoadingPrimaryButton : public AppPrimaryButton {
     Q_OBJECT
 
 public:
-    AppLoadingPrimaryButton(bool loading, bool dark, std::function<void()> onPressed,
+    AppLoadingPrimaryButton(bool loading, std::function<void()> onPressed,
                             const QString &text, std::optional<AppIconData> icon = std::nullopt,
                             QWidget *parent = nullptr);
 

@@ -125,7 +125,7 @@ QCoro::Task<void> FirestoreLegacyMigrationService::migrateUsers(QString companyI
         const QString legacyUser = QStringLiteral("users/") + user.id();
         const cloud::DocumentReference targetUser = resolver.usersCollection().doc(user.id());
         for (const QString &sub : kUserSubcollections) {
-            auto subcopying = copySubcollection(legacyUser + u'/' + sub, targetUser.collection(sub));
+            auto subcopying = migrateCollection(legacyUser + u'/' + sub, targetUser.collection(sub));
             co_await subcopying;
         }
     }
@@ -146,17 +146,6 @@ QCoro::Task<void> FirestoreLegacyMigrationService::migrateDocument(QString legac
 }
 
 QCoro::Task<void> FirestoreLegacyMigrationService::migrateCollection(QString legacyPath,
-                                                                     cloud::CollectionReference target)
-{
-    auto reading = getLegacyCollection(legacyPath);
-    const std::optional<std::vector<cloud::DocumentSnapshot>> documents = co_await reading;
-    if (!documents || documents->empty())
-        co_return;
-    auto copying = copyMissingDocuments(*documents, target);
-    co_await copying;
-}
-
-QCoro::Task<void> FirestoreLegacyMigrationService::copySubcollection(QString legacyPath,
                                                                      cloud::CollectionReference target)
 {
     auto reading = getLegacyCollection(legacyPath);

@@ -42,7 +42,6 @@ private:
     QCoro::Task<void> migrateUsers(QString companyId);
     QCoro::Task<void> migrateDocument(QString legacyPath, cloud::DocumentReference target);
     QCoro::Task<void> migrateCollection(QString legacyPath, cloud::CollectionReference target);
-    QCoro::Task<void> copySubcollection(QString legacyPath, cloud::CollectionReference target);
 
     // None when the read is refused by the access rules or the document has no data.
     QCoro::Task<std::optional<cloud::DocumentSnapshot>> getLegacyDocument(QString path);

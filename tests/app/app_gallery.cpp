@@ -97,7 +97,7 @@ int main(int argc, char **argv)
             navigator.push(new AppPageRoute([dark] {
                 auto *overlay = new ConnectivityBlockingOverlay([] {});
                 const ConnectivityCheckResult result = ConnectivityCheckResult::noInternet();
-                overlay->setState(dark, result.titleKey(), result.messageKey(), false);
+                overlay->setState(result.titleKey(), result.messageKey(), false);
                 return overlay;
             }), false);
         });

@@ -7,6 +7,8 @@
 #include "tests/app/splash_fixture.h"
 #include "tests/core/support/log_capture.h"
 #include "ui/navigation/app_page_route.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -120,10 +122,10 @@ TEST_F(SplashTest, AManualRetryShowsTheIndicatorForAtLeastOnePointTwoSeconds)
     // The notice follows the theme.
     AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Dark);
     ASSERT_TRUE(splash->notice());
-    EXPECT_TRUE(splash->notice()->message()->styleSheet().contains(SplashConstants::mutedTextColor(true).name()));
+    EXPECT_TRUE(splash->notice()->message()->styleSheet().contains(KorvalineVyrelTheme::resolve(true).colors.mutedForeground.name()));
     AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Light);
     ASSERT_TRUE(splash->notice());
-    EXPECT_TRUE(splash->notice()->message()->styleSheet().contains(SplashConstants::mutedTextColor(false).name()));
+    EXPECT_TRUE(splash->notice()->message()->styleSheet().contains(KorvalineVyrelTheme::resolve(false).colors.mutedForeground.name()));
 }
 
 // The cable comes back during the wait after the first pass: the next pass starts at once and
@@ -265,8 +267,8 @@ TEST(SplashDisplayTest, NoticeKeysAndStatusColours)
     }
 
     // 40 % of the way: 0xFF92A6D8 towards white, 0xFF6B7280 towards 0xFF1A2744.
-    EXPECT_EQ(SplashConstants::statusLabelColor(true).rgba(), qRgba(190, 202, 232, 255));
-    EXPECT_EQ(SplashConstants::statusLabelColor(false).rgba(), qRgba(75, 84, 104, 255));
+    EXPECT_EQ(AppUiColorConstants::statusText(true).rgba(), qRgba(190, 202, 232, 255));
+    EXPECT_EQ(AppUiColorConstants::statusText(false).rgba(), qRgba(75, 84, 104, 255));
 }
 
 } // namespace

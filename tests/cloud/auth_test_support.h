@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/auth/account_mailer.h"
+#include "cloud/auth/auth_operator.h"
 #include "cloud/auth/auth_persistence.h"
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
@@ -70,7 +71,12 @@ inline void succeed(QCoro::Task<void> task)
 // A device's secure store that outlives the auth objects, as the keyring outlives a process.
 class MemoryPersistence : public cloud::AuthPersistence {
 public:
-    QCoro::Task<std::optional<QString>> loadRefreshToken() override { co_return token; }
+    QCoro::Task<std::optional<QString>> loadRefreshToken() override
+    {
+        // A copy: GCC 12 moves a member named in co_return, which would empty the store.
+        std::optional<QString> copy = token;
+        co_return copy;
+    }
     QCoro::Task<void> saveRefreshToken(QString value) override
     {
         token = std::move(value);
@@ -92,17 +98,30 @@ protected:
         settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
         settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
+#ifdef KORVALINE_CLOUD_TESTING
+        cloud::AuthOperator::setClockForTesting([this] { return nowMs; });
+#endif
+    }
+    ~AuthFixture() override
+    {
+#ifdef KORVALINE_CLOUD_TESTING
+        cloud::AuthOperator::setClockForTesting({});
+#endif
+    }
+
+    // The back end's operator side, on the same database.
+    cloud::AuthOperator operatorSide() const
+    {
+        return cloud::AuthOperator(cloud::AuthStore::open(settings.databasePath));
     }
 
     // A new client on the same database, as another app or another run would open it.
     std::unique_ptr<cloud::FirebaseAuth> makeAuth(
         std::shared_ptr<cloud::AuthPersistence> keep = {})
     {
-        auto auth = std::make_unique<cloud::FirebaseAuth>(
+        return std::make_unique<cloud::FirebaseAuth>(
             cloud::AuthStore::open(settings.databasePath),
             std::make_shared<cloud::AccountMailer>(settings), std::move(keep));
-        auth->setClockForTesting([this] { return nowMs; });
-        return auth;
     }
 
     // The one-time codes of the outbox's messages for `mode`, oldest first.

@@ -93,3 +93,24 @@ TEST_F(SecureStoreSessionTest, WithoutASecureStoreTheSignInStillWorks)
 }
 
 } // namespace
+
+namespace {
+
+// What a client holds is the authentication client the channel hands out. The operator's powers
+// are not on it, and the back end the application links has no clock a client could move: these
+// checks compile against that very build.
+template<class T>
+concept CanMintTokens = requires(T &t) { t.createCustomToken(QString()); };
+template<class T>
+concept CanSwitchAccounts = requires(T &t) { t.setUserDisabled(QString(), true); };
+template<class T>
+concept CanMoveTheClock = requires(T &t) { t.setClockForTesting(std::function<qint64()>()); };
+
+static_assert(!CanMintTokens<cloud::FirebaseAuth> && !CanSwitchAccounts<cloud::FirebaseAuth> && !CanMoveTheClock<cloud::FirebaseAuth>);
+static_assert(CanMintTokens<cloud::AuthOperator> && CanSwitchAccounts<cloud::AuthOperator>, "the checks above look for the right names");
+static_assert(!CanMoveTheClock<cloud::AuthOperator>, "the shipped back end has no test clock");
+#ifdef KORVALINE_CLOUD_TESTING
+#error "the plugin tests must build against the shipped back end"
+#endif
+
+} // namespace

@@ -126,7 +126,7 @@ TEST_F(FirebaseAuthTest, RepeatedFailuresLockTheAddressForAWhile)
 TEST_F(FirebaseAuthTest, DisabledAccountIsStoppedEverywhere)
 {
     const QString uid = auth->currentUser()->uid;
-    auth->setUserDisabled(uid, true);
+    operatorSide().setUserDisabled(uid, true);
     // The document store's view changes at once, before the client notices.
     EXPECT_FALSE(auth->currentCaller());
     EXPECT_EQ(failure(auth->reload()), QStringLiteral("user-disabled"));
@@ -138,7 +138,7 @@ TEST_F(FirebaseAuthTest, DisabledAccountIsStoppedEverywhere)
     EXPECT_EQ(failure(auth->signInWithEmailAndPassword(QStringLiteral("ada@example.com"),
                                                        QStringLiteral("wrong!!"))),
               QStringLiteral("invalid-credential"));
-    auth->setUserDisabled(uid, false);
+    operatorSide().setUserDisabled(uid, false);
     value(auth->signInWithEmailAndPassword(QStringLiteral("ada@example.com"),
                                            QStringLiteral("secret1")));
 }
@@ -221,6 +221,85 @@ TEST_F(FirebaseAuthTest, PasswordResetLinkWorksOnceAndEndsEverySession)
               QStringLiteral("expired-action-code"));
 }
 
+TEST_F(FirebaseAuthTest, AccountMailsAreThrottledAndOneResetLinkLives)
+{
+    auto stranger = makeAuth();
+    for (int i = 0; i < cloud::FirebaseAuth::kMailsPerAddress; ++i)
+        succeed(stranger->sendPasswordResetEmail(QStringLiteral("ada@example.com")));
+    // Only the newest link works.
+    const QStringList codes = outboxCodes(cloud::AccountMailer::kResetPassword);
+    ASSERT_EQ(codes.size(), cloud::FirebaseAuth::kMailsPerAddress);
+    EXPECT_EQ(failure(stranger->verifyPasswordResetCode(codes.first())), QStringLiteral("invalid-action-code"));
+    EXPECT_EQ(value(stranger->verifyPasswordResetCode(codes.last())), QStringLiteral("ada@example.com"));
+
+    // The address is throttled, and an address without an account answers the same.
+    EXPECT_EQ(failure(stranger->sendPasswordResetEmail(QStringLiteral("ada@example.com"))), QStringLiteral("too-many-requests"));
+    EXPECT_EQ(failure(auth->sendEmailVerification()), QStringLiteral("too-many-requests"));
+    for (int i = 0; i < cloud::FirebaseAuth::kMailsPerAddress; ++i)
+        succeed(stranger->sendPasswordResetEmail(QStringLiteral("ghost@example.com")));
+    EXPECT_EQ(failure(stranger->sendPasswordResetEmail(QStringLiteral("ghost@example.com"))), QStringLiteral("too-many-requests"));
+
+    // One caller cannot fan out across addresses either.
+    for (int i = 2 * cloud::FirebaseAuth::kMailsPerAddress; i < cloud::FirebaseAuth::kMailsPerCaller; ++i)
+        succeed(stranger->sendPasswordResetEmail(QStringLiteral("ghost%1@example.com").arg(i)));
+    EXPECT_EQ(failure(stranger->sendPasswordResetEmail(QStringLiteral("fresh@example.com"))), QStringLiteral("too-many-requests"));
+
+    nowMs += cloud::FirebaseAuth::kMailWindowMs;
+    succeed(auth->sendEmailVerification());
+}
+
+TEST_F(FirebaseAuthTest, PasswordSprayingRunsOutTheBudgetOfTheSource)
+{
+    auto sprayer = makeAuth();
+    // One guess per address stays far below the lock of any one address.
+    for (int i = 0; i < cloud::FirebaseAuth::kMaxFailedSignInsPerSource; ++i)
+        EXPECT_EQ(failure(sprayer->signInWithEmailAndPassword(QStringLiteral("user%1@example.com").arg(i), QStringLiteral("Summer2024"))),
+                  QStringLiteral("invalid-credential"));
+    EXPECT_EQ(failure(sprayer->signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1"))),
+              QStringLiteral("too-many-requests"));
+    nowMs += cloud::FirebaseAuth::kFailureWindowMs;
+    value(sprayer->signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1")));
+}
+
+TEST_F(FirebaseAuthTest, SignUpIsThrottled)
+{
+    auto signUps = makeAuth();
+    // The fixture made the first account.
+    for (int i = 1; i < cloud::FirebaseAuth::kSignUpsPerSource; ++i)
+        value(signUps->createUserWithEmailAndPassword(QStringLiteral("new%1@example.com").arg(i), QStringLiteral("secret1")));
+    EXPECT_EQ(failure(signUps->createUserWithEmailAndPassword(QStringLiteral("onemore@example.com"), QStringLiteral("secret1"))),
+              QStringLiteral("too-many-requests"));
+    nowMs += cloud::FirebaseAuth::kSignUpWindowMs;
+    value(signUps->createUserWithEmailAndPassword(QStringLiteral("onemore@example.com"), QStringLiteral("secret1")));
+}
+
+TEST_F(FirebaseAuthTest, KeptSignInsEndWhenIdleOrOld)
+{
+    auto device = std::make_shared<authtest::MemoryPersistence>();
+    value(makeAuth(device)->signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1")));
+
+    // Used now and then, the sign-in lasts until its absolute lifetime.
+    const qint64 issued = nowMs;
+    while (nowMs + cloud::FirebaseAuth::kRefreshTokenIdleMs - kMinute < issued + cloud::FirebaseAuth::kRefreshTokenLifetimeMs) {
+        nowMs += cloud::FirebaseAuth::kRefreshTokenIdleMs - kMinute;
+        auto restarted = makeAuth(device);
+        succeed(restarted->restoreSession());
+        ASSERT_TRUE(restarted->currentUser());
+    }
+    nowMs = issued + cloud::FirebaseAuth::kRefreshTokenLifetimeMs;
+    auto late = makeAuth(device);
+    succeed(late->restoreSession());
+    EXPECT_FALSE(late->currentUser());
+
+    // Left unused, it ends sooner; a client still running loses its caller at once.
+    auto idle = makeAuth();
+    value(idle->signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1")));
+    EXPECT_TRUE(idle->currentCaller());
+    nowMs += cloud::FirebaseAuth::kRefreshTokenIdleMs;
+    EXPECT_FALSE(idle->currentCaller());
+    EXPECT_EQ(failure(idle->reload()), QStringLiteral("user-token-expired"));
+}
+
 TEST_F(FirebaseAuthTest, PasswordChangeNeedsARecentSignIn)
 {
     auto elsewhere = makeAuth();
@@ -269,7 +348,8 @@ TEST_F(FirebaseAuthTest, DeletionRemovesTheAccountAndFreesTheAddress)
 TEST_F(FirebaseAuthTest, CustomTokensSignInUntilTheyExpire)
 {
     const QString uid = auth->currentUser()->uid;
-    const QString token = auth->createCustomToken(uid);
+    cloud::AuthOperator backEnd = operatorSide();
+    const QString token = backEnd.createCustomToken(uid);
 
     auto other = makeAuth();
     EXPECT_EQ(value(other->signInWithCustomToken(token)).email, QStringLiteral("ada@example.com"));
@@ -281,16 +361,60 @@ TEST_F(FirebaseAuthTest, CustomTokensSignInUntilTheyExpire)
     EXPECT_EQ(failure(other->signInWithCustomToken(QStringLiteral("abc.def"))),
               QStringLiteral("invalid-custom-token"));
 
-    // A token names an account that does not exist yet: it is made, without an address.
+    // The operator makes the account a token names; the token itself makes none.
     const auto fresh = value(other->signInWithCustomToken(
-        other->createCustomToken(QStringLiteral("service-account-7"))));
+        backEnd.createCustomToken(QStringLiteral("service-account-7"))));
     EXPECT_EQ(fresh.uid, QStringLiteral("service-account-7"));
     EXPECT_TRUE(fresh.email.isEmpty());
 
-    EXPECT_ANY_THROW(auth->createCustomToken(QStringLiteral("../companies/x")));
+    EXPECT_ANY_THROW(backEnd.createCustomToken(QStringLiteral("../companies/x")));
 
     nowMs += cloud::CustomToken::kLifetimeMs;
     EXPECT_EQ(failure(other->signInWithCustomToken(token)), QStringLiteral("invalid-custom-token"));
+}
+
+TEST_F(FirebaseAuthTest, CustomTokensOfMissingOrDeletedAccountsAreRefused)
+{
+    cloud::AuthOperator backEnd = operatorSide();
+    const QString uid = auth->currentUser()->uid;
+    const QString token = backEnd.createCustomToken(uid);
+
+    // A token signed with the key for a uid nobody made: no account springs up.
+    auto store = cloud::AuthStore::open(settings.databasePath);
+    const QString forged = cloud::CustomToken::mint(store->signingKey(), QStringLiteral("nobody-1"), nowMs);
+    auto other = makeAuth();
+    EXPECT_EQ(failure(other->signInWithCustomToken(forged)), QStringLiteral("user-not-found"));
+    EXPECT_FALSE(store->accountByUid(QStringLiteral("nobody-1")));
+
+    // A deleted account stays deleted: its old token fails and the operator cannot remake it.
+    succeed(auth->deleteCurrentUser());
+    EXPECT_EQ(failure(other->signInWithCustomToken(token)), QStringLiteral("user-not-found"));
+    EXPECT_THROW(backEnd.createCustomToken(uid), cloud::FirebaseException);
+    EXPECT_FALSE(store->accountByUid(uid));
+}
+
+TEST_F(FirebaseAuthTest, TheTokenKeyIsAnOwnerOnlyFileOutsideTheDatabase)
+{
+    auto store = cloud::AuthStore::open(settings.databasePath);
+    const QByteArray key = store->signingKey();
+    QFile file(store->signingKeyPath());
+    ASSERT_TRUE(file.exists());
+    EXPECT_NE(store->signingKeyPath(), settings.databasePath);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(file.permissions() & others, QFileDevice::Permissions());
+    EXPECT_TRUE(file.permissions() & QFileDevice::ReadOwner);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), key);
+
+    // Neither the database nor its log holds a copy of it.
+    for (const QString &name : QStringList{settings.databasePath, settings.databasePath + QStringLiteral("-wal")}) {
+        QFile database(name);
+        if (database.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(database.readAll().contains(key)) << name.toStdString();
+    }
+    // Another process on the same database signs with the same key.
+    EXPECT_EQ(cloud::AuthStore::open(settings.databasePath)->signingKey(), key);
 }
 
 TEST_F(FirebaseAuthTest, IdTokensVerifyUntilRefreshedOrSignedOut)
@@ -345,7 +469,7 @@ TEST_F(FirebaseAuthTest, RevokedSessionIsNotRestored)
     auto device = std::make_shared<authtest::MemoryPersistence>();
     value(makeAuth(device)->signInWithEmailAndPassword(QStringLiteral("ada@example.com"),
                                                        QStringLiteral("secret1")));
-    auth->setUserDisabled(auth->currentUser()->uid, true);
+    operatorSide().setUserDisabled(auth->currentUser()->uid, true);
 
     auto after = makeAuth(device);
     succeed(after->restoreSession());

@@ -2,6 +2,13 @@
 
 #include "tests/support/test_support.h"
 
+#include "cloud/firestore/access_rules.h"
+#include "cloud/firestore/firestore_constants.h"
+
+#include <QDateTime>
+
+#include <functional>
+
 using namespace cloud;
 using namespace storetest;
 
@@ -14,10 +21,12 @@ protected:
     void SetUp() override
     {
         identity = std::make_shared<TestIdentity>();
-        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity));
+        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, kRootAddress));
         company = found(QStringLiteral("founder"));
         addStaff(QStringLiteral("staff"), company);
     }
+
+    static inline const QString kRootAddress = QStringLiteral("Owner@Example.com ");
 
     QString found(const QString &uid)
     {
@@ -30,27 +39,54 @@ protected:
         batch.set(db->doc(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(c)), {{"vatRate", 20}}, SetOptions::merge());
         batch.set(db->doc(QStringLiteral("companies/%1/users/%2").arg(c, uid)), user(uid, true));
         succeed(batch.commit());
-        succeed(db->doc(QStringLiteral("global_users/") + uid).set(global(c), SetOptions::merge()));
+        succeed(db->doc(QStringLiteral("global_users/") + uid).set(global(c, uid), SetOptions::merge()));
         return c;
     }
 
-    void addStaff(const QString &uid, const QString &c)
+    // Added by the founder, who stays signed in.
+    void addStaff(const QString &uid, const QString &c, const MapValue &extra = {})
     {
-        succeed(db->doc(QStringLiteral("companies/%1/users/%2").arg(c, uid)).set(user(uid, false)));
-        succeed(db->doc(QStringLiteral("global_users/") + uid).set(global(c), SetOptions::merge()));
+        identity->signIn(QStringLiteral("founder"));
+        MapValue record = user(uid, false);
+        for (const auto &[key, value] : extra)
+            record[key] = value;
+        succeed(db->doc(QStringLiteral("companies/%1/users/%2").arg(c, uid)).set(record));
+        succeed(db->doc(QStringLiteral("global_users/") + uid).set(global(c, uid), SetOptions::merge()));
     }
 
     static MapValue user(const QString &uid, bool root)
     {
         return {{"id", uid}, {"name", uid}, {"email", QString(uid + "@example.com")}, {"isRoot", root}, {"isManager", root}, {"mustChangePassword", true}};
     }
-    static MapValue global(const QString &c)
+    static MapValue global(const QString &c, const QString &uid)
     {
-        return {{"companyId", c}, {"email", "x@example.com"}, {"productId", "modular_tank"}, {"isActive", true}, {"updatedAt", FieldValue::serverTimestamp()}};
+        return {{"companyId", c}, {"email", QString(uid + "@example.com")}, {"productId", "modular_tank"}, {"isActive", true}, {"updatedAt", FieldValue::serverTimestamp()}};
     }
 
-    QString readCode(const QString &path) { return failure(db->doc(path).get()); }
-    QString writeCode(const QString &path, const MapValue &data) { return failure(db->doc(path).set(data, SetOptions::merge())); }
+    // Failures that come before any request (a malformed path) count as the answer too.
+    static QString codeOf(const std::function<QCoro::Task<void>()> &attempt)
+    {
+        try {
+            return failure(attempt());
+        } catch (const FirebaseException &e) {
+            return e.code();
+        }
+    }
+    QString readCode(const QString &path) { return codeOf([&] { return failure_task(db->doc(path).get()); }); }
+    QString listCode(const QString &path) { return codeOf([&] { return failure_task(db->collection(path).get()); }); }
+    QString writeCode(const QString &path, const MapValue &data)
+    {
+        return codeOf([&] { return db->doc(path).set(data, SetOptions::merge()); });
+    }
+    QString createCode(const QString &path, const MapValue &data)
+    {
+        return codeOf([&] { return db->doc(path).set(data); });
+    }
+    template<class T>
+    static QCoro::Task<void> failure_task(QCoro::Task<T> task)
+    {
+        co_await std::move(task);
+    }
     QString userPath(const QString &uid) const { return QStringLiteral("companies/%1/users/%2").arg(company, uid); }
 
     QTemporaryDir dir;
@@ -97,7 +133,7 @@ TEST_F(FirestoreAccessRules, GlobalRecordsBelongToTheirAccountAndItsManagers)
     EXPECT_EQ(writeCode(QStringLiteral("global_users/staff"), {{"isActive", false}}), kDenied);
     EXPECT_EQ(writeCode(QStringLiteral("global_users/staff"), {{"companyId", "elsewhere"}}), kDenied);
     EXPECT_EQ(writeCode(QStringLiteral("global_users/staff"), {{"emailVerificationRequired", true}}), kDenied);
-    EXPECT_EQ(writeCode(QStringLiteral("global_users/newcomer"), global(company)), kDenied);
+    EXPECT_EQ(writeCode(QStringLiteral("global_users/newcomer"), global(company, QStringLiteral("newcomer"))), kDenied);
     EXPECT_EQ(failure(db->collection(QStringLiteral("global_users")).whereEqualTo("companyId", company).get()), kDenied);
 
     identity->signIn(QStringLiteral("founder"));
@@ -108,7 +144,7 @@ TEST_F(FirestoreAccessRules, GlobalRecordsBelongToTheirAccountAndItsManagers)
 
     // An account without a tenant may point its record only at a company it created itself.
     identity->signIn(QStringLiteral("drifter"));
-    EXPECT_EQ(writeCode(QStringLiteral("global_users/drifter"), global(company)), kDenied);
+    EXPECT_EQ(writeCode(QStringLiteral("global_users/drifter"), global(company, QStringLiteral("drifter"))), kDenied);
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies")).limit(1).get()), kDenied);
 }
 
@@ -117,7 +153,8 @@ TEST_F(FirestoreAccessRules, UsersEditOnlyTheirNamePhotoAndPasswordFlag)
     identity->signIn(QStringLiteral("staff"));
     const QString own = userPath(QStringLiteral("staff"));
     EXPECT_EQ(writeCode(own, {{"name", "Renamed"}, {"profilePhotoBase64", "AAAA"}}), QString());
-    EXPECT_EQ(writeCode(own, {{"mustChangePassword", false}}), QString());
+    identity->signIn(QStringLiteral("staff"), true, QDateTime::currentMSecsSinceEpoch() + 1000);
+    EXPECT_EQ(writeCode(own, {{"mustChangePassword", false}}), QString()) << "the password changed after the record asked for it";
     EXPECT_EQ(writeCode(own, {{"mustChangePassword", true}}), kDenied);
     EXPECT_EQ(writeCode(own, {{"isManager", true}}), kDenied);
     EXPECT_EQ(writeCode(own, {{"email", "me@elsewhere.com"}}), kDenied);
@@ -135,8 +172,8 @@ TEST_F(FirestoreAccessRules, UsersEditOnlyTheirNamePhotoAndPasswordFlag)
     EXPECT_EQ(failure(db->doc(own + QStringLiteral("/active_session/current")).get()), QString());
 
     identity->signIn(QStringLiteral("founder"));
-    EXPECT_EQ(writeCode(own, {{"isManager", true}, {"email", "staff@example.org"}}), QString());
-    EXPECT_EQ(writeCode(own + QStringLiteral("/active_session/current"), {{"deviceId", "__revoked__"}}), QString());
+    EXPECT_EQ(writeCode(own, {{"isManager", true}}), QString());
+    EXPECT_EQ(writeCode(own + QStringLiteral("/active_session/current"), {{"deviceId", "__revoked__"}, {"sessionId", "__revoked__"}}), QString());
     EXPECT_EQ(failure(db->collection(own + QStringLiteral("/session_events")).get()), QString());
     EXPECT_EQ(value(db->doc(own).get()).get(QStringLiteral("name")), Value("Renamed"));
 }
@@ -183,4 +220,191 @@ TEST_F(FirestoreAccessRules, FoundingATenantNeedsAnAccountWithoutOne)
     QTemporaryDir emptyDir;
     FirebaseFirestore empty = FirebaseFirestore::open(emptyDir.filePath(QStringLiteral("empty.db")), identity);
     EXPECT_TRUE(value(empty.collection(QStringLiteral("companies")).limit(1).get()).empty());
+}
+
+namespace {
+
+// The firm the crafted client attacks from inside: the founder (root), two managers, a clerk and
+// the holder of the deployment's root-administrator address; and a second firm next door.
+class CraftedClient : public FirestoreAccessRules {
+protected:
+    void SetUp() override
+    {
+        FirestoreAccessRules::SetUp();
+        const MapValue manager = {{"isManager", true},     {"viewAllRecords", true}, {"viewFinancialRecords", true}, {"createQuotes", true},
+                                  {"createOrders", true},  {"approveOrders", true},  {"enterProductionStages", true},
+                                  {"enterAssemblyAndDelivery", true}, {"mustChangePassword", false}};
+        addStaff(QStringLiteral("boss"), company, manager);
+        addStaff(QStringLiteral("deputy"), company, manager);
+        addStaff(QStringLiteral("owner"), company);
+        rival = found(QStringLiteral("rival"));
+        identity->signIn(QStringLiteral("staff"));
+        succeed(db->doc(userPath(QStringLiteral("staff")) + QStringLiteral("/session_events/18BCFE56800")).set({{"type", "login"}}));
+        identity->signIn(QStringLiteral("founder"));
+        succeed(db->doc(userPath(QStringLiteral("founder")) + QStringLiteral("/active_session/current")).set({{"deviceId", "d0"}}));
+    }
+
+    QString settingsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company); }
+
+    QString rival;
+};
+
+struct Attempt {
+    const char *caller;
+    const char *what;
+    std::function<QString(CraftedClient &)> run;
+    const char *expected;
+};
+
+} // namespace
+
+TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
+{
+    const auto user = [this](const char *uid) -> QString { return userPath(QString::fromLatin1(uid)); };
+    const auto seat = [this](const char *uid) -> QString { return userPath(QString::fromLatin1(uid)) + QStringLiteral("/active_session/current"); };
+    const auto events = [this](const char *uid) -> QString { return userPath(QString::fromLatin1(uid)) + QStringLiteral("/session_events"); };
+    const std::vector<Attempt> table = {
+        // A manager that is not the root.
+        {"boss", "makes itself root", [&](auto &) { return writeCode(user("boss"), {{"isRoot", true}}); }, "permission-denied"},
+        {"boss", "makes a clerk root", [&](auto &) { return writeCode(user("staff"), {{"isRoot", true}}); }, "permission-denied"},
+        {"boss", "strips the root of its manager flag", [&](auto &) { return writeCode(user("founder"), {{"isManager", false}}); }, "permission-denied"},
+        {"boss", "renames the root", [&](auto &) { return writeCode(user("founder"), {{"name", "Nobody"}}); }, "permission-denied"},
+        {"boss", "renames the holder of the root address", [&](auto &) { return writeCode(user("owner"), {{"name", "Nobody"}}); }, "permission-denied"},
+        {"boss", "deactivates the root", [&](auto &) { return writeCode(QStringLiteral("global_users/founder"), {{"isActive", false}}); }, "permission-denied"},
+        {"boss", "deactivates itself", [&](auto &) { return writeCode(QStringLiteral("global_users/boss"), {{"isActive", false}}); }, "permission-denied"},
+        {"boss", "changes another manager's flags", [&](auto &) { return writeCode(user("deputy"), {{"approveOrders", false}}); }, "permission-denied"},
+        {"boss", "demotes another manager", [&](auto &) { return writeCode(user("deputy"), {{"isManager", false}}); }, "permission-denied"},
+        {"boss", "changes its own flags", [&](auto &) { return writeCode(user("boss"), {{"approveOrders", false}}); }, "permission-denied"},
+        {"boss", "changes a clerk's address", [&](auto &) { return writeCode(user("staff"), {{"email", "staff@example.org"}}); }, "permission-denied"},
+        {"boss", "sets a clerk's password flag", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", false}}); }, "permission-denied"},
+        {"boss", "creates a root user", [&](auto &) { return createCode(user("newroot"), {{"id", "newroot"}, {"name", "N"}, {"email", "n@example.com"}, {"isRoot", true}}); }, "permission-denied"},
+        {"boss", "creates a user without a name", [&](auto &) { return createCode(user("noname"), {{"id", "noname"}, {"email", "n@example.com"}}); }, "permission-denied"},
+        {"boss", "deletes the root's record", [&](auto &) { return codeOf([&] { return db->doc(user("founder")).deleteDocument(); }); }, "permission-denied"},
+        {"boss", "reads the root's seat", [&](auto &) { return readCode(seat("founder")); }, "permission-denied"},
+        {"boss", "lists the root's session history", [&](auto &) { return listCode(events("founder")); }, "permission-denied"},
+        {"boss", "writes a seat that is no revocation", [&](auto &) { return writeCode(seat("staff"), {{"deviceId", "d9"}, {"sessionId", "s9"}}); }, "permission-denied"},
+        {"boss", "revokes the root's seat", [&](auto &) { return writeCode(seat("founder"), {{"deviceId", "__revoked__"}, {"sessionId", "__revoked__"}}); }, "permission-denied"},
+        {"boss", "adds a revocation to the root's history", [&](auto &) { return createCode(events("founder") + QStringLiteral("/18BCFE56801"), {{"type", "admin_revoked"}, {"initiatedByUserId", "boss"}}); }, "permission-denied"},
+        {"boss", "adds a login to a clerk's history", [&](auto &) { return createCode(events("staff") + QStringLiteral("/18BCFE56802"), {{"type", "login"}}); }, "permission-denied"},
+        {"boss", "reads a clerk's notification preferences", [&](auto &) { return readCode(user("staff") + QStringLiteral("/notification_preferences/global")); }, "permission-denied"},
+        // A clerk.
+        {"staff", "raises its own rights", [&](auto &) { return writeCode(user("staff"), {{"createQuotes", true}}); }, "permission-denied"},
+        {"staff", "names itself with a number", [&](auto &) { return writeCode(user("staff"), {{"name", 42}}); }, "permission-denied"},
+        {"staff", "names itself with blanks", [&](auto &) { return writeCode(user("staff"), {{"name", "   "}}); }, "permission-denied"},
+        {"staff", "names itself at length", [&](auto &) { return writeCode(user("staff"), {{"name", QString(AccessRules::kMaxUserNameLength + 1, QLatin1Char('a'))}}); }, "permission-denied"},
+        {"staff", "writes a photo that is a number", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", 7}}); }, "permission-denied"},
+        {"staff", "writes an oversized photo", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString(AccessRules::kMaxPhotoBase64Length + 1, QLatin1Char('A'))}}); }, "permission-denied"},
+        {"staff", "writes a photo address at length", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", QString(AccessRules::kMaxPhotoUrlLength + 1, QLatin1Char('h'))}}); }, "permission-denied"},
+        {"staff", "clears its password flag without a new password", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", false}}); }, "permission-denied"},
+        {"staff", "writes its password flag as text", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", "no"}}); }, "permission-denied"},
+        {"staff", "changes its global address", [&](auto &) { return writeCode(QStringLiteral("global_users/staff"), {{"email", "me@elsewhere.com"}}); }, "permission-denied"},
+        {"staff", "writes the firm's rates", [&](auto &) { return writeCode(settingsPath(), {{"usdRate", 1.0}}); }, "permission-denied"},
+        {"staff", "reads a manager's seat", [&](auto &) { return readCode(seat("boss")); }, "permission-denied"},
+        {"staff", "rewrites its own session history", [&](auto &) { return writeCode(events("staff") + QStringLiteral("/18BCFE56800"), {{"type", "logout"}}); }, "permission-denied"},
+        {"staff", "deletes its own session history", [&](auto &) { return codeOf([&] { return db->doc(events("staff") + QStringLiteral("/18BCFE56800")).deleteDocument(); }); }, "permission-denied"},
+        {"staff", "reads a manager's inbox", [&](auto &) { return listCode(user("boss") + QStringLiteral("/notification_inbox")); }, "permission-denied"},
+        {"staff", "deletes a manager's push token", [&](auto &) { return codeOf([&] { return db->doc(user("boss") + QStringLiteral("/notification_tokens/dev1")).deleteDocument(); }); }, "permission-denied"},
+        {"staff", "writes a manager's read receipt", [&](auto &) { return writeCode(user("boss") + QStringLiteral("/announcement_reads/a1"), {{"announcementId", "a1"}}); }, "permission-denied"},
+        {"staff", "writes under a user collection no feature owns", [&](auto &) { return writeCode(user("staff") + QStringLiteral("/secrets/x"), {{"n", 1}}); }, "permission-denied"},
+        {"staff", "updates a missing document of its own firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/offers/none").arg(company)).update({{"n", 1}}); }); }, "not-found"},
+        {"staff", "updates a missing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/offers/none").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
+        {"staff", "updates an existing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
+        // Caps, whoever writes.
+        {"staff", "writes a document over 1 MiB", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/big").arg(company), {{"blob", QString(600 * 1024, QChar(0x00e9))}}); }, "invalid-argument"},
+        {"staff", "writes too many fields", [&](auto &) {
+             MapValue many;
+             for (int i = 0; i <= firestore::kMaxFieldsPerDocument; ++i)
+                 many.emplace(QStringLiteral("f%1").arg(i), Value(i));
+             return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/wide").arg(company), many);
+         }, "invalid-argument"},
+        {"staff", "nests a path too deep", [&](auto &) {
+             QString path = QStringLiteral("companies/%1/modular_tank/root").arg(company);
+             while (path.count(QLatin1Char('/')) < firestore::kMaxPathSegments)
+                 path += QStringLiteral("/c/d");
+             return writeCode(path, {{"n", 1}});
+         }, "invalid-argument"},
+        {"staff", "names a document with a control character", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/a").arg(company) + QChar(0x07) + QStringLiteral("b"), {{"n", 1}}); }, "invalid-argument"},
+        {"staff", "names a document with a lone surrogate", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/").arg(company) + QChar(0xd800), {{"n", 1}}); }, "invalid-argument"},
+        // An account without a firm.
+        {"drifter", "founds two firms in one batch", [&](auto &) {
+             WriteBatch batch = db->batch();
+             batch.set(db->doc(QStringLiteral("companies/drift1")), {{"companyId", "drift1"}});
+             batch.set(db->doc(QStringLiteral("companies/drift2")), {{"companyId", "drift2"}});
+             return failure(batch.commit());
+         }, "permission-denied"},
+        {"drifter", "founds a second firm after the first", [&](auto &) {
+             const QString first = createCode(QStringLiteral("companies/drift3"), {{"companyId", "drift3"}});
+             return first.isEmpty() ? createCode(QStringLiteral("companies/drift4"), {{"companyId", "drift4"}}) : QStringLiteral("first refused: ") + first;
+         }, "permission-denied"},
+        {"drifter", "claims a global record under another address", [&](auto &) {
+             return writeCode(QStringLiteral("global_users/drifter"), {{"companyId", "drift3"}, {"email", "owner@example.com"}, {"isActive", true}});
+         }, "permission-denied"},
+        // The holder of the root address may promote only itself.
+        {"owner", "makes a clerk a manager through its address", [&](auto &) { return writeCode(user("staff"), {{"isRoot", true}}); }, "permission-denied"},
+        {"owner", "changes its own address", [&](auto &) { return writeCode(user("owner"), {{"email", "o@example.org"}}); }, "permission-denied"},
+    };
+    for (const Attempt &attempt : table) {
+        SCOPED_TRACE(std::string(attempt.caller) + " " + attempt.what);
+        identity->signIn(QString::fromLatin1(attempt.caller));
+        EXPECT_EQ(attempt.run(*this), QString::fromLatin1(attempt.expected));
+    }
+
+    // Nothing of the refused attempts reached the store.
+    identity->signIn(QStringLiteral("founder"));
+    const Value founderIsRoot = value(db->doc(userPath(QStringLiteral("founder"))).get()).get(QStringLiteral("isRoot"));
+    EXPECT_EQ(founderIsRoot, Value(true));
+    EXPECT_EQ(value(db->doc(userPath(QStringLiteral("staff"))).get()).get(QStringLiteral("name")), Value("staff"));
+    EXPECT_TRUE(value(db->doc(QStringLiteral("global_users/founder")).get()).get(QStringLiteral("isActive")).toBool());
+}
+
+TEST_F(CraftedClient, TheLegitimateWriteBacksAndAdministrationStillWork)
+{
+    // The holder of the verified root address marks its own record as the root's.
+    const MapValue promotion = {{"isRoot", true},       {"isManager", true},     {"viewAllRecords", true},        {"createQuotes", true},
+                                {"createOrders", true}, {"approveOrders", true}, {"enterProductionStages", true}, {"enterAssemblyAndDelivery", true}};
+    identity->signIn(QStringLiteral("owner"), /*emailVerified*/ false);
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("owner")), promotion), kDenied) << "an unverified address proves nothing";
+    identity->signIn(QStringLiteral("owner"));
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("owner")), promotion), QString());
+
+    // Any member's read repairs a manager's record with the rights that being a manager implies,
+    // and only that.
+    identity->signIn(QStringLiteral("founder"));
+    succeed(db->doc(userPath(QStringLiteral("boss"))).update({{"viewFinancialRecords", false}}));
+    identity->signIn(QStringLiteral("staff"));
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("boss")), {{"viewFinancialRecords", true}, {"name", "Boss"}}), kDenied);
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("boss")), {{"viewFinancialRecords", true}}), QString());
+    // The full-map write-back of a record written before some keys existed changes nothing the
+    // application reads, so a clerk's read may store it.
+    identity->signIn(QStringLiteral("founder"));
+    succeed(db->doc(userPath(QStringLiteral("old"))).set({{"id", "old"}, {"name", "Old"}, {"email", "old@example.com"}}));
+    identity->signIn(QStringLiteral("staff"));
+    MapValue full = {{"id", "old"}, {"name", "Old"}, {"email", "old@example.com"}, {"profilePhotoUrl", Value()}, {"profilePhotoBase64", Value()},
+                     {"isRoot", false}, {"isManager", false}, {"mustChangePassword", false}};
+    for (const char *key : {"viewAllRecords", "viewFinancialRecords", "createQuotes", "createOrders", "approveOrders", "enterProductionStages",
+                            "enterAssemblyAndDelivery"})
+        full.emplace(QString::fromLatin1(key), Value(false));
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("old")), full), QString());
+
+    // A clerk clears its password flag once its password is newer than the record.
+    identity->signIn(QStringLiteral("staff"), true, QDateTime::currentMSecsSinceEpoch() + 1000);
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")), {{"mustChangePassword", false}, {"name", "Clerk"}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/notification_preferences/global"), {{"announcements", true}}), QString());
+    EXPECT_EQ(listCode(userPath(QStringLiteral("staff")) + QStringLiteral("/notification_inbox")), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/announcement_reads/a1"), {{"announcementId", "a1"}}), QString());
+
+    // A manager gives a clerk rights, revokes its seat with an entry in its history, keeps the
+    // firm's rates; the root demotes a manager, but not the last one.
+    identity->signIn(QStringLiteral("boss"));
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")), {{"createQuotes", true}, {"createOrders", true}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/active_session/current"), {{"deviceId", "__revoked__"}, {"sessionId", "__revoked__"}}), QString());
+    EXPECT_EQ(createCode(userPath(QStringLiteral("staff")) + QStringLiteral("/session_events/18BCFE56900"), {{"type", "admin_revoked"}, {"initiatedByUserId", "boss"}}), QString());
+    EXPECT_EQ(listCode(userPath(QStringLiteral("staff")) + QStringLiteral("/session_events")), QString());
+    EXPECT_EQ(writeCode(QStringLiteral("global_users/staff"), {{"isActive", false}}), QString());
+    EXPECT_EQ(writeCode(settingsPath(), {{"usdRate", 32.5}}), QString());
+    identity->signIn(QStringLiteral("founder"));
+    EXPECT_EQ(writeCode(settingsPath(), {{"eurRate", 35.1}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("deputy")), {{"isManager", false}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("boss")), {{"isManager", false}}), QString()) << "the root still is a manager";
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("owner")), {{"isManager", false}}), kDenied) << "the record with the root address is the root's own";
 }

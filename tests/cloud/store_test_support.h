@@ -19,9 +19,9 @@ namespace storetest {
 class TestIdentity : public cloud::IdentitySource {
 public:
     std::optional<cloud::CallerIdentity> currentCaller() const override { return caller; }
-    void signIn(const QString &uid, bool emailVerified = true)
+    void signIn(const QString &uid, bool emailVerified = true, qint64 passwordChangedAtMs = 0)
     {
-        caller = cloud::CallerIdentity{uid, uid + QStringLiteral("@example.com"), emailVerified};
+        caller = cloud::CallerIdentity{uid, uid + QStringLiteral("@example.com"), emailVerified, passwordChangedAtMs};
     }
     void signOut() { caller.reset(); }
 

@@ -204,13 +204,13 @@ QWidget *selectionPage(bool dark)
     page->addLayout(segments);
 
     page->caption("Shortcuts");
-    auto *share = new AppShortcutLink(dark, AppPlatformIcons::share(), "Share price summary", [] {});
-    auto *pdf = new AppShortcutLink(dark, AppIconData::duziva(0xE1AA), "Offer PDF", [] {}, true);
+    auto *share = new AppShortcutLink(AppPlatformIcons::share(), "Share price summary", [] {});
+    auto *pdf = new AppShortcutLink(AppIconData::duziva(0xE1AA), "Offer PDF", [] {}, true);
     page->add(new AppShortcutGroup({share, pdf}, true));
 
     page->caption("Legal");
-    page->add(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::compact));
-    page->add(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::stacked));
+    page->add(new LegalDocumentLinks(LegalDocumentLinks::Layout::compact));
+    page->add(new LegalDocumentLinks(LegalDocumentLinks::Layout::stacked));
     page->stretch();
     return page;
 }
@@ -352,9 +352,9 @@ QString samplePdf(const QString &folder)
 QWidget *pdfPage(bool dark, const QString &path)
 {
     auto *openButton = new QLabel;
-    auto *header = new AppNestedPageHeader("Work order 2025-014", QString("Demirtaş Yapı Ltd."), dark, {}, true, [] {});
+    auto *header = new AppNestedPageHeader("Work order 2025-014", QString("Demirtaş Yapı Ltd."), {}, true, [] {});
     Q_UNUSED(openButton);
-    return new AppPdfViewerScaffold(dark, path, header);
+    return new AppPdfViewerScaffold(path, header);
 }
 
 QByteArray sampleImage()
@@ -433,7 +433,7 @@ int main(int argc, char **argv)
         page("dashboard", QSize(620, 780), [dark] { return dashboardPage(dark); });
         page("pdf_viewer", QSize(900, 700), [dark, pdf] { return pdfPage(dark, pdf); });
         page("crop_editor", QSize(760, 640), [dark] {
-            return new ImageCropEditorPage(sampleImage(), dark, ImageCropExportConfig::profilePhoto(),
+            return new ImageCropEditorPage(sampleImage(), ImageCropExportConfig::profilePhoto(),
                                            ImageCropEditorLabels::profilePhoto());
         });
     }

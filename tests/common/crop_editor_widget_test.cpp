@@ -24,7 +24,7 @@ QByteArray png(int w, int h)
 
 TEST(ImageCropEditorPage, DragsZoomsAndConfirmsToAJpegOfTheConfiguredSize)
 {
-    auto *page = new ImageCropEditorPage(png(1200, 800), false, ImageCropExportConfig::companyLogo(),
+    auto *page = new ImageCropEditorPage(png(1200, 800), ImageCropExportConfig::companyLogo(),
                                          ImageCropEditorLabels::companyLogo());
     QList<QByteArray> results;
     page->setResultHandler([&](const QByteArray &jpeg) { results << jpeg; });
@@ -51,7 +51,7 @@ TEST(ImageCropEditorPage, DragsZoomsAndConfirmsToAJpegOfTheConfiguredSize)
 
 TEST(ImageCropEditorPage, AnImageThatDoesNotDecodeKeepsTheSpinnerAndConfirmShowsTheCropError)
 {
-    auto *page = new ImageCropEditorPage("not an image", true, ImageCropExportConfig::profilePhoto(),
+    auto *page = new ImageCropEditorPage("not an image", ImageCropExportConfig::profilePhoto(),
                                          ImageCropEditorLabels::profilePhoto());
     QList<QByteArray> results;
     page->setResultHandler([&](const QByteArray &jpeg) { results << jpeg; });

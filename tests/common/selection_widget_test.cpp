@@ -153,7 +153,7 @@ TEST(AppShortcutGroup, EmptyTakesNoSpaceAndLoadingLinksIgnoreTaps)
     EXPECT_EQ(empty.sizeHint(), QSize(0, 0));
 
     int taps = 0;
-    auto *link = new AppShortcutLink(false, AppIconData::duziva(0xE569), "Share", [&] { ++taps; });
+    auto *link = new AppShortcutLink(AppIconData::duziva(0xE569), "Share", [&] { ++taps; });
     AppShortcutGroup group({link}, false);
     group.resize(300, 60);
     group.show();
@@ -167,7 +167,7 @@ TEST(AppShortcutGroup, EmptyTakesNoSpaceAndLoadingLinksIgnoreTaps)
 
 TEST(LegalDocumentLinks, CompactLinksWrapAndStayCentred)
 {
-    LegalDocumentLinks links(false, LegalDocumentLinks::Layout::compact);
+    LegalDocumentLinks links(LegalDocumentLinks::Layout::compact);
     ASSERT_EQ(links.links().size(), 3);
     links.resize(600, links.heightForWidth(600));
     links.show();

@@ -27,7 +27,7 @@ TEST(ButtonsTest, SecondaryStyleFollowsItsHeight)
 TEST(ButtonsTest, LoadingAndMissingActionsDisable)
 {
     int presses = 0;
-    AppLoadingPrimaryButton button(true, false, [&] { ++presses; }, QStringLiteral("Save"),
+    AppLoadingPrimaryButton button(true, [&] { ++presses; }, QStringLiteral("Save"),
                                    AppIconData::duziva(0xE5BB));
     button.resize(button.sizeHint());
     button.show();
@@ -45,7 +45,7 @@ TEST(ButtonsTest, LoadingAndMissingActionsDisable)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
 
-    AppLoadingPrimaryButton withoutAction(false, false, nullptr, QStringLiteral("Save"));
+    AppLoadingPrimaryButton withoutAction(false, nullptr, QStringLiteral("Save"));
     EXPECT_FALSE(withoutAction.isEnabled());
 }
 

@@ -32,8 +32,7 @@ TEST(PageScaffoldTest, ScrollingDownHidesTheHeaderOnlyOnPhoneSizes)
     for (const Row &r : {Row{{500, 800}, true}, Row{{900, 800}, false}}) {
         AppShellController::resetForTesting();
         QListWidget *list = longList();
-        AppPageScaffold page(false, list,
-                             new AppNestedPageHeader(QStringLiteral("Order 1042"), std::nullopt, false));
+        AppPageScaffold page(list, new AppNestedPageHeader(QStringLiteral("Order 1042"), std::nullopt));
         page.resize(r.window);
         page.show();
         testsupport::waitUntil([] { return false; }, 30);
@@ -56,9 +55,9 @@ TEST(PageScaffoldTest, ScrollingDownHidesTheHeaderOnlyOnPhoneSizes)
 
 TEST(PageScaffoldTest, NestedHeaderDropsABlankSubtitle)
 {
-    AppNestedPageHeader blank(QStringLiteral("Order"), QStringLiteral("   "), true);
+    AppNestedPageHeader blank(QStringLiteral("Order"), QStringLiteral("   "));
     EXPECT_EQ(blank.subtitleLabel(), nullptr);
-    AppNestedPageHeader noBack(QStringLiteral("Order"), std::nullopt, true, {}, false);
+    AppNestedPageHeader noBack(QStringLiteral("Order"), std::nullopt, {}, false);
     EXPECT_EQ(noBack.backAction(), nullptr);
 }
 
@@ -66,7 +65,7 @@ TEST(GlassOverlayHostTest, FallbackUntilMeasuredAndCoveredExtent)
 {
     EXPECT_EQ(AppGlassOverlayHost::coveredExtentFor(140, 100), 100); // a window shorter than the bar
     EXPECT_EQ(AppGlassOverlayHost::coveredExtentFor(56, 0), 56);
-    AppGlassOverlayHost host(AppGlassEdge::bottom, false, nullptr, new QWidget, 90.0);
+    AppGlassOverlayHost host(AppGlassEdge::bottom, nullptr, new QWidget, 90.0);
     EXPECT_EQ(host.extent(), 90); // nothing to measure: the given fallback holds
     host.resize(400, 600);
     host.setBarVisible(false, false); // without animation the bar jumps

@@ -1,7 +1,7 @@
 #include "ui/app/app_error_fallback_widget.h"
 
 #include "core/localization/label_translation.h"
-#include "core/stores/app_settings.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 
@@ -23,6 +23,6 @@ void AppErrorFallbackWidget::paintEvent(QPaintEvent *)
     QFont font(QStringLiteral("Inter"));
     font.setPointSizeF(12);
     painter.setFont(font);
-    painter.setPen(AppSettings::instance().isDark() ? QColor(0xFF92A6D8) : QColor(0xFF6B7280));
+    painter.setPen(VyrelThemeScope::current().colors.mutedForeground);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
 }

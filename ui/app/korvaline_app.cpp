@@ -6,6 +6,7 @@
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/app_root_navigator.h"
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -67,7 +68,7 @@ public:
         setProperty("isDark", dark);
         QPalette palette = this->palette();
         palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
-        palette.setColor(QPalette::WindowText, dark ? QColor(0xFFFFFFFF) : QColor(0xFF1A2744));
+        palette.setColor(QPalette::WindowText, KorvalineVyrelTheme::resolve(dark).colors.foreground);
         // Children without a palette or locale of their own are told and follow.
         setPalette(palette);
         setLocale(QLocale(languageCode));

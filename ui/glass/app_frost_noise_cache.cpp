@@ -1,5 +1,7 @@
 #include "ui/glass/app_frost_noise_cache.h"
 
+#include "ui/theme/app_surface_colors.h"
+
 #include <array>
 #include <cmath>
 #include <random>
@@ -113,7 +115,7 @@ const QImage &AppFrostNoiseCache::tintedTile(bool dark)
 {
     auto make = [](bool isDark) {
         const QImage &source = tile();
-        const QColor base = QColor::fromRgba(isDark ? 0xFF121218 : 0xFFF0F2F5);
+        const QColor base = AppSurfaceColors::pageColor(isDark);
         const double strength = isDark ? 0.12 : 0.14;
         QImage out(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < kSize; ++y) {

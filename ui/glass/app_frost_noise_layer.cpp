@@ -1,27 +1,19 @@
 #include "ui/glass/app_frost_noise_layer.h"
 
 #include "ui/glass/app_frost_noise_cache.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 
-AppFrostNoiseLayer::AppFrostNoiseLayer(bool dark, QWidget *parent)
+AppFrostNoiseLayer::AppFrostNoiseLayer(QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void AppFrostNoiseLayer::setDark(bool dark)
+void AppFrostNoiseLayer::paint(QPainter &painter, const QRectF &area)
 {
-    if (dark == dark_)
-        return;
-    dark_ = dark;
-    update();
-}
-
-void AppFrostNoiseLayer::paint(QPainter &painter, const QRectF &area, bool dark)
-{
-    QBrush brush(AppFrostNoiseCache::tintedTile(dark));
+    QBrush brush(AppFrostNoiseCache::tintedTile(VyrelThemeScope::isDark()));
     brush.setTransform(QTransform::fromTranslate(area.left(), area.top()));
     painter.fillRect(area, brush);
 }
@@ -29,5 +21,5 @@ void AppFrostNoiseLayer::paint(QPainter &painter, const QRectF &area, bool dark)
 void AppFrostNoiseLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    paint(p, rect(), dark_);
+    paint(p, rect());
 }

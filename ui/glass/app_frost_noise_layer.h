@@ -8,14 +8,10 @@ class AppFrostNoiseLayer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AppFrostNoiseLayer(bool dark, QWidget *parent = nullptr);
+    explicit AppFrostNoiseLayer(QWidget *parent = nullptr);
 
-    void setDark(bool dark);
-    static void paint(QPainter &painter, const QRectF &area, bool dark);
+    static void paint(QPainter &painter, const QRectF &area);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool dark_;
 };

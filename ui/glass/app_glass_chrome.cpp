@@ -3,6 +3,7 @@
 #include "ui/glass/app_backdrop_blur.h"
 #include "ui/glass/app_frost_noise_layer.h"
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLayout>
 #include <QLinearGradient>
@@ -17,10 +18,9 @@ constexpr qreal kBackdropScale = 0.5;
 
 } // namespace
 
-AppGlassChrome::AppGlassChrome(AppGlassEdge edge, bool dark, QWidget *child, QWidget *parent)
+AppGlassChrome::AppGlassChrome(AppGlassEdge edge, QWidget *child, QWidget *parent)
     : QWidget(parent)
     , edge_(edge)
-    , dark_(dark)
     , child_(child)
 {
     if (child_) {
@@ -28,14 +28,6 @@ AppGlassChrome::AppGlassChrome(AppGlassEdge edge, bool dark, QWidget *child, QWi
         child_->setAutoFillBackground(false);
         child_->show();
     }
-}
-
-void AppGlassChrome::setDark(bool dark)
-{
-    if (dark == dark_)
-        return;
-    dark_ = dark;
-    update();
 }
 
 void AppGlassChrome::setBackdrop(QWidget *backdrop)
@@ -68,9 +60,9 @@ void AppGlassChrome::resizeEvent(QResizeEvent *event)
 }
 
 void AppGlassChrome::paintGlass(QPainter &painter, const QRectF &rect, AppGlassEdge edge,
-                                bool dark, bool rightToLeft)
+                                bool rightToLeft)
 {
-    const QColor base = AppSurfaceColors::pageColor(dark);
+    const QColor base = AppSurfaceColors::pageColor(VyrelThemeScope::isDark());
     QColor c80 = base;
     c80.setAlphaF(0.80);
     QColor c56 = base;
@@ -98,7 +90,7 @@ void AppGlassChrome::paintGlass(QPainter &painter, const QRectF &rect, AppGlassE
         break;
     }
     painter.fillRect(rect, gradient);
-    AppFrostNoiseLayer::paint(painter, rect, dark);
+    AppFrostNoiseLayer::paint(painter, rect);
 }
 
 QImage AppGlassChrome::blurredBackdrop(QWidget *backdrop, const QRect &rect)
@@ -130,7 +122,7 @@ void AppGlassChrome::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF box = rect();
-    p.fillRect(box, AppSurfaceColors::pageColor(dark_));
+    p.fillRect(box, AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
     if (blurEnabled_ && backdrop_ && backdrop_->isVisible()) {
         // The bar and its backdrop are siblings: compare both through the window.
         const QPoint offset = mapTo(window(), QPoint(0, 0)) - backdrop_->mapTo(window(), QPoint(0, 0));
@@ -142,5 +134,5 @@ void AppGlassChrome::paintEvent(QPaintEvent *)
             p.drawImage(QRectF(at, QSizeF(blurred.size()) / kBackdropScale), blurred);
         }
     }
-    paintGlass(p, box, edge_, dark_, layoutDirection() == Qt::RightToLeft);
+    paintGlass(p, box, edge_, layoutDirection() == Qt::RightToLeft);
 }

@@ -14,12 +14,9 @@ class AppGlassChrome : public QWidget {
 public:
     static constexpr qreal blurSigma = 5;
 
-    AppGlassChrome(AppGlassEdge edge, bool dark, QWidget *child = nullptr,
-                   QWidget *parent = nullptr);
+    explicit AppGlassChrome(AppGlassEdge edge, QWidget *child = nullptr, QWidget *parent = nullptr);
 
     AppGlassEdge edge() const { return edge_; }
-    void setDark(bool dark);
-    bool isDark() const { return dark_; }
     QWidget *child() const { return child_; }
     // The widget whose pixels show through the glass, blurred; null for no backdrop.
     void setBackdrop(QWidget *backdrop);
@@ -29,7 +26,7 @@ public:
     bool blurEnabled() const { return blurEnabled_; }
 
     // Paints the tint and grain of a bar on `edge` into `rect` (the look without the blur).
-    static void paintGlass(QPainter &painter, const QRectF &rect, AppGlassEdge edge, bool dark,
+    static void paintGlass(QPainter &painter, const QRectF &rect, AppGlassEdge edge,
                            bool rightToLeft = false);
     // The blurred backdrop of `rect` (in `backdrop`'s coordinates), at half resolution.
     static QImage blurredBackdrop(QWidget *backdrop, const QRect &rect);
@@ -43,7 +40,6 @@ protected:
 
 private:
     AppGlassEdge edge_;
-    bool dark_;
     QWidget *child_;
     QPointer<QWidget> backdrop_;
     bool blurEnabled_ = true;

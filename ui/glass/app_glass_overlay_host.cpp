@@ -8,18 +8,17 @@
 #include <QEvent>
 #include <QVariantAnimation>
 
-AppGlassOverlayHost::AppGlassOverlayHost(AppGlassEdge edge, bool dark, QWidget *barContent,
+AppGlassOverlayHost::AppGlassOverlayHost(AppGlassEdge edge, QWidget *barContent,
                                          QWidget *body, std::optional<qreal> fallbackExtent,
                                          AppGlassInsetMode insetMode, bool visible,
                                          QWidget *parent)
     : QWidget(parent)
     , edge_(edge)
-    , dark_(dark)
     , insetMode_(insetMode)
     , fallbackExtent_(fallbackExtent)
     , body_(body)
     , barContent_(barContent)
-    , chrome_(new AppGlassChrome(edge, dark, barContent))
+    , chrome_(new AppGlassChrome(edge, barContent))
     , controller_(new QVariantAnimation(this))
     , visible_(visible)
     , visibility_(visible ? 1 : 0)
@@ -95,12 +94,6 @@ void AppGlassOverlayHost::setBarVisible(bool visible, bool animate)
         controller_->stop();
         setVisibility(visible ? 1 : 0);
     }
-}
-
-void AppGlassOverlayHost::setDark(bool dark)
-{
-    dark_ = dark;
-    chrome_->setDark(dark);
 }
 
 void AppGlassOverlayHost::setVisibility(qreal v)

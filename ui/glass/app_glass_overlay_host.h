@@ -20,7 +20,7 @@ public:
     static constexpr qreal topFallback = 56;
     static constexpr qreal bottomFallback = 72;
 
-    AppGlassOverlayHost(AppGlassEdge edge, bool dark, QWidget *barContent, QWidget *body,
+    AppGlassOverlayHost(AppGlassEdge edge, QWidget *barContent, QWidget *body,
                         std::optional<qreal> fallbackExtent = std::nullopt,
                         AppGlassInsetMode insetMode = AppGlassInsetMode::mediaQuery,
                         bool visible = true, QWidget *parent = nullptr);
@@ -28,7 +28,6 @@ public:
     // Shows or hides the bar; with `animate` it slides over 200 ms, without it jumps.
     void setBarVisible(bool visible, bool animate);
     bool isBarVisible() const { return visible_; }
-    void setDark(bool dark);
 
     AppGlassEdge edge() const { return edge_; }
     AppGlassChrome *chrome() const { return chrome_; }
@@ -56,7 +55,6 @@ private:
     void setVisibility(qreal v);
 
     AppGlassEdge edge_;
-    bool dark_;
     AppGlassInsetMode insetMode_;
     std::optional<qreal> fallbackExtent_;
     QWidget *body_;

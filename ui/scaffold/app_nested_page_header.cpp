@@ -10,11 +10,10 @@
 #include <QVBoxLayout>
 
 AppNestedPageHeader::AppNestedPageHeader(const QString &title,
-                                         const std::optional<QString> &subtitle, bool dark,
+                                         const std::optional<QString> &subtitle,
                                          const QList<QWidget *> &actions, bool showBack,
                                          std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , title_(new QLabel(title, this))
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
@@ -53,21 +52,16 @@ AppNestedPageHeader::AppNestedPageHeader(const QString &title,
     row->addLayout(titles, 1);
     for (QWidget *action : actions)
         row->addWidget(action, 0, Qt::AlignVCenter);
-    applyColors();
-}
-
-void AppNestedPageHeader::setDark(bool dark)
-{
-    dark_ = dark;
-    applyColors();
+    VyrelThemeScope::followTheme(this, [this] { applyColors(); });
 }
 
 void AppNestedPageHeader::applyColors()
 {
-    const QColor fg = dark_ ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    const QColor fg = theme.colors.foreground;
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(fg.name()));
     if (subtitle_) {
-        const QColor sub = QColor::fromRgba(dark_ ? 0xFF92A6D8 : 0xFF6B7280);
+        const QColor sub = theme.colors.mutedForeground;
         subtitle_->setStyleSheet(
             QStringLiteral("color: %1; background: transparent;").arg(sub.name()));
     }

@@ -14,19 +14,17 @@ class AppNestedPageHeader : public QWidget {
     Q_OBJECT
 
 public:
-    AppNestedPageHeader(const QString &title, const std::optional<QString> &subtitle, bool dark,
+    AppNestedPageHeader(const QString &title, const std::optional<QString> &subtitle,
                         const QList<QWidget *> &actions = {}, bool showBack = true,
                         std::function<void()> onBack = nullptr, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return title_; }
     QLabel *subtitleLabel() const { return subtitle_; }
     QWidget *backAction() const { return back_; }
-    void setDark(bool dark);
 
 private:
     void applyColors();
 
-    bool dark_;
     QLabel *title_;
     QLabel *subtitle_ = nullptr;
     QWidget *back_ = nullptr;

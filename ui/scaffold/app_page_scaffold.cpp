@@ -6,21 +6,21 @@
 #include "ui/shell/app_shell_layout.h"
 #include "ui/shell/scroll_notification_event.h"
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
-AppPageScaffold::AppPageScaffold(bool dark, QWidget *body, QWidget *header,
+AppPageScaffold::AppPageScaffold(QWidget *body, QWidget *header,
                                  AppGlassInsetMode insetMode, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , body_(body)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (header) {
-        host_ = new AppGlassOverlayHost(AppGlassEdge::top, dark, header, body, std::nullopt,
+        host_ = new AppGlassOverlayHost(AppGlassEdge::top, header, body, std::nullopt,
                                         insetMode, true, this);
         layout->addWidget(host_);
         connect(&AppShellController::instance(), &AppShellController::chromeVisibleChanged, this,
@@ -42,14 +42,6 @@ AppPageScaffold::~AppPageScaffold()
         QTimer::singleShot(0, &AppShellController::instance(),
                            [] { AppShellController::instance().showChrome(false); });
     }
-}
-
-void AppPageScaffold::setDark(bool dark)
-{
-    dark_ = dark;
-    if (host_)
-        host_->setDark(dark);
-    update();
 }
 
 void AppPageScaffold::syncChrome(bool animate)
@@ -81,5 +73,5 @@ bool AppPageScaffold::event(QEvent *event)
 
 void AppPageScaffold::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(dark_));
+    QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
 }

@@ -12,14 +12,13 @@ class AppPageScaffold : public QWidget {
     Q_OBJECT
 
 public:
-    AppPageScaffold(bool dark, QWidget *body, QWidget *header = nullptr,
+    explicit AppPageScaffold(QWidget *body, QWidget *header = nullptr,
                     AppGlassInsetMode insetMode = AppGlassInsetMode::mediaQuery,
                     QWidget *parent = nullptr);
     ~AppPageScaffold() override;
 
     AppGlassOverlayHost *overlayHost() const { return host_; }
     QWidget *body() const { return body_; }
-    void setDark(bool dark);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,7 +28,6 @@ protected:
 private:
     void syncChrome(bool animate);
 
-    bool dark_;
     QWidget *body_;
     AppGlassOverlayHost *host_ = nullptr;
 };

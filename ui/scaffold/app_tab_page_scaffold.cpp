@@ -62,7 +62,7 @@ AppTabPageScaffold::AppTabPageScaffold(const QString &title, QWidget *body,
     , body_(body)
 {
     auto *centred = new CentredBody(body, maxContentWidth, bottomSpacing);
-    host_ = new AppGlassOverlayHost(AppGlassEdge::top, VyrelThemeScope::isDark(), header_, centred,
+    host_ = new AppGlassOverlayHost(AppGlassEdge::top, header_, centred,
                                     toolbar ? std::optional<qreal>(140) : std::nullopt,
                                     AppGlassInsetMode::mediaQuery, true, this);
     auto *layout = new QVBoxLayout(this);
@@ -73,10 +73,8 @@ AppTabPageScaffold::AppTabPageScaffold(const QString &title, QWidget *body,
             [this] { syncChrome(AppShellController::instance().animate()); });
     connect(&AppSettings::instance(), &AppSettings::autoHideChromeOnScrollChanged, this,
             [this] { syncChrome(false); });
-    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this, [this] {
-        host_->setDark(VyrelThemeScope::isDark());
-        header_->applyTheme();
-    });
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, header_,
+            &AppTabPageHeader::applyTheme);
 }
 
 void AppTabPageScaffold::setTitle(const QString &title)

@@ -1,6 +1,22 @@
 #include "ui/theme/app_ui_color_constants.h"
 
+#include "ui/theme/korvaline_vyrel_theme.h"
+
+#include <cmath>
+
 namespace {
+
+int lerpChannel(int from, int to, double t)
+{
+    return int(std::lround(from + (to - from) * t));
+}
+
+// Per-channel linear interpolation, each channel rounded to the nearest step.
+QColor lerp(const QColor &from, const QColor &to, double t)
+{
+    return QColor(lerpChannel(from.red(), to.red(), t), lerpChannel(from.green(), to.green(), t),
+                  lerpChannel(from.blue(), to.blue(), t), lerpChannel(from.alpha(), to.alpha(), t));
+}
 
 QColor at(QRgb rgb, qreal alpha)
 {
@@ -49,12 +65,45 @@ BoxDecoration AppUiColorConstants::cardDecoration(bool dark, bool withBorder)
     return d;
 }
 
-QColor AppUiColorConstants::navActiveFg(bool dark)
+QColor AppUiColorConstants::accentInk(bool dark)
 {
     return QColor::fromRgba(dark ? 0xFF0858E6 : 0xFF2E4568);
+}
+
+QColor AppUiColorConstants::navActiveFg(bool dark)
+{
+    return accentInk(dark);
 }
 
 QColor AppUiColorConstants::navInactiveFg(bool dark)
 {
     return dark ? at(0xFF92A6D8, 0.82) : at(0xFF6B7280, 0.78);
+}
+
+QColor AppUiColorConstants::statusText(bool dark)
+{
+    const VyrelColorScheme colors = KorvalineVyrelTheme::resolve(dark).colors;
+    return lerp(colors.mutedForeground, colors.foreground, 0.4);
+}
+
+QColor AppUiColorConstants::contrastInk(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor AppUiColorConstants::alertBorder(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFF87171 : 0xFFDC2626);
+}
+
+QColor AppUiColorConstants::destructiveInk(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFFF453A : 0xFFF04438);
+}
+
+QColor AppUiColorConstants::navEdgeLine(bool dark)
+{
+    QColor c = KorvalineVyrelTheme::resolve(dark).colors.border;
+    c.setAlphaF(0.35);
+    return c;
 }

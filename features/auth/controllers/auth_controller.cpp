@@ -455,8 +455,9 @@ QCoro::Task<void> AuthController::voluntarySignOut(bool recordLogoutEvent)
     const int generation = beginTransition();
     setLoading(true);
     call(hooks_.beginVoluntarySignOut);
-    std::exception_ptr failure;
-    try {
+    // Steps and task are named before they are awaited: temporaries of a co_await expression
+    // are not destroyed reliably by this compiler.
+    std::function<QCoro::Task<void>()> steps = [this, generation, recordLogoutEvent]() -> QCoro::Task<void> {
         co_await await(hooks_.releaseSession, recordLogoutEvent);
         co_await await(hooks_.deletePushTokenIfNeeded);
         call(hooks_.stopNotificationInbox);
@@ -467,8 +468,21 @@ QCoro::Task<void> AuthController::voluntarySignOut(bool recordLogoutEvent)
             co_await AuthService::instance().signOut();
         setPending(false, std::nullopt);
         call(hooks_.clearRevocationNotice);
+    };
+    QCoro::Task<void> teardown =
+        tearDown(generation, std::move(steps), FirebaseBootstrap::isInitialized(), hooks_.endVoluntarySignOut);
+    co_await std::move(teardown);
+}
+
+QCoro::Task<void> AuthController::tearDown(int generation, std::function<QCoro::Task<void>()> steps,
+                                           bool navigate, std::function<void()> end)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> running = steps();
+        co_await std::move(running);
         setLoading(false);
-        if (FirebaseBootstrap::isInitialized())
+        if (navigate)
             co_await navigateToLogin();
         co_await clearSessionIfCurrent(generation);
         AppShellController::instance().resetToDefaultTab();
@@ -476,7 +490,7 @@ QCoro::Task<void> AuthController::voluntarySignOut(bool recordLogoutEvent)
         failure = std::current_exception();
     }
     setLoading(false);
-    call(hooks_.endVoluntarySignOut);
+    call(end);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -495,8 +509,7 @@ QCoro::Task<void> AuthController::signOutFromRemoteSessionRevocation()
 {
     const int generation = beginTransition();
     setLoading(true);
-    std::exception_ptr failure;
-    try {
+    std::function<QCoro::Task<void>()> steps = [this, generation]() -> QCoro::Task<void> {
         co_await await(hooks_.releaseSession, false);
         co_await await(hooks_.deletePushTokenIfNeeded);
         co_await await(hooks_.resetListControllers);
@@ -505,17 +518,9 @@ QCoro::Task<void> AuthController::signOutFromRemoteSessionRevocation()
             co_await AuthService::instance().signOut();
         // The revocation notice stays for the sign-in screen's banner.
         setPending(false, std::nullopt);
-        setLoading(false);
-        co_await navigateToLogin();
-        co_await clearSessionIfCurrent(generation);
-        AppShellController::instance().resetToDefaultTab();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setLoading(false);
-    call(hooks_.endRemoteRevocation);
-    if (failure)
-        std::rethrow_exception(failure);
+    };
+    QCoro::Task<void> teardown = tearDown(generation, std::move(steps), true, hooks_.endRemoteRevocation);
+    co_await std::move(teardown);
 }
 
 QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, QString password)
@@ -525,9 +530,8 @@ QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, Q
     const int generation = beginTransition();
     setLoading(true);
     call(hooks_.beginVoluntarySignOut);
-    std::exception_ptr failure;
     AccountDeletionScope scope = AccountDeletionScope::personal;
-    try {
+    std::function<QCoro::Task<void>()> steps = [this, &scope, email, password]() -> QCoro::Task<void> {
         co_await await(hooks_.releaseSession, true);
         co_await await(hooks_.deletePushTokenIfNeeded);
         scope = co_await hooks_.deleteAccount(email, password);
@@ -535,16 +539,8 @@ QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, Q
         co_await await(hooks_.resetListControllers);
         setPending(false, std::nullopt);
         call(hooks_.clearRevocationNotice);
-        setLoading(false);
-        co_await navigateToLogin();
-        co_await clearSessionIfCurrent(generation);
-        AppShellController::instance().resetToDefaultTab();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setLoading(false);
-    call(hooks_.endVoluntarySignOut);
-    if (failure)
-        std::rethrow_exception(failure);
+    };
+    QCoro::Task<void> teardown = tearDown(generation, std::move(steps), true, hooks_.endVoluntarySignOut);
+    co_await std::move(teardown);
     co_return scope;
 }

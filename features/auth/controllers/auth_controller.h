@@ -92,6 +92,11 @@ private:
     QCoro::Task<void> clearSessionIfCurrent(int generation);
     QCoro::Task<void> navigateToLogin();
     QCoro::Task<void> voluntarySignOut(bool recordLogoutEvent);
+    // The frame of every way out of a session: `steps`, then the sign-in screen (when
+    // `navigate`) with the session cleared and the first tab chosen again; the busy flag drops
+    // and `end` runs whatever happened, and a failure is passed on after that.
+    QCoro::Task<void> tearDown(int generation, std::function<QCoro::Task<void>()> steps,
+                               bool navigate, std::function<void()> end);
     // Signs the account out and clears the session, only while `generation` is the newest.
     QCoro::Task<void> signOutOfFirebaseAndClear(int generation);
 

@@ -1,90 +1,43 @@
 #include "features/auth/pages/forgot_password_page.h"
 
 #include "common/inputs/app_form_state_validation.h"
-#include "common/widgets/app_snack_bar.h"
-#include "core/localization/label_translation.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/services/password_reset_unavailable_exception.h"
 #include "features/auth/widgets/auth_branded_column.h"
-#include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 #include "features/auth/widgets/forgot_password_form.h"
-#include "features/auth/widgets/login_brand_logo.h"
-#include "features/auth/widgets/login_brand_title.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/scaffold/app_page_scaffold.h"
 
-#include <QTimer>
-#include <QVBoxLayout>
+#include <QPointer>
 
 ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
-    : QWidget(parent)
-    , email_(std::make_shared<QString>())
-    , root_(new QVBoxLayout(this))
+    : AuthPage(QStringLiteral("forgotPasswordPage"), parent)
 {
-    setObjectName(QStringLiteral("forgotPasswordPage"));
-    root_->setContentsMargins(0, 0, 0, 0);
-    AppSettings &settings = AppSettings::instance();
-    connect(&settings, &AppSettings::isDarkChanged, this, &ForgotPasswordPage::scheduleRebuild);
-    connect(&settings, &AppSettings::localeChanged, this, &ForgotPasswordPage::scheduleRebuild);
-    build();
+    form_ = new ForgotPasswordForm(false, [this] { submit(); });
+    setSubmitButton(form_->submitButton());
+    setBody(new AuthFormScrollBody(brandedCard(form_), true),
+            new AuthSubPageAppBar(QStringLiteral("forgot_password_title"), true));
 }
 
 ForgotPasswordPage::~ForgotPasswordPage() = default;
 
-void ForgotPasswordPage::scheduleRebuild()
+QString ForgotPasswordPage::emailText() const
 {
-    if (rebuildPending_)
-        return;
-    rebuildPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        rebuildPending_ = false;
-        build();
-    });
-}
-
-void ForgotPasswordPage::build()
-{
-    if (scaffold_)
-        delete scaffold_;
-    const bool dark = AppSettings::instance().isDark();
-
-    auto *column = new AuthBrandedColumn(dark);
-    QVBoxLayout *items = column->items();
-    form_ = new ForgotPasswordForm(dark, email_, submitting_, [this] { submit(); });
-    items->addWidget(new AuthFormCard(dark, form_));
-
-    scaffold_ = new AppPageScaffold(dark, new AuthFormScrollBody(column, true),
-                                    new AuthSubPageAppBar(QStringLiteral("forgot_password_title"),
-                                                          dark, true));
-    root_->addWidget(scaffold_);
-}
-
-bool ForgotPasswordPage::isStillShown() const
-{
-    const AppRoute *route = AppRoute::of(this);
-    return !route || route->isActive();
-}
-
-void ForgotPasswordPage::setSubmitting(bool submitting)
-{
-    submitting_ = submitting;
-    if (form_)
-        form_->setSubmitting(submitting);
+    return form_->email();
 }
 
 void ForgotPasswordPage::submit()
 {
-    if (submitting_ || !form_)
+    if (isSubmitting())
         return;
     if (!AppFormStateValidation::validateWithFeedback(form_->formState()))
         return;
     setSubmitting(true);
-    DetachedTask::start(sendResetEmail(*email_));
+    DetachedTask::start(sendResetEmail(form_->email()));
 }
 
 QCoro::Task<void> ForgotPasswordPage::sendResetEmail(QString email)
@@ -111,13 +64,10 @@ QCoro::Task<void> ForgotPasswordPage::sendResetEmail(QString email)
     if (!self->isStillShown())
         co_return;
     if (failed) {
-        AppSnackBar::show(self, LabelTranslation::translate(
-                                    unavailable ? QStringLiteral("forgot_password_unavailable")
-                                                : QStringLiteral("forgot_password_error_generic")),
-                          AppSnackBarType::alert);
+        self->showFailure(unavailable ? QStringLiteral("forgot_password_unavailable")
+                                      : QStringLiteral("forgot_password_error_generic"));
         co_return;
     }
-    AppSnackBar::show(self, LabelTranslation::translate(QStringLiteral("forgot_password_success")),
-                      AppSnackBarType::info);
+    self->showSuccess(QStringLiteral("forgot_password_success"));
     AppNavigator::popRouteOf(self);
 }

@@ -8,7 +8,6 @@
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/operation_timeout_exception.h"
 #include "core/utils/timeout_exception.h"
@@ -24,10 +23,7 @@
 #include "features/auth/services/auth_user_not_registered_exception.h"
 #include "features/auth/services/platform_channel_exception.h"
 #include "features/auth/widgets/auth_branded_column.h"
-#include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
-#include "features/auth/widgets/login_brand_logo.h"
-#include "features/auth/widgets/login_brand_title.h"
 #include "features/auth/widgets/login_form.h"
 #include "features/auth/widgets/login_preference_toolbar.h"
 #include "features/auth/widgets/login_session_revocation_banner.h"
@@ -39,6 +35,7 @@
 
 #include <QDebug>
 #include <QGridLayout>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,73 +76,52 @@ QString authMessageFor(const QString &code)
 } // namespace
 
 LoginPage::LoginPage(QWidget *parent)
-    : QWidget(parent)
-    , email_(std::make_shared<QString>())
-    , password_(std::make_shared<QString>())
-    , root_(new QVBoxLayout(this))
+    : AuthPage(QStringLiteral("loginPage"), parent)
 {
-    setObjectName(QStringLiteral("loginPage"));
-    root_->setContentsMargins(0, 0, 0, 0);
-    AppSettings &settings = AppSettings::instance();
-    connect(&settings, &AppSettings::isDarkChanged, this, &LoginPage::scheduleRebuild);
-    connect(&settings, &AppSettings::localeChanged, this, &LoginPage::scheduleRebuild);
-    connect(&settings, &AppSettings::themeModeChanged, this, &LoginPage::scheduleRebuild);
-    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this, [this] {
-        if (form_)
-            form_->setLoading(AuthController::instance().isLoading());
-    });
-    build();
-}
-
-LoginPage::~LoginPage() = default;
-
-void LoginPage::scheduleRebuild()
-{
-    // Deferred: the change may come from a menu of this very page, still on the call stack.
-    if (rebuildPending_)
-        return;
-    rebuildPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        rebuildPending_ = false;
-        build();
-    });
-}
-
-void LoginPage::build()
-{
-    if (scaffold_)
-        delete scaffold_;
-    const bool dark = AppSettings::instance().isDark();
     const bool backendAvailable = FirebaseBootstrap::isInitialized();
+    form_ = new LoginForm(AuthController::instance().isLoading(), backendAvailable,
+                          [this] { submit(); });
+    // The sign-in's busy state is the controller's: a sign-out elsewhere may set it too.
+    setSubmitButton(form_->submitButton());
+    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this,
+            [this] { setSubmitting(AuthController::instance().isLoading()); });
 
-    auto *column = new AuthBrandedColumn(dark);
+    AuthBrandedColumn *column = brandedCard(form_);
     QVBoxLayout *items = column->items();
-    form_ = new LoginForm(dark, email_, password_, AuthController::instance().isLoading(),
-                          backendAvailable, [this] { submit(); });
-    items->addWidget(new AuthFormCard(dark, form_));
     items->addSpacing(16);
-    version_ = new LoginVersionLabel(dark);
+    version_ = new LoginVersionLabel;
     items->addWidget(version_);
     items->addSpacing(8);
-    items->addWidget(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::compact));
+    items->addWidget(new LegalDocumentLinks(LegalDocumentLinks::Layout::compact));
 
     auto *body = new QWidget;
     auto *stack = new QGridLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
-    toolbar_ = new LoginPreferenceToolbar(dark);
+    toolbar_ = new LoginPreferenceToolbar;
     stack->addWidget(toolbar_, 0, 0);
     stack->addWidget(new AuthFormScrollBody(column, true), 1, 0);
     stack->setRowStretch(1, 1);
     // The banner lies over the bottom of the body, the way a toast would.
-    banner_ = new LoginSessionRevocationBanner(dark);
+    banner_ = new LoginSessionRevocationBanner;
     auto *bannerFrame = new QWidget;
     auto *bannerRow = new QVBoxLayout(bannerFrame);
     bannerRow->setContentsMargins(12, 0, 12, 12);
     bannerRow->addWidget(banner_);
     stack->addWidget(bannerFrame, 1, 0, Qt::AlignBottom);
 
-    scaffold_ = new AppPageScaffold(dark, body);
-    root_->addWidget(scaffold_);
+    setBody(body);
+}
+
+LoginPage::~LoginPage() = default;
+
+QString LoginPage::emailText() const
+{
+    return form_->email();
+}
+
+QString LoginPage::passwordText() const
+{
+    return form_->password();
 }
 
 void LoginPage::showEvent(QShowEvent *event)
@@ -166,18 +142,12 @@ void LoginPage::showEvent(QShowEvent *event)
     });
 }
 
-bool LoginPage::isStillShown() const
-{
-    const AppRoute *route = AppRoute::of(this);
-    return !route || route->isActive();
-}
-
 void LoginPage::submit()
 {
-    if (!form_ || !AppFormStateValidation::validateWithFeedback(form_->formState()))
+    if (!AppFormStateValidation::validateWithFeedback(form_->formState()))
         return;
     // The address goes as typed; the authentication service trims it.
-    DetachedTask::start(performSignIn(*email_, *password_));
+    DetachedTask::start(performSignIn(form_->email(), form_->password()));
 }
 
 std::optional<QString> LoginPage::messageForSignInFailure(std::exception_ptr error)
@@ -276,5 +246,5 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
 
     const std::optional<QString> message = messageForSignInFailure(failure);
     if (message)
-        AppSnackBar::show(self, *message, AppSnackBarType::alert);
+        self->showFailureText(*message);
 }

@@ -1,24 +1,22 @@
 #pragma once
 
+#include "features/auth/pages/auth_page.h"
+
 #include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
 #include <exception>
-#include <memory>
+#include <optional>
 
-class AppPageScaffold;
 class LoginForm;
 class LoginPreferenceToolbar;
 class LoginSessionRevocationBanner;
 class LoginVersionLabel;
-class QVBoxLayout;
 
 // The screen of a signed-out user: e-mail and password, the language and theme menus, the links
 // to sign-up and password reset, the version and the notice of a lost session. A successful
 // sign-in opens the shell in place of every route; an unverified address opens the verification
 // page in place of this one.
-class LoginPage : public QWidget {
+class LoginPage : public AuthPage {
     Q_OBJECT
 
 public:
@@ -29,8 +27,8 @@ public:
     LoginPreferenceToolbar *toolbar() const { return toolbar_; }
     LoginSessionRevocationBanner *revocationBanner() const { return banner_; }
     LoginVersionLabel *versionLabel() const { return version_; }
-    QString emailText() const { return *email_; }
-    QString passwordText() const { return *password_; }
+    QString emailText() const;
+    QString passwordText() const;
 
     // The message shown for a failed sign-in, already translated; none when the failure shows
     // nothing of its own (the connectivity overlay speaks for it, or another page takes over).
@@ -40,20 +38,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void build();
-    void scheduleRebuild();
     void submit();
     QCoro::Task<void> performSignIn(QString email, QString password);
-    bool isStillShown() const;
 
-    std::shared_ptr<QString> email_;
-    std::shared_ptr<QString> password_;
-    QVBoxLayout *root_;
-    QPointer<AppPageScaffold> scaffold_;
     LoginForm *form_ = nullptr;
     LoginPreferenceToolbar *toolbar_ = nullptr;
     LoginSessionRevocationBanner *banner_ = nullptr;
     LoginVersionLabel *version_ = nullptr;
-    bool rebuildPending_ = false;
     bool firstFrameDone_ = false;
 };

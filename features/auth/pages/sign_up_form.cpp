@@ -1,28 +1,24 @@
 #include "features/auth/pages/sign_up_form.h"
 
+#include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/utils/sign_up_form_validation.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
 
 #include <QVBoxLayout>
 
-SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
-                       std::function<void()> onSubmit, QWidget *parent)
+SignUpForm::SignUpForm(bool submitting, std::function<void()> onSubmit, QWidget *parent)
     : QWidget(parent)
     , formState_(this)
 {
     std::vector<AuthFormInputFieldSpec> fields(3);
 
-    AuthFormInputFieldSpec &email = fields[0];
-    email.textController = texts.email;
-    email.labelKey = QStringLiteral("email");
-    email.email = true;
-    email.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
-    email.textInputAction = AuthFormInputFieldSpec::InputAction::next;
-    email.validator = [](const QString &text) { return SignUpFormValidation::validateEmail(text); };
+    fields[0] = AuthFormInputFieldSpec::emailField(
+        {QStringLiteral("username"), QStringLiteral("email")},
+        AuthFormInputFieldSpec::InputAction::next,
+        [](const QString &text) { return SignUpFormValidation::validateEmail(text); });
 
     AuthFormInputFieldSpec &password = fields[1];
-    password.textController = texts.password;
     password.labelKey = QStringLiteral("sign_up_password");
     password.obscured = true;
     password.autofillHints = {QStringLiteral("newPassword")};
@@ -30,7 +26,6 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     password.validator = [](const QString &text) { return SignUpFormValidation::validatePassword(text); };
 
     AuthFormInputFieldSpec &confirmation = fields[2];
-    confirmation.textController = texts.confirmation;
     confirmation.labelKey = QStringLiteral("sign_up_password_confirm");
     confirmation.obscured = true;
     confirmation.autofillHints = {QStringLiteral("newPassword")};
@@ -38,17 +33,17 @@ SignUpForm::SignUpForm(bool dark, TextControllers texts, bool submitting,
     confirmation.submitAction = onSubmit;
     // Checked against the password as it stands when the form validates, not as it was typed
     // when the form was built.
-    confirmation.validator = [typed = texts.password](const QString &text) {
-        return SignUpFormValidation::validatePasswordConfirmation(typed ? *typed : QString(), text);
+    confirmation.validator = [this](const QString &text) {
+        return SignUpFormValidation::validatePasswordConfirmation(passwordField()->text(), text);
     };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    fields_ = new AuthFormInputGroup(dark, std::move(fields), this);
+    fields_ = new AuthFormInputGroup(std::move(fields), this);
     column->addWidget(fields_);
     submit_ = new AuthLoadingPrimaryButton(submitting, QStringLiteral("sign_up_submit"),
-                                           std::move(onSubmit), dark, !submitting, this);
+                                           std::move(onSubmit), !submitting, this);
     column->addWidget(submit_);
 }
 

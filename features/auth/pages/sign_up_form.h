@@ -6,27 +6,18 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class AppLabeledTextField;
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
 
 // The fields of a new account: e-mail, password and its confirmation, and the submit button.
-// Nothing is checked while typing; the page validates the form when it is submitted. The texts
-// live in the page's text controllers, so a rebuilt form keeps what was typed.
+// Nothing is checked while typing; the page validates the form when it is submitted.
 class SignUpForm : public QWidget {
     Q_OBJECT
 
 public:
-    struct TextControllers {
-        std::shared_ptr<QString> email;
-        std::shared_ptr<QString> password;
-        std::shared_ptr<QString> confirmation;
-    };
-
-    SignUpForm(bool dark, TextControllers texts, bool submitting, std::function<void()> onSubmit,
-               QWidget *parent = nullptr);
+    SignUpForm(bool submitting, std::function<void()> onSubmit, QWidget *parent = nullptr);
 
     AppFormState &formState() { return formState_; }
     AppLabeledTextField *emailField() const;

@@ -2,25 +2,21 @@
 
 #include "cloud/firebase_exception.h"
 #include "common/inputs/app_form_state_validation.h"
+#include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/legal_document_links.h"
-#include "common/widgets/app_snack_bar.h"
-#include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/auth_branded_column.h"
-#include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_form_subtitle.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
-#include "features/auth/widgets/login_brand_logo.h"
-#include "features/auth/widgets/login_brand_title.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -34,68 +30,34 @@ const QString kAuthPlugin = QStringLiteral("firebase_auth");
 } // namespace
 
 SignUpPage::SignUpPage(QWidget *parent)
-    : QWidget(parent)
-    , texts_{std::make_shared<QString>(), std::make_shared<QString>(), std::make_shared<QString>()}
+    : AuthPage(QStringLiteral("signUpPage"), parent)
     , controller_(std::make_shared<SignUpController>())
 {
-    setObjectName(QStringLiteral("signUpPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this, &SignUpPage::rebuild);
-    connect(&AppSettings::instance(), &AppSettings::localeChanged, this, &SignUpPage::rebuild);
-    rebuild();
-}
-
-SignUpPage::~SignUpPage() = default;
-
-void SignUpPage::rebuild()
-{
-    const bool dark = VyrelThemeScope::isDark();
-
-    auto *content = new AuthBrandedColumn(dark);
-    QVBoxLayout *column = content->items();
-
     auto *cardContent = new QWidget;
     auto *cardColumn = new QVBoxLayout(cardContent);
     cardColumn->setContentsMargins(0, 0, 0, 0);
     cardColumn->setSpacing(16);
-    cardColumn->addWidget(new AuthFormSubtitle(QStringLiteral("sign_up_subtitle"), dark));
-    form_ = new SignUpForm(dark, texts_, submitting_, [this] { submit(); });
+    cardColumn->addWidget(new AuthFormSubtitle(QStringLiteral("sign_up_subtitle")));
+    form_ = new SignUpForm(false, [this] { submit(); });
+    setSubmitButton(form_->submitButton());
     cardColumn->addWidget(form_);
-    cardColumn->addWidget(new LegalDocumentLinks(dark, LegalDocumentLinks::Layout::compact));
-    column->addWidget(new AuthFormCard(dark, cardContent));
+    cardColumn->addWidget(new LegalDocumentLinks(LegalDocumentLinks::Layout::compact));
 
-    auto *body = new AuthFormScrollBody(content, true);
-    auto *header = new AuthSubPageAppBar(QStringLiteral("sign_up_title"), dark, true);
-    AppPageScaffold *old = scaffold_;
     // The body starts below the header: the form should never sit under the glass.
-    scaffold_ = new AppPageScaffold(dark, body, header, AppGlassInsetMode::layout);
-    layout()->addWidget(scaffold_);
-    if (old)
-        old->deleteLater();
+    setBody(new AuthFormScrollBody(brandedCard(cardContent), true),
+            new AuthSubPageAppBar(QStringLiteral("sign_up_title"), true), AppGlassInsetMode::layout);
 }
+
+SignUpPage::~SignUpPage() = default;
 
 void SignUpPage::submit()
 {
     DetachedTask::start(runSubmit());
 }
 
-void SignUpPage::setSubmitting(bool submitting)
-{
-    submitting_ = submitting;
-    if (form_)
-        form_->setSubmitting(submitting);
-}
-
-bool SignUpPage::isShown() const
-{
-    const AppRoute *route = AppRoute::of(this);
-    return !route || route->isActive();
-}
-
 QCoro::Task<void> SignUpPage::runSubmit()
 {
-    if (submitting_)
+    if (isSubmitting())
         co_return;
     if (!AppFormStateValidation::validateWithFeedback(form_->formState()))
         co_return;
@@ -105,10 +67,11 @@ QCoro::Task<void> SignUpPage::runSubmit()
     const std::shared_ptr<SignUpController> controller = controller_;
     // The fields' texts as they stand when the registration starts, readable even if the page
     // goes meanwhile.
-    const SignUpForm::TextControllers texts = texts_;
+    const QString email = form_->emailField()->text();
+    const QString password = form_->passwordField()->text();
 
     co_await yieldToUi();
-    if (!self || !isShown())
+    if (!self || !isStillShown())
         co_return;
 
     bool blocked = false;
@@ -122,15 +85,14 @@ QCoro::Task<void> SignUpPage::runSubmit()
         failure = std::current_exception();
     }
     if (blocked) {
-        if (self && isShown())
+        if (self && isStillShown())
             setSubmitting(false);
         co_return;
     }
 
-    const QString email = *texts.email;
     if (!failure) {
         try {
-            QCoro::Task<void> registration = controller->registerTenant(email, *texts.password);
+            QCoro::Task<void> registration = controller->registerTenant(email, password);
             co_await std::move(registration);
         } catch (...) {
             failure = std::current_exception();
@@ -138,9 +100,8 @@ QCoro::Task<void> SignUpPage::runSubmit()
     }
 
     if (failure) {
-        if (self && isShown())
-            AppSnackBar::show(this, LabelTranslation::translate(failureMessageKey(failure)),
-                              AppSnackBarType::alert);
+        if (self && isStillShown())
+            showFailure(failureMessageKey(failure));
         if (self)
             setSubmitting(false);
         co_return;
@@ -151,10 +112,10 @@ QCoro::Task<void> SignUpPage::runSubmit()
     if (!self)
         co_return;
     setSubmitting(false);
-    if (!isShown())
+    if (!isStillShown())
         co_return;
     co_await detachActiveTextInput();
-    if (self && isShown())
+    if (self && isStillShown())
         replaceWithVerification(address);
 }
 

@@ -1,21 +1,20 @@
 #pragma once
 
+#include "features/auth/pages/auth_page.h"
 #include "features/auth/pages/sign_up_form.h"
 
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <exception>
 #include <memory>
 
-class AppPageScaffold;
 class SignUpController;
 
 // A new firm's account: the founder's e-mail and password. A successful sign-up leaves the new
 // account signed in and waiting for its address to be verified, and puts the verification page
 // in this page's place (the sign-in page stays beneath it).
-class SignUpPage : public QWidget {
+class SignUpPage : public AuthPage {
     Q_OBJECT
 
 public:
@@ -23,8 +22,6 @@ public:
     ~SignUpPage() override;
 
     SignUpForm *form() const { return form_; }
-    AppPageScaffold *scaffold() const { return scaffold_; }
-    bool isSubmitting() const { return submitting_; }
 
     // What the submit button and the confirmation field's done action run. A second submit
     // while one runs is ignored.
@@ -35,16 +32,9 @@ public:
 
 private:
     QCoro::Task<void> runSubmit();
-    void rebuild();
-    void setSubmitting(bool submitting);
-    // Still on its navigator's stack (not popped or replaced while the work ran).
-    bool isShown() const;
     void replaceWithVerification(const QString &email);
 
-    SignUpForm::TextControllers texts_;
     // Shared with a running sign-up, which may outlive the page.
     std::shared_ptr<SignUpController> controller_;
-    bool submitting_ = false;
-    AppPageScaffold *scaffold_ = nullptr;
     SignUpForm *form_ = nullptr;
 };

@@ -3,9 +3,7 @@
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -40,13 +38,16 @@ public:
     explicit ResendButton(std::function<void()> action)
         : AppSecondaryButtonExpanded(nullptr, QString())
         , action_(std::move(action))
-        , spinner_(new AppCircularProgress(kSpinnerSize, VyrelThemeScope::current().colors.foreground, this))
+        , spinner_(new AppCircularProgress(kSpinnerSize, QColor(), this))
     {
         setObjectName(QStringLiteral("verifyEmailResendButton"));
+        VyrelThemeScope::followTheme(
+            spinner_, [this] { spinner_->setColor(VyrelThemeScope::current().colors.foreground); });
     }
 
     void setResending(bool resending)
     {
+        resending_ = resending;
         // A blank glyph as the leading icon keeps room for the spinner in the button's own
         // layout, so spinner and text stay centred together.
         setLeadingIcon(resending ? std::optional<AppIconData>(AppIconData::builtin(U' ')) : std::nullopt,
@@ -80,43 +81,25 @@ private:
 
     std::function<void()> action_;
     AppCircularProgress *spinner_;
+    bool resending_ = false;
+
+public:
+    void relabel() { setResending(resending_); }
 };
 
 } // namespace
 
 VerifyEmailPage::VerifyEmailPage(QString email, QWidget *parent)
-    : QWidget(parent)
+    : AuthPage(QStringLiteral("verifyEmailPage"), parent)
     , email_(std::move(email))
     , controller_(std::make_shared<SignUpController>())
 {
-    setObjectName(QStringLiteral("verifyEmailPage"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this, &VerifyEmailPage::rebuild);
-    connect(&AppSettings::instance(), &AppSettings::localeChanged, this, &VerifyEmailPage::rebuild);
-    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this,
-            &VerifyEmailPage::refreshButtons);
-    rebuild();
-}
-
-VerifyEmailPage::~VerifyEmailPage() = default;
-
-QString VerifyEmailPage::messageWithEmail(const QString &message, const QString &email)
-{
-    QString text = message;
-    return text.replace(QStringLiteral("{email}"), email);
-}
-
-void VerifyEmailPage::rebuild()
-{
-    const bool dark = VyrelThemeScope::isDark();
-
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
-    message_ = new QLabel(messageWithEmail(LabelTranslation::translate(QStringLiteral("verify_email_message")), email_));
+    message_ = new QLabel;
     message_->setObjectName(QStringLiteral("verifyEmailMessage"));
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
@@ -125,33 +108,45 @@ void VerifyEmailPage::rebuild()
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(15);
     message_->setFont(font);
-    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                .arg(VyrelThemeScope::current().colors.foreground.name()));
+    VyrelThemeScope::colorLabel(message_, &VyrelColorScheme::foreground);
+    VyrelThemeScope::followLanguage(message_, [this] {
+        message_->setText(messageWithEmail(
+            LabelTranslation::translate(QStringLiteral("verify_email_message")), email_));
+    });
     column->addWidget(message_);
     column->addSpacing(8);
 
     continue_ = new AuthLoadingPrimaryButton(false, QStringLiteral("verify_email_continue"),
-                                             [this] { continueToApp(); }, dark, false);
+                                             [this] { continueToApp(); }, false);
     column->addWidget(continue_);
     auto *resend = new ResendButton([this] { resendEmail(); });
     resend_ = resend;
     column->addWidget(resend_);
-    signOut_ = new AppLoadingDestructiveSecondaryButton(
-        false, dark, [this] { signOut(); }, LabelTranslation::translate(QStringLiteral("verify_email_sign_out")));
+    signOut_ = new AppLoadingDestructiveSecondaryButton(false, [this] { signOut(); }, QString());
     signOut_->setExpanded(true);
     signOut_->setFixedHeight(44);
     column->addWidget(signOut_);
+    VyrelThemeScope::followLanguage(this, [this, resend] {
+        resend->relabel();
+        signOut_->setText(LabelTranslation::translate(QStringLiteral("verify_email_sign_out")));
+    });
 
-    auto *card = new AuthFormCard(dark, content);
-    auto *body = new AuthFormScrollBody(card, false);
-    auto *header = new AuthSubPageAppBar(QStringLiteral("verify_email_title"), dark, false);
-    AppPageScaffold *old = scaffold_;
     // The body starts below the header: the form should never sit under the glass.
-    scaffold_ = new AppPageScaffold(dark, body, header, AppGlassInsetMode::layout);
-    layout()->addWidget(scaffold_);
-    if (old)
-        old->deleteLater();
+    setBody(new AuthFormScrollBody(new AuthFormCard(content), false),
+            new AuthSubPageAppBar(QStringLiteral("verify_email_title"), false),
+            AppGlassInsetMode::layout);
+
+    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this,
+            &VerifyEmailPage::refreshButtons);
     refreshButtons();
+}
+
+VerifyEmailPage::~VerifyEmailPage() = default;
+
+QString VerifyEmailPage::messageWithEmail(const QString &message, const QString &email)
+{
+    QString text = message;
+    return text.replace(QStringLiteral("{email}"), email);
 }
 
 void VerifyEmailPage::refreshButtons()
@@ -163,12 +158,6 @@ void VerifyEmailPage::refreshButtons()
         static_cast<ResendButton *>(resend_)->setResending(resending_);
     if (signOut_)
         signOut_->setLoadingState(authBusy);
-}
-
-bool VerifyEmailPage::isShown() const
-{
-    const AppRoute *route = AppRoute::of(this);
-    return !route || route->isActive();
 }
 
 void VerifyEmailPage::continueToApp()
@@ -201,9 +190,8 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
         failure = std::current_exception();
     }
     if (failure) {
-        if (self && isShown())
-            AppSnackBar::show(this, LabelTranslation::translate(continueFailureMessageKey(failure)),
-                              AppSnackBarType::alert);
+        if (self && isStillShown())
+            showFailure(continueFailureMessageKey(failure));
         if (self) {
             continuing_ = false;
             refreshButtons();
@@ -215,10 +203,10 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
         co_return;
     continuing_ = false;
     refreshButtons();
-    if (!isShown() || !AuthController::instance().currentUser())
+    if (!isStillShown() || !AuthController::instance().currentUser())
         co_return;
     co_await detachActiveTextInput();
-    if (!self || !isShown())
+    if (!self || !isStillShown())
         co_return;
     const auto &showHome = AuthController::instance().hooks().showHome;
     if (AppNavigator *navigator = NavigationService::navigator(); navigator && showHome)
@@ -241,14 +229,12 @@ QCoro::Task<void> VerifyEmailPage::runResend()
     } catch (...) {
         // Every failure, a missing signed-in account included, reads the same to the user.
     }
-    if (!self || !isShown())
+    if (!self || !isStillShown())
         co_return;
     if (sent)
-        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("verify_email_resend_success")),
-                          AppSnackBarType::info);
+        showSuccess(QStringLiteral("verify_email_resend_success"));
     else
-        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("verify_email_resend_error")),
-                          AppSnackBarType::alert);
+        showFailure(QStringLiteral("verify_email_resend_error"));
     resending_ = false;
     refreshButtons();
 }
@@ -262,9 +248,8 @@ QCoro::Task<void> VerifyEmailPage::runSignOut()
     } catch (...) {
         failed = true;
     }
-    if (failed && self && isShown())
-        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("verify_email_sign_out_error")),
-                          AppSnackBarType::alert);
+    if (failed && self && isStillShown())
+        showFailure(QStringLiteral("verify_email_sign_out_error"));
 }
 
 QString VerifyEmailPage::continueFailureMessageKey(std::exception_ptr error)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "features/auth/pages/auth_page.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <QWidget>
 
 #include <exception>
 #include <memory>
 
 class AppLoadingDestructiveSecondaryButton;
-class AppPageScaffold;
 class AppSecondaryButtonExpanded;
 class AuthLoadingPrimaryButton;
 class QLabel;
@@ -18,7 +18,7 @@ class SignUpController;
 // the link in the verification e-mail, and lets them continue once they have, have the e-mail
 // sent again, or sign out. The address is checked again only when they press continue. There
 // is no way back from here but signing out.
-class VerifyEmailPage : public QWidget {
+class VerifyEmailPage : public AuthPage {
     Q_OBJECT
 
 public:
@@ -30,7 +30,6 @@ public:
     AuthLoadingPrimaryButton *continueButton() const { return continue_; }
     AppSecondaryButtonExpanded *resendButton() const { return resend_; }
     AppLoadingDestructiveSecondaryButton *signOutButton() const { return signOut_; }
-    AppPageScaffold *scaffold() const { return scaffold_; }
     bool isContinuing() const { return continuing_; }
     bool isResending() const { return resending_; }
 
@@ -49,16 +48,13 @@ private:
     QCoro::Task<void> runContinue();
     QCoro::Task<void> runResend();
     QCoro::Task<void> runSignOut();
-    void rebuild();
     void refreshButtons();
-    bool isShown() const;
 
     QString email_;
     // Shared with a running resend, which may outlive the page.
     std::shared_ptr<SignUpController> controller_;
     bool continuing_ = false;
     bool resending_ = false;
-    AppPageScaffold *scaffold_ = nullptr;
     QLabel *message_ = nullptr;
     AuthLoadingPrimaryButton *continue_ = nullptr;
     AppSecondaryButtonExpanded *resend_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
+#include "core/utils/format_exception.h"
 #include "features/auth/utils/user_manager_permission_migration.h"
 #include "features/auth/utils/user_root_migration.h"
 
@@ -27,7 +28,13 @@ QCoro::Task<QList<AppUser>> FirestoreUserRepository::handleSnapshot(cloud::Query
     for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
         cloud::MapValue data = doc.data();
         data[QString::fromLatin1(AppUser::kIdKey)] = doc.id();
-        users.append(AppUser::fromFirestore(data));
+        try {
+            users.append(AppUser::fromFirestore(data));
+        } catch (const FormatException &e) {
+            // One damaged record must not keep the whole firm from signing in: the others still
+            // sign in, and a manager can repair or remove it.
+            qDebug().noquote() << "User record skipped: " + doc.id() + QStringLiteral(" (") + e.message() + QStringLiteral(")");
+        }
     }
     const auto [rootChanged, rooted] = UserRootMigration::apply(users);
     const auto [managersChanged, migrated] = UserManagerPermissionMigration::apply(rooted);

@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-AuthBrandedColumn::AuthBrandedColumn(bool dark, QWidget *parent)
+AuthBrandedColumn::AuthBrandedColumn(QWidget *parent)
     : QWidget(parent)
     , items_(new QVBoxLayout(this))
 {
@@ -16,6 +16,6 @@ AuthBrandedColumn::AuthBrandedColumn(bool dark, QWidget *parent)
     items_->setSpacing(0);
     items_->addWidget(new LoginBrandLogo, 0, Qt::AlignHCenter);
     items_->addSpacing(12);
-    items_->addWidget(new LoginBrandTitle(dark));
+    items_->addWidget(new LoginBrandTitle);
     items_->addSpacing(24);
 }

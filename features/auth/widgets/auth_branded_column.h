@@ -10,7 +10,7 @@ class AuthBrandedColumn : public QWidget {
     Q_OBJECT
 
 public:
-    explicit AuthBrandedColumn(bool dark, QWidget *parent = nullptr);
+    explicit AuthBrandedColumn(QWidget *parent = nullptr);
 
     QVBoxLayout *items() const { return items_; }
 

@@ -1,13 +1,13 @@
 #include "features/auth/widgets/auth_form_card.h"
 
 #include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
 
-AuthFormCard::AuthFormCard(bool dark, QWidget *content, QWidget *parent)
+AuthFormCard::AuthFormCard(QWidget *content, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , content_(content)
 {
     setMaximumWidth(kMaxWidth);
@@ -23,7 +23,7 @@ void AuthFormCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    BoxDecoration decoration = AppUiColorConstants::cardDecoration(dark_);
+    BoxDecoration decoration = AppUiColorConstants::cardDecoration(VyrelThemeScope::isDark());
     decoration.radius = kRadius;
     // Shadows would be cut at the widget's edge; the border and fill carry the card here.
     decoration.shadows.clear();

@@ -12,7 +12,7 @@ public:
     static constexpr qreal kRadius = 18;
     static constexpr int kPadding = 20;
 
-    AuthFormCard(bool dark, QWidget *content, QWidget *parent = nullptr);
+    explicit AuthFormCard(QWidget *content, QWidget *parent = nullptr);
 
     QWidget *content() const { return content_; }
 
@@ -20,6 +20,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    bool dark_;
     QWidget *content_;
 };

@@ -1,14 +1,13 @@
 #include "features/auth/widgets/auth_form_footnote.h"
 
-#include "core/localization/label_translation.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-AuthFormFootnote::AuthFormFootnote(const QString &textKey, bool dark, QWidget *parent)
+AuthFormFootnote::AuthFormFootnote(const QString &textKey, QWidget *parent)
     : QWidget(parent)
-    , label_(new QLabel(LabelTranslation::translate(textKey), this))
+    , label_(new QLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 16);
@@ -16,7 +15,7 @@ AuthFormFootnote::AuthFormFootnote(const QString &textKey, bool dark, QWidget *p
     f.setPixelSize(10);
     label_->setFont(f);
     label_->setWordWrap(true);
-    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+    VyrelThemeScope::translateLabel(label_, textKey);
+    VyrelThemeScope::colorLabel(label_, &VyrelColorScheme::mutedForeground);
     layout->addWidget(label_);
 }

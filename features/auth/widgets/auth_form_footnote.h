@@ -9,7 +9,7 @@ class AuthFormFootnote : public QWidget {
     Q_OBJECT
 
 public:
-    AuthFormFootnote(const QString &textKey, bool dark, QWidget *parent = nullptr);
+    explicit AuthFormFootnote(const QString &textKey, QWidget *parent = nullptr);
 
     QLabel *label() const { return label_; }
 

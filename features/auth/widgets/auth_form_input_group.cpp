@@ -2,11 +2,24 @@
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-AuthFormInputGroup::AuthFormInputGroup(bool, std::vector<AuthFormInputFieldSpec> descriptions,
+AuthFormInputFieldSpec AuthFormInputFieldSpec::emailField(QStringList autofillHints, InputAction action,
+                                                          Validator validator)
+{
+    AuthFormInputFieldSpec spec;
+    spec.labelKey = QStringLiteral("email");
+    spec.email = true;
+    spec.autofillHints = std::move(autofillHints);
+    spec.textInputAction = action;
+    spec.validator = std::move(validator);
+    return spec;
+}
+
+AuthFormInputGroup::AuthFormInputGroup(std::vector<AuthFormInputFieldSpec> descriptions,
                                        QWidget *parent)
     : QWidget(parent)
 {
@@ -43,11 +56,9 @@ AuthFormInputGroup::AuthFormInputGroup(bool, std::vector<AuthFormInputFieldSpec>
         }
 
         auto *field = new AppLabeledTextField(std::move(options), this);
-        if (const std::shared_ptr<QString> controller = described.textController) {
-            field->setText(*controller);
-            connect(field->editor(), &QLineEdit::textChanged, field,
-                    [controller](const QString &text) { *controller = text; });
-        }
+        field->setText(described.text);
+        connect(&VyrelThemeScope::instance(), &VyrelThemeScope::languageChanged, field,
+                [field, key = described.labelKey] { field->setLabel(LabelTranslation::translate(key)); });
         column->addWidget(field);
         fields_.append(field);
     }

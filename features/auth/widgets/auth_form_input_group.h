@@ -12,15 +12,14 @@
 
 class AppLabeledTextField;
 
-// One input field of an auth form, described as data so that a page can rebuild its form (on a
-// language or theme change) without losing what the user typed.
+// One input field of an auth form, described as data; the group makes the field and relabels it
+// when the language changes.
 struct AuthFormInputFieldSpec {
     enum class InputAction { next, done };
     using Validator = std::function<std::optional<QString>(const QString &)>;
 
-    // The editable text, owned by the page; the field starts with it and writes every change
-    // back, so the page reads the current text here.
-    std::shared_ptr<QString> textController;
+    // The text the field starts with.
+    QString text;
     QString labelKey;
     bool obscured = false;
     bool email = false;
@@ -31,6 +30,10 @@ struct AuthFormInputFieldSpec {
     std::function<void()> submitAction;
     // A translation key for an invalid text, or nothing when the text is valid.
     Validator validator;
+
+    // The e-mail field every auth form starts with.
+    static AuthFormInputFieldSpec emailField(QStringList autofillHints, InputAction action,
+                                             Validator validator);
 };
 
 // The labelled inputs of an auth form, one per field description, in order, 8 px apart.
@@ -38,8 +41,8 @@ class AuthFormInputGroup : public QWidget {
     Q_OBJECT
 
 public:
-    AuthFormInputGroup(bool dark, std::vector<AuthFormInputFieldSpec> descriptions,
-                       QWidget *parent = nullptr);
+    explicit AuthFormInputGroup(std::vector<AuthFormInputFieldSpec> descriptions,
+                                QWidget *parent = nullptr);
 
     const QList<AppLabeledTextField *> &fields() const { return fields_; }
     // Whether the inputs form one autofill group (at least one field carries a hint).

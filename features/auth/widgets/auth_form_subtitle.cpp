@@ -1,16 +1,15 @@
 #include "features/auth/widgets/auth_form_subtitle.h"
 
-#include "core/localization/label_translation.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
-AuthFormSubtitle::AuthFormSubtitle(const QString &textKey, bool dark, QWidget *parent)
-    : QLabel(LabelTranslation::translate(textKey), parent)
+AuthFormSubtitle::AuthFormSubtitle(const QString &textKey, QWidget *parent)
+    : QLabel(parent)
 {
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(14);
     setFont(f);
     setAlignment(Qt::AlignHCenter);
     setWordWrap(true);
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                      .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+    VyrelThemeScope::translateLabel(this, textKey);
+    VyrelThemeScope::colorLabel(this, &VyrelColorScheme::mutedForeground);
 }

@@ -7,5 +7,5 @@ class AuthFormSubtitle : public QLabel {
     Q_OBJECT
 
 public:
-    AuthFormSubtitle(const QString &textKey, bool dark, QWidget *parent = nullptr);
+    explicit AuthFormSubtitle(const QString &textKey, QWidget *parent = nullptr);
 };

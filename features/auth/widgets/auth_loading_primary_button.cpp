@@ -2,6 +2,7 @@
 
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 
@@ -23,16 +24,18 @@ QFont buttonLabelFont()
 } // namespace
 
 AuthLoadingPrimaryButton::AuthLoadingPrimaryButton(bool loading, const QString &labelKey,
-                                                   std::function<void()> action, bool,
+                                                   std::function<void()> action,
                                                    bool autofocus, QWidget *parent)
     : AppPrimaryButtonExpanded(nullptr, LabelTranslation::translate(labelKey), autofocus, parent)
     , labelKey_(labelKey)
     , action_(std::move(action))
     , loading_(loading)
-    , spinner_(new AppCircularProgress(kSpinnerSize, Qt::white, this))
+    , spinner_(new AppCircularProgress(kSpinnerSize, QColor(), this))
 {
     setFixedHeight(44);
-    applyState();
+    VyrelThemeScope::followTheme(
+        spinner_, [this] { spinner_->setColor(VyrelThemeScope::current().colors.primaryForeground); });
+    VyrelThemeScope::followLanguage(this, [this] { applyState(); });
 }
 
 void AuthLoadingPrimaryButton::setLoadingState(bool loading)

@@ -13,7 +13,7 @@ class AuthLoadingPrimaryButton : public AppPrimaryButtonExpanded {
 
 public:
     AuthLoadingPrimaryButton(bool loading, const QString &labelKey, std::function<void()> action,
-                             bool dark, bool autofocus = false, QWidget *parent = nullptr);
+                             bool autofocus = false, QWidget *parent = nullptr);
 
     void setLoadingState(bool loading);
     bool isLoadingState() const { return loading_; }

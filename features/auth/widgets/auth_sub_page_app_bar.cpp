@@ -1,10 +1,10 @@
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 
-#include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
-AuthSubPageAppBar::AuthSubPageAppBar(const QString &titleKey, bool dark, bool showBack,
+AuthSubPageAppBar::AuthSubPageAppBar(const QString &titleKey, bool showBack,
                                      std::function<void()> onBack, QWidget *parent)
-    : AppNestedPageHeader(LabelTranslation::translate(titleKey), std::nullopt, dark, {}, showBack,
-                          std::move(onBack), parent)
+    : AppNestedPageHeader(QString(), std::nullopt, {}, showBack, std::move(onBack), parent)
 {
+    VyrelThemeScope::translateLabel(titleLabel(), titleKey);
 }

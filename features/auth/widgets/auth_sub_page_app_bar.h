@@ -8,6 +8,6 @@ class AuthSubPageAppBar : public AppNestedPageHeader {
     Q_OBJECT
 
 public:
-    AuthSubPageAppBar(const QString &titleKey, bool dark, bool showBack = true,
+    explicit AuthSubPageAppBar(const QString &titleKey, bool showBack = true,
                       std::function<void()> onBack = nullptr, QWidget *parent = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "features/auth/widgets/forgot_password_form.h"
 
+#include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/controllers/forgot_password_controller.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "features/auth/widgets/auth_form_subtitle.h"
@@ -7,34 +8,33 @@
 
 #include <QVBoxLayout>
 
-ForgotPasswordForm::ForgotPasswordForm(bool dark, std::shared_ptr<QString> email, bool submitting,
-                                       std::function<void()> onSubmit, QWidget *parent)
+ForgotPasswordForm::ForgotPasswordForm(bool submitting, std::function<void()> onSubmit,
+                                       QWidget *parent)
     : QWidget(parent)
     , formState_(this)
 {
-    AuthFormInputFieldSpec emailSpec;
-    emailSpec.textController = std::move(email);
-    emailSpec.labelKey = QStringLiteral("email");
-    emailSpec.email = true;
-    emailSpec.autofillHints = {QStringLiteral("email")};
-    emailSpec.textInputAction = AuthFormInputFieldSpec::InputAction::done;
+    AuthFormInputFieldSpec emailSpec = AuthFormInputFieldSpec::emailField(
+        {QStringLiteral("email")}, AuthFormInputFieldSpec::InputAction::done,
+        [](const QString &text) { return ForgotPasswordController::validateEmail(text); });
     emailSpec.submitAction = onSubmit;
-    emailSpec.validator = [](const QString &text) {
-        return ForgotPasswordController::validateEmail(text);
-    };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AuthFormSubtitle(QStringLiteral("forgot_password_subtitle"), dark, this));
+    column->addWidget(new AuthFormSubtitle(QStringLiteral("forgot_password_subtitle"), this));
     column->addSpacing(16);
-    inputs_ = new AuthFormInputGroup(dark, {emailSpec}, this);
+    inputs_ = new AuthFormInputGroup({emailSpec}, this);
     column->addWidget(inputs_);
     column->addSpacing(20);
     submit_ = new AuthLoadingPrimaryButton(submitting, QStringLiteral("forgot_password_submit"),
-                                           std::move(onSubmit), dark, false, this);
+                                           std::move(onSubmit), false, this);
     submit_->setObjectName(QStringLiteral("forgotPasswordSubmitButton"));
     column->addWidget(submit_);
+}
+
+QString ForgotPasswordForm::email() const
+{
+    return inputs_->fields().at(0)->text();
 }
 
 void ForgotPasswordForm::setSubmitting(bool submitting)

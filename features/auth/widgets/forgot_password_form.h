@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
@@ -15,12 +14,12 @@ class ForgotPasswordForm : public QWidget {
     Q_OBJECT
 
 public:
-    ForgotPasswordForm(bool dark, std::shared_ptr<QString> email, bool submitting,
-                       std::function<void()> onSubmit, QWidget *parent = nullptr);
+    ForgotPasswordForm(bool submitting, std::function<void()> onSubmit, QWidget *parent = nullptr);
 
     AppFormState &formState() { return formState_; }
     AuthFormInputGroup *inputs() const { return inputs_; }
     AuthLoadingPrimaryButton *submitButton() const { return submit_; }
+    QString email() const;
     void setSubmitting(bool submitting);
 
 private:

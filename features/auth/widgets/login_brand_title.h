@@ -7,5 +7,5 @@ class LoginBrandTitle : public QLabel {
     Q_OBJECT
 
 public:
-    explicit LoginBrandTitle(bool dark, QWidget *parent = nullptr);
+    explicit LoginBrandTitle(QWidget *parent = nullptr);
 };

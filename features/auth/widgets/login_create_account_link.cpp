@@ -5,21 +5,22 @@
 #include "features/auth/pages/auth_routes.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 
-LoginCreateAccountLink::LoginCreateAccountLink(bool dark, QWidget *parent)
+LoginCreateAccountLink::LoginCreateAccountLink(QWidget *parent)
     : QWidget(parent)
-    , prompt_(new QLabel(LabelTranslation::translate(QStringLiteral("login_no_account_prompt")), this))
+    , prompt_(new QLabel(this))
 {
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(13);
     prompt_->setFont(f);
     prompt_->setWordWrap(true);
-    prompt_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                               .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+    VyrelThemeScope::translateLabel(prompt_, QStringLiteral("login_no_account_prompt"));
+    VyrelThemeScope::colorLabel(prompt_, &VyrelColorScheme::mutedForeground);
 
     QPointer<LoginCreateAccountLink> self(this);
     button_ = new AppSecondaryButton(
@@ -29,9 +30,12 @@ LoginCreateAccountLink::LoginCreateAccountLink(bool dark, QWidget *parent)
             if (AppNavigator *nav = AppNavigator::of(self))
                 nav->push(makeSignUpRoute());
         },
-        LabelTranslation::translate(QStringLiteral("login_create_account_link")), std::nullopt,
+        QString(), std::nullopt,
         false, false, 44, this);
     button_->setObjectName(QStringLiteral("loginCreateAccountLink"));
+    VyrelThemeScope::followLanguage(button_, [this] {
+        button_->setText(LabelTranslation::translate(QStringLiteral("login_create_account_link")));
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 12, 0, 0);

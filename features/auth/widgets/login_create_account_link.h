@@ -10,7 +10,7 @@ class LoginCreateAccountLink : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoginCreateAccountLink(bool dark, QWidget *parent = nullptr);
+    explicit LoginCreateAccountLink(QWidget *parent = nullptr);
 
     QLabel *prompt() const { return prompt_; }
     AppSecondaryButton *button() const { return button_; }

@@ -5,16 +5,17 @@
 #include "features/auth/pages/auth_routes.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
 
-LoginForgotPasswordLink::LoginForgotPasswordLink(bool dark, QWidget *parent)
+LoginForgotPasswordLink::LoginForgotPasswordLink(QWidget *parent)
     : QWidget(parent)
 {
     QPointer<LoginForgotPasswordLink> self(this);
     button_ = new VyrelButton(VyrelButton::Variant::ghost,
-                              LabelTranslation::translate(QStringLiteral("login_forgot_password")),
+                              QString(),
                               [self] {
                                   if (!self)
                                       return;
@@ -23,11 +24,16 @@ LoginForgotPasswordLink::LoginForgotPasswordLink(bool dark, QWidget *parent)
                               },
                               this);
     button_->setObjectName(QStringLiteral("loginForgotPasswordLink"));
-    VyrelButton::StyleDelta delta;
-    delta.contentHeight = 32;
-    delta.horizontalInset = 8;
-    delta.foreground = KorvalineVyrelTheme::resolve(dark).colors.primary;
-    button_->setStyleDelta(delta);
+    VyrelThemeScope::followLanguage(button_, [this] {
+        button_->setText(LabelTranslation::translate(QStringLiteral("login_forgot_password")));
+    });
+    VyrelThemeScope::followTheme(button_, [this] {
+        VyrelButton::StyleDelta delta;
+        delta.contentHeight = 32;
+        delta.horizontalInset = 8;
+        delta.foreground = VyrelThemeScope::current().colors.primary;
+        button_->setStyleDelta(delta);
+    });
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 0);

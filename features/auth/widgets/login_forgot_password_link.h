@@ -9,7 +9,7 @@ class LoginForgotPasswordLink : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoginForgotPasswordLink(bool dark, QWidget *parent = nullptr);
+    explicit LoginForgotPasswordLink(QWidget *parent = nullptr);
 
     VyrelButton *button() const { return button_; }
 

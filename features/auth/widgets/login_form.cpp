@@ -1,5 +1,6 @@
 #include "features/auth/widgets/login_form.h"
 
+#include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/utils/login_form_validation.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
@@ -8,22 +9,17 @@
 
 #include <QVBoxLayout>
 
-LoginForm::LoginForm(bool dark, std::shared_ptr<QString> email, std::shared_ptr<QString> password,
-                     bool loading, bool backendAvailable, std::function<void()> onSubmit,
+LoginForm::LoginForm(bool loading, bool backendAvailable, std::function<void()> onSubmit,
                      QWidget *parent)
     : QWidget(parent)
     , formState_(this)
 {
-    AuthFormInputFieldSpec emailSpec;
-    emailSpec.textController = std::move(email);
-    emailSpec.labelKey = QStringLiteral("email");
-    emailSpec.email = true;
-    emailSpec.autofillHints = {QStringLiteral("username"), QStringLiteral("email")};
-    emailSpec.textInputAction = AuthFormInputFieldSpec::InputAction::next;
-    emailSpec.validator = [](const QString &text) { return LoginFormValidation::validateEmail(text); };
+    const AuthFormInputFieldSpec emailSpec = AuthFormInputFieldSpec::emailField(
+        {QStringLiteral("username"), QStringLiteral("email")},
+        AuthFormInputFieldSpec::InputAction::next,
+        [](const QString &text) { return LoginFormValidation::validateEmail(text); });
 
     AuthFormInputFieldSpec passwordSpec;
-    passwordSpec.textController = std::move(password);
     passwordSpec.labelKey = QStringLiteral("login_password");
     passwordSpec.obscured = true;
     passwordSpec.autofillHints = {QStringLiteral("password")};
@@ -36,22 +32,32 @@ LoginForm::LoginForm(bool dark, std::shared_ptr<QString> email, std::shared_ptr<
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    inputs_ = new AuthFormInputGroup(dark, {emailSpec, passwordSpec}, this);
+    inputs_ = new AuthFormInputGroup({emailSpec, passwordSpec}, this);
     column->addWidget(inputs_);
     if (backendAvailable) {
-        forgotPassword_ = new LoginForgotPasswordLink(dark, this);
+        forgotPassword_ = new LoginForgotPasswordLink(this);
         column->addWidget(forgotPassword_);
     }
     column->addSpacing(backendAvailable ? 8 : 20);
     // The button takes the keyboard focus when it is not busy, so Enter signs in at once.
     submit_ = new AuthLoadingPrimaryButton(loading, QStringLiteral("login_submit"),
-                                           std::move(onSubmit), dark, !loading, this);
+                                           std::move(onSubmit), !loading, this);
     submit_->setObjectName(QStringLiteral("loginSubmitButton"));
     column->addWidget(submit_);
     if (backendAvailable) {
-        createAccount_ = new LoginCreateAccountLink(dark, this);
+        createAccount_ = new LoginCreateAccountLink(this);
         column->addWidget(createAccount_);
     }
+}
+
+QString LoginForm::email() const
+{
+    return inputs_->fields().at(0)->text();
+}
+
+QString LoginForm::password() const
+{
+    return inputs_->fields().at(1)->text();
 }
 
 void LoginForm::setLoading(bool loading)

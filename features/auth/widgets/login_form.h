@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
@@ -19,13 +18,14 @@ class LoginForm : public QWidget {
     Q_OBJECT
 
 public:
-    LoginForm(bool dark, std::shared_ptr<QString> email, std::shared_ptr<QString> password,
-              bool loading, bool backendAvailable, std::function<void()> onSubmit,
+    LoginForm(bool loading, bool backendAvailable, std::function<void()> onSubmit,
               QWidget *parent = nullptr);
 
     AppFormState &formState() { return formState_; }
     AuthFormInputGroup *inputs() const { return inputs_; }
     AuthLoadingPrimaryButton *submitButton() const { return submit_; }
+    QString email() const;
+    QString password() const;
     // Null when absent.
     LoginForgotPasswordLink *forgotPasswordLink() const { return forgotPassword_; }
     LoginCreateAccountLink *createAccountLink() const { return createAccount_; }

@@ -4,6 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/constants/login_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 
@@ -36,18 +37,16 @@ QString themeLabelFor(AppSettings::ThemeMode mode)
 
 } // namespace
 
-LoginPreferenceToolbar::LoginPreferenceToolbar(bool dark, QWidget *parent)
+LoginPreferenceToolbar::LoginPreferenceToolbar(QWidget *parent)
     : QWidget(parent)
 {
     AppSettings &settings = AppSettings::instance();
-    const QString current = LabelTranslation::canonicalLanguageCode(settings.locale());
 
     QList<QVariant> languages;
     for (const QString &code : LoginConstants::languageCodes())
         languages.append(code);
     language_ = new AppIconPopupMenuButton(
-        dark, LabelTranslation::translate(QStringLiteral("app_language")), std::nullopt,
-        LoginConstants::languageButtonLabelFor(current), languages, current,
+        QString(), std::nullopt, std::nullopt, languages, QVariant(),
         [](const QVariant &code) { return languageLabelFor(code.toString()); },
         [](const QVariant &code) { AppSettings::instance().setLocale(code.toString()); }, this);
     language_->setObjectName(QStringLiteral("loginLanguageMenu"));
@@ -56,9 +55,7 @@ LoginPreferenceToolbar::LoginPreferenceToolbar(bool dark, QWidget *parent)
                                    QVariant::fromValue(AppSettings::ThemeMode::Light),
                                    QVariant::fromValue(AppSettings::ThemeMode::Dark)};
     theme_ = new AppIconPopupMenuButton(
-        dark, LabelTranslation::translate(QStringLiteral("is_dark_theme")),
-        themeIconFor(settings.themeMode()), std::nullopt, modes,
-        QVariant::fromValue(settings.themeMode()),
+        QString(), std::nullopt, std::nullopt, modes, QVariant(),
         [](const QVariant &mode) { return themeLabelFor(mode.value<AppSettings::ThemeMode>()); },
         [](const QVariant &mode) {
             AppSettings::instance().setThemeMode(mode.value<AppSettings::ThemeMode>());
@@ -71,6 +68,21 @@ LoginPreferenceToolbar::LoginPreferenceToolbar(bool dark, QWidget *parent)
     row->addWidget(language_);
     row->addStretch(1);
     row->addWidget(theme_);
+
+    connect(&settings, &AppSettings::themeModeChanged, this, &LoginPreferenceToolbar::refresh);
+    VyrelThemeScope::followLanguage(this, [this] { refresh(); });
+}
+
+void LoginPreferenceToolbar::refresh()
+{
+    const AppSettings &settings = AppSettings::instance();
+    const QString language = LabelTranslation::canonicalLanguageCode(settings.locale());
+    language_->setFace(LabelTranslation::translate(QStringLiteral("app_language")), std::nullopt,
+                       LoginConstants::languageButtonLabelFor(language));
+    language_->setSelected(language);
+    theme_->setFace(LabelTranslation::translate(QStringLiteral("is_dark_theme")),
+                    themeIconFor(settings.themeMode()), std::nullopt);
+    theme_->setSelected(QVariant::fromValue(settings.themeMode()));
 }
 
 QString LoginPreferenceToolbar::languageLabelFor(const QString &languageCode)

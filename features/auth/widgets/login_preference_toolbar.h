@@ -10,7 +10,7 @@ class LoginPreferenceToolbar : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoginPreferenceToolbar(bool dark, QWidget *parent = nullptr);
+    explicit LoginPreferenceToolbar(QWidget *parent = nullptr);
 
     AppIconPopupMenuButton *languageMenu() const { return language_; }
     AppIconPopupMenuButton *themeMenu() const { return theme_; }
@@ -18,6 +18,8 @@ public:
 private:
     // The language's own name from its own table ("Türkçe" for Turkish), else the code.
     static QString languageLabelFor(const QString &languageCode);
+    // Shows the stored language and theme mode, in the current language.
+    void refresh();
 
     AppIconPopupMenuButton *language_;
     AppIconPopupMenuButton *theme_;

@@ -2,7 +2,9 @@
 
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,16 +15,10 @@ namespace {
 constexpr qreal kBorderWidth = 1.5;
 constexpr qreal kRadius = 8;
 
-QColor borderRed(bool dark)
-{
-    return dark ? QColor::fromRgba(0xFFF87171) : QColor::fromRgba(0xFFDC2626);
-}
-
 } // namespace
 
-LoginSessionRevocationBanner::LoginSessionRevocationBanner(bool dark, QWidget *parent)
+LoginSessionRevocationBanner::LoginSessionRevocationBanner(QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
@@ -30,7 +26,8 @@ LoginSessionRevocationBanner::LoginSessionRevocationBanner(bool dark, QWidget *p
     column->setSpacing(4);
     connect(&SessionRevocationNoticeStore::instance(), &SessionRevocationNoticeStore::noticeChanged,
             this, &LoginSessionRevocationBanner::rebuild);
-    rebuild();
+    // Its lines are few and made from the notice, so a new language simply makes them anew.
+    VyrelThemeScope::followLanguage(this, [this] { rebuild(); });
 }
 
 void LoginSessionRevocationBanner::rebuild()
@@ -46,7 +43,6 @@ void LoginSessionRevocationBanner::rebuild()
     if (!notice)
         return;
 
-    const VyrelColorScheme colors = KorvalineVyrelTheme::resolve(dark_).colors;
     auto makeLine = [&](const QString &text, int px, bool strong) {
         auto *label = new QLabel(text, this);
         QFont f(QStringLiteral("Inter"));
@@ -55,8 +51,8 @@ void LoginSessionRevocationBanner::rebuild()
             f.setWeight(QFont::DemiBold);
         label->setFont(f);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg((strong ? colors.foreground : colors.mutedForeground).name()));
+        VyrelThemeScope::colorLabel(label, strong ? &VyrelColorScheme::foreground
+                                                  : &VyrelColorScheme::mutedForeground);
         layout()->addWidget(label);
         return label;
     };
@@ -86,7 +82,7 @@ void LoginSessionRevocationBanner::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal h = kBorderWidth / 2;
-    p.setPen(QPen(borderRed(dark_), kBorderWidth));
-    p.setBrush(KorvalineVyrelTheme::resolve(dark_).colors.card);
+    p.setPen(QPen(AppUiColorConstants::alertBorder(VyrelThemeScope::isDark()), kBorderWidth));
+    p.setBrush(VyrelThemeScope::current().colors.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), kRadius, kRadius);
 }

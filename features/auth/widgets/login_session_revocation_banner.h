@@ -11,7 +11,7 @@ class LoginSessionRevocationBanner : public QWidget {
     Q_OBJECT
 
 public:
-    explicit LoginSessionRevocationBanner(bool dark, QWidget *parent = nullptr);
+    explicit LoginSessionRevocationBanner(QWidget *parent = nullptr);
 
     QLabel *messageLabel() const { return message_; }
     // Null when the line is not shown.
@@ -24,7 +24,6 @@ protected:
 private:
     void rebuild();
 
-    bool dark_;
     QLabel *message_ = nullptr;
     QLabel *device_ = nullptr;
     QLabel *ip_ = nullptr;

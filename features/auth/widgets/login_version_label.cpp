@@ -4,18 +4,18 @@
 #include "core/utils/detached_task.h"
 #include "features/auth/utils/login_version_label_helper.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
 
-LoginVersionLabel::LoginVersionLabel(bool dark, QWidget *parent)
+LoginVersionLabel::LoginVersionLabel(QWidget *parent)
     : QLabel(parent)
 {
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(10);
     setFont(f);
     setAlignment(Qt::AlignHCenter);
-    setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                      .arg(KorvalineVyrelTheme::resolve(dark).colors.mutedForeground.name()));
+    VyrelThemeScope::colorLabel(this, &VyrelColorScheme::mutedForeground);
 }
 
 void LoginVersionLabel::showEvent(QShowEvent *event)

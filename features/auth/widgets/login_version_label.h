@@ -9,7 +9,7 @@ class LoginVersionLabel : public QLabel {
     Q_OBJECT
 
 public:
-    explicit LoginVersionLabel(bool dark, QWidget *parent = nullptr);
+    explicit LoginVersionLabel(QWidget *parent = nullptr);
 
     const std::optional<QString> &version() const { return version_; }
 

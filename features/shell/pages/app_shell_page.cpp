@@ -58,11 +58,10 @@ AppShellPage::AppShellPage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&AppShellController::instance(), &AppShellController::selectedTabChanged, this,
             &AppShellPage::rebuild);
-    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
-            &AppShellPage::rebuild);
     connect(&AuthController::instance(), &AuthController::currentUserChanged, this,
             &AppShellPage::rebuild);
-    connect(&AppSettings::instance(), &AppSettings::localeChanged, this, &AppShellPage::retranslate);
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::languageChanged, this,
+            &AppShellPage::retranslate);
     rebuild();
 }
 
@@ -99,7 +98,7 @@ void AppShellPage::showWaiting(bool waiting)
         auto *grid = new QGridLayout(body);
         grid->addWidget(new AppCircularProgress(32, VyrelThemeScope::current().colors.primary),
                         0, 0, Qt::AlignCenter);
-        waiting_ = new AppPageScaffold(VyrelThemeScope::isDark(), body, nullptr,
+        waiting_ = new AppPageScaffold(body, nullptr,
                                        AppGlassInsetMode::mediaQuery, this);
         waiting_->setObjectName(QStringLiteral("shellWaitingPage"));
         layout()->addWidget(waiting_);
@@ -117,13 +116,10 @@ void AppShellPage::showWaiting(bool waiting)
 void AppShellPage::rebuild()
 {
     const std::optional<AppUser> user = AppShellCurrentUser::get();
-    const bool dark = VyrelThemeScope::isDark();
     entries_ = AppShellNavDestinations::entriesFor(user);
     if (entries_.isEmpty()) {
         // Nobody signed in while connected: only a progress indicator, and back does nothing.
         showWaiting(true);
-        if (auto *scaffold = qobject_cast<AppPageScaffold *>(waiting_))
-            scaffold->setDark(dark);
         return;
     }
     showWaiting(false);
@@ -151,7 +147,7 @@ void AppShellPage::rebuild()
     const QList<AppShellTabPager::Page> pages = pagesFor(entries_);
     if (!shell_) {
         pager_ = new AppShellTabPager(navIndex, axis, pages);
-        shell_ = new DashboardShell(entries_, navIndex, dark,
+        shell_ = new DashboardShell(entries_, navIndex,
                                     [this](int index) { onDestinationSelected(index); }, pager_,
                                     this);
         layout()->addWidget(shell_);
@@ -163,7 +159,7 @@ void AppShellPage::rebuild()
     } else {
         pager_->configure(navIndex, pages);
     }
-    shell_->update(entries_, navIndex, dark);
+    shell_->update(entries_, navIndex);
 }
 
 void AppShellPage::retranslate()

@@ -12,9 +12,9 @@ constexpr int kBottom = 4;
 } // namespace
 
 DashboardBottomNavigationBar::DashboardBottomNavigationBar(const QList<AppShellNavEntry> &entries,
-                                                           int selectedIndex, bool dark,
+                                                           int selectedIndex,
                                                            OnSelected onSelected, QWidget *parent)
-    : DashboardNavSurface(DashboardNavItem::Style::bottom, entries, selectedIndex, dark,
+    : DashboardNavSurface(DashboardNavItem::Style::bottom, entries, selectedIndex,
                           std::move(onSelected), parent)
 {
     setObjectName(QStringLiteral("dashboardBottomNavigationBar"));

@@ -9,7 +9,7 @@ class DashboardBottomNavigationBar : public DashboardNavSurface {
 
 public:
     DashboardBottomNavigationBar(const QList<AppShellNavEntry> &entries, int selectedIndex,
-                                 bool dark, OnSelected onSelected, QWidget *parent = nullptr);
+                                 OnSelected onSelected, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 

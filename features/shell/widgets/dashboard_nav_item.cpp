@@ -3,6 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "features/shell/widgets/dashboard_nav_icon.h"
 #include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>
@@ -27,13 +28,12 @@ QFont labelFont(DashboardNavItem::Style style)
 } // namespace
 
 DashboardNavItem::DashboardNavItem(Style style, const AppShellNavEntry &entry, int index,
-                                   bool selected, bool dark, QWidget *parent)
+                                   bool selected, QWidget *parent)
     : QAbstractButton(parent)
     , style_(style)
     , entry_(entry)
     , index_(index)
     , selected_(selected)
-    , dark_(dark)
 {
     setObjectName(QStringLiteral("navItem_%1").arg(index));
     setCursor(Qt::PointingHandCursor);
@@ -57,12 +57,6 @@ void DashboardNavItem::setSelectedItem(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
-    update();
-}
-
-void DashboardNavItem::setDark(bool dark)
-{
-    dark_ = dark;
     update();
 }
 
@@ -109,8 +103,8 @@ void DashboardNavItem::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor active = AppUiColorConstants::navActiveFg(dark_);
-    const QColor labelColor = selected_ ? active : AppUiColorConstants::navInactiveFg(dark_);
+    const QColor active = AppUiColorConstants::navActiveFg(VyrelThemeScope::isDark());
+    const QColor labelColor = selected_ ? active : AppUiColorConstants::navInactiveFg(VyrelThemeScope::isDark());
     // Items keep a transparent background: selection shows in the filled glyph and the label
     // colour. Only keyboard focus gets a ring, so Tab navigation stays visible.
     if (hasFocus() && keyboardFocus_) {

@@ -13,12 +13,11 @@ public:
     enum class Style { sidebar, rail, bottom };
 
     DashboardNavItem(Style style, const AppShellNavEntry &entry, int index, bool selected,
-                     bool dark, QWidget *parent = nullptr);
+                     QWidget *parent = nullptr);
 
     int index() const { return index_; }
     bool isSelectedItem() const { return selected_; }
     void setSelectedItem(bool selected);
-    void setDark(bool dark);
     void retranslate();
 
     QSize sizeHint() const override;
@@ -35,7 +34,6 @@ private:
     AppShellNavEntry entry_;
     int index_;
     bool selected_;
-    bool dark_;
     bool hovered_ = false;
     bool keyboardFocus_ = false;
     QString label_;

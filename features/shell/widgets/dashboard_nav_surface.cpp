@@ -2,13 +2,12 @@
 
 DashboardNavSurface::DashboardNavSurface(DashboardNavItem::Style style,
                                          const QList<AppShellNavEntry> &entries,
-                                         int selectedIndex, bool dark, OnSelected onSelected,
+                                         int selectedIndex, OnSelected onSelected,
                                          QWidget *parent)
     : QWidget(parent)
     , style_(style)
     , entries_(entries)
     , selectedIndex_(selectedIndex)
-    , dark_(dark)
     , onSelected_(std::move(onSelected))
 {
 }
@@ -18,7 +17,7 @@ void DashboardNavSurface::rebuildItems()
     qDeleteAll(items_);
     items_.clear();
     for (int i = 0; i < entries_.size(); ++i) {
-        auto *item = new DashboardNavItem(style_, entries_.at(i), i, i == selectedIndex_, dark_, this);
+        auto *item = new DashboardNavItem(style_, entries_.at(i), i, i == selectedIndex_, this);
         connect(item, &QAbstractButton::clicked, this, [this, i] {
             if (onSelected_)
                 onSelected_(i);
@@ -45,15 +44,6 @@ void DashboardNavSurface::setSelectedIndex(int index)
     selectedIndex_ = index;
     for (DashboardNavItem *item : std::as_const(items_))
         item->setSelectedItem(item->index() == index);
-}
-
-void DashboardNavSurface::setDark(bool dark)
-{
-    dark_ = dark;
-    for (DashboardNavItem *item : std::as_const(items_))
-        item->setDark(dark);
-    onDarkChanged();
-    update();
 }
 
 void DashboardNavSurface::retranslate()

@@ -9,7 +9,7 @@
 #include <functional>
 
 // What the sidebar, the rail and the bottom bar share: one item per entry, the selected index,
-// the dark flag and the selection callback (given the navigation index).
+// and the selection callback (given the navigation index).
 class DashboardNavSurface : public QWidget {
     Q_OBJECT
 
@@ -19,18 +19,15 @@ public:
     void setEntries(const QList<AppShellNavEntry> &entries, int selectedIndex);
     void setSelectedIndex(int index);
     int selectedIndex() const { return selectedIndex_; }
-    void setDark(bool dark);
-    bool isDark() const { return dark_; }
     void retranslate();
     const QList<DashboardNavItem *> &items() const { return items_; }
     const QList<AppShellNavEntry> &entries() const { return entries_; }
 
 protected:
     DashboardNavSurface(DashboardNavItem::Style style, const QList<AppShellNavEntry> &entries,
-                        int selectedIndex, bool dark, OnSelected onSelected, QWidget *parent);
+                        int selectedIndex, OnSelected onSelected, QWidget *parent);
     // Places the items; called after they change.
     virtual void placeItems() = 0;
-    virtual void onDarkChanged() {}
 
 private:
     void rebuildItems();
@@ -38,7 +35,6 @@ private:
     DashboardNavItem::Style style_;
     QList<AppShellNavEntry> entries_;
     int selectedIndex_;
-    bool dark_;
     OnSelected onSelected_;
     QList<DashboardNavItem *> items_;
 };

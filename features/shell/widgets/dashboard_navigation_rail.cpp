@@ -1,13 +1,15 @@
 #include "features/shell/widgets/dashboard_navigation_rail.h"
 
 #include "ui/glass/app_glass_chrome.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 
 DashboardNavigationRail::DashboardNavigationRail(const QList<AppShellNavEntry> &entries,
-                                                 int selectedIndex, bool dark,
+                                                 int selectedIndex,
                                                  OnSelected onSelected, QWidget *parent)
-    : DashboardNavSurface(DashboardNavItem::Style::rail, entries, selectedIndex, dark,
+    : DashboardNavSurface(DashboardNavItem::Style::rail, entries, selectedIndex,
                           std::move(onSelected), parent)
 {
     // Desktop windows have no left system inset to add.
@@ -35,8 +37,7 @@ void DashboardNavigationRail::resizeEvent(QResizeEvent *event)
 void DashboardNavigationRail::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading, isDark());
-    QColor line = QColor::fromRgba(isDark() ? 0xFF2E2E3A : 0xFFD0D5DD);
-    line.setAlphaF(0.35);
-    p.fillRect(QRectF(width() - 1, 0, 1, height()), line);
+    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading);
+    p.fillRect(QRectF(width() - 1, 0, 1, height()),
+               AppUiColorConstants::navEdgeLine(VyrelThemeScope::isDark()));
 }

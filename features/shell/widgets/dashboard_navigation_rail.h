@@ -9,7 +9,7 @@ class DashboardNavigationRail : public DashboardNavSurface {
 public:
     static constexpr int railWidth = 72;
 
-    DashboardNavigationRail(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark,
+    DashboardNavigationRail(const QList<AppShellNavEntry> &entries, int selectedIndex,
                             OnSelected onSelected, QWidget *parent = nullptr);
 
 protected:

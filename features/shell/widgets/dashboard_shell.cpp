@@ -9,6 +9,7 @@
 #include "ui/shell/app_shell_controller.h"
 #include "ui/shell/app_shell_layout.h"
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 
@@ -22,12 +23,11 @@ DashboardShell::Surface DashboardShell::surfaceFor(const QSizeF &windowSize)
 }
 
 DashboardShell::DashboardShell(const QList<AppShellNavEntry> &entries, int selectedIndex,
-                               bool dark, DashboardNavSurface::OnSelected onSelected,
+                               DashboardNavSurface::OnSelected onSelected,
                                QWidget *content, QWidget *parent)
     : QWidget(parent)
     , entries_(entries)
     , selectedIndex_(selectedIndex)
-    , dark_(dark)
     , onSelected_(std::move(onSelected))
     , content_(content)
     , surface_(Surface::sidebar)
@@ -40,21 +40,12 @@ DashboardShell::DashboardShell(const QList<AppShellNavEntry> &entries, int selec
             [this] { syncChrome(false); });
 }
 
-void DashboardShell::update(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark)
+void DashboardShell::update(const QList<AppShellNavEntry> &entries, int selectedIndex)
 {
     entries_ = entries;
     selectedIndex_ = selectedIndex;
-    const bool darkChanged = dark != dark_;
-    dark_ = dark;
-    if (navigation_) {
+    if (navigation_)
         navigation_->setEntries(entries, selectedIndex);
-        if (darkChanged)
-            navigation_->setDark(dark);
-    }
-    if (bottomHost_ && darkChanged)
-        bottomHost_->setDark(dark);
-    if (darkChanged)
-        QWidget::update();
 }
 
 void DashboardShell::setContent(QWidget *content)
@@ -101,14 +92,14 @@ void DashboardShell::rebuildFrame()
     }
     switch (surface_) {
     case Surface::sidebar:
-        navigation_ = new DashboardSidebar(entries_, selectedIndex_, dark_, onSelected_, this);
+        navigation_ = new DashboardSidebar(entries_, selectedIndex_, onSelected_, this);
         break;
     case Surface::rail:
-        navigation_ = new DashboardNavigationRail(entries_, selectedIndex_, dark_, onSelected_, this);
+        navigation_ = new DashboardNavigationRail(entries_, selectedIndex_, onSelected_, this);
         break;
     case Surface::bottomBar: {
-        navigation_ = new DashboardBottomNavigationBar(entries_, selectedIndex_, dark_, onSelected_);
-        bottomHost_ = new AppGlassOverlayHost(AppGlassEdge::bottom, dark_, navigation_, content_,
+        navigation_ = new DashboardBottomNavigationBar(entries_, selectedIndex_, onSelected_);
+        bottomHost_ = new AppGlassOverlayHost(AppGlassEdge::bottom, navigation_, content_,
                                               std::nullopt, AppGlassInsetMode::mediaQuery, true,
                                               this);
         bottomHost_->show();
@@ -153,5 +144,5 @@ void DashboardShell::resizeEvent(QResizeEvent *event)
 
 void DashboardShell::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(dark_));
+    QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
 }

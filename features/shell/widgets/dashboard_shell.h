@@ -16,11 +16,11 @@ class DashboardShell : public QWidget {
 public:
     enum class Surface { sidebar, rail, bottomBar };
 
-    DashboardShell(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark,
+    DashboardShell(const QList<AppShellNavEntry> &entries, int selectedIndex,
                    DashboardNavSurface::OnSelected onSelected, QWidget *content,
                    QWidget *parent = nullptr);
 
-    void update(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark);
+    void update(const QList<AppShellNavEntry> &entries, int selectedIndex);
     // Replaces the content (a fresh pager after a change of slide axis).
     void setContent(QWidget *content);
     QWidget *content() const { return content_; }
@@ -43,7 +43,6 @@ private:
 
     QList<AppShellNavEntry> entries_;
     int selectedIndex_;
-    bool dark_;
     DashboardNavSurface::OnSelected onSelected_;
     QPointer<QWidget> content_;
     Surface surface_;

@@ -3,6 +3,8 @@
 #include "core/localization/label_translation.h"
 #include "ui/glass/app_glass_chrome.h"
 #include "ui/theme/app_brand_icon.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,18 +19,11 @@ constexpr int kBrandBelow = 24;
 constexpr int kItemGap = 4;
 constexpr int kBrandHeight = 28;
 
-QColor edgeLine(bool dark)
-{
-    QColor c = QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD);
-    c.setAlphaF(0.35);
-    return c;
-}
-
 } // namespace
 
 DashboardSidebar::DashboardSidebar(const QList<AppShellNavEntry> &entries, int selectedIndex,
-                                   bool dark, OnSelected onSelected, QWidget *parent)
-    : DashboardNavSurface(DashboardNavItem::Style::sidebar, entries, selectedIndex, dark,
+                                   OnSelected onSelected, QWidget *parent)
+    : DashboardNavSurface(DashboardNavItem::Style::sidebar, entries, selectedIndex,
                           std::move(onSelected), parent)
     , brand_(new QWidget(this))
     , name_(new QLabel(brand_))
@@ -46,7 +41,7 @@ DashboardSidebar::DashboardSidebar(const QList<AppShellNavEntry> &entries, int s
     name_->setObjectName(QStringLiteral("sidebarProductName"));
     row->addWidget(name_, 1, Qt::AlignVCenter);
     retranslateBrand();
-    onDarkChanged();
+    VyrelThemeScope::colorLabel(name_, &VyrelColorScheme::foreground);
     setEntries(entries, selectedIndex);
     if (items().isEmpty())
         placeItems();
@@ -55,12 +50,6 @@ DashboardSidebar::DashboardSidebar(const QList<AppShellNavEntry> &entries, int s
 void DashboardSidebar::retranslateBrand()
 {
     name_->setText(LabelTranslation::translate(QStringLiteral("app_name")));
-}
-
-void DashboardSidebar::onDarkChanged()
-{
-    name_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(isDark() ? QStringLiteral("#FFFFFF") : QStringLiteral("#1A2744")));
 }
 
 void DashboardSidebar::placeItems()
@@ -83,6 +72,7 @@ void DashboardSidebar::resizeEvent(QResizeEvent *event)
 void DashboardSidebar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading, isDark());
-    p.fillRect(QRectF(width() - 1, 0, 1, height()), edgeLine(isDark()));
+    AppGlassChrome::paintGlass(p, rect(), AppGlassEdge::leading);
+    p.fillRect(QRectF(width() - 1, 0, 1, height()),
+               AppUiColorConstants::navEdgeLine(VyrelThemeScope::isDark()));
 }

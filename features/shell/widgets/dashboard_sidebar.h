@@ -12,14 +12,13 @@ class DashboardSidebar : public DashboardNavSurface {
 public:
     static constexpr int sidebarWidth = 240;
 
-    DashboardSidebar(const QList<AppShellNavEntry> &entries, int selectedIndex, bool dark,
+    DashboardSidebar(const QList<AppShellNavEntry> &entries, int selectedIndex,
                      OnSelected onSelected, QWidget *parent = nullptr);
 
     void retranslateBrand();
 
 protected:
     void placeItems() override;
-    void onDarkChanged() override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

@@ -66,6 +66,20 @@ TEST_F(AuthControllerTest, SignInPublishesTheFoundersRecordAndSelectsItsTenant)
                                      "auth_gate_loading_user_profile"}));
 }
 
+TEST_F(AuthControllerTest, OneMalformedMemberRecordDoesNotStopTheFirmsSignIn)
+{
+    const auto [company, uid] = registerFirm(QStringLiteral("owner@firm.test"));
+    // Written past the rules (an older build, a repair by hand): a name that is no text.
+    succeed(store->doc(QStringLiteral("companies/%1/users/broken").arg(company)).set({{"id", "broken"}, {"name", 42}, {"email", "b@firm.test"}}));
+    LogCapture log;
+    EXPECT_FALSE(signIn(QStringLiteral("owner@firm.test")));
+    ASSERT_TRUE(controller().currentUser().has_value());
+    EXPECT_EQ(controller().currentUser()->id(), uid);
+    const QStringList lines = log.captured();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &line) { return line.startsWith(QStringLiteral("User record skipped: broken (")); }))
+        << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AuthControllerTest, AnUnverifiedFounderIsHeldAtVerificationWithoutAUser)
 {
     TenantRegistrationService registration;

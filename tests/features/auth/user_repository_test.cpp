@@ -35,7 +35,8 @@ protected:
     int fullyWritten(const QString &company)
     {
         int written = 0;
-        for (const auto &doc : valueOf(store->collection(QStringLiteral("companies/%1/users").arg(company)).get()).docs())
+        const cloud::QuerySnapshot users = valueOf(store->collection(QStringLiteral("companies/%1/users").arg(company)).get());
+        for (const auto &doc : users.docs())
             written += doc.data().size() == 15 ? 1 : 0;
         return written;
     }
@@ -102,7 +103,7 @@ TEST_F(UserRepositoryTest, MigrationsWriteEveryUserBackOnlyWhenSomethingChanged)
     EXPECT_EQ(fullyWritten(company), 3);
 }
 
-TEST_F(UserRepositoryTest, AStaffMembersReadRepairsInMemoryWhenTheBackEndRefusesTheWriteBack)
+TEST_F(UserRepositoryTest, AStaffMembersReadStoresTheManagerRepair)
 {
     const auto [company, founder] = registerFirm(QStringLiteral("founder@firm.test"));
     addStaff(company, QStringLiteral("clerk@firm.test"), {{"createQuotes", true}});
@@ -112,8 +113,10 @@ TEST_F(UserRepositoryTest, AStaffMembersReadRepairsInMemoryWhenTheBackEndRefuses
     succeed(CompanyContext::instance().resolve(company, QStringLiteral("modular_tank")));
     const QList<AppUser> read = valueOf(FirestoreUserRepository().getUsers());
     EXPECT_TRUE(resolveAppUserById(read, founder)->viewFinancialRecords());
+    // Giving a manager the rights that being a manager implies is the one change of another
+    // user's record the back end takes from a clerk.
     const auto stored = valueOf(store->doc(QStringLiteral("companies/%1/users/%2").arg(company, founder)).get());
-    EXPECT_FALSE(stored.get(QStringLiteral("viewFinancialRecords")).toBool());
+    EXPECT_TRUE(stored.get(QStringLiteral("viewFinancialRecords")).toBool());
 }
 
 TEST_F(UserRepositoryTest, WatchEmitsTheMigratedListOnEveryChange)

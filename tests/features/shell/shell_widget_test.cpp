@@ -1,3 +1,4 @@
+#include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/widgets/dashboard_nav_item.h"
@@ -115,10 +116,23 @@ TEST_F(ShellWidgetTest, TheDarkThemeRepaintsWithoutARestart)
     connected();
     auto page = show(user().withIsManager(true), {1280, 720});
     auto pixel = [&] { return page->grab().toImage().pixelColor(900, 700).rgb(); };
+    // A spot of the sidebar below its items: glass over the page colour.
+    auto navigationPixel = [&] { return page->grab().toImage().pixelColor(100, 700).rgb(); };
     EXPECT_EQ(pixel(), QColor::fromRgba(0xFFF0F2F5).rgb());
+    const QRgb lightNavigation = navigationPixel();
     // The user picks the dark theme in the settings; the open shell follows at once.
     AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Dark);
     EXPECT_TRUE(VyrelThemeScope::isDark());
-    EXPECT_TRUE(page->dashboard()->navigation()->isDark());
+    EXPECT_NE(navigationPixel(), lightNavigation);
     EXPECT_EQ(pixel(), QColor::fromRgba(0xFF121218).rgb());
+
+    // A new language relabels the same navigation items in place.
+    DashboardNavItem *first = item(*page, 0);
+    ASSERT_NE(first, nullptr);
+    const QString key = page->entries().first().destination.labelKey;
+    for (const QString language : {QStringLiteral("en"), QStringLiteral("tr")}) {
+        AppSettings::instance().setLocale(language);
+        EXPECT_EQ(item(*page, 0), first);
+        EXPECT_EQ(first->accessibleName(), LabelTranslation::translate(key, language));
+    }
 }

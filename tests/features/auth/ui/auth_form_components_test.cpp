@@ -41,26 +41,21 @@ TEST(AuthFormComponentsTest, EmailValidatorTable)
             << c.text.value_or(QStringLiteral("<absent>")).toStdString();
 }
 
-TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInController)
+TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndStartsWithTheGivenText)
 {
     AppSettings::instance(); // its first use sets the language; the labels are read after that
-    auto email = std::make_shared<QString>(QStringLiteral("kept@example.com"));
-    auto password = std::make_shared<QString>();
-    auto name = std::make_shared<QString>();
     int submits = 0;
     std::vector<AuthFormInputFieldSpec> fields(3);
-    fields[0].textController = email;
+    fields[0].text = QStringLiteral("kept@example.com");
     fields[0].labelKey = QStringLiteral("email");
     fields[0].email = true;
     fields[0].autofillHints = {QStringLiteral("email")};
-    fields[1].textController = password;
     fields[1].labelKey = QStringLiteral("login_password");
     fields[1].obscured = true;
-    fields[2].textController = name;
     fields[2].labelKey = QStringLiteral("app_name");
     fields[2].submitAction = [&submits] { ++submits; };
 
-    AuthFormInputGroup group(false, fields);
+    AuthFormInputGroup group(fields);
     ASSERT_EQ(group.fields().size(), 3);
     EXPECT_TRUE(group.isAutofillGroup());
     const auto &f = group.fields();
@@ -74,10 +69,10 @@ TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInControll
     EXPECT_EQ(f[2]->options().capitalization, AppTextCapitalization::sentences);
     EXPECT_EQ(f[0]->options().label, LabelTranslation::translate(QStringLiteral("email")));
 
-    // The page's text is the field's starting text, and typing writes back to it.
+    // The described text is the field's starting text, and the field keeps what is typed.
     EXPECT_EQ(f[0]->text(), QStringLiteral("kept@example.com"));
     QTest::keyClicks(f[1]->editor(), QStringLiteral("secret"));
-    EXPECT_EQ(*password, QStringLiteral("secret"));
+    EXPECT_EQ(f[1]->text(), QStringLiteral("secret"));
 
     QTest::keyClick(f[2]->editor(), Qt::Key_Return);
     EXPECT_EQ(submits, 1);
@@ -85,22 +80,20 @@ TEST(AuthFormComponentsTest, GroupPicksActionsAndKeyboardsAndKeepsTextInControll
     // An explicit action wins over the position rule.
     fields[0].textInputAction = AuthFormInputFieldSpec::InputAction::done;
     fields[2].textInputAction = AuthFormInputFieldSpec::InputAction::next;
-    AuthFormInputGroup explicitGroup(true, fields);
+    AuthFormInputGroup explicitGroup(fields);
     EXPECT_EQ(explicitGroup.fields()[0]->options().inputAction, AppTextInputAction::done);
     EXPECT_EQ(explicitGroup.fields()[2]->options().inputAction, AppTextInputAction::next);
 }
 
 TEST(AuthFormComponentsTest, GroupShowsValidatorKeysAsTextOnlyWhenTheFormValidates)
 {
-    auto email = std::make_shared<QString>();
     AuthFormInputFieldSpec described;
-    described.textController = email;
     described.labelKey = QStringLiteral("email");
     described.email = true;
     described.validator = [](const QString &t) { return LoginFormValidation::validateEmail(t); };
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
-    auto *group = new AuthFormInputGroup(false, {described});
+    auto *group = new AuthFormInputGroup({described});
     layout->addWidget(group);
     AppLabeledTextField *field = group->fields().first();
 
@@ -118,8 +111,7 @@ TEST(AuthFormComponentsTest, GroupShowsValidatorKeysAsTextOnlyWhenTheFormValidat
 TEST(AuthFormComponentsTest, LoadingButtonIgnoresPressesAndShowsPleaseWait)
 {
     int presses = 0;
-    AuthLoadingPrimaryButton button(true, QStringLiteral("login_submit"), [&presses] { ++presses; },
-                                    false);
+    AuthLoadingPrimaryButton button(true, QStringLiteral("login_submit"), [&presses] { ++presses; });
     button.resize(300, 44);
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
@@ -138,7 +130,7 @@ TEST(AuthFormComponentsTest, LoadingButtonIgnoresPressesAndShowsPleaseWait)
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(presses, 1);
 
-    AuthLoadingPrimaryButton noAction(false, QStringLiteral("login_submit"), nullptr, true);
+    AuthLoadingPrimaryButton noAction(false, QStringLiteral("login_submit"), nullptr);
     EXPECT_FALSE(noAction.isEnabled());
 }
 
@@ -174,7 +166,7 @@ TEST(AuthFormComponentsTest, CardIsAtMost420WideAndCentredInTheBody)
     column->setMaximumWidth(AuthFormCard::kMaxWidth);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *card = new AuthFormCard(false, new QLabel(QStringLiteral("x")));
+    auto *card = new AuthFormCard(new QLabel(QStringLiteral("x")));
     layout->addWidget(card);
     AuthFormScrollBody body(column, true);
     body.resize(1280, 720);

@@ -6,6 +6,7 @@
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
@@ -239,6 +240,7 @@ TEST(LoginPageLocalOnlyTest, WithoutTheBackEndTheLinksAreGoneAndTheFormOpensTheS
 
 TEST(LoginSessionRevocationBannerTest, ShowsTheOtherDeviceOnlyForASignInElsewhere)
 {
+    AppSettings::instance(); // its first use sets the language; the texts are read after that
     struct Case {
         SessionRevocationNotice notice;
         const char *message;
@@ -258,7 +260,7 @@ TEST(LoginSessionRevocationBannerTest, ShowsTheOtherDeviceOnlyForASignInElsewher
     };
     SessionRevocationNoticeStore &store = SessionRevocationNoticeStore::instance();
     store.clear();
-    LoginSessionRevocationBanner banner(false);
+    LoginSessionRevocationBanner banner;
     EXPECT_TRUE(banner.isHidden());
     for (const Case &c : cases) {
         store.set(c.notice);

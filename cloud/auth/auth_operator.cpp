@@ -1,0 +1,53 @@
+#include "cloud/auth/auth_operator.h"
+
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/backend_clock.h"
+#include "cloud/auth/custom_token.h"
+#include "cloud/firebase_exception.h"
+
+namespace cloud {
+
+namespace {
+
+[[noreturn]] void authError(const char *code, const QString &message)
+{
+    throw FirebaseException(QStringLiteral("firebase_auth"), QString::fromLatin1(code), message);
+}
+
+} // namespace
+
+AuthOperator::AuthOperator(std::shared_ptr<AuthStore> store)
+    : store_(std::move(store))
+{
+}
+
+QString AuthOperator::createCustomToken(const QString &uid)
+{
+    if (!CustomToken::isValidUid(uid))
+        authError("invalid-argument", QStringLiteral("The account id is not valid."));
+    const qint64 now = BackendClock::nowMs();
+    store_->transaction([&] {
+        if (store_->accountByUid(uid))
+            return;
+        AuthStore::Account fresh;
+        fresh.uid = uid;
+        fresh.createdAtMs = now;
+        if (!store_->insertAccount(fresh))
+            authError("user-not-found", QStringLiteral("The account was deleted."));
+    });
+    return CustomToken::mint(store_->signingKey(), uid, now);
+}
+
+void AuthOperator::setUserDisabled(const QString &uid, bool disabled)
+{
+    store_->setDisabled(uid, disabled);
+}
+
+#ifdef KORVALINE_CLOUD_TESTING
+void AuthOperator::setClockForTesting(std::function<qint64()> nowMs)
+{
+    BackendClock::set(std::move(nowMs));
+}
+#endif
+
+} // namespace cloud
