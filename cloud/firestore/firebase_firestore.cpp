@@ -6,8 +6,9 @@
 
 namespace cloud {
 
-FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity)
-    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), std::move(identity)))
+FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                     const StoreFile::Options &options)
+    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), std::move(identity)))
 {
     if (!client_->enforcesRules()) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -20,9 +21,10 @@ FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreClient> client)
 {
 }
 
-FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity)
+FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                          const StoreFile::Options &options)
 {
-    return FirebaseFirestore(databaseFile, std::move(identity));
+    return FirebaseFirestore(databaseFile, std::move(identity), options);
 }
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile)

@@ -7,6 +7,7 @@
 #include "cloud/firestore/document_reference.h"
 #include "cloud/firestore/transaction.h"
 #include "cloud/firestore/write_batch.h"
+#include "cloud/store_file.h"
 
 #include <QCoroTask>
 
@@ -26,10 +27,13 @@ namespace cloud {
 // belong to the thread that opened it; the asynchronous calls may complete at once.
 class KORVALINE_CLOUD_EXPORT FirebaseFirestore {
 public:
-    // Opens (or creates) the store in `databaseFile`. Fails with "unavailable" when the file
-    // cannot be opened and "failed-precondition" when it is damaged or not a document store.
-    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity);
-    static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity);
+    // Opens (or creates) the store in `databaseFile`. Fails with StoreFileException ("unavailable"
+    // when the file cannot be opened, "failed-precondition" when it is damaged or not a document
+    // store), naming the file.
+    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                      const StoreFile::Options &options = {});
+    static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                  const StoreFile::Options &options = {});
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile);
