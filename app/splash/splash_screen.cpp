@@ -139,7 +139,17 @@ void SplashScreen::rebuild()
     loading_ = nullptr;
     statusLabel_ = nullptr;
     notice_ = nullptr;
-    if (!blocked_ || retrying_) {
+    databaseNotice_ = nullptr;
+    if (unusable_) {
+        column->addSpacing(SplashConstants::kNoticeGap);
+        databaseNotice_ = new SplashDatabaseNotice(unusable_->messageKey, unusable_->file, dark);
+        databaseNotice_->setMaximumWidth(420);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(databaseNotice_, 4);
+        row->addStretch(1);
+        column->addLayout(row);
+    } else if (!blocked_ || retrying_) {
         loading_ = new AppCircularProgress(SplashConstants::kIndicatorSize, SplashConstants::foregroundColor(dark));
         loading_->setObjectName(QStringLiteral("SplashLoading"));
         column->addWidget(loading_, 0, Qt::AlignHCenter);
@@ -181,6 +191,12 @@ QCoro::Task<void> SplashScreen::startBootSequence()
 
 void SplashScreen::applyBootResult(const SplashBootResult &result)
 {
+    if (const auto *unusable = std::get_if<SplashBootDatabaseUnusable>(&result)) {
+        unusable_ = *unusable;
+        retrying_ = false;
+        rebuild();
+        return;
+    }
     if (const auto *blocked = std::get_if<SplashBootConnectivityBlocked>(&result)) {
         if (blocked->result.isTransientStartupFailure() && automaticRetries_ < kMaxAutomaticRetries) {
             ++automaticRetries_;
