@@ -226,6 +226,13 @@ StoreFileException::StoreFileException(QString plugin, StoreProblem problem, QSt
 {
 }
 
+StoreFileException::StoreFileException(QString plugin, const StoreFileException &cause)
+    : FirebaseException(std::move(plugin), cause.code(), cause.message())
+    , problem_(cause.problem_)
+    , file_(cause.file_)
+{
+}
+
 struct StoreFile::Identity {
     QByteArray path;
     dev_t device = 0;

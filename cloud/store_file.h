@@ -32,6 +32,8 @@ enum class StoreProblem {
 class KORVALINE_CLOUD_EXPORT StoreFileException : public FirebaseException {
 public:
     StoreFileException(QString plugin, StoreProblem problem, QString file, const QString &detail);
+    // The same failure passed on by another part of the back end.
+    StoreFileException(QString plugin, const StoreFileException &cause);
 
     StoreProblem problem() const noexcept { return problem_; }
     const QString &file() const noexcept { return file_; }

@@ -90,9 +90,9 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     try {
         firestore = FirebaseFirestore::open(settings_.databasePath, identity, storeOptions());
         store = authStore();
-    } catch (const StoreFileException &) {
+    } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.
-        throw;
+        throw StoreFileException(kPlugin, e);
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
     }
