@@ -1,5 +1,6 @@
 #include "engine/engine_project.h"
 #include "host/command_line.h"
+#include "host/host_application.h"
 #include "host/host_window.h"
 #include "host/win/console.h"
 #include "korvaline_version.h"
@@ -12,7 +13,7 @@ int main(int argc, char **argv)
     host::AttachParentConsoleOrOpenUnderDebugger();
     host::InitializeComForThread();
 
-    QApplication application(argc, argv);
+    host::HostApplication application(argc, argv);
     // The module reads its version and names its preferences folder after these.
     QCoreApplication::setOrganizationName(QStringLiteral(KORVALINE_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KORVALINE_PRODUCT_NAME));

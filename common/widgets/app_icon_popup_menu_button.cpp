@@ -161,10 +161,11 @@ void AppIconPopupMenuButton::choose(int index)
     if (index < 0 || index >= options_.size())
         return;
     const QVariant option = options_.at(index);
-    if (onSelected_)
-        onSelected_(option);
+    // Closed first: a choice that fails must not leave the menu open over the error it reports.
     if (menu_)
         menu_->hide();
+    if (onSelected_)
+        onSelected_(option);
 }
 
 void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
