@@ -65,7 +65,7 @@ protected:
     }
 
     // Waits on the real clock, letting replaced routes go, until `done` holds; whether it did.
-    static bool settle(const std::function<bool()> &done, int timeoutMs = 30000)
+    static bool settle(const std::function<bool()> &done, int timeoutMs = testsupport::kWaitCeilingMs)
     {
         return testsupport::waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

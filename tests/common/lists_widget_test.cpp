@@ -81,7 +81,9 @@ TEST_F(AnimatedListTest, UpdatesInPlaceRemovesInsertsAndRemountsOnReorder)
     // Same records: no rebuild at all.
     const int before = built;
     list.setItems(records("a b c"));
-    QTest::qWait(20);
+    // The list compares after the frame: queued work, which this runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(built, before);
 
     // One changed record: only its row is rebuilt.

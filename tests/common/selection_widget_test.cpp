@@ -7,21 +7,31 @@
 #include "common/utils/spring_simulation.h"
 #include "common/widgets/app_motion.h"
 #include "tests/common/widget_test_support.h"
+#include "tests/core/support/manual_clock.h"
 
 #include <QLabel>
+
+#include <chrono>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// A drag on a driven clock: a move every 5 ms, then a pause before letting go, so the release
+// has no velocity however busy the machine is.
 void drag(QWidget *w, QPoint from, int dx, int steps = 10)
 {
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
     QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(w, from + QPoint(dx * i / steps, 0), 5);
-    // Stand still before letting go: a release without velocity.
-    QTest::qWait(120);
+    for (int i = 1; i <= steps; ++i) {
+        clock->advance(std::chrono::milliseconds(5));
+        QTest::mouseMove(w, from + QPoint(dx * i / steps, 0));
+    }
+    clock->advance(std::chrono::milliseconds(120));
     QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    AppClock::setInstanceForTesting(nullptr);
 }
 
 TEST(SpringSimulation, SettlesOnItsTarget)

@@ -36,10 +36,11 @@ TEST(PageScaffoldTest, ScrollingDownHidesTheHeaderOnlyOnPhoneSizes)
                              new AppNestedPageHeader(QStringLiteral("Order 1042"), std::nullopt, false));
         page.resize(r.window);
         page.show();
-        testsupport::waitUntil([] { return false; }, 30);
         AppGlassOverlayHost *host = page.overlayHost();
         // Lists start below the glass and scroll under it.
-        EXPECT_EQ(AppViewInsets::of(list).top(), qRound(host->coveredExtent()));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return host->coveredExtent() > 0 && AppViewInsets::of(list).top() == qRound(host->coveredExtent());
+        })) << AppViewInsets::of(list).top() << " " << host->coveredExtent();
 
         list->verticalScrollBar()->setValue(400);
         list->verticalScrollBar()->setValue(420);

@@ -205,7 +205,7 @@ TEST(TabPagerTest, BuildsLazilyKeepsPagesAndPrewarmsTheRest)
     pager.resize(400, 300);
     pager.show();
     EXPECT_EQ(built, (std::vector<int>{2}));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 5; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 5; }));
     EXPECT_EQ(built, (std::vector<int>{2, 0, 1, 3, 4}));
 
     QWidget *page1 = pager.pageAt(1);
