@@ -6,6 +6,7 @@
 #include "common/selection/legal_document_links.h"
 #include "common/utils/spring_simulation.h"
 #include "common/widgets/app_motion.h"
+#include "core/localization/label_translation.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/core/support/manual_clock.h"
 
@@ -175,9 +176,39 @@ TEST(AppShortcutGroup, EmptyTakesNoSpaceAndLoadingLinksIgnoreTaps)
     EXPECT_EQ(taps, 1);
 }
 
+QList<LegalDocumentLinks::Document> legalDocuments(const QStringList &addresses)
+{
+    const QStringList keys{QStringLiteral("legal_terms_of_use"), QStringLiteral("legal_privacy_policy"),
+                           QStringLiteral("legal_support")};
+    QList<LegalDocumentLinks::Document> documents;
+    for (int i = 0; i < keys.size(); ++i)
+        documents.append({keys.at(i), addresses.at(i), [] { return true; }});
+    return documents;
+}
+
+TEST(LegalDocumentLinks, OnlyDocumentsWithAnAddressGetALinkAndNoneHidesTheRun)
+{
+    for (const auto layout : {LegalDocumentLinks::Layout::compact, LegalDocumentLinks::Layout::stacked}) {
+        QWidget parent;
+        auto *some = new LegalDocumentLinks(
+            false, layout, legalDocuments({QStringLiteral("https://example.org/terms"), QString(), QStringLiteral(" ")}),
+            &parent);
+        auto *none = new LegalDocumentLinks(false, layout, legalDocuments({QString(), QString(), QString()}), &parent);
+        parent.show();
+        ASSERT_EQ(some->links().size(), 1);
+        EXPECT_EQ(some->links().first()->text(), LabelTranslation::translate(QStringLiteral("legal_terms_of_use")));
+        EXPECT_TRUE(some->isVisible());
+        EXPECT_TRUE(none->links().isEmpty());
+        EXPECT_FALSE(none->isVisible());
+    }
+}
+
 TEST(LegalDocumentLinks, CompactLinksWrapAndStayCentred)
 {
-    LegalDocumentLinks links(false, LegalDocumentLinks::Layout::compact);
+    LegalDocumentLinks links(false, LegalDocumentLinks::Layout::compact,
+                             legalDocuments({QStringLiteral("https://example.org/terms"),
+                                             QStringLiteral("https://example.org/privacy"),
+                                             QStringLiteral("https://example.org/support")}));
     ASSERT_EQ(links.links().size(), 3);
     links.resize(600, links.heightForWidth(600));
     links.show();
