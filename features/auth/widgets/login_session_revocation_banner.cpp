@@ -1,5 +1,6 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 
+#include "common/widgets/app_snack_bar_host.h"
 #include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
@@ -25,6 +26,8 @@ LoginSessionRevocationBanner::LoginSessionRevocationBanner(bool dark, QWidget *p
     , dark_(dark)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // It lies where toasts appear; they move above it instead of hiding it.
+    setProperty(AppSnackBarHost::keepClearProperty, true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
