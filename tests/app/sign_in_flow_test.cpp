@@ -298,7 +298,8 @@ TEST_F(SignInFlowTest, AFailedPreferenceWriteFromTheSignInMenusShowsTheErrorDial
         ASSERT_TRUE(settle([] { return AppErrorHandler::isDialogShowing(); })) << menuName;
         auto *message = navigator->findChild<QLabel *>(QStringLiteral("errorDialogMessage"));
         ASSERT_TRUE(message);
-        EXPECT_TRUE(message->text().contains(QStringLiteral("preferences folder"))) << message->text().toStdString();
+        // The message names where the write failed.
+        EXPECT_TRUE(message->text().contains(QStringLiteral("blocked/prefs"))) << message->text().toStdString();
         navigator->findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
         ASSERT_TRUE(settle([&] { return !AppErrorHandler::isDialogShowing() && page<LoginPage>() == login; }));
     }
