@@ -7,6 +7,7 @@
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/forgot_password_page.h"
 #include "features/auth/pages/login_page.h"
+#include "features/auth/widgets/auth_loading_primary_button.h"
 #include "features/auth/widgets/login_form.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
