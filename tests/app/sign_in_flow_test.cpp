@@ -296,11 +296,13 @@ TEST_F(SignInFlowTest, AFailedPreferenceWriteFromTheSignInMenusShowsTheErrorDial
         QTest::mouseClick(items.first(), Qt::LeftButton);
         EXPECT_FALSE(menu->isMenuOpen()) << menuName;
         ASSERT_TRUE(settle([] { return AppErrorHandler::isDialogShowing(); })) << menuName;
-        auto *message = navigator->findChild<QLabel *>(QStringLiteral("errorDialogMessage"));
+        // The dialog on top: the one closed before may still be on its way out.
+        QWidget *dialog = navigator->topRoute()->widget();
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("errorDialogMessage"));
         ASSERT_TRUE(message);
         // The message names where the write failed.
         EXPECT_TRUE(message->text().contains(QStringLiteral("blocked/prefs"))) << message->text().toStdString();
-        navigator->findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
+        dialog->findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
         ASSERT_TRUE(settle([&] { return !AppErrorHandler::isDialogShowing() && page<LoginPage>() == login; }));
     }
     LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("prefs")));
