@@ -188,6 +188,7 @@ QList<LegalDocumentLinks::Document> legalDocuments(const QStringList &addresses)
 
 TEST(LegalDocumentLinks, OnlyDocumentsWithAnAddressGetALinkAndNoneHidesTheRun)
 {
+    LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
     for (const auto layout : {LegalDocumentLinks::Layout::compact, LegalDocumentLinks::Layout::stacked}) {
         QWidget parent;
         auto *some = new LegalDocumentLinks(
@@ -196,7 +197,7 @@ TEST(LegalDocumentLinks, OnlyDocumentsWithAnAddressGetALinkAndNoneHidesTheRun)
         auto *none = new LegalDocumentLinks(false, layout, legalDocuments({QString(), QString(), QString()}), &parent);
         parent.show();
         ASSERT_EQ(some->links().size(), 1);
-        EXPECT_EQ(some->links().first()->text(), LabelTranslation::translate(QStringLiteral("legal_terms_of_use")));
+        EXPECT_EQ(some->links().first()->text(), QStringLiteral("Terms of Use"));
         EXPECT_TRUE(some->isVisible());
         EXPECT_TRUE(none->links().isEmpty());
         EXPECT_FALSE(none->isVisible());

@@ -1,8 +1,11 @@
+#include "host/win32_window.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSize>
 #include <QTemporaryDir>
 
@@ -49,9 +52,10 @@ protected:
 
     QTemporaryDir root;
     QString executable;
-    // The offscreen screen of the child (800 x 600) is smaller than the default 1280 x 720, and
-    // the height stays at the 640 minimum.
-    const QSize expectedDefault{800, 640};
+    // The child's offscreen screen is this process's: narrower than the default 1280 x 720.
+    const QSize expectedDefault =
+        host::Win32Window::FitToWorkArea(QRect(10, 10, 1280, 720), QGuiApplication::primaryScreen()->availableGeometry())
+            .size();
 };
 
 TEST_F(HostProcessTest, ClosingTheWindowEndsWithZeroAndSavesThePlacement)

@@ -37,6 +37,9 @@ TEST(PageScaffoldTest, ScrollingDownHidesTheHeaderOnlyOnPhoneSizes)
         page.resize(r.window);
         page.show();
         AppGlassOverlayHost *host = page.overlayHost();
+        // The page's queued start (its header shown) runs before the user scrolls.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         // Lists start below the glass and scroll under it.
         EXPECT_TRUE(testsupport::waitUntil([&] {
             return host->coveredExtent() > 0 && AppViewInsets::of(list).top() == qRound(host->coveredExtent());

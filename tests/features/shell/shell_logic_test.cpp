@@ -1,5 +1,6 @@
 #include "core/app/app_error_fallback_widget.h"
 #include "core/app/shell/app_shell_layout.h"
+#include "core/localization/label_translation.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
@@ -191,7 +192,7 @@ TEST(TabPagerTest, ATabThatThrowsWhileBuildingShowsTheFallbackAndTheOthersStillB
     auto *fallback = qobject_cast<AppErrorFallbackWidget *>(pager.pageAt(1));
     ASSERT_NE(fallback, nullptr);
     EXPECT_TRUE(fallback->isVisible());
-    EXPECT_EQ(fallback->text(), QStringLiteral("This section could not be loaded."));
+    EXPECT_EQ(fallback->text(), LabelTranslation::translate(QStringLiteral("error_dialog_fallback")));
     // Nothing to show a dialog in here, so the error reaches the log.
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.captured().contains(QStringLiteral("orders tab failed")); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 2; }));
