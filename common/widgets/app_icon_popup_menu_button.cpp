@@ -250,8 +250,12 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
     }
     if (hasFocus() && keyboardFocus_) {
         const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
-        p.setPen(QPen(theme.colors.primary, theme.focusOutlineWidth));
+        // Twice the outline width: on a button this small a hairline is easy to miss.
+        const qreal width = 2 * theme.focusOutlineWidth;
+        p.setPen(QPen(theme.colors.primary, width));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), kActionRadius - 1.5, kActionRadius - 1.5);
+        const qreal inset = width / 2 + 0.5;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kActionRadius - inset,
+                          kActionRadius - inset);
     }
 }

@@ -96,8 +96,7 @@ TEST_F(LoginScreenshots, DISABLED_CaptureMenusAndKeyboardFocus)
                 .save(file(QByteArray(name) == "loginThemeMenu" ? QStringLiteral("menu-theme")
                                                                 : QStringLiteral("menu-language"),
                            dark));
-            QTest::keyClick(button->menu(), Qt::Key_Escape);
-            testsupport::waitUntil([&] { return !button->isMenuOpen(); });
+            button->menu()->hide();
         }
         page->form()->submitButton()->setFocus(Qt::TabFocusReason);
         testsupport::waitUntil([] { return false; }, 200);
