@@ -4,8 +4,8 @@
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
 #include "core/app/theme/vyrel_theme_scope.h"
+#include "core/utils/app_clock.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -18,6 +18,12 @@
 #include <cmath>
 
 namespace {
+
+// The pointer's speed is measured on the app's clock, which tests drive.
+qint64 nowMs()
+{
+    return AppClock::instance().nowMicroseconds() / 1000;
+}
 
 QColor blend(const QColor &from, const QColor &to, qreal t)
 {
@@ -124,7 +130,7 @@ void AppSwitch::mousePressEvent(QMouseEvent *event)
     setPressed(true);
     dragging_ = false;
     pressX_ = lastX_ = event->position().x();
-    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    lastMoveMs_ = nowMs();
     velocity_ = 0;
 }
 
@@ -139,7 +145,7 @@ void AppSwitch::mouseMoveEvent(QMouseEvent *event)
     }
     if (!dragging_)
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs();
     const qint64 dt = std::max<qint64>(now - lastMoveMs_, 1);
     velocity_ = (x - lastX_) * 1000.0 / dt;
     offset_ = std::clamp(offset_ + (x - lastX_), 0.0, kTravel);

@@ -10,6 +10,8 @@
 #include <QTextLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal kPadH = 14;
@@ -67,7 +69,26 @@ qreal AppSnackBarHost::toastHeightFor(qreal width) const
 
 QRectF AppSnackBarHost::toastRectIn(const QSizeF &area) const
 {
-    return AppSnackBarConstants::toastRect(area, [this](qreal w) { return toastHeightFor(w); });
+    QRectF r = AppSnackBarConstants::toastRect(area, [this](qreal w) { return toastHeightFor(w); });
+    // Above what must stay readable, with the same margin as from the edge, never off the top.
+    if (const qreal clear = keptClearHeight(area); clear > 0)
+        r.translate(0, -std::min(clear, r.top()));
+    return r;
+}
+
+qreal AppSnackBarHost::keptClearHeight(const QSizeF &area) const
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return 0;
+    qreal height = 0;
+    const auto widgets = host->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget == this || !widget->property(keepClearProperty).toBool() || !widget->isVisibleTo(host))
+            continue;
+        height = std::max(height, area.height() - widget->mapTo(host, QPoint(0, 0)).y());
+    }
+    return height;
 }
 
 QRect AppSnackBarHost::geometryIn(const QSize &area) const

@@ -13,6 +13,10 @@ class AppSnackBarHost : public AppOverlayEntry {
     Q_OBJECT
 
 public:
+    // A widget with this property set to true is never covered: while it is visible the toast
+    // sits above it (the sign-in page's notice of a session ended elsewhere).
+    static constexpr const char *keepClearProperty = "korvalineKeepClearOfToasts";
+
     // `onDismissStart` runs when the animated close begins, `onRemove` when it has ended.
     AppSnackBarHost(const KorvalineVyrelTheme &theme, AppSnackBarType type, const QString &message,
                     std::function<void()> onDismissStart, std::function<void()> onRemove,
@@ -36,6 +40,8 @@ private:
     static constexpr int kShadowMargin = 28;
 
     void relayout();
+    // How far above the bottom edge of `area` the visible widgets to keep clear reach.
+    qreal keptClearHeight(const QSizeF &area) const;
 
     KorvalineVyrelTheme theme_;
     AppSnackBarType type_;

@@ -234,11 +234,14 @@ void VyrelButton::paintEvent(QPaintEvent *)
     }
     // The ring marks keyboard focus only; a click or an autofocus shows none.
     if (hasFocus() && keyboardFocus_ && isEnabled()) {
-        // Focus outline in the primary colour, inside the box so nothing clips it.
-        QPen ring(c.primary, theme.focusOutlineWidth);
+        // Focus outline inside the box so nothing clips it: the primary colour, or on a button
+        // filled with it, the label's colour set in from the edge.
+        const bool filled = variant_ == Variant::primary;
+        const qreal inset = filled ? 3.5 : 1.5;
+        QPen ring(filled ? foregroundColor() : c.primary, theme.focusOutlineWidth);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 1.5, r - 1.5);
+        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
     }
 
     if (loading_)

@@ -7,6 +7,7 @@
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_write_blocked_exception.h"
 #include "core/utils/detached_task.h"
+#include "engine/event_errors.h"
 #include "engine/missing_plugin_exception.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,8 @@ void AppErrorHandler::install()
         return;
     handler.installed = true;
     DetachedTask::setUncaughtErrorSink([](std::exception_ptr error) { handleUncaughtError(error); });
+    // A slot or event handler that threw: the host caught it where the event was delivered.
+    engine::setEventErrorHandler([](std::exception_ptr error) { handleFrameworkError({error, QString(), {}}); });
 }
 
 bool AppErrorHandler::isInstalled()
@@ -188,6 +191,7 @@ void AppErrorHandler::resetForTesting()
 {
     state() = HandlerState{};
     DetachedTask::setUncaughtErrorSink(nullptr);
+    engine::setEventErrorHandler(nullptr);
 }
 
 bool AppErrorHandler::shouldSuppress(std::exception_ptr error)

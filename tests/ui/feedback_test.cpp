@@ -64,7 +64,7 @@ TEST_F(FeedbackTest, ASecondToastReplacesTheFirstAtOnce)
     const QRectF box = second->toastRectIn(QSizeF(navigator.size()));
     EXPECT_DOUBLE_EQ(box.width(), 420);
     // The second toast closes itself; the first one's timer never touched it.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return second.isNull(); }, 8000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.isNull(); }));
     EXPECT_EQ(AppSnackBar::current(), nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
+#include "core/app/app_error_handler.h"
 
 #include <QEasingCurve>
 
@@ -25,7 +26,7 @@ QWidget *AppAdaptiveSheetRoute::buildContent(QWidget *layer)
     side_ = AppAdaptiveVyrelSheet::isSideSheetFor(QSizeF(layer->window()->size()));
     page_->setSide(side_);
     if (builder_)
-        page_->setContent(builder_(page_));
+        page_->setContent(AppErrorHandler::buildOrFallback([this] { return builder_(page_); }));
     return page_;
 }
 
