@@ -14,7 +14,7 @@ class AppSnackBarHost : public AppOverlayEntry {
 
 public:
     // `onDismissStart` runs when the animated close begins, `onRemove` when it has ended.
-    AppSnackBarHost(const KorvalineVyrelTheme &theme, AppSnackBarType type, const QString &message,
+    AppSnackBarHost(AppSnackBarType type, const QString &message,
                     std::function<void()> onDismissStart, std::function<void()> onRemove,
                     QWidget *parent = nullptr);
 
@@ -37,7 +37,6 @@ private:
 
     void relayout();
 
-    KorvalineVyrelTheme theme_;
     AppSnackBarType type_;
     QString message_;
     std::function<void()> onDismissStart_;
