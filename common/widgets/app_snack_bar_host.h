@@ -18,7 +18,7 @@ public:
     static constexpr const char *keepClearProperty = "korvalineKeepClearOfToasts";
 
     // `onDismissStart` runs when the animated close begins, `onRemove` when it has ended.
-    AppSnackBarHost(const KorvalineVyrelTheme &theme, AppSnackBarType type, const QString &message,
+    AppSnackBarHost(AppSnackBarType type, const QString &message,
                     std::function<void()> onDismissStart, std::function<void()> onRemove,
                     QWidget *parent = nullptr);
 
@@ -43,7 +43,6 @@ private:
     // How far above the bottom edge of `area` the visible widgets to keep clear reach.
     qreal keptClearHeight(const QSizeF &area) const;
 
-    KorvalineVyrelTheme theme_;
     AppSnackBarType type_;
     QString message_;
     std::function<void()> onDismissStart_;

@@ -257,20 +257,20 @@ TEST(AppRefreshIndicator, PullShowsTheBadgeArmsAt80AndRefreshesOnF5)
 
 TEST(GradientSkeletonBlock, FollowsItsScopeOrRunsOneAnimationOfItsOwn)
 {
-    auto *inScope = new GradientSkeletonBlock(false, 100, 32);
+    auto *inScope = new GradientSkeletonBlock(100, 32);
     SkeletonShimmerScope scope(inScope);
     scope.show();
     EXPECT_EQ(inScope->resolveAnimation(), scope.animation());
     EXPECT_FALSE(inScope->ownsAnimation());
     EXPECT_EQ(inScope->radius(), 8);
 
-    GradientSkeletonBlock alone(true, 100, 31);
+    GradientSkeletonBlock alone(100, 31);
     alone.show();
     QVariantAnimation *own = alone.resolveAnimation();
     EXPECT_TRUE(alone.ownsAnimation());
     EXPECT_EQ(alone.resolveAnimation(), own);
     EXPECT_EQ(alone.radius(), 6);
-    EXPECT_EQ(GradientSkeletonBlock(true, 10, 40, 3).radius(), 3);
+    EXPECT_EQ(GradientSkeletonBlock(10, 40, 3).radius(), 3);
 }
 
 } // namespace

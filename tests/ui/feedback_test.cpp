@@ -3,6 +3,7 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_constants.h"
 #include "common/widgets/app_snack_bar_host.h"
+#include "core/app/theme/app_ui_color_constants.h"
 #include "core/app/theme/korvaline_vyrel_theme.h"
 #include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
@@ -32,9 +33,9 @@ TEST(SnackBarGeometryTest, WidthAndMarginsFollowTheWindow)
     // A long message never makes the toast higher than 250.
     EXPECT_EQ(AppSnackBarConstants::toastRect({1024, 768}, [](qreal) { return 900; }).height(), 250);
     // The toast is the opposite of the page.
-    EXPECT_EQ(AppSnackBarConstants::surfaceBackground(true).rgba(), 0xFFFFFFFFu);
-    EXPECT_EQ(AppSnackBarConstants::surfaceText(true).rgba(), 0xFF1A2744u);
-    EXPECT_EQ(AppSnackBarConstants::surfaceBackground(false).rgba(), 0xFF1E1E28u);
+    EXPECT_EQ(AppUiColorConstants::snackBarBackground(true).rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(AppUiColorConstants::snackBarText(true).rgba(), 0xFF1A2744u);
+    EXPECT_EQ(AppUiColorConstants::snackBarBackground(false).rgba(), 0xFF1E1E28u);
 }
 
 class FeedbackTest : public ::testing::Test {

@@ -2,13 +2,14 @@
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
 #include "core/app/app_error_handler.h"
+#include "core/app/theme/app_ui_color_constants.h"
 
 #include <QEasingCurve>
 
 AppAdaptiveSheetRoute::AppAdaptiveSheetRoute(AppAdaptiveVyrelSheet::Builder builder,
                                              bool barrierDismissible,
                                              qreal bottomSheetMainAxisMaxRatio, QObject *parent)
-    : AppPopupRoute(QColor::fromRgba(0x80000000), barrierDismissible, enterDuration,
+    : AppPopupRoute(AppUiColorConstants::sheetScrim(), barrierDismissible, enterDuration,
                     exitDuration, parent)
     , builder_(std::move(builder))
     , ratio_(bottomSheetMainAxisMaxRatio)
