@@ -40,6 +40,7 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
     overlay(environment, "KORVALINE_BACKEND_ENGINE", s.backendEngine);
     s.backendEngine = s.backendEngine.toLower();
     overlay(environment, "KORVALINE_DATABASE_PATH", s.databasePath);
+    s.createDatabaseFolder = !environment.contains(QStringLiteral("KORVALINE_DATABASE_PATH"));
     overlay(environment, "KORVALINE_INTERNET_PROBE_HOST", s.internetProbeHost);
     overlay(environment, "KORVALINE_CENTRAL_BANK_RATES_HOST", s.centralBankRatesHost);
     overlay(environment, "KORVALINE_EXCHANGE_RATE_API_HOST", s.exchangeRateApiHost);

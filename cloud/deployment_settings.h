@@ -36,6 +36,10 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
 
     QString backendEngine;       // "sqlite"
     QString databasePath;        // the SQLite file
+    // Whether a missing folder of the database is made: yes for the per-user default (a first
+    // run), no for a configured path, where a missing folder is a drive or share that is not
+    // mounted and a new empty database there would hide the real one.
+    bool createDatabaseFolder = true;
     QString internetProbeHost;   // resolved by the DNS probe
     QString centralBankRatesHost;
     QString exchangeRateApiHost;

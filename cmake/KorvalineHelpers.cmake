@@ -1,10 +1,14 @@
-# korvaline_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# korvaline_add_test(<name> [HOST_APPLICATION] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per top folder or subsystem; CTest learns its cases by discovery and
-# runs them offscreen.
+# runs them offscreen. HOST_APPLICATION runs it on the program's own application object.
 function(korvaline_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HOST_APPLICATION" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} korvaline_test_support GTest::gtest GTest::gmock)
+  set(support korvaline_test_support)
+  if(ARG_HOST_APPLICATION)
+    set(support korvaline_test_support_host)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${support} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,5 +1,7 @@
 #include "engine/engine.h"
 
+#include "engine/event_errors.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -24,6 +26,8 @@ Engine::~Engine()
 {
     // Plugin implementations must not outlive the engine they were registered with.
     ChannelRegistry::instance().clear();
+    // Nor may the module's error handler: the module can be unloaded after this.
+    setEventErrorHandler(nullptr);
     if (g_current == this)
         g_current = nullptr;
 }

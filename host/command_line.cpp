@@ -83,6 +83,26 @@ std::vector<std::string> GetCommandLineArgumentsUtf8(int argc, char **argv)
     return arguments;
 }
 
+std::optional<std::string> InformationRequested(const std::vector<std::string> &utf8Arguments,
+                                                const std::string &programName,
+                                                const std::string &version)
+{
+    for (const std::string &argument : utf8Arguments) {
+        if (argument == "--version" || argument == "-v")
+            return programName + " " + version + "\n";
+        if (argument == "--help" || argument == "-h") {
+            return "Usage: " + programName + " [--help] [--version]\n"
+                   "\n"
+                   "Starts the desktop application in its own window. Its settings come from the\n"
+                   "KORVALINE_* environment variables; without any it runs on this computer alone.\n"
+                   "\n"
+                   "  -h, --help     show this text and exit\n"
+                   "  -v, --version  show the version and exit\n";
+        }
+    }
+    return std::nullopt;
+}
+
 QStringList toArgumentList(const std::vector<std::string> &utf8Arguments)
 {
     QStringList list;

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ std::vector<std::string> GetCommandLineArgumentsUtf8(int argc, char **argv);
 
 // What the engine's entry-point arguments are made of.
 QStringList toArgumentList(const std::vector<std::string> &utf8Arguments);
+
+// The text that answers --help (-h) or --version (-v) among `utf8Arguments`, for the program to
+// print before it exits; nothing when neither was asked. The first of them wins.
+std::optional<std::string> InformationRequested(const std::vector<std::string> &utf8Arguments,
+                                                const std::string &programName,
+                                                const std::string &version);
 
 } // namespace host

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace host {
 
 int Win32Window::liveWindows_ = 0;
@@ -59,6 +61,18 @@ void Win32Window::setPlacementStore(std::unique_ptr<PlacementStore> store)
     placementStore_ = std::move(store);
 }
 
+QRect Win32Window::FitToWorkArea(const QRect &requested, const QRect &workArea)
+{
+    if (!workArea.isValid())
+        return requested;
+    const int width = std::max(kMinimumWidth, std::min(requested.width(), workArea.width()));
+    const int height = std::max(kMinimumHeight, std::min(requested.height(), workArea.height()));
+    // The top left corner stays on the work area even when the window is larger than it.
+    const int x = std::max(workArea.left(), std::min(requested.x(), workArea.right() + 1 - width));
+    const int y = std::max(workArea.top(), std::min(requested.y(), workArea.bottom() + 1 - height));
+    return QRect(x, y, width, height);
+}
+
 bool Win32Window::Create(const QString &title, const Point &origin, const Size &size)
 {
     Destroy();
@@ -75,8 +89,12 @@ bool Win32Window::Create(const QString &title, const Point &origin, const Size &
     window->setWindowTitle(title);
     // Portrait proportions on purpose: the narrowest layout is the phone layout.
     window->setMinimumSize(kMinimumWidth, kMinimumHeight);
-    // Qt places and sizes in logical pixels already; it applies the screen's scale itself.
-    window->setGeometry(origin.x, origin.y, size.width, size.height);
+    // Qt places and sizes in logical pixels already; it applies the screen's scale itself. A
+    // screen smaller than the default size gets a window that fits it.
+    QRect requested(origin.x, origin.y, size.width, size.height);
+    if (screen)
+        requested = FitToWorkArea(requested, screen->availableGeometry());
+    window->setGeometry(requested);
 
     WindowPlacement placement;
     if (LoadSavedPlacement(&placement, *placementStore_, ScreenWorkAreas())) {

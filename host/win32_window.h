@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -48,6 +49,10 @@ public:
 
     // The live-window count of the process.
     static int liveWindowCount();
+
+    // Where a window asked for at `requested` goes on a screen whose free area is `workArea`:
+    // shrunk to fit (never below the minimum size) and moved inside it.
+    static QRect FitToWorkArea(const QRect &requested, const QRect &workArea);
 
     // Tests direct the placement to a store of their own.
     void setPlacementStore(std::unique_ptr<PlacementStore> store);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds. Safe to run again: it only does what is
-# left to do. Usage: scripts/setup.sh [build-dir]
+# left to do. Usage: scripts/setup.sh [build-dir [target...]]; without targets it builds
+# everything, tests and benchmarks included.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 build="${1:-${KORVALINE_BUILD_DIR:-$root/build}}"
+shift || true
+targets=("$@")
 
 missing=()
 while read -r package; do
@@ -28,4 +31,8 @@ jobs="$(nproc)"
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build "$build" -j "$jobs"
+if ((${#targets[@]})); then
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+else
+  cmake --build "$build" -j "$jobs"
+fi

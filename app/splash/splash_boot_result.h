@@ -36,5 +36,14 @@ struct SplashBootConnectivityBlocked {
     friend bool operator==(const SplashBootConnectivityBlocked &, const SplashBootConnectivityBlocked &) = default;
 };
 
+// A boot pass that found the database unusable: the translation key of the reason (its text
+// holds "{file}") and the file. Nothing is retried and nothing falls back to the local-only mode.
+struct SplashBootDatabaseUnusable {
+    QString messageKey;
+    QString file;
+
+    friend bool operator==(const SplashBootDatabaseUnusable &, const SplashBootDatabaseUnusable &) = default;
+};
+
 // The outcome of one boot pass.
-using SplashBootResult = std::variant<SplashBootDestination, SplashBootConnectivityBlocked>;
+using SplashBootResult = std::variant<SplashBootDestination, SplashBootConnectivityBlocked, SplashBootDatabaseUnusable>;

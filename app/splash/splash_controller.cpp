@@ -108,6 +108,9 @@ QCoro::Task<void> SplashController::runAuthInitializationSteps(QCoro::Task<void>
 
 QCoro::Task<SplashBootResult> SplashController::resolveBootResult()
 {
+    // Checked first: an unusable database must not turn into a guest session or a network notice.
+    if (const std::optional<FirebaseBootstrap::StartFailure> failure = FirebaseBootstrap::startFailure())
+        co_return SplashBootDatabaseUnusable{failure->messageKey, failure->file};
     std::optional<ConnectivityCheckResult> blocked;
     // Every task is named before it is awaited: a temporary inside a co_await expression is not
     // safe on this compiler.

@@ -142,7 +142,17 @@ void SplashScreen::rebuild()
     loading_ = nullptr;
     statusLabel_ = nullptr;
     notice_ = nullptr;
-    if (!blocked_ || retrying_) {
+    databaseNotice_ = nullptr;
+    if (unusable_) {
+        column->addSpacing(SplashConstants::kNoticeGap);
+        databaseNotice_ = new SplashDatabaseNotice(unusable_->messageKey, unusable_->file);
+        databaseNotice_->setMaximumWidth(420);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(databaseNotice_, 4);
+        row->addStretch(1);
+        column->addLayout(row);
+    } else if (!blocked_ || retrying_) {
         loading_ = new AppCircularProgress(SplashConstants::kIndicatorSize, QColor());
         VyrelThemeScope::followTheme(loading_, [loading = loading_] {
             loading->setColor(AppUiColorConstants::contrastInk(VyrelThemeScope::isDark()));
@@ -187,6 +197,12 @@ QCoro::Task<void> SplashScreen::startBootSequence()
 
 void SplashScreen::applyBootResult(const SplashBootResult &result)
 {
+    if (const auto *unusable = std::get_if<SplashBootDatabaseUnusable>(&result)) {
+        unusable_ = *unusable;
+        retrying_ = false;
+        rebuild();
+        return;
+    }
     if (const auto *blocked = std::get_if<SplashBootConnectivityBlocked>(&result)) {
         if (blocked->result.isTransientStartupFailure() && automaticRetries_ < kMaxAutomaticRetries) {
             ++automaticRetries_;

@@ -2,6 +2,7 @@
 
 #include "app/splash/splash_boot_result.h"
 #include "app/splash/splash_connectivity_notice.h"
+#include "app/splash/splash_database_notice.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
 #include "ui/scaffold/app_page_scaffold.h"
@@ -14,7 +15,7 @@
 
 // The first screen of every launch: the brand, the product name and, while the boot passes
 // run, a progress indicator over the status line; when the back end stays out of reach, a short
-// notice with a retry button. It goes on by replacing its own route, so the back action never
+// notice with a retry button; when the database cannot be used, the reason naming the file. It goes on by replacing its own route, so the back action never
 // returns to it. While it is on screen the app-wide blocking overlay stays away.
 class SplashScreen : public QWidget {
     Q_OBJECT
@@ -36,6 +37,7 @@ public:
     AppCircularProgress *loadingIndicator() const { return loading_; }
     SplashStatusLabel *statusLabel() const { return statusLabel_; }
     SplashConnectivityNotice *notice() const { return notice_; }
+    SplashDatabaseNotice *databaseNotice() const { return databaseNotice_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +52,7 @@ private:
     void replaceWith(const SplashBootDestination &destination);
 
     std::optional<ConnectivityCheckResult> blocked_;
+    std::optional<SplashBootDatabaseUnusable> unusable_;
     bool retrying_ = false;
     int automaticRetries_ = 0;
     bool firstFrameScheduled_ = false;
@@ -58,5 +61,6 @@ private:
     QPointer<AppCircularProgress> loading_;
     QPointer<SplashStatusLabel> statusLabel_;
     QPointer<SplashConnectivityNotice> notice_;
+    QPointer<SplashDatabaseNotice> databaseNotice_;
     QWidget *inputShield_;
 };

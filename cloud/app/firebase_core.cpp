@@ -48,11 +48,18 @@ void FirebaseCore::setAuthPersistenceFactory(PersistenceFactory factory)
     persistenceFactory_ = std::move(factory);
 }
 
+StoreFile::Options FirebaseCore::storeOptions() const
+{
+    StoreFile::Options options;
+    options.mayCreateFolder = settings_.createDatabaseFolder;
+    return options;
+}
+
 std::shared_ptr<AuthStore> FirebaseCore::authStore()
 {
     QMutexLocker lock(&mutex_);
     if (!authStore_)
-        authStore_ = AuthStore::open(settings_.databasePath);
+        authStore_ = AuthStore::open(settings_.databasePath, storeOptions());
     return authStore_;
 }
 
@@ -81,8 +88,11 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     std::optional<FirebaseFirestore> firestore;
     std::shared_ptr<AuthStore> store;
     try {
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity, settings_.rootAdministratorEmail);
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity, storeOptions(), settings_.rootAdministratorEmail);
         store = authStore();
+    } catch (const StoreFileException &e) {
+        // Keeps the reason, which the start-up shows to the user.
+        throw StoreFileException(kPlugin, e);
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
     }

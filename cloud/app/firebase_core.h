@@ -4,6 +4,7 @@
 #include "cloud/app/firebase_options.h"
 #include "cloud/cloud_export.h"
 #include "cloud/deployment_settings.h"
+#include "cloud/store_file.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -53,6 +54,7 @@ public:
 
 private:
     std::shared_ptr<AuthStore> authStore();
+    StoreFile::Options storeOptions() const;
 
     DeploymentSettings settings_;
     PersistenceFactory persistenceFactory_;

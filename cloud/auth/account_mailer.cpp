@@ -1,5 +1,6 @@
 #include "cloud/auth/account_mailer.h"
 
+#include "cloud/atomic_file.h"
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/auth/smtp_sender.h"
 #include "cloud/firebase_exception.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -71,13 +71,10 @@ QString writeToOutbox(const QString &folder, const QString &purpose, const QByte
         return QStringLiteral("the outbox folder cannot be created");
     const QString name = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))
         + QLatin1Char('-') + randomHex(4) + QLatin1Char('-') + purpose + QStringLiteral(".eml");
-    QSaveFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("the outbox file cannot be written");
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(message);
-    if (!file.commit())
-        return QStringLiteral("the outbox file cannot be written");
+    const QString failure = AtomicFile::write(QDir(folder).filePath(name), message,
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!failure.isEmpty())
+        return QStringLiteral("the outbox file cannot be written: ") + failure;
     return {};
 }
 

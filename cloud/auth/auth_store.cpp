@@ -15,10 +15,22 @@ namespace {
 
 const QString kPlugin = QStringLiteral("firebase_auth");
 
+// A failed statement, keeping SQLite's code for what opening the store tells the user.
+class StatementFailure : public FirebaseException {
+public:
+    StatementFailure(sqlite3 *db, const QString &what)
+        : FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
+                            QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))))
+        , sqliteCode(sqlite3_extended_errcode(db))
+    {
+    }
+    int sqliteCode;
+};
+
 [[noreturn]] void fail(sqlite3 *db, const QString &what)
 {
-    throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                            QStringLiteral("%1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+    StoreFile::throwIfReplaced(db, kPlugin);
+    throw StatementFailure(db, what);
 }
 
 // One prepared statement, finalised on every path out.
@@ -139,55 +151,34 @@ AuthStore::ActionCode readActionCode(const Statement &s)
 
 } // namespace
 
-std::shared_ptr<AuthStore> AuthStore::open(const QString &path)
+std::shared_ptr<AuthStore> AuthStore::open(const QString &path, const StoreFile::Options &options)
 {
-    const QString where = QStringLiteral("Cannot open the account database \"%1\"").arg(path);
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable), where);
-
     if (sodium_init() < 0)
         throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
                                 QStringLiteral("The random source is not available"));
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                       | SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        const QString reason = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                  : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("%1: %2").arg(where, reason));
-    }
-    std::shared_ptr<AuthStore> store(new AuthStore(path, db));
+    StoreFile::Options opening = options;
+    opening.busyTimeoutMs = StoreFile::kOpenBusyTimeoutMs;
+    opening.threadingFlag = SQLITE_OPEN_FULLMUTEX;
+    std::shared_ptr<AuthStore> store(new AuthStore(std::make_unique<StoreFile>(path, opening, kPlugin)));
     try {
-        sqlite3_busy_timeout(db, 10000);
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "PRAGMA synchronous=FULL");
+        // Still the short wait: a process holding the file is named now, not after a frozen window.
         store->createSchema();
-    } catch (const FirebaseException &e) {
-        // A damaged file, or one that is not a database, is reported and never replaced.
-        const int rc = sqlite3_errcode(db);
-        const bool damaged = rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
-        throw FirebaseException(
-            kPlugin,
-            QString::fromLatin1(damaged ? codes::kFailedPrecondition : codes::kUnavailable),
-            QStringLiteral("%1: %2").arg(where, e.message()));
+    } catch (const StatementFailure &e) {
+        // Reported with its cause; a damaged file is never replaced.
+        throw StoreFileException(kPlugin, StoreFile::problemOf(store->db_, e.sqliteCode), store->path(), e.message());
     }
+    sqlite3_busy_timeout(store->db_, options.busyTimeoutMs);
     return store;
 }
 
-AuthStore::AuthStore(QString path, sqlite3 *db)
-    : path_(std::move(path))
-    , db_(db)
+AuthStore::AuthStore(std::unique_ptr<StoreFile> file)
+    : path_(file->path())
+    , file_(std::move(file))
+    , db_(file_->handle())
 {
 }
 
-AuthStore::~AuthStore()
-{
-    sqlite3_close_v2(db_);
-}
+AuthStore::~AuthStore() = default;
 
 void AuthStore::createSchema()
 {
@@ -332,8 +323,11 @@ bool AuthStore::insertAccount(const Account &account)
         .bind(6, account.createdAtMs)
         .bind(7, account.passwordHash.isEmpty() ? qint64(0) : account.createdAtMs);
     const int rc = s.run();
-    if (rc == SQLITE_CONSTRAINT)
+    if (rc == SQLITE_CONSTRAINT) {
+        // Also what a commit refused because the file was deleted looks like.
+        StoreFile::throwIfReplaced(db_, kPlugin);
         return false;
+    }
     if (rc != SQLITE_DONE)
         fail(db_, QStringLiteral("Account store write failed"));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
+#include "cloud/store_file.h"
 
 #include <QByteArray>
 #include <QRecursiveMutex>
@@ -55,10 +56,10 @@ public:
         qint64 lockedUntilMs = 0;
     };
 
-    // Opens (creating when missing) the database file. Throws FirebaseException naming the file:
-    // "unavailable" when it cannot be opened, "failed-precondition" when it is damaged or not a
-    // database.
-    static std::shared_ptr<AuthStore> open(const QString &path);
+    // Opens (creating when missing, unless `options` say otherwise) the database file. Throws
+    // StoreFileException naming the file: "unavailable" when it cannot be opened,
+    // "failed-precondition" when it is damaged or not this application's store.
+    static std::shared_ptr<AuthStore> open(const QString &path, const StoreFile::Options &options = {});
     ~AuthStore();
 
     AuthStore(const AuthStore &) = delete;
@@ -119,11 +120,12 @@ public:
     QString signingKeyPath() const;
 
 private:
-    AuthStore(QString path, sqlite3 *db);
+    explicit AuthStore(std::unique_ptr<StoreFile> file);
     void createSchema();
     void addColumnIfMissing(const char *table, const char *column, const char *definition);
 
     QString path_;
+    std::unique_ptr<StoreFile> file_;
     sqlite3 *db_;
     QRecursiveMutex mutex_;
     int transactionDepth_ = 0;

@@ -6,8 +6,10 @@
 
 namespace cloud {
 
-FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity, const QString &rootAdministratorEmail)
-    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), std::move(identity), rootAdministratorEmail))
+FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                     const StoreFile::Options &options, const QString &rootAdministratorEmail)
+    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), std::move(identity),
+                                                rootAdministratorEmail))
 {
     if (!client_->enforcesRules()) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -21,9 +23,9 @@ FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreClient> client)
 }
 
 FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                          const QString &rootAdministratorEmail)
+                                          const StoreFile::Options &options, const QString &rootAdministratorEmail)
 {
-    return FirebaseFirestore(databaseFile, std::move(identity), rootAdministratorEmail);
+    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail);
 }
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile)

@@ -7,6 +7,7 @@
 #include "cloud/firestore/document_reference.h"
 #include "cloud/firestore/transaction.h"
 #include "cloud/firestore/write_batch.h"
+#include "cloud/store_file.h"
 
 #include <QCoroTask>
 
@@ -26,13 +27,14 @@ namespace cloud {
 // belong to the thread that opened it; the asynchronous calls may complete at once.
 class KORVALINE_CLOUD_EXPORT FirebaseFirestore {
 public:
-    // Opens (or creates) the store in `databaseFile`. Fails with "unavailable" when the file
-    // cannot be opened and "failed-precondition" when it is damaged or not a document store.
-    // `rootAdministratorEmail` is the deployment's root-administrator address, which the access
-    // rules honour for the account that has verified it.
-    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity, const QString &rootAdministratorEmail = {});
+    // Opens (or creates) the store in `databaseFile`. Fails with StoreFileException ("unavailable"
+    // when the file cannot be opened, "failed-precondition" when it is damaged or not a document
+    // store), naming the file. `rootAdministratorEmail` is the deployment's root-administrator
+    // address, which the access rules honour for the account that has verified it.
+    FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                      const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {});
     static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                  const QString &rootAdministratorEmail = {});
+                                  const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {});
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile);

@@ -19,8 +19,6 @@ namespace cloud {
 
 namespace {
 
-constexpr const char *kFormatName = "korvaline-documents";
-constexpr int kSchemaVersion = 1;
 // Below this many matches an equality filter drives a limited query; above it, walking the sort
 // key's index finds the first page sooner.
 constexpr int kSelectiveFilterRows = 2048;
@@ -158,33 +156,24 @@ private:
     const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
 };
 
-SqliteDocumentEngine::SqliteDocumentEngine(const QString &file)
+SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options)
     : file_(QFileInfo(file).absoluteFilePath())
 {
-    const QFileInfo info(file_);
-    if (!QDir().mkpath(info.absolutePath())) {
-        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
-                                QStringLiteral("The document store %1 cannot be opened: its folder cannot be created.").arg(file_));
-    }
-    const QByteArray path = file_.toUtf8();
-    const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString reason = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("out of memory");
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-        throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
-                                QStringLiteral("The document store %1 cannot be opened: %2.").arg(file_, reason));
-    }
+    StoreFile::Options opening = options;
+    opening.verifyPages = true;
+    opening.busyTimeoutMs = firestore::kBusyTimeoutMs;
+    opening.threadingFlag = SQLITE_OPEN_NOMUTEX;
+    store_ = std::make_unique<StoreFile>(file_, opening, QString::fromLatin1(firestore::kPlugin));
+    db_ = store_->handle();
+    sqlite3_extended_result_codes(db_, 1);
     try {
-        sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, firestore::kBusyTimeoutMs);
         openSchema();
     } catch (...) {
         for (auto &entry : statements_)
             sqlite3_finalize(entry.second);
         statements_.clear();
-        sqlite3_close_v2(db_);
         db_ = nullptr;
+        store_.reset();
         throw;
     }
     lastDataVersion_ = dataVersion();
@@ -194,12 +183,12 @@ SqliteDocumentEngine::~SqliteDocumentEngine()
 {
     for (auto &entry : statements_)
         sqlite3_finalize(entry.second);
-    if (db_)
-        sqlite3_close_v2(db_);
 }
 
 void SqliteDocumentEngine::fail(int rc, const QString &what) const
 {
+    if (db_ && rc == SQLITE_CONSTRAINT_COMMITHOOK)
+        StoreFile::throwIfReplaced(db_, QString::fromLatin1(firestore::kPlugin));
     const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
     switch (rc & 0xFF) {
     case SQLITE_CORRUPT:
@@ -257,84 +246,32 @@ qint64 SqliteDocumentEngine::dataVersion()
 
 void SqliteDocumentEngine::openSchema()
 {
-    {
-        // Fails at once with SQLITE_NOTADB when the file is not a database at all.
-        Statement st(*this, "PRAGMA journal_mode=WAL");
-        if (!st.step() || st.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
-            throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
-                                    QStringLiteral("The document store %1 cannot use write-ahead logging.").arg(file_));
-        }
-    }
-    exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=OFF");
     // Queries jump between index and document pages; a roomy page cache and memory-mapped reads
     // keep them off the read() system call.
     exec("PRAGMA cache_size=-65536");
     exec("PRAGMA mmap_size=268435456");
 
+    {
+        // Asked first, so opening an existing store never waits for the write lock.
+        Statement st(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='documents'");
+        if (st.step() && st.integer(0) > 0)
+            return;
+    }
     exec("BEGIN IMMEDIATE");
     try {
-        int tables = 0;
-        bool hasMeta = false;
-        {
-            Statement st(*this, "SELECT name FROM sqlite_master WHERE type='table'");
-            while (st.step()) {
-                ++tables;
-                hasMeta = hasMeta || st.text(0) == QLatin1String("meta");
-            }
-        }
-        if (tables == 0) {
-            exec("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID");
-            exec("CREATE TABLE collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
-            exec("CREATE TABLE documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
-                 " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
-                 " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
-            exec("CREATE TABLE field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
-                 " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
-            exec("CREATE INDEX field_index_doc ON field_index(doc, field, kind, value)");
-            exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
-            Statement put(*this, "INSERT INTO meta(key, value) VALUES (?1, ?2)");
-            put.bind(1, QStringLiteral("format")).bind(2, QString::fromLatin1(kFormatName)).run();
-            Statement version(*this, "INSERT INTO meta(key, value) VALUES ('schema', ?1)");
-            version.bind(1, QString::number(kSchemaVersion)).run();
-        } else {
-            QString format;
-            int schema = 0;
-            if (hasMeta) {
-                Statement st(*this, "SELECT key, value FROM meta");
-                while (st.step()) {
-                    if (st.text(0) == QLatin1String("format"))
-                        format = st.text(1);
-                    else if (st.text(0) == QLatin1String("schema"))
-                        schema = st.text(1).toInt();
-                }
-            }
-            if (format != QLatin1String(kFormatName)) {
-                throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
-                                        QStringLiteral("The file %1 is a database but not a document store; it is left untouched.").arg(file_));
-            }
-            if (schema != kSchemaVersion) {
-                throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
-                                        QStringLiteral("The document store %1 has layout %2, which this version cannot read.").arg(file_).arg(schema));
-            }
-        }
+        exec("CREATE TABLE IF NOT EXISTS collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
+        exec("CREATE TABLE IF NOT EXISTS documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
+             " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+             " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
+        exec("CREATE TABLE IF NOT EXISTS field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
+             " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
+        exec("CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc, field, kind, value)");
+        exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
-    }
-
-    // A damaged page deep in the file would otherwise surface only when some read reaches it.
-    Statement check(*this, "PRAGMA quick_check");
-    QStringList problems;
-    while (check.step()) {
-        const QString line = check.text(0);
-        if (line != QLatin1String("ok"))
-            problems.append(line);
-    }
-    if (!problems.isEmpty()) {
-        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
-                                QStringLiteral("The document store %1 is damaged: %2").arg(file_, problems.first()));
     }
 }
 

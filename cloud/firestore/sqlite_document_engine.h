@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/firestore/document_engine.h"
+#include "cloud/store_file.h"
 
 #include <memory>
 #include <string>
@@ -21,9 +22,9 @@ namespace cloud {
 // this process and in others, which documents moved.
 class SqliteDocumentEngine final : public DocumentEngine {
 public:
-    // Opens or creates the store. A file that cannot be opened fails "unavailable"; a damaged
-    // file, or one that is not a document store, fails "failed-precondition"; both name the file.
-    explicit SqliteDocumentEngine(const QString &file);
+    // Opens or creates the store. A file that cannot be used fails with StoreFileException,
+    // naming the file and the reason.
+    explicit SqliteDocumentEngine(const QString &file, const StoreFile::Options &options = {});
     ~SqliteDocumentEngine() override;
 
     QString location() const override { return file_; }
@@ -53,6 +54,7 @@ private:
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
 
     QString file_;
+    std::unique_ptr<StoreFile> store_;
     sqlite3 *db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt *> statements_;
     std::unordered_map<std::string, qint64> collectionIds_;

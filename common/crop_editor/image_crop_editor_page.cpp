@@ -14,6 +14,7 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ class CropArea : public QWidget {
 public:
     explicit CropArea(ImageCropEditorPage *page)
         : page_(page)
-        , spinner_(new AppCircularProgress(16, QColor(Qt::white), this))
+        , spinner_(new AppCircularProgress(16, AppUiColorConstants::cropSpinner(), this))
     {
         setMinimumHeight(200);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -59,7 +60,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgba(0xFF111827));
+        p.fillRect(rect(), AppUiColorConstants::cropStage());
         ImageCropEditorController *c = page_->controller_;
         if (!c->hasImage() || !c->viewportInitialized())
             return;
@@ -69,7 +70,7 @@ protected:
         p.drawImage(QRectF(QPointF(0, 0), c->displayImageSize()), c->image());
         p.restore();
         const ImageCropOverlayPainter overlay(
-            frame(), c->config().shape, QColor(0, 0, 0, int(255 * 0.62)),
+            frame(), c->config().shape, AppUiColorConstants::cropOutsideFrame(),
             VyrelThemeScope::current().colors.primary);
         overlay.paint(p, QSizeF(size()));
     }

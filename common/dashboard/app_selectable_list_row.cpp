@@ -3,6 +3,7 @@
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -48,16 +49,15 @@ QSize AppSelectableListRow::sizeHint() const
 
 void AppSelectableListRow::paintEvent(QPaintEvent *)
 {
-    const bool dark = options_.dark;
-    const QColor titleColor = options_.titleColor.value_or(
-        dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744));
-    const QColor subtitleColor = options_.subtitleColor.value_or(
-        QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280));
+    const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+    const bool dark = colors.dark;
+    const QColor titleColor = options_.titleColor.value_or(colors.foreground);
+    const QColor subtitleColor = options_.subtitleColor.value_or(colors.mutedForeground);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (underMouse() || isDown() || hasFocus())
-        p.fillRect(rect(), isDown() ? AppVyrelItemRippleConstants::splashColor(titleColor, dark)
-                                    : AppVyrelItemRippleConstants::hoverColor(titleColor, dark));
+        p.fillRect(rect(), isDown() ? AppVyrelItemRippleConstants::splashColor(titleColor)
+                                    : AppVyrelItemRippleConstants::hoverColor(titleColor));
 
     const QRect inner = rect().marginsRemoved(options_.innerInsets);
     const QFont titleFont = interFont(13, options_.selected ? 600 : 400);
@@ -72,7 +72,7 @@ void AppSelectableListRow::paintEvent(QPaintEvent *)
         // so the mark takes the title's colour there.
         AppDuziva::paint(p, QRectF(inner.left(), top + (titleHeight - 20) / 2.0, 20, 20),
                          KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), 20,
-                         dark ? titleColor : QColor::fromRgba(0xFF1A2744));
+                         dark ? titleColor : colors.foreground);
     }
     const QRect textBox(inner.left() + 28, top, inner.width() - 28, titleHeight);
     p.setFont(titleFont);

@@ -13,7 +13,6 @@ class AppSelectableListRow : public AppKeyboardButton {
 
 public:
     struct Options {
-        bool dark = false;
         bool selected = false;
         std::function<void()> onTap;
         QString title;

@@ -10,5 +10,5 @@ class DashboardEmptyState : public QWidget {
 
 public:
     DashboardEmptyState(const AppIconData &icon, const QString &titleKey, const QString &messageKey,
-                        bool dark, QWidget *parent = nullptr);
+                        QWidget *parent = nullptr);
 };

@@ -4,7 +4,7 @@
 
 #include <QVBoxLayout>
 
-DashboardGroupedListBlock::DashboardGroupedListBlock(bool dark, int rowCount, RowBuilder rowBuilder,
+DashboardGroupedListBlock::DashboardGroupedListBlock(int rowCount, RowBuilder rowBuilder,
                                                      QWidget *parent)
     : QWidget(parent)
     , rowCount_(std::max(rowCount, 0))
@@ -21,5 +21,5 @@ DashboardGroupedListBlock::DashboardGroupedListBlock(bool dark, int rowCount, Ro
     rows->setSpacing(0);
     for (int i = 0; i < rowCount_; ++i)
         rows->addWidget(rowBuilder(i, i < rowCount_ - 1, i == 0, i == rowCount_ - 1));
-    layout->addWidget(new DashboardListCard(dark, column, {}, QMargins(), std::nullopt, false));
+    layout->addWidget(new DashboardListCard(column, {}, QMargins(), std::nullopt, false));
 }

@@ -13,7 +13,7 @@ public:
     using RowBuilder = std::function<QWidget *(int index, bool showDivider, bool isFirstRow,
                                                bool isLastRow)>;
 
-    DashboardGroupedListBlock(bool dark, int rowCount, RowBuilder rowBuilder,
+    DashboardGroupedListBlock(int rowCount, RowBuilder rowBuilder,
                               QWidget *parent = nullptr);
 
     int rowCount() const { return rowCount_; }

@@ -4,6 +4,7 @@
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -55,7 +56,9 @@ DashboardGroupedListRow::DashboardGroupedListRow(Options options, QWidget *paren
     if (options_.onTap) {
         row->addSpacing(4);
         auto *chevron = new AppDuziva(KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::chevronRight), 20);
-        chevron->setColor(QColor::fromRgba(options_.dark ? 0xFF92A6D8 : 0xFF6B7280));
+        VyrelThemeScope::followTheme(chevron, [chevron] {
+            chevron->setColor(VyrelThemeScope::current().colors.mutedForeground);
+        });
         row->addWidget(chevron, 0, Qt::AlignVCenter);
     }
     for (QWidget *w : {options_.leading, options_.title, options_.subtitle, options_.thirdLine,
@@ -80,13 +83,13 @@ void DashboardGroupedListRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0, 0, width(), height() - (options_.showDivider ? 1 : 0));
     if (options_.onTap && (underMouse() || isDown() || hasFocus())) {
-        const QColor base = options_.dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+        const QColor base = VyrelThemeScope::current().colors.foreground;
         QPainterPath ink;
         ink.addRoundedRect(body, options_.inkRadius, options_.inkRadius);
-        p.fillPath(ink, isDown() ? AppVyrelItemRippleConstants::splashColor(base, options_.dark)
-                                 : AppVyrelItemRippleConstants::hoverColor(base, options_.dark));
+        p.fillPath(ink, isDown() ? AppVyrelItemRippleConstants::splashColor(base)
+                                 : AppVyrelItemRippleConstants::hoverColor(base));
     }
     if (options_.showDivider)
         p.fillRect(QRectF(0, height() - 1, width(), 1),
-                   AppUiColorConstants::groupedListDivider(options_.dark));
+                   AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
 }

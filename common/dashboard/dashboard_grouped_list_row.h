@@ -12,7 +12,6 @@ class DashboardGroupedListRow : public QAbstractButton {
 
 public:
     struct Options {
-        bool dark = false;
         QWidget *leading = nullptr;
         QWidget *title = nullptr;
         QWidget *subtitle = nullptr;

@@ -1,6 +1,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 
 #include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,11 +9,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-DashboardListCard::DashboardListCard(bool dark, QWidget *child, std::function<void()> onTap,
+DashboardListCard::DashboardListCard(QWidget *child, std::function<void()> onTap,
                                      QMargins innerInsets, std::optional<BoxDecoration> decoration,
                                      bool withBorder, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , child_(child)
     , onTap_(std::move(onTap))
     , decoration_(std::move(decoration))
@@ -31,7 +31,7 @@ DashboardListCard::DashboardListCard(bool dark, QWidget *child, std::function<vo
 
 BoxDecoration DashboardListCard::decoration() const
 {
-    return decoration_.value_or(AppUiColorConstants::cardDecoration(dark_, withBorder_));
+    return decoration_.value_or(AppUiColorConstants::cardDecoration(VyrelThemeScope::isDark(), withBorder_));
 }
 
 void DashboardListCard::paintEvent(QPaintEvent *)
@@ -40,7 +40,7 @@ void DashboardListCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     decoration().paint(p, QRectF(rect()));
     if (onTap_ && hasFocus()) {
-        QColor focus = QColor::fromRgba(dark_ ? 0xFF3558B8 : 0xFF2E4568);
+        const QColor focus = VyrelThemeScope::current().colors.primary;
         p.setPen(QPen(focus, 1));
         p.setBrush(Qt::NoBrush);
         const qreal r = decoration().radius;

@@ -15,10 +15,11 @@ class DashboardListCard : public QWidget {
     Q_OBJECT
 
 public:
-    DashboardListCard(bool dark, QWidget *child, std::function<void()> onTap = {},
+    DashboardListCard(QWidget *child, std::function<void()> onTap = {},
                       QMargins innerInsets = QMargins(), std::optional<BoxDecoration> decoration = {},
                       bool withBorder = true, QWidget *parent = nullptr);
 
+    // The card's look in the current theme, unless one was given.
     BoxDecoration decoration() const;
     QWidget *child() const { return child_; }
     bool isTappable() const { return static_cast<bool>(onTap_); }
@@ -29,7 +30,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool dark_;
     QWidget *child_;
     std::function<void()> onTap_;
     std::optional<BoxDecoration> decoration_;

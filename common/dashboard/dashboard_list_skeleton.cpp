@@ -4,6 +4,7 @@
 #include "common/lists/gradient_skeleton_block.h"
 #include "common/lists/skeleton_shimmer_scope.h"
 #include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -14,9 +15,9 @@ namespace {
 // A line of a fraction of the available width, 12 px high, at the left.
 class FractionLine : public QWidget {
 public:
-    FractionLine(bool dark, qreal fraction)
+    explicit FractionLine(qreal fraction)
         : fraction_(fraction)
-        , block_(new GradientSkeletonBlock(dark, std::nullopt, 12, std::nullopt, this))
+        , block_(new GradientSkeletonBlock(std::nullopt, 12, std::nullopt, this))
     {
         setFixedHeight(12);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -36,8 +37,7 @@ private:
 
 class Divider : public QWidget {
 public:
-    explicit Divider(bool dark)
-        : dark_(dark)
+    Divider()
     {
         setFixedHeight(1);
     }
@@ -45,30 +45,27 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), AppUiColorConstants::groupedListDivider(dark_));
+        QPainter(this).fillRect(rect(), AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
     }
-
-private:
-    bool dark_;
 };
 
-QWidget *skeletonRow(bool dark)
+QWidget *skeletonRow()
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
-    layout->addWidget(new GradientSkeletonBlock(dark, 52, 48, 6), 0, Qt::AlignTop);
+    layout->addWidget(new GradientSkeletonBlock(52, 48, 6), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(6);
     for (qreal f : {0.70, 0.45, 0.55})
-        lines->addWidget(new FractionLine(dark, f));
+        lines->addWidget(new FractionLine(f));
     lines->addStretch(1);
     layout->addLayout(lines, 1);
     return row;
 }
 
-QWidget *skeletonCard(bool dark)
+QWidget *skeletonCard()
 {
     auto *inner = new QWidget;
     auto *lines = new QVBoxLayout(inner);
@@ -77,18 +74,16 @@ QWidget *skeletonCard(bool dark)
     const qreal fractions[] = {0.55, 0.35, 0.75, 0.25};
     const int gaps[] = {10, 12, 8};
     for (int i = 0; i < 4; ++i) {
-        lines->addWidget(new FractionLine(dark, fractions[i]));
+        lines->addWidget(new FractionLine(fractions[i]));
         if (i < 3)
             lines->addSpacing(gaps[i]);
     }
-    BoxDecoration decoration = AppUiColorConstants::cardDecoration(dark, true);
-    decoration.color = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
-    return new DashboardListCard(dark, inner, {}, QMargins(16, 16, 16, 16), decoration);
+    return new DashboardListCard(inner, {}, QMargins(16, 16, 16, 16));
 }
 
 } // namespace
 
-DashboardListSkeleton::DashboardListSkeleton(bool dark, int count, bool grouped, QWidget *parent)
+DashboardListSkeleton::DashboardListSkeleton(int count, bool grouped, QWidget *parent)
     : QWidget(parent)
 {
     auto *content = new QWidget;
@@ -102,14 +97,14 @@ DashboardListSkeleton::DashboardListSkeleton(bool dark, int count, bool grouped,
         rowLayout->setSpacing(0);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
-                rowLayout->addWidget(new Divider(dark));
-            rowLayout->addWidget(skeletonRow(dark));
+                rowLayout->addWidget(new Divider);
+            rowLayout->addWidget(skeletonRow());
         }
-        column->addWidget(new DashboardListCard(dark, rows, {}, QMargins(), std::nullopt, true));
+        column->addWidget(new DashboardListCard(rows, {}, QMargins(), std::nullopt, true));
     } else {
         column->setSpacing(8);
         for (int i = 0; i < count; ++i)
-            column->addWidget(skeletonCard(dark));
+            column->addWidget(skeletonCard());
     }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

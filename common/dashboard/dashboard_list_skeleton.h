@@ -8,5 +8,5 @@ class DashboardListSkeleton : public QWidget {
     Q_OBJECT
 
 public:
-    DashboardListSkeleton(bool dark, int count = 4, bool grouped = true, QWidget *parent = nullptr);
+    explicit DashboardListSkeleton(int count = 4, bool grouped = true, QWidget *parent = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "common/dashboard/dashboard_section_header.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +24,12 @@ DashboardSectionHeader::DashboardSectionHeader(Options options, QWidget *parent)
     font.setWeight(static_cast<QFont::Weight>(options.fontWeight));
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     title_->setFont(font);
-    QPalette palette = title_->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgba(options.dark ? 0xFF92A6D8 : 0xFF6B7280));
-    title_->setPalette(palette);
+    QLabel *title = title_;
+    VyrelThemeScope::followTheme(title, [title] {
+        QPalette palette = title->palette();
+        palette.setColor(QPalette::WindowText, VyrelThemeScope::current().colors.mutedForeground);
+        title->setPalette(palette);
+    });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(options.insets);
     row->setSpacing(0);

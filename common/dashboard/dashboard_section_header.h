@@ -13,7 +13,6 @@ class DashboardSectionHeader : public QWidget {
 public:
     struct Options {
         QString titleKey;
-        bool dark = false;
         QWidget *trailing = nullptr;
         QMargins insets = QMargins(4, 0, 4, 8);
         bool upperCase = true;

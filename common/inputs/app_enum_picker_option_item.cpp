@@ -55,8 +55,7 @@ void AppEnumPickerOptionItem::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (hovered_ || isDown() || hasFocus()) {
-        const QColor tint = AppVyrelItemRippleConstants::hoverColor(theme.colors.foreground,
-                                                                    theme.isDark());
+        const QColor tint = AppVyrelItemRippleConstants::hoverColor(theme.colors.foreground);
         p.fillRect(rect(), tint);
     }
 

@@ -1,7 +1,9 @@
 #include "common/inputs/app_input_theme.h"
 
-AppInputTheme AppInputTheme::resolve(bool)
+#include "ui/theme/app_ui_color_constants.h"
+
+AppInputTheme AppInputTheme::current()
 {
     // The same red reads well on both backgrounds.
-    return AppInputTheme{};
+    return AppInputTheme{AppUiColorConstants::inputError()};
 }

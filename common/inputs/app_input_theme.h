@@ -6,7 +6,8 @@
 // messages.
 class AppInputTheme {
 public:
-    QColor errorColor = QColor::fromRgba(0xFFF04438);
+    QColor errorColor;
 
-    static AppInputTheme resolve(bool dark);
+    // The input colours of the current theme.
+    static AppInputTheme current();
 };

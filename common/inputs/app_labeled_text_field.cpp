@@ -84,7 +84,7 @@ AppLabeledTextField::AppLabeledTextField(Options options, QWidget *parent)
     errorLayout->setContentsMargins(4, 6, 0, 0);
     errorLayout->setSpacing(6);
     auto *alert = new AppDuziva(KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::alert), 14);
-    alert->setColor(AppInputTheme::resolve(false).errorColor);
+    alert->setColor(AppInputTheme::current().errorColor);
     errorLayout->addWidget(alert, 0, Qt::AlignTop);
     errorLabel_->setWordWrap(true);
     errorLayout->addWidget(errorLabel_, 1);
@@ -254,7 +254,7 @@ void AppLabeledTextField::applyStyle()
             styleLabel(label, muted);
     }
     styleLabel(errorLabel_, theme.typography.step(4).withSize(12).withWeight(400).withColor(
-                                AppInputTheme::resolve(dark).errorColor));
+                                AppInputTheme::current().errorColor));
 }
 
 QString AppLabeledTextField::text() const

@@ -40,10 +40,9 @@ QStringList ContactPhoneCountryPickerBody::filteredCountries(const QString &quer
 }
 
 ContactPhoneCountryPickerBody::ContactPhoneCountryPickerBody(
-    bool dark, const QString &selectedCountry, std::function<void(const QString &)> onChosen,
+    const QString &selectedCountry, std::function<void(const QString &)> onChosen,
     QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , selected_(selectedCountry)
     , onChosen_(std::move(onChosen))
     , search_(nullptr)
@@ -65,7 +64,6 @@ ContactPhoneCountryPickerBody::ContactPhoneCountryPickerBody(
     column->addSpacing(12);
 
     ListSearchField::Options searchOptions;
-    searchOptions.dark = dark;
     searchOptions.hintKey = QStringLiteral("contact_phone_country_search_hint");
     searchOptions.onChanged = [this](const QString &text) {
         searchText_ = text;

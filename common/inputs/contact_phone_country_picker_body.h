@@ -18,7 +18,7 @@ class ContactPhoneCountryPickerBody : public QWidget {
     Q_OBJECT
 
 public:
-    ContactPhoneCountryPickerBody(bool dark, const QString &selectedCountry,
+    ContactPhoneCountryPickerBody(const QString &selectedCountry,
                                   std::function<void(const QString &)> onChosen,
                                   QWidget *parent = nullptr);
 
@@ -32,7 +32,6 @@ public:
 private:
     void rebuildList();
 
-    bool dark_;
     QString selected_;
     std::function<void(const QString &)> onChosen_;
     QString searchText_;

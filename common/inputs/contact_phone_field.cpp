@@ -24,8 +24,7 @@ namespace {
 // "+90" and a chevron on a 6 px rounded, pressable area.
 class CountrySelector : public AppKeyboardButton {
 public:
-    explicit CountrySelector(bool dark)
-        : dark_(dark)
+    CountrySelector()
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -43,12 +42,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor textColor = dark_ ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+        const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+        const QColor textColor = colors.foreground;
         if (underMouse() || isDown() || hasFocus()) {
             QPainterPath shape;
             shape.addRoundedRect(QRectF(rect()), 6, 6);
-            p.fillPath(shape, isDown() ? AppVyrelItemRippleConstants::splashColor(textColor, dark_)
-                                       : AppVyrelItemRippleConstants::hoverColor(textColor, dark_));
+            p.fillPath(shape, isDown() ? AppVyrelItemRippleConstants::splashColor(textColor)
+                                       : AppVyrelItemRippleConstants::hoverColor(textColor));
         }
         p.setFont(font());
         p.setPen(textColor);
@@ -57,11 +57,8 @@ protected:
         p.drawText(QRect(4, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         AppDuziva::paint(p, QRectF(4 + textWidth, (height() - 18) / 2.0, 18, 18),
                          KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::chevronDown), 18,
-                         QColor::fromRgba(dark_ ? 0xFF92A6D8 : 0xFF6B7280));
+                         colors.mutedForeground);
     }
-
-private:
-    bool dark_;
 };
 
 } // namespace
@@ -69,7 +66,7 @@ private:
 ContactPhoneField::ContactPhoneField(Options options, QWidget *parent)
     : QWidget(parent)
     , options_(std::move(options))
-    , selector_(new CountrySelector(options_.dark))
+    , selector_(new CountrySelector)
 {
     formatter_ = std::make_shared<ContactPhoneInputFormatter>(
         options_.country,
@@ -128,7 +125,7 @@ QFuture<void> ContactPhoneField::openCountryPicker()
     // The field may be gone by the time a choice is made (the page closed under the sheet).
     QPointer<ContactPhoneField> self(this);
     return showContactPhoneCountryPicker(
-        this, options_.dark,
+        this,
         [self](const QString &country) {
             if (!self || country == self->options_.country)
                 return;

@@ -21,7 +21,6 @@ class ContactPhoneField : public QWidget {
 
 public:
     struct Options {
-        bool dark = false;
         QString label;
         QString country = QStringLiteral("TR");
         std::function<void(const QString &)> onCountryChanged;

@@ -8,14 +8,14 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-QFuture<void> showContactPhoneCountryPicker(QWidget *context, bool dark,
+QFuture<void> showContactPhoneCountryPicker(QWidget *context,
                                             std::function<void(const QString &)> onChosen,
                                             const QString &selectedCountry)
 {
     QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(
         context,
         [=](QWidget *) -> QWidget * {
-            auto *body = new ContactPhoneCountryPickerBody(dark, selectedCountry, onChosen);
+            auto *body = new ContactPhoneCountryPickerBody(selectedCountry, onChosen);
             auto *padded = new QWidget;
             auto *layout = new QVBoxLayout(padded);
             layout->setContentsMargins(16, 16, 16, 16);

@@ -9,6 +9,6 @@ class QWidget;
 
 // Opens the searchable country list as an adaptive sheet. A choice calls `onChosen` and closes
 // the sheet; the future completes when it has closed.
-QFuture<void> showContactPhoneCountryPicker(QWidget *context, bool dark,
+QFuture<void> showContactPhoneCountryPicker(QWidget *context,
                                             std::function<void(const QString &)> onChosen,
                                             const QString &selectedCountry);

@@ -87,7 +87,7 @@ void VyrelFieldFrame::paintEvent(QPaintEvent *)
         fill = VyrelColorScheme::disabledForm(fill);
         border = VyrelColorScheme::disabledForm(border);
     } else if (error_) {
-        border = AppInputTheme::resolve(theme.isDark()).errorColor;
+        border = AppInputTheme::current().errorColor;
     } else if (editorHasFocus()) {
         border = theme.colors.primary;
     }

@@ -2,6 +2,7 @@
 
 #include "common/widgets/app_haptics.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/theme_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -47,7 +48,7 @@ protected:
         // Elevation 2: a soft shadow a little below the surface.
         for (int i = 3; i >= 1; --i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 14));
+            p.setBrush(AppUiColorConstants::refreshBadgeShadow());
             p.drawEllipse(QPointF(0, 1.0), r + i * 0.7, r + i * 0.7);
         }
         p.setBrush(base.surface);

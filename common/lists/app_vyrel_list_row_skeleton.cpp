@@ -1,7 +1,6 @@
 #include "common/lists/app_vyrel_list_row_skeleton.h"
 
 #include "common/lists/gradient_skeleton_block.h"
-#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -9,17 +8,16 @@
 AppVyrelListRowSkeleton::AppVyrelListRowSkeleton(QWidget *parent)
     : QWidget(parent)
 {
-    const bool dark = VyrelThemeScope::isDark();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(new GradientSkeletonBlock(dark, 58, 48, 8), 0, Qt::AlignTop);
+    row->addWidget(new GradientSkeletonBlock(58, 48, 8), 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(new GradientSkeletonBlock(dark, std::nullopt, 14));
+    lines->addWidget(new GradientSkeletonBlock(std::nullopt, 14));
     lines->addSpacing(8);
-    lines->addWidget(new GradientSkeletonBlock(dark, 160, 10), 0, Qt::AlignLeft);
+    lines->addWidget(new GradientSkeletonBlock(160, 10), 0, Qt::AlignLeft);
     lines->addSpacing(8);
-    lines->addWidget(new GradientSkeletonBlock(dark, 100, 10), 0, Qt::AlignLeft);
+    lines->addWidget(new GradientSkeletonBlock(100, 10), 0, Qt::AlignLeft);
     row->addLayout(lines, 1);
 }

@@ -3,6 +3,7 @@
 #include "common/widgets/app_keyboard_button.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -42,7 +43,7 @@ protected:
         p.translate(width() / 2.0, height() / 2.0);
         p.scale(scale, scale);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 30));
+        p.setBrush(AppUiColorConstants::scrollToTopShadow());
         p.drawEllipse(QPointF(0, 1.5), 20.5, 20.5);
         p.setBrush(isDown() ? colors.primary.darker(115) : colors.primary);
         p.drawEllipse(QPointF(0, 0), 20, 20);

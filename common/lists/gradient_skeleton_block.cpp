@@ -1,17 +1,18 @@
 #include "common/lists/gradient_skeleton_block.h"
 
 #include "common/lists/skeleton_shimmer_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/skeleton_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-GradientSkeletonBlock::GradientSkeletonBlock(bool dark, std::optional<qreal> width, qreal height,
+GradientSkeletonBlock::GradientSkeletonBlock(std::optional<qreal> width, qreal height,
                                              std::optional<qreal> radius, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , width_(width)
     , height_(height)
     , radius_(radius)
@@ -65,8 +66,9 @@ void GradientSkeletonBlock::paintEvent(QPaintEvent *)
 {
     const qreal t = connected_ ? connected_->currentValue().toReal() : 0.0;
     const qreal w = width();
-    const QColor base = QColor::fromRgba(dark_ ? 0xFF16161E : 0xFFD0D5DD);
-    const QColor highlight = SkeletonConstants::highlightFill(dark_);
+    const bool dark = VyrelThemeScope::isDark();
+    const QColor base = AppUiColorConstants::skeletonBase(dark);
+    const QColor highlight = SkeletonConstants::highlightFill(dark);
 
     // A band 1.1 widths wide whose left edge runs from -0.55 W to W over one cycle.
     const qreal left = (w + 0.55 * w) * t - 0.55 * w;

@@ -16,7 +16,7 @@ class GradientSkeletonBlock : public QWidget {
 public:
     // No width: as wide as the parent allows. `widthFraction` sizes the block as a share of
     // the parent's width instead (skeleton lines).
-    GradientSkeletonBlock(bool dark, std::optional<qreal> width, qreal height,
+    GradientSkeletonBlock(std::optional<qreal> width, qreal height,
                           std::optional<qreal> radius = std::nullopt, QWidget *parent = nullptr);
 
     qreal radius() const;
@@ -30,7 +30,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    bool dark_;
     std::optional<qreal> width_;
     qreal height_;
     std::optional<qreal> radius_;

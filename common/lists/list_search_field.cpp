@@ -94,7 +94,7 @@ void ListSearchField::applyStyle()
     QPalette palette = editor_->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, theme.colors.foreground);
-    palette.setColor(QPalette::PlaceholderText, AppUiColorConstants::textHint(options_.dark));
+    palette.setColor(QPalette::PlaceholderText, AppUiColorConstants::textHint(VyrelThemeScope::isDark()));
     palette.setColor(QPalette::Highlight, theme.colors.primary);
     palette.setColor(QPalette::HighlightedText, theme.colors.primaryForeground);
     editor_->setPalette(palette);
@@ -113,7 +113,7 @@ void ListSearchField::paintEvent(QPaintEvent *)
     p.setPen(QPen(editor_->hasFocus() ? theme.colors.primary : theme.colors.border, bw));
     p.drawPath(shape);
     AppDuziva::paint(p, QRectF(10, (height() - 16) / 2.0, 16, 16), AppIconData::duziva(kSearchGlyph),
-                     16, AppUiColorConstants::textHint(options_.dark));
+                     16, AppUiColorConstants::textHint(VyrelThemeScope::isDark()));
 }
 
 bool ListSearchField::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,6 @@ class ListSearchField : public QWidget {
 
 public:
     struct Options {
-        bool dark = false;
         QString text;
         QString hintKey;
         std::function<void(const QString &)> onChanged;

@@ -3,6 +3,7 @@
 #include "common/pdf/local_pdf_file_service.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDebug>
@@ -31,7 +32,7 @@ constexpr qreal kFitTolerance = 1.05 - 1;
 
 QColor pageBackground()
 {
-    return QColor::fromRgba(VyrelThemeScope::isDark() ? 0xFF121218 : 0xFFF0F2F5);
+    return VyrelThemeScope::current().colors.background;
 }
 
 } // namespace
@@ -489,7 +490,7 @@ void AppDeferredPdfViewer::paintEvent(QPaintEvent *)
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(12);
         p.setFont(font);
-        p.setPen(QColor::fromRgba(VyrelThemeScope::isDark() ? 0xFF92A6D8 : 0xFF6B7280));
+        p.setPen(VyrelThemeScope::current().colors.mutedForeground);
         p.drawText(viewport()->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
                    LabelTranslation::translate(QStringLiteral("pdf_viewer_load_error")));
         return;
@@ -510,9 +511,9 @@ void AppDeferredPdfViewer::paintEvent(QPaintEvent *)
             QPainterPath shadow;
             shadow.addRoundedRect(onScreen.translated(2, 2).adjusted(-s / 2.0, -s / 2.0, s / 2.0, s / 2.0),
                                   s, s);
-            p.fillPath(shadow, QColor(0, 0, 0, int(255 * 0.54 / 6)));
+            p.fillPath(shadow, AppUiColorConstants::pdfPageShadow());
         }
-        p.fillRect(onScreen, Qt::white);
+        p.fillRect(onScreen, AppUiColorConstants::pdfPaper());
         const QSize pixelSize = (onScreen.size() * dpr).toSize();
         QRect clip;
         QRectF target = onScreen;

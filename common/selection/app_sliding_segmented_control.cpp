@@ -3,9 +3,9 @@
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
+#include "core/utils/app_clock.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +17,12 @@
 #include <cmath>
 
 namespace {
+
+// The pointer's speed is measured on the app's clock, which tests drive.
+qint64 nowMs()
+{
+    return AppClock::instance().nowMicroseconds() / 1000;
+}
 
 constexpr qreal kDragSlop = 4;
 
@@ -218,7 +224,7 @@ void AppSlidingSegmentedControl::mousePressEvent(QMouseEvent *event)
         return;
     pressed_ = true;
     pressX_ = lastX_ = event->position().x();
-    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    lastMoveMs_ = nowMs();
     velocity_ = 0;
 }
 
@@ -233,7 +239,7 @@ void AppSlidingSegmentedControl::mouseMoveEvent(QMouseEvent *event)
     }
     if (!dragging_ || thumbWidth() <= 0)
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs();
     velocity_ = (x - lastX_) * 1000.0 / std::max<qint64>(now - lastMoveMs_, 1);
     lastMoveMs_ = now;
     thumbX_ = std::clamp(thumbX_ + (x - lastX_), 0.0, maxThumb());
@@ -267,7 +273,7 @@ void AppSlidingSegmentedControl::mouseReleaseEvent(QMouseEvent *event)
     if (thumbWidth() <= 0)
         return;
     // A release is "at rest" when the pointer stopped before letting go.
-    const qreal velocity = QDateTime::currentMSecsSinceEpoch() - lastMoveMs_ > 80 ? 0 : velocity_;
+    const qreal velocity = nowMs() - lastMoveMs_ > 80 ? 0 : velocity_;
     const int target = releaseIndex(thumbX_, velocity, thumbWidth(), int(options_.segments.size()));
     selectIndex(target, true);
     animateThumbTo(thumbWidth() * target, velocity);

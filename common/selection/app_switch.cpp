@@ -3,9 +3,10 @@
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
+#include "core/utils/app_clock.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -18,6 +19,12 @@
 #include <cmath>
 
 namespace {
+
+// The pointer's speed is measured on the app's clock, which tests drive.
+qint64 nowMs()
+{
+    return AppClock::instance().nowMicroseconds() / 1000;
+}
 
 QColor blend(const QColor &from, const QColor &to, qreal t)
 {
@@ -33,8 +40,6 @@ QColor withAlpha(QColor c, qreal a)
     return c;
 }
 
-// The toolkit's light background grey toward which the dark theme's thumb shades.
-const QColor kLightBackgroundGrey = QColor::fromRgba(0xFFE5E5EA);
 constexpr qreal kDragSlop = 3;
 
 } // namespace
@@ -124,7 +129,7 @@ void AppSwitch::mousePressEvent(QMouseEvent *event)
     setPressed(true);
     dragging_ = false;
     pressX_ = lastX_ = event->position().x();
-    lastMoveMs_ = QDateTime::currentMSecsSinceEpoch();
+    lastMoveMs_ = nowMs();
     velocity_ = 0;
 }
 
@@ -139,7 +144,7 @@ void AppSwitch::mouseMoveEvent(QMouseEvent *event)
     }
     if (!dragging_)
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = nowMs();
     const qint64 dt = std::max<qint64>(now - lastMoveMs_, 1);
     velocity_ = (x - lastX_) * 1000.0 / dt;
     offset_ = std::clamp(offset_ + (x - lastX_), 0.0, kTravel);
@@ -181,6 +186,7 @@ void AppSwitch::paintEvent(QPaintEvent *)
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
     const bool light = !theme.isDark();
+    const AppUiColorConstants::SwitchColors look = AppUiColorConstants::switchColors(theme.isDark());
     const qreal p = offset_;
     const qreal t = std::clamp(p / kTravel, 0.0, 1.0);
     const QColor active = theme.colors.primary;
@@ -193,7 +199,7 @@ void AppSwitch::paintEvent(QPaintEvent *)
         painter.setOpacity(0.5);
 
     const QColor track = blend(inactive, active, t);
-    const QColor highlight = blend(track, Qt::white, 0.14 * t);
+    const QColor highlight = blend(track, look.sheen, 0.14 * t);
     const QRectF box(0.5, 0.5, 57, 27);
     QPainterPath stadium;
     stadium.addRoundedRect(box, 13.5, 13.5);
@@ -226,31 +232,31 @@ void AppSwitch::paintEvent(QPaintEvent *)
     painter.scale(pressScale, pressScale);
     painter.translate(-thumb.center());
 
-    const QColor base = light ? QColor(Qt::white) : QColor::fromRgba(0xFFF2F2F7);
+    const QColor base = look.thumb;
     QPainterPath thumbPath;
     thumbPath.addRoundedRect(thumb, 12, 12);
     for (int i = 3; i >= 1; --i) {
         QPainterPath shadow;
         shadow.addRoundedRect(thumb.translated(0, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5),
                               12 + i * 0.5, 12 + i * 0.5);
-        painter.fillPath(shadow, QColor(0, 0, 0, int(255 * 0.18 / 3)));
+        painter.fillPath(shadow, look.thumbShadow);
     }
     QLinearGradient thumbFill(thumb.topLeft(), thumb.bottomLeft());
-    thumbFill.setColorAt(0, blend(base, Qt::white, 0.2));
+    thumbFill.setColorAt(0, blend(base, look.sheen, 0.2));
     thumbFill.setColorAt(0.55, base);
-    thumbFill.setColorAt(1, blend(base, light ? QColor::fromRgba(0xFFF2F2F7) : kLightBackgroundGrey, 0.25));
+    thumbFill.setColorAt(1, blend(base, look.thumbShade, 0.25));
     painter.fillPath(thumbPath, thumbFill);
-    painter.setPen(QPen(QColor(0, 0, 0, int(255 * 0.1)), 0.5));
+    painter.setPen(QPen(look.thumbOutline, 0.5));
     painter.drawPath(thumbPath);
     // Gloss and inner rim.
     const QRectF gloss(thumb.left() + 6.72, thumb.top() + 3.36, thumb.width() - 13.44, 7.68);
     QLinearGradient glossFill(gloss.topLeft(), gloss.bottomLeft());
-    glossFill.setColorAt(0, withAlpha(Qt::white, 0.4));
-    glossFill.setColorAt(1, withAlpha(Qt::white, 0));
+    glossFill.setColorAt(0, withAlpha(look.sheen, 0.4));
+    glossFill.setColorAt(1, withAlpha(look.sheen, 0));
     QPainterPath glossPath;
     glossPath.addRoundedRect(gloss, 3.84, 3.84);
     painter.fillPath(glossPath, glossFill);
-    painter.setPen(QPen(withAlpha(Qt::white, light ? 0.65 : 0.3), 1));
+    painter.setPen(QPen(look.thumbRim, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(thumb.adjusted(1, 1, -1, -1), 11, 11);
     painter.restore();

@@ -2,6 +2,7 @@
 
 #include "common/widgets/app_keyboard_button.h"
 
+#include "cloud/deployment_settings.h"
 #include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_snack_bar.h"
@@ -154,10 +155,14 @@ private:
 
 QList<LegalDocumentLinks::Document> LegalDocumentLinks::documents()
 {
+    const cloud::DeploymentSettings &settings = cloud::DeploymentSettings::current();
     return {
-        {QStringLiteral("legal_terms_of_use"), [] { return ExternalUrlLauncherService::openTermsOfUse(); }},
-        {QStringLiteral("legal_privacy_policy"), [] { return ExternalUrlLauncherService::openPrivacyPolicy(); }},
-        {QStringLiteral("legal_support"), [] { return ExternalUrlLauncherService::openSupport(); }},
+        {QStringLiteral("legal_terms_of_use"), settings.termsOfUseUrl,
+         [] { return ExternalUrlLauncherService::openTermsOfUse(); }},
+        {QStringLiteral("legal_privacy_policy"), settings.privacyPolicyUrl,
+         [] { return ExternalUrlLauncherService::openPrivacyPolicy(); }},
+        {QStringLiteral("legal_support"), settings.supportPageUrl,
+         [] { return ExternalUrlLauncherService::openSupport(); }},
     };
 }
 
@@ -171,9 +176,21 @@ void LegalDocumentLinks::openLegalDocumentLink(QWidget *context, const Document 
 }
 
 LegalDocumentLinks::LegalDocumentLinks(Layout layout, QWidget *parent)
+    : LegalDocumentLinks(layout, documents(), parent)
+{
+}
+
+LegalDocumentLinks::LegalDocumentLinks(Layout layout, const QList<Document> &documents, QWidget *parent)
     : QWidget(parent)
 {
-    const QList<Document> entries = documents();
+    // A link that can only answer "could not be opened" is left out.
+    QList<Document> entries;
+    for (const Document &document : documents) {
+        if (!document.address.trimmed().isEmpty())
+            entries << document;
+    }
+    if (entries.isEmpty())
+        setVisible(false);
     if (layout == Layout::compact) {
         auto *flow = new CentredFlowLayout(4);
         setLayout(flow);

@@ -8,7 +8,8 @@ class QAbstractButton;
 
 // The links to the terms of use, the privacy policy and support: small text buttons in a
 // centred, wrapping run (sign-in and sign-up) or a framed group of rows (the about page). A link
-// whose page does not open says so in a toast.
+// whose page does not open says so in a toast. A document whose address this installation did
+// not configure has no link, and without any the widget stays hidden.
 class LegalDocumentLinks : public QWidget {
     Q_OBJECT
 
@@ -17,11 +18,14 @@ public:
 
     struct Document {
         QString labelKey;
+        QString address;
         std::function<bool()> open;
     };
 
     explicit LegalDocumentLinks(Layout layout, QWidget *parent = nullptr);
+    LegalDocumentLinks(Layout layout, const QList<Document> &documents, QWidget *parent = nullptr);
 
+    // The three documents with the addresses of this installation.
     static QList<Document> documents();
     QList<QAbstractButton *> links() const { return links_; }
     // Opens `document`, with the failure toast.

@@ -4,12 +4,14 @@
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,7 +43,7 @@ protected:
         const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
+        if (underMouse() || hasFocus()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()).adjusted(4, 1, -4, -1), 8, 8);
             p.fillPath(path, theme.itemSelectedFill);
@@ -59,6 +61,53 @@ protected:
 
 private:
     bool checked_;
+};
+
+// Room around the panel for its shadow.
+constexpr int kShadowMargin = 12;
+constexpr qreal kPanelRadius = 12;
+
+// The menu's window: the panel with its border and a soft shadow, painted entirely by itself.
+// Nothing in it is transparent, because without a compositing window manager a transparent
+// window shows garbage; what lies around the panel is a copy of the main window beneath it.
+class MenuPanel : public QFrame {
+public:
+    explicit MenuPanel(QWidget *parent)
+        : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    {
+        setObjectName(QStringLiteral("appIconPopupMenu"));
+        setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    }
+
+    void setBackdrop(const QPixmap &backdrop) { backdrop_ = backdrop; }
+    QRect panelRect() const { return rect().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+        QPainter p(this);
+        if (!backdrop_.isNull())
+            p.drawPixmap(0, 0, backdrop_);
+        else
+            p.fillRect(rect(), theme.colors.background);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF panel = QRectF(panelRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        // The shadow: layers that grow outwards and fade, a little lower than the panel.
+        p.setPen(Qt::NoPen);
+        for (int i = kShadowMargin; i >= 1; --i) {
+            QColor shade(0, 0, 0, qRound(40.0 * (kShadowMargin - i + 1) / (kShadowMargin * kShadowMargin)));
+            p.setBrush(shade);
+            p.drawRoundedRect(panel.adjusted(-i, -i + 3, i, i + 3).intersected(QRectF(rect())),
+                              kPanelRadius + i, kPanelRadius + i);
+        }
+        p.setBrush(theme.colors.card);
+        p.setPen(QPen(theme.colors.border, 1));
+        p.drawRoundedRect(panel, kPanelRadius, kPanelRadius);
+    }
+
+private:
+    QPixmap backdrop_;
 };
 
 } // namespace
@@ -113,13 +162,16 @@ void AppIconPopupMenuButton::toggleMenu()
     }
     buildMenu();
     menu_->adjustSize();
-    // Below the button, flipped above when the screen has no room.
-    QPoint pos = mapToGlobal(QPoint(0, height() + 4));
-    if (const QScreen *s = screen()) {
-        if (pos.y() + menu_->height() > s->availableGeometry().bottom())
-            pos = mapToGlobal(QPoint(0, -menu_->height() - 4));
-    }
-    menu_->move(pos);
+    // Below the button, flipped above when the window has no room, and always inside the window.
+    QWidget *top = window();
+    const QSize size = menu_->size();
+    QPoint at = mapTo(top, QPoint(-kShadowMargin, height() + 4 - kShadowMargin));
+    if (at.y() + size.height() > top->height())
+        at = mapTo(top, QPoint(-kShadowMargin, -size.height() - 4 + kShadowMargin));
+    at.setX(std::clamp(at.x(), 0, std::max(0, top->width() - size.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, top->height() - size.height())));
+    static_cast<MenuPanel *>(menu_.data())->setBackdrop(top->grab(QRect(at, size)));
+    menu_->move(top->mapToGlobal(at));
     menu_->show();
 }
 
@@ -127,13 +179,7 @@ void AppIconPopupMenuButton::buildMenu()
 {
     if (menu_)
         menu_->deleteLater();
-    menu_ = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu_->setAttribute(Qt::WA_TranslucentBackground);
-    menu_->setObjectName(QStringLiteral("appIconPopupMenu"));
-    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
-    menu_->setStyleSheet(QStringLiteral("#appIconPopupMenu { background: %1; border: 1px solid %2;"
-                                        " border-radius: 12px; }")
-                             .arg(theme.colors.card.name(), theme.colors.border.name()));
+    menu_ = new MenuPanel(this);
     auto *layout = new QVBoxLayout(menu_);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(0);
@@ -151,10 +197,26 @@ void AppIconPopupMenuButton::choose(int index)
     if (index < 0 || index >= options_.size())
         return;
     const QVariant option = options_.at(index);
-    if (onSelected_)
-        onSelected_(option);
+    // Closed first: a choice that fails must not leave the menu open over the error it reports.
     if (menu_)
         menu_->hide();
+    if (onSelected_)
+        onSelected_(option);
+}
+
+void AppIconPopupMenuButton::focusInEvent(QFocusEvent *event)
+{
+    // Shown for focus that came from the keyboard; a click shows none.
+    keyboardFocus_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void AppIconPopupMenuButton::focusOutEvent(QFocusEvent *event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
 }
 
 void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
@@ -176,5 +238,15 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
         p.drawText(rect(), Qt::AlignCenter, *label_);
     } else if (icon_) {
         AppDuziva::paint(p, rect(), *icon_, 18, fg);
+    }
+    if (hasFocus() && keyboardFocus_) {
+        const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+        // Twice the outline width: on a button this small a hairline is easy to miss.
+        const qreal width = 2 * theme.focusOutlineWidth;
+        p.setPen(QPen(theme.colors.primary, width));
+        p.setBrush(Qt::NoBrush);
+        const qreal inset = width / 2 + 0.5;
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kActionRadius - inset,
+                          kActionRadius - inset);
     }
 }

@@ -36,6 +36,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void toggleMenu();
@@ -48,4 +50,5 @@ private:
     std::function<QString(const QVariant &)> labelFor_;
     std::function<void(const QVariant &)> onSelected_;
     QPointer<QFrame> menu_;
+    bool keyboardFocus_ = false;
 };

@@ -3,7 +3,6 @@
 #include "common/widgets/app_snack_bar_host.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
-#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
 
@@ -41,8 +40,6 @@ void AppSnackBar::show(QWidget *context, const QString &message, AppSnackBarType
     if (!navigator)
         return;
 
-    const KorvalineVyrelTheme theme = VyrelThemeScope::current();
-
     // Replace any toast on screen at once, without its exit.
     ToastSlots &s = toastSlots();
     if (s.timer) {
@@ -75,7 +72,7 @@ void AppSnackBar::show(QWidget *context, const QString &message, AppSnackBarType
         if (*self)
             (*self)->deleteLater();
     };
-    auto *host = new AppSnackBarHost(theme, type, message, dismissStart, removal, navigator);
+    auto *host = new AppSnackBarHost(type, message, dismissStart, removal, navigator);
     *self = host;
     QPointer<AppSnackBarHost> guard(host);
     s.entry = host;

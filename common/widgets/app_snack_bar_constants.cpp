@@ -1,31 +1,20 @@
 #include "common/widgets/app_snack_bar_constants.h"
 
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
 #include <algorithm>
 
-QColor AppSnackBarConstants::surfaceBackground(bool dark)
+BoxDecoration AppSnackBarConstants::decoration()
 {
-    return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E1E28);
-}
-
-QColor AppSnackBarConstants::surfaceBorder(bool dark)
-{
-    return QColor::fromRgba(dark ? 0xFFD0D5DD : 0xFF2E2E3A);
-}
-
-QColor AppSnackBarConstants::surfaceText(bool dark)
-{
-    return dark ? QColor::fromRgba(0xFF1A2744) : QColor(Qt::white);
-}
-
-BoxDecoration AppSnackBarConstants::decoration(bool dark)
-{
+    const bool dark = VyrelThemeScope::isDark();
     BoxDecoration d;
-    d.color = surfaceBackground(dark);
+    d.color = AppUiColorConstants::snackBarBackground(dark);
     d.radius = 10;
-    d.borderColor = surfaceBorder(dark);
+    d.borderColor = AppUiColorConstants::snackBarBorder(dark);
     d.borderWidth = 1;
-    d.shadows = {{QColor::fromRgba(0x1A000000), QPointF(0, 8), 18, 0},
-                 {QColor::fromRgba(0x0F000000), QPointF(0, 2), 6, 0}};
+    d.shadows = {{AppUiColorConstants::snackBarFarShadow(), QPointF(0, 8), 18, 0},
+                 {AppUiColorConstants::snackBarNearShadow(), QPointF(0, 2), 6, 0}};
     return d;
 }
 

@@ -6,17 +6,15 @@
 #include <QRectF>
 #include <QSizeF>
 
-// The toast is the opposite of the page: light in the dark theme, dark in the light theme.
+// The toast's box and look; its colours are the theme's snack-bar entries.
 class AppSnackBarConstants {
 public:
     static constexpr qreal maxWidth = 420;
     static constexpr qreal maxHeight = 250;
     static constexpr qreal wideFrom = 640;
 
-    static QColor surfaceBackground(bool dark);
-    static QColor surfaceBorder(bool dark);
-    static QColor surfaceText(bool dark);
-    static BoxDecoration decoration(bool dark);
+    // The toast's surface in the current theme.
+    static BoxDecoration decoration();
     static QMarginsF outerMarginFor(const QSizeF &screen);
 
     // The toast's box in a window of `screen` for a toast whose content wants `contentHeight`

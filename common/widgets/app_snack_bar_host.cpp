@@ -2,6 +2,8 @@
 
 #include "common/widgets/app_snack_bar_constants.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -9,6 +11,8 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,11 +39,9 @@ qreal textHeight(const QString &text, qreal width)
 
 } // namespace
 
-AppSnackBarHost::AppSnackBarHost(const KorvalineVyrelTheme &theme, AppSnackBarType type,
-                                 const QString &message, std::function<void()> onDismissStart,
+AppSnackBarHost::AppSnackBarHost(AppSnackBarType type, const QString &message, std::function<void()> onDismissStart,
                                  std::function<void()> onRemove, QWidget *parent)
     : AppOverlayEntry(parent)
-    , theme_(theme)
     , type_(type)
     , message_(message)
     , onDismissStart_(std::move(onDismissStart))
@@ -67,7 +69,26 @@ qreal AppSnackBarHost::toastHeightFor(qreal width) const
 
 QRectF AppSnackBarHost::toastRectIn(const QSizeF &area) const
 {
-    return AppSnackBarConstants::toastRect(area, [this](qreal w) { return toastHeightFor(w); });
+    QRectF r = AppSnackBarConstants::toastRect(area, [this](qreal w) { return toastHeightFor(w); });
+    // Above what must stay readable, with the same margin as from the edge, never off the top.
+    if (const qreal clear = keptClearHeight(area); clear > 0)
+        r.translate(0, -std::min(clear, r.top()));
+    return r;
+}
+
+qreal AppSnackBarHost::keptClearHeight(const QSizeF &area) const
+{
+    QWidget *host = parentWidget();
+    if (!host)
+        return 0;
+    qreal height = 0;
+    const auto widgets = host->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget == this || !widget->property(keepClearProperty).toBool() || !widget->isVisibleTo(host))
+            continue;
+        height = std::max(height, area.height() - widget->mapTo(host, QPoint(0, 0)).y());
+    }
+    return height;
 }
 
 QRect AppSnackBarHost::geometryIn(const QSize &area) const
@@ -124,12 +145,11 @@ void AppSnackBarHost::mousePressEvent(QMouseEvent *event)
 
 void AppSnackBarHost::paintEvent(QPaintEvent *)
 {
-    const bool dark = theme_.isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF toast = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin,
                                                  -kShadowMargin);
-    AppSnackBarConstants::decoration(dark).paint(p, toast);
+    AppSnackBarConstants::decoration().paint(p, toast);
     const QRectF content = toast.adjusted(kPadH, kPadV, -kPadH, -kPadV);
     const qreal textW = content.width() - kIcon - kGap;
     const qreal textH = textHeight(message_, textW);
@@ -138,7 +158,7 @@ void AppSnackBarHost::paintEvent(QPaintEvent *)
     AppDuziva::paint(p, QRectF(content.left(), top + (rowH - kIcon) / 2, kIcon, kIcon),
                      appSnackBarIcon(type_), kIcon, appSnackBarIconColor(type_));
     p.setFont(messageFont());
-    p.setPen(AppSnackBarConstants::surfaceText(dark));
+    p.setPen(AppUiColorConstants::snackBarText(VyrelThemeScope::isDark()));
     p.drawText(QRectF(content.left() + kIcon + kGap, top + (rowH - textH) / 2, textW, textH),
                Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, message_);
 }

@@ -13,8 +13,12 @@ class AppSnackBarHost : public AppOverlayEntry {
     Q_OBJECT
 
 public:
+    // A widget with this property set to true is never covered: while it is visible the toast
+    // sits above it (the sign-in page's notice of a session ended elsewhere).
+    static constexpr const char *keepClearProperty = "korvalineKeepClearOfToasts";
+
     // `onDismissStart` runs when the animated close begins, `onRemove` when it has ended.
-    AppSnackBarHost(const KorvalineVyrelTheme &theme, AppSnackBarType type, const QString &message,
+    AppSnackBarHost(AppSnackBarType type, const QString &message,
                     std::function<void()> onDismissStart, std::function<void()> onRemove,
                     QWidget *parent = nullptr);
 
@@ -36,8 +40,9 @@ private:
     static constexpr int kShadowMargin = 28;
 
     void relayout();
+    // How far above the bottom edge of `area` the visible widgets to keep clear reach.
+    qreal keptClearHeight(const QSizeF &area) const;
 
-    KorvalineVyrelTheme theme_;
     AppSnackBarType type_;
     QString message_;
     std::function<void()> onDismissStart_;

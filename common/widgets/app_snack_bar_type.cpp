@@ -1,5 +1,7 @@
 #include "common/widgets/app_snack_bar_type.h"
 
+#include "ui/theme/app_ui_color_constants.h"
+
 AppIconData appSnackBarIcon(AppSnackBarType type)
 {
     switch (type) {
@@ -13,9 +15,9 @@ AppIconData appSnackBarIcon(AppSnackBarType type)
 QColor appSnackBarIconColor(AppSnackBarType type)
 {
     switch (type) {
-    case AppSnackBarType::info: return QColor::fromRgba(0xFF2E90FA);
-    case AppSnackBarType::warning: return QColor::fromRgba(0xFFF79009);
-    case AppSnackBarType::alert: return QColor::fromRgba(0xFFF04438);
+    case AppSnackBarType::info: return AppUiColorConstants::snackBarInfoIcon();
+    case AppSnackBarType::warning: return AppUiColorConstants::snackBarWarningIcon();
+    case AppSnackBarType::alert: return AppUiColorConstants::snackBarAlertIcon();
     }
     return {};
 }

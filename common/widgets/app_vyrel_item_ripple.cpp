@@ -51,7 +51,7 @@ protected:
         const QColor base = theme.colors.foreground;
         const qreal hover = owner_->hoverValue();
         if (hover > 0) {
-            QColor tint = AppVyrelItemRippleConstants::hoverColor(base, theme.isDark());
+            QColor tint = AppVyrelItemRippleConstants::hoverColor(base);
             tint.setAlphaF(tint.alphaF() * hover);
             p.fillRect(box, tint);
         }
@@ -63,7 +63,7 @@ protected:
             // Grows while held; once confirmed it spreads to the far corner and fades.
             const qreal radius = owner_->rippleConfirmed_ ? reach * (0.35 + 0.65 * t)
                                                           : reach * 0.35 * std::min(1.0, t * 2.5);
-            QColor splash = AppVyrelItemRippleConstants::splashColor(base, theme.isDark());
+            QColor splash = AppVyrelItemRippleConstants::splashColor(base);
             if (owner_->rippleConfirmed_)
                 splash.setAlphaF(splash.alphaF() * (1 - t));
             p.setPen(Qt::NoPen);

@@ -1,5 +1,7 @@
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 
+#include "ui/theme/vyrel_theme_scope.h"
+
 namespace {
 
 QColor withAlpha(const QColor &color, qreal alpha)
@@ -11,19 +13,19 @@ QColor withAlpha(const QColor &color, qreal alpha)
 
 } // namespace
 
-QColor AppVyrelItemRippleConstants::hoverColor(const QColor &base, bool dark)
+QColor AppVyrelItemRippleConstants::hoverColor(const QColor &base)
 {
-    return withAlpha(base, dark ? 0.08 : 0.05);
+    return withAlpha(base, VyrelThemeScope::isDark() ? 0.08 : 0.05);
 }
 
-QColor AppVyrelItemRippleConstants::splashColor(const QColor &base, bool dark)
+QColor AppVyrelItemRippleConstants::splashColor(const QColor &base)
 {
-    return withAlpha(base, dark ? 0.14 : 0.10);
+    return withAlpha(base, VyrelThemeScope::isDark() ? 0.14 : 0.10);
 }
 
-QColor AppVyrelItemRippleConstants::hoverFill(const QColor &background, const QColor &base, bool dark)
+QColor AppVyrelItemRippleConstants::hoverFill(const QColor &background, const QColor &base)
 {
-    const qreal a = dark ? 0.08 : 0.05;
+    const qreal a = VyrelThemeScope::isDark() ? 0.08 : 0.05;
     return QColor::fromRgbF(base.redF() * a + background.redF() * (1 - a),
                             base.greenF() * a + background.greenF() * (1 - a),
                             base.blueF() * a + background.blueF() * (1 - a), 1.0);

@@ -2,6 +2,7 @@
 
 #include "common/widgets/app_circular_progress.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
@@ -26,10 +27,10 @@ QFont labelFont()
     return f;
 }
 
-QColor hoverOf(const QColor &base, bool dark)
+QColor hoverOf(const QColor &base)
 {
     // The kit's hover rule: lighten by 7.5 % on dark surfaces, darken by 5 % on light ones.
-    return dark ? base.lighter(108) : base.darker(105);
+    return VyrelThemeScope::isDark() ? base.lighter(108) : base.darker(105);
 }
 
 } // namespace
@@ -202,12 +203,12 @@ void VyrelButton::paintEvent(QPaintEvent *)
     QColor border;
     switch (variant_) {
     case Variant::primary:
-        fill = active ? hoverOf(c.primary, c.dark) : c.primary;
+        fill = active ? hoverOf(c.primary) : c.primary;
         break;
     case Variant::outline:
-        fill = active ? hoverOf(c.card, c.dark) : c.card;
+        fill = active ? hoverOf(c.card) : c.card;
         if (active && c.dark)
-            fill = QColor::fromRgba(0xFF262632);
+            fill = AppUiColorConstants::darkOutlineButtonHoverFill();
         border = c.border;
         break;
     case Variant::ghost:
@@ -234,11 +235,14 @@ void VyrelButton::paintEvent(QPaintEvent *)
     }
     // The ring marks keyboard focus only; a click or an autofocus shows none.
     if (hasFocus() && keyboardFocus_ && isEnabled()) {
-        // Focus outline in the primary colour, inside the box so nothing clips it.
-        QPen ring(c.primary, theme.focusOutlineWidth);
+        // Focus outline inside the box so nothing clips it: the primary colour, or on a button
+        // filled with it, the label's colour set in from the edge.
+        const bool filled = variant_ == Variant::primary;
+        const qreal inset = filled ? 3.5 : 1.5;
+        QPen ring(filled ? foregroundColor() : c.primary, theme.focusOutlineWidth);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), r - 1.5, r - 1.5);
+        p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
     }
 
     if (loading_)

@@ -1,5 +1,6 @@
 #include "common/widgets/vyrel_dialog_route.h"
 
+#include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/box_decoration.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -54,7 +55,8 @@ QWidget *VyrelDialogRoute::buildContent(QWidget *layer)
     auto *layout = new QVBoxLayout(surface);
     layout->setContentsMargins(0, 0, 0, 0);
     if (body_) {
-        if (QWidget *body = body_(this))
+        // A body that fails to build leaves the dialog open with the fallback text in it.
+        if (QWidget *body = AppErrorHandler::buildOrFallback([this] { return body_(this); }))
             layout->addWidget(body);
     }
     return surface;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -19,6 +20,16 @@ public:
     // Never fails; leaves `isInitialized` set for the rest of the run. A second call after a
     // success does nothing, after a failure it tries again.
     static QCoro::Task<void> initialize();
+
+    // Why the back end could not be brought up, for the user: a translation key whose text holds
+    // "{file}", and the file it names. Empty after a success and when the start simply ran out of
+    // time (that is the local-only mode); a database that cannot be used is never passed over
+    // in silence.
+    struct StartFailure {
+        QString messageKey;
+        QString file;
+    };
+    static std::optional<StartFailure> startFailure();
 
     // How the default app is reached: through the back-end plugin channels unless a test sets
     // its own.

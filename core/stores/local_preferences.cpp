@@ -1,5 +1,6 @@
 #include "core/stores/local_preferences.h"
 
+#include "cloud/atomic_file.h"
 #include "core/stores/local_preferences_exception.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -255,13 +255,8 @@ void LocalPreferences::write(const QJsonObject &values)
 {
     if (!QDir().mkpath(folder_))
         throw LocalPreferencesException(QStringLiteral("Cannot create the preferences folder %1").arg(folder_));
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly))
-        throw LocalPreferencesException(
-            QStringLiteral("Cannot write the preferences file %1: %2").arg(filePath(), file.errorString()));
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        throw LocalPreferencesException(
-            QStringLiteral("Cannot write the preferences file %1: %2").arg(filePath(), file.errorString()));
+    const QString failure = cloud::AtomicFile::write(filePath(), QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!failure.isEmpty())
+        throw LocalPreferencesException(QStringLiteral("Cannot write the preferences file %1: %2").arg(filePath(), failure));
     values_ = values;
 }

@@ -1,5 +1,6 @@
 #include "plugins/secure_storage/secure_storage.h"
 
+#include "cloud/atomic_file.h"
 #include "engine/plugin_registrar.h"
 #include "plugins/api/channel_names.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <qt6keychain/keychain.h>
 
@@ -153,14 +153,11 @@ void SecureStorage::writeFallback(const QString &key, const std::optional<QStrin
     QDir().mkpath(info.absolutePath());
     QFile::setPermissions(info.absolutePath(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(fallbackFile_);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Secure storage file cannot be written");
-    // Restrict the temporary file before a single byte of secret goes into it.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw std::runtime_error("Secure storage file cannot be written");
+    // The temporary file is restricted before a single byte of secret goes into it.
+    const QString failure = cloud::AtomicFile::write(fallbackFile_, QJsonDocument(values).toJson(QJsonDocument::Compact),
+                                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!failure.isEmpty())
+        throw std::runtime_error(QString(QStringLiteral("Secure storage file cannot be written: ") + failure).toStdString());
 }
 
 } // namespace plugins

@@ -1,5 +1,6 @@
 #include "plugins/share/share_plugin.h"
 
+#include "cloud/atomic_file.h"
 #include "engine/plugin_registrar.h"
 #include "plugins/api/channel_names.h"
 
@@ -36,7 +37,7 @@ bool SaveCopyShare::copyReplacing(const QString &source, const QString &target)
         if (out.write(chunk) != chunk.size())
             return false;
     }
-    return out.commit();
+    return cloud::AtomicFile::commit(out).isEmpty();
 }
 
 ShareResult SaveCopyShare::shareFiles(const QStringList &paths, const QString &subject)

@@ -4,6 +4,7 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
 #include "common/widgets/vyrel_button.h"
+#include "common/widgets/vyrel_dialog_route.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
@@ -16,6 +17,7 @@
 #include "ui/app/app_error_fallback_widget.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 
 #include <QClipboard>
@@ -215,6 +217,26 @@ TEST_F(AppErrorHandlerTest, APartThatFailsToBuildIsReplacedByTheFallbackText)
 
     QWidget *ok = AppErrorHandler::buildOrFallback([] { return new QLabel(QStringLiteral("rows")); }, &parent);
     EXPECT_NE(qobject_cast<QLabel *>(ok), nullptr);
+}
+
+TEST_F(AppErrorHandlerTest, ARouteWhosePageOrPopupThrowsWhileBuildingShowsTheFallbackAndTheError)
+{
+    AppErrorHandler::install();
+    AppNavigator &nav = navigator();
+    nav.push(new AppPageRoute([]() -> QWidget * { throw std::runtime_error("orders page failed"); }), false);
+    auto *fallback = qobject_cast<AppErrorFallbackWidget *>(nav.topRoute()->widget());
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->text(), QStringLiteral("This section could not be loaded."));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return AppErrorHandler::isDialogShowing(); }));
+    EXPECT_EQ(nav.findChild<QLabel *>(QStringLiteral("errorDialogMessage"))->text(), QStringLiteral("orders page failed"));
+    nav.findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !AppErrorHandler::isDialogShowing(); }));
+
+    // A sheet or dialog whose content throws keeps its layer and shows the text inside it.
+    nav.push(new VyrelDialogRoute([](VyrelDialogRoute *) -> QWidget * { throw std::runtime_error("sheet failed"); }),
+             false);
+    EXPECT_NE(nav.topRoute()->widget()->findChild<AppErrorFallbackWidget *>(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return AppErrorHandler::isDialogShowing(); }));
 }
 
 TEST_F(AppErrorHandlerTest, AGuardedOperationTimesOutAfterNinetySecondsAndClearsTheBusyState)

@@ -59,7 +59,9 @@ TEST_F(AppUpdateDialogsTest, TheRequiredUpdateCannotBeDismissed)
     navigator->handleBackRequest();
     QTest::mouseClick(navigator.get(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(navigator.get(), Qt::Key_Escape);
-    testsupport::waitUntil([] { return false; }, 300);
+    // A dismissal takes the route off the stack at once; let anything they queued run too.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(navigator->routes().size(), 2);
     EXPECT_FALSE(shown.isReady());
 }

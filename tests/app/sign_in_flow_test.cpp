@@ -1,9 +1,13 @@
 #include "app/app_wiring.h"
+#include "app/widgets/app_error_dialog.h"
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_icon_popup_menu_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
+#include "core/stores/local_preferences.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_form.h"
 #include "features/auth/pages/sign_up_page.h"
@@ -22,6 +26,7 @@
 #include "ui/theme/app_font_loader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -60,7 +65,7 @@ protected:
     }
 
     // Waits on the real clock, letting replaced routes go, until `done` holds; whether it did.
-    static bool settle(const std::function<bool()> &done, int timeoutMs = 30000)
+    static bool settle(const std::function<bool()> &done, int timeoutMs = testsupport::kWaitCeilingMs)
     {
         return testsupport::waitUntil([&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -263,6 +268,44 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     ASSERT_TRUE(held);
     EXPECT_NE(held->deviceId, thisComputer);
     EXPECT_EQ(held->deviceName, QStringLiteral("  WORKSHOP-PC "));
+}
+
+// A choice in the sign-in page's menus whose preference cannot be written: the error escapes the
+// menu's click handler, reaches the one error dialog, and the application goes on.
+TEST_F(SignInFlowTest, AFailedPreferenceWriteFromTheSignInMenusShowsTheErrorDialog)
+{
+    AppErrorHandler::install();
+    AppErrorDialog::installAsErrorPresenter();
+    openSplash();
+    LoginPage *login = arriveAt<LoginPage>();
+    ASSERT_TRUE(login);
+    // A file stands where the preferences folder would be created, so no write can land.
+    QFile blocker(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("blocked/prefs")));
+
+    for (const char *menuName : {"loginThemeMenu", "loginLanguageMenu"}) {
+        auto *menu = login->findChild<AppIconPopupMenuButton *>(QString::fromLatin1(menuName));
+        ASSERT_TRUE(menu) << menuName;
+        QTest::mouseClick(menu, Qt::LeftButton);
+        ASSERT_TRUE(menu->isMenuOpen()) << menuName;
+        const auto items = menu->menu()->findChildren<QAbstractButton *>();
+        ASSERT_FALSE(items.isEmpty());
+        // The first entry: the system theme, and the language already in use.
+        QTest::mouseClick(items.first(), Qt::LeftButton);
+        EXPECT_FALSE(menu->isMenuOpen()) << menuName;
+        ASSERT_TRUE(settle([] { return AppErrorHandler::isDialogShowing(); })) << menuName;
+        // The dialog on top: the one closed before may still be on its way out.
+        QWidget *dialog = navigator->topRoute()->widget();
+        auto *message = dialog->findChild<QLabel *>(QStringLiteral("errorDialogMessage"));
+        ASSERT_TRUE(message);
+        // The message names where the write failed.
+        EXPECT_TRUE(message->text().contains(QStringLiteral("blocked/prefs"))) << message->text().toStdString();
+        dialog->findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
+        ASSERT_TRUE(settle([&] { return !AppErrorHandler::isDialogShowing() && page<LoginPage>() == login; }));
+    }
+    LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("prefs")));
 }
 
 // Not a check: the shell a new firm's founder lands in, for the README. Run with

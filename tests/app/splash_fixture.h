@@ -73,11 +73,15 @@ protected:
     }
 
     // Moves the clock in small steps, letting the back end's work run in between, until
-    // `done` holds or `limit` of clock time has passed; whether it held.
+    // `done` holds or `limit` of clock time has passed; whether it held. The clock moves only
+    // while no worker thread is busy (password hashing runs on them), so however slow the
+    // machine, the application's limits never pass while its work is still running.
     bool drive(const std::function<bool()> &done, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         constexpr std::chrono::milliseconds step(5);
         for (auto passed = std::chrono::milliseconds(0); passed <= limit; passed += step) {
+            if (!testsupport::waitForIdleWorkers())
+                return false;
             QCoreApplication::processEvents();
             // Replaced routes go with deferred deletion, which a nested processEvents skips.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

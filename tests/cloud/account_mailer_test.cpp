@@ -1,5 +1,6 @@
 #include "tests/cloud/auth_test_support.h"
 #include "tests/cloud/smtp_sink.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,6 +92,18 @@ TEST_F(AccountMailTest, MailThatCannotBeKeptAnywhereIsAnError)
     EXPECT_EQ(failure(mailer.sendVerification(QStringLiteral("ada@example.com"),
                                               QStringLiteral("c0de"))),
               QStringLiteral("unavailable"));
+}
+
+TEST_F(AccountMailTest, AFullDiskLeavesNoHalfWrittenMailAndSaysSo)
+{
+    cloud::AccountMailer mailer(settings);
+    QString code;
+    {
+        testsupport::FileSizeLimit disk(256);
+        code = failure(mailer.sendVerification(QStringLiteral("ada@example.com"), QStringLiteral("c0de")));
+    }
+    EXPECT_EQ(code, QStringLiteral("unavailable"));
+    EXPECT_EQ(QDir(settings.outboxDir).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "plugins/firebase_auth/secure_store_auth_persistence.h"
 #include "plugins/firebase_core/firebase_core_plugin.h"
 #include "plugins/secure_storage/secure_storage.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QWidget>
 
@@ -90,6 +91,23 @@ TEST_F(SecureStoreSessionTest, WithoutASecureStoreTheSignInStillWorks)
                                                QStringLiteral("secret1")));
     EXPECT_TRUE(auth->currentUser());
     succeed(auth->signOut());
+}
+
+TEST(SecureStorageFileTest, AFullDiskKeepsTheStoredSecrets)
+{
+    if (plugins::SecureStorage::keyringReachable())
+        GTEST_SKIP() << "a session keyring is running; this test covers the file store";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secure.json"));
+    plugins::SecureStorage store(QStringLiteral("korvaline-tests"), file);
+    succeed(store.write(QStringLiteral("refresh"), QStringLiteral("kept-token")));
+    {
+        testsupport::FileSizeLimit disk(QFileInfo(file).size() + 32);
+        EXPECT_FALSE(authtest::failure(store.write(QStringLiteral("big"), QString(4096, QLatin1Char('b')))).isEmpty());
+    }
+    plugins::SecureStorage again(QStringLiteral("korvaline-tests"), file);
+    EXPECT_EQ(value(again.read(QStringLiteral("refresh"))), std::optional<QString>(QStringLiteral("kept-token")));
+    EXPECT_EQ(value(again.read(QStringLiteral("big"))), std::nullopt);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         identity = std::make_shared<TestIdentity>();
-        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, kRootAddress));
+        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress));
         company = found(QStringLiteral("founder"));
         addStaff(QStringLiteral("staff"), company);
     }

@@ -1,4 +1,5 @@
 #include "tests/cloud/auth_test_support.h"
+#include "tests/cloud/store_file_cases.h"
 #include "tests/support/test_support.h"
 
 #include <QDateTime>
@@ -61,6 +62,27 @@ TEST_F(KorvalineAuthToolTest, SetsThePasswordReadFromStandardInput)
     value(makeAuth()->signInWithEmailAndPassword(QStringLiteral("ada@example.com"),
                                                  QStringLiteral("piped in pw")));
     EXPECT_EQ(runTool(cloud::AccountMailer::kResetPassword, code, "another pw\n"), 1);
+}
+
+TEST_F(KorvalineAuthToolTest, LeavesAFileThatIsNotTheStoreAsItWas)
+{
+    succeed(auth->sendEmailVerification());
+    const QString code = outboxCodes(cloud::AccountMailer::kVerifyEmail).value(0);
+    const QList<std::pair<const char *, std::function<void(const QString &)>>> cases = {
+        {"another program's database", &storecases::makeForeignDatabase},
+        {"an empty file", [](const QString &path) { storecases::writeFile(path, QByteArray()); }},
+        {"text", [](const QString &path) { storecases::writeFile(path, "not a database\n"); }},
+    };
+    for (const auto &[name, make] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir elsewhere;
+        settings.databasePath = elsewhere.filePath(QStringLiteral("other.db"));
+        make(settings.databasePath);
+        const auto before = storecases::snapshot(elsewhere.path());
+        EXPECT_EQ(runTool(cloud::AccountMailer::kVerifyEmail, code), 1);
+        EXPECT_TRUE(lastError.contains(settings.databasePath)) << lastError.toStdString();
+        EXPECT_EQ(storecases::snapshot(elsewhere.path()), before);
+    }
 }
 
 } // namespace

@@ -132,7 +132,6 @@ QWidget *inputsPage(bool dark)
     grid->addWidget(mailField, 0, 1, Qt::AlignTop);
 
     ContactPhoneField::Options phone;
-    phone.dark = dark;
     phone.label = "Contact phone";
     phone.country = "TR";
     auto *phoneField = new ContactPhoneField(phone);
@@ -229,7 +228,6 @@ QWidget *listsPage(bool dark)
     page->heading("Offers");
     auto *toolbar = new QHBoxLayout;
     ListSearchField::Options search;
-    search.dark = dark;
     search.hintKey = "contact_phone_country_search_hint";
     search.text = "Demir";
     toolbar->addWidget(new ListSearchField(search), 1);
@@ -239,9 +237,8 @@ QWidget *listsPage(bool dark)
 
     auto *list = new AppVyrelAnimatedItemList<Offer>(
         [](const Offer &o) { return o.id; },
-        [dark](const Offer &o, int) -> QWidget * {
+        [](const Offer &o, int) -> QWidget * {
             DashboardGroupedListRow::Options row;
-            row.dark = dark;
             row.title = text(o.customer, 14, 600);
             row.subtitle = text(o.detail, 12, 400, true);
             const QColor ink = QColor::fromRgba(o.status == "Accepted" ? 0xFF12B76A : 0xFFF79009);
@@ -281,13 +278,11 @@ QWidget *dashboardPage(bool dark)
 
     DashboardSectionHeader::Options header;
     header.titleKey = "scroll_to_top";
-    header.dark = dark;
     page->add(new DashboardSectionHeader(header));
-    page->add(new DashboardGroupedListBlock(dark, 3, [dark](int i, bool divider, bool first, bool last) {
+    page->add(new DashboardGroupedListBlock(3, [dark](int i, bool divider, bool first, bool last) {
         const QStringList titles = {"Panels delivered", "Assembly started", "Water test passed"};
         const QStringList subs = {"Site 14 · 2 trucks", "Crew B · day 1 of 3", "No leaks after 24 h"};
         DashboardGroupedListRow::Options row;
-        row.dark = dark;
         auto *badge = new QLabel(QString::number(i + 1));
         badge->setFixedSize(36, 36);
         badge->setAlignment(Qt::AlignCenter);
@@ -307,7 +302,6 @@ QWidget *dashboardPage(bool dark)
     for (const auto &[title, sub, selected] :
          {std::tuple{"All orders", "", true}, std::tuple{"In production", "Panels being cut", false}}) {
         AppSelectableListRow::Options o;
-        o.dark = dark;
         o.title = title;
         o.subtitle = sub;
         o.selected = selected;
@@ -315,7 +309,7 @@ QWidget *dashboardPage(bool dark)
     }
     page->add(pickers);
     page->caption("Loading");
-    auto *skeleton = new DashboardListSkeleton(dark, 2, false);
+    auto *skeleton = new DashboardListSkeleton(2, false);
     page->add(skeleton);
     page->stretch();
     return page;

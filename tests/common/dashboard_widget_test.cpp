@@ -96,7 +96,7 @@ TEST_F(AppPeriodNavTest, ANewLabelOrCaptionSlidesIn)
 TEST(DashboardGroupedListBlock, RowsKnowTheirPlaceAndNoRowsShowNothing)
 {
     QList<std::tuple<int, bool, bool, bool>> seen;
-    DashboardGroupedListBlock one(false, 1, [&](int i, bool divider, bool first, bool last) {
+    DashboardGroupedListBlock one(1, [&](int i, bool divider, bool first, bool last) {
         seen.append({i, divider, first, last});
         DashboardGroupedListRow::Options o;
         o.title = new QLabel("Row");
@@ -106,7 +106,7 @@ TEST(DashboardGroupedListBlock, RowsKnowTheirPlaceAndNoRowsShowNothing)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.first(), std::make_tuple(0, false, true, true));
 
-    DashboardGroupedListBlock none(false, 0, {});
+    DashboardGroupedListBlock none(0, {});
     EXPECT_EQ(none.size(), QSize(0, 0));
     EXPECT_EQ(none.sizeHint().height(), 0);
 }

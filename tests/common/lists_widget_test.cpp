@@ -31,6 +31,8 @@ protected:
         : list([](const Record &r) { return r.id; },
                [this](const Record &r, int) {
                    ++built;
+                   rowsWhenBuilt << list.rowCount();
+                   fillingWhenBuilt << list.isFilling();
                    auto *label = new QLabel(r.title);
                    label->setObjectName(r.id);
                    label->setMinimumHeight(40);
@@ -57,19 +59,26 @@ protected:
     }
 
     int built = 0;
+    // What the list held each time a row was built.
+    QList<int> rowsWhenBuilt;
+    QList<bool> fillingWhenBuilt;
     AppVyrelAnimatedItemList<Record> list;
 };
 
 TEST_F(AnimatedListTest, FillsAnEmptyListOneRowAfterAnother)
 {
     list.setItems(records("a b c d e f g h i j k l m n o p q r s t"));
-    // Right after the sync only the first row is in; the thirteenth and later come together.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return list.rowCount() >= 1; }));
-    EXPECT_LT(list.rowCount(), 20);
-    EXPECT_TRUE(list.isFilling());
     ASSERT_TRUE(testsupport::waitUntil([&] { return list.rowCount() == 20; }));
     EXPECT_FALSE(list.isFilling());
     EXPECT_EQ(shownIds().join(' '), "a b c d e f g h i j k l m n o p q r s t");
+    // Each row went in on its own, after the ones before it, while the list said it was filling
+    // (when the steps fall due is the planner's, tested with it; a busy machine may run several
+    // in one turn).
+    QList<int> oneAfterAnother;
+    for (int i = 0; i < 20; ++i)
+        oneAfterAnother << i;
+    EXPECT_EQ(rowsWhenBuilt, oneAfterAnother);
+    EXPECT_EQ(fillingWhenBuilt, QList<bool>(20, true));
 }
 
 TEST_F(AnimatedListTest, UpdatesInPlaceRemovesInsertsAndRemountsOnReorder)
@@ -81,7 +90,9 @@ TEST_F(AnimatedListTest, UpdatesInPlaceRemovesInsertsAndRemountsOnReorder)
     // Same records: no rebuild at all.
     const int before = built;
     list.setItems(records("a b c"));
-    QTest::qWait(20);
+    // The list compares after the frame: queued work, which this runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(built, before);
 
     // One changed record: only its row is rebuilt.
@@ -246,20 +257,20 @@ TEST(AppRefreshIndicator, PullShowsTheBadgeArmsAt80AndRefreshesOnF5)
 
 TEST(GradientSkeletonBlock, FollowsItsScopeOrRunsOneAnimationOfItsOwn)
 {
-    auto *inScope = new GradientSkeletonBlock(false, 100, 32);
+    auto *inScope = new GradientSkeletonBlock(100, 32);
     SkeletonShimmerScope scope(inScope);
     scope.show();
     EXPECT_EQ(inScope->resolveAnimation(), scope.animation());
     EXPECT_FALSE(inScope->ownsAnimation());
     EXPECT_EQ(inScope->radius(), 8);
 
-    GradientSkeletonBlock alone(true, 100, 31);
+    GradientSkeletonBlock alone(100, 31);
     alone.show();
     QVariantAnimation *own = alone.resolveAnimation();
     EXPECT_TRUE(alone.ownsAnimation());
     EXPECT_EQ(alone.resolveAnimation(), own);
     EXPECT_EQ(alone.radius(), 6);
-    EXPECT_EQ(GradientSkeletonBlock(true, 10, 40, 3).radius(), 3);
+    EXPECT_EQ(GradientSkeletonBlock(10, 40, 3).radius(), 3);
 }
 
 } // namespace

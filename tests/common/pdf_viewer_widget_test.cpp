@@ -56,8 +56,8 @@ TEST_F(PdfViewerTest, OpensAMultiPageDocumentAtThePageFitAndDoubleClickTogglesTw
 
     const QPoint tap(500, 300);
     QTest::mouseDClick(viewer.viewport(), Qt::LeftButton, {}, tap);
-    testsupport::waitUntil([&] { return std::abs(viewer.zoom() - 2 * fit) < 1e-6; }, 1500);
-    ASSERT_NEAR(viewer.zoom(), 2 * fit, 1e-6) << "fit " << fit;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return std::abs(viewer.zoom() - 2 * fit) < 1e-6; }))
+        << "fit " << fit << ", zoom " << viewer.zoom();
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.isFreePan(); }));
 
     QTest::mouseDClick(viewer.viewport(), Qt::LeftButton, {}, tap);

@@ -6,22 +6,33 @@
 #include "common/selection/legal_document_links.h"
 #include "common/utils/spring_simulation.h"
 #include "common/widgets/app_motion.h"
+#include "core/localization/label_translation.h"
 #include "tests/common/widget_test_support.h"
+#include "tests/core/support/manual_clock.h"
 
 #include <QLabel>
+
+#include <chrono>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// A drag on a driven clock: a move every 5 ms, then a pause before letting go, so the release
+// has no velocity however busy the machine is.
 void drag(QWidget *w, QPoint from, int dx, int steps = 10)
 {
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
     QTest::mousePress(w, Qt::LeftButton, {}, from);
-    for (int i = 1; i <= steps; ++i)
-        QTest::mouseMove(w, from + QPoint(dx * i / steps, 0), 5);
-    // Stand still before letting go: a release without velocity.
-    QTest::qWait(120);
+    for (int i = 1; i <= steps; ++i) {
+        clock->advance(std::chrono::milliseconds(5));
+        QTest::mouseMove(w, from + QPoint(dx * i / steps, 0));
+    }
+    clock->advance(std::chrono::milliseconds(120));
     QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(dx, 0));
+    AppClock::setInstanceForTesting(nullptr);
 }
 
 TEST(SpringSimulation, SettlesOnItsTarget)
@@ -165,9 +176,40 @@ TEST(AppShortcutGroup, EmptyTakesNoSpaceAndLoadingLinksIgnoreTaps)
     EXPECT_EQ(taps, 1);
 }
 
+QList<LegalDocumentLinks::Document> legalDocuments(const QStringList &addresses)
+{
+    const QStringList keys{QStringLiteral("legal_terms_of_use"), QStringLiteral("legal_privacy_policy"),
+                           QStringLiteral("legal_support")};
+    QList<LegalDocumentLinks::Document> documents;
+    for (int i = 0; i < keys.size(); ++i)
+        documents.append({keys.at(i), addresses.at(i), [] { return true; }});
+    return documents;
+}
+
+TEST(LegalDocumentLinks, OnlyDocumentsWithAnAddressGetALinkAndNoneHidesTheRun)
+{
+    LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
+    for (const auto layout : {LegalDocumentLinks::Layout::compact, LegalDocumentLinks::Layout::stacked}) {
+        QWidget parent;
+        auto *some = new LegalDocumentLinks(
+            layout, legalDocuments({QStringLiteral("https://example.org/terms"), QString(), QStringLiteral(" ")}),
+            &parent);
+        auto *none = new LegalDocumentLinks(layout, legalDocuments({QString(), QString(), QString()}), &parent);
+        parent.show();
+        ASSERT_EQ(some->links().size(), 1);
+        EXPECT_EQ(some->links().first()->text(), QStringLiteral("Terms of Use"));
+        EXPECT_TRUE(some->isVisible());
+        EXPECT_TRUE(none->links().isEmpty());
+        EXPECT_FALSE(none->isVisible());
+    }
+}
+
 TEST(LegalDocumentLinks, CompactLinksWrapAndStayCentred)
 {
-    LegalDocumentLinks links(LegalDocumentLinks::Layout::compact);
+    LegalDocumentLinks links(LegalDocumentLinks::Layout::compact,
+                             legalDocuments({QStringLiteral("https://example.org/terms"),
+                                             QStringLiteral("https://example.org/privacy"),
+                                             QStringLiteral("https://example.org/support")}));
     ASSERT_EQ(links.links().size(), 3);
     links.resize(600, links.heightForWidth(600));
     links.show();

@@ -64,8 +64,11 @@ TEST(ViewControllerTest, ModuleRunsAfterCreationAndItsFirstFrameRunsTheCallbackO
     EXPECT_TRUE(frameBeforeCallback);
     EXPECT_NE(engine->rootWidget(), nullptr);
 
+    // The next frame is drawn without the callback running again.
+    int frames = 0;
+    QObject::connect(engine, &engine::Engine::frameDrawn, [&] { ++frames; });
     engine->forceRedraw();
-    testsupport::waitUntil([&] { return false; }, 50);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frames > 0; }));
     EXPECT_EQ(calls, 1);
 }
 
@@ -76,8 +79,11 @@ TEST(EngineTest, FrameRequestedBeforeTheModuleRunsWaitsForItsScreen)
     bool called = false;
     engine.setNextFrameCallback([&] { called = true; });
     engine.forceRedraw();
-    testsupport::waitUntil([&] { return called; }, 50);
+    // Everything already queued runs; no frame is among it.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+    EXPECT_FALSE(engine.hasDrawnFrame());
 
     engine.runApp(new QLabel(QStringLiteral("root")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return called; }));

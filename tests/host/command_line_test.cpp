@@ -45,3 +45,15 @@ TEST(TitleBarThemeTest, FollowsTheAppsColourMode)
 }
 
 } // namespace
+
+TEST(CommandLineTest, HelpAndVersionAreAnsweredAndOtherArgumentsAreNot)
+{
+    EXPECT_EQ(host::InformationRequested({"--version"}, "korvaline", "2.3.23+83"),
+              std::optional<std::string>("korvaline 2.3.23+83\n"));
+    EXPECT_EQ(host::InformationRequested({"x", "-v"}, "korvaline", "1"), std::optional<std::string>("korvaline 1\n"));
+    const auto help = host::InformationRequested({"-h", "--version"}, "korvaline", "1");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->rfind("Usage: korvaline", 0), 0u);
+    EXPECT_FALSE(host::InformationRequested({}, "korvaline", "1"));
+    EXPECT_FALSE(host::InformationRequested({"a", "--versions", "help"}, "korvaline", "1"));
+}

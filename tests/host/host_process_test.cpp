@@ -1,8 +1,12 @@
+#include "host/win32_window.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,22 +31,31 @@ protected:
         ASSERT_TRUE(QFile::copy(modulePath, root.filePath(QStringLiteral("data/app.so"))));
     }
 
-    int run(const QStringList &arguments, QByteArray *output)
+    QProcessEnvironment environment() const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("share")));
-        process.setProcessEnvironment(environment);
+        return environment;
+    }
+
+    int run(const QStringList &arguments, QByteArray *output)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
         process.start(executable, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.waitForFinished(testsupport::kWaitCeilingMs));
         *output = process.readAllStandardOutput() + process.readAllStandardError();
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
     QTemporaryDir root;
     QString executable;
+    // The child's offscreen screen is this process's: narrower than the default 1280 x 720.
+    const QSize expectedDefault =
+        host::Win32Window::FitToWorkArea(QRect(10, 10, 1280, 720), QGuiApplication::primaryScreen()->availableGeometry())
+            .size();
 };
 
 TEST_F(HostProcessTest, ClosingTheWindowEndsWithZeroAndSavesThePlacement)
@@ -51,8 +64,43 @@ TEST_F(HostProcessTest, ClosingTheWindowEndsWithZeroAndSavesThePlacement)
     QByteArray output;
     EXPECT_EQ(run({QStringLiteral("a"), QStringLiteral("b")}, &output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("arguments:a|b\n")) << output.toStdString();
-    EXPECT_TRUE(output.contains("visible:1280x720")) << output.toStdString();
+    // The default size, fitted to the test's screen.
+    const QByteArray visible = "visible:" + QByteArray::number(expectedDefault.width()) + "x"
+        + QByteArray::number(expectedDefault.height()) + " icon:1";
+    EXPECT_TRUE(output.contains(visible)) << output.toStdString();
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("config/Korvaline/Window.conf"))));
+}
+
+// A logout sends SIGTERM: the program ends as a closed window does, its placement saved.
+TEST_F(HostProcessTest, TerminationRequestSavesThePlacementAndEndsWithZero)
+{
+    installModule(testsupport::buildDir() + QStringLiteral("/tests/fixtures/closing_app_module/app.so"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(executable, {QStringLiteral("stay")});
+    QByteArray output;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        output += process.readAllStandardOutput();
+        return output.contains("visible:") || process.state() == QProcess::NotRunning;
+    })) << output.toStdString();
+    ASSERT_EQ(process.state(), QProcess::Running) << output.toStdString();
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("config/Korvaline/Window.conf"))));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(testsupport::kWaitCeilingMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("config/Korvaline/Window.conf"))));
+}
+
+TEST_F(HostProcessTest, HelpAndVersionAnswerAndExitWithoutAWindow)
+{
+    installModule(testsupport::buildDir() + QStringLiteral("/tests/fixtures/closing_app_module/app.so"));
+    QByteArray output;
+    EXPECT_EQ(run({QStringLiteral("--version")}, &output), 0);
+    EXPECT_EQ(output, QByteArray("korvaline 2.3.23+83\n"));
+    EXPECT_EQ(run({QStringLiteral("a"), QStringLiteral("--help")}, &output), 0);
+    EXPECT_TRUE(output.startsWith("Usage: korvaline [--help] [--version]\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("arguments:"));
 }
 
 TEST_F(HostProcessTest, MissingModuleEndsWithOneAndNoWindow)

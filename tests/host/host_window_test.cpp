@@ -3,6 +3,8 @@
 #include "tests/support/test_support.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,8 +83,27 @@ TEST_F(HostWindowTest, WindowAppearsOnlyAfterTheFirstFrame)
     handle->installEventFilter(&watcher);
     ASSERT_TRUE(testsupport::waitUntil([&] { return handle->isVisible(); }));
     EXPECT_TRUE(watcher.frameDrawnWhenShown);
-    EXPECT_EQ(handle->size(), QSize(1280, 720));
+    // The default size on a screen that has room for it, else fitted to the screen.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(handle->size(), host::Win32Window::FitToWorkArea(QRect(10, 10, 1280, 720), work).size());
     handle->removeEventFilter(&watcher);
+}
+
+TEST(WindowFitTest, TheDefaultWindowFitsTheScreenAboveTheMinimumSize)
+{
+    const struct {
+        QRect requested;
+        QRect work;
+        QRect expected;
+    } cases[] = {
+        {{10, 10, 1280, 720}, {0, 0, 1920, 1080}, {10, 10, 1280, 720}},    // room enough
+        {{10, 10, 1280, 720}, {0, 0, 1024, 768}, {0, 10, 1024, 720}},      // narrower screen
+        {{10, 10, 1280, 720}, {0, 32, 1366, 700}, {10, 32, 1280, 700}},    // a panel on top
+        {{10, 10, 1280, 720}, {0, 0, 800, 600}, {0, 0, 800, 640}},         // never below 360 x 640
+        {{10, 10, 1280, 720}, {1920, 0, 1280, 1024}, {1920, 10, 1280, 720}}, // second screen
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(host::Win32Window::FitToWorkArea(c.requested, c.work), c.expected) << c.work.width();
 }
 
 TEST_F(HostWindowTest, SavedMaximisedPlacementIsShownMaximised)

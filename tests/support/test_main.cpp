@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#if defined(KORVALINE_TEST_HOST_APPLICATION)
+#include "host/host_application.h"
+using TestApplication = host::HostApplication;
+#else
+using TestApplication = QApplication;
+#endif
+
 namespace testsupport {
 
 QString buildDir()
@@ -26,7 +33,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Keep tests away from the developer's own preferences and data.
     QStandardPaths::setTestModeEnabled(true);
-    QApplication application(argc, argv);
+    TestApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("KorvalineTests"));
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-tests"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <ostream>
@@ -15,9 +16,14 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace testsupport {
 
+// How long a test waits for a condition before it gives up: far beyond what any condition needs
+// on an idle machine, so a loaded one (the suite runs in parallel beside builds) only slows the
+// test down and never fails it. Still below CTest's limit on a test.
+constexpr int kWaitCeilingMs = 120000;
+
 // Runs the event loop until `condition` holds or `timeoutMs` passes; whether it held. A bound on
 // waiting, not a measurement: tests assert on what happened, never on how fast.
-inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = kWaitCeilingMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -26,6 +32,13 @@ inline bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// Runs the event loop until no thread of the global pool is busy (the back end hashes passwords
+// there), so a driven clock is never moved past a limit while real work is still running.
+inline bool waitForIdleWorkers()
+{
+    return waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
 }
 
 // The build tree the tests run from (set by CTest; falls back to the executable's parent).

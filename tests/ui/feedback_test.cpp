@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -32,9 +33,9 @@ TEST(SnackBarGeometryTest, WidthAndMarginsFollowTheWindow)
     // A long message never makes the toast higher than 250.
     EXPECT_EQ(AppSnackBarConstants::toastRect({1024, 768}, [](qreal) { return 900; }).height(), 250);
     // The toast is the opposite of the page.
-    EXPECT_EQ(AppSnackBarConstants::surfaceBackground(true).rgba(), 0xFFFFFFFFu);
-    EXPECT_EQ(AppSnackBarConstants::surfaceText(true).rgba(), 0xFF1A2744u);
-    EXPECT_EQ(AppSnackBarConstants::surfaceBackground(false).rgba(), 0xFF1E1E28u);
+    EXPECT_EQ(AppUiColorConstants::snackBarBackground(true).rgba(), 0xFFFFFFFFu);
+    EXPECT_EQ(AppUiColorConstants::snackBarText(true).rgba(), 0xFF1A2744u);
+    EXPECT_EQ(AppUiColorConstants::snackBarBackground(false).rgba(), 0xFF1E1E28u);
 }
 
 class FeedbackTest : public ::testing::Test {
@@ -64,7 +65,7 @@ TEST_F(FeedbackTest, ASecondToastReplacesTheFirstAtOnce)
     const QRectF box = second->toastRectIn(QSizeF(navigator.size()));
     EXPECT_DOUBLE_EQ(box.width(), 420);
     // The second toast closes itself; the first one's timer never touched it.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return second.isNull(); }, 8000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.isNull(); }));
     EXPECT_EQ(AppSnackBar::current(), nullptr);
 }
 

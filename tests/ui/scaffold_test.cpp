@@ -35,10 +35,14 @@ TEST(PageScaffoldTest, ScrollingDownHidesTheHeaderOnlyOnPhoneSizes)
         AppPageScaffold page(list, new AppNestedPageHeader(QStringLiteral("Order 1042"), std::nullopt));
         page.resize(r.window);
         page.show();
-        testsupport::waitUntil([] { return false; }, 30);
         AppGlassOverlayHost *host = page.overlayHost();
+        // The page's queued start (its header shown) runs before the user scrolls.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         // Lists start below the glass and scroll under it.
-        EXPECT_EQ(AppViewInsets::of(list).top(), qRound(host->coveredExtent()));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return host->coveredExtent() > 0 && AppViewInsets::of(list).top() == qRound(host->coveredExtent());
+        })) << AppViewInsets::of(list).top() << " " << host->coveredExtent();
 
         list->verticalScrollBar()->setValue(400);
         list->verticalScrollBar()->setValue(420);

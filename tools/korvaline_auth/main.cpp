@@ -160,8 +160,12 @@ int main(int argc, char **argv)
         err() << "korvaline-auth: there is no database at " << settings.databasePath << "\n";
         return 1;
     }
+    // Never adopt a file that is not the application's store: no journal switch, no tables.
+    cloud::StoreFile::Options existingOnly;
+    existingOnly.mayCreateFolder = false;
+    existingOnly.mayCreateFile = false;
     try {
-        cloud::FirebaseAuth auth(cloud::AuthStore::open(settings.databasePath),
+        cloud::FirebaseAuth auth(cloud::AuthStore::open(settings.databasePath, existingOnly),
                                  std::make_shared<cloud::AccountMailer>(settings));
         int exitCode = 1;
         QCoro::waitFor([](cloud::FirebaseAuth &a, QString m, QString c, int &out) -> QCoro::Task<void> {

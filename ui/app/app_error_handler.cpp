@@ -6,6 +6,7 @@
 #include "core/services/firebase_write_blocked_exception.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
+#include "engine/event_errors.h"
 #include "engine/missing_plugin_exception.h"
 #include "ui/app/app_error_fallback_widget.h"
 #include "ui/navigation/navigation_service.h"
@@ -56,6 +57,8 @@ void AppErrorHandler::install()
         return;
     handler.installed = true;
     DetachedTask::setUncaughtErrorSink([](std::exception_ptr error) { handleUncaughtError(error); });
+    // A slot or event handler that threw: the host caught it where the event was delivered.
+    engine::setEventErrorHandler([](std::exception_ptr error) { handleFrameworkError({error, QString(), {}}); });
 }
 
 bool AppErrorHandler::isInstalled()
@@ -173,6 +176,7 @@ void AppErrorHandler::resetForTesting()
 {
     state() = HandlerState{};
     DetachedTask::setUncaughtErrorSink(nullptr);
+    engine::setEventErrorHandler(nullptr);
 }
 
 bool AppErrorHandler::shouldSuppress(std::exception_ptr error)

@@ -15,9 +15,10 @@ class QWidget;
 // blocking overlay already shows, refusals while nobody is signed in or while a session ends),
 // logs the rest and shows them in one error dialog at a time, after the current frame.
 //
-// Three boundaries report here: errors of the screen framework (`handleFrameworkError`), errors
-// of work nobody awaits (`handleUncaughtError`, fed by DetachedTask) and screen parts that fail
-// to build (`buildOrFallback`).
+// Three boundaries report here: errors of the screen framework (`handleFrameworkError`, also fed
+// by the host with errors that escaped a slot or an event handler), errors of work nobody awaits
+// (`handleUncaughtError`, fed by DetachedTask) and screen parts that fail to build
+// (`buildOrFallback`).
 class AppErrorHandler {
 public:
     // An error the screen framework caught while laying out, painting or building.

@@ -1,6 +1,7 @@
 #include "ui/glass/app_frost_noise_cache.h"
 
 #include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <array>
 #include <cmath>
@@ -111,7 +112,7 @@ const QImage &AppFrostNoiseCache::tile()
     return image;
 }
 
-const QImage &AppFrostNoiseCache::tintedTile(bool dark)
+const QImage &AppFrostNoiseCache::tintedTile()
 {
     auto make = [](bool isDark) {
         const QImage &source = tile();
@@ -129,5 +130,5 @@ const QImage &AppFrostNoiseCache::tintedTile(bool dark)
     };
     static const QImage light = make(false);
     static const QImage darkTile = make(true);
-    return dark ? darkTile : light;
+    return VyrelThemeScope::isDark() ? darkTile : light;
 }

@@ -13,9 +13,9 @@ public:
     static const QImage &tile();
     // The tile's bytes, row by row, four per pixel (red, green, blue, alpha).
     static QByteArray createTileBytes();
-    // The tile tinted for painting: the page colour at the theme's grain strength, carried by the
-    // tile's alpha.
-    static const QImage &tintedTile(bool dark);
+    // The tile tinted for painting in the current theme: the page colour at the theme's grain
+    // strength, carried by the tile's alpha. One tile is kept per brightness.
+    static const QImage &tintedTile();
 
 private:
     static double sampleBilinear(int n, const double *lattice, int x, int y);

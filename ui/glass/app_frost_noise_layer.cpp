@@ -1,7 +1,6 @@
 #include "ui/glass/app_frost_noise_layer.h"
 
 #include "ui/glass/app_frost_noise_cache.h"
-#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 
@@ -13,7 +12,7 @@ AppFrostNoiseLayer::AppFrostNoiseLayer(QWidget *parent)
 
 void AppFrostNoiseLayer::paint(QPainter &painter, const QRectF &area)
 {
-    QBrush brush(AppFrostNoiseCache::tintedTile(VyrelThemeScope::isDark()));
+    QBrush brush(AppFrostNoiseCache::tintedTile());
     brush.setTransform(QTransform::fromTranslate(area.left(), area.top()));
     painter.fillRect(area, brush);
 }

@@ -1,5 +1,7 @@
 #include "ui/navigation/app_page_route.h"
 
+#include "ui/app/app_error_handler.h"
+
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -11,7 +13,9 @@ AppPageRoute::AppPageRoute(Builder builder, QObject *parent)
 
 QWidget *AppPageRoute::createWidget(QWidget *navigatorWidget)
 {
-    QWidget *page = builder_ ? builder_() : new QWidget;
+    // A page that fails to build says so in its place; the error goes to the error dialog.
+    QWidget *page = AppErrorHandler::buildOrFallback(builder_ ? builder_ : Builder([] { return new QWidget; }),
+                                                     navigatorWidget);
     page->setParent(navigatorWidget);
     page->setAutoFillBackground(false);
     return page;

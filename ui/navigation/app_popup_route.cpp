@@ -1,6 +1,7 @@
 #include "ui/navigation/app_popup_route.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_localizations.h"
 
@@ -60,7 +61,7 @@ QString AppPopupRoute::barrierLabel() const
 QWidget *AppPopupRoute::createWidget(QWidget *navigatorWidget)
 {
     auto *layer = new PopupLayer(this, navigatorWidget);
-    content_ = buildContent(layer);
+    content_ = AppErrorHandler::buildOrFallback([this, layer] { return buildContent(layer); }, layer);
     if (content_)
         content_->setParent(layer);
     return layer;

@@ -107,3 +107,111 @@ QColor AppUiColorConstants::navEdgeLine(bool dark)
     c.setAlphaF(0.35);
     return c;
 }
+
+QColor AppUiColorConstants::skeletonBase(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF16161E : 0xFFD0D5DD);
+}
+
+QColor AppUiColorConstants::snackBarBackground(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E1E28);
+}
+
+QColor AppUiColorConstants::snackBarBorder(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFD0D5DD : 0xFF2E2E3A);
+}
+
+QColor AppUiColorConstants::snackBarText(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF1A2744) : QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::snackBarFarShadow()
+{
+    return QColor::fromRgba(0x1A000000);
+}
+
+QColor AppUiColorConstants::snackBarNearShadow()
+{
+    return QColor::fromRgba(0x0F000000);
+}
+
+QColor AppUiColorConstants::snackBarInfoIcon()
+{
+    return QColor::fromRgba(0xFF2E90FA);
+}
+
+QColor AppUiColorConstants::snackBarWarningIcon()
+{
+    return QColor::fromRgba(0xFFF79009);
+}
+
+QColor AppUiColorConstants::snackBarAlertIcon()
+{
+    return QColor::fromRgba(0xFFF04438);
+}
+
+QColor AppUiColorConstants::inputError()
+{
+    return QColor::fromRgba(0xFFF04438);
+}
+
+QColor AppUiColorConstants::darkOutlineButtonHoverFill()
+{
+    return QColor::fromRgba(0xFF262632);
+}
+
+QColor AppUiColorConstants::sheetScrim()
+{
+    return QColor::fromRgba(0x80000000);
+}
+
+QColor AppUiColorConstants::pdfPaper()
+{
+    return QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::pdfPageShadow()
+{
+    return QColor(0, 0, 0, int(255 * 0.54 / 6));
+}
+
+QColor AppUiColorConstants::cropStage()
+{
+    return QColor::fromRgba(0xFF111827);
+}
+
+QColor AppUiColorConstants::cropOutsideFrame()
+{
+    return QColor(0, 0, 0, int(255 * 0.62));
+}
+
+QColor AppUiColorConstants::cropSpinner()
+{
+    return QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::refreshBadgeShadow()
+{
+    return QColor(0, 0, 0, 14);
+}
+
+QColor AppUiColorConstants::scrollToTopShadow()
+{
+    return QColor(0, 0, 0, 30);
+}
+
+AppUiColorConstants::SwitchColors AppUiColorConstants::switchColors(bool dark)
+{
+    SwitchColors c;
+    // The dark theme's thumb shades toward the toolkit's light background grey.
+    c.thumb = dark ? QColor::fromRgba(0xFFF2F2F7) : QColor(Qt::white);
+    c.thumbShade = QColor::fromRgba(dark ? 0xFFE5E5EA : 0xFFF2F2F7);
+    c.sheen = QColor(Qt::white);
+    c.thumbShadow = QColor(0, 0, 0, int(255 * 0.18 / 3));
+    c.thumbOutline = QColor(0, 0, 0, int(255 * 0.1));
+    c.thumbRim = at(0xFFFFFFFF, dark ? 0.3 : 0.65);
+    return c;
+}

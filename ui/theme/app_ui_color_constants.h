@@ -33,4 +33,50 @@ public:
     // The outline of a notice that something went wrong, and a destructive button's spinner.
     static QColor alertBorder(bool dark);
     static QColor destructiveInk(bool dark);
+
+    // The resting tone of a loading placeholder, under its moving sheen.
+    static QColor skeletonBase(bool dark);
+    // The toast is the opposite of the page: light in the dark theme, dark in the light theme.
+    static QColor snackBarBackground(bool dark);
+    static QColor snackBarBorder(bool dark);
+    static QColor snackBarText(bool dark);
+    // The toast's two shadows: a wide one below it and a tight one under its edge.
+    static QColor snackBarFarShadow();
+    static QColor snackBarNearShadow();
+    // The icons of the toast kinds; the same on both grounds.
+    static QColor snackBarInfoIcon();
+    static QColor snackBarWarningIcon();
+    static QColor snackBarAlertIcon();
+    // The red of input errors; it reads well on both grounds.
+    static QColor inputError();
+    // The outline button's fill while hovered or pressed in the dark theme (the light theme
+    // darkens the card colour instead).
+    static QColor darkOutlineButtonHoverFill();
+    // The dimmed window behind a sheet.
+    static QColor sheetScrim();
+    // A PDF page: white paper with a soft dark shadow, whatever the theme.
+    static QColor pdfPaper();
+    static QColor pdfPageShadow();
+    // The crop editor: a dark stage in both themes, the image outside the frame dimmed, and the
+    // spinner light on the stage.
+    static QColor cropStage();
+    static QColor cropOutsideFrame();
+    static QColor cropSpinner();
+    // The soft shadows under the round floating badges of lists.
+    static QColor refreshBadgeShadow();
+    static QColor scrollToTopShadow();
+
+    // The switch's glassy thumb.
+    struct SwitchColors {
+        QColor thumb;
+        // The tone the thumb shades toward at its bottom.
+        QColor thumbShade;
+        // The white the track brightens toward and the thumb's gloss starts from.
+        QColor sheen;
+        QColor thumbShadow;
+        QColor thumbOutline;
+        // The thin inner rim of the thumb.
+        QColor thumbRim;
+    };
+    static SwitchColors switchColors(bool dark);
 };

@@ -1,13 +1,15 @@
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 #include <QEasingCurve>
 
 AppAdaptiveSheetRoute::AppAdaptiveSheetRoute(AppAdaptiveVyrelSheet::Builder builder,
                                              bool barrierDismissible,
                                              qreal bottomSheetMainAxisMaxRatio, QObject *parent)
-    : AppPopupRoute(QColor::fromRgba(0x80000000), barrierDismissible, enterDuration,
+    : AppPopupRoute(AppUiColorConstants::sheetScrim(), barrierDismissible, enterDuration,
                     exitDuration, parent)
     , builder_(std::move(builder))
     , ratio_(bottomSheetMainAxisMaxRatio)
@@ -25,7 +27,7 @@ QWidget *AppAdaptiveSheetRoute::buildContent(QWidget *layer)
     side_ = AppAdaptiveVyrelSheet::isSideSheetFor(QSizeF(layer->window()->size()));
     page_->setSide(side_);
     if (builder_)
-        page_->setContent(builder_(page_));
+        page_->setContent(AppErrorHandler::buildOrFallback([this] { return builder_(page_); }));
     return page_;
 }
 

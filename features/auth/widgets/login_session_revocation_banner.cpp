@@ -1,5 +1,6 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 
+#include "common/widgets/app_snack_bar_host.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "ui/theme/app_ui_color_constants.h"
@@ -21,6 +22,8 @@ LoginSessionRevocationBanner::LoginSessionRevocationBanner(QWidget *parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // It lies where toasts appear; they move above it instead of hiding it.
+    setProperty(AppSnackBarHost::keepClearProperty, true);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);

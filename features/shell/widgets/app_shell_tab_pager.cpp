@@ -1,5 +1,7 @@
 #include "features/shell/widgets/app_shell_tab_pager.h"
 
+#include "ui/app/app_error_handler.h"
+
 #include <QEasingCurve>
 #include <QPointer>
 #include <QTimer>
@@ -71,7 +73,11 @@ void AppShellTabPager::mount(int index)
 {
     if (index < 0 || index >= pageCount() || built_.value(index))
         return;
-    QWidget *page = pages_.at(index).build ? pages_.at(index).build() : new QWidget;
+    // A tab that fails to build says so in its place; the other tabs stay usable.
+    std::function<QWidget *()> build = pages_.at(index).build;
+    if (!build)
+        build = [] { return new QWidget; };
+    QWidget *page = AppErrorHandler::buildOrFallback(build, this);
     page->setParent(this);
     page->setGeometry(rect());
     // A built page that is not on screen is neither painted nor hit-tested.

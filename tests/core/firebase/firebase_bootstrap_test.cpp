@@ -56,6 +56,7 @@ TEST_F(FirebaseBootstrapTest, AnInitializationThatTakesLongerThan15SecondsMeansL
     resultOf(task);
     EXPECT_FALSE(FirebaseBootstrap::isInitialized());
     EXPECT_EQ(log.captured(), QStringList{kTimeoutLine});
+    EXPECT_FALSE(FirebaseBootstrap::startFailure()) << "running out of time is the local-only mode";
 
     // Finishing late changes nothing for this run.
     pending.complete();
@@ -71,13 +72,18 @@ TEST_F(FirebaseBootstrapTest, AnotherCallTriesAgainOnlyAfterAFailure)
                                  QStringLiteral("store cannot be opened"))));
     ASSERT_TRUE(first.isReady());
     EXPECT_FALSE(FirebaseBootstrap::isInitialized());
-    EXPECT_TRUE(log.captured().isEmpty()) << "only the time-out is logged";
+    // Never a silent fall-back: the reason is logged and kept for the splash.
+    ASSERT_EQ(log.captured().size(), 1);
+    EXPECT_TRUE(log.captured().first().contains(QStringLiteral("store cannot be opened")));
+    ASSERT_TRUE(FirebaseBootstrap::startFailure());
+    EXPECT_EQ(FirebaseBootstrap::startFailure()->messageKey, QStringLiteral("database_error_unusable"));
 
     auto second = FirebaseBootstrap::initialize();
     clock->advance(3s);
     pending.complete();
     ASSERT_TRUE(second.isReady());
     EXPECT_TRUE(FirebaseBootstrap::isInitialized());
+    EXPECT_FALSE(FirebaseBootstrap::startFailure());
 
     resultOf(FirebaseBootstrap::initialize());
     EXPECT_EQ(initializations, 2);

@@ -80,7 +80,7 @@ private:
 TEST_F(LabelTranslationTest, TableHoldsExactlyTheKnownKeysInThreeLanguages)
 {
     const QStringList expected = fixtureKeys();
-    ASSERT_EQ(expected.size(), 1448);
+    ASSERT_EQ(expected.size(), 1460);
 
     QStringList tableKeys;
     for (const auto &row : LabelTranslationTable::rows())
@@ -115,7 +115,7 @@ TEST_F(LabelTranslationTest, EveryTextIsPresentWithTheSamePlaceholdersInEachLang
         "minPrice", "volume", "min", "k", "v1", "v2", "email", "grandTotal", "current", "new",
         "startDay", "endDay", "week", "requester", "manager", "name", "notes", "datetime", "user",
         "weekday", "priority", "layer", "total", "remaining", "bearer", "selected", "permissions",
-        "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier"};
+        "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier", "file"};
 
     QStringList empty;
     QStringList mismatched;

@@ -1,5 +1,6 @@
 #include "core/stores/local_preferences.h"
 #include "core/stores/local_preferences_exception.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,6 +129,27 @@ TEST_F(LocalPreferencesTest, FailedWriteRaisesAndKeepsTheFormerValues)
     LocalPreferences &valid = reopen();
     EXPECT_THROW(valid.setDouble(QStringLiteral("nan"), std::nan("")), LocalPreferencesException);
     EXPECT_FALSE(reopen().containsKey(QStringLiteral("nan")));
+}
+
+TEST_F(LocalPreferencesTest, AFullDiskNeverEmptiesThePreferences)
+{
+    LocalPreferences &prefs = reopen();
+    prefs.setString(QStringLiteral("app_locale"), QStringLiteral("de"));
+    const QString file = QDir(dir_.path()).filePath(LocalPreferences::fileName());
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    {
+        // Room for the file as it is, not for the file with a long note in it.
+        testsupport::FileSizeLimit disk(before.size() + 64);
+        EXPECT_THROW(prefs.setString(QStringLiteral("note"), QString(4096, QLatin1Char('n'))), LocalPreferencesException);
+    }
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{LocalPreferences::fileName()}) << "no half-written copy left";
+    EXPECT_FALSE(prefs.containsKey(QStringLiteral("note")));
+    EXPECT_EQ(reopen().getString(QStringLiteral("app_locale")), QStringLiteral("de"));
 }
 
 } // namespace

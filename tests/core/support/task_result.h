@@ -13,7 +13,7 @@
 // finished (bounded, so a task that never finishes fails the test instead of hanging it).
 // QCoro::waitFor is not used because it never returns when the task fails.
 template <class T>
-T resultOf(QCoro::Task<T> &task, int timeoutMs = 10000)
+T resultOf(QCoro::Task<T> &task, int timeoutMs = testsupport::kWaitCeilingMs)
 {
     if (!testsupport::waitUntil([&] { return task.isReady(); }, timeoutMs))
         throw std::logic_error("the task did not finish");
@@ -37,7 +37,7 @@ T resultOf(QCoro::Task<T> &task, int timeoutMs = 10000)
 }
 
 template <class T>
-T resultOf(QCoro::Task<T> &&task, int timeoutMs = 10000)
+T resultOf(QCoro::Task<T> &&task, int timeoutMs = testsupport::kWaitCeilingMs)
 {
     return resultOf(task, timeoutMs);
 }

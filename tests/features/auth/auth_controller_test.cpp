@@ -155,10 +155,12 @@ TEST_F(AuthControllerTest, AnUnreachableBackEndFailsTheSignInBeforeAnyTenantIsCh
     AuthGateStatusReporter::clearListener();
     // The probe's pauses between attempts pass on the driven clock.
     for (int second = 0; second < 30 && !outcome; ++second) {
+        ASSERT_TRUE(testsupport::waitForIdleWorkers());
+        QCoreApplication::processEvents();
         clock->advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(outcome.has_value());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_TRUE(is<FirebaseConnectivityBlockedException>(*outcome)) << describe(*outcome).toStdString();
     EXPECT_FALSE(controller().currentUser().has_value());
     EXPECT_FALSE(CompanyContext::instance().isResolved());

@@ -1,8 +1,11 @@
+#include "core/localization/label_translation.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
+#include "tests/core/support/log_capture.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/app/app_error_fallback_widget.h"
 #include "ui/shell/app_shell_layout.h"
 
 #include <QLabel>
@@ -177,6 +180,25 @@ QList<AppShellTabPager::Page> pages(int n, std::vector<int> *built)
 
 } // namespace
 
+TEST(TabPagerTest, ATabThatThrowsWhileBuildingShowsTheFallbackAndTheOthersStillBuild)
+{
+    LogCapture log;
+    std::vector<int> built;
+    QList<AppShellTabPager::Page> list = pages(3, &built);
+    list[1].build = []() -> QWidget * { throw std::runtime_error("orders tab failed"); };
+    AppShellTabPager pager(1, AppShellTabPager::Axis::horizontal, list);
+    pager.resize(400, 300);
+    pager.show();
+    auto *fallback = qobject_cast<AppErrorFallbackWidget *>(pager.pageAt(1));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_TRUE(fallback->isVisible());
+    EXPECT_EQ(fallback->text(), LabelTranslation::translate(QStringLiteral("error_dialog_fallback")));
+    // Nothing to show a dialog in here, so the error reaches the log.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.captured().contains(QStringLiteral("orders tab failed")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 2; }));
+    EXPECT_NE(qobject_cast<QLabel *>(pager.pageAt(2)), nullptr);
+}
+
 TEST(TabPagerTest, BuildsLazilyKeepsPagesAndPrewarmsTheRest)
 {
     std::vector<int> built;
@@ -184,7 +206,7 @@ TEST(TabPagerTest, BuildsLazilyKeepsPagesAndPrewarmsTheRest)
     pager.resize(400, 300);
     pager.show();
     EXPECT_EQ(built, (std::vector<int>{2}));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 5; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return built.size() == 5; }));
     EXPECT_EQ(built, (std::vector<int>{2, 0, 1, 3, 4}));
 
     QWidget *page1 = pager.pageAt(1);

@@ -24,11 +24,14 @@ protected:
     std::unique_ptr<AppShellPage> show(std::optional<AppUser> who, QSize size)
     {
         signIn(who);
+        // The first frame opens the user's default tab, right after this work.
+        bool firstFrame = false;
+        AppShellPage::setAfterFirstFrame([&firstFrame] { firstFrame = true; });
         auto page = std::make_unique<AppShellPage>();
         page->resize(size);
         page->show();
-        // The first frame opens the user's default tab.
-        testsupport::waitUntil([] { return false; }, 50);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return firstFrame; }));
+        AppShellPage::setAfterFirstFrame(nullptr);
         return page;
     }
 

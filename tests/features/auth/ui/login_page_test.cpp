@@ -2,7 +2,9 @@
 #include "common/widgets/app_icon_popup_menu_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_constants.h"
 #include "common/widgets/app_snack_bar_host.h"
+#include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
@@ -236,6 +238,34 @@ TEST(LoginPageLocalOnlyTest, WithoutTheBackEndTheLinksAreGoneAndTheFormOpensTheS
     }
     AuthController::resetForTesting();
     LocalPreferences::resetInstanceForTesting();
+}
+
+// The notice of a session ended elsewhere lies where toasts appear: a toast goes above it.
+TEST_F(LoginPageTest, AToastNeverCoversTheSessionNotice)
+{
+    SessionRevocationNoticeStore::instance().set({SessionRevocationReason::otherDeviceLogin, QStringLiteral("WORKSHOP-PC"), {}});
+    for (const QSize size : {QSize(1000, 700), QSize(400, 700)}) {
+        LoginScreen screen;
+        screen.navigator()->resize(size);
+        LoginSessionRevocationBanner *banner = screen.page->revocationBanner();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return banner->isVisible() && banner->height() > 0; }));
+        AppSnackBar::show(screen.page, QStringLiteral("Could not sign in"), AppSnackBarType::alert);
+        AppSnackBarHost *toast = AppSnackBar::current();
+        ASSERT_TRUE(toast);
+        const QRect bannerBox(banner->mapTo(screen.navigator(), QPoint(0, 0)), banner->size());
+        const QRectF toastBox = toast->toastRectIn(QSizeF(screen.navigator()->size()));
+        EXPECT_LE(toastBox.bottom(), bannerBox.top()) << size.width();
+        EXPECT_GE(toastBox.top(), 0) << size.width();
+        toast->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Without the notice the toast keeps its place at the bottom.
+    SessionRevocationNoticeStore::instance().clear();
+    LoginScreen screen;
+    AppSnackBar::show(screen.page, QStringLiteral("Could not sign in"), AppSnackBarType::alert);
+    const QSizeF area(screen.navigator()->size());
+    EXPECT_EQ(AppSnackBar::current()->toastRectIn(area).bottom(),
+              area.height() - AppSnackBarConstants::outerMarginFor(area).bottom());
 }
 
 TEST(LoginSessionRevocationBannerTest, ShowsTheOtherDeviceOnlyForASignInElsewhere)

@@ -1,0 +1,274 @@
+#include "app/splash/splash_controller.h"
+#include "app/splash/splash_database_notice.h"
+#include "app/splash/splash_route.h"
+#include "app/splash/splash_screen.h"
+#include "cloud/app/firebase_auth_provider.h"
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firestore_provider.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/store_file.h"
+#include "core/app/app_bootstrap.h"
+#include "core/app/app_repository_registry.h"
+#include "core/firebase/company_context.h"
+#include "core/firebase/firebase_bootstrap.h"
+#include "core/localization/label_translation.h"
+#include "core/services/network_controller.h"
+#include "core/stores/app_settings.h"
+#include "core/stores/local_preferences.h"
+#include "engine/channel_registry.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/auth/services/auth_service.h"
+#include "plugins/api/channel_names.h"
+#include "tests/cloud/store_file_cases.h"
+#include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/core/support/log_capture.h"
+#include "tests/core/support/manual_clock.h"
+#include "tests/core/support/task_result.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace storecases;
+
+namespace {
+
+// The real start-up on a database the test has spoilt: the back end served on its plugin
+// channels as the host serves it, AppBootstrap's own steps, then the splash on the app's
+// navigator.
+class SplashDatabaseTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        root = std::make_unique<QTemporaryDir>();
+        AppClock::setInstanceForTesting(clock);
+        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
+        LocalPreferences::resetInstanceForTesting(QDir(root->path()).filePath(QStringLiteral("prefs")));
+        resetProcess();
+        network = FakeConnectivityChannel::serve();
+        QDir(root->path()).mkpath(QStringLiteral("data"));
+        settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
+        settings.databasePath = dataDir().filePath(QStringLiteral("korvaline.sqlite3"));
+        settings.outboxDir = QDir(root->path()).filePath(QStringLiteral("outbox"));
+        settings.createDatabaseFolder = false;
+    }
+
+    void TearDown() override
+    {
+        NavigationService::setNavigator(nullptr);
+        navigator.reset();
+        resetProcess();
+        auto &channels = engine::ChannelRegistry::instance();
+        channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseCore));
+        channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseAuth));
+        channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFirestore));
+        FakeConnectivityChannel::withdraw();
+        AppErrorHandler::resetForTesting();
+        AppClock::setInstanceForTesting(nullptr);
+        LocalPreferences::resetInstanceForTesting();
+    }
+
+    static void resetProcess()
+    {
+        FirebaseBootstrap::resetForTesting();
+        CompanyContext::resetForTesting();
+        AppRepositoryRegistry::resetForTesting();
+        AuthController::resetForTesting();
+        AuthService::resetForTesting();
+        AuthPostGateController::resetForTesting();
+        NetworkController::resetForTesting();
+        SplashController::resetForTesting();
+    }
+
+    QDir dataDir() const { return QDir(QDir(root->path()).filePath(QStringLiteral("data"))); }
+
+    // Serves the back end, runs the start-up and opens the splash.
+    void startUp()
+    {
+        core = std::make_shared<cloud::FirebaseCore>(settings);
+        auto &channels = engine::ChannelRegistry::instance();
+        channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+        channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
+                                                    std::make_shared<cloud::FirebaseAuthProvider>(core));
+        channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
+                                                 std::make_shared<cloud::FirestoreProvider>(core));
+        resultOf(AppBootstrap::initializeBeforeRunApp());
+
+        navigator = std::make_unique<AppNavigator>();
+        navigator->resize(800, 600);
+        NavigationService::setNavigator(navigator.get());
+        navigator->push(makeSplashRoute(), false);
+        navigator->show();
+        splash = navigator->findChild<SplashScreen *>();
+        ASSERT_TRUE(splash);
+        // Nothing to wait for on the clock: an unusable database is known before the first check.
+        ASSERT_TRUE(testsupport::waitUntil([this] { return splash->databaseNotice() != nullptr; }, 10000));
+    }
+
+    QString noticeText() const { return splash->databaseNotice()->message()->text(); }
+
+    std::unique_ptr<QTemporaryDir> root;
+    cloud::DeploymentSettings settings;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeConnectivityChannel> network;
+    std::shared_ptr<cloud::FirebaseCore> core;
+    std::unique_ptr<AppNavigator> navigator;
+    QPointer<SplashScreen> splash;
+};
+
+// Each way the database can be unusable ends on the splash with its own message naming the
+// file, the same reason in the log, no guest session, and the files as they were.
+TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SplashDatabaseTest &, const QString &path)> prepare;
+        const char *messageKey;
+        bool asOrdinaryUser = false;
+    };
+    const auto chmodFile = [](const QString &path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const QList<Case> cases = {
+        {"folder not mounted",
+         [](SplashDatabaseTest &t, const QString &) {
+             t.settings.databasePath = QDir(t.root->path()).filePath(QStringLiteral("share/korvaline.sqlite3"));
+         },
+         "database_error_folder_missing"},
+        {"not a database", [](SplashDatabaseTest &, const QString &path) { writeFile(path, QByteArray(8192, 'z')); },
+         "database_error_not_a_database"},
+        {"another program's database", [](SplashDatabaseTest &, const QString &path) { makeForeignDatabase(path); },
+         "database_error_foreign_database"},
+        {"written by a newer version", [](SplashDatabaseTest &, const QString &path) { makeNewerStore(path); },
+         "database_error_newer_version"},
+        {"empty main file beside its log",
+         [](SplashDatabaseTest &, const QString &path) {
+             makeStoreWithLog(path);
+             writeFile(path, QByteArray());
+         },
+         "database_error_log_without_main_file"},
+        {"damaged log",
+         [](SplashDatabaseTest &, const QString &path) {
+             makeStoreWithLog(path);
+             damageLogFrame(path + QStringLiteral("-wal"), 0);
+         },
+         "database_error_damaged_log"},
+        {"unreadable",
+         [chmodFile](SplashDatabaseTest &, const QString &path) {
+             makeStore(path);
+             chmodFile(path, 0);
+         },
+         "database_error_unreadable", true},
+        {"read-only file",
+         [chmodFile](SplashDatabaseTest &, const QString &path) {
+             makeStore(path);
+             chmodFile(path, 0444);
+         },
+         "database_error_read_only", true},
+        {"read-only folder",
+         [chmodFile](SplashDatabaseTest &t, const QString &) { chmodFile(t.dataDir().path(), 0555); },
+         "database_error_read_only", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.prepare(*this, settings.databasePath);
+        const QString file = settings.databasePath;
+        const QString folder = QFileInfo(file).absolutePath();
+        const bool folderExisted = QFileInfo(folder).isDir();
+        const auto before = snapshot(folder);
+        LogCapture log;
+        {
+            std::optional<AsOrdinaryUser> ordinary;
+            if (c.asOrdinaryUser)
+                ordinary.emplace(root->path());
+            startUp();
+        }
+        if (!splash || !splash->databaseNotice())
+            continue;
+
+        EXPECT_EQ(splash->databaseNotice()->messageKey(), QString::fromLatin1(c.messageKey));
+        EXPECT_EQ(noticeText(), LabelTranslation::translate(QString::fromLatin1(c.messageKey)).replace(QStringLiteral("{file}"), file));
+        EXPECT_TRUE(noticeText().contains(file));
+        EXPECT_FALSE(splash->loadingIndicator()) << "nothing is going on any more";
+        EXPECT_FALSE(FirebaseBootstrap::isInitialized());
+        const QStringList reasons = log.captured().filter(QStringLiteral("The database cannot be used: "));
+        ASSERT_EQ(reasons.size(), 1) << log.captured().join(u'\n').toStdString();
+        EXPECT_TRUE(reasons.first().contains(file)) << reasons.first().toStdString();
+        EXPECT_EQ(snapshot(folder), before) << "the files must be left as they were";
+        EXPECT_EQ(QFileInfo(folder).isDir(), folderExisted);
+    }
+}
+
+TEST_F(SplashDatabaseTest, ADatabaseHeldByAnotherProcessIsNamedAtOnce)
+{
+    makeStore(settings.databasePath);
+    LockHolder other(settings.databasePath);
+    // Taken once the other process is in: its open makes an empty log of its own.
+    const auto before = snapshot(dataDir().path());
+    startUp();
+    EXPECT_EQ(splash->databaseNotice()->messageKey(), QStringLiteral("database_error_locked"));
+    EXPECT_TRUE(noticeText().contains(settings.databasePath));
+    EXPECT_EQ(snapshot(dataDir().path()), before);
+}
+
+// The first run makes the default folder, owner-only; a configured folder is never made.
+TEST_F(SplashDatabaseTest, OnlyTheDefaultFolderIsMadeOnAFirstRun)
+{
+    settings.databasePath = QDir(root->path()).filePath(QStringLiteral("home/data/korvaline.sqlite3"));
+    settings.createDatabaseFolder = true;
+    core = std::make_shared<cloud::FirebaseCore>(settings);
+    engine::ChannelRegistry::instance().serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+    resultOf(FirebaseBootstrap::initialize());
+    EXPECT_TRUE(FirebaseBootstrap::isInitialized());
+    EXPECT_FALSE(FirebaseBootstrap::startFailure());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(settings.databasePath).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const auto fromEnvironment = [](const QString &path) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVALINE_DATABASE_PATH"), path);
+        return cloud::DeploymentSettings::fromEnvironment(environment);
+    };
+    EXPECT_FALSE(fromEnvironment(settings.databasePath).createDatabaseFolder);
+    EXPECT_TRUE(cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment()).createDatabaseFolder);
+}
+
+// A store deleted under the running application: what it writes afterwards fails and says so.
+TEST_F(SplashDatabaseTest, AfterTheDatabaseIsDeletedNothingPassesAsSaved)
+{
+    core = std::make_shared<cloud::FirebaseCore>(settings);
+    engine::ChannelRegistry::instance().serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+    resultOf(FirebaseBootstrap::initialize());
+    ASSERT_TRUE(FirebaseBootstrap::isInitialized());
+    const std::shared_ptr<cloud::FirebaseAuth> auth = core->app()->auth();
+    resultOf(auth->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-one")));
+    resultOf(auth->signOut());
+
+    for (const QString &suffix : QStringList{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(settings.databasePath + suffix);
+
+    try {
+        resultOf(auth->createUserWithEmailAndPassword(QStringLiteral("bea@example.com"), QStringLiteral("secret-two")));
+        FAIL() << "an account was created in a deleted database";
+    } catch (const cloud::StoreFileException &e) {
+        EXPECT_EQ(e.problem(), cloud::StoreProblem::replaced);
+        EXPECT_TRUE(e.message().contains(settings.databasePath)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(auth->currentUser());
+}
+
+} // namespace
