@@ -1,13 +1,14 @@
 #include "app/app_wiring.h"
 #include "app/splash/splash_route.h"
+#include "app/widgets/app_error_dialog.h"
+#include "app/widgets/connectivity_gate.h"
 #include "core/app/app_bootstrap.h"
-#include "core/app/korvaline_app.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
-#include "core/widgets/app_error_dialog.h"
-#include "core/widgets/connectivity_gate.h"
 #include "engine/engine.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/app/korvaline_app.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QCoroTask>
 #include <QDebug>
@@ -58,6 +59,7 @@ extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
 {
     AppErrorDialog::installAsErrorPresenter();
     installAppWiring();
+    AppBootstrap::setErrorHandlerInstaller(&AppErrorHandler::install);
     AppBootstrap::setConfiguratorPreferencesLoader(
         [] { return tankConfigController().loadPersistedPreferences(); });
     runKorvaline(engine);

@@ -1,9 +1,8 @@
 #include "app/app_wiring.h"
 
-#include "core/app/app_error_handler.h"
+#include "app/widgets/app_update_available_dialog.h"
+#include "app/widgets/app_update_required_dialog.h"
 #include "core/app/app_repository_registry.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -14,8 +13,6 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
-#include "core/widgets/app_update_available_dialog.h"
-#include "core/widgets/app_update_required_dialog.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
@@ -28,6 +25,10 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/shell/pages/app_shell_page.h"
+#include "features/shell/pages/app_shell_route.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <exception>
 #include <utility>
@@ -112,6 +113,10 @@ AuthSessionHooks authSessionHooks()
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());
+    };
+    hooks.showHome = [](AppNavigator *navigator) {
+        if (navigator)
+            navigator->pushAndRemoveAll(makeAppShellRoute());
     };
     return hooks;
 }

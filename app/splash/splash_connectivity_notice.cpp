@@ -1,9 +1,9 @@
 #include "app/splash/splash_connectivity_notice.h"
 
 #include "app/splash/splash_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "app/widgets/connectivity_retry_button.h"
 #include "core/localization/label_translation.h"
-#include "core/widgets/connectivity_retry_button.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,5 @@
 #include "app/splash/splash_controller.h"
 
-#include "core/app/app_error_handler.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -11,6 +10,7 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "ui/app/app_error_handler.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #include "app/splash/splash_database_notice.h"
 
 #include "app/splash/splash_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

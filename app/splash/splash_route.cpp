@@ -1,7 +1,7 @@
 #include "app/splash/splash_route.h"
 
 #include "app/splash/splash_screen.h"
-#include "core/navigation/app_page_route.h"
+#include "ui/navigation/app_page_route.h"
 
 AppRoute *makeSplashRoute()
 {

@@ -6,13 +6,7 @@
 #include "app/splash/splash_controller.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/scaffold/app_page_scaffold.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/network_controller.h"
 #include "core/stores/app_settings.h"
@@ -21,6 +15,12 @@
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -5,7 +5,7 @@
 #include "app/splash/splash_database_notice.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/scaffold/app_page_scaffold.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -2,9 +2,9 @@
 
 #include "app/splash/splash_constants.h"
 #include "app/splash/splash_controller.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 SplashStatusLabel::SplashStatusLabel(QWidget *parent)
     : QLabel(parent)

@@ -1,15 +1,15 @@
+#include "common/widgets/app_primary_button.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
-#include "common/widgets/app_primary_button.h"
-#include "core/app/glass/app_glass_chrome.h"
-#include "core/app/shell/app_shell_controller.h"
-#include "core/app/theme/app_font_loader.h"
 #include "core/firebase/firebase_bootstrap.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_root_navigator.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "features/shell/utils/app_shell_current_user.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
+#include "ui/glass/app_glass_chrome.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_root_navigator.h"
+#include "ui/shell/app_shell_controller.h"
+#include "ui/theme/app_font_loader.h"
 
 #include <QApplication>
 #include <QCoroTask>

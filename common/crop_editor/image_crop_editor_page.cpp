@@ -8,14 +8,14 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_text_label.h"
-#include "core/app/scaffold/app_nested_page_header.h"
-#include "core/app/scaffold/app_page_scaffold.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -3,9 +3,9 @@
 #include "common/widgets/app_keyboard_button.h"
 
 #include "common/widgets/app_haptics.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "common/dashboard/dashboard_grouped_list_row.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

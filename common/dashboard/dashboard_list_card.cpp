@@ -1,7 +1,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/theme/box_decoration.h"
+#include "ui/theme/box_decoration.h"
 
 #include <QMargins>
 #include <QWidget>

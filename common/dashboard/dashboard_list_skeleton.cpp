@@ -3,8 +3,8 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/lists/gradient_skeleton_block.h"
 #include "common/lists/skeleton_shimmer_scope.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

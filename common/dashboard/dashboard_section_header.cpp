@@ -1,7 +1,7 @@
 #include "common/dashboard/dashboard_section_header.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,9 @@
 #include "common/inputs/app_enum_picker_field.h"
 
 #include "common/widgets/app_keyboard_button.h"
-
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "common/inputs/app_input_theme.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 AppInputTheme AppInputTheme::current()
 {

@@ -5,11 +5,11 @@
 #include "common/inputs/app_unfocus_on_tap_outside.h"
 #include "common/inputs/isolate_vyrel_field_semantics.h"
 #include "common/inputs/vyrel_field_frame.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

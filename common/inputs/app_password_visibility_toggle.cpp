@@ -1,9 +1,9 @@
 #include "common/inputs/app_password_visibility_toggle.h"
 
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 #include "common/inputs/isolate_vyrel_field_semantics.h"
 #include "common/inputs/vyrel_field_frame.h"
 #include "common/utils/app_upper_case_text_formatter.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>

@@ -6,9 +6,9 @@
 #include "common/utils/contact_phone_country_order.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/vyrel_item_group.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

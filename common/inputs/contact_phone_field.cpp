@@ -7,9 +7,9 @@
 #include "common/utils/contact_phone_input_formatter.h"
 #include "common/utils/contact_phone_number.h"
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -8,10 +8,10 @@
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "common/widgets/vyrel_item_group.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "common/inputs/vyrel_field_frame.h"
 
 #include "common/inputs/app_input_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

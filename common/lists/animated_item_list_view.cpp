@@ -2,8 +2,8 @@
 
 #include "common/lists/animated_list_row_host.h"
 #include "common/widgets/app_vyrel_item_ripple.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 #include <QPainterPath>

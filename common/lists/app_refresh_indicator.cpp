@@ -1,10 +1,10 @@
 #include "common/lists/app_refresh_indicator.h"
 
 #include "common/widgets/app_haptics.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/theme_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/theme_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "common/lists/app_vyrel_list_empty_state.h"
 
 #include "common/widgets/vyrel_text_label.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

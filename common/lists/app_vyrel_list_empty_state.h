@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/lists/app_refresh_indicator.h"
-#include "core/app/theme/app_icon_data.h"
+#include "ui/theme/app_icon_data.h"
 
 #include <QWidget>
 

@@ -1,12 +1,11 @@
 #include "common/lists/app_vyrel_scroll_to_top_overlay.h"
 
 #include "common/widgets/app_keyboard_button.h"
-
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -1,9 +1,9 @@
 #include "common/lists/gradient_skeleton_block.h"
 
 #include "common/lists/skeleton_shimmer_scope.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/skeleton_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/skeleton_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "common/inputs/app_unfocus_on_tap_outside.h"
 #include "common/widgets/app_vyrel_compact_control_style.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -2,9 +2,9 @@
 
 #include "common/pdf/local_pdf_file_service.h"
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDebug>
 #include <QKeyEvent>

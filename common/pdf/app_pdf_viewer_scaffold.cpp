@@ -1,8 +1,8 @@
 #include "common/pdf/app_pdf_viewer_scaffold.h"
 
 #include "common/pdf/app_deferred_pdf_viewer.h"
-#include "core/app/glass/app_glass_chrome.h"
-#include "core/app/scaffold/app_page_scaffold.h"
+#include "ui/glass/app_glass_chrome.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "common/selection/app_shortcut_link.h"
 
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -3,9 +3,9 @@
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/utils/app_clock.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>

@@ -2,15 +2,15 @@
 
 #include "common/widgets/app_keyboard_button.h"
 
+#include "cloud/deployment_settings.h"
 #include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-#include "cloud/deployment_settings.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/external_url_launcher_service.h"
+#include "core/services/external_url_launcher_service.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

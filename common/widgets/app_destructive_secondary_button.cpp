@@ -1,7 +1,7 @@
 #include "common/widgets/app_destructive_secondary_button.h"
 
 #include "common/widgets/app_vyrel_action_button_style.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 AppDestructiveSecondaryButton::AppDestructiveSecondaryButton(std::function<void()> onPressed,
                                                              const QString &text,

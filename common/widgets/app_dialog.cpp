@@ -1,10 +1,10 @@
 #include "common/widgets/app_dialog.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -1,8 +1,8 @@
 #include "common/widgets/app_icon_popup_menu_button.h"
 
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFocusEvent>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/app_keyboard_button.h"
-#include "core/app/theme/app_icon_data.h"
+#include "ui/theme/app_icon_data.h"
 
 #include <QPointer>
 #include <QVariant>

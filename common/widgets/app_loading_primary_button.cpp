@@ -1,6 +1,6 @@
 #include "common/widgets/app_loading_primary_button.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 AppLoadingPrimaryButton::AppLoadingPrimaryButton(bool loading, std::function<void()> onPressed,
                                                  const QString &text,

@@ -1,6 +1,6 @@
 #include "common/widgets/app_loading_secondary_button.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 AppLoadingSecondaryButton::AppLoadingSecondaryButton(bool loading, std::function<void()> onPressed,
                                                      const QString &text,

@@ -1,8 +1,8 @@
 #include "common/widgets/app_snack_bar.h"
 
 #include "common/widgets/app_snack_bar_host.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QPointer>
 

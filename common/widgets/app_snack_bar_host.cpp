@@ -1,9 +1,9 @@
 #include "common/widgets/app_snack_bar_host.h"
 
 #include "common/widgets/app_snack_bar_constants.h"
-#include "core/app/theme/app_duziva.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

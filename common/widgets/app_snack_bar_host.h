@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/widgets/app_snack_bar_type.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/navigation/app_overlay_entry.h"
+#include "ui/navigation/app_overlay_entry.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <functional>
 

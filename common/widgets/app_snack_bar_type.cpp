@@ -1,6 +1,6 @@
 #include "common/widgets/app_snack_bar_type.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 AppIconData appSnackBarIcon(AppSnackBarType type)
 {

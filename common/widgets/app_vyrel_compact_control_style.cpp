@@ -1,6 +1,6 @@
 #include "common/widgets/app_vyrel_compact_control_style.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 VyrelButton::StyleDelta AppVyrelCompactControlStyle::outline(qreal contentHeight,
                                                              qreal horizontalInset)

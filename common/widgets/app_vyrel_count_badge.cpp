@@ -1,7 +1,7 @@
 #include "common/widgets/app_vyrel_count_badge.h"
 
 #include "common/widgets/app_vyrel_compact_control_style.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

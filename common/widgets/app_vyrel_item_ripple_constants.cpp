@@ -1,6 +1,6 @@
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "common/widgets/app_vyrel_toolbar_icon.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 

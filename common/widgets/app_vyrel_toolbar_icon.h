@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/theme/app_duziva.h"
+#include "ui/theme/app_duziva.h"
 
 // A glyph of a list toolbar. On desktops it sits 1 px higher so that it lines up optically with
 // the toolbar's text.

@@ -1,9 +1,9 @@
 #include "common/widgets/vyrel_dialog_route.h"
 
-#include "core/app/app_error_handler.h"
-#include "core/app/theme/box_decoration.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-#include "core/navigation/app_navigator.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/theme/box_decoration.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEasingCurve>
 #include <QPainter>

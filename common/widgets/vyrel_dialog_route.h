@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/app_popup_route.h"
+#include "ui/navigation/app_popup_route.h"
 
 #include <functional>
 

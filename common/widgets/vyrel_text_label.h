@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/theme/vyrel_text_style.h"
+#include "ui/theme/vyrel_text_style.h"
 
 #include <QLabel>
 

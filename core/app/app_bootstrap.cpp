@@ -1,10 +1,10 @@
 #include "core/app/app_bootstrap.h"
 
-#include "core/app/app_error_handler.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/stores/app_settings.h"
+#include "core/utils/error_description.h"
 #include "core/utils/state_error.h"
 
 #include <QApplication>
@@ -20,6 +20,12 @@ std::function<QCoro::Task<void>()> &configuratorLoader()
     return loader;
 }
 
+std::function<void()> &errorHandlerInstaller()
+{
+    static std::function<void()> installer;
+    return installer;
+}
+
 // The steps that only read local data: a damaged preference must not keep the app from
 // opening, so a failure is logged and the start-up goes on with what the step left behind
 // (an unresolved tenant, default settings).
@@ -32,7 +38,7 @@ QCoro::Task<void> runLocalStep(const std::function<QCoro::Task<void>()> &step)
         failure = std::current_exception();
     }
     if (failure)
-        qDebug().noquote() << QStringLiteral("Start-up step failed: ") + AppErrorHandler::describe(failure);
+        qDebug().noquote() << QStringLiteral("Start-up step failed: ") + describeError(failure);
 }
 
 } // namespace
@@ -44,7 +50,10 @@ AppBootstrap::Steps AppBootstrap::defaultSteps()
         if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
             throw StateError(QStringLiteral("The application object must exist before start-up."));
     };
-    steps.installErrorHandler = &AppErrorHandler::install;
+    steps.installErrorHandler = [] {
+        if (const auto &install = errorHandlerInstaller())
+            install();
+    };
     steps.initializeFirebase = &FirebaseBootstrap::initialize;
     steps.restoreTenant = [] { return CompanyContext::instance().loadFromCache(); };
     steps.buildRepositories = &AppRepositoryRegistry::ensureInitialized;
@@ -54,6 +63,11 @@ AppBootstrap::Steps AppBootstrap::defaultSteps()
             co_await loader();
     };
     return steps;
+}
+
+void AppBootstrap::setErrorHandlerInstaller(std::function<void()> installer)
+{
+    errorHandlerInstaller() = std::move(installer);
 }
 
 void AppBootstrap::setConfiguratorPreferencesLoader(std::function<QCoro::Task<void>()> loader)

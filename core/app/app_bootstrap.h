@@ -20,9 +20,10 @@ public:
         std::function<QCoro::Task<void>()> loadConfiguratorPreferences;
     };
 
-    // The real steps. The configurator registers its own restore when it is linked in; until
-    // then that step has nothing to do.
+    // The real steps. The error handler and the configurator's restore live above the core, so
+    // the application registers them; until then their steps have nothing to do.
     static Steps defaultSteps();
+    static void setErrorHandlerInstaller(std::function<void()> installer);
     static void setConfiguratorPreferencesLoader(std::function<QCoro::Task<void>()> loader);
 
     static QCoro::Task<void> initializeBeforeRunApp();

@@ -1,11 +1,11 @@
 #include "core/models/organization_settings.h"
 
 #include "core/models/organization_settings_firestore.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_resolver.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/property_update_group.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
-#include "features/settings/models/volume_pricing_tier_resolver.h"
 
 #include <algorithm>
 #include <cmath>

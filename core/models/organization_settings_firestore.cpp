@@ -1,11 +1,11 @@
 #include "core/models/organization_settings_firestore.h"
 
+#include "core/models/json_text_form.h"
+#include "core/models/pricing_rule_format_exception.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_resolver.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/firestore_json.h"
-#include "features/settings/models/json_text_form.h"
-#include "features/settings/models/pricing_rule_format_exception.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
-#include "features/settings/models/volume_pricing_tier_resolver.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

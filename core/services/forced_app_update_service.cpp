@@ -1,7 +1,7 @@
 #include "core/services/forced_app_update_service.h"
 
-#include "core/navigation/external_url_launcher_service.h"
 #include "core/services/android_in_app_update_service.h"
+#include "core/services/external_url_launcher_service.h"
 
 ForcedAppUpdateService &ForcedAppUpdateService::instance()
 {

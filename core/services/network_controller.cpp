@@ -10,6 +10,8 @@
 #include "plugins/api/channel_names.h"
 #include "plugins/api/connectivity_channel.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 #include <memory>
 
@@ -73,20 +75,11 @@ QCoro::Task<ConnectivityCheckResult> NetworkController::checkNow()
         co_return clear;
     }
     setChecking(true);
-    std::optional<ConnectivityCheckResult> result;
-    std::exception_ptr failure;
-    try {
-        auto checking = ConnectivityService::check();
-        result = co_await checking;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (result)
-        applyCheckResult(*result);
-    setChecking(false);
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return *result;
+    const auto checked = qScopeGuard([this] { setChecking(false); });
+    auto checking = ConnectivityService::check();
+    const ConnectivityCheckResult result = co_await checking;
+    applyCheckResult(result);
+    co_return result;
 }
 
 QCoro::Task<void> NetworkController::retryBlockedState()

@@ -2,14 +2,14 @@
 
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/models/pricing_rule_format_exception.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_resolver.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/stores/local_preferences_exception.h"
 #include "core/utils/exchange_rate_rounding.h"
-#include "features/settings/models/pricing_rule_format_exception.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
-#include "features/settings/models/volume_pricing_tier_resolver.h"
 
 #include <QDebug>
 #include <QJsonArray>

@@ -4,12 +4,12 @@
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
 #include "core/models/organization_settings.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/stores/app_settings_initial_locale_resolver.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/property_update_group.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
 
 #include <QCoreApplication>
 #include <QEvent>

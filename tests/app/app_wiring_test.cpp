@@ -1,8 +1,5 @@
 #include "app/app_wiring.h"
 #include "common/widgets/vyrel_dialog_route.h"
-#include "core/app/app_error_handler.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/app_version_gate_service.h"
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -11,6 +8,9 @@
 #include "features/auth/pages/auth_routes.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <gtest/gtest.h>
 

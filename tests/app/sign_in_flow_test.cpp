@@ -1,15 +1,13 @@
 #include "app/app_wiring.h"
+#include "app/widgets/app_error_dialog.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_icon_popup_menu_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/vyrel_button.h"
-#include "core/app/app_error_handler.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/stores/app_settings.h"
 #include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
-#include "core/widgets/app_error_dialog.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_form.h"
 #include "features/auth/pages/sign_up_page.h"
@@ -24,6 +22,8 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/theme/app_font_loader.h"
 
 #include <QDir>
 #include <QFile>

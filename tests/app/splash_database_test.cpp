@@ -8,13 +8,10 @@
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/store_file.h"
 #include "core/app/app_bootstrap.h"
-#include "core/app/app_error_handler.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/network_controller.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
@@ -28,6 +25,9 @@
 #include "tests/core/support/log_capture.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/core/support/task_result.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

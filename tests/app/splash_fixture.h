@@ -3,12 +3,9 @@
 #include "app/splash/splash_controller.h"
 #include "app/splash/splash_route.h"
 #include "app/splash/splash_screen.h"
+#include "app/widgets/connectivity_gate.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/connectivity_service.h"
-#include "core/widgets/connectivity_gate.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
@@ -16,6 +13,9 @@
 #include "tests/core/support/manual_clock.h"
 #include "tests/core/support/task_result.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/stores/app_settings.h"
 #include "tests/app/splash_fixture.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDir>
 #include <QHostAddress>

@@ -1,14 +1,14 @@
 #include "app/splash/splash_connectivity_display.h"
 #include "app/splash/splash_connectivity_notice.h"
 #include "app/splash/splash_constants.h"
+#include "app/widgets/connectivity_retry_button.h"
 #include "common/widgets/app_primary_button.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/navigation/app_page_route.h"
-#include "core/widgets/connectivity_retry_button.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/app/splash_fixture.h"
 #include "tests/core/support/log_capture.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <QHostAddress>
 #include <QLabel>

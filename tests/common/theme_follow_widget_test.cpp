@@ -2,10 +2,10 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/dashboard/dashboard_section_header.h"
 #include "common/lists/gradient_skeleton_block.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 

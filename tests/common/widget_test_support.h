@@ -3,10 +3,10 @@
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
-#include "core/navigation/navigation_service.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QApplication>
 #include <QTest>

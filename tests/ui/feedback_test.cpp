@@ -1,15 +1,15 @@
-#include "core/stores/app_settings.h"
 #include "common/widgets/app_dialog.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_constants.h"
 #include "common/widgets/app_snack_bar_host.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
+#include "core/stores/app_settings.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,12 +1,12 @@
-#include "core/app/shell/app_shell_controller.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
-#include "core/navigation/app_root_navigator.h"
-#include "core/navigation/external_url_launcher_service.h"
+#include "core/services/external_url_launcher_service.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/url_launcher_channel.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/app_root_navigator.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "core/app/glass/app_glass_overlay_host.h"
-#include "core/app/glass/app_view_insets.h"
-#include "core/app/scaffold/app_nested_page_header.h"
-#include "core/app/scaffold/app_page_scaffold.h"
-#include "core/app/shell/app_scroll_notifier.h"
-#include "core/app/shell/app_shell_controller.h"
 #include "tests/support/test_support.h"
+#include "ui/glass/app_glass_overlay_host.h"
+#include "ui/glass/app_view_insets.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/shell/app_scroll_notifier.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -6,9 +6,9 @@
 #include "common/widgets/sheets/app_popup_aware_sheet.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "common/widgets/vyrel_dialog_route.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_page_route.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 
 #include <QLabel>
 #include <QTest>

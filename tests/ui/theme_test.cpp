@@ -1,11 +1,11 @@
-#include "core/app/glass/app_frost_noise_cache.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/app_ui_typography_constants.h"
-#include "core/app/theme/korvaline_vyrel_icons.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/skeleton_constants.h"
-#include "core/app/theme/theme_constants.h"
+#include "ui/glass/app_frost_noise_cache.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/app_ui_typography_constants.h"
+#include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/skeleton_constants.h"
+#include "ui/theme/theme_constants.h"
 
 #include <QCryptographicHash>
 #include <QFontMetrics>

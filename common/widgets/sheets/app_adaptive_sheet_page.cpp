@@ -1,7 +1,7 @@
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLayout>
 #include <QPainter>

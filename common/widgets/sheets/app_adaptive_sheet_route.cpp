@@ -1,8 +1,8 @@
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
-#include "core/app/app_error_handler.h"
-#include "core/app/theme/app_ui_color_constants.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/theme/app_ui_color_constants.h"
 
 #include <QEasingCurve>
 

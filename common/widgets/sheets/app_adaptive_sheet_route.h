@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "core/navigation/app_popup_route.h"
+#include "ui/navigation/app_popup_route.h"
 
 class AppAdaptiveSheetPage;
 

@@ -1,8 +1,8 @@
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "common/widgets/vyrel_button.h"
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,8 +1,8 @@
 #include "common/widgets/sheets/app_popup_aware_sheet.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 bool isAppPopupRoute(const QWidget *context)
 {

@@ -1,6 +1,6 @@
 #include "common/widgets/sheets/app_sheet_outlined_tap_row.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 
-#include "core/app/shell/app_scroll_notifier.h"
+#include "ui/shell/app_scroll_notifier.h"
 
 #include <QLayout>
 #include <QScrollBar>

@@ -2,10 +2,8 @@
 
 #include "cloud/firebase_exception.h"
 #include "core/app/app_repository_registry.h"
-#include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
@@ -29,6 +27,8 @@
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/services/user_inactive_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QApplication>
 #include <QDebug>

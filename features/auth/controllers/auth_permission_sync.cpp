@@ -7,6 +7,8 @@
 #include "features/auth/services/auth_session_missing_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 
+#include <QScopeGuard>
+
 AuthPermissionSync::AuthPermissionSync(AuthController &controller)
     : controller_(controller)
 {
@@ -38,19 +40,12 @@ QCoro::Task<void> AuthPermissionSync::changePassword(QString currentPassword, QS
     if (!account || account->email.trimmed().isEmpty())
         throw AuthSessionMissingException();
     controller_.setLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await auth.reauthenticateWithPassword(account->email, currentPassword);
-        co_await auth.updatePassword(newPassword);
-        if (controller_.currentUser_ && controller_.currentUser_->mustChangePassword()) {
-            const AppUser cleared = controller_.currentUser_->withMustChangePassword(false);
-            co_await controller_.userRepository().clearMustChangePassword(cleared.id());
-            controller_.publishUser(cleared);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    const auto done = qScopeGuard([this] { controller_.setLoading(false); });
+    co_await auth.reauthenticateWithPassword(account->email, currentPassword);
+    co_await auth.updatePassword(newPassword);
+    if (controller_.currentUser_ && controller_.currentUser_->mustChangePassword()) {
+        const AppUser cleared = controller_.currentUser_->withMustChangePassword(false);
+        co_await controller_.userRepository().clearMustChangePassword(cleared.id());
+        controller_.publishUser(cleared);
     }
-    controller_.setLoading(false);
-    if (failure)
-        std::rethrow_exception(failure);
 }

@@ -1,10 +1,10 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 
-#include "core/app/app_error_handler.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
+#include "ui/app/app_error_handler.h"
 
 #include <QDebug>
 

@@ -10,8 +10,8 @@
 class AppNavigator;
 
 // What sign-in and the teardowns ask of the subsystems around accounts: the single-session
-// controller, notifications, the list controllers, the post-sign-in work and the sign-in
-// screen. Each is set by the application once its owner exists; an unset entry is
+// controller, notifications, the list controllers, the post-sign-in work, the sign-in screen
+// and the home screen. Each is set by the application once its owner exists; an unset entry is
 // skipped, so the controller runs headless and in tests with only what they provide.
 struct AuthSessionHooks {
     // Single active session.
@@ -41,6 +41,9 @@ struct AuthSessionHooks {
 
     // Puts the sign-in screen on `navigator` and removes every other route.
     std::function<void(AppNavigator *navigator)> showSignIn;
+    // Puts the signed-in home screen on `navigator` and removes every other route: the sign-in
+    // pages do not know which screen that is.
+    std::function<void(AppNavigator *navigator)> showHome;
 
     // The account deletion itself (the personal account, or the whole tenant).
     std::function<QCoro::Task<AccountDeletionScope>(QString email, QString password)> deleteAccount;

@@ -1,12 +1,12 @@
 #include "features/auth/pages/auth_page.h"
 
 #include "common/widgets/app_snack_bar.h"
-#include "core/app/scaffold/app_page_scaffold.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_route.h"
 #include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/glass/app_glass_edge.h"
+#include "ui/glass/app_glass_edge.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "features/auth/pages/auth_routes.h"
 
-#include "core/navigation/app_page_route.h"
 #include "features/auth/pages/forgot_password_page.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_page.h"
 #include "features/auth/pages/verify_email_route.h"
+#include "ui/navigation/app_page_route.h"
 
 #include <QWidget>
 

@@ -1,7 +1,6 @@
 #include "features/auth/pages/forgot_password_page.h"
 
 #include "common/inputs/app_form_state_validation.h"
-#include "core/navigation/app_navigator.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/services/password_reset_unavailable_exception.h"
@@ -9,6 +8,9 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 #include "features/auth/widgets/forgot_password_form.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QPointer>
 

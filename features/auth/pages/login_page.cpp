@@ -6,14 +6,12 @@
 #include "common/widgets/app_snack_bar.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
-#include "core/navigation/navigation_service.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/operation_timeout_exception.h"
 #include "core/utils/timeout_exception.h"
+#include "core/utils/type_name.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
@@ -30,7 +28,10 @@
 #include "features/auth/widgets/login_preference_toolbar.h"
 #include "features/auth/widgets/login_session_revocation_banner.h"
 #include "features/auth/widgets/login_version_label.h"
-#include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -38,9 +39,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 
 namespace {
@@ -54,15 +52,6 @@ QString withCode(const char *key, const QString &code)
 QString translated(const char *key)
 {
     return LabelTranslation::translate(QString::fromLatin1(key));
-}
-
-QString typeNameOf(const std::type_info &type)
-{
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
-    std::free(demangled);
-    return name;
 }
 
 QString authMessageFor(const QString &code)
@@ -198,7 +187,7 @@ std::optional<QString> LoginPage::messageForSignInFailure(std::exception_ptr err
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: ")
                                   + QString::fromUtf8(e.what());
-        return withCode("login_error_generic", typeNameOf(typeid(e)));
+        return withCode("login_error_generic", readableTypeName(typeid(e)));
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: unknown");
         return withCode("login_error_generic", QStringLiteral("unknown"));
@@ -230,7 +219,8 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
         if (!self || !self->isStillShown())
             co_return;
         if (AppNavigator *navigator = NavigationService::navigator()) {
-            navigator->pushAndRemoveAll(makeAppShellRoute());
+            if (const auto &showHome = AuthController::instance().hooks().showHome)
+                showHome(navigator);
             AuthPostGateController::instance().startScheduled();
         }
         co_return;

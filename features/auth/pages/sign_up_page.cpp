@@ -4,8 +4,6 @@
 #include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/legal_document_links.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_route.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/detached_task.h"
@@ -17,6 +15,10 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_form_subtitle.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

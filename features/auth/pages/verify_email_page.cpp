@@ -3,10 +3,7 @@
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -19,7 +16,10 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
-#include "features/shell/pages/app_shell_route.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -208,8 +208,9 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
     co_await detachActiveTextInput();
     if (!self || !isStillShown())
         co_return;
-    if (AppNavigator *navigator = NavigationService::navigator())
-        navigator->pushAndRemoveAll(makeAppShellRoute());
+    const auto &showHome = AuthController::instance().hooks().showHome;
+    if (AppNavigator *navigator = NavigationService::navigator(); navigator && showHome)
+        showHome(navigator);
 }
 
 QCoro::Task<void> VerifyEmailPage::runResend()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/navigation/app_page_route.h"
+#include "ui/navigation/app_page_route.h"
 
 #include <QString>
 

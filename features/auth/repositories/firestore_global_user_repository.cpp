@@ -5,6 +5,7 @@
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/constants/auth_constants.h"
 
@@ -91,10 +92,16 @@ QCoro::Task<QMap<QString, bool>> FirestoreGlobalUserRepository::getActiveStatusB
     }
     std::exception_ptr failure;
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        try {
-            const cloud::DocumentSnapshot snapshot = co_await std::move(reads[size_t(i)]);
+        auto reading = caught(std::move(reads[size_t(i)]));
+        const Caught<cloud::DocumentSnapshot> read = co_await std::move(reading);
+        if (!read.error) {
+            const cloud::DocumentSnapshot &snapshot = *read.value;
             const cloud::Value active = snapshot.get(QString::fromLatin1(GlobalUser::kIsActiveKey));
             result.insert(ids[i], !snapshot.exists() || active.isNull() || !active.isBoolean() ? true : active.toBool());
+            continue;
+        }
+        try {
+            std::rethrow_exception(read.error);
         } catch (const cloud::FirebaseException &e) {
             if (e.code() == QLatin1String(cloud::codes::kPermissionDenied)
                 || e.code() == QLatin1String(cloud::codes::kNotFound)) {

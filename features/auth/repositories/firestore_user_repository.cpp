@@ -6,6 +6,7 @@
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
 #include "core/utils/format_exception.h"
 #include "features/auth/utils/user_manager_permission_migration.h"
 #include "features/auth/utils/user_root_migration.h"
@@ -41,8 +42,12 @@ QCoro::Task<QList<AppUser>> FirestoreUserRepository::handleSnapshot(cloud::Query
         co_return migrated;
     const cloud::CollectionReference users_ = collection();
     for (const AppUser &user : migrated) {
+        auto writing = caught(users_.doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge()));
+        const Caught<void> written = co_await std::move(writing);
+        if (!written.error)
+            continue;
         try {
-            co_await users_.doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
+            std::rethrow_exception(written.error);
         } catch (const cloud::FirebaseException &e) {
             // Only a manager may repair other users' records; anyone else still gets the repaired
             // list, and the next manager who reads it stores it.
@@ -100,16 +105,15 @@ UserWatch FirestoreUserRepository::watchUsers(UsersCallback onUsers, ErrorCallba
         while (state->alive && !state->pending.empty()) {
             cloud::QuerySnapshot next = std::move(state->pending.front());
             state->pending.pop_front();
-            std::exception_ptr failure;
-            try {
+            // The listener's own failure ends the watch as a read's would.
+            auto handling = caught([](std::shared_ptr<WatchState> state, cloud::QuerySnapshot next) -> QCoro::Task<void> {
                 const QList<AppUser> users = co_await handleSnapshot(std::move(next));
                 if (state->alive && state->onUsers)
                     state->onUsers(users);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (failure)
-                state->fail(failure);
+            }(state, std::move(next)));
+            const Caught<void> handled = co_await std::move(handling);
+            if (handled.error)
+                state->fail(handled.error);
         }
         state->draining = false;
     };

@@ -1,8 +1,8 @@
 #include "features/auth/widgets/auth_form_input_group.h"
 
 #include "common/inputs/app_labeled_text_field.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
 
-#include "core/app/shell/app_scroll_notifier.h"
-#include "core/app/theme/app_ui_layout_constants.h"
+#include "ui/shell/app_scroll_notifier.h"
+#include "ui/theme/app_ui_layout_constants.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/auth/widgets/auth_form_subtitle.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 AuthFormSubtitle::AuthFormSubtitle(const QString &textKey, QWidget *parent)
     : QLabel(parent)

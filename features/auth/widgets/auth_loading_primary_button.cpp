@@ -1,8 +1,8 @@
 #include "features/auth/widgets/auth_loading_primary_button.h"
 
 #include "common/widgets/app_circular_progress.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
 

@@ -1,6 +1,6 @@
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 AuthSubPageAppBar::AuthSubPageAppBar(const QString &titleKey, bool showBack,
                                      std::function<void()> onBack, QWidget *parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_nested_page_header.h"
 
 // The header of the pushed auth pages: the translated title, no actions, the back action when
 // asked for (it pops the page unless the page brings its own).

@@ -1,6 +1,6 @@
 #include "features/auth/widgets/login_brand_logo.h"
 
-#include "core/app/theme/app_brand_icon.h"
+#include "ui/theme/app_brand_icon.h"
 
 #include <QPainter>
 

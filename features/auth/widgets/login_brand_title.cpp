@@ -1,6 +1,6 @@
 #include "features/auth/widgets/login_brand_title.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 LoginBrandTitle::LoginBrandTitle(QWidget *parent)
     : QLabel(parent)

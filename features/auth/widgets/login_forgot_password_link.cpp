@@ -1,10 +1,11 @@
 #include "features/auth/widgets/login_forgot_password_link.h"
 
 #include "common/widgets/vyrel_button.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
 #include "features/auth/pages/auth_routes.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/auth/widgets/login_preference_toolbar.h"
 
 #include "common/widgets/app_icon_popup_menu_button.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/constants/login_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 

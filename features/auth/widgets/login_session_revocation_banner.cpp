@@ -1,10 +1,11 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
 
 #include "common/widgets/app_snack_bar_host.h"
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QPainter>

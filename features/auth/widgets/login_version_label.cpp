@@ -1,9 +1,10 @@
 #include "features/auth/widgets/login_version_label.h"
 
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/utils/login_version_label_helper.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
 

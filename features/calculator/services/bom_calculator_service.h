@@ -1,12 +1,12 @@
 #pragma once
 
+#include "core/models/bom_unit_price_parameters.h"
+#include "core/models/thickness_rules.h"
 #include "features/calculator/models/bom_item.h"
 #include "features/calculator/models/bom_wall_module_totals.h"
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/models/tank_parameters_model.h"
 #include "features/calculator/services/configurable_thickness_strategy.h"
-#include "features/settings/models/bom_unit_price_parameters.h"
-#include "features/settings/models/thickness_rules.h"
 
 #include <QList>
 

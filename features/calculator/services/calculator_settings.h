@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/settings/models/bom_unit_price_parameters.h"
-#include "features/settings/models/thickness_rules.h"
-#include "features/settings/models/volume_pricing_tier.h"
+#include "core/models/bom_unit_price_parameters.h"
+#include "core/models/thickness_rules.h"
+#include "core/models/volume_pricing_tier.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/models/material_thickness_profile.h"
 #include "features/calculator/models/project_status.h"
-#include "features/settings/models/material_thickness_profile.h"
 
 // Chooses the sheet thicknesses of one material's profile for a tank's project status, number
 // of wall layers K and volume. The static forms work on a profile held elsewhere, so the bill of

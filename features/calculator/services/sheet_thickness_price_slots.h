@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/models/bom_unit_price_parameters.h"
-#include "features/settings/models/thickness_rules.h"
+#include "core/models/bom_unit_price_parameters.h"
+#include "core/models/thickness_rules.h"
 
 // Keeps the steel unit prices in step with the thickness rules: every thickness a material's
 // profile can give must have a price slot, or the bill of materials would price that sheet at

@@ -1,8 +1,8 @@
 #include "features/calculator/services/tank_configurator_preferences_service.h"
 
-#include "core/app/app_error_handler.h"
 #include "core/stores/local_preferences.h"
 #include "features/calculator/constants/calculator_constants.h"
+#include "ui/app/app_error_handler.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/models/thickness_rules.h"
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/services/configurable_thickness_strategy.h"
-#include "features/settings/models/thickness_rules.h"
 
 #include <optional>
 

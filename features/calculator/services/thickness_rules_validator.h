@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/thickness_rules.h"
+#include "core/models/thickness_rules.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "features/calculator/services/volume_pricing_policy_resolver.h"
 
+#include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/constants/calculator_constants.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
 
 VolumePricingPolicy VolumePricingPolicyResolver::resolve(const QList<VolumePricingTier> &tiers,
                                                          double volumeM3)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/models/volume_pricing_tier.h"
 #include "features/calculator/models/volume_pricing_policy.h"
-#include "features/settings/models/volume_pricing_tier.h"
 
 #include <QList>
 

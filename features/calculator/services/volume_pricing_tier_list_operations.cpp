@@ -1,8 +1,8 @@
 #include "features/calculator/services/volume_pricing_tier_list_operations.h"
 
 #include "core/localization/label_translation.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/utils/locale_number_helper.h"
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
 
 #include <algorithm>
 

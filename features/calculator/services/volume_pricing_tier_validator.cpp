@@ -1,6 +1,6 @@
 #include "features/calculator/services/volume_pricing_tier_validator.h"
 
-#include "features/settings/models/volume_pricing_tier_list_helper.h"
+#include "core/models/volume_pricing_tier_list_helper.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/volume_pricing_tier.h"
+#include "core/models/volume_pricing_tier.h"
 
 #include <QList>
 #include <QString>

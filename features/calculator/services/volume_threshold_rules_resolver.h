@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/settings/models/base_volume_threshold_rule.h"
-#include "features/settings/models/volume_aware_thickness.h"
+#include "core/models/base_volume_threshold_rule.h"
+#include "core/models/volume_aware_thickness.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/settings/models/payment_type_config.h"
+#include "core/models/payment_type_config.h"
 
 #include <QString>
 

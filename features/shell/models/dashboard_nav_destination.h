@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/theme/app_icon_data.h"
+#include "ui/theme/app_icon_data.h"
 
 #include <QString>
 

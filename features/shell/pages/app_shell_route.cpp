@@ -1,7 +1,7 @@
 #include "features/shell/pages/app_shell_route.h"
 
-#include "core/navigation/app_page_route.h"
 #include "features/shell/pages/app_shell_page.h"
+#include "ui/navigation/app_page_route.h"
 
 AppRoute *makeAppShellRoute()
 {

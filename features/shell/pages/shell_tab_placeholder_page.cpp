@@ -1,10 +1,10 @@
 #include "features/shell/pages/shell_tab_placeholder_page.h"
 
-#include "core/app/scaffold/app_tab_page_scaffold.h"
-#include "core/app/shell/app_shell_controller.h"
 #include "core/localization/label_translation.h"
 #include "features/shell/constants/app_shell_constants.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
+#include "ui/scaffold/app_tab_page_scaffold.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QVBoxLayout>
 

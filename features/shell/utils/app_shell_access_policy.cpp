@@ -1,9 +1,9 @@
 #include "features/shell/utils/app_shell_access_policy.h"
 
-#include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/reporting/services/reporting_access_policy.h"
+#include "ui/shell/app_shell_controller.h"
 
 namespace {
 

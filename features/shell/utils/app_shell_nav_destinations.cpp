@@ -1,7 +1,7 @@
 #include "features/shell/utils/app_shell_nav_destinations.h"
 
-#include "core/app/shell/app_shell_controller.h"
 #include "features/shell/utils/app_shell_access_policy.h"
+#include "ui/shell/app_shell_controller.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "features/shell/utils/app_shell_tab_activation.h"
 
-#include "core/app/shell/app_shell_controller.h"
+#include "ui/shell/app_shell_controller.h"
 
 void activateShellTab(int tab)
 {

@@ -1,6 +1,6 @@
 #include "features/shell/widgets/app_shell_tab_pager.h"
 
-#include "core/app/app_error_handler.h"
+#include "ui/app/app_error_handler.h"
 
 #include <QEasingCurve>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/shell/widgets/configurator_access_gate.h"
 
-#include "core/app/shell/app_shell_controller.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "features/shell/utils/app_shell_access_policy.h"
+#include "features/shell/utils/app_shell_current_user.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "features/shell/widgets/dashboard_nav_icon.h"
 
-#include "core/app/theme/app_duziva.h"
+#include "ui/theme/app_duziva.h"
 
 #include <QPainter>
 

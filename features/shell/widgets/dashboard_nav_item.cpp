@@ -1,9 +1,9 @@
 #include "features/shell/widgets/dashboard_nav_item.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "features/shell/widgets/dashboard_nav_icon.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFocusEvent>
 #include <QFontMetricsF>

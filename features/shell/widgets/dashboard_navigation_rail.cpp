@@ -1,9 +1,8 @@
 #include "features/shell/widgets/dashboard_navigation_rail.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-
-#include "core/app/glass/app_glass_chrome.h"
+#include "ui/glass/app_glass_chrome.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 

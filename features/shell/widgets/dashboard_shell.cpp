@@ -1,15 +1,15 @@
 #include "features/shell/widgets/dashboard_shell.h"
 
-#include "core/app/glass/app_glass_overlay_host.h"
-#include "core/app/scaffold/app_chrome_visibility.h"
-#include "core/app/shell/app_shell_controller.h"
-#include "core/app/shell/app_shell_layout.h"
-#include "core/app/theme/app_surface_colors.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/stores/app_settings.h"
 #include "features/shell/widgets/dashboard_bottom_navigation_bar.h"
 #include "features/shell/widgets/dashboard_navigation_rail.h"
 #include "features/shell/widgets/dashboard_sidebar.h"
+#include "ui/glass/app_glass_overlay_host.h"
+#include "ui/scaffold/app_chrome_visibility.h"
+#include "ui/shell/app_shell_controller.h"
+#include "ui/shell/app_shell_layout.h"
+#include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 

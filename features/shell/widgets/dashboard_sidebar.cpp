@@ -1,11 +1,10 @@
 #include "features/shell/widgets/dashboard_sidebar.h"
 
-#include "core/app/theme/app_ui_color_constants.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-
-#include "core/app/glass/app_glass_chrome.h"
-#include "core/app/theme/app_brand_icon.h"
 #include "core/localization/label_translation.h"
+#include "ui/glass/app_glass_chrome.h"
+#include "ui/theme/app_brand_icon.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -9,7 +9,6 @@
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "core/app/app_repository_registry.h"
-#include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -29,6 +28,7 @@
 #include "plugins/api/channel_names.h"
 #include "tests/core/support/fake_connectivity_channel.h"
 #include "tests/support/test_support.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/app/shell/app_shell_controller.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "features/auth/models/app_user.h"
 #include "features/shell/utils/app_shell_current_user.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <QCoroTask>
 

@@ -1,12 +1,12 @@
-#include "core/app/app_error_fallback_widget.h"
-#include "core/app/shell/app_shell_layout.h"
 #include "core/localization/label_translation.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
-#include "tests/features/shell/shell_fixture.h"
 #include "tests/core/support/log_capture.h"
+#include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/app/app_error_fallback_widget.h"
+#include "ui/shell/app_shell_layout.h"
 
 #include <QLabel>
 

@@ -4,15 +4,15 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/app_root_navigator.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_root_navigator.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDir>
 #include <QVBoxLayout>

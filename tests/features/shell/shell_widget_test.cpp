@@ -1,6 +1,3 @@
-#include "core/app/glass/app_glass_overlay_host.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/shell/pages/app_shell_page.h"
@@ -8,6 +5,9 @@
 #include "features/shell/widgets/dashboard_shell.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/glass/app_glass_overlay_host.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QTest>
 

@@ -7,6 +7,7 @@
 #include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
@@ -15,7 +16,6 @@
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "features/auth/services/platform_channel_exception.h"
-#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "features/auth/utils/login_version_label_helper.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
@@ -28,6 +28,7 @@
 #include "features/shell/pages/app_shell_page.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "tests/features/auth/ui/shell_as_home.h"
 
 #include <QDir>
 #include <QLabel>
@@ -74,7 +75,7 @@ protected:
         hooks.scheduleFreshSignIn = [](const QString &uid) {
             AuthPostGateController::instance().scheduleFreshSignIn(uid);
         };
-        controller().setHooks(hooks);
+        controller().setHooks(withShellAsHome(hooks));
     }
     void TearDown() override
     {
@@ -220,6 +221,7 @@ TEST(LoginPageLocalOnlyTest, WithoutTheBackEndTheLinksAreGoneAndTheFormOpensTheS
     LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("prefs")));
     FirebaseBootstrap::resetForTesting();
     AuthController::resetForTesting();
+    AuthController::instance().setHooks(withShellAsHome({}));
     ASSERT_FALSE(FirebaseBootstrap::isInitialized());
     {
         LoginScreen screen;

@@ -1,7 +1,4 @@
 #include "common/widgets/app_icon_popup_menu_button.h"
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
@@ -11,6 +8,9 @@
 #include "features/auth/widgets/login_form.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/localization/label_translation.h"
-#include "core/navigation/app_navigator.h"
-#include "core/navigation/navigation_service.h"
 #include "features/auth/pages/auth_routes.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "tests/features/auth/ui/shell_as_home.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/navigation_service.h"
 
 #include <QApplication>
 #include <QTest>
@@ -23,7 +24,7 @@ protected:
         LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
         AuthSessionHooks hooks = recordingHooks();
         hooks.showSignIn = [](AppNavigator *navigator) { navigator->pushAndRemoveAll(makeLoginRoute()); };
-        controller().setHooks(hooks);
+        controller().setHooks(withShellAsHome(hooks));
 
         navigator = std::make_unique<AppNavigator>();
         navigator->resize(1000, 700);

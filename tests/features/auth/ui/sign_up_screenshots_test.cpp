@@ -1,10 +1,10 @@
-#include "core/app/theme/app_font_loader.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
-#include "core/navigation/app_root_navigator.h"
 #include "features/auth/pages/sign_up_page.h"
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/features/auth/ui/sign_up_flow_fixture.h"
+#include "ui/navigation/app_root_navigator.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QVBoxLayout>
 

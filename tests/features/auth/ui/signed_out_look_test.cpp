@@ -1,7 +1,4 @@
 #include "common/inputs/app_labeled_text_field.h"
-#include "core/app/theme/app_surface_colors.h"
-#include "core/app/theme/korvaline_vyrel_theme.h"
-#include "core/app/theme/vyrel_theme_scope.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/pages/forgot_password_page.h"
@@ -10,6 +7,9 @@
 #include "features/auth/pages/verify_email_page.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "ui/theme/app_surface_colors.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QLabel>

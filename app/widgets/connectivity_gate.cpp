@@ -1,0 +1,69 @@
+#include "app/widgets/connectivity_gate.h"
+
+#include "app/widgets/connectivity_blocking_overlay.h"
+#include "core/services/network_controller.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/detached_task.h"
+#include "ui/navigation/app_navigator.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+ConnectivityGate *ConnectivityGate::attach(AppNavigator *navigator)
+{
+    auto *gate = new ConnectivityGate(navigator);
+    navigator->insertOverlay(gate);
+    gate->refresh();
+    return gate;
+}
+
+ConnectivityGate::ConnectivityGate(QWidget *parent)
+    : AppOverlayEntry(parent)
+    , overlay_(new ConnectivityBlockingOverlay([] {
+        DetachedTask::start(NetworkController::instance().retryBlockedState());
+    }))
+{
+    setObjectName(QStringLiteral("ConnectivityGate"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(overlay_);
+
+    NetworkController &network = NetworkController::instance();
+    network.bind();
+    connect(&network, &NetworkController::stateChanged, this, &ConnectivityGate::refresh);
+}
+
+bool ConnectivityGate::isOverlayShown() const
+{
+    return isVisible();
+}
+
+void ConnectivityGate::refresh()
+{
+    const NetworkController &network = NetworkController::instance();
+    const bool shown = !network.isSplashActive() && network.isBlocked() && !network.blockedTitleKey().isEmpty()
+                       && !network.blockedMessageKey().isEmpty();
+    overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(),
+                       network.isChecking());
+    if (shown) {
+        show();
+        raise();
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        hide();
+    }
+}
+
+bool ConnectivityGate::event(QEvent *event)
+{
+    // The back action (Escape) would pop the page under the overlay: taken here and dropped.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) {
+            event->accept();
+            return true;
+        }
+    }
+    return AppOverlayEntry::event(event);
+}

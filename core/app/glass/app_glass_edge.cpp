@@ -1,7 +1,0 @@
-#include "core/app/glass/app_glass_edge.h"
-
-QString toString(AppGlassInsetMode mode)
-{
-    return mode == AppGlassInsetMode::mediaQuery ? QStringLiteral("AppGlassInsetMode.mediaQuery")
-                                                 : QStringLiteral("AppGlassInsetMode.layout");
-}

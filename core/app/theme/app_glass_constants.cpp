@@ -1,8 +1,0 @@
-#include "core/app/theme/app_glass_constants.h"
-
-#include "core/app/theme/korvaline_vyrel_theme.h"
-
-qreal AppGlassConstants::bottomScrubHeightOf()
-{
-    return KorvalineVyrelTheme::isTouchPlatform() ? 72 : 32;
-}

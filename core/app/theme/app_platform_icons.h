@@ -1,8 +1,0 @@
-#pragma once
-
-#include "core/app/theme/app_icon_data.h"
-
-class AppPlatformIcons {
-public:
-    static AppIconData share() { return AppIconData::duziva(0xE569); }
-};

@@ -1,8 +1,0 @@
-#include "core/app/theme/app_ui_layout_constants.h"
-
-QMargins AppUiLayoutConstants::scrollPaddingWithTopInset(const QMargins &safeArea,
-                                                        const QMargins &insets)
-{
-    return QMargins(insets.left(), insets.top() + safeArea.top(), insets.right(),
-                    insets.bottom() + safeArea.bottom());
-}

@@ -1,9 +1,0 @@
-#include "core/app/theme/app_ui_typography_constants.h"
-
-#include "core/app/theme/app_ui_color_constants.h"
-
-VyrelTextStyle AppUiTypographyConstants::inputHintStyle(bool dark, std::optional<qreal> fontSize)
-{
-    return VyrelTextStyle{QStringLiteral("Inter"), fontSize.value_or(15), 300,
-                          AppUiColorConstants::textHint(dark), -0.2, 0};
-}

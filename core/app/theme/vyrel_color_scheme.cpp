@@ -1,8 +1,0 @@
-#include "core/app/theme/vyrel_color_scheme.h"
-
-QColor VyrelColorScheme::disabledForm(const QColor &color)
-{
-    QColor result = color;
-    result.setAlphaF(color.alphaF() * 0.5f);
-    return result;
-}

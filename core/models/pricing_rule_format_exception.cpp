@@ -1,0 +1,6 @@
+#include "core/models/pricing_rule_format_exception.h"
+
+PricingRuleFormatException::PricingRuleFormatException(const QString &message)
+    : std::runtime_error(message.toStdString())
+{
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+// Awaits `task` and hands back its value or its failure instead of throwing. A loop awaits this
+// and looks at `error`, so the try block around the co_await sits in this small coroutine and
+// never inside the loop: the compiler we ship with mislays the frame of a coroutine whose loop
+// holds a try block around co_await (the source-rule test keeps that shape out of the tree).
+template <class T>
+struct Caught {
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <>
+struct Caught<void> {
+    std::exception_ptr error;
+};
+
+template <class T>
+QCoro::Task<Caught<T>> caught(QCoro::Task<T> task)
+{
+    Caught<T> outcome;
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            outcome.value.emplace(co_await std::move(task));
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}

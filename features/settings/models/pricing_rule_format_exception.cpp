@@ -1,6 +1,0 @@
-#include "features/settings/models/pricing_rule_format_exception.h"
-
-PricingRuleFormatException::PricingRuleFormatException(const QString &message)
-    : std::runtime_error(message.toStdString())
-{
-}

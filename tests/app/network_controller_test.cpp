@@ -1,0 +1,185 @@
+#include "app/widgets/connectivity_blocking_overlay.h"
+#include "app/widgets/connectivity_gate.h"
+#include "app/widgets/connectivity_retry_button.h"
+#include "app/widgets/connectivity_retry_indicator.h"
+#include "common/widgets/app_primary_button.h"
+#include "core/app/app_lifecycle.h"
+#include "core/localization/label_translation.h"
+#include "core/services/connectivity_refresh_coordinator.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "tests/core/support/connectivity_fixture.h"
+#include "tests/core/support/task_result.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
+
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The application's navigator with the connectivity gate over its one page, the back end in use
+// and two live lists that count their restarts.
+class NetworkControllerTest : public ConnectivityFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectivityFixture::SetUp();
+        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
+        ConnectivityRefreshCoordinator::setListStarters({
+            [this]() -> QCoro::Task<void> {
+                restarts << QStringLiteral("offers");
+                co_await listRelease;
+            },
+            [this]() -> QCoro::Task<void> {
+                restarts << QStringLiteral("orders");
+                co_return;
+            },
+        });
+        navigator = std::make_unique<AppNavigator>();
+        navigator->resize(800, 600);
+        page = new QWidget;
+        navigator->push(new AppPageRoute([this] { return page; }), false);
+        navigator->show();
+        NavigationService::setNavigator(navigator.get());
+        gate = ConnectivityGate::attach(navigator.get());
+        NetworkController::instance().setSplashActive(false);
+    }
+
+    void TearDown() override
+    {
+        NavigationService::setNavigator(nullptr);
+        navigator.reset();
+        ConnectivityFixture::TearDown();
+    }
+
+    // Runs `task` to its end, moving the clock a millisecond at a time.
+    template <class T>
+    T drive(QCoro::Task<T> task)
+    {
+        for (int step = 0; step < 30000 && !task.isReady(); ++step)
+            clock->advance(1ms);
+        return resultOf(task);
+    }
+
+    bool guardedCallBlocked()
+    {
+        try {
+            drive(FirebaseConnectivityGuard::requireAccess());
+            return false;
+        } catch (const FirebaseConnectivityBlockedException &) {
+            return true;
+        }
+    }
+
+    QStringList restarts;
+    Completer<void> listRelease;
+    std::unique_ptr<AppNavigator> navigator;
+    QWidget *page = nullptr;
+    ConnectivityGate *gate = nullptr;
+};
+
+TEST_F(NetworkControllerTest, ABlockedCallRaisesTheGateAndASuccessfulRetryLowersItRestartingTheListsOnce)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    probeAnswer = QStringLiteral("unavailable");
+    ASSERT_TRUE(guardedCallBlocked());
+
+    EXPECT_TRUE(network.isBlocked());
+    EXPECT_TRUE(gate->isOverlayShown());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("Server unreachable"));
+    EXPECT_EQ(gate->overlay()->messageText(),
+              QStringLiteral("The server could not be reached. Check your internet connection and try again."));
+    // The back action is refused while the overlay is up.
+    QTest::keyClick(gate, Qt::Key_Escape);
+    navigator->handleBackRequest();
+    EXPECT_EQ(navigator->routes().size(), 1);
+
+    // The server answers again; the user taps "Try Again".
+    probeAnswer = QStringLiteral("ok");
+    gate->overlay()->retryButton()->button()->click();
+    EXPECT_FALSE(network.isBlocked());
+    EXPECT_FALSE(gate->isOverlayShown());
+    EXPECT_TRUE(network.isChecking());
+    EXPECT_EQ(restarts, QStringList{QStringLiteral("offers")}); // started, still running
+
+    // The progress stays for 1.2 s from the tap, however quick the check was; more taps in
+    // that time are ignored.
+    auto tapAgain = network.retryBlockedState();
+    EXPECT_TRUE(tapAgain.isReady());
+    clock->advance(1199ms);
+    EXPECT_TRUE(network.isChecking());
+    EXPECT_TRUE(gate->overlay()->retryButton()->indicator()->isVisibleTo(gate->overlay()));
+    clock->advance(1ms);
+    EXPECT_FALSE(network.isChecking());
+
+    // More recoveries while the restart still runs: a further check and a blocked-and-back flap.
+    EXPECT_EQ(resultOf(network.checkNow()), ConnectivityCheckResult::allClear());
+    network.applyCheckResult(ConnectivityCheckResult::firebaseUnreachable());
+    network.applyCheckResult(ConnectivityCheckResult::allClear());
+    listRelease.complete();
+    EXPECT_EQ(restarts, (QStringList{QStringLiteral("offers"), QStringLiteral("orders")}));
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 5); // 3 blocked attempts, the retry, the check
+
+    // A later blocked-to-reachable transition restarts the lists again.
+    network.applyCheckResult(ConnectivityCheckResult::firebaseUnreachable());
+    network.applyCheckResult(ConnectivityCheckResult::allClear());
+    EXPECT_EQ(restarts.size(), 4);
+}
+
+TEST_F(NetworkControllerTest, TheOverlayStaysAwayWhileTheSplashIsShown)
+{
+    NetworkController &network = NetworkController::instance();
+    network.setSplashActive(true);
+    network.applyCheckResult(ConnectivityCheckResult::noInternet());
+    EXPECT_FALSE(gate->isOverlayShown());
+    network.setSplashActive(false);
+    EXPECT_TRUE(gate->isOverlayShown());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("No internet access"));
+}
+
+TEST_F(NetworkControllerTest, ANetworkChangeOrAReturnToTheFrontChecksWithoutATap)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    network.applyCheckResult(ConnectivityCheckResult::noDeviceNetwork());
+    channel->unplug();
+    channel->unplug(); // the same value again is no change
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 0);
+    channel->plugIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !network.isBlocked(); }));
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 1);
+
+    AppLifecycle::instance().notify(AppLifecycleState::hidden);
+    AppLifecycle::instance().notify(AppLifecycleState::resumed);
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 2);
+}
+
+TEST_F(NetworkControllerTest, TheLocalOnlyModeNeverBlocksNorProbes)
+{
+    NetworkController &network = NetworkController::instance();
+    channel->unplug();
+    EXPECT_EQ(resultOf(network.checkNow()), ConnectivityCheckResult::allClear());
+    resultOf(network.retryBlockedState());
+    EXPECT_FALSE(network.isBlocked());
+    EXPECT_FALSE(gate->isOverlayShown());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(NetworkControllerTest, ACheckThatFailsLeavesTheStateAsItWas)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    network.applyCheckResult(ConnectivityCheckResult::noInternet());
+    engine::ChannelRegistry::instance().withdraw(QString::fromLatin1(plugins::channels::kConnectivity));
+    EXPECT_ANY_THROW(resultOf(network.checkNow()));
+    EXPECT_TRUE(network.isBlocked());
+    EXPECT_EQ(network.failureReason(), ConnectivityFailureReason::noInternetReachability);
+    EXPECT_FALSE(network.isChecking());
+}
+
+} // namespace

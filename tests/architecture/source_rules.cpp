@@ -1,0 +1,321 @@
+#include "tests/architecture/source_rules.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace sourcerules {
+
+namespace {
+
+// Rank of each top folder; a file may include a lower rank or its own folder.
+const QHash<QString, int> &layerRanks()
+{
+    static const QHash<QString, int> ranks = {
+        {QStringLiteral("cloud"), 0},   {QStringLiteral("engine"), 0},   {QStringLiteral("plugins"), 1},
+        {QStringLiteral("core"), 2},    {QStringLiteral("host"), 2},     {QStringLiteral("tools"), 2},
+        {QStringLiteral("ui"), 3},      {QStringLiteral("common"), 4},   {QStringLiteral("features"), 5},
+        {QStringLiteral("app"), 6},
+    };
+    return ranks;
+}
+
+QStringList sourceFiles(const QString &root, const QStringList &folders)
+{
+    QStringList files;
+    const QDir base(root);
+    for (const QString &folder : folders) {
+        QDirIterator it(base.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << base.relativeFilePath(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString topFolder(const QString &path)
+{
+    return path.section(QLatin1Char('/'), 0, 0);
+}
+
+// "features/<name>/<kind>/..." gives name and kind.
+std::optional<std::pair<QString, QString>> featureAndKind(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() < 3 || parts.at(0) != QLatin1String("features"))
+        return std::nullopt;
+    return std::make_pair(parts.at(1), parts.size() > 3 ? parts.at(2) : QString());
+}
+
+// Comments, string and character literals become spaces, line breaks stay: what is left is
+// code, on the lines it came from.
+QString codeOnly(const QString &text)
+{
+    QString out = text;
+    enum class State { code, lineComment, blockComment, string, character, rawString } state = State::code;
+    QString rawEnd;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        const QChar next = i + 1 < out.size() ? out.at(i + 1) : QChar();
+        switch (state) {
+        case State::code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = State::lineComment;
+                out[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = State::blockComment;
+                out[i] = QLatin1Char(' ');
+            } else if (c == QLatin1Char('R') && next == QLatin1Char('"')
+                       && (i == 0 || !(out.at(i - 1).isLetterOrNumber() || out.at(i - 1) == QLatin1Char('_')))) {
+                const qsizetype open = out.indexOf(QLatin1Char('('), i + 2);
+                rawEnd = QLatin1Char(')') + out.mid(i + 2, open - i - 2) + QLatin1Char('"');
+                state = State::rawString;
+                i = open;
+            } else if (c == QLatin1Char('"')) {
+                state = State::string;
+            } else if (c == QLatin1Char('\'') && !(i > 0 && out.at(i - 1).isLetterOrNumber())) {
+                state = State::character; // not a digit separator
+            }
+            break;
+        case State::lineComment:
+            if (c == QLatin1Char('\n'))
+                state = State::code;
+            else
+                out[i] = QLatin1Char(' ');
+            break;
+        case State::blockComment:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                out[i] = out[i + 1] = QLatin1Char(' ');
+                ++i;
+                state = State::code;
+            } else if (c != QLatin1Char('\n')) {
+                out[i] = QLatin1Char(' ');
+            }
+            break;
+        case State::string:
+        case State::character: {
+            const QChar quote = state == State::string ? QLatin1Char('"') : QLatin1Char('\'');
+            if (c == QLatin1Char('\\')) {
+                out[i] = QLatin1Char(' ');
+                if (i + 1 < out.size() && next != QLatin1Char('\n'))
+                    out[++i] = QLatin1Char(' ');
+            } else if (c == quote) {
+                state = State::code;
+            } else if (c != QLatin1Char('\n')) {
+                out[i] = QLatin1Char(' ');
+            }
+            break;
+        }
+        case State::rawString:
+            if (out.mid(i, rawEnd.size()) == rawEnd) {
+                i += rawEnd.size() - 1;
+                state = State::code;
+            } else if (c != QLatin1Char('\n')) {
+                out[i] = QLatin1Char(' ');
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+struct Token {
+    QString text;
+    int line;
+};
+
+QList<Token> tokenize(const QString &code)
+{
+    QList<Token> tokens;
+    int line = 1;
+    for (qsizetype i = 0; i < code.size();) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('\n')) {
+            ++line;
+            ++i;
+        } else if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('#')) {
+            // Preprocessor lines say nothing about control flow.
+            while (i < code.size() && code.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            const qsizetype start = i;
+            while (i < code.size() && (code.at(i).isLetterOrNumber() || code.at(i) == QLatin1Char('_')))
+                ++i;
+            tokens.append({code.mid(start, i - start), line});
+        } else if (c == QLatin1Char('-') && i + 1 < code.size() && code.at(i + 1) == QLatin1Char('>')) {
+            tokens.append({QStringLiteral("->"), line});
+            i += 2;
+        } else {
+            tokens.append({QString(c), line});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+bool isControlKeyword(const QString &word)
+{
+    return word == QLatin1String("if") || word == QLatin1String("while") || word == QLatin1String("for")
+           || word == QLatin1String("switch");
+}
+
+} // namespace
+
+QStringList productFolders()
+{
+    return {QStringLiteral("cloud"), QStringLiteral("engine"), QStringLiteral("plugins"), QStringLiteral("host"),
+            QStringLiteral("tools"), QStringLiteral("core"),   QStringLiteral("ui"),      QStringLiteral("common"),
+            QStringLiteral("features"), QStringLiteral("app")};
+}
+
+QStringList compiledFolders()
+{
+    return productFolders() + QStringList{QStringLiteral("tests"), QStringLiteral("bench")};
+}
+
+QStringList includeRuleViolations(const QString &root)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    const QDir base(root);
+    QStringList violations;
+    for (const QString &file : sourceFiles(root, productFolders())) {
+        const QString from = topFolder(file);
+        const int fromRank = layerRanks().value(from);
+        const QStringList lines = readText(base.filePath(file)).split(QLatin1Char('\n'));
+        for (int n = 0; n < lines.size(); ++n) {
+            const QRegularExpressionMatch match = include.match(lines.at(n));
+            if (!match.hasMatch())
+                continue;
+            QString target = match.captured(1);
+            // A path relative to the including file names the same file as its full path would.
+            const QString sibling = QFileInfo(file).path() + QLatin1Char('/') + target;
+            if (!layerRanks().contains(topFolder(target)) && QFileInfo::exists(base.filePath(sibling)))
+                target = QDir::cleanPath(sibling);
+            const QString to = topFolder(target);
+            if (!layerRanks().contains(to))
+                continue; // generated or third-party
+            const QString where = QStringLiteral("%1:%2: ").arg(file).arg(n + 1);
+            if (to != from && layerRanks().value(to) >= fromRank) {
+                violations << where + QStringLiteral("%1 includes %2, which is not below it").arg(from, target);
+                continue;
+            }
+            const auto fromFeature = featureAndKind(file);
+            const auto toFeature = featureAndKind(target);
+            if (fromFeature && toFeature && fromFeature->first != toFeature->first
+                && (toFeature->second == QLatin1String("pages") || toFeature->second == QLatin1String("widgets"))) {
+                violations << where
+                                  + QStringLiteral("feature %1 includes %2, another feature's screens")
+                                        .arg(fromFeature->first, target);
+            }
+        }
+    }
+    return violations;
+}
+
+QStringList coroutineRuleViolations(const QString &root)
+{
+    const QDir base(root);
+    QStringList violations;
+    for (const QString &file : sourceFiles(root, compiledFolders())) {
+        const QString text = readText(base.filePath(file));
+        if (!text.contains(QLatin1String("co_await")))
+            continue;
+        const QList<Token> tokens = tokenize(codeOnly(text));
+
+        // What opened each brace that is still open.
+        enum class Scope { function, loop, tryBlock, plain };
+        QList<Scope> scopes;
+        // Closing parentheses of control conditions still open, innermost last.
+        QList<int> conditionDepths;
+        int parenDepth = 0;
+        // For each '(' on the stack: the keyword before it, if any.
+        QList<QString> parenOwners;
+        auto matchingOpen = [&](qsizetype close) -> qsizetype {
+            int depth = 0;
+            for (qsizetype j = close; j >= 0; --j) {
+                if (tokens.at(j).text == QLatin1String(")"))
+                    ++depth;
+                else if (tokens.at(j).text == QLatin1String("(") && --depth == 0)
+                    return j;
+            }
+            return -1;
+        };
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            const QString &t = tokens.at(i).text;
+            const QString previous = i > 0 ? tokens.at(i - 1).text : QString();
+            if (t == QLatin1String("(")) {
+                ++parenDepth;
+                parenOwners.append(isControlKeyword(previous) ? previous : QString());
+                if (isControlKeyword(previous))
+                    conditionDepths.append(parenDepth);
+            } else if (t == QLatin1String(")")) {
+                if (!conditionDepths.isEmpty() && conditionDepths.last() == parenDepth)
+                    conditionDepths.removeLast();
+                if (!parenOwners.isEmpty())
+                    parenOwners.removeLast();
+                --parenDepth;
+            } else if (t == QLatin1String("{")) {
+                Scope scope = Scope::plain;
+                if (previous == QLatin1String("try")) {
+                    scope = Scope::tryBlock;
+                } else if (previous == QLatin1String("do")) {
+                    scope = Scope::loop;
+                } else if (previous == QLatin1String(")")) {
+                    const qsizetype open = matchingOpen(i - 1);
+                    const QString owner = open > 0 ? tokens.at(open - 1).text : QString();
+                    if (owner == QLatin1String("for") || owner == QLatin1String("while"))
+                        scope = Scope::loop;
+                    else if (owner == QLatin1String("if") || owner == QLatin1String("switch")
+                             || owner == QLatin1String("catch"))
+                        scope = Scope::plain;
+                    else
+                        scope = Scope::function; // a function's or a lambda's body
+                } else if (!previous.isEmpty() && (previous.at(0).isLetterOrNumber() || previous == QLatin1String(">")
+                                                   || previous == QLatin1String("_"))
+                           && previous != QLatin1String("else") && previous != QLatin1String("return")) {
+                    scope = Scope::function; // a class, a namespace, or a lambda with a return type
+                }
+                scopes.append(scope);
+            } else if (t == QLatin1String("}")) {
+                if (!scopes.isEmpty())
+                    scopes.removeLast();
+            } else if (t == QLatin1String("co_await")) {
+                const QString where = QStringLiteral("%1:%2: ").arg(file).arg(tokens.at(i).line);
+                if (!conditionDepths.isEmpty()) {
+                    violations << where + QStringLiteral("co_await in a condition");
+                    continue;
+                }
+                bool inTry = false;
+                for (qsizetype s = scopes.size() - 1; s >= 0; --s) {
+                    if (scopes.at(s) == Scope::function)
+                        break;
+                    if (scopes.at(s) == Scope::tryBlock)
+                        inTry = true;
+                    if (scopes.at(s) == Scope::loop && inTry) {
+                        violations << where + QStringLiteral("co_await in a try block inside a loop");
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return violations;
+}
+
+} // namespace sourcerules

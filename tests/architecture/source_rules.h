@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Checks that read the source tree as text, so that the tree's rules hold from now on without a
+// reviewer remembering them. Each returns one line per breach ("path:line: what"), paths relative
+// to `root`; an empty list means the tree keeps the rule.
+namespace sourcerules {
+
+// The layers, bottom up: cloud and engine, plugins, core (and the two executables' own folders,
+// host and tools), ui, common, features, app. A file includes from its own top folder or from a
+// layer below its own; a feature includes another feature's models, services and the like, never
+// its pages or widgets.
+QStringList includeRuleViolations(const QString &root);
+
+// The compiler we ship with mislays the state of a coroutine when `co_await` sits in the
+// condition of an if, while, for or switch, or inside a try block that is inside a loop of the
+// same function. Both shapes are written another way everywhere: the awaited value is named on
+// its own line first, and the try moves into a helper coroutine awaited once per turn.
+QStringList coroutineRuleViolations(const QString &root);
+
+// The folders both checks read: every folder of ours that is compiled, tests and benchmarks
+// included for the coroutine rule (they run on the same compiler), only the product's own for
+// the include rule (tests wire layers together the way the application does).
+QStringList productFolders();
+QStringList compiledFolders();
+
+} // namespace sourcerules

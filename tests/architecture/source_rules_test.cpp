@@ -1,0 +1,140 @@
+#include "tests/architecture/source_rules.h"
+#include "tests/support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace sourcerules;
+
+namespace {
+
+// A tree of a few files in a temporary folder, each written with the given text.
+class FixtureTree {
+public:
+    void write(const QString &path, const QByteArray &text)
+    {
+        const QString full = dir_.filePath(path);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString root() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace
+
+TEST(IncludeRuleTest, FlagsUpwardIncludesAndAnotherFeaturesScreensOnly)
+{
+    FixtureTree tree;
+    tree.write("core/stores/store.h", "#include \"cloud/value.h\"\n#include \"core/utils/clock.h\"\n");
+    tree.write("core/stores/store.cpp", "#include \"core/stores/store.h\"\n\n#include \"ui/theme/palette.h\"\n");
+    tree.write("ui/theme/palette.cpp", "#include \"core/stores/store.h\"\n#include \"common/widgets/button.h\"\n");
+    tree.write("plugins/share/share.cpp", "#include \"engine/channel.h\"\n#include \"core/app/app.h\"\n");
+    tree.write("host/main.cpp", "#include \"plugins/api/names.h\"\n#include <QWidget>\n#include \"korvaline_version.h\"\n");
+    tree.write("features/auth/pages/login.cpp",
+               "#include \"features/shell/pages/shell_route.h\"\n"
+               "#include \"features/shell/models/nav_entry.h\"\n"
+               "#include \"features/auth/widgets/form.h\"\n"
+               "#include \"common/widgets/button.h\"\n");
+    tree.write("features/shell/utils/policy.cpp", "#include \"features/auth/widgets/form.h\"\n#include \"app/wiring.h\"\n");
+    tree.write("app/wiring.cpp", "#include \"features/shell/pages/shell_route.h\"\n#include \"features/auth/pages/login.h\"\n");
+    tree.write("common/widgets/button.cpp", "#include \"button.h\"\n#include \"../../features/auth/models/user.h\"\n");
+    tree.write("common/widgets/button.h", "#pragma once\n");
+    tree.write("features/auth/models/user.h", "#pragma once\n");
+
+    EXPECT_EQ(includeRuleViolations(tree.root()),
+              (QStringList{
+                  "common/widgets/button.cpp:2: common includes features/auth/models/user.h, which is not below it",
+                  "core/stores/store.cpp:3: core includes ui/theme/palette.h, which is not below it",
+                  "features/auth/pages/login.cpp:1: feature auth includes features/shell/pages/shell_route.h, another "
+                  "feature's screens",
+                  "features/shell/utils/policy.cpp:1: feature shell includes features/auth/widgets/form.h, another "
+                  "feature's screens",
+                  "features/shell/utils/policy.cpp:2: features includes app/wiring.h, which is not below it",
+                  "plugins/share/share.cpp:2: plugins includes core/app/app.h, which is not below it",
+                  "ui/theme/palette.cpp:2: ui includes common/widgets/button.h, which is not below it",
+              }));
+}
+
+TEST(IncludeRuleTest, TheSourceTreeKeepsTheLayers)
+{
+    const QStringList violations = includeRuleViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(CoroutineRuleTest, FlagsAwaitsInConditionsAndInTryBlocksInsideLoops)
+{
+    FixtureTree tree;
+    tree.write("core/planted.cpp", R"src(
+QCoro::Task<void> conditions()
+{
+    if (co_await ready())
+        co_return;
+    while (!(co_await
+             ready())) {
+    }
+    const bool ok = co_await ready(); // if (co_await ...) in a comment is fine
+    if (ok && text == "while (co_await x)")
+        co_return;
+}
+
+QCoro::Task<void> loops()
+{
+    for (int i = 0; i < 3; ++i) {
+        try {
+            co_await step(i);
+        } catch (...) {
+        }
+    }
+    do {
+        if (more) {
+            try { co_await step(0); } catch (...) {}
+        }
+    } while (more);
+    try {
+        for (const auto &item : items)
+            co_await step(item);
+        while (more) {
+            co_await step(0);
+        }
+    } catch (...) {
+    }
+    for (const auto &item : items) {
+        auto attempt = [item]() -> QCoro::Task<void> {
+            try {
+                co_await step(item);
+            } catch (...) {
+            }
+        };
+        Caught<void> outcome = co_await caught(attempt());
+        try {
+            std::rethrow_exception(outcome.error);
+        } catch (...) {
+        }
+    }
+}
+)src");
+    tree.write("tests/planted_test.cpp", "void f() { while (true) { try { co_await g(); } catch (...) {} } }\n");
+
+    EXPECT_EQ(coroutineRuleViolations(tree.root()), (QStringList{
+                                                        "core/planted.cpp:4: co_await in a condition",
+                                                        "core/planted.cpp:6: co_await in a condition",
+                                                        "core/planted.cpp:18: co_await in a try block inside a loop",
+                                                        "core/planted.cpp:24: co_await in a try block inside a loop",
+                                                        "tests/planted_test.cpp:1: co_await in a try block inside a loop",
+                                                    }));
+}
+
+TEST(CoroutineRuleTest, TheSourceTreeKeepsTheCoroutineRule)
+{
+    const QStringList violations = coroutineRuleViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}

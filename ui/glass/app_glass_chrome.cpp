@@ -1,0 +1,138 @@
+#include "ui/glass/app_glass_chrome.h"
+
+#include "ui/glass/app_backdrop_blur.h"
+#include "ui/glass/app_frost_noise_layer.h"
+#include "ui/theme/app_surface_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace {
+
+// The backdrop is rendered and blurred at half size: the blur hides the lost detail and the
+// work drops to a quarter.
+constexpr qreal kBackdropScale = 0.5;
+
+} // namespace
+
+AppGlassChrome::AppGlassChrome(AppGlassEdge edge, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , edge_(edge)
+    , child_(child)
+{
+    if (child_) {
+        child_->setParent(this);
+        child_->setAutoFillBackground(false);
+        child_->show();
+    }
+}
+
+void AppGlassChrome::setBackdrop(QWidget *backdrop)
+{
+    backdrop_ = backdrop;
+    update();
+}
+
+void AppGlassChrome::setBlurEnabled(bool enabled)
+{
+    blurEnabled_ = enabled;
+    update();
+}
+
+QSize AppGlassChrome::sizeHint() const
+{
+    return child_ ? child_->sizeHint() : QWidget::sizeHint();
+}
+
+QSize AppGlassChrome::minimumSizeHint() const
+{
+    return child_ ? child_->minimumSizeHint() : QWidget::minimumSizeHint();
+}
+
+void AppGlassChrome::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (child_)
+        child_->setGeometry(rect());
+}
+
+void AppGlassChrome::paintGlass(QPainter &painter, const QRectF &rect, AppGlassEdge edge,
+                                bool rightToLeft)
+{
+    const QColor base = AppSurfaceColors::pageColor(VyrelThemeScope::isDark());
+    QColor c80 = base;
+    c80.setAlphaF(0.80);
+    QColor c56 = base;
+    c56.setAlphaF(0.56);
+    QLinearGradient gradient;
+    switch (edge) {
+    case AppGlassEdge::top:
+        gradient = QLinearGradient(rect.center().x(), rect.top(), rect.center().x(), rect.bottom());
+        gradient.setColorAt(0, c80);
+        gradient.setColorAt(0.42, c80);
+        gradient.setColorAt(1, c56);
+        break;
+    case AppGlassEdge::bottom:
+        gradient = QLinearGradient(rect.center().x(), rect.bottom(), rect.center().x(), rect.top());
+        gradient.setColorAt(0, c80);
+        gradient.setColorAt(0.40, c80);
+        gradient.setColorAt(1, c56);
+        break;
+    case AppGlassEdge::leading:
+        gradient = rightToLeft
+                       ? QLinearGradient(rect.right(), rect.center().y(), rect.left(), rect.center().y())
+                       : QLinearGradient(rect.left(), rect.center().y(), rect.right(), rect.center().y());
+        gradient.setColorAt(0, c80);
+        gradient.setColorAt(1, c56);
+        break;
+    }
+    painter.fillRect(rect, gradient);
+    AppFrostNoiseLayer::paint(painter, rect);
+}
+
+QImage AppGlassChrome::blurredBackdrop(QWidget *backdrop, const QRect &rect)
+{
+    if (!backdrop || rect.isEmpty())
+        return {};
+    // A margin of three sigmas keeps the edge of the bar from blurring against nothing.
+    const int margin = qCeil(3 * blurSigma);
+    const QRect source = rect.adjusted(-margin, -margin, margin, margin)
+                             .intersected(QRect(QPoint(0, 0), backdrop->size()));
+    if (source.isEmpty())
+        return {};
+    QImage image(qCeil(source.width() * kBackdropScale), qCeil(source.height() * kBackdropScale),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(AppSurfaceColors::pageColor(false).rgba() & 0);
+    {
+        QPainter p(&image);
+        p.scale(kBackdropScale, kBackdropScale);
+        backdrop->render(&p, QPoint(0, 0), QRegion(source),
+                         QWidget::DrawChildren);
+    }
+    AppBackdropBlur::blur(image, blurSigma * kBackdropScale);
+    // Return the part under `rect`, with the offset kept as the image's text key for callers.
+    image.setOffset(source.topLeft() - rect.topLeft());
+    return image;
+}
+
+void AppGlassChrome::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRectF box = rect();
+    p.fillRect(box, AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
+    if (blurEnabled_ && backdrop_ && backdrop_->isVisible()) {
+        // The bar and its backdrop are siblings: compare both through the window.
+        const QPoint offset = mapTo(window(), QPoint(0, 0)) - backdrop_->mapTo(window(), QPoint(0, 0));
+        const QRect mine(offset, size());
+        const QImage blurred = blurredBackdrop(backdrop_, mine);
+        if (!blurred.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF at(blurred.offset());
+            p.drawImage(QRectF(at, QSizeF(blurred.size()) / kBackdropScale), blurred);
+        }
+    }
+    paintGlass(p, box, edge_, layoutDirection() == Qt::RightToLeft);
+}

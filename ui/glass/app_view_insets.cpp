@@ -1,0 +1,24 @@
+#include "ui/glass/app_view_insets.h"
+
+#include <QVariant>
+#include <QWidget>
+
+QMargins AppViewInsets::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(property);
+        if (v.isValid())
+            return v.value<QMargins>();
+    }
+    return {};
+}
+
+void AppViewInsets::set(QWidget *widget, const QMargins &insets)
+{
+    if (!widget)
+        return;
+    const QVariant current = widget->property(property);
+    if (current.isValid() && current.value<QMargins>() == insets)
+        return;
+    widget->setProperty(property, QVariant::fromValue(insets));
+}

@@ -1,0 +1,48 @@
+#include "ui/scaffold/app_tab_page_header.h"
+
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+AppTabPageHeader::AppTabPageHeader(const QString &title, const QList<QWidget *> &actions,
+                                   QWidget *toolbar, QWidget *parent)
+    : QWidget(parent)
+    , title_(new QLabel(title, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *row = new QHBoxLayout;
+    // The header's own margins; with a toolbar the bottom one shrinks to 4.
+    row->setContentsMargins(24, 20, 24, toolbar ? 4 : 14);
+    row->setSpacing(8);
+    title_->setObjectName(QStringLiteral("tabPageTitle"));
+    title_->setMinimumHeight(toolbar ? 32 : 0);
+    row->addWidget(title_, 1, Qt::AlignVCenter | Qt::AlignLeft);
+    for (QWidget *action : actions)
+        row->addWidget(action, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    if (toolbar) {
+        auto *bar = new QHBoxLayout;
+        bar->setContentsMargins(8, 0, 8, 8);
+        bar->addWidget(toolbar);
+        column->addLayout(bar);
+    }
+    applyTheme();
+}
+
+void AppTabPageHeader::setTitle(const QString &title)
+{
+    title_->setText(title);
+}
+
+void AppTabPageHeader::applyTheme()
+{
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    title_->setFont(theme.rootHeaderTitle.font());
+    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                              .arg(theme.colors.foreground.name()));
+}

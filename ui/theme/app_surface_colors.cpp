@@ -1,0 +1,13 @@
+#include "ui/theme/app_surface_colors.h"
+
+QColor AppSurfaceColors::pageColor(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF121218 : 0xFFF0F2F5);
+}
+
+BoxDecoration AppSurfaceColors::pageDecoration(bool dark)
+{
+    BoxDecoration d;
+    d.color = pageColor(dark);
+    return d;
+}

@@ -1,0 +1,217 @@
+#include "ui/theme/app_ui_color_constants.h"
+
+#include "ui/theme/korvaline_vyrel_theme.h"
+
+#include <cmath>
+
+namespace {
+
+int lerpChannel(int from, int to, double t)
+{
+    return int(std::lround(from + (to - from) * t));
+}
+
+// Per-channel linear interpolation, each channel rounded to the nearest step.
+QColor lerp(const QColor &from, const QColor &to, double t)
+{
+    return QColor(lerpChannel(from.red(), to.red(), t), lerpChannel(from.green(), to.green(), t),
+                  lerpChannel(from.blue(), to.blue(), t), lerpChannel(from.alpha(), to.alpha(), t));
+}
+
+QColor at(QRgb rgb, qreal alpha)
+{
+    QColor c = QColor::fromRgba(rgb);
+    c.setAlphaF(alpha);
+    return c;
+}
+
+} // namespace
+
+QColor AppUiColorConstants::textHint(bool dark)
+{
+    return dark ? at(0xFF92A6D8, 0.58) : at(0xFF6B7280, 0.40);
+}
+
+QColor AppUiColorConstants::groupedListDivider(bool dark)
+{
+    return dark ? at(0xFFFFFFFF, 0.08) : QColor::fromRgba(0xFFE8EAEF);
+}
+
+QColor AppUiColorConstants::primaryButtonDisabledBg(bool dark)
+{
+    return dark ? at(0xFFFFFFFF, 0.12) : at(0xFF2E4568, 0.35);
+}
+
+QColor AppUiColorConstants::primaryButtonDisabledFg(bool dark)
+{
+    return dark ? at(0xFFFFFFFF, 0.45) : at(0xFF2E4568, 0.55);
+}
+
+AppUiColorConstants::BorderSide AppUiColorConstants::cardBorderSide(bool dark)
+{
+    return {QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD), 0.5};
+}
+
+BoxDecoration AppUiColorConstants::cardDecoration(bool dark, bool withBorder)
+{
+    BoxDecoration d;
+    d.color = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
+    d.radius = 18;
+    if (withBorder) {
+        const BorderSide side = cardBorderSide(dark);
+        d.borderColor = side.color;
+        d.borderWidth = side.width;
+    }
+    return d;
+}
+
+QColor AppUiColorConstants::accentInk(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF0858E6 : 0xFF2E4568);
+}
+
+QColor AppUiColorConstants::navActiveFg(bool dark)
+{
+    return accentInk(dark);
+}
+
+QColor AppUiColorConstants::navInactiveFg(bool dark)
+{
+    return dark ? at(0xFF92A6D8, 0.82) : at(0xFF6B7280, 0.78);
+}
+
+QColor AppUiColorConstants::statusText(bool dark)
+{
+    const VyrelColorScheme colors = KorvalineVyrelTheme::resolve(dark).colors;
+    return lerp(colors.mutedForeground, colors.foreground, 0.4);
+}
+
+QColor AppUiColorConstants::contrastInk(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor AppUiColorConstants::alertBorder(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFF87171 : 0xFFDC2626);
+}
+
+QColor AppUiColorConstants::destructiveInk(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFFF453A : 0xFFF04438);
+}
+
+QColor AppUiColorConstants::navEdgeLine(bool dark)
+{
+    QColor c = KorvalineVyrelTheme::resolve(dark).colors.border;
+    c.setAlphaF(0.35);
+    return c;
+}
+
+QColor AppUiColorConstants::skeletonBase(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF16161E : 0xFFD0D5DD);
+}
+
+QColor AppUiColorConstants::snackBarBackground(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1E1E28);
+}
+
+QColor AppUiColorConstants::snackBarBorder(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFFD0D5DD : 0xFF2E2E3A);
+}
+
+QColor AppUiColorConstants::snackBarText(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF1A2744) : QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::snackBarFarShadow()
+{
+    return QColor::fromRgba(0x1A000000);
+}
+
+QColor AppUiColorConstants::snackBarNearShadow()
+{
+    return QColor::fromRgba(0x0F000000);
+}
+
+QColor AppUiColorConstants::snackBarInfoIcon()
+{
+    return QColor::fromRgba(0xFF2E90FA);
+}
+
+QColor AppUiColorConstants::snackBarWarningIcon()
+{
+    return QColor::fromRgba(0xFFF79009);
+}
+
+QColor AppUiColorConstants::snackBarAlertIcon()
+{
+    return QColor::fromRgba(0xFFF04438);
+}
+
+QColor AppUiColorConstants::inputError()
+{
+    return QColor::fromRgba(0xFFF04438);
+}
+
+QColor AppUiColorConstants::darkOutlineButtonHoverFill()
+{
+    return QColor::fromRgba(0xFF262632);
+}
+
+QColor AppUiColorConstants::sheetScrim()
+{
+    return QColor::fromRgba(0x80000000);
+}
+
+QColor AppUiColorConstants::pdfPaper()
+{
+    return QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::pdfPageShadow()
+{
+    return QColor(0, 0, 0, int(255 * 0.54 / 6));
+}
+
+QColor AppUiColorConstants::cropStage()
+{
+    return QColor::fromRgba(0xFF111827);
+}
+
+QColor AppUiColorConstants::cropOutsideFrame()
+{
+    return QColor(0, 0, 0, int(255 * 0.62));
+}
+
+QColor AppUiColorConstants::cropSpinner()
+{
+    return QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::refreshBadgeShadow()
+{
+    return QColor(0, 0, 0, 14);
+}
+
+QColor AppUiColorConstants::scrollToTopShadow()
+{
+    return QColor(0, 0, 0, 30);
+}
+
+AppUiColorConstants::SwitchColors AppUiColorConstants::switchColors(bool dark)
+{
+    SwitchColors c;
+    // The dark theme's thumb shades toward the toolkit's light background grey.
+    c.thumb = dark ? QColor::fromRgba(0xFFF2F2F7) : QColor(Qt::white);
+    c.thumbShade = QColor::fromRgba(dark ? 0xFFE5E5EA : 0xFFF2F2F7);
+    c.sheen = QColor(Qt::white);
+    c.thumbShadow = QColor(0, 0, 0, int(255 * 0.18 / 3));
+    c.thumbOutline = QColor(0, 0, 0, int(255 * 0.1));
+    c.thumbRim = at(0xFFFFFFFF, dark ? 0.3 : 0.65);
+    return c;
+}

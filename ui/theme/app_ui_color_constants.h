@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ui/theme/box_decoration.h"
+
+#include <QColor>
+
+// Colours that screens paint themselves, each for the dark flag.
+class AppUiColorConstants {
+public:
+    struct BorderSide {
+        QColor color;
+        qreal width = 0;
+        bool operator==(const BorderSide &) const = default;
+    };
+
+    static QColor textHint(bool dark);
+    static QColor groupedListDivider(bool dark);
+    static QColor primaryButtonDisabledBg(bool dark);
+    static QColor primaryButtonDisabledFg(bool dark);
+    static BorderSide cardBorderSide(bool dark);
+    static BoxDecoration cardDecoration(bool dark, bool withBorder = true);
+    // The bright accent of links, spinners and the selected navigation entry.
+    static QColor accentInk(bool dark);
+    static QColor navActiveFg(bool dark);
+    static QColor navInactiveFg(bool dark);
+    // The faint line between a side navigation surface and the content.
+    static QColor navEdgeLine(bool dark);
+    // A status line: a little lighter than the muted text in the dark theme, a little darker in
+    // the light one, so it reads as secondary without fading into the page.
+    static QColor statusText(bool dark);
+    // The product name on the splash and its progress indicator: full white or full black.
+    static QColor contrastInk(bool dark);
+    // The outline of a notice that something went wrong, and a destructive button's spinner.
+    static QColor alertBorder(bool dark);
+    static QColor destructiveInk(bool dark);
+
+    // The resting tone of a loading placeholder, under its moving sheen.
+    static QColor skeletonBase(bool dark);
+    // The toast is the opposite of the page: light in the dark theme, dark in the light theme.
+    static QColor snackBarBackground(bool dark);
+    static QColor snackBarBorder(bool dark);
+    static QColor snackBarText(bool dark);
+    // The toast's two shadows: a wide one below it and a tight one under its edge.
+    static QColor snackBarFarShadow();
+    static QColor snackBarNearShadow();
+    // The icons of the toast kinds; the same on both grounds.
+    static QColor snackBarInfoIcon();
+    static QColor snackBarWarningIcon();
+    static QColor snackBarAlertIcon();
+    // The red of input errors; it reads well on both grounds.
+    static QColor inputError();
+    // The outline button's fill while hovered or pressed in the dark theme (the light theme
+    // darkens the card colour instead).
+    static QColor darkOutlineButtonHoverFill();
+    // The dimmed window behind a sheet.
+    static QColor sheetScrim();
+    // A PDF page: white paper with a soft dark shadow, whatever the theme.
+    static QColor pdfPaper();
+    static QColor pdfPageShadow();
+    // The crop editor: a dark stage in both themes, the image outside the frame dimmed, and the
+    // spinner light on the stage.
+    static QColor cropStage();
+    static QColor cropOutsideFrame();
+    static QColor cropSpinner();
+    // The soft shadows under the round floating badges of lists.
+    static QColor refreshBadgeShadow();
+    static QColor scrollToTopShadow();
+
+    // The switch's glassy thumb.
+    struct SwitchColors {
+        QColor thumb;
+        // The tone the thumb shades toward at its bottom.
+        QColor thumbShade;
+        // The white the track brightens toward and the thumb's gloss starts from.
+        QColor sheen;
+        QColor thumbShadow;
+        QColor thumbOutline;
+        // The thin inner rim of the thumb.
+        QColor thumbRim;
+    };
+    static SwitchColors switchColors(bool dark);
+};

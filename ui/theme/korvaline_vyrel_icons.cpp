@@ -1,0 +1,100 @@
+#include "ui/theme/korvaline_vyrel_icons.h"
+
+namespace {
+
+struct Row {
+    char32_t app;
+    char32_t font;
+    bool outlined;
+};
+
+// Application code point -> Material Design Icons code point.
+constexpr Row kDuzivaRows[] = {
+    // Shell destinations: plain (not selected) and filled (selected).
+    {0xE1AA, 0xF224, false}, // quotes: file outline
+    {0xF1AA, 0xF219, false}, // quotes: file with text
+    {0xE375, 0xF14D, false}, // orders: clipboard outline
+    {0xF375, 0xF14E, false}, // orders: clipboard with text
+    {0xE416, 0xF1A7, false}, // configurator: cube outline
+    {0xF416, 0xF1A6, false}, // configurator: cube
+    {0xE0EE, 0xF41F, false}, // reports: bars
+    {0xF0EE, 0xF420, false}, // reports: bars in a box
+    {0xE40B, 0xF493, true},  // settings: cog outline
+    {0xF40B, 0xF493, false}, // settings: cog
+    // Kit roles.
+    {0xE5BB, 0xF12C, false}, // check mark
+    {0xE522, 0xF028, false}, // alert (form errors, failure toasts)
+    {0xE3DA, 0xF208, false}, // show password
+    {0xE3DB, 0xF209, false}, // hide password
+    {0xE553, 0xF1DC, false}, // resize handle, up and down
+    {0xE537, 0xF1DD, false}, // resize handle, left and right
+    {0xE011, 0xF450, false}, // progress spinner
+    {0xE60E, 0xF009, false}, // avatar placeholder
+    {0xE5A4, 0xF156, false}, // close / clear
+    // Toasts.
+    {0xE547, 0xF2FC, false}, // info
+    {0xE524, 0xF026, false}, // warning
+    // Platform actions.
+    {0xE569, 0xF497, false}, // share
+    // Lists, search boxes and shortcut rows.
+    {0xE3C7, 0xF349, false}, // search
+    {0xE50F, 0xF159, false}, // clear the search text
+    {0xE06B, 0xF450, false}, // pull to refresh
+    {0xE053, 0xF142, false}, // shortcut row chevron
+    // Error dialog, connectivity overlay and update dialog.
+    {0xE513, 0xF18F, false}, // copy
+    {0xE6A8, 0xF164, false}, // back end out of reach: cloud crossed out
+    {0xE010, 0xF450, false}, // try again
+    {0xE084, 0xF1DA, false}, // update
+};
+
+// The toolkit's built-in icons are addressed by the font's own code points.
+constexpr char32_t kBuiltinChevronDown = 0xF140;
+constexpr char32_t kBuiltinChevronLeft = 0xF141;
+constexpr char32_t kBuiltinChevronRight = 0xF142;
+constexpr char32_t kBuiltinChevronUp = 0xF143;
+constexpr char32_t kBuiltinBackArrow = 0xF04D;
+
+} // namespace
+
+QString KorvalineVyrelIcons::fontFamily()
+{
+    return QStringLiteral("Material Design Icons");
+}
+
+AppIconData KorvalineVyrelIcons::duziva(Role role)
+{
+    switch (role) {
+    case Role::check: return AppIconData::duziva(0xE5BB);
+    case Role::chevronDown: return AppIconData::builtin(kBuiltinChevronDown);
+    case Role::chevronLeft: return AppIconData::builtin(kBuiltinChevronLeft);
+    case Role::chevronRight: return AppIconData::builtin(kBuiltinChevronRight);
+    case Role::chevronUp: return AppIconData::builtin(kBuiltinChevronUp);
+    case Role::alert: return AppIconData::duziva(0xE522);
+    case Role::showPassword: return AppIconData::duziva(0xE3DA);
+    case Role::hidePassword: return AppIconData::duziva(0xE3DB);
+    case Role::resizeUpDown: return AppIconData::duziva(0xE553);
+    case Role::resizeLeftRight: return AppIconData::duziva(0xE537);
+    case Role::spinner: return AppIconData::duziva(0xE011);
+    case Role::avatarPlaceholder: return AppIconData::duziva(0xE60E);
+    case Role::close: return AppIconData::duziva(0xE5A4);
+    }
+    return {};
+}
+
+AppIconData KorvalineVyrelIcons::backIcon()
+{
+    return AppIconData::builtin(kBuiltinBackArrow);
+}
+
+std::optional<KorvalineVyrelIcons::FontGlyph> KorvalineVyrelIcons::fontGlyphFor(
+    const AppIconData &icon)
+{
+    if (!icon.isDuziva())
+        return FontGlyph{icon.codePoint, false};
+    for (const Row &row : kDuzivaRows) {
+        if (row.app == icon.codePoint)
+            return FontGlyph{row.font, row.outlined};
+    }
+    return std::nullopt;
+}

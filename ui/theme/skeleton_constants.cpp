@@ -1,0 +1,15 @@
+#include "ui/theme/skeleton_constants.h"
+
+qreal SkeletonConstants::tallBlockBorderRadius(qreal blockHeight)
+{
+    return blockHeight >= 32 ? 8 : 6;
+}
+
+QColor SkeletonConstants::highlightFill(bool dark)
+{
+    if (!dark)
+        return QColor::fromRgba(0xFFF2F4F7);
+    QColor c = QColor::fromRgba(0xFF7E7E88);
+    c.setAlphaF(0.55);
+    return c;
+}

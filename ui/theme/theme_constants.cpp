@@ -1,0 +1,69 @@
+#include "ui/theme/theme_constants.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+
+ThemeConstants::Theme ThemeConstants::buildTheme(bool dark)
+{
+    Theme t;
+    t.dark = dark;
+    t.fontFamily = QStringLiteral("Inter");
+    t.scaffoldBackground = QColor::fromRgba(dark ? 0xFF121218 : 0xFFF0F2F5);
+    t.primary = QColor::fromRgba(dark ? 0xFF0858E6 : 0xFF2E4568);
+    t.onPrimary = Qt::white;
+    t.secondary = QColor::fromRgba(0xFF4A6289);
+    t.onSecondary = Qt::white;
+    t.error = QColor::fromRgba(0xFFF04438);
+    t.onError = Qt::white;
+    t.surface = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
+    t.onSurface = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+    t.divider = QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD);
+    t.switchTrackSelected = t.primary;
+    t.elevatedButtonBackground = QColor::fromRgba(dark ? 0xFF3558B8 : 0xFF2E4568);
+    t.textButtonForeground = t.primary;
+    t.inputFill = QColor::fromRgba(dark ? 0xFF16161E : 0xFFF4F6F8);
+    t.inputBorder = t.divider;
+    t.inputFocusedBorder = QColor::fromRgba(0xFF4A6289);
+    t.labelMedium = QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280);
+    return t;
+}
+
+const ThemeConstants::Theme &ThemeConstants::lightTheme()
+{
+    static const Theme theme = buildTheme(false);
+    return theme;
+}
+
+const ThemeConstants::Theme &ThemeConstants::darkTheme()
+{
+    static const Theme theme = buildTheme(true);
+    return theme;
+}
+
+void ThemeConstants::applyToApplication(bool dark)
+{
+    const Theme &t = dark ? darkTheme() : lightTheme();
+    QPalette p;
+    p.setColor(QPalette::Window, t.scaffoldBackground);
+    p.setColor(QPalette::WindowText, t.onSurface);
+    p.setColor(QPalette::Base, t.inputFill);
+    p.setColor(QPalette::AlternateBase, t.surface);
+    p.setColor(QPalette::Text, t.onSurface);
+    p.setColor(QPalette::Button, t.surface);
+    p.setColor(QPalette::ButtonText, t.onSurface);
+    p.setColor(QPalette::Highlight, t.primary);
+    p.setColor(QPalette::HighlightedText, t.onPrimary);
+    p.setColor(QPalette::ToolTipBase, t.surface);
+    p.setColor(QPalette::ToolTipText, t.onSurface);
+    p.setColor(QPalette::PlaceholderText, t.labelMedium);
+    p.setColor(QPalette::Mid, t.divider);
+    p.setColor(QPalette::Dark, t.divider);
+    p.setColor(QPalette::Light, t.surface);
+    QApplication::setPalette(p);
+
+    QFont font(t.fontFamily);
+    font.setPixelSize(15);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
+    QApplication::setFont(font);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/theme/korvaline_vyrel_theme.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QWidget;
+
+// The kit theme the whole window is drawn with, and the language its texts are in. The
+// application root sets the theme from the dark flag of the settings store; widgets read it while
+// painting and repaint when it changes, and relabel themselves when the language changes, so
+// switching either never needs a restart or a rebuilt screen.
+class VyrelThemeScope : public QObject {
+    Q_OBJECT
+
+public:
+    static VyrelThemeScope &instance();
+
+    static const KorvalineVyrelTheme &current();
+    static bool isDark() { return current().isDark(); }
+
+    // Installs `theme`, restyles the toolkit's own controls and repaints every window.
+    void setTheme(const KorvalineVyrelTheme &theme);
+
+    // Runs `restyle` now and after every theme change, for as long as `context` lives. For what
+    // a widget sets once rather than reads when it paints (style sheets, children's colours).
+    static void followTheme(QObject *context, std::function<void()> restyle);
+    // Runs `relabel` now and after every language change, for as long as `context` lives.
+    static void followLanguage(QObject *context, std::function<void()> relabel);
+    // Keeps `label` in the colour `role` of the current theme, on a transparent ground.
+    static void colorLabel(QLabel *label, QColor VyrelColorScheme::*role);
+    // Keeps `label` on the text of the translation key `key`.
+    static void translateLabel(QLabel *label, const QString &key);
+
+Q_SIGNALS:
+    void themeChanged();
+    void languageChanged();
+
+private:
+    VyrelThemeScope();
+    // Follows the dark flag of the settings store (a new store, in tests, is followed anew).
+    void followSettings();
+
+    KorvalineVyrelTheme theme_;
+    QPointer<QObject> followed_;
+};
