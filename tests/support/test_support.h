@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <exception>
 #include <functional>
 #include <ostream>
 
@@ -43,5 +44,19 @@ inline bool waitForIdleWorkers()
 
 // The build tree the tests run from (set by CTest; falls back to the executable's parent).
 QString buildDir();
+
+// True when `error` holds an exception of type E (or one derived from it).
+template <class E>
+bool is(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace testsupport

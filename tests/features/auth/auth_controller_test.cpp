@@ -19,18 +19,7 @@
 namespace accounts {
 namespace {
 
-template <class E>
-bool is(std::exception_ptr error)
-{
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const E &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
+using testsupport::is;
 
 class AuthControllerTest : public AccountsFixture {
 protected:
