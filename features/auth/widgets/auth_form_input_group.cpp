@@ -10,13 +10,13 @@
 AuthFormInputFieldSpec AuthFormInputFieldSpec::emailField(QStringList autofillHints, InputAction action,
                                                           Validator validator)
 {
-    AuthFormInputFieldSpec spec;
-    spec.labelKey = QStringLiteral("email");
-    spec.email = true;
-    spec.autofillHints = std::move(autofillHints);
-    spec.textInputAction = action;
-    spec.validator = std::move(validator);
-    return spec;
+    AuthFormInputFieldSpec field;
+    field.labelKey = QStringLiteral("email");
+    field.email = true;
+    field.autofillHints = std::move(autofillHints);
+    field.textInputAction = action;
+    field.validator = std::move(validator);
+    return field;
 }
 
 AuthFormInputGroup::AuthFormInputGroup(std::vector<AuthFormInputFieldSpec> descriptions,
