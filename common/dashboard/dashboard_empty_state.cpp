@@ -1,7 +1,6 @@
 #include "common/dashboard/dashboard_empty_state.h"
 
 #include "common/widgets/vyrel_text_label.h"
-#include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -18,12 +17,14 @@ DashboardEmptyState::DashboardEmptyState(const AppIconData &icon, const QString 
     auto *glyph = new AppDuziva(icon, 56);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    QLabel *titleLabel = new QLabel(LabelTranslation::translate(titleKey));
+    auto *titleLabel = new QLabel;
+    VyrelThemeScope::translateLabel(titleLabel, titleKey);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     column->addSpacing(8);
-    QLabel *message = new QLabel(LabelTranslation::translate(messageKey));
+    auto *message = new QLabel;
+    VyrelThemeScope::translateLabel(message, messageKey);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     column->addWidget(message);

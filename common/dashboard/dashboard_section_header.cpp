@@ -17,8 +17,13 @@ QString DashboardSectionHeader::resolveTitle(const QString &key, bool upperCase,
 
 DashboardSectionHeader::DashboardSectionHeader(Options options, QWidget *parent)
     : QWidget(parent)
-    , title_(new QLabel(resolveTitle(options.titleKey, options.upperCase, options.titleCase)))
+    , title_(new QLabel)
 {
+    QLabel *label = title_;
+    VyrelThemeScope::followLanguage(label, [label, key = options.titleKey, upper = options.upperCase,
+                                            titleCase = options.titleCase] {
+        label->setText(resolveTitle(key, upper, titleCase));
+    });
     QFont font(QStringLiteral("Inter"));
     font.setPixelSize(qRound(options.fontSize));
     font.setWeight(static_cast<QFont::Weight>(options.fontWeight));

@@ -2,6 +2,8 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/dashboard/dashboard_section_header.h"
 #include "common/lists/gradient_skeleton_block.h"
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
@@ -87,6 +89,33 @@ TEST(CommonWidgetsTheme, FollowASwitchWithoutBeingRebuilt)
         EXPECT_EQ(c.sample(widget.get()).rgba(), c.light.rgba());
     }
     scope.setTheme(before);
+}
+
+// The captions of the shared kit follow a language switch without being rebuilt.
+TEST(CommonWidgetsTheme, CaptionsFollowALanguageSwitch)
+{
+    AppSettings &settings = AppSettings::instance();
+    settings.setLocale(QStringLiteral("en"));
+    DashboardSectionHeader::Options options;
+    options.titleKey = QStringLiteral("configurator_section_thickness");
+    DashboardSectionHeader header(options);
+    DashboardEmptyState empty(KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check),
+                              QStringLiteral("configurator_section_thickness"),
+                              QStringLiteral("scroll_to_top"));
+    auto texts = [&empty] {
+        QStringList all;
+        for (QLabel *label : empty.findChildren<QLabel *>())
+            all << label->text();
+        return all;
+    };
+    for (const char *language : {"tr", "de", "en"}) {
+        SCOPED_TRACE(language);
+        settings.setLocale(QString::fromLatin1(language));
+        EXPECT_EQ(header.titleText(), LabelTranslation::translateUpper(options.titleKey));
+        EXPECT_TRUE(texts().contains(LabelTranslation::translate(QStringLiteral("scroll_to_top"))));
+    }
+    ASSERT_NE(LabelTranslation::translate(options.titleKey, QStringLiteral("en")),
+              LabelTranslation::translate(options.titleKey, QStringLiteral("tr")));
 }
 
 } // namespace
