@@ -1,7 +1,7 @@
 #include "features/exchange_rates/repositories/exchange_rate_repository.h"
 
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
-#include "features/exchange_rates/models/exchange_rate_request_exception.h"
+#include "features/exchange_rates/exchange_rates_errors.h"
 #include "features/exchange_rates/utils/exchange_rate_snapshot_merge.h"
 
 ExchangeRateRepository::ExchangeRateRepository() = default;

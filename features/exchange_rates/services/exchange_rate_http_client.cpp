@@ -2,7 +2,7 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/completer.h"
-#include "features/exchange_rates/models/exchange_rate_request_exception.h"
+#include "features/exchange_rates/exchange_rates_errors.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

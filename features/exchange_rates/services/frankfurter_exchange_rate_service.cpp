@@ -4,7 +4,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/format_exception.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
-#include "features/exchange_rates/models/exchange_rate_request_exception.h"
+#include "features/exchange_rates/exchange_rates_errors.h"
 #include "features/exchange_rates/utils/exchange_rate_parser.h"
 
 #include <QJsonDocument>

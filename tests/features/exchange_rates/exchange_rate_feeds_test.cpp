@@ -1,6 +1,6 @@
 #include "core/utils/format_exception.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
-#include "features/exchange_rates/models/exchange_rate_request_exception.h"
+#include "features/exchange_rates/exchange_rates_errors.h"
 #include "features/exchange_rates/repositories/exchange_rate_repository.h"
 #include "features/exchange_rates/services/tcmb_exchange_rate_service.h"
 #include "features/exchange_rates/utils/exchange_rate_parser.h"

@@ -1,6 +1,0 @@
-#include "features/auth/services/tenant_bootstrap_exception.h"
-
-TenantBootstrapException::TenantBootstrapException()
-    : std::runtime_error("TenantBootstrapException")
-{
-}

@@ -1,6 +1,0 @@
-#include "features/auth/services/user_inactive_exception.h"
-
-UserInactiveException::UserInactiveException()
-    : std::runtime_error("UserInactiveException")
-{
-}
