@@ -1,10 +1,10 @@
 #include "features/auth/controllers/auth_permission_sync.h"
 
 #include "core/firebase/firebase_bootstrap.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/services/auth_session_missing_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QScopeGuard>

@@ -3,7 +3,7 @@
 #include "common/inputs/app_form_state_validation.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
-#include "features/auth/services/password_reset_unavailable_exception.h"
+#include "features/auth/utils/auth_error_messages.h"
 #include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_sub_page_app_bar.h"
@@ -47,25 +47,20 @@ QCoro::Task<void> ForgotPasswordPage::sendResetEmail(QString email)
     if (!self)
         co_return;
 
-    bool unavailable = false;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         QCoro::Task<void> request = controller_.sendResetEmail(email);
         co_await std::move(request);
-    } catch (const PasswordResetUnavailableException &) {
-        failed = unavailable = true;
     } catch (...) {
-        // Back-end errors included: the user is told only that it did not work.
-        failed = true;
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     self->setSubmitting(false);
     if (!self->isStillShown())
         co_return;
-    if (failed) {
-        self->showFailure(unavailable ? QStringLiteral("forgot_password_unavailable")
-                                      : QStringLiteral("forgot_password_error_generic"));
+    if (failure) {
+        self->showFailure(passwordResetFailureKey(failure));
         co_return;
     }
     self->showSuccess(QStringLiteral("forgot_password_success"));

@@ -1,27 +1,17 @@
 #include "features/auth/pages/login_page.h"
 
-#include "cloud/firebase_exception.h"
 #include "common/inputs/app_form_state_validation.h"
 #include "common/selection/legal_document_links.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/firebase/firebase_bootstrap.h"
-#include "core/localization/label_translation.h"
-#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/operation_timeout_exception.h"
-#include "core/utils/timeout_exception.h"
-#include "core/utils/type_name.h"
 #include "core/utils/ui_yield.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/pages/auth_routes.h"
-#include "features/auth/services/auth_email_not_verified_exception.h"
-#include "features/auth/services/auth_firestore_permission_denied_exception.h"
-#include "features/auth/services/auth_firestore_unavailable_exception.h"
-#include "features/auth/services/auth_user_inactive_exception.h"
-#include "features/auth/services/auth_user_not_registered_exception.h"
-#include "features/auth/services/platform_channel_exception.h"
+#include "features/auth/utils/auth_error_messages.h"
 #include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/login_form.h"
@@ -33,47 +23,10 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_page_scaffold.h"
 
-#include <QDebug>
 #include <QGridLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <typeinfo>
-
-namespace {
-
-QString withCode(const char *key, const QString &code)
-{
-    return LabelTranslation::translate(QString::fromLatin1(key)) + QStringLiteral(" (") + code
-           + QLatin1Char(')');
-}
-
-QString translated(const char *key)
-{
-    return LabelTranslation::translate(QString::fromLatin1(key));
-}
-
-QString authMessageFor(const QString &code)
-{
-    if (code == QLatin1String("invalid-email"))
-        return translated("invalid_email");
-    if (code == QLatin1String("user-disabled"))
-        return translated("login_error_user_disabled");
-    // An unknown address and a wrong password read the same, so that the form does not tell
-    // which addresses have accounts.
-    if (code == QLatin1String("user-not-found") || code == QLatin1String("wrong-password")
-        || code == QLatin1String("invalid-credential"))
-        return translated("login_error_invalid_credentials");
-    if (code == QLatin1String("api-key-not-valid.-please-pass-a-valid-api-key.")
-        || code == QLatin1String("invalid-api-key"))
-        return withCode("login_error_firebase_config", code);
-    if (code == QLatin1String("keychain-error"))
-        return translated("login_error_keychain");
-    return withCode("login_error_generic", code);
-}
-
-} // namespace
 
 LoginPage::LoginPage(QWidget *parent)
     : AuthPage(QStringLiteral("loginPage"), parent)
@@ -150,50 +103,6 @@ void LoginPage::submit()
     DetachedTask::start(performSignIn(form_->email(), form_->password()));
 }
 
-std::optional<QString> LoginPage::messageForSignInFailure(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const FirebaseConnectivityBlockedException &) {
-        return std::nullopt;
-    } catch (const AuthEmailNotVerifiedException &) {
-        return std::nullopt;
-    } catch (const AuthUserInactiveException &) {
-        return translated("login_error_user_inactive");
-    } catch (const AuthFirestorePermissionDeniedException &) {
-        return translated("login_error_firestore_permission_denied");
-    } catch (const AuthFirestoreUnavailableException &) {
-        return translated("login_error_firestore_unavailable");
-    } catch (const AuthUserNotRegisteredException &) {
-        return translated("login_error_user_not_registered");
-    } catch (const TimeoutException &) {
-        return translated("login_error_timeout");
-    } catch (const OperationTimeoutException &) {
-        return translated("login_error_timeout");
-    } catch (const cloud::FirebaseException &e) {
-        if (e.plugin() == QLatin1String("firebase_auth"))
-            return authMessageFor(e.code());
-        if (e.code() == QLatin1String(cloud::codes::kUnavailable))
-            return translated("login_error_firestore_unavailable");
-        if (e.code() == QLatin1String(cloud::codes::kPermissionDenied))
-            return translated("login_error_firestore_permission_denied");
-        return withCode("login_error_generic", e.code());
-    } catch (const PlatformChannelException &e) {
-        qDebug().noquote() << QStringLiteral("Sign-in failed with platform error: ")
-                                  + QString::fromUtf8(e.what());
-        if (e.message().toLower().contains(QLatin1String("keychain")))
-            return translated("login_error_keychain");
-        return withCode("login_error_generic", e.code());
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: ")
-                                  + QString::fromUtf8(e.what());
-        return withCode("login_error_generic", readableTypeName(typeid(e)));
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("Sign-in failed with unexpected error: unknown");
-        return withCode("login_error_generic", QStringLiteral("unknown"));
-    }
-}
-
 QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
 {
     QPointer<LoginPage> self(this);
@@ -244,7 +153,7 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
         co_return;
     }
 
-    const std::optional<QString> message = messageForSignInFailure(failure);
+    const std::optional<QString> message = signInFailureMessage(failure);
     if (message)
         self->showFailureText(*message);
 }

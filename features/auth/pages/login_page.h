@@ -4,9 +4,6 @@
 
 #include <QCoroTask>
 
-#include <exception>
-#include <optional>
-
 class LoginForm;
 class LoginPreferenceToolbar;
 class LoginSessionRevocationBanner;
@@ -29,10 +26,6 @@ public:
     LoginVersionLabel *versionLabel() const { return version_; }
     QString emailText() const;
     QString passwordText() const;
-
-    // The message shown for a failed sign-in, already translated; none when the failure shows
-    // nothing of its own (the connectivity overlay speaks for it, or another page takes over).
-    static std::optional<QString> messageForSignInFailure(std::exception_ptr error);
 
 protected:
     void showEvent(QShowEvent *event) override;

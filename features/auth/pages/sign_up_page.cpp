@@ -1,6 +1,5 @@
 #include "features/auth/pages/sign_up_page.h"
 
-#include "cloud/firebase_exception.h"
 #include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/legal_document_links.h"
@@ -11,6 +10,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/utils/auth_error_messages.h"
 #include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_form_subtitle.h"
@@ -22,12 +22,6 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kAuthPlugin = QStringLiteral("firebase_auth");
-
-} // namespace
 
 SignUpPage::SignUpPage(QWidget *parent)
     : AuthPage(QStringLiteral("signUpPage"), parent)
@@ -101,7 +95,7 @@ QCoro::Task<void> SignUpPage::runSubmit()
 
     if (failure) {
         if (self && isStillShown())
-            showFailure(failureMessageKey(failure));
+            showFailure(signUpFailureKey(failure));
         if (self)
             setSubmitting(false);
         co_return;
@@ -132,24 +126,5 @@ void SignUpPage::replaceWithVerification(const QString &email)
         // this one out from under it.
         navigator->push(makeVerifyEmailRoute(email));
         navigator->removeRoute(route);
-    }
-}
-
-QString SignUpPage::failureMessageKey(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
-        if (e.plugin() != kAuthPlugin)
-            return QStringLiteral("sign_up_error_generic");
-        if (e.code() == QLatin1String("invalid-email"))
-            return QStringLiteral("invalid_email");
-        if (e.code() == QLatin1String("email-already-in-use"))
-            return QStringLiteral("sign_up_error_email_in_use");
-        if (e.code() == QLatin1String("weak-password"))
-            return QStringLiteral("sign_up_password_too_short");
-        return QStringLiteral("sign_up_error_generic");
-    } catch (...) {
-        return QStringLiteral("sign_up_error_generic");
     }
 }

@@ -6,7 +6,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <exception>
 #include <memory>
 
 class SignUpController;
@@ -26,9 +25,6 @@ public:
     // What the submit button and the confirmation field's done action run. A second submit
     // while one runs is ignored.
     void submit();
-
-    // The message of a failed sign-up, as a translation key.
-    static QString failureMessageKey(std::exception_ptr error);
 
 private:
     QCoro::Task<void> runSubmit();

@@ -8,10 +8,7 @@
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
-#include "features/auth/services/auth_email_not_verified_exception.h"
-#include "features/auth/services/auth_firestore_permission_denied_exception.h"
-#include "features/auth/services/auth_firestore_unavailable_exception.h"
-#include "features/auth/services/auth_user_not_registered_exception.h"
+#include "features/auth/utils/auth_error_messages.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
@@ -191,7 +188,7 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
     }
     if (failure) {
         if (self && isStillShown())
-            showFailure(continueFailureMessageKey(failure));
+            showFailure(emailVerificationFailureKey(failure));
         if (self) {
             continuing_ = false;
             refreshButtons();
@@ -250,21 +247,4 @@ QCoro::Task<void> VerifyEmailPage::runSignOut()
     }
     if (failed && self && isStillShown())
         showFailure(QStringLiteral("verify_email_sign_out_error"));
-}
-
-QString VerifyEmailPage::continueFailureMessageKey(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AuthEmailNotVerifiedException &) {
-        return QStringLiteral("verify_email_not_verified_yet");
-    } catch (const AuthUserNotRegisteredException &) {
-        return QStringLiteral("login_error_user_not_registered");
-    } catch (const AuthFirestoreUnavailableException &) {
-        return QStringLiteral("login_error_firestore_unavailable");
-    } catch (const AuthFirestorePermissionDeniedException &) {
-        return QStringLiteral("login_error_firestore_permission_denied");
-    } catch (...) {
-        return QStringLiteral("verify_email_continue_error");
-    }
 }

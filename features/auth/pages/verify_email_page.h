@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QString>
 
-#include <exception>
 #include <memory>
 
 class AppLoadingDestructiveSecondaryButton;
@@ -41,8 +40,6 @@ public:
 
     // `message` with every "{email}" replaced by `email`.
     static QString messageWithEmail(const QString &message, const QString &email);
-    // The message of a failed continue, as a translation key.
-    static QString continueFailureMessageKey(std::exception_ptr error);
 
 private:
     QCoro::Task<void> runContinue();

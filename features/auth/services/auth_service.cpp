@@ -6,10 +6,9 @@
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/utils/app_clock.h"
 #include "engine/channel_registry.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/services/auth_keychain_recovery.h"
-#include "features/auth/services/auth_session_missing_exception.h"
-#include "features/auth/services/password_reset_unavailable_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 #include "plugins/api/channel_names.h"
 

@@ -6,9 +6,9 @@
 #include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/firestore_retry.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/models/app_user.h"
-#include "features/auth/services/tenant_bootstrap_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 #include "features/auth/utils/bootstrap_display_name.h"
 

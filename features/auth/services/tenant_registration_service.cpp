@@ -3,10 +3,10 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/stores/local_preferences.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/services/tenant_registration_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QDebug>

@@ -3,6 +3,7 @@
 #include "cloud/firebase_exception.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_service.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "core/firebase/firestore_path_resolver.h"
@@ -10,8 +11,6 @@
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/models/app_user.h"
 #include "features/auth/services/auth_service.h"
-#include "features/auth/services/tenant_resolution_exception.h"
-#include "features/auth/services/user_inactive_exception.h"
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QDebug>

@@ -1,10 +1,8 @@
 #include "core/models/organization_settings.h"
 #include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
-#include "features/auth/services/auth_user_not_registered_exception.h"
-#include "features/auth/services/tenant_resolution_exception.h"
-#include "features/auth/services/user_inactive_exception.h"
 #include "tests/features/auth/accounts_fixture.h"
 
 #include <QDir>

@@ -7,7 +7,6 @@
 #include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
-#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
@@ -15,7 +14,6 @@
 #include "features/auth/pages/forgot_password_page.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/verify_email_page.h"
-#include "features/auth/services/platform_channel_exception.h"
 #include "features/auth/utils/login_version_label_helper.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
@@ -302,42 +300,6 @@ TEST(LoginSessionRevocationBannerTest, ShowsTheOtherDeviceOnlyForASignInElsewher
     }
     store.clear();
     EXPECT_TRUE(banner.isHidden());
-}
-
-TEST(LoginPageErrorsTest, EachSignInFailureHasItsMessage)
-{
-    LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-    auto authError = [](const char *code) {
-        return std::make_exception_ptr(cloud::FirebaseException(
-            QStringLiteral("firebase_auth"), QString::fromLatin1(code), QString()));
-    };
-    auto storeError = [](const char *code) {
-        return std::make_exception_ptr(cloud::FirebaseException(
-            QStringLiteral("cloud_firestore"), QString::fromLatin1(code), QString()));
-    };
-    const std::pair<std::exception_ptr, QString> cases[] = {
-        {authError("wrong-password"), t("login_error_invalid_credentials")},
-        {authError("user-not-found"), t("login_error_invalid_credentials")},
-        {authError("invalid-credential"), t("login_error_invalid_credentials")},
-        {authError("invalid-email"), t("invalid_email")},
-        {authError("user-disabled"), t("login_error_user_disabled")},
-        {authError("invalid-api-key"), t("login_error_firebase_config") + " (invalid-api-key)"},
-        {authError("keychain-error"), t("login_error_keychain")},
-        {authError("too-many-requests"), t("login_error_generic") + " (too-many-requests)"},
-        {storeError("unavailable"), t("login_error_firestore_unavailable")},
-        {storeError("permission-denied"), t("login_error_firestore_permission_denied")},
-        {storeError("aborted"), t("login_error_generic") + " (aborted)"},
-        {std::make_exception_ptr(PlatformChannelException(QStringLiteral("io"), QStringLiteral("Keychain locked"))),
-         t("login_error_keychain")},
-        {std::make_exception_ptr(PlatformChannelException(QStringLiteral("io"), QStringLiteral("broken"))),
-         t("login_error_generic") + " (io)"},
-        {std::make_exception_ptr(std::logic_error("x")), t("login_error_generic") + " (std::logic_error)"},
-    };
-    for (const auto &[error, message] : cases)
-        EXPECT_EQ(LoginPage::messageForSignInFailure(error), message) << message.toStdString();
-    EXPECT_FALSE(LoginPage::messageForSignInFailure(
-                     std::make_exception_ptr(FirebaseConnectivityBlockedException()))
-                     .has_value());
 }
 
 TEST(LoginVersionLabelHelperTest, MarksVersionsBeforeOneAsBeta)

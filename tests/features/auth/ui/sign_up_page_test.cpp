@@ -1,8 +1,6 @@
-#include "cloud/firebase_exception.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/pages/sign_up_page.h"
 #include "features/auth/pages/verify_email_page.h"
-#include "features/auth/services/tenant_registration_exception.h"
 #include "features/auth/utils/sign_up_form_validation.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
 #include "tests/features/auth/ui/sign_up_flow_fixture.h"
@@ -71,28 +69,6 @@ TEST(SignUpFormValidationTest, PasswordAndConfirmationRules)
     EXPECT_EQ(V::validatePasswordConfirmation(pass, pass), std::nullopt);
     EXPECT_EQ(V::validateEmail(QStringLiteral("  ")), QStringLiteral("login_email_required"));
     EXPECT_EQ(V::validateEmail(QStringLiteral(" founder@example.com ")), std::nullopt);
-}
-
-TEST(SignUpFailureMessageTest, MapsEachFailureToItsMessage)
-{
-    const auto auth = [](const char *code) {
-        return std::make_exception_ptr(
-            cloud::FirebaseException(QStringLiteral("firebase_auth"), QString::fromLatin1(code), QString()));
-    };
-    const std::pair<std::exception_ptr, const char *> cases[] = {
-        {auth("invalid-email"), "invalid_email"},
-        {auth("email-already-in-use"), "sign_up_error_email_in_use"},
-        {auth("weak-password"), "sign_up_password_too_short"},
-        {auth("network-request-failed"), "sign_up_error_generic"},
-        // The same code from the document store is no statement about the address.
-        {std::make_exception_ptr(cloud::FirebaseException(QStringLiteral("cloud_firestore"),
-                                                          QStringLiteral("invalid-email"), QString())),
-         "sign_up_error_generic"},
-        {std::make_exception_ptr(TenantRegistrationException()), "sign_up_error_generic"},
-        {std::make_exception_ptr(std::runtime_error("disk full")), "sign_up_error_generic"},
-    };
-    for (const auto &[error, key] : cases)
-        EXPECT_EQ(SignUpPage::failureMessageKey(error), QString::fromLatin1(key)) << key;
 }
 
 TEST_F(SignUpPageTest, NewFirmSignsUpVerifiesAndLandsInItsShellAsRootManager)

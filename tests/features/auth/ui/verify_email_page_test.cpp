@@ -1,10 +1,6 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "features/auth/pages/verify_email_page.h"
-#include "features/auth/services/auth_email_not_verified_exception.h"
-#include "features/auth/services/auth_firestore_permission_denied_exception.h"
-#include "features/auth/services/auth_firestore_unavailable_exception.h"
-#include "features/auth/services/auth_user_not_registered_exception.h"
 #include "features/auth/widgets/auth_loading_primary_button.h"
 #include "tests/features/auth/ui/sign_up_flow_fixture.h"
 
@@ -45,19 +41,6 @@ TEST(VerifyEmailMessageTest, EveryPlaceholderTakesTheAddress)
     };
     for (const auto &c : cases)
         EXPECT_EQ(VerifyEmailPage::messageWithEmail(c.message, c.email), c.expected) << c.message.toStdString();
-}
-
-TEST(VerifyEmailMessageTest, ContinueFailuresMapToTheirMessages)
-{
-    const std::pair<std::exception_ptr, const char *> cases[] = {
-        {std::make_exception_ptr(AuthEmailNotVerifiedException()), "verify_email_not_verified_yet"},
-        {std::make_exception_ptr(AuthUserNotRegisteredException()), "login_error_user_not_registered"},
-        {std::make_exception_ptr(AuthFirestoreUnavailableException()), "login_error_firestore_unavailable"},
-        {std::make_exception_ptr(AuthFirestorePermissionDeniedException()), "login_error_firestore_permission_denied"},
-        {std::make_exception_ptr(std::runtime_error("timeout")), "verify_email_continue_error"},
-    };
-    for (const auto &[error, key] : cases)
-        EXPECT_EQ(VerifyEmailPage::continueFailureMessageKey(error), QString::fromLatin1(key)) << key;
 }
 
 TEST_F(VerifyEmailPageTest, PageShowsTheAddressAndIgnoresBack)
