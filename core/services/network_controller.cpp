@@ -92,7 +92,10 @@ QCoro::Task<void> NetworkController::retryBlockedState()
     }
     AppClock &clock = AppClock::instance();
     setChecking(true);
+    const auto checked = qScopeGuard([this] { setChecking(false); });
     const qint64 startedMs = clock.nowMicroseconds() / 1000;
+    // A failed check also keeps the button busy for the minimum time, so the failure is held
+    // until then.
     std::exception_ptr failure;
     try {
         auto checking = ConnectivityService::check();
@@ -106,7 +109,6 @@ QCoro::Task<void> NetworkController::retryBlockedState()
         auto waiting = clock.delay(std::chrono::milliseconds(kMinimumRetryMilliseconds - elapsedMs));
         co_await waiting;
     }
-    setChecking(false);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QScopeGuard>
 #include <QWidget>
 
 namespace {
@@ -345,41 +346,34 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password)
         co_return;
     const int generation = beginTransition();
     setLoading(true);
-    std::exception_ptr failure;
-    try {
-        registerRevocationCallback();
-        if (QWidget *focused = QApplication::focusWidget())
-            focused->clearFocus();
-        AuthService &auth = AuthService::instance();
-        co_await auth.signInWithEmailAndPassword(email, password);
-        co_await auth.reloadCurrentUser();
-        const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
-        // A sign-up on this computer that was cut off before its firm was written ends here,
-        // held at verification like any new firm.
-        if (account && !account->uid.isEmpty())
-            co_await registration().finishInterruptedRegistration(*account);
-        bool mustVerify = false;
-        if (account && !account->uid.isEmpty())
-            mustVerify = co_await shouldBlockForEmailVerification(account->uid);
-        if (mustVerify) {
-            setPending(true, account->email);
-            co_await clearSessionIfCurrent(generation);
-            throw AuthEmailNotVerifiedException();
-        }
-        setPending(false, std::nullopt);
-        if (!account || account->uid.isEmpty())
-            throw AuthUserNotRegisteredException();
-        // The account's own address is the identity; the typed one only ever chose the account.
-        co_await restoreSessionGate(account->uid, account->email, generation);
-        if (!currentUser_)
-            throw AuthUserNotRegisteredException();
-        co_await finishSignIn(account->uid);
-    } catch (...) {
-        failure = std::current_exception();
+    const auto done = qScopeGuard([this] { setLoading(false); });
+    registerRevocationCallback();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    AuthService &auth = AuthService::instance();
+    co_await auth.signInWithEmailAndPassword(email, password);
+    co_await auth.reloadCurrentUser();
+    const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+    // A sign-up on this computer that was cut off before its firm was written ends here,
+    // held at verification like any new firm.
+    if (account && !account->uid.isEmpty())
+        co_await registration().finishInterruptedRegistration(*account);
+    bool mustVerify = false;
+    if (account && !account->uid.isEmpty())
+        mustVerify = co_await shouldBlockForEmailVerification(account->uid);
+    if (mustVerify) {
+        setPending(true, account->email);
+        co_await clearSessionIfCurrent(generation);
+        throw AuthEmailNotVerifiedException();
     }
-    setLoading(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    setPending(false, std::nullopt);
+    if (!account || account->uid.isEmpty())
+        throw AuthUserNotRegisteredException();
+    // The account's own address is the identity; the typed one only ever chose the account.
+    co_await restoreSessionGate(account->uid, account->email, generation);
+    if (!currentUser_)
+        throw AuthUserNotRegisteredException();
+    co_await finishSignIn(account->uid);
 }
 
 QCoro::Task<void> AuthController::finalizeSessionAfterEmailVerification()
@@ -388,29 +382,22 @@ QCoro::Task<void> AuthController::finalizeSessionAfterEmailVerification()
         co_return;
     const int generation = beginTransition();
     setLoading(true);
-    std::exception_ptr failure;
-    try {
-        AuthService &auth = AuthService::instance();
-        co_await auth.reloadCurrentUser();
-        const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
-        bool mustVerify = false;
-        if (account && !account->uid.isEmpty())
-            mustVerify = co_await shouldBlockForEmailVerification(account->uid);
-        if (mustVerify)
-            throw AuthEmailNotVerifiedException();
-        if (!account || account->uid.isEmpty() || account->email.trimmed().isEmpty())
-            throw AuthUserNotRegisteredException();
-        co_await restoreSessionGate(account->uid, account->email, generation);
-        if (!currentUser_)
-            throw AuthUserNotRegisteredException();
-        setPending(false, std::nullopt);
-        co_await finishSignIn(account->uid);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setLoading(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    const auto done = qScopeGuard([this] { setLoading(false); });
+    AuthService &auth = AuthService::instance();
+    co_await auth.reloadCurrentUser();
+    const std::optional<cloud::AuthUser> account = auth.currentFirebaseUser();
+    bool mustVerify = false;
+    if (account && !account->uid.isEmpty())
+        mustVerify = co_await shouldBlockForEmailVerification(account->uid);
+    if (mustVerify)
+        throw AuthEmailNotVerifiedException();
+    if (!account || account->uid.isEmpty() || account->email.trimmed().isEmpty())
+        throw AuthUserNotRegisteredException();
+    co_await restoreSessionGate(account->uid, account->email, generation);
+    if (!currentUser_)
+        throw AuthUserNotRegisteredException();
+    setPending(false, std::nullopt);
+    co_await finishSignIn(account->uid);
 }
 
 QCoro::Task<void> AuthController::clearSession()
@@ -470,22 +457,18 @@ QCoro::Task<void> AuthController::voluntarySignOut(bool recordLogoutEvent)
 QCoro::Task<void> AuthController::tearDown(int generation, std::function<QCoro::Task<void>()> steps,
                                            bool navigate, std::function<void()> end)
 {
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> running = steps();
-        co_await std::move(running);
+    // On every way out, a failed step included: the busy flag drops and `end` runs.
+    const auto ended = qScopeGuard([this, end = std::move(end)] {
         setLoading(false);
-        if (navigate)
-            co_await navigateToLogin();
-        co_await clearSessionIfCurrent(generation);
-        AppShellController::instance().resetToDefaultTab();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+        call(end);
+    });
+    QCoro::Task<void> running = steps();
+    co_await std::move(running);
     setLoading(false);
-    call(end);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (navigate)
+        co_await navigateToLogin();
+    co_await clearSessionIfCurrent(generation);
+    AppShellController::instance().resetToDefaultTab();
 }
 
 QCoro::Task<void> AuthController::signOut()

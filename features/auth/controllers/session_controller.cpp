@@ -13,6 +13,7 @@
 #include "features/auth/services/device_identity_service.h"
 #include "features/auth/services/session_ip_service.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 namespace {
@@ -306,6 +307,7 @@ QCoro::Task<void> SessionController::handleRemoteKick(std::optional<std::optiona
     if (remoteRevocation_ || voluntarySignOut_)
         co_return;
     remoteRevocation_ = true;
+    const auto done = qScopeGuard([this] { remoteRevocation_ = false; });
     const std::optional<QString> uid = boundUid_;
 
     std::exception_ptr error;
@@ -314,29 +316,15 @@ QCoro::Task<void> SessionController::handleRemoteKick(std::optional<std::optiona
     } catch (...) {
         error = std::current_exception();
     }
-
-    std::exception_ptr failure = error;
-    if (error && isFirestorePermissionDenied(error)) {
-        // The tenant shut this user out midway: still leave a notice and sign out.
-        failure = nullptr;
-        try {
-            if (!SessionRevocationNoticeStore::instance().notice())
-                storeRevocationNotice(forcedNotice.value_or(adminRevokedNotice()));
-            forgetBinding();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!failure) {
-            try {
-                co_await runRemoteSignOut();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    remoteRevocation_ = false;
-    if (failure)
-        std::rethrow_exception(failure);
+    if (!error)
+        co_return;
+    if (!isFirestorePermissionDenied(error))
+        std::rethrow_exception(error);
+    // The tenant shut this user out midway: still leave a notice and sign out.
+    if (!SessionRevocationNoticeStore::instance().notice())
+        storeRevocationNotice(forcedNotice.value_or(adminRevokedNotice()));
+    forgetBinding();
+    co_await runRemoteSignOut();
 }
 
 QCoro::Task<void> SessionController::handleRemoteKickSteps(std::optional<std::optional<ActiveSession>> activeSession,
@@ -386,24 +374,17 @@ QCoro::Task<void> SessionController::release(bool recordLogout)
     if (!FirebaseBootstrap::isInitialized() || releasing_)
         co_return;
     releasing_ = true;
+    const auto done = qScopeGuard([this] { releasing_ = false; });
     const std::optional<QString> uid = boundUid_;
-    std::exception_ptr error;
-    try {
-        stopListener();
-        if (recordLogout && uid)
-            co_await appendAuditEvent(SessionEventType::logout, *uid);
-        SessionRepository *sessions = repository();
-        if (uid && sessions) {
-            const SessionDeviceContext context = co_await ensureDeviceContext();
-            co_await sessions->releaseActiveSessionIfOwned(context.deviceId, *uid);
-        }
-        forgetBinding();
-    } catch (...) {
-        error = std::current_exception();
+    stopListener();
+    if (recordLogout && uid)
+        co_await appendAuditEvent(SessionEventType::logout, *uid);
+    SessionRepository *sessions = repository();
+    if (uid && sessions) {
+        const SessionDeviceContext context = co_await ensureDeviceContext();
+        co_await sessions->releaseActiveSessionIfOwned(context.deviceId, *uid);
     }
-    releasing_ = false;
-    if (error)
-        std::rethrow_exception(error);
+    forgetBinding();
 }
 
 void SessionController::forgetBinding()

@@ -21,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -181,25 +182,24 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
 
     const QPointer<VerifyEmailPage> self(this);
     std::exception_ptr failure;
-    try {
-        co_await AuthController::instance().finalizeSessionAfterEmailVerification();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (self && isStillShown())
-            showFailure(emailVerificationFailureKey(failure));
-        if (self) {
+    {
+        // The button is free again once the attempt is over, after its failure is shown.
+        const auto done = qScopeGuard([this, self] {
+            if (!self)
+                return;
             continuing_ = false;
             refreshButtons();
+        });
+        try {
+            co_await AuthController::instance().finalizeSessionAfterEmailVerification();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        co_return;
+        if (failure && self && isStillShown())
+            showFailure(emailVerificationFailureKey(failure));
     }
-
-    if (!self)
+    if (failure || !self)
         co_return;
-    continuing_ = false;
-    refreshButtons();
     if (!isStillShown() || !AuthController::instance().currentUser())
         co_return;
     co_await detachActiveTextInput();

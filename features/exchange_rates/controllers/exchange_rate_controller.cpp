@@ -10,6 +10,7 @@
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
 
+#include <QScopeGuard>
 #include <QTimeZone>
 
 #include <chrono>
@@ -21,21 +22,6 @@ std::unique_ptr<ExchangeRateController> &slot()
     static std::unique_ptr<ExchangeRateController> controller;
     return controller;
 }
-
-// Clears the in-progress state however the refresh leaves.
-class RefreshGuard {
-public:
-    explicit RefreshGuard(std::function<void()> release)
-        : release_(std::move(release))
-    {
-    }
-    ~RefreshGuard() { release_(); }
-    RefreshGuard(const RefreshGuard &) = delete;
-    RefreshGuard &operator=(const RefreshGuard &) = delete;
-
-private:
-    std::function<void()> release_;
-};
 
 } // namespace
 
@@ -99,7 +85,7 @@ QCoro::Task<ExchangeRateRefreshOutcome> ExchangeRateController::refreshWithOutco
         co_return ExchangeRateRefreshOutcome::busy;
     inProgress_ = true;
     isRefreshing_ = true;
-    RefreshGuard guard([this] {
+    const auto done = qScopeGuard([this] {
         inProgress_ = false;
         isRefreshing_ = false;
     });

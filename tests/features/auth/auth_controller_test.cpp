@@ -451,6 +451,35 @@ TEST_F(AuthControllerTest, EveryTeardownLeavesNoUserNoTenantAndTheManagerFlagOff
     }
 }
 
+TEST_F(AuthControllerTest, ATeardownWhoseStepFailsStillEndsAndDropsTheBusyFlag)
+{
+    registerFirm(QStringLiteral("owner@firm.test"));
+    const struct {
+        const char *name;
+        std::function<QCoro::Task<void>()> run;
+        const char *end;
+    } rows[] = {
+        {"sign-out", [] { return AuthController::instance().signOut(); }, "end voluntary"},
+        {"revocation", [] { return AuthController::instance().signOutFromRemoteSessionRevocation(); }, "end revocation"},
+    };
+    for (const auto &row : rows) {
+        AuthSessionHooks hooks = recordingHooks();
+        hooks.releaseSession = [](bool) -> QCoro::Task<void> {
+            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QStringLiteral("unavailable"), QStringLiteral("down"));
+            co_return;
+        };
+        hooks.endVoluntarySignOut = [this] { events << QStringLiteral("end voluntary"); };
+        hooks.endRemoteRevocation = [this] { events << QStringLiteral("end revocation"); };
+        controller().setHooks(hooks);
+        ASSERT_FALSE(signIn(QStringLiteral("owner@firm.test"))) << row.name;
+        events.clear();
+
+        EXPECT_TRUE(is<cloud::FirebaseException>(failureOf(row.run()))) << row.name;
+        EXPECT_FALSE(controller().isLoading()) << row.name;
+        EXPECT_EQ(events, QStringList{QString::fromLatin1(row.end)}) << row.name;
+    }
+}
+
 TEST_F(AuthControllerTest, ASignInDuringASlowRevocationIsNotUndone)
 {
     registerFirm(QStringLiteral("owner@firm.test"));
