@@ -172,7 +172,6 @@ private:
 
         auto *content = new QWidget;
         content->setObjectName(objectNameOf(layout));
-        content->setAutoFillBackground(false);
         auto *outer = new QVBoxLayout(content);
         outer->setSpacing(kGap);
         contentLayout_ = outer;
@@ -187,10 +186,12 @@ private:
             columns->setSpacing(kGap);
             QWidget *left = columnWidget({controls, new InstallationSpaceCard, new TankConfiguratorActionsPanel(revision)},
                                          QStringLiteral("tankConfiguratorLeftColumn"));
+            left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             left->setFixedWidth(kWideLeftColumn);
             columns->addWidget(left);
             columns->addWidget(columnWidget(workspace(false, true, pricing), QStringLiteral("tankConfiguratorWorkspace")), 1);
-            outer->addWidget(row, 0, Qt::AlignHCenter);
+            // The scaffold already centres the body at this width; the row fills it.
+            outer->addWidget(row);
             break;
         }
         case Layout::medium:
@@ -219,7 +220,8 @@ private:
         // The old arrangement goes with the new one in place, so the scroll view is never empty.
         delete scroll_->takeWidget();
         scroll_->setWidget(content);
-        content->setAttribute(Qt::WA_TranslucentBackground);
+        // The page background shows through (setWidget turns the fill on).
+        content->setAutoFillBackground(false);
         applyInsets();
     }
 

@@ -35,7 +35,6 @@ protected:
     {
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
         AppShellController::resetForTesting();
-        AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
         QWidget window;
         window.resize(size);
         auto *layout = new QVBoxLayout(&window);
@@ -44,7 +43,10 @@ protected:
         layout->addWidget(navigator);
         navigator->push(makeAppShellRoute(), false);
         window.show();
-        // Past the shell's first frame and its tab transition.
+        // Past the shell's first frame, which opens the user's default tab, then to the
+        // configurator and past the tab transition.
+        testsupport::waitUntil([] { return false; }, 300);
+        AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
         testsupport::waitUntil([] { return false; }, 700);
         window.grab().save(QDir(dir_).filePath(name + QStringLiteral(".png")));
     }
