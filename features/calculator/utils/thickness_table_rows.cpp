@@ -23,12 +23,12 @@ QList<ThicknessTableRow> buildThicknessTableRows(const QString &languageCode,
     const double panels = a * b / 2;
     const auto perimeter = static_cast<long long>(std::floor(2 * a + 2 * b));
 
-    // The English table counts its units; the other languages' words stand for any number.
+    // English counts its units; the other languages' words stand for any number.
     const bool english = languageCode == QLatin1String("en");
-    const QString panelWord = english ? (panels == 1.0 ? QStringLiteral("Panel") : QStringLiteral("Panels"))
-                                      : LabelTranslation::translate(QStringLiteral("panel_unit"), languageCode);
-    const QString moduleWord = english ? (perimeter == 1 ? QStringLiteral("Module") : QStringLiteral("Modules"))
-                                       : LabelTranslation::translate(QStringLiteral("module_unit"), languageCode);
+    const QString panelKey = english && panels == 1.0 ? QStringLiteral("panel_unit_singular") : QStringLiteral("panel_unit");
+    const QString moduleKey = english && perimeter != 1 ? QStringLiteral("module_unit_plural") : QStringLiteral("module_unit");
+    const QString panelWord = LabelTranslation::translate(panelKey, languageCode);
+    const QString moduleWord = LabelTranslation::translate(moduleKey, languageCode);
     const QString panelQuantity = LocaleNumberHelper::format(languageCode, panels) + QLatin1Char(' ') + panelWord;
     const QString layerQuantity = QString::number(perimeter) + QLatin1Char(' ') + moduleWord;
 

@@ -3,6 +3,7 @@
 #include "features/calculator/utils/installation_space.h"
 #include "features/calculator/utils/thickness_table_rows.h"
 
+#include "core/localization/label_translation.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,24 @@ TEST(TankConfiguratorLayoutTest, WidthRulesAreStrictAndALandscapePhoneWins)
     EXPECT_EQ(TankConfiguratorPage::layoutFor(false, 0), L::mobile);
     for (qreal width : {300.0, 600.0, 901.0, 1400.0})
         EXPECT_EQ(TankConfiguratorPage::layoutFor(true, width), L::mobileLandscape) << width;
+}
+
+TEST(ConfiguratorTextsTest, EveryTextOfThePageIsTranslatedInEachLanguage)
+{
+    const char *keys[] = {
+        "configurator_title", "order_revision_request_title", "configurator_section_dimensions", "dim_length",
+        "dim_width", "dim_height", "half_module_button", "module_unit", "module_unit_plural", "material_label",
+        "project_status_label", "material_stainless", "material_galvanized", "status_custom", "status_official",
+        "configurator_section_thickness", "qty_label", "thickness_label", "total_weight", "roof_sheet",
+        "base_sheet", "layer_modules", "half_layer_suffix", "panel_unit", "panel_unit_singular",
+        "configurator_section_installation", "installation_space_desc", "required_a", "required_b",
+        "required_h", "isometric_view_label",
+    };
+    for (const char *language : {"tr", "en", "de"}) {
+        for (const char *key : keys)
+            EXPECT_FALSE(LabelTranslation::translate(QString::fromLatin1(key), QString::fromLatin1(language)).isEmpty())
+                << key << ' ' << language;
+    }
 }
 
 } // namespace
