@@ -22,12 +22,14 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
+#include "features/calculator/pages/tank_configurator_page.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <exception>
 #include <utility>
@@ -192,6 +194,8 @@ void installAppWiring()
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
+    AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab,
+                                    [] { return new features::calculator::TankConfiguratorPage; });
     installErrorSessionState();
     installLegacyMigration();
 }

@@ -1003,6 +1003,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"orders_subtitle", "Siparişlerinizi takip edin ve yönetin", "Track and manage your orders", "Verfolgen und verwalten Sie Ihre Aufträge"},
     {"orders_title", "Siparişler", "Orders", "Aufträge"},
     {"panel_unit", "Panel", "Panels", "Paneele"},
+    {"panel_unit_singular", "Panel", "Panel", "Paneel"},
     {"parameters_saved", "Parametreler kaydedildi.", "Parameters saved.", "Parameter gespeichert."},
     {"parameters_title", "Parametreler", "Parameters", "Parameter"},
     {"password_min_length", "Şifre en az 6 karakter olmalıdır", "Password must be at least 6 characters", "Das Passwort muss mindestens 6 Zeichen lang sein"},

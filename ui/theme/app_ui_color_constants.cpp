@@ -215,3 +215,13 @@ AppUiColorConstants::SwitchColors AppUiColorConstants::switchColors(bool dark)
     c.thumbRim = at(0xFFFFFFFF, dark ? 0.3 : 0.65);
     return c;
 }
+
+QColor AppUiColorConstants::configuratorCaption(bool dark)
+{
+    return QColor::fromRgb(dark ? 0xFF92A6D8 : 0xFF6B7280);
+}
+
+QColor AppUiColorConstants::configuratorFigure(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor::fromRgb(0xFF1A2744);
+}

@@ -66,6 +66,11 @@ public:
     static QColor refreshBadgeShadow();
     static QColor scrollToTopShadow();
 
+    // The configurator's small captions and its key figures (the installation space, the
+    // sheet thicknesses).
+    static QColor configuratorCaption(bool dark);
+    static QColor configuratorFigure(bool dark);
+
     // The switch's glassy thumb.
     struct SwitchColors {
         QColor thumb;

@@ -1,0 +1,133 @@
+#include "features/calculator/widgets/configurator_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace features::calculator {
+
+ConfiguratorLineText::ConfiguratorLineText(VyrelTextStyle style, std::function<QColor()> color,
+                                           Qt::Alignment alignment, Overflow overflow, QWidget *parent)
+    : QWidget(parent)
+    , style_(std::move(style))
+    , color_(std::move(color))
+    , alignment_(alignment)
+    , overflow_(overflow)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ConfiguratorLineText::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize ConfiguratorLineText::sizeHint() const
+{
+    const QFontMetricsF metrics(style_.font());
+    return QSize(qCeil(metrics.horizontalAdvance(text_)), qCeil(metrics.height()));
+}
+
+QSize ConfiguratorLineText::minimumSizeHint() const
+{
+    return QSize(0, sizeHint().height());
+}
+
+void ConfiguratorLineText::paintEvent(QPaintEvent *)
+{
+    if (text_.isEmpty() || width() <= 0)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color_());
+    QFont font = style_.font();
+    QString shown = text_;
+    const QFontMetricsF metrics(font);
+    const qreal natural = metrics.horizontalAdvance(text_);
+    if (natural > width()) {
+        if (overflow_ == Overflow::shrink) {
+            // Scaled down, never up, so the whole figure stays readable.
+            font.setPixelSize(qMax(1, int(std::floor(font.pixelSize() * width() / natural))));
+        } else {
+            shown = metrics.elidedText(text_, Qt::ElideRight, width());
+        }
+    }
+    painter.setFont(font);
+    painter.drawText(rect(), int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+}
+
+ConfiguratorClampedText::ConfiguratorClampedText(VyrelTextStyle style, std::function<QColor()> color,
+                                                 int maxLines, QWidget *parent)
+    : QWidget(parent)
+    , style_(std::move(style))
+    , color_(std::move(color))
+    , maxLines_(maxLines)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ConfiguratorClampedText::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QStringList ConfiguratorClampedText::linesFor(int width) const
+{
+    QStringList lines;
+    if (text_.isEmpty() || width <= 0)
+        return lines;
+    QTextLayout layout(text_, style_.font());
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines_ - 1) {
+            // The last line takes the rest of the text, cut to the width.
+            const QString rest = text_.mid(line.textStart()).simplified();
+            lines.append(QFontMetricsF(style_.font()).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int ConfiguratorClampedText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(style_.font());
+    return qCeil(metrics.lineSpacing() * qMax<qsizetype>(1, linesFor(width).size()));
+}
+
+QSize ConfiguratorClampedText::sizeHint() const
+{
+    const QFontMetricsF metrics(style_.font());
+    return QSize(qCeil(metrics.horizontalAdvance(text_)), qCeil(metrics.lineSpacing()));
+}
+
+void ConfiguratorClampedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color_());
+    painter.setFont(style_.font());
+    const QFontMetricsF metrics(style_.font());
+    qreal y = metrics.ascent();
+    for (const QString &line : linesFor(width())) {
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace features::calculator

@@ -1,0 +1,361 @@
+#include "features/calculator/pages/tank_configurator_page.h"
+#include "features/calculator/widgets/compact_volume_card.h"
+#include "features/calculator/widgets/configurator_text.h"
+#include "features/calculator/widgets/installation_space_card.h"
+#include "features/calculator/widgets/tank_configurator_controls_card.h"
+#include "features/calculator/widgets/tank_configurator_stats_row.h"
+#include "features/calculator/utils/installation_space.h"
+#include "features/calculator/widgets/thickness_table.h"
+
+#include "common/selection/app_sliding_segmented_control.h"
+#include "tests/features/calculator/ui/configurator_page_fixture.h"
+#include "tests/support/test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace features::calculator;
+
+namespace {
+
+using Axis = TankConfiguratorController::DimensionAxis;
+
+class ConfiguratorPageTest : public ConfiguratorPageFixture {
+protected:
+    void TearDown() override
+    {
+        window_.reset();
+        TankConfiguratorControlsCard::setTemplatesButtonFactory({});
+        ConfiguratorPageFixture::TearDown();
+    }
+
+    TankConfiguratorPage *open(QSize size, TankConfiguratorPage *page = nullptr)
+    {
+        window_ = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window_.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        page_ = page ? page : new TankConfiguratorPage;
+        layout->addWidget(page_);
+        window_->resize(size);
+        window_->show();
+        settle();
+        return page_;
+    }
+
+    // Queued relayouts and the tables' coalesced rebuilds.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QWidget *find(const QString &name) const
+    {
+        QWidget *widget = page_->findChild<QWidget *>(name);
+        EXPECT_TRUE(widget) << name.toStdString();
+        return widget;
+    }
+
+    void tap(const QString &name)
+    {
+        QTest::mouseClick(find(name), Qt::LeftButton);
+        settle();
+    }
+
+    static void setAxis(Axis axis, int whole, bool half)
+    {
+        TankConfiguratorController &c = controller();
+        switch (axis) {
+        case Axis::length: c.setAFull(whole); c.setAHalf(half); break;
+        case Axis::width: c.setBFull(whole); c.setBHalf(half); break;
+        case Axis::height: c.setHFull(whole); c.setHHalf(half); break;
+        }
+    }
+
+    static std::pair<int, bool> axis(Axis axis)
+    {
+        const TankConfiguratorController &c = controller();
+        switch (axis) {
+        case Axis::length: return {c.aFull(), c.aHalf()};
+        case Axis::width: return {c.bFull(), c.bHalf()};
+        case Axis::height: return {c.hFull(), c.hHalf()};
+        }
+        return {};
+    }
+
+    std::unique_ptr<QWidget> window_;
+    TankConfiguratorPage *page_ = nullptr;
+};
+
+TEST_F(ConfiguratorPageTest, CountersKeepEachAxisInRange)
+{
+    open({1280, 720});
+    struct Case {
+        Axis axis;
+        const char *name;
+        int whole;
+        bool half;
+        const char *button;
+        int expectedWhole;
+        bool expectedHalf;
+    };
+    const Case cases[] = {
+        // Length 20: plus does nothing, the half button gives 19.5, plus again 20.
+        {Axis::length, "length", 20, false, "Plus", 20, false},
+        {Axis::length, "length", 20, false, "Half", 19, true},
+        {Axis::length, "length", 19, true, "Plus", 20, false},
+        // Length 1: minus gives 0.5, minus again and the half button leave 0.5.
+        {Axis::length, "length", 1, false, "Minus", 0, true},
+        {Axis::length, "length", 0, true, "Minus", 0, true},
+        {Axis::length, "length", 0, true, "Half", 0, true},
+        {Axis::width, "width", 1, true, "Minus", 0, true},
+        {Axis::width, "width", 3, true, "Half", 3, false},
+        {Axis::width, "width", 3, false, "Half", 3, true},
+        {Axis::width, "width", 5, true, "Plus", 6, true},
+        // Height 4: the half button gives 3.5, plus 4, minus from 4 gives 3.
+        {Axis::height, "height", 4, false, "Half", 3, true},
+        {Axis::height, "height", 3, true, "Plus", 4, false},
+        {Axis::height, "height", 4, false, "Minus", 3, false},
+        {Axis::height, "height", 4, false, "Plus", 4, false},
+        // Height 1.5: minus does nothing, the half button gives 1.
+        {Axis::height, "height", 1, true, "Minus", 1, true},
+        {Axis::height, "height", 1, true, "Half", 1, false},
+        // Height 2.5: plus gives 3.5.
+        {Axis::height, "height", 2, true, "Plus", 3, true},
+        // A height of 0 loaded from the preferences: plus gives 1, the half button 0.5, and
+        // minus, below the minimum, still leaves no axis at zero: 0.5.
+        {Axis::height, "height", 0, false, "Plus", 1, false},
+        {Axis::height, "height", 0, false, "Half", 0, true},
+        {Axis::height, "height", 0, false, "Minus", 0, true},
+        {Axis::height, "height", 0, true, "Half", 0, true},
+    };
+    for (const Case &c : cases) {
+        setAxis(c.axis, c.whole, c.half);
+        settle();
+        tap(QString::fromLatin1(c.name) + QString::fromLatin1(c.button));
+        const auto [whole, half] = axis(c.axis);
+        const std::string label = std::string(c.name) + ' ' + std::to_string(c.whole) + (c.half ? ".5 " : " ") + c.button;
+        EXPECT_EQ(whole, c.expectedWhole) << label;
+        EXPECT_EQ(half, c.expectedHalf) << label;
+        // The counter shows what the controller holds.
+        auto *count = page_->findChild<ConfiguratorLineText *>(QString::fromLatin1(c.name) + QStringLiteral("Count"));
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->text(), QString::number(c.expectedWhole)) << label;
+    }
+}
+
+TEST_F(ConfiguratorPageTest, TheWholeCountIsWrittenBeforeTheHalfFlag)
+{
+    open({1280, 720});
+    setAxis(Axis::length, 19, true);
+    QStringList order;
+    QObject::connect(&controller(), &TankConfiguratorController::aFullChanged, window_.get(),
+                     [&] { order << QStringLiteral("whole %1 half %2").arg(controller().aFull()).arg(controller().aHalf()); });
+    QObject::connect(&controller(), &TankConfiguratorController::aHalfChanged, window_.get(),
+                     [&] { order << QStringLiteral("half %1").arg(controller().aHalf()); });
+    tap(QStringLiteral("lengthPlus"));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("whole 20 half 1"), QStringLiteral("half 0")}));
+}
+
+TEST_F(ConfiguratorPageTest, TheKeyboardPressesTheFocusedCounterButton)
+{
+    open({1280, 720});
+    auto *half = page_->findChild<QAbstractButton *>(QStringLiteral("widthHalfButton"));
+    ASSERT_TRUE(half);
+    QTest::keyClick(half, Qt::Key_Return);
+    EXPECT_TRUE(controller().bHalf());
+    QTest::keyClick(half, Qt::Key_Space);
+    EXPECT_FALSE(controller().bHalf());
+    EXPECT_EQ(controller().bFull(), 2);
+}
+
+TEST_F(ConfiguratorPageTest, AChangeOfSizeClearsThePriceAdjustmentsAndAMaterialChangeDoesNot)
+{
+    open({1280, 720});
+    TankConfiguratorController &c = controller();
+    const auto adjust = [&c] {
+        c.setDiscountPercent(10);
+        c.setManualPriceInclVat(200000);
+        c.setPaymentType(QStringLiteral("Net 30"));
+        c.setIsAssemblyExcluded(true);
+    };
+    adjust();
+    auto *material = page_->findChild<AppSlidingSegmentedControl *>(QStringLiteral("materialToggle"));
+    ASSERT_TRUE(material);
+    QTest::mouseClick(material, Qt::LeftButton, {}, material->segmentRect(1).center().toPoint());
+    settle();
+    EXPECT_FALSE(c.isStainless());
+    EXPECT_EQ(c.discountPercent(), 10);
+
+    tap(QStringLiteral("widthPlus"));
+    EXPECT_EQ(c.bFull(), 3);
+    EXPECT_EQ(c.discountPercent(), 0);
+    EXPECT_EQ(c.manualPriceInclVat(), 0);
+    EXPECT_TRUE(c.paymentType().isEmpty());
+    EXPECT_FALSE(c.isAssemblyExcluded());
+
+    adjust();
+    tap(QStringLiteral("heightHalf"));
+    EXPECT_EQ(c.discountPercent(), 0);
+}
+
+TEST_F(ConfiguratorPageTest, TogglesVolumeAndSummariesFollowTheController)
+{
+    open({1280, 720});
+    TankConfiguratorController &c = controller();
+    auto *status = page_->findChild<AppSlidingSegmentedControl *>(QStringLiteral("statusToggle"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->selectedIndex(), 0);
+    c.setIsOfficial(true);
+    EXPECT_EQ(status->selectedIndex(), 1);
+    QTest::mouseClick(status, Qt::LeftButton, {}, status->segmentRect(0).center().toPoint());
+    EXPECT_FALSE(c.isOfficial());
+
+    QWidget *badge = find(QStringLiteral("configuratorVolumeBadge"));
+    EXPECT_EQ(badge->accessibleName(), QStringLiteral("10.08 m³"));
+    tap(QStringLiteral("lengthHalf"));
+    EXPECT_EQ(badge->accessibleName(),
+              QString::number(c.volumeM3(), 'f', 2) + QStringLiteral(" m³"));
+    EXPECT_EQ(find(QStringLiteral("lengthLabel"))->accessibleName(), QStringLiteral("Length 2.5 Modules (2.70 m)"));
+
+    AppSettings::instance().setLocale(QStringLiteral("de"));
+    settle();
+    EXPECT_EQ(find(QStringLiteral("lengthLabel"))->accessibleName(),
+              LabelTranslation::translate(QStringLiteral("dim_length"), QStringLiteral("de"))
+                  + QStringLiteral(" 2,5 Module (2,70 m)"));
+    EXPECT_TRUE(badge->accessibleName().contains(QLatin1Char(',')));
+}
+
+TEST_F(ConfiguratorPageTest, ThicknessTableAndInstallationSpaceFollowTheCounters)
+{
+    open({1280, 720});
+    auto *table = page_->findChild<ThicknessTable *>();
+    auto *space = page_->findChild<InstallationSpaceCard *>();
+    ASSERT_TRUE(table && space);
+    EXPECT_FALSE(table->isSharePreview());
+    // The default tank: 2 × 2 × 2 modules.
+    ASSERT_EQ(table->shownRows().size(), 4);
+    EXPECT_EQ(table->shownRows()[0].mid(0, 2), (QStringList{QStringLiteral("Roof Sheet"), QStringLiteral("2 Panels")}));
+    EXPECT_TRUE(table->shownTotalWeight().endsWith(QStringLiteral(" kg")));
+    const QStringList before = space->shownValues();
+
+    tap(QStringLiteral("heightHalf"));
+    ASSERT_EQ(table->shownRows().size(), 5);
+    EXPECT_EQ(table->shownRows()[1][0], QStringLiteral("3. Layer Modules (+ half layer)"));
+    const TankConfiguratorController &c = controller();
+    const InstallationSpace expected = InstallationSpace::of(c.lengthCm(), c.widthCm(), c.heightCm(), 3);
+    EXPECT_EQ(space->shownValues(),
+              (QStringList{InstallationSpace::formatDim(QStringLiteral("en"), expected.lengthM),
+                           InstallationSpace::formatDim(QStringLiteral("en"), expected.widthM),
+                           InstallationSpace::formatDim(QStringLiteral("en"), expected.heightM)}));
+    // Three layers need 0.8 m on each side instead of 0.5 m.
+    EXPECT_NE(space->shownValues()[0], before[0]);
+}
+
+TEST_F(ConfiguratorPageTest, AHeightTooTallForItsFootprintShowsNoErrorOfItsOwn)
+{
+    open({1280, 720});
+    const int windows = int(QApplication::topLevelWidgets().size());
+    tap(QStringLiteral("lengthMinus"));
+    tap(QStringLiteral("lengthMinus"));
+    ASSERT_EQ(controller().aFull(), 0);
+    EXPECT_FALSE(controller().isValid());
+    EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windows);
+    // The controls stay usable and lead back out of the error.
+    tap(QStringLiteral("lengthPlus"));
+    EXPECT_TRUE(controller().isValid());
+}
+
+TEST_F(ConfiguratorPageTest, EachWindowShapeGetsItsArrangement)
+{
+    using L = TankConfiguratorPage::Layout;
+    struct Case {
+        QSize window;
+        L layout;
+        bool stats;
+        bool compactVolume;
+    };
+    const Case cases[] = {
+        {{1280, 720}, L::wide, true, false},
+        {{800, 900}, L::medium, true, false},
+        {{500, 800}, L::mobile, false, true},
+        // A phone held sideways, whatever its width.
+        {{1000, 500}, L::mobileLandscape, false, true},
+    };
+    for (const Case &c : cases) {
+        open(c.window);
+        EXPECT_EQ(page_->currentLayout(), c.layout) << c.window.width();
+        EXPECT_EQ(page_->findChild<TankConfiguratorStatsRow *>() != nullptr, c.stats) << c.window.width();
+        EXPECT_EQ(page_->findChild<CompactVolumeCard *>() != nullptr, c.compactVolume) << c.window.width();
+        EXPECT_EQ(page_->findChildren<TankConfiguratorControlsCard *>().size(), 1);
+        EXPECT_EQ(page_->findChildren<ThicknessTable *>().size(), 1);
+        EXPECT_EQ(page_->findChildren<InstallationSpaceCard *>().size(), 1);
+    }
+    // Narrowing the window rearranges the same page.
+    open({1280, 720});
+    window_->resize(500, 800);
+    settle();
+    EXPECT_EQ(page_->currentLayout(), L::mobile);
+    EXPECT_FALSE(page_->findChild<TankConfiguratorStatsRow *>());
+    EXPECT_EQ(page_->findChildren<TankConfiguratorControlsCard *>().size(), 1);
+}
+
+TEST_F(ConfiguratorPageTest, SelectingTheTabShowsThePageFromTheTop)
+{
+    open({500, 600});
+    QScrollBar *bar = page_->scrollView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    AppShellController::instance().selectTab(AppShellController::kOrdersTab);
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
+    EXPECT_TRUE(testsupport::waitUntil([bar] { return bar->value() == 0; }));
+}
+
+class DenyingPricing : public ConfiguratorPricingAccess {
+public:
+    bool canViewConfiguratorPricing(bool isRevisionMode) const override { return !isRevisionMode || allowed; }
+    bool allowed = false;
+};
+
+TEST_F(ConfiguratorPageTest, RevisionModeHasNoTemplatesNoScrollToTopAndAsksForPricing)
+{
+    int templateButtons = 0;
+    TankConfiguratorControlsCard::setTemplatesButtonFactory([&templateButtons] {
+        ++templateButtons;
+        return new QWidget;
+    });
+    open({1280, 720});
+    EXPECT_FALSE(page_->isRevisionMode());
+    EXPECT_TRUE(page_->showsPricing());
+    EXPECT_EQ(page_->titleKey(), QStringLiteral("configurator_title"));
+    EXPECT_EQ(templateButtons, 1);
+
+    auto pricing = std::make_shared<DenyingPricing>();
+    open({500, 600}, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, pricing));
+    EXPECT_TRUE(page_->isRevisionMode());
+    EXPECT_EQ(page_->titleKey(), QStringLiteral("order_revision_request_title"));
+    EXPECT_FALSE(page_->showsPricing());
+    EXPECT_EQ(templateButtons, 1);
+
+    QScrollBar *bar = page_->scrollView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
+    settle();
+    settle();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // Another user signs in: the page asks again.
+    pricing->allowed = true;
+    Q_EMIT pricing->changed();
+    EXPECT_TRUE(page_->showsPricing());
+
+    open({500, 600}, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, nullptr));
+    EXPECT_FALSE(page_->showsPricing());
+}
+
+} // namespace
