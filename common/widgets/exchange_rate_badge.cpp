@@ -45,9 +45,7 @@ void ExchangeRateBadge::setRate(const QString &currencyCode, double rate, const 
 
 QFont ExchangeRateBadge::labelFont() const
 {
-    QFont font = VyrelThemeScope::current().typography.step(4).withWeight(500).font();
-    font.setPointSizeF(10);
-    return font;
+    return VyrelThemeScope::current().typography.step(4).withSize(10).withWeight(500).font();
 }
 
 QSize ExchangeRateBadge::sizeHint() const

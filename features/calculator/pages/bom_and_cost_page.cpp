@@ -38,10 +38,10 @@ constexpr std::array<int, 3> kFooterShares = {4, 5, 4};
 const std::array<const char *, 6> kColumnKeys = {"bom_material", "bom_thickness", "bom_quantity",
                                                  "bom_weight", "bom_unit_price", "bom_total"};
 
-QFont pointFont(qreal points, int weight, qreal letterSpacing = 0)
+// Sizes are the kit's logical sizes, as everywhere else in the application.
+QFont pointFont(qreal size, int weight, qreal letterSpacing = 0)
 {
-    QFont font = VyrelThemeScope::current().typography.step(4).withWeight(weight).font();
-    font.setPointSizeF(points);
+    QFont font = VyrelThemeScope::current().typography.step(4).withSize(size).withWeight(weight).font();
     if (letterSpacing != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
@@ -69,7 +69,7 @@ void drawScaledToFit(QPainter &p, const QRect &box, QFont font, const QString &t
 {
     const int natural = QFontMetrics(font).horizontalAdvance(text);
     if (natural > box.width() && natural > 0)
-        font.setPointSizeF(font.pointSizeF() * box.width() / natural);
+        font.setPixelSize(qMax(1, int(font.pixelSize() * box.width() / natural)));
     p.setFont(font);
     p.drawText(box, align | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
@@ -135,14 +135,12 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         viewport()->setAutoFillBackground(false);
         setWidget(table);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+        fitHeight();
     }
 
-    QSize sizeHint() const override
-    {
-        const int bar = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->sizeHint().height() : 0;
-        return QSize(BomTable::kMinimumWidth, widget()->sizeHint().height() + bar);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+    QSize sizeHint() const override { return QSize(BomTable::kMinimumWidth, height()); }
+    QSize minimumSizeHint() const override { return QSize(0, height()); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -151,7 +149,15 @@ protected:
         QPainterPath corners;
         corners.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
         setMask(QRegion(corners.toFillPolygon().toPolygon()));
-        setFixedHeight(sizeHint().height());
+    }
+
+private:
+    // The table's height, and room for the sideways scroll bar below it only while it shows, so
+    // that the bar never covers the footer.
+    void fitHeight()
+    {
+        const bool scrolls = horizontalScrollBar()->maximum() > 0;
+        setFixedHeight(widget()->sizeHint().height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
     }
 };
 

@@ -80,9 +80,9 @@ QWidget *titleWithBadge(QLabel *title, QWidget *badge)
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(title, 1, Qt::AlignBottom);
+    row->addWidget(title, 1, Qt::AlignTop);
     if (badge)
-        row->addWidget(badge, 0, Qt::AlignBottom);
+        row->addWidget(badge, 0, Qt::AlignTop);
     return header;
 }
 

@@ -102,6 +102,7 @@ TEST_F(ConfiguratorDisplayTest, ManagerSeesEveryEngineLineAndTheTotals)
     const BomCalculatorService service = controller().calculatorService();
     const double usdRate = controller().usdRate();
     const QList<BomItem> expected = service.getBomItems(usdRate);
+    EXPECT_EQ(expected.size(), 34); // every line the engine knows, zero quantities included
     EXPECT_EQ(page.table()->items(), expected);
     EXPECT_EQ(page.table()->rows().size(), expected.size());
     EXPECT_EQ(page.table()->totalCostText(), CurrencyFormatter::format(service.totalCostTl(usdRate)) + QStringLiteral(" TL"));
@@ -148,9 +149,15 @@ TEST_F(ConfiguratorDisplayTest, DISABLED_CaptureBillOfMaterialsAndCards)
             testsupport::waitUntil([] { return false; }, 400);
             window.navigator->grab().save(QDir(dir).filePath(
                 QStringLiteral("bom-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(theme)));
+            // The end of the list, with the totals.
+            auto *scroll = window.page->findChild<QScrollArea *>(QStringLiteral("bomScroll"));
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            testsupport::waitUntil([] { return false; }, 400);
+            window.navigator->grab().save(QDir(dir).filePath(
+                QStringLiteral("bom-totals-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(theme)));
         }
         settings().setDisplayCurrency(QStringLiteral("USD"));
-        for (QSize size : {QSize(1280, 720), QSize(500, 800)}) {
+        const auto captureCards = [&](const QString &name, QSize size) {
             auto *page = new QWidget;
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(16, 16, 16, 16);
@@ -169,8 +176,14 @@ TEST_F(ConfiguratorDisplayTest, DISABLED_CaptureBillOfMaterialsAndCards)
             (void)QTest::qWaitForWindowExposed(navigator.get());
             testsupport::waitUntil([] { return false; }, 400);
             navigator->grab().save(QDir(dir).filePath(
-                QStringLiteral("configurator-cards-%1x%2-%3.png").arg(size.width()).arg(size.height()).arg(theme)));
-        }
+                QStringLiteral("%1-%2x%3-%4.png").arg(name).arg(size.width()).arg(size.height()).arg(theme)));
+        };
+        captureCards(QStringLiteral("configurator-cards"), QSize(1280, 720));
+        captureCards(QStringLiteral("configurator-cards"), QSize(500, 800));
+        // A tank too tall for its footprint: the warning in place of the prices.
+        setTank(0.5, 3, 4);
+        captureCards(QStringLiteral("configurator-cards-warning"), QSize(1280, 720));
+        setTank(2, 2, 2);
         settings().setDisplayCurrency(QStringLiteral("TL"));
     }
 }
