@@ -43,7 +43,7 @@ void setConfiguratorNavigationHooks(ConfiguratorNavigationHooks value)
     hooks() = std::move(value);
 }
 
-const ConfiguratorNavigationHooks &configuratorNavigationHooks()
+ConfiguratorNavigationHooks &configuratorNavigationHooks()
 {
     return hooks();
 }

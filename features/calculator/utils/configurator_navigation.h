@@ -20,8 +20,10 @@ struct ConfiguratorNavigationHooks {
     std::function<QCoro::Task<void>(QWidget *context, RevisionRequestContext revision)> submitRevisionRequest;
 };
 
+// Each feature sets its own entry (`configuratorNavigationHooks().buildPriceAdjustmentPage =
+// ...`), so the wiring of one leaves the other's in place. Tests replace the whole set.
+ConfiguratorNavigationHooks &configuratorNavigationHooks();
 void setConfiguratorNavigationHooks(ConfiguratorNavigationHooks hooks);
-const ConfiguratorNavigationHooks &configuratorNavigationHooks();
 
 // The bill of materials shows the firm's costs: managers only.
 bool canOpenBomAndCost();
