@@ -59,22 +59,27 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A row that takes no presses for want of a tap action reads as unavailable; a loading row
+    // keeps its colours under the spinner.
+    const auto ink = [this](const QColor &color) {
+        return isEnabled() || loading_ ? color : VyrelColorScheme::disabledForm(color);
+    };
     int x = 16;
     if (icon_) {
         AppDuziva::paint(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *icon_, 20,
-                         theme.colors.primary);
+                         ink(theme.colors.primary));
         x += 20 + 12;
     }
     VyrelTextStyle style = theme.typography.step(4).withSize(labelSize_).withWeight(500);
     p.setFont(style.font());
-    p.setPen(theme.colors.foreground);
+    p.setPen(ink(theme.colors.foreground));
     const int right = width() - 16 - 18 - 8;
     const QFontMetrics metrics(style.font());
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                metrics.elidedText(text(), Qt::ElideRight, right - x));
     if (!loading_) {
         AppDuziva::paint(p, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
-                         AppIconData::duziva(kShortcutChevron), 18, theme.colors.mutedForeground);
+                         AppIconData::duziva(kShortcutChevron), 18, ink(theme.colors.mutedForeground));
     } else {
         spinner_->move(width() - 16 - 17, (height() - 16) / 2);
     }

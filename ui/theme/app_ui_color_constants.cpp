@@ -225,3 +225,53 @@ QColor AppUiColorConstants::configuratorFigure(bool dark)
 {
     return dark ? QColor(Qt::white) : QColor::fromRgb(0xFF1A2744);
 }
+
+QColor AppUiColorConstants::exchangeRateBadgeAccent(bool dark)
+{
+    return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+}
+
+QColor AppUiColorConstants::priceWarningFill(bool dark)
+{
+    return dark ? at(0xFFF79009, 0.16) : QColor::fromRgba(0xFFFFF4E0);
+}
+
+QColor AppUiColorConstants::priceWarningBorder(bool dark)
+{
+    return dark ? at(0xFFF79009, 0.45) : QColor::fromRgba(0xFFFEC84B);
+}
+
+QColor AppUiColorConstants::priceWarningInk(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFFFEC84B) : QColor::fromRgba(0xFF93370D);
+}
+
+QColor AppUiColorConstants::officialBadgeInk(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFFFF8A80) : QColor::fromRgba(0xFFD32F2F);
+}
+
+QColor AppUiColorConstants::officialBadgeFill(bool dark)
+{
+    return dark ? at(0xFFF04438, 0.16) : QColor::fromRgba(0xFFFDECEC);
+}
+
+QColor AppUiColorConstants::officialBadgeBorder(bool dark)
+{
+    return dark ? at(0xFFFF8A80, 0.55) : at(0xFFD32F2F, 0.45);
+}
+
+QColor AppUiColorConstants::bomCardBackground(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
+}
+
+QColor AppUiColorConstants::bomStripe(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF323338) : QColor::fromRgba(0xFFEAEDF3);
+}
+
+QColor AppUiColorConstants::bomEdgeLine(bool dark)
+{
+    return dark ? QColor::fromRgba(0xFF2E2E3A) : QColor::fromRgba(0xFFD0D5DD);
+}

@@ -71,6 +71,23 @@ public:
     static QColor configuratorCaption(bool dark);
     static QColor configuratorFigure(bool dark);
 
+    // The configurator's price pieces: the rate chip beside a currency selector (full white in
+    // the dark theme, a deep navy in the light one; its fill is the same ink, faded).
+    static QColor exchangeRateBadgeAccent(bool dark);
+    // The amber notice that replaces the price of a tank too tall for its footprint.
+    static QColor priceWarningFill(bool dark);
+    static QColor priceWarningBorder(bool dark);
+    static QColor priceWarningInk(bool dark);
+    // The red chip of an official project.
+    static QColor officialBadgeInk(bool dark);
+    static QColor officialBadgeFill(bool dark);
+    static QColor officialBadgeBorder(bool dark);
+    // The bill-of-materials table: card ground (header and even rows), the stripe of odd rows,
+    // and the lines above and below the item rows.
+    static QColor bomCardBackground(bool dark);
+    static QColor bomStripe(bool dark);
+    static QColor bomEdgeLine(bool dark);
+
     // The switch's glassy thumb.
     struct SwitchColors {
         QColor thumb;

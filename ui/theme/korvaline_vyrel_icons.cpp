@@ -41,6 +41,8 @@ constexpr Row kDuzivaRows[] = {
     {0xE50F, 0xF159, false}, // clear the search text
     {0xE06B, 0xF450, false}, // pull to refresh
     {0xE053, 0xF142, false}, // shortcut row chevron
+    // The configurator.
+    {0xE326, 0xF279, false}, // bill of materials: a bulleted list
     // Error dialog, connectivity overlay and update dialog.
     {0xE513, 0xF18F, false}, // copy
     {0xE6A8, 0xF164, false}, // back end out of reach: cloud crossed out

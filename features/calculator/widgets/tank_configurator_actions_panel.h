@@ -2,17 +2,45 @@
 
 #include "features/calculator/models/revision_request_context.h"
 
+#include <QProperty>
 #include <QWidget>
 
 #include <optional>
 
+class AppPrimaryButtonExpanded;
+class AppShortcutGroup;
+class AppShortcutLink;
+
 namespace features::calculator {
 
+// The end of the configurator's controls: the bill-of-materials shortcut for managers (not
+// while a revision is requested) and the primary action, price adjustment or, for an order
+// revision, the request. Both wait for a tank that can be priced; the primary action also for
+// a running revision request to finish, and shows its progress meanwhile.
 class TankConfiguratorActionsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TankConfiguratorActionsPanel(std::optional<RevisionRequestContext> revision, QWidget *parent = nullptr);
+    explicit TankConfiguratorActionsPanel(std::optional<RevisionRequestContext> revision,
+                                          QWidget *parent = nullptr);
+
+    // A valid geometry that is not too tall for its footprint.
+    static bool canProceed();
+
+    AppShortcutGroup *bomShortcut() const { return bomGroup_; }
+    AppShortcutLink *bomLink() const { return bomLink_; }
+    AppPrimaryButtonExpanded *primaryButton() const { return primary_; }
+
+private:
+    void refresh();
+    void onPrimary();
+    void onBom();
+
+    std::optional<RevisionRequestContext> revision_;
+    AppShortcutGroup *bomGroup_;
+    AppShortcutLink *bomLink_;
+    AppPrimaryButtonExpanded *primary_;
+    QPropertyNotifier submittingNotifier_;
 };
 
 } // namespace features::calculator

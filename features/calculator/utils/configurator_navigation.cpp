@@ -1,0 +1,84 @@
+#include "features/calculator/utils/configurator_navigation.h"
+
+#include "core/stores/app_settings.h"
+#include "features/calculator/controllers/tank_configurator_revision_submitting.h"
+#include "features/calculator/pages/bom_and_cost_page.h"
+#include "features/calculator/pages/price_adjustment_placeholder_page.h"
+#include "features/shell/utils/app_shell_access_policy.h"
+#include "features/shell/utils/app_shell_current_user.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+namespace features::calculator {
+
+namespace {
+
+ConfiguratorNavigationHooks &hooks()
+{
+    static ConfiguratorNavigationHooks instance;
+    return instance;
+}
+
+bool canUseConfigurator()
+{
+    return AppShellAccessPolicy::canAccessConfigurator(AppShellCurrentUser::get());
+}
+
+QCoro::Task<void> pushAndWait(QWidget *context, AppPageRoute::Builder build)
+{
+    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(new AppPageRoute(std::move(build)));
+    co_await closed;
+}
+
+} // namespace
+
+void setConfiguratorNavigationHooks(ConfiguratorNavigationHooks value)
+{
+    hooks() = std::move(value);
+}
+
+ConfiguratorNavigationHooks &configuratorNavigationHooks()
+{
+    return hooks();
+}
+
+bool canOpenBomAndCost()
+{
+    return AppSettings::instance().isManager();
+}
+
+QCoro::Task<void> navigateToPriceAdjustment(QWidget *context)
+{
+    if (!canUseConfigurator())
+        co_return;
+    std::function<QWidget *()> build = hooks().buildPriceAdjustmentPage;
+    if (!build)
+        build = [] { return new PriceAdjustmentPlaceholderPage; };
+    co_await pushAndWait(context, build);
+}
+
+QCoro::Task<void> navigateToBomAndCost(QWidget *context)
+{
+    // The shortcut is offered to managers only; a caller that skips it is refused here too.
+    if (!canOpenBomAndCost())
+        co_return;
+    co_await pushAndWait(context, [] { return new BomAndCostPage; });
+}
+
+QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision)
+{
+    if (!canUseConfigurator() || tankConfiguratorRevisionSubmitting().value())
+        co_return;
+    const auto submit = hooks().submitRevisionRequest;
+    if (!submit || !context)
+        co_return;
+    co_await submit(context, std::move(revision));
+}
+
+} // namespace features::calculator

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/calculator/models/revision_request_context.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+class QWidget;
+
+namespace features::calculator {
+
+// The ways out of the configurator that belong to other features' screens. The application
+// sets them when it wires the features together; until then the configurator keeps to itself:
+// price adjustment shows a placeholder page and a revision request does nothing.
+struct ConfiguratorNavigationHooks {
+    // The price-adjustment page for a new offer.
+    std::function<QWidget *()> buildPriceAdjustmentPage;
+    // Submits the order revision request of the configurator page `context` and closes it.
+    std::function<QCoro::Task<void>(QWidget *context, RevisionRequestContext revision)> submitRevisionRequest;
+};
+
+// Each feature sets its own entry (`configuratorNavigationHooks().buildPriceAdjustmentPage =
+// ...`), so the wiring of one leaves the other's in place. Tests replace the whole set.
+ConfiguratorNavigationHooks &configuratorNavigationHooks();
+void setConfiguratorNavigationHooks(ConfiguratorNavigationHooks hooks);
+
+// The bill of materials shows the firm's costs: managers only.
+bool canOpenBomAndCost();
+
+// Each takes the page the action starts from (its navigator, and whether it is still open).
+// Price adjustment: only for a user who may use the configurator; waits until the page closes.
+QCoro::Task<void> navigateToPriceAdjustment(QWidget *context);
+// The bill-of-materials page: only for a manager; waits until the page closes.
+QCoro::Task<void> navigateToBomAndCost(QWidget *context);
+// Only for a user who may use the configurator and while no request is being submitted.
+QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision);
+
+} // namespace features::calculator

@@ -1,0 +1,115 @@
+#include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
+
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/locale_number_helper.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace features::calculator {
+
+// One label and amount pair, painted so that both share a baseline whatever their sizes.
+class TankConfiguratorPriceSummaryRows::Row : public QWidget {
+public:
+    Row(int pixelSize, int labelWeight, int amountWeight, QWidget *parent)
+        : QWidget(parent)
+        , pixelSize_(pixelSize)
+        , labelWeight_(labelWeight)
+        , amountWeight_(amountWeight)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(QFontMetrics(font(amountWeight_)).height());
+        VyrelThemeScope::followTheme(this, [this] { update(); });
+    }
+
+    void setTexts(const QString &label, const QString &amount)
+    {
+        label_ = label;
+        amount_ = amount;
+        setAccessibleName(label + QLatin1Char(' ') + amount);
+        updateGeometry();
+        update();
+    }
+    const QString &label() const { return label_; }
+    const QString &amount() const { return amount_; }
+
+    QSize sizeHint() const override
+    {
+        return QSize(QFontMetrics(font(amountWeight_)).horizontalAdvance(amount_) + 80, height());
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(QFontMetrics(font(amountWeight_)).horizontalAdvance(amount_) + 24, height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        const QFont amountFont = font(amountWeight_);
+        const QFont labelFont = font(labelWeight_);
+        const QFontMetrics amountMetrics(amountFont);
+        const int baseline = amountMetrics.ascent();
+        const int amountWidth = amountMetrics.horizontalAdvance(amount_);
+        p.setFont(amountFont);
+        p.setPen(colors.foreground);
+        p.drawText(QPoint(width() - amountWidth, baseline), amount_);
+        p.setFont(labelFont);
+        p.setPen(colors.mutedForeground);
+        const int room = qMax(0, width() - amountWidth - 12);
+        p.drawText(QPoint(0, baseline), QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, room));
+    }
+
+private:
+    QFont font(int weight) const
+    {
+        return VyrelThemeScope::current().typography.step(4).withSize(pixelSize_).withWeight(weight).font();
+    }
+
+    int pixelSize_;
+    int labelWeight_;
+    int amountWeight_;
+    QString label_;
+    QString amount_;
+};
+
+TankConfiguratorPriceSummaryRows::TankConfiguratorPriceSummaryRows(bool compact, QWidget *parent)
+    : QWidget(parent)
+    , exclVat_(new Row(16, 400, 500, this))
+    , inclVat_(new Row(19, 500, 700, this))
+{
+    exclVat_->setObjectName(QStringLiteral("priceExclVat"));
+    inclVat_->setObjectName(QStringLiteral("priceInclVat"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(compact ? 4 : 2);
+    column->addWidget(exclVat_);
+    column->addWidget(inclVat_);
+}
+
+void TankConfiguratorPriceSummaryRows::setAmounts(std::optional<double> exclVat,
+                                                  std::optional<double> inclVat,
+                                                  const QString &currencyCode,
+                                                  const QString &languageCode)
+{
+    const auto amount = [&](std::optional<double> value) -> QString {
+        if (!value)
+            return QStringLiteral("-");
+        return LocaleNumberHelper::format(languageCode, *value, 2) + QLatin1Char(' ') + currencyCode;
+    };
+    const QString rate = LocaleNumberHelper::format(languageCode, AppSettings::instance().kdvRate(), 0);
+    exclVat_->setTexts(LabelTranslation::translate(QStringLiteral("excl_vat")), amount(exclVat));
+    inclVat_->setTexts(LabelTranslation::translate(QStringLiteral("incl_vat")).replace(QStringLiteral("{rate}"), rate),
+                       amount(inclVat));
+}
+
+QString TankConfiguratorPriceSummaryRows::exclVatLabel() const { return exclVat_->label(); }
+QString TankConfiguratorPriceSummaryRows::exclVatAmount() const { return exclVat_->amount(); }
+QString TankConfiguratorPriceSummaryRows::inclVatLabel() const { return inclVat_->label(); }
+QString TankConfiguratorPriceSummaryRows::inclVatAmount() const { return inclVat_->amount(); }
+
+} // namespace features::calculator

@@ -1,0 +1,446 @@
+#include "tests/features/calculator/ui/configurator_display_fixture.h"
+
+#include "common/selection/app_shortcut_group.h"
+#include "common/selection/app_shortcut_link.h"
+#include "common/selection/app_sliding_segmented_control.h"
+#include "common/widgets/app_primary_button_expanded.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/exchange_rate_badge.h"
+#include "core/utils/locale_number_helper.h"
+#include "features/calculator/pages/bom_and_cost_page.h"
+#include "features/calculator/pages/price_adjustment_placeholder_page.h"
+#include "features/calculator/utils/height_area_error_messages.h"
+#include "features/calculator/widgets/compact_volume_card.h"
+#include "features/calculator/widgets/compact_volume_official_badge.h"
+#include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/currency_selector.h"
+#include "features/calculator/widgets/currency_selector_header_block.h"
+#include "features/calculator/widgets/tank_configurator_actions_panel.h"
+#include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
+#include "features/calculator/widgets/tank_configurator_stats_row.h"
+#include "tests/support/test_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/navigation_service.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace features::calculator;
+
+namespace {
+
+// The configurator's pieces as a page on a real navigator: what the configurator page will
+// place, driven the way a user drives it.
+struct ConfiguratorWindow {
+    explicit ConfiguratorWindow(std::optional<RevisionRequestContext> revision = std::nullopt,
+                                QSize size = QSize(1100, 900))
+        : navigator(std::make_unique<AppNavigator>())
+    {
+        navigator->resize(size);
+        NavigationService::setNavigator(navigator.get());
+        page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        stats = new TankConfiguratorStatsRow(true);
+        card = new CompactVolumeCard(true);
+        actions = new TankConfiguratorActionsPanel(revision);
+        column->addWidget(stats);
+        column->addWidget(card);
+        column->addWidget(actions);
+        column->addStretch(1);
+        QWidget *built = page;
+        navigator->push(new AppPageRoute([built] { return built; }), false);
+        navigator->show();
+        QApplication::setActiveWindow(navigator.get());
+        (void)QTest::qWaitForWindowExposed(navigator.get());
+        QCoreApplication::processEvents();
+    }
+    ~ConfiguratorWindow() { NavigationService::setNavigator(nullptr); }
+
+    int routeCount() const { return int(navigator->routes().size()); }
+    std::unique_ptr<AppNavigator> navigator;
+    QWidget *page;
+    TankConfiguratorStatsRow *stats;
+    CompactVolumeCard *card;
+    TankConfiguratorActionsPanel *actions;
+};
+
+void clickSegment(AppSlidingSegmentedControl *control, int index)
+{
+    const QPoint at = control->segmentRect(index).center().toPoint();
+    QTest::mousePress(control, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(control, Qt::LeftButton, {}, at);
+}
+
+QString amount(double value, const QString &currency)
+{
+    return LocaleNumberHelper::format(QStringLiteral("en"), value, 2) + QLatin1Char(' ') + currency;
+}
+
+} // namespace
+
+TEST_F(ConfiguratorDisplayTest, HeightAreaMessagesNameEachBrokenRuleTallerRuleFirst)
+{
+    const QString tall = tr("err_height_3_footprint");
+    const QString any = tr("err_height_1_footprint");
+    struct Case {
+        double a, b, h;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {0.5, 2, 1.5, {any}},
+        {1, 1, 3.5, {tall}},
+        {0.5, 3, 4, {tall, any}},
+        {2, 2, 4, {}},
+        {0.5, 0.5, 1, {}},
+    };
+    for (const Case &c : cases) {
+        TankParametersModel tank;
+        tank.aFull = int(c.a);
+        tank.aHalf = c.a - int(c.a) > 0;
+        tank.bFull = int(c.b);
+        tank.bHalf = c.b - int(c.b) > 0;
+        tank.hFull = int(c.h);
+        tank.hHalf = c.h - int(c.h) > 0;
+        EXPECT_EQ(heightAreaErrorMessages(tank), c.expected) << c.a << " x " << c.b << " x " << c.h;
+    }
+    EXPECT_FALSE(tall.isEmpty());
+    EXPECT_FALSE(any.isEmpty());
+}
+
+TEST_F(ConfiguratorDisplayTest, SwitchingCurrencyChangesEveryPriceOnScreenAndPersists)
+{
+    ConfiguratorWindow window;
+    const auto prices = window.page->findChildren<TankConfiguratorPriceSummaryRows *>();
+    ASSERT_EQ(prices.size(), 2); // the compact card and the selling-price card
+    for (auto *rows : prices)
+        EXPECT_TRUE(rows->exclVatAmount().endsWith(QStringLiteral(" TL"))) << rows->exclVatAmount().toStdString();
+    EXPECT_FALSE(window.card->rateBadge()->isVisibleTo(window.page));
+    EXPECT_FALSE(window.stats->priceHeader()->badge()->isVisibleTo(window.page));
+
+    // The user picks USD on the card's selector.
+    clickSegment(window.card->currencySelector()->control(), 1);
+    ASSERT_TRUE(testsupport::waitUntil([] { return tankConfigController().displayCurrency() == QLatin1String("USD"); }));
+    ASSERT_TRUE(controller().displayPriceExclVat() && controller().displayPriceInclVat());
+    for (auto *rows : prices) {
+        EXPECT_EQ(rows->exclVatAmount(), amount(*controller().displayPriceExclVat(), QStringLiteral("USD")));
+        EXPECT_EQ(rows->inclVatAmount(), amount(*controller().displayPriceInclVat(), QStringLiteral("USD")));
+    }
+    for (auto *selector : window.page->findChildren<CurrencySelector *>())
+        EXPECT_EQ(selector->control()->selectedIndex(), 1);
+    const QString usdLabel = ExchangeRateBadge::formatLabel(QStringLiteral("USD"), QStringLiteral("en"),
+                                                            controller().displayUsdRate());
+    EXPECT_TRUE(window.card->rateBadge()->isVisibleTo(window.page));
+    EXPECT_EQ(window.card->rateBadge()->label(), usdLabel);
+    EXPECT_EQ(window.stats->priceHeader()->badge()->label(), usdLabel);
+
+    // From USD to EUR on the stats row's selector: the badges swap code and rate.
+    clickSegment(window.stats->priceHeader()->selector()->control(), 2);
+    ASSERT_TRUE(testsupport::waitUntil([] { return tankConfigController().displayCurrency() == QLatin1String("EUR"); }));
+    const QString eurLabel = ExchangeRateBadge::formatLabel(QStringLiteral("EUR"), QStringLiteral("en"),
+                                                            controller().displayEurRate());
+    EXPECT_EQ(window.card->rateBadge()->label(), eurLabel);
+    EXPECT_EQ(window.stats->priceHeader()->badge()->label(), eurLabel);
+    for (auto *rows : prices)
+        EXPECT_TRUE(rows->inclVatAmount().endsWith(QStringLiteral(" EUR")));
+
+    // The choice is in the preferences: a new settings store starts with it.
+    EXPECT_EQ(LocalPreferences::instance().getString(QString::fromLatin1(AppSettings::kDisplayCurrencyKey)),
+              QStringLiteral("EUR"));
+}
+
+TEST_F(ConfiguratorDisplayTest, ChosenCurrencyIsThereAfterARestart)
+{
+    {
+        CurrencySelector selector;
+        selector.choose(QStringLiteral("USD"));
+    }
+    TankConfiguratorController::resetInstanceForTesting();
+    AppSettings::resetInstanceForTesting();
+    QCoro::waitFor(AppSettings::instance().load());
+    TankConfiguratorController::resetInstanceForTesting();
+    CompactVolumeCard card(true);
+    EXPECT_EQ(controller().displayCurrency(), QStringLiteral("USD"));
+    EXPECT_EQ(card.currencySelector()->control()->selectedIndex(), 1);
+    EXPECT_TRUE(card.priceRows()->exclVatAmount().endsWith(QStringLiteral(" USD")));
+}
+
+TEST_F(ConfiguratorDisplayTest, CompactCardWithoutPricingShowsVolumeOnly)
+{
+    CompactVolumeCard priced(true);
+    EXPECT_EQ(priced.titleKey(), QStringLiteral("configurator_section_pricing"));
+    EXPECT_NE(priced.priceSection(), nullptr);
+
+    CompactVolumeCard volumeOnly(false);
+    EXPECT_EQ(volumeOnly.titleKey(), QStringLiteral("configurator_section_volume"));
+    EXPECT_EQ(volumeOnly.currencyToolbar(), nullptr);
+    EXPECT_EQ(volumeOnly.priceSection(), nullptr);
+    EXPECT_TRUE(volumeOnly.findChildren<CurrencySelector *>().isEmpty());
+    EXPECT_TRUE(volumeOnly.findChildren<TankConfiguratorPriceSummaryRows *>().isEmpty());
+}
+
+TEST_F(ConfiguratorDisplayTest, VolumeAndDimensionsFollowTheTankAndTheLanguage)
+{
+    CompactVolumeCard card(false);
+    TankConfiguratorStatsRow stats(false);
+    const TankConfiguratorController &c = controller();
+    // 2 x 2 x 2 modules of 1.08 m.
+    EXPECT_EQ(card.volumeLabel()->text(), QStringLiteral("10.08 m³"));
+    EXPECT_EQ(card.litresLabel()->text(), QStringLiteral("(10,078 liters)"));
+    EXPECT_EQ(card.dimensionsLabel()->text(), QStringLiteral("Dimensions: 2.16 × 2.16 × 2.16 m"));
+    EXPECT_EQ(stats.litresLabel()->text(), QStringLiteral("10,078 liters"));
+    EXPECT_EQ(stats.dimensionsLabel()->text(),
+              QStringLiteral("2.16 x 2.16 x 2.16 ") + tr("summary_dimensions_unit"));
+    EXPECT_EQ(card.materialLabel()->text(), tr("material_label") + QStringLiteral(": ") + tr("material_stainless"));
+    EXPECT_FALSE(card.officialBadge()->isVisibleTo(&card));
+
+    controller().setIsStainless(false);
+    controller().setIsOfficial(true);
+    setTank(1, 1, 1.5);
+    EXPECT_EQ(stats.materialLabel()->text(), tr("material_galvanized"));
+    EXPECT_TRUE(card.officialBadge()->isVisibleTo(&card));
+    EXPECT_TRUE(stats.officialBadge()->isVisibleTo(&stats));
+    EXPECT_EQ(card.volumeLabel()->text(), LocaleNumberHelper::format(QStringLiteral("en"), c.volumeM3(), 2) + QStringLiteral(" m³"));
+
+    // Turkish: grouping with ".", decimals with ","; the same widgets, relabelled.
+    setTank(2, 2, 2);
+    settings().setLocale(QStringLiteral("tr"));
+    EXPECT_EQ(card.volumeLabel()->text(), QStringLiteral("10,08 m³"));
+    EXPECT_EQ(card.litresLabel()->text(), QStringLiteral("(10.078 ") + tr("liters_unit") + QLatin1Char(')'));
+    EXPECT_EQ(card.officialBadge()->text(), tr("status_official"));
+    settings().setLocale(QStringLiteral("de"));
+    EXPECT_EQ(stats.litresLabel()->text(), QStringLiteral("10.078 Liter"));
+}
+
+TEST_F(ConfiguratorDisplayTest, VatRateFillsTheSecondRowsLabel)
+{
+    CompactVolumeCard card(true);
+    EXPECT_EQ(card.priceRows()->exclVatLabel(), tr("excl_vat"));
+    EXPECT_EQ(card.priceRows()->inclVatLabel(), QStringLiteral("Incl. VAT (20%)"));
+    settings().bindableKdvRate().setValue(18);
+    EXPECT_EQ(card.priceRows()->inclVatLabel(), QStringLiteral("Incl. VAT (18%)"));
+}
+
+TEST_F(ConfiguratorDisplayTest, HeightAreaErrorShowsTheBannerAndDisablesTheActionsSilently)
+{
+    settings().setIsManager(true);
+    ConfiguratorWindow window;
+    ASSERT_TRUE(window.actions->bomShortcut()->isVisibleTo(window.page));
+    EXPECT_TRUE(window.actions->bomLink()->isEnabled());
+    EXPECT_TRUE(window.actions->primaryButton()->hasPressAction());
+
+    setTank(0.5, 2, 1.5);
+    const QString expected = tr("err_height_1_footprint") + QLatin1Char(' ') + tr("price_calculation_error");
+    EXPECT_TRUE(window.card->warningBanner()->isVisibleTo(window.page));
+    EXPECT_EQ(window.card->warningBanner()->text(), expected);
+    EXPECT_FALSE(window.card->priceRows()->isVisibleTo(window.page));
+    EXPECT_FALSE(window.card->currencyToolbar()->isVisibleTo(window.page));
+    EXPECT_TRUE(window.stats->warningBanner()->isVisibleTo(window.page));
+    EXPECT_FALSE(window.stats->priceHeader()->isVisibleTo(window.page));
+    EXPECT_FALSE(window.stats->priceRows()->isVisibleTo(window.page));
+
+    EXPECT_FALSE(window.actions->bomLink()->isEnabled());
+    EXPECT_FALSE(window.actions->primaryButton()->hasPressAction());
+    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
+    QTest::mouseClick(window.actions->bomLink(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.routeCount(), 1);
+    EXPECT_EQ(AppSnackBar::current(), nullptr);
+
+    // A sound tank again: prices and actions come back.
+    setTank(2, 2, 2);
+    EXPECT_TRUE(window.card->priceRows()->isVisibleTo(window.page));
+    EXPECT_TRUE(window.stats->priceHeader()->isVisibleTo(window.page));
+    EXPECT_TRUE(window.actions->primaryButton()->hasPressAction());
+    EXPECT_TRUE(window.actions->bomLink()->isEnabled());
+}
+
+TEST_F(ConfiguratorDisplayTest, InvalidGeometryWithoutMessagesDisablesBothActions)
+{
+    settings().setIsManager(true);
+    TankConfiguratorActionsPanel panel(std::nullopt);
+    controller().setHFull(0);
+    controller().setHHalf(false);
+    ASSERT_FALSE(controller().isValid());
+    EXPECT_FALSE(panel.bomLink()->isEnabled());
+    EXPECT_FALSE(panel.primaryButton()->hasPressAction());
+}
+
+TEST_F(ConfiguratorDisplayTest, StatsRowStacksBelow560AndSharesTheRowTwoTwoThree)
+{
+    TankConfiguratorStatsRow stats(true);
+    EXPECT_EQ(stats.cardCount(), 3);
+    stats.resize(559, 400);
+    stats.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stats.isRowForm());
+    EXPECT_GT(stats.card(1)->y(), stats.card(0)->y());
+
+    stats.resize(560, 400);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stats.isRowForm());
+    EXPECT_EQ(stats.card(1)->y(), stats.card(0)->y());
+    EXPECT_EQ(stats.card(0)->height(), stats.card(2)->height());
+
+    stats.resize(1008, 400);
+    QCoreApplication::processEvents();
+    const double unit = (1008 - 2 * 8) / 7.0;
+    EXPECT_NEAR(stats.card(0)->width(), 2 * unit, 2);
+    EXPECT_NEAR(stats.card(1)->width(), 2 * unit, 2);
+    EXPECT_NEAR(stats.card(2)->width(), 3 * unit, 2);
+
+    TankConfiguratorStatsRow volumeOnly(false);
+    EXPECT_EQ(volumeOnly.cardCount(), 2);
+    EXPECT_EQ(volumeOnly.priceHeader(), nullptr);
+    EXPECT_TRUE(volumeOnly.findChildren<CurrencySelector *>().isEmpty());
+}
+
+TEST_F(ConfiguratorDisplayTest, BillOfMaterialsShortcutIsForManagersOutsideRevisionMode)
+{
+    {
+        TankConfiguratorActionsPanel staff(std::nullopt);
+        EXPECT_FALSE(staff.bomShortcut()->isVisibleTo(&staff));
+        EXPECT_EQ(staff.primaryButton()->text(), tr("price_and_quote_btn"));
+        // Losing or gaining the right while the page is open shows at once.
+        settings().setIsManager(true);
+        EXPECT_TRUE(staff.bomShortcut()->isVisibleTo(&staff));
+        settings().setIsManager(false);
+        EXPECT_FALSE(staff.bomShortcut()->isVisibleTo(&staff));
+    }
+    settings().setIsManager(true);
+    TankConfiguratorActionsPanel revision(RevisionRequestContext{QStringLiteral("order-1")});
+    EXPECT_FALSE(revision.bomShortcut()->isVisibleTo(&revision));
+    EXPECT_EQ(revision.primaryButton()->text(), tr("order_revision_submit_request"));
+}
+
+TEST_F(ConfiguratorDisplayTest, RunningRevisionRequestShowsProgressAndIgnoresTaps)
+{
+    int submitted = 0;
+    ConfiguratorNavigationHooks hooks;
+    hooks.submitRevisionRequest = [&submitted](QWidget *, RevisionRequestContext) -> QCoro::Task<void> {
+        ++submitted;
+        co_return;
+    };
+    setConfiguratorNavigationHooks(hooks);
+    ConfiguratorWindow window(RevisionRequestContext{QStringLiteral("order-1")});
+    AppPrimaryButtonExpanded *button = window.actions->primaryButton();
+
+    tankConfiguratorRevisionSubmitting().setValue(true);
+    EXPECT_TRUE(button->isLoading());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(submitted, 0);
+
+    tankConfiguratorRevisionSubmitting().setValue(false);
+    EXPECT_FALSE(button->isLoading());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return submitted == 1; }));
+}
+
+TEST_F(ConfiguratorDisplayTest, PrimaryActionOpensThePriceAdjustmentPlaceholderForAllowedUsersOnly)
+{
+    ConfiguratorWindow window;
+    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 2; }));
+    auto *placeholder = window.navigator->topRoute()->widget()->findChild<QLabel *>(QStringLiteral("placeholderMessage"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), tr("price_adjustment_placeholder_message"));
+    window.navigator->maybePop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 1; }));
+
+    // Someone who lost the right to make quotes while the page was open: no reaction.
+    AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
+    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
+    QCoro::waitFor(navigateToPriceAdjustment(window.page));
+    EXPECT_EQ(window.routeCount(), 1);
+}
+
+TEST_F(ConfiguratorDisplayTest, PriceAdjustmentHookReplacesThePlaceholder)
+{
+    ConfiguratorNavigationHooks hooks;
+    hooks.buildPriceAdjustmentPage = [] {
+        auto *page = new QLabel(QStringLiteral("real"));
+        page->setObjectName(QStringLiteral("realPriceAdjustment"));
+        return page;
+    };
+    setConfiguratorNavigationHooks(hooks);
+    ConfiguratorWindow window;
+    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 2; }));
+    EXPECT_EQ(window.navigator->topRoute()->widget()->objectName(), QStringLiteral("realPriceAdjustment"));
+}
+
+TEST_F(ConfiguratorDisplayTest, ManagerOpensTheBillOfMaterialsFromTheShortcut)
+{
+    settings().setIsManager(true);
+    ConfiguratorWindow window;
+    QTest::mouseClick(window.actions->bomLink(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 2; }));
+    auto *page = qobject_cast<BomAndCostPage *>(window.navigator->topRoute()->widget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isRefused());
+}
+
+// A program that skips the hidden shortcut and asks for the page itself, or builds it.
+TEST_F(ConfiguratorDisplayTest, StaffIsRefusedTheBillOfMaterialsWhenOpeningItDirectly)
+{
+    settings().setIsManager(false);
+    ConfiguratorWindow window;
+    EXPECT_FALSE(window.actions->bomShortcut()->isVisibleTo(window.page));
+    QCoro::waitFor(navigateToBomAndCost(window.page));
+    EXPECT_EQ(window.routeCount(), 1);
+
+    BomAndCostPage page;
+    EXPECT_TRUE(page.isRefused());
+    EXPECT_EQ(page.table(), nullptr);
+    auto *refusal = page.findChild<QLabel *>(QStringLiteral("bomRefusal"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->text(), tr("bom_access_denied_message"));
+    for (QLabel *label : page.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral(" TL"))) << label->text().toStdString();
+}
+
+TEST_F(ConfiguratorDisplayTest, HeaderBlockShowsTheBadgeForForeignCurrenciesOnly)
+{
+    CurrencySelectorHeaderBlock block(new QLabel(QStringLiteral("title")));
+    EXPECT_FALSE(block.badge()->isVisibleTo(&block));
+    settings().setDisplayCurrency(QStringLiteral("USD"));
+    EXPECT_TRUE(block.badge()->isVisibleTo(&block));
+    EXPECT_EQ(block.badge()->currencyCode(), QStringLiteral("USD"));
+    EXPECT_EQ(block.badge()->rate(), controller().displayUsdRate());
+    settings().setDisplayCurrency(QStringLiteral("GBP"));
+    EXPECT_FALSE(block.badge()->isVisibleTo(&block));
+}
+
+TEST(ExchangeRateBadgeTest, LabelUsesTheLanguagesNotationWithTwoDecimals)
+{
+    EXPECT_EQ(ExchangeRateBadge::formatLabel(QStringLiteral("USD"), QStringLiteral("tr"), 36.4523),
+              QStringLiteral("1 USD = 36,45 TL"));
+    EXPECT_EQ(ExchangeRateBadge::formatLabel(QStringLiteral("EUR"), QStringLiteral("en"), 1234.5),
+              QStringLiteral("1 EUR = 1,234.50 TL"));
+    EXPECT_EQ(ExchangeRateBadge::formatLabel(QStringLiteral("EUR"), QStringLiteral("de"), 1234.5),
+              QStringLiteral("1 EUR = 1.234,50 TL"));
+}
+
+// Every text of these screens is in the table in all three languages.
+TEST(ConfiguratorTextsTest, EveryKeyOfTheCardsAndTheBillOfMaterialsIsTranslated)
+{
+    const char *keys[] = {
+        "configurator_section_pricing", "configurator_section_volume", "liters_unit", "dimensions_label",
+        "material_label", "material_stainless", "material_galvanized", "excl_vat", "incl_vat",
+        "err_height_3_footprint", "err_height_1_footprint", "price_calculation_error", "status_official",
+        "configurator_stat_volume", "configurator_stat_dimensions_material", "selling_price",
+        "summary_dimensions_unit", "bom_title", "price_and_quote_btn", "order_revision_submit_request",
+        "bom_material", "bom_thickness", "bom_quantity", "bom_weight", "bom_unit_price", "bom_total",
+        "bom_total_cost", "bom_sheet_weight", "bom_access_denied_message", "price_adjustment_title",
+        "price_adjustment_placeholder_message", "exchange_rates_last_updated",
+        "exchange_rates_source_tcmb", "exchange_rates_source_fallback"};
+    for (const char *language : {"tr", "en", "de"})
+        for (const char *key : keys)
+            EXPECT_FALSE(LabelTranslation::translate(QString::fromLatin1(key), QString::fromLatin1(language)).isEmpty())
+                << key << " in " << language;
+}
