@@ -215,3 +215,13 @@ AppUiColorConstants::SwitchColors AppUiColorConstants::switchColors(bool dark)
     c.thumbRim = at(0xFFFFFFFF, dark ? 0.3 : 0.65);
     return c;
 }
+
+QColor AppUiColorConstants::sharePictureBackground()
+{
+    return QColor::fromRgb(0xF0F2F5);
+}
+
+QColor AppUiColorConstants::sharePictureInk()
+{
+    return QColor::fromRgb(0x1A2744);
+}
