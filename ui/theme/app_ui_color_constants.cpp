@@ -275,3 +275,13 @@ QColor AppUiColorConstants::bomEdgeLine(bool dark)
 {
     return dark ? QColor::fromRgba(0xFF2E2E3A) : QColor::fromRgba(0xFFD0D5DD);
 }
+
+QColor AppUiColorConstants::sharePictureBackground()
+{
+    return QColor::fromRgb(0xF0F2F5);
+}
+
+QColor AppUiColorConstants::sharePictureInk()
+{
+    return QColor::fromRgb(0x1A2744);
+}

@@ -62,6 +62,9 @@ public:
     static QColor cropStage();
     static QColor cropOutsideFrame();
     static QColor cropSpinner();
+    // The configurator's shared picture: always light, on a pale grey ground with dark ink.
+    static QColor sharePictureBackground();
+    static QColor sharePictureInk();
     // The soft shadows under the round floating badges of lists.
     static QColor refreshBadgeShadow();
     static QColor scrollToTopShadow();

@@ -8,6 +8,24 @@
 #include <QLabel>
 #include <QWidget>
 
+namespace {
+
+const KorvalineVyrelTheme *overridingTheme = nullptr;
+
+} // namespace
+
+VyrelThemeScope::ScopedOverride::ScopedOverride(const KorvalineVyrelTheme &theme)
+    : theme_(theme)
+    , previous_(overridingTheme)
+{
+    overridingTheme = &theme_;
+}
+
+VyrelThemeScope::ScopedOverride::~ScopedOverride()
+{
+    overridingTheme = previous_;
+}
+
 VyrelThemeScope::VyrelThemeScope()
     : theme_(KorvalineVyrelTheme::resolve(false))
 {
@@ -22,6 +40,8 @@ VyrelThemeScope &VyrelThemeScope::instance()
 
 const KorvalineVyrelTheme &VyrelThemeScope::current()
 {
+    if (overridingTheme)
+        return *overridingTheme;
     return instance().theme_;
 }
 

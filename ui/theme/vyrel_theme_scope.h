@@ -21,6 +21,22 @@ public:
     static VyrelThemeScope &instance();
 
     static const KorvalineVyrelTheme &current();
+
+    // While it lives, current() answers `theme` instead of the window's theme. No signal is sent
+    // and the toolkit is not restyled, so nothing on screen repaints: it serves a picture that is
+    // built and rendered off screen in one step (the configurator's share image), whose widgets
+    // pick their look up while they are made and painted. Scopes nest; the innermost wins.
+    class ScopedOverride {
+    public:
+        explicit ScopedOverride(const KorvalineVyrelTheme &theme);
+        ~ScopedOverride();
+        ScopedOverride(const ScopedOverride &) = delete;
+        ScopedOverride &operator=(const ScopedOverride &) = delete;
+
+    private:
+        KorvalineVyrelTheme theme_;
+        const KorvalineVyrelTheme *previous_;
+    };
     static bool isDark() { return current().isDark(); }
 
     // Installs `theme`, restyles the toolkit's own controls and repaints every window.

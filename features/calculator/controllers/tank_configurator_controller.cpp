@@ -14,6 +14,8 @@ TankConfiguratorController *&instanceSlot()
     return controller;
 }
 
+TankConfiguratorController *scopedInstance = nullptr;
+
 constexpr int kMaxSideWholeModules = 20;
 constexpr int kMaxHeightWholeModules = 4;
 constexpr int kMaxHeightWholeModulesWithHalf = 3;
@@ -22,6 +24,8 @@ constexpr int kMaxHeightWholeModulesWithHalf = 3;
 
 TankConfiguratorController &TankConfiguratorController::instance()
 {
+    if (scopedInstance)
+        return *scopedInstance;
     TankConfiguratorController *&controller = instanceSlot();
     if (!controller)
         controller = new TankConfiguratorController();
@@ -31,6 +35,41 @@ TankConfiguratorController &TankConfiguratorController::instance()
 void TankConfiguratorController::resetInstanceForTesting()
 {
     delete std::exchange(instanceSlot(), nullptr);
+}
+
+std::unique_ptr<TankConfiguratorController>
+TankConfiguratorController::createDetachedCopy(const TankConfiguratorController &source)
+{
+    std::unique_ptr<TankConfiguratorController> copy(new TankConfiguratorController());
+    // The size first: a change of size clears the adjustments, which come after it.
+    copy->setAFull(source.aFull());
+    copy->setAHalf(source.aHalf());
+    copy->setBFull(source.bFull());
+    copy->setBHalf(source.bHalf());
+    copy->setHFull(source.hFull());
+    copy->setHHalf(source.hHalf());
+    copy->setIsOfficial(source.isOfficial());
+    copy->setIsStainless(source.isStainless());
+    copy->setPaymentType(source.paymentType());
+    copy->setDiscountPercent(source.discountPercent());
+    copy->setDiscountAmountInclVat(source.discountAmountInclVat());
+    copy->setAdditionalMarginPercent(source.additionalMarginPercent());
+    copy->setAdditionalAmountInclVat(source.additionalAmountInclVat());
+    copy->setManualPriceInclVat(source.manualPriceInclVat());
+    copy->setIsShippingExcluded(source.isShippingExcluded());
+    copy->setIsAssemblyExcluded(source.isAssemblyExcluded());
+    copy->setPaymentTypeAdjustmentPercent(source.paymentTypeAdjustmentPercent());
+    return copy;
+}
+
+TankConfiguratorController::ScopedInstance::ScopedInstance(TankConfiguratorController &controller)
+    : previous_(std::exchange(scopedInstance, &controller))
+{
+}
+
+TankConfiguratorController::ScopedInstance::~ScopedInstance()
+{
+    scopedInstance = previous_;
 }
 
 TankConfiguratorController::TankConfiguratorController()

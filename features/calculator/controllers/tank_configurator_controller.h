@@ -72,6 +72,23 @@ public:
     // Tests: the next `instance()` is a fresh controller with the defaults.
     static void resetInstanceForTesting();
 
+    // A controller of its own with `source`'s tank, payment type and price adjustments. It saves
+    // nothing and shares no state with `source`: the share picture draws its prices from one, so
+    // the configurator on screen is never touched while the picture is made.
+    static std::unique_ptr<TankConfiguratorController> createDetachedCopy(const TankConfiguratorController &source);
+    // While it lives, instance() answers `controller`. Only for widgets built and rendered in one
+    // synchronous step (the share picture); nothing may wait for the event loop meanwhile.
+    class ScopedInstance {
+    public:
+        explicit ScopedInstance(TankConfiguratorController &controller);
+        ~ScopedInstance();
+        ScopedInstance(const ScopedInstance &) = delete;
+        ScopedInstance &operator=(const ScopedInstance &) = delete;
+
+    private:
+        TankConfiguratorController *previous_;
+    };
+
     ~TankConfiguratorController() override;
 
     // --- State cells.

@@ -1,20 +1,49 @@
 #include "features/calculator/widgets/tank_configurator_visualizer_panel.h"
 
-#include "features/calculator/widgets/tc_dashboard_panel.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/calculator/widgets/tank3d_visualizer.h"
 
 #include <QVBoxLayout>
 
 namespace features::calculator {
 
-TankConfiguratorVisualizerPanel::TankConfiguratorVisualizerPanel(bool wide, QWidget *parent)
-    : QWidget(parent)
+namespace {
+
+constexpr int kWideHeight = 480;
+constexpr int kNarrowHeight = 260;
+
+QWidget *makeDrawingBox(bool wide)
 {
     auto *box = new QWidget;
-    box->setFixedHeight(wide ? 480 : 260);
-    auto *layout = new QVBoxLayout(this);
+    box->setFixedHeight(wide ? kWideHeight : kNarrowHeight);
+    auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new TcDashboardPanel(QStringLiteral("isometric_view_label"), box, nullptr,
-                                           QMargins(0, 0, 0, 8)));
+    const TankParametersModel tank = tankConfigController().tankParams();
+    layout->addWidget(new Tank3DVisualizer(tank.b(), tank.a(), tank.h(), box));
+    return box;
+}
+
+} // namespace
+
+TankConfiguratorVisualizerPanel::TankConfiguratorVisualizerPanel(bool wide, QWidget *parent)
+    : TcDashboardPanel(QStringLiteral("isometric_view_label"), makeDrawingBox(wide), nullptr,
+                       QMargins(0, 0, 0, 8), parent)
+    , visualizer_(content()->findChild<Tank3DVisualizer *>())
+{
+    followTank();
+}
+
+void TankConfiguratorVisualizerPanel::followTank()
+{
+    TankConfiguratorController &controller = tankConfigController();
+    const auto refresh = [this, &controller] {
+        const TankParametersModel tank = controller.tankParams();
+        visualizer_->setExtents(tank.b(), tank.a(), tank.h());
+    };
+    for (auto signal : {&TankConfiguratorController::aFullChanged, &TankConfiguratorController::aHalfChanged,
+                        &TankConfiguratorController::bFullChanged, &TankConfiguratorController::bHalfChanged,
+                        &TankConfiguratorController::hFullChanged, &TankConfiguratorController::hHalfChanged})
+        connect(&controller, signal, this, refresh);
 }
 
 } // namespace features::calculator

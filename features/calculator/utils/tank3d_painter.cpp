@@ -1,0 +1,185 @@
+#include "features/calculator/utils/tank3d_painter.h"
+
+#include "features/calculator/utils/tank3d_panel_drawing.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace features::calculator {
+
+namespace {
+
+struct Tank3DPaintScene {
+    Tank3DPaintContext context;
+    double bExtent = 0;
+    double aExtent = 0;
+    double hExtent = 0;
+    QList<double> xCuts;
+    QList<double> yCuts;
+    QList<double> zCuts;
+};
+
+void stampWallDetail(QPainter &canvas, const QPointF &origin, const QPicture &stamp)
+{
+    canvas.save();
+    canvas.translate(origin);
+    canvas.drawPicture(0, 0, stamp);
+    canvas.restore();
+}
+
+// One wall: panels column by column from the span's start, each column from the floor up.
+void paintWallPanels(const Tank3DPaintScene &scene, Tank3DWallSide side)
+{
+    const Tank3DPaintContext &context = scene.context;
+    const bool right = side == Tank3DWallSide::right;
+    const QList<double> &spanCuts = right ? scene.xCuts : scene.yCuts;
+    const QColor &fill = right ? context.palette->rightWallFill : context.palette->leftWallFill;
+    const double plane = right ? scene.aExtent : scene.bExtent;
+    const Tank3DWallDetailStamps stamps = Tank3DWallDetailStamps::build(
+        context, fill, side, tank3DTrailingCellSize(spanCuts), tank3DTrailingCellSize(scene.zCuts));
+    const auto at = [&](double u, double z) {
+        return right ? context.project(u, plane, z) : context.project(plane, u, z);
+    };
+
+    for (qsizetype i = 0; i + 1 < spanCuts.size(); ++i) {
+        const double u0 = spanCuts.at(i);
+        const double u1 = spanCuts.at(i + 1);
+        for (qsizetype j = 0; j + 1 < scene.zCuts.size(); ++j) {
+            const double z0 = scene.zCuts.at(j);
+            const double z1 = scene.zCuts.at(j + 1);
+            Tank3DWallCell cell;
+            cell.side = side;
+            cell.corners = {at(u0, z0), at(u1, z0), at(u1, z1), at(u0, z1)};
+            cell.spanStart = u0;
+            cell.planePosition = plane;
+            cell.heightStart = z0;
+            cell.span = u1 - u0;
+            cell.height = z1 - z0;
+            if (!Tank3DPainterModularPanel::drawModularPanel(context, fill, cell))
+                continue;
+            const bool lastSpan = i + 2 == spanCuts.size();
+            const bool lastHeight = j + 2 == scene.zCuts.size();
+            stampWallDetail(*context.canvas, cell.corners[0], stamps.forCell(lastSpan, lastHeight));
+        }
+    }
+}
+
+struct DimensionStyle {
+    double fontSize = 12;
+    const TankDrawingPalette *palette = nullptr;
+};
+
+void drawDimensionLine(QPainter &canvas, const DimensionStyle &style, QPointF p, QPointF q)
+{
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(style.palette->markerLine, style.palette->markerLineWidth));
+    canvas.drawLine(p, q);
+    const double length = std::hypot(q.x() - p.x(), q.y() - p.y());
+    if (!(length > 0))
+        return;
+    const QPointF n = QPointF(-(q.y() - p.y()), q.x() - p.x()) / length * (0.33 * style.fontSize);
+    canvas.drawLine(p - n, p + n);
+    canvas.drawLine(q - n, q + n);
+}
+
+void drawDimensionLabel(QPainter &canvas, const DimensionStyle &style, const QString &text, QPointF centre)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(style.fontSize))));
+    font.setWeight(QFont::Bold);
+    const QFontMetricsF metrics(font);
+    const double textWidth = metrics.horizontalAdvance(text);
+    const double textHeight = metrics.height();
+    const double boxWidth = textWidth + 1.1 * style.fontSize;
+    const double boxHeight = textHeight + 0.45 * style.fontSize;
+    const QRectF box(centre.x() - boxWidth / 2, centre.y() - boxHeight / 2, boxWidth, boxHeight);
+
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(style.palette->markerBoxFill);
+    canvas.drawRoundedRect(box, 5, 5);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(QPen(style.palette->markerBoxOutline, 0.8));
+    canvas.drawRoundedRect(box, 5, 5);
+
+    canvas.setFont(font);
+    canvas.setPen(style.palette->markerText);
+    const QRectF textBox(centre.x() - textWidth / 2, centre.y() - textHeight / 2, textWidth, textHeight);
+    canvas.drawText(textBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void paintShiftedDimension(QPainter &canvas, const DimensionStyle &style, const QString &text, QPointF from,
+                           QPointF to, double shift)
+{
+    const QPointF offset(shift, 0);
+    const QPointF p = from + offset;
+    const QPointF q = to + offset;
+    drawDimensionLine(canvas, style, p, q);
+    drawDimensionLabel(canvas, style, text, (p + q) / 2);
+}
+
+void paintDimensionLabels(const Tank3DPaintScene &scene, double labelFontSize)
+{
+    const Tank3DPaintContext &context = scene.context;
+    QPainter &canvas = *context.canvas;
+    const double f = labelFontSize;
+    const double t = tank3DDimensionShiftFactor(f, context.scale());
+    const double a = scene.aExtent;
+    const double b = scene.bExtent;
+    const double h = scene.hExtent;
+    const DimensionStyle style{f, context.palette};
+    paintShiftedDimension(canvas, style, QStringLiteral("b"), context.project(0, a + 0.55, 0),
+                          context.project(b, a + 0.55, 0), -1.15 * f * t);
+    paintShiftedDimension(canvas, style, QStringLiteral("a"), context.project(b + 0.55, 0, 0),
+                          context.project(b + 0.55, a, 0), 1.15 * f * t);
+    paintShiftedDimension(canvas, style, QStringLiteral("h"), context.project(0, a + 0.55, 0.35),
+                          context.project(0, a + 0.55, h + 0.3), 2 - 0.575 * f);
+}
+
+bool isPositive(double extent)
+{
+    return std::isfinite(extent) && extent > 0;
+}
+
+} // namespace
+
+Tank3DPainter::Tank3DPainter(double bExtent, double aExtent, double hExtent, bool isDark, bool isExport,
+                             double marginPercent, double labelFontSize)
+    : bExtent_(bExtent)
+    , aExtent_(aExtent)
+    , hExtent_(hExtent)
+    , isDark_(isDark)
+    , isExport_(isExport)
+    , marginPercent_(marginPercent)
+    , labelFontSize_(labelFontSize)
+{
+}
+
+void Tank3DPainter::paint(QPainter &canvas, QSizeF size) const
+{
+    if (!isPositive(bExtent_) || !isPositive(aExtent_) || !isPositive(hExtent_))
+        return;
+    const TankDrawingPalette palette = TankDrawingPalette::of(isExport_, isDark_);
+    Tank3DPaintScene scene;
+    scene.context = Tank3DPaintContext::make(
+        &canvas, Tank3DProjection::fit(size, bExtent_, aExtent_, hExtent_, marginPercent_), palette);
+    scene.bExtent = bExtent_;
+    scene.aExtent = aExtent_;
+    scene.hExtent = hExtent_;
+    scene.xCuts = Tank3DPainterOffsets::getOffsets(bExtent_);
+    scene.yCuts = Tank3DPainterOffsets::getOffsets(aExtent_);
+    scene.zCuts = Tank3DPainterOffsets::getOffsets(hExtent_);
+
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    paintWallPanels(scene, Tank3DWallSide::right);
+    paintWallPanels(scene, Tank3DWallSide::left);
+    Tank3DPainterRoof::drawRoofPanels(scene.context, palette.roofFill, bExtent_, aExtent_, hExtent_);
+    paintDimensionLabels(scene, labelFontSize_);
+    canvas.restore();
+}
+
+} // namespace features::calculator

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSizeF>
+
+class QPainter;
+
+namespace features::calculator {
+
+// The isometric drawing of one tank: the two walls facing the viewer divided into module panels,
+// the roof divided into roof panels, and the markers "a", "b" and "h". It reads nothing but its
+// inputs, so the screen, the documents and the share image all draw the same picture.
+class Tank3DPainter {
+public:
+    Tank3DPainter(double bExtent, double aExtent, double hExtent, bool isDark, bool isExport,
+                  double marginPercent, double labelFontSize);
+
+    // Draws into a canvas of `size` pixels; paints no background. A tank without a positive
+    // size on every axis is no tank: nothing is drawn.
+    void paint(QPainter &canvas, QSizeF size) const;
+
+    double bExtent() const { return bExtent_; }
+    double aExtent() const { return aExtent_; }
+    double hExtent() const { return hExtent_; }
+
+private:
+    double bExtent_;
+    double aExtent_;
+    double hExtent_;
+    bool isDark_;
+    bool isExport_;
+    double marginPercent_;
+    double labelFontSize_;
+};
+
+} // namespace features::calculator

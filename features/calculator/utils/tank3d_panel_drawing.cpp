@@ -1,0 +1,377 @@
+#include "features/calculator/utils/tank3d_panel_drawing.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace features::calculator {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kStrokeWidth = 0.8;
+constexpr double kHoleRadiusPixels = 1.1;
+
+QColor withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(opacity);
+    return color;
+}
+
+QColor over(const QColor &base, const QColor &overlay, qreal opacity)
+{
+    const auto mix = [opacity](int b, int o) { return int(std::lround(b * (1 - opacity) + o * opacity)); };
+    return QColor(mix(base.red(), overlay.red()), mix(base.green(), overlay.green()),
+                  mix(base.blue(), overlay.blue()));
+}
+
+QPen strokePen(const QColor &color, qreal width)
+{
+    QPen pen(color, width);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+void fillAndStroke(QPainter &canvas, const QPolygonF &polygon, const QBrush &fill, const QPen &stroke)
+{
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(fill);
+    canvas.drawPolygon(polygon);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(stroke);
+    canvas.drawPolygon(polygon);
+}
+
+void strokePolygon(QPainter &canvas, const QPolygonF &polygon, const QPen &stroke)
+{
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(stroke);
+    canvas.drawPolygon(polygon);
+}
+
+// A cell-local point (u along the span, v upward) of a wall cell on the screen.
+QPointF localProject(const Tank3DPaintContext &context, const Tank3DWallCell &cell, double u, double v)
+{
+    if (cell.side == Tank3DWallSide::right)
+        return context.project(cell.spanStart + u, cell.planePosition, cell.heightStart + v);
+    return context.project(cell.planePosition, cell.spanStart + u, cell.heightStart + v);
+}
+
+// The gradient brush running from the top-left to the bottom-right of `box`.
+QBrush diagonalGradient(const QRectF &box, const QList<QPair<qreal, QColor>> &stops)
+{
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    for (const auto &[at, color] : stops)
+        gradient.setColorAt(at, color);
+    return QBrush(gradient);
+}
+
+// Everything a stamp's relief needs: the projections relative to the panel's lower start corner
+// and the shades of its wall.
+struct PanelDetailContext {
+    std::function<QPointF(double, double)> localProject;
+    std::function<QPointF(double, double)> patternProject;
+    Tank3DPanelShades shades;
+    double e = 1;
+    double span = 1;
+    double height = 1;
+};
+
+QPointF polar(const PanelDetailContext &detail, double radius, double angle)
+{
+    return detail.patternProject(radius * std::cos(angle), radius * std::sin(angle));
+}
+
+QPainterPath generateStarPath(const PanelDetailContext &detail, double r, double w, double c)
+{
+    const std::array<double, 4> theta{-3 * kPi / 4, -kPi / 4, kPi / 4, 3 * kPi / 4};
+    const auto point = [&](double radius, double angle) {
+        return std::array<double, 2>{radius * std::cos(angle), radius * std::sin(angle)};
+    };
+    const auto add = [](std::array<double, 2> a, std::array<double, 2> b) {
+        return std::array<double, 2>{a[0] + b[0], a[1] + b[1]};
+    };
+    const auto at = [&](std::array<double, 2> p) { return detail.patternProject(p[0], p[1]); };
+    const auto p1 = [&](double t) { return add(point(r, t), point(w, t - kPi / 3)); };
+    const double controlRadius = r - 0.08 * detail.e;
+
+    QPainterPath path;
+    path.moveTo(at(p1(theta[0])));
+    for (int i = 0; i < 4; ++i) {
+        const double t = theta[i];
+        const double next = theta[(i + 1) % 4];
+        path.lineTo(at(point(r + w, t)));
+        path.lineTo(at(add(point(r, t), point(w, t + kPi / 3))));
+        path.quadTo(at(point(controlRadius, t + kPi / 8)), at(point(c, t + kPi / 4)));
+        path.quadTo(at(point(controlRadius, next - kPi / 8)), at(p1(next)));
+    }
+    path.closeSubpath();
+    return path;
+}
+
+void drawPanelStarPattern(QPainter &canvas, const Tank3DPaintContext &context,
+                          const PanelDetailContext &detail)
+{
+    const double e = detail.e;
+    canvas.setPen(context.shadowPen);
+    canvas.setBrush(detail.shades.dark);
+    canvas.drawPath(generateStarPath(detail, 0.38 * e, 0.08 * e, 0.22 * e));
+    canvas.setPen(context.highlightPen);
+    canvas.setBrush(detail.shades.light);
+    canvas.drawPath(generateStarPath(detail, 0.35 * e, 0.055 * e, 0.19 * e));
+}
+
+QPolygonF circlePolyline(const PanelDetailContext &detail, double radius)
+{
+    QPolygonF points;
+    for (int i = 0; i <= 32; ++i)
+        points.append(polar(detail, radius, 2 * kPi * i / 32));
+    return points;
+}
+
+void drawMedallion(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
+{
+    const QPolygonF inner = circlePolyline(detail, 0.13 * detail.e);
+    QPainterPath innerPath;
+    innerPath.addPolygon(inner);
+    const QBrush fill = context.palette->flatMedallion
+                            ? QBrush(detail.shades.base)
+                            : diagonalGradient(innerPath.boundingRect(), {{0, detail.shades.bright},
+                                                                          {0.5, detail.shades.base},
+                                                                          {1, detail.shades.dark}});
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(fill);
+    canvas.drawPath(innerPath);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(context.shadowPen);
+    canvas.drawPolyline(inner);
+    canvas.setPen(context.highlightPen);
+    canvas.drawPolyline(circlePolyline(detail, 0.17 * detail.e));
+}
+
+void drawArcRibs(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
+{
+    const double r = 0.35 * detail.e;
+    const double q = 0.035 * detail.e;
+    const QPen groove = strokePen(withOpacity(detail.shades.deep, 0.15), kStrokeWidth);
+    for (const double centre : {-kPi / 2, 0.0, kPi / 2, kPi}) {
+        std::array<double, 11> angles{};
+        for (int i = 0; i <= 10; ++i)
+            angles[i] = centre - kPi / 12 + (kPi / 6) * i / 10;
+        QPolygonF band;
+        for (const double a : angles)
+            band.append(polar(detail, r - q / 2, a));
+        for (auto it = angles.rbegin(); it != angles.rend(); ++it)
+            band.append(polar(detail, r + q / 2, *it));
+        fillAndStroke(canvas, band, detail.shades.dark, context.shadowPen);
+
+        QPolygonF line;
+        for (const double a : angles)
+            line.append(polar(detail, r - 0.2 * q, a));
+        canvas.setPen(groove);
+        canvas.drawPolyline(line);
+    }
+}
+
+void drawHolesAlongEdge(QPainter &canvas, const PanelDetailContext &detail, int count,
+                        const std::function<std::array<double, 2>(double)> &along)
+{
+    for (const double t : tank3DHolePositions(count)) {
+        const auto [u, v] = along(t);
+        canvas.drawEllipse(detail.localProject(u, v), kHoleRadiusPixels, kHoleRadiusPixels);
+    }
+}
+
+void drawPanelEdgeHoles(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
+{
+    const double inset = detail.e * 0.05 * 0.5;
+    const double ps = detail.span;
+    const double ph = detail.height;
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(context.palette->softEdge);
+    const int spanHoles = tank3DHoleCountForEdgeLength(ps);
+    const int heightHoles = tank3DHoleCountForEdgeLength(ph);
+    drawHolesAlongEdge(canvas, detail, spanHoles, [&](double t) { return std::array<double, 2>{t * ps, inset}; });
+    drawHolesAlongEdge(canvas, detail, heightHoles, [&](double t) { return std::array<double, 2>{inset, t * ph}; });
+    drawHolesAlongEdge(canvas, detail, heightHoles,
+                       [&](double t) { return std::array<double, 2>{ps - inset, t * ph}; });
+}
+
+QPicture recordWallDetailPicture(const Tank3DPaintContext &context, const QColor &wallFill,
+                                 Tank3DWallSide side, double panelHeight, double panelSpan)
+{
+    const double mirror = side == Tank3DWallSide::right ? -1 : 1;
+    const double e = std::min(panelHeight, panelSpan);
+    const double k = kTank3DCos30;
+    const double s = context.scale();
+
+    PanelDetailContext detail;
+    detail.shades = Tank3DPanelShades::of(wallFill, *context.palette);
+    detail.e = e;
+    detail.span = panelSpan;
+    detail.height = panelHeight;
+    detail.localProject = [=](double u, double v) { return QPointF(mirror * u * k * s, u * 0.5 * s - v * s); };
+    detail.patternProject = [=](double u, double v) {
+        // Centred on the panel, in units of its smaller side, stretched to its span and height.
+        const double pu = panelSpan / 2 + u * panelSpan / e;
+        const double pv = panelHeight / 2 + v * panelHeight / e;
+        return QPointF(mirror * pu * k * s, pu * 0.5 * s - pv * s);
+    };
+
+    QPicture picture;
+    if (!(e > 0))
+        return picture;
+    QPainter canvas(&picture);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    Tank3DPaintContext stampContext = context;
+    stampContext.canvas = &canvas;
+    drawPanelStarPattern(canvas, stampContext, detail);
+    drawMedallion(canvas, stampContext, detail);
+    drawArcRibs(canvas, stampContext, detail);
+    drawPanelEdgeHoles(canvas, stampContext, detail);
+    canvas.end();
+    return picture;
+}
+
+} // namespace
+
+Tank3DPaintContext Tank3DPaintContext::make(QPainter *canvas, const Tank3DProjection &projection,
+                                            const TankDrawingPalette &palette)
+{
+    Tank3DPaintContext context;
+    context.canvas = canvas;
+    context.projection = projection;
+    context.palette = &palette;
+    context.edgePen = strokePen(palette.edge, palette.edgeWidth);
+    context.highlightPen = strokePen(withOpacity(Qt::white, palette.highlightOpacity), kStrokeWidth);
+    context.shadowPen = strokePen(withOpacity(Qt::black, palette.shadowOpacity), kStrokeWidth);
+    return context;
+}
+
+QPen Tank3DPaintContext::softEdgePen() const
+{
+    return strokePen(palette->softEdge, edgePen.widthF());
+}
+
+Tank3DPanelShades Tank3DPanelShades::of(const QColor &base, const TankDrawingPalette &palette)
+{
+    Tank3DPanelShades shades;
+    shades.base = base;
+    shades.deep = over(base, Qt::black, palette.deepShadeOpacity);
+    shades.bright = over(base, Qt::white, palette.brightShadeOpacity);
+    shades.light = over(base, Qt::white, palette.lightShadeOpacity);
+    shades.dark = over(base, Qt::black, palette.darkShadeOpacity);
+    return shades;
+}
+
+bool Tank3DPainterModularPanel::drawModularPanel(const Tank3DPaintContext &context, const QColor &wallFill,
+                                                 const Tank3DWallCell &cell)
+{
+    QPainter &canvas = *context.canvas;
+    const bool small = tank3DPanelIsSmall(cell.span, context.scale());
+    const auto &[p0, p1, p2, p3] = cell.corners;
+    fillAndStroke(canvas, QPolygonF{p0, p1, p2, p3}, wallFill, small ? context.softEdgePen() : context.edgePen);
+
+    const double span = cell.span;
+    const double height = cell.height;
+    const auto local = [&](double u, double v) { return localProject(context, cell, u, v); };
+    if (small) {
+        strokePolygon(canvas,
+                      QPolygonF{local(0.15 * span, 0.15 * height), local(0.85 * span, 0.15 * height),
+                                local(0.85 * span, 0.85 * height), local(0.15 * span, 0.85 * height)},
+                      context.shadowPen);
+        return false;
+    }
+
+    const double d = 0.05 * std::min(height, span);
+    const QPointF i0 = local(d, d);
+    const QPointF i1 = local(span - d, d);
+    const QPointF i2 = local(span - d, height - d);
+    const QPointF i3 = local(d, height - d);
+    const QPolygonF inner{i0, i1, i2, i3};
+    strokePolygon(canvas, inner, context.shadowPen);
+    strokePolygon(canvas, inner, context.highlightPen);
+
+    const QPolygonF lower{p0, p1, i1, i0};
+    const QPolygonF endSide{p1, p2, i2, i1};
+    const QPolygonF upper{p2, p3, i3, i2};
+    const QPolygonF startSide{p3, p0, i0, i3};
+    const Tank3DPanelShades shades = Tank3DPanelShades::of(wallFill, *context.palette);
+    const auto fill = [&canvas](const QPolygonF &slope, const QColor &color) {
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(color);
+        canvas.drawPolygon(slope);
+    };
+    // Both walls are lit alike on screen: the right wall's start side faces the viewer's right.
+    if (cell.side == Tank3DWallSide::right) {
+        fill(upper, shades.dark);
+        fill(startSide, shades.dark);
+        fill(lower, shades.bright);
+        fill(endSide, shades.light);
+    } else {
+        fill(upper, shades.dark);
+        fill(endSide, shades.dark);
+        fill(lower, shades.bright);
+        fill(startSide, shades.light);
+    }
+    strokePolygon(canvas, lower, context.highlightPen);
+    strokePolygon(canvas, endSide, context.highlightPen);
+    strokePolygon(canvas, startSide, context.shadowPen);
+    return true;
+}
+
+void Tank3DPainterRoof::drawRoofPanels(const Tank3DPaintContext &context, const QColor &roofFill,
+                                       double bExtent, double aExtent, double hExtent)
+{
+    QPainter &canvas = *context.canvas;
+    const QPen soft = context.softEdgePen();
+    const auto at = [&](double x, double y) { return context.project(x, y, hExtent); };
+    fillAndStroke(canvas, QPolygonF{at(0, 0), at(bExtent, 0), at(bExtent, aExtent), at(0, aExtent)},
+                  roofFill, soft);
+
+    const TankDrawingPalette &palette = *context.palette;
+    for (const QRectF &panel : tank3DRoofPanels(bExtent, aExtent)) {
+        const double x0 = panel.left();
+        const double x1 = panel.right();
+        const double y0 = panel.top();
+        const double y1 = panel.bottom();
+        const QPolygonF outline{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+        QBrush fill(roofFill);
+        if (!palette.flatRoofPanels) {
+            const QRectF box = QRectF(at(x0, y0), at(x1, y1)).normalized();
+            const auto &g = palette.roofPanelGradient;
+            fill = diagonalGradient(box, {{0, g[0]}, {0.4, g[1]}, {0.7, g[2]}, {1, g[3]}});
+        }
+        fillAndStroke(canvas, outline, fill, soft);
+    }
+}
+
+Tank3DWallDetailStamps Tank3DWallDetailStamps::build(const Tank3DPaintContext &context, const QColor &wallFill,
+                                                     Tank3DWallSide side, double trailingSpanSize,
+                                                     double trailingHeightSize)
+{
+    Tank3DWallDetailStamps stamps;
+    stamps.full = recordWallDetailPicture(context, wallFill, side, 1, 1);
+    stamps.trailingSpan = recordWallDetailPicture(context, wallFill, side, 1, trailingSpanSize);
+    stamps.trailingHeight = recordWallDetailPicture(context, wallFill, side, trailingHeightSize, 1);
+    stamps.trailingBoth = recordWallDetailPicture(context, wallFill, side, trailingHeightSize, trailingSpanSize);
+    return stamps;
+}
+
+const QPicture &Tank3DWallDetailStamps::forCell(bool lastSpanCell, bool lastHeightCell) const
+{
+    if (lastSpanCell && lastHeightCell)
+        return trailingBoth;
+    if (lastSpanCell)
+        return trailingSpan;
+    if (lastHeightCell)
+        return trailingHeight;
+    return full;
+}
+
+} // namespace features::calculator

@@ -1,0 +1,131 @@
+#include "features/calculator/widgets/tank3d_visualizer.h"
+
+#include "features/calculator/utils/tank3d_painter.h"
+#include "features/calculator/widgets/configurator_share_theme_scope.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QtConcurrent>
+
+#include <cmath>
+
+namespace features::calculator {
+
+Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExtent, QWidget *parent)
+    : QWidget(parent)
+    , extents_{bExtent, aExtent, hExtent}
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    bakeTimer_.setSingleShot(true);
+    bakeTimer_.setInterval(kBakeDelayMs);
+    connect(&bakeTimer_, &QTimer::timeout, this, &Tank3DVisualizer::bake);
+    connect(&bakeWatcher_, &QFutureWatcher<QImage>::finished, this, [this] {
+        const QImage baked = bakeWatcher_.result();
+        // A newer recording exists: this bitmap belongs to a picture no longer shown.
+        if (bakingGeneration_ == generation_) {
+            if (baked.isNull()) {
+                qDebug().noquote() << "Tank3DVisualizer: bake failed, keeping the vector picture";
+            } else {
+                image_ = baked;
+                update();
+            }
+        }
+        const bool stale = bakingGeneration_ != generation_;
+        Q_EMIT bakeFinished();
+        if (stale && !bakeTimer_.isActive())
+            bake();
+    });
+    VyrelThemeScope::followTheme(this, [this] { update(); });
+}
+
+void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent)
+{
+    extents_ = {bExtent, aExtent, hExtent};
+    update();
+}
+
+qreal Tank3DVisualizer::bakeRatio(qreal screenRatio)
+{
+    return std::min(screenRatio, kMaxBakeRatio);
+}
+
+void Tank3DVisualizer::paintEvent(QPaintEvent *)
+{
+    const QSizeF logical = size();
+    if (!(logical.width() > 0) || !(logical.height() > 0))
+        return;
+    syncPicture(logical, ConfiguratorShareThemeScope::isDarkOf(this));
+    QPainter canvas(this);
+    if (!image_.isNull()) {
+        // Low filtering: the bitmap is already at the screen's density.
+        canvas.drawImage(QRectF(QPointF(0, 0), logical), image_);
+    } else if (picture_) {
+        canvas.drawPicture(0, 0, *picture_);
+    }
+}
+
+void Tank3DVisualizer::syncPicture(QSizeF size, bool dark)
+{
+    if (picture_ && std::abs(lastSize_.width() - size.width()) <= 0.5
+        && std::abs(lastSize_.height() - size.height()) <= 0.5 && lastExtents_ == extents_
+        && lastMargin_ == kMarginPercent && lastDark_ == dark) {
+        return;
+    }
+    QPicture picture;
+    {
+        QPainter canvas(&picture);
+        Tank3DPainter(extents_[0], extents_[1], extents_[2], dark, false, kMarginPercent, kLabelFontSize)
+            .paint(canvas, size);
+    }
+    picture_ = std::move(picture);
+    image_ = QImage();
+    lastSize_ = size;
+    lastExtents_ = extents_;
+    lastMargin_ = kMarginPercent;
+    lastDark_ = dark;
+    ++generation_;
+    // Every change restarts the wait, so a run of quick changes bakes only the last one.
+    bakeTimer_.start(kBakeDelayMs);
+}
+
+void Tank3DVisualizer::runPendingBake()
+{
+    if (!bakeTimer_.isActive())
+        return;
+    bakeTimer_.stop();
+    bake();
+}
+
+void Tank3DVisualizer::bake()
+{
+    if (!picture_ || lastSize_.isEmpty())
+        return;
+    const qreal ratio = bakeRatio(screenRatioOverride_.value_or(devicePixelRatioF()));
+    const int width = int(std::lround(lastSize_.width() * ratio));
+    const int height = int(std::lround(lastSize_.height() * ratio));
+    if (width <= 0 || height <= 0)
+        return;
+    // One bake at a time; a newer picture is baked when the running bake is done.
+    if (bakeWatcher_.isRunning())
+        return;
+    // The worker replays its own copy: a picture's playback moves its read position.
+    QPicture copy;
+    copy.setData(picture_->data(), picture_->size());
+    bakingGeneration_ = generation_;
+    bakeWatcher_.setFuture(QtConcurrent::run([copy = std::move(copy), width, height, ratio]() mutable {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return image;
+        image.fill(Qt::transparent);
+        QPainter canvas(&image);
+        canvas.scale(ratio, ratio);
+        canvas.drawPicture(0, 0, copy);
+        canvas.end();
+        image.setDevicePixelRatio(ratio);
+        return image;
+    }));
+}
+
+} // namespace features::calculator

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QPicture>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+
+namespace features::calculator {
+
+// The on-screen tank drawing. The drawing is recorded into a picture when the size, the tank or
+// the theme changes and replayed on every paint; after 180 ms without a further change the
+// picture is baked into a bitmap at the screen's density (at most 3) on a worker, and the bitmap
+// is shown instead. A bake that finishes after a newer recording is thrown away.
+class Tank3DVisualizer : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kBakeDelayMs = 180;
+    static constexpr qreal kMaxBakeRatio = 3.0;
+    static constexpr double kMarginPercent = 0.05;
+    static constexpr double kLabelFontSize = 12;
+
+    Tank3DVisualizer(double bExtent, double aExtent, double hExtent, QWidget *parent = nullptr);
+
+    void setExtents(double bExtent, double aExtent, double hExtent);
+
+    // The ratio a bitmap is baked at on a screen of `screenRatio`.
+    static qreal bakeRatio(qreal screenRatio);
+
+    // For tests: the recording state and the bake, driven by hand instead of by the clock.
+    int generation() const { return generation_; }
+    bool hasPicture() const { return picture_.has_value(); }
+    const QImage &bakedImage() const { return image_; }
+    bool isBakePending() const { return bakeTimer_.isActive(); }
+    bool isBakeRunning() const { return bakeWatcher_.isRunning(); }
+    // Runs a pending bake now (the timer is stopped).
+    void runPendingBake();
+    void setScreenRatioForTesting(qreal ratio) { screenRatioOverride_ = ratio; }
+
+Q_SIGNALS:
+    // A bake finished (installed or discarded).
+    void bakeFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void syncPicture(QSizeF size, bool dark);
+    void bake();
+
+    std::array<double, 3> extents_;
+    std::optional<QPicture> picture_;
+    QImage image_;
+    QSizeF lastSize_;
+    std::array<double, 3> lastExtents_{};
+    double lastMargin_ = 0;
+    bool lastDark_ = false;
+    int generation_ = 0;
+    int bakingGeneration_ = 0;
+    QTimer bakeTimer_;
+    QFutureWatcher<QImage> bakeWatcher_;
+    std::optional<qreal> screenRatioOverride_;
+};
+
+} // namespace features::calculator
