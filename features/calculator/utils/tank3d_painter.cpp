@@ -22,14 +22,6 @@ struct Tank3DPaintScene {
     QList<double> zCuts;
 };
 
-void stampWallDetail(QPainter &canvas, const QPointF &origin, const QPicture &stamp)
-{
-    canvas.save();
-    canvas.translate(origin);
-    canvas.drawPicture(0, 0, stamp);
-    canvas.restore();
-}
-
 // One wall: panels column by column from the span's start, each column from the floor up.
 void paintWallPanels(const Tank3DPaintScene &scene, Tank3DWallSide side)
 {
@@ -62,7 +54,7 @@ void paintWallPanels(const Tank3DPaintScene &scene, Tank3DWallSide side)
                 continue;
             const bool lastSpan = i + 2 == spanCuts.size();
             const bool lastHeight = j + 2 == scene.zCuts.size();
-            stampWallDetail(*context.canvas, cell.corners[0], stamps.forCell(lastSpan, lastHeight));
+            stamps.forCell(lastSpan, lastHeight).paint(*context.canvas, cell.corners[0]);
         }
     }
 }

@@ -114,18 +114,6 @@ QPainterPath generateStarPath(const PanelDetailContext &detail, double r, double
     return path;
 }
 
-void drawPanelStarPattern(QPainter &canvas, const Tank3DPaintContext &context,
-                          const PanelDetailContext &detail)
-{
-    const double e = detail.e;
-    canvas.setPen(context.shadowPen);
-    canvas.setBrush(detail.shades.dark);
-    canvas.drawPath(generateStarPath(detail, 0.38 * e, 0.08 * e, 0.22 * e));
-    canvas.setPen(context.highlightPen);
-    canvas.setBrush(detail.shades.light);
-    canvas.drawPath(generateStarPath(detail, 0.35 * e, 0.055 * e, 0.19 * e));
-}
-
 QPolygonF circlePolyline(const PanelDetailContext &detail, double radius)
 {
     QPolygonF points;
@@ -134,108 +122,13 @@ QPolygonF circlePolyline(const PanelDetailContext &detail, double radius)
     return points;
 }
 
-void drawMedallion(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
-{
-    const QPolygonF inner = circlePolyline(detail, 0.13 * detail.e);
-    QPainterPath innerPath;
-    innerPath.addPolygon(inner);
-    const QBrush fill = context.palette->flatMedallion
-                            ? QBrush(detail.shades.base)
-                            : diagonalGradient(innerPath.boundingRect(), {{0, detail.shades.bright},
-                                                                          {0.5, detail.shades.base},
-                                                                          {1, detail.shades.dark}});
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(fill);
-    canvas.drawPath(innerPath);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(context.shadowPen);
-    canvas.drawPolyline(inner);
-    canvas.setPen(context.highlightPen);
-    canvas.drawPolyline(circlePolyline(detail, 0.17 * detail.e));
-}
-
-void drawArcRibs(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
-{
-    const double r = 0.35 * detail.e;
-    const double q = 0.035 * detail.e;
-    const QPen groove = strokePen(withOpacity(detail.shades.deep, 0.15), kStrokeWidth);
-    for (const double centre : {-kPi / 2, 0.0, kPi / 2, kPi}) {
-        std::array<double, 11> angles{};
-        for (int i = 0; i <= 10; ++i)
-            angles[i] = centre - kPi / 12 + (kPi / 6) * i / 10;
-        QPolygonF band;
-        for (const double a : angles)
-            band.append(polar(detail, r - q / 2, a));
-        for (auto it = angles.rbegin(); it != angles.rend(); ++it)
-            band.append(polar(detail, r + q / 2, *it));
-        fillAndStroke(canvas, band, detail.shades.dark, context.shadowPen);
-
-        QPolygonF line;
-        for (const double a : angles)
-            line.append(polar(detail, r - 0.2 * q, a));
-        canvas.setPen(groove);
-        canvas.drawPolyline(line);
-    }
-}
-
-void drawHolesAlongEdge(QPainter &canvas, const PanelDetailContext &detail, int count,
-                        const std::function<std::array<double, 2>(double)> &along)
+void appendHolesAlongEdge(std::vector<QPointF> &holes, const PanelDetailContext &detail, int count,
+                          const std::function<std::array<double, 2>(double)> &along)
 {
     for (const double t : tank3DHolePositions(count)) {
         const auto [u, v] = along(t);
-        canvas.drawEllipse(detail.localProject(u, v), kHoleRadiusPixels, kHoleRadiusPixels);
+        holes.push_back(detail.localProject(u, v));
     }
-}
-
-void drawPanelEdgeHoles(QPainter &canvas, const Tank3DPaintContext &context, const PanelDetailContext &detail)
-{
-    const double inset = detail.e * 0.05 * 0.5;
-    const double ps = detail.span;
-    const double ph = detail.height;
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(context.palette->softEdge);
-    const int spanHoles = tank3DHoleCountForEdgeLength(ps);
-    const int heightHoles = tank3DHoleCountForEdgeLength(ph);
-    drawHolesAlongEdge(canvas, detail, spanHoles, [&](double t) { return std::array<double, 2>{t * ps, inset}; });
-    drawHolesAlongEdge(canvas, detail, heightHoles, [&](double t) { return std::array<double, 2>{inset, t * ph}; });
-    drawHolesAlongEdge(canvas, detail, heightHoles,
-                       [&](double t) { return std::array<double, 2>{ps - inset, t * ph}; });
-}
-
-QPicture recordWallDetailPicture(const Tank3DPaintContext &context, const QColor &wallFill,
-                                 Tank3DWallSide side, double panelHeight, double panelSpan)
-{
-    const double mirror = side == Tank3DWallSide::right ? -1 : 1;
-    const double e = std::min(panelHeight, panelSpan);
-    const double k = kTank3DCos30;
-    const double s = context.scale();
-
-    PanelDetailContext detail;
-    detail.shades = Tank3DPanelShades::of(wallFill, *context.palette);
-    detail.e = e;
-    detail.span = panelSpan;
-    detail.height = panelHeight;
-    detail.localProject = [=](double u, double v) { return QPointF(mirror * u * k * s, u * 0.5 * s - v * s); };
-    detail.patternProject = [=](double u, double v) {
-        // Centred on the panel, in units of its smaller side, stretched to its span and height.
-        const double pu = panelSpan / 2 + u * panelSpan / e;
-        const double pv = panelHeight / 2 + v * panelHeight / e;
-        return QPointF(mirror * pu * k * s, pu * 0.5 * s - pv * s);
-    };
-
-    QPicture picture;
-    if (!(e > 0))
-        return picture;
-    QPainter canvas(&picture);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    Tank3DPaintContext stampContext = context;
-    stampContext.canvas = &canvas;
-    drawPanelStarPattern(canvas, stampContext, detail);
-    drawMedallion(canvas, stampContext, detail);
-    drawArcRibs(canvas, stampContext, detail);
-    drawPanelEdgeHoles(canvas, stampContext, detail);
-    canvas.end();
-    return picture;
 }
 
 } // namespace
@@ -351,19 +244,131 @@ void Tank3DPainterRoof::drawRoofPanels(const Tank3DPaintContext &context, const 
     }
 }
 
+Tank3DWallDetailStamp Tank3DWallDetailStamp::build(const Tank3DPaintContext &context, const QColor &wallFill,
+                                                   Tank3DWallSide side, double panelHeight, double panelSpan)
+{
+    const double mirror = side == Tank3DWallSide::right ? -1 : 1;
+    const double e = std::min(panelHeight, panelSpan);
+    const double k = kTank3DCos30;
+    const double s = context.scale();
+
+    Tank3DWallDetailStamp stamp;
+    if (!(e > 0))
+        return stamp;
+
+    PanelDetailContext detail;
+    detail.shades = Tank3DPanelShades::of(wallFill, *context.palette);
+    detail.e = e;
+    detail.span = panelSpan;
+    detail.height = panelHeight;
+    detail.localProject = [=](double u, double v) { return QPointF(mirror * u * k * s, u * 0.5 * s - v * s); };
+    detail.patternProject = [=](double u, double v) {
+        // Centred on the panel, in units of its smaller side, stretched to its span and height.
+        const double pu = panelSpan / 2 + u * panelSpan / e;
+        const double pv = panelHeight / 2 + v * panelHeight / e;
+        return QPointF(mirror * pu * k * s, pu * 0.5 * s - pv * s);
+    };
+    const Tank3DPanelShades &shades = detail.shades;
+
+    stamp.empty_ = false;
+    stamp.shadowPen_ = context.shadowPen;
+    stamp.highlightPen_ = context.highlightPen;
+    stamp.groovePen_ = strokePen(withOpacity(shades.deep, 0.15), kStrokeWidth);
+    stamp.starDark_ = shades.dark;
+    stamp.starLight_ = shades.light;
+    stamp.ribFill_ = shades.dark;
+    stamp.holeFill_ = context.palette->softEdge;
+
+    stamp.outerStar_ = generateStarPath(detail, 0.38 * e, 0.08 * e, 0.22 * e);
+    stamp.innerStar_ = generateStarPath(detail, 0.35 * e, 0.055 * e, 0.19 * e);
+
+    stamp.medallionRim_ = circlePolyline(detail, 0.13 * e);
+    stamp.medallion_.addPolygon(stamp.medallionRim_);
+    stamp.medallionFill_ = context.palette->flatMedallion
+                               ? QBrush(shades.base)
+                               : diagonalGradient(stamp.medallion_.boundingRect(),
+                                                  {{0, shades.bright}, {0.5, shades.base}, {1, shades.dark}});
+    stamp.medallionHalo_ = circlePolyline(detail, 0.17 * e);
+
+    const double r = 0.35 * e;
+    const double q = 0.035 * e;
+    const std::array<double, 4> ribCentres{-kPi / 2, 0.0, kPi / 2, kPi};
+    for (std::size_t rib = 0; rib < ribCentres.size(); ++rib) {
+        std::array<double, 11> angles{};
+        for (int i = 0; i <= 10; ++i)
+            angles[i] = ribCentres[rib] - kPi / 12 + (kPi / 6) * i / 10;
+        QPolygonF &band = stamp.ribBands_[rib];
+        for (const double a : angles)
+            band.append(polar(detail, r - q / 2, a));
+        for (auto it = angles.rbegin(); it != angles.rend(); ++it)
+            band.append(polar(detail, r + q / 2, *it));
+        for (const double a : angles)
+            stamp.ribGrooves_[rib].append(polar(detail, r - 0.2 * q, a));
+    }
+
+    const double inset = e * 0.05 * 0.5;
+    const int spanHoles = tank3DHoleCountForEdgeLength(panelSpan);
+    const int heightHoles = tank3DHoleCountForEdgeLength(panelHeight);
+    appendHolesAlongEdge(stamp.holes_, detail, spanHoles,
+                         [&](double t) { return std::array<double, 2>{t * panelSpan, inset}; });
+    appendHolesAlongEdge(stamp.holes_, detail, heightHoles,
+                         [&](double t) { return std::array<double, 2>{inset, t * panelHeight}; });
+    appendHolesAlongEdge(stamp.holes_, detail, heightHoles,
+                         [&](double t) { return std::array<double, 2>{panelSpan - inset, t * panelHeight}; });
+    return stamp;
+}
+
+void Tank3DWallDetailStamp::paint(QPainter &canvas, const QPointF &origin) const
+{
+    if (empty_)
+        return;
+    const QTransform unshifted = canvas.transform();
+    canvas.translate(origin);
+
+    canvas.setPen(shadowPen_);
+    canvas.setBrush(starDark_);
+    canvas.drawPath(outerStar_);
+    canvas.setPen(highlightPen_);
+    canvas.setBrush(starLight_);
+    canvas.drawPath(innerStar_);
+
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(medallionFill_);
+    canvas.drawPath(medallion_);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(shadowPen_);
+    canvas.drawPolyline(medallionRim_);
+    canvas.setPen(highlightPen_);
+    canvas.drawPolyline(medallionHalo_);
+
+    for (std::size_t rib = 0; rib < ribBands_.size(); ++rib) {
+        fillAndStroke(canvas, ribBands_[rib], ribFill_, shadowPen_);
+        canvas.setPen(groovePen_);
+        canvas.drawPolyline(ribGrooves_[rib]);
+    }
+
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(holeFill_);
+    for (const QPointF &hole : holes_)
+        canvas.drawEllipse(hole, kHoleRadiusPixels, kHoleRadiusPixels);
+
+    canvas.setTransform(unshifted);
+}
+
 Tank3DWallDetailStamps Tank3DWallDetailStamps::build(const Tank3DPaintContext &context, const QColor &wallFill,
                                                      Tank3DWallSide side, double trailingSpanSize,
                                                      double trailingHeightSize)
 {
     Tank3DWallDetailStamps stamps;
-    stamps.full = recordWallDetailPicture(context, wallFill, side, 1, 1);
-    stamps.trailingSpan = recordWallDetailPicture(context, wallFill, side, 1, trailingSpanSize);
-    stamps.trailingHeight = recordWallDetailPicture(context, wallFill, side, trailingHeightSize, 1);
-    stamps.trailingBoth = recordWallDetailPicture(context, wallFill, side, trailingHeightSize, trailingSpanSize);
+    stamps.full = Tank3DWallDetailStamp::build(context, wallFill, side, 1, 1);
+    stamps.trailingSpan = Tank3DWallDetailStamp::build(context, wallFill, side, 1, trailingSpanSize);
+    stamps.trailingHeight = Tank3DWallDetailStamp::build(context, wallFill, side, trailingHeightSize, 1);
+    stamps.trailingBoth =
+        Tank3DWallDetailStamp::build(context, wallFill, side, trailingHeightSize, trailingSpanSize);
     return stamps;
 }
 
-const QPicture &Tank3DWallDetailStamps::forCell(bool lastSpanCell, bool lastHeightCell) const
+const Tank3DWallDetailStamp &Tank3DWallDetailStamps::forCell(bool lastSpanCell, bool lastHeightCell) const
 {
     if (lastSpanCell && lastHeightCell)
         return trailingBoth;

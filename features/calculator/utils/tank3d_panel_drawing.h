@@ -5,10 +5,11 @@
 
 #include <QColor>
 #include <QPen>
-#include <QPicture>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -71,18 +72,46 @@ public:
                                double bExtent, double aExtent, double hExtent);
 };
 
-// A wall's panel relief (star, medallion, ribs, bolt holes), recorded once per paint for the four
-// cell shapes a wall can have and replayed at each full panel's lower start corner.
+// One wall panel's relief (star, medallion, ribs, bolt holes), built relative to the panel's lower
+// start corner so that every panel of the same size draws it translated.
+class Tank3DWallDetailStamp {
+public:
+    static Tank3DWallDetailStamp build(const Tank3DPaintContext &context, const QColor &wallFill,
+                                       Tank3DWallSide side, double panelHeight, double panelSpan);
+    void paint(QPainter &canvas, const QPointF &origin) const;
+
+private:
+    bool empty_ = true;
+    QPen shadowPen_;
+    QPen highlightPen_;
+    QPen groovePen_;
+    QColor starDark_;
+    QColor starLight_;
+    QColor ribFill_;
+    QBrush medallionFill_;
+    QColor holeFill_;
+    QPainterPath outerStar_;
+    QPainterPath innerStar_;
+    QPainterPath medallion_;
+    QPolygonF medallionRim_;
+    QPolygonF medallionHalo_;
+    std::array<QPolygonF, 4> ribBands_;
+    std::array<QPolygonF, 4> ribGrooves_;
+    std::vector<QPointF> holes_;
+};
+
+// The four panel shapes a wall can have: whole, and shortened by a trailing half module along its
+// span, its height or both.
 struct Tank3DWallDetailStamps {
-    QPicture full;
-    QPicture trailingSpan;
-    QPicture trailingHeight;
-    QPicture trailingBoth;
+    Tank3DWallDetailStamp full;
+    Tank3DWallDetailStamp trailingSpan;
+    Tank3DWallDetailStamp trailingHeight;
+    Tank3DWallDetailStamp trailingBoth;
 
     static Tank3DWallDetailStamps build(const Tank3DPaintContext &context, const QColor &wallFill,
                                         Tank3DWallSide side, double trailingSpanSize,
                                         double trailingHeightSize);
-    const QPicture &forCell(bool lastSpanCell, bool lastHeightCell) const;
+    const Tank3DWallDetailStamp &forCell(bool lastSpanCell, bool lastHeightCell) const;
 };
 
 } // namespace features::calculator
