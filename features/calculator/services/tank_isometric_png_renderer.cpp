@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QtConcurrent>
 
@@ -12,10 +13,20 @@
 
 namespace features::calculator {
 
+namespace {
+
+// Qt spreads the PNG compression ratio 0..100 over zlib's levels 0..9; 15 is level 1, the fastest
+// that still compresses. The pictures grow by a few per cent, their encoding takes half the time,
+// and PNG being lossless, the pixels stay the same.
+constexpr int kFastestDeflate = 15;
+
+} // namespace
+
 QByteArray TankIsometricPngRenderer::renderNow(double hExtent, double aExtent, double bExtent,
                                                const Options &options)
 {
-    QImage image(options.renderWidth, options.renderHeight, QImage::Format_ARGB32_Premultiplied);
+    // The picture lies on opaque white, so it is encoded without an alpha channel.
+    QImage image(options.renderWidth, options.renderHeight, QImage::Format_RGB32);
     QByteArray bytes;
     if (!image.isNull()) {
         image.fill(Qt::white);
@@ -25,7 +36,9 @@ QByteArray TankIsometricPngRenderer::renderNow(double hExtent, double aExtent, d
         canvas.end();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(kFastestDeflate);
+        writer.write(image);
     }
     if (bytes.isEmpty())
         throw CalculatorStateError("Failed to encode isometric PNG");
