@@ -37,14 +37,33 @@ QPen strokePen(const QColor &color, qreal width)
     return pen;
 }
 
+// Qt rasterises a closed outline wider than a pixel as one filled ring, several times dearer than
+// its sides drawn as separate lines; with flat ends the lines differ from the ring's bevelled
+// corners by a fraction of a pixel only.
+void strokeOutline(QPainter &canvas, const QPolygonF &polygon, const QPen &stroke)
+{
+    canvas.setBrush(Qt::NoBrush);
+    if (stroke.widthF() <= 1 || polygon.size() > 8) {
+        canvas.setPen(stroke);
+        canvas.drawPolygon(polygon);
+        return;
+    }
+    QPen flat = stroke;
+    flat.setCapStyle(Qt::FlatCap);
+    canvas.setPen(flat);
+    std::array<QLineF, 8> sides{};
+    const qsizetype n = polygon.size();
+    for (qsizetype i = 0; i < n; ++i)
+        sides[i] = QLineF(polygon.at(i), polygon.at((i + 1) % n));
+    canvas.drawLines(sides.data(), int(n));
+}
+
 void fillAndStroke(QPainter &canvas, const QPolygonF &polygon, const QBrush &fill, const QPen &stroke)
 {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(fill);
     canvas.drawPolygon(polygon);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(stroke);
-    canvas.drawPolygon(polygon);
+    strokeOutline(canvas, polygon, stroke);
 }
 
 void strokePolygon(QPainter &canvas, const QPolygonF &polygon, const QPen &stroke)
