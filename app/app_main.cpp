@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/app_wiring.h"
 #include "app/splash/splash_route.h"
 #include "app/widgets/app_error_dialog.h"
@@ -16,6 +17,8 @@
 #include <QtGlobal>
 
 #include <exception>
+
+namespace app {
 
 namespace {
 
@@ -64,3 +67,5 @@ extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
         [] { return tankConfigController().loadPersistedPreferences(); });
     runKorvaline(engine);
 }
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/app_wiring.h"
 
 #include "app/widgets/app_update_available_dialog.h"
@@ -33,6 +34,8 @@
 
 #include <exception>
 #include <utility>
+
+namespace app {
 
 namespace {
 
@@ -199,3 +202,5 @@ void installAppWiring()
     installErrorSessionState();
     installLegacyMigration();
 }
+
+} // namespace app

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/app_namespace.h"
 #include "core/models/connectivity_check_result.h"
 
 #include <QString>
 
 #include <variant>
+
+namespace app {
 
 // The screen a boot pass sends the user to, replacing the splash.
 enum class SplashDestinationKind {
@@ -47,3 +50,5 @@ struct SplashBootDatabaseUnusable {
 
 // The outcome of one boot pass.
 using SplashBootResult = std::variant<SplashBootDestination, SplashBootConnectivityBlocked, SplashBootDatabaseUnusable>;
+
+} // namespace app

@@ -1,4 +1,7 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_connectivity_display.h"
+
+namespace app {
 
 std::optional<QString> SplashConnectivityDisplay::messageKeyFor(const ConnectivityCheckResult &result)
 {
@@ -17,3 +20,5 @@ std::optional<QString> SplashConnectivityDisplay::messageKeyFor(const Connectivi
     }
     return std::nullopt;
 }
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_connectivity_notice.h"
 
 #include "app/splash/splash_constants.h"
@@ -7,6 +8,8 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace app {
 
 SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bool isRetrying,
                                                    std::function<void()> onRetry, QWidget *parent)
@@ -40,3 +43,5 @@ SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bo
     column->addSpacing(SplashConstants::kNoticeMessageButtonGap);
     column->addWidget(retry_, 0, Qt::AlignHCenter);
 }
+
+} // namespace app

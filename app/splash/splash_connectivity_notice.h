@@ -1,11 +1,16 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
 
-class ConnectivityRetryButton;
 class QLabel;
+
+namespace app {
+
+class ConnectivityRetryButton;
 
 // What the splash shows when the start-up check failed for good: a short explanation and the
 // retry button (without a spinner of its own: the splash shows its indicator while retrying).
@@ -25,3 +30,5 @@ private:
     QLabel *message_;
     ConnectivityRetryButton *retry_;
 };
+
+} // namespace app

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QColor>
+
+namespace app {
 
 // Fixed looks and timings of the splash screen.
 class SplashConstants {
@@ -15,3 +19,5 @@ public:
     static constexpr qreal kStatusPointSize = 12;
     static constexpr qreal kNoticePointSize = 12;
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_controller.h"
 
 #include "core/firebase/firebase_bootstrap.h"
@@ -16,6 +17,8 @@
 
 #include <exception>
 #include <optional>
+
+namespace app {
 
 namespace {
 
@@ -152,3 +155,5 @@ QCoro::Task<SplashBootResult> SplashController::resolveBootResult()
         co_return SplashBootDestination::loginPage();
     co_return SplashBootDestination::appShellPage();
 }
+
+} // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_namespace.h"
 #include "app/splash/splash_boot_result.h"
 
 #include <QCoroTask>
@@ -8,6 +9,8 @@
 
 #include <chrono>
 #include <functional>
+
+namespace app {
 
 // The splash's work: checks the connection, starts the authentication, binds the controllers
 // the first screens need and decides where the launch goes. Its one observable value is the
@@ -46,3 +49,5 @@ private:
 
     QString statusKey_ = QStringLiteral("splash_status_checking_connectivity");
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_database_notice.h"
 
 #include "app/splash/splash_constants.h"
@@ -6,6 +7,8 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace app {
 
 SplashDatabaseNotice::SplashDatabaseNotice(const QString &messageKey, const QString &file, QWidget *parent)
     : QWidget(parent)
@@ -36,3 +39,5 @@ SplashDatabaseNotice::SplashDatabaseNotice(const QString &messageKey, const QStr
     column->setSpacing(0);
     column->addWidget(message_);
 }
+
+} // namespace app

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QWidget>
 
 class QLabel;
+
+namespace app {
 
 // What the splash shows when the database cannot be used: the reason, naming the file. There
 // is no retry: the back end is brought up once per run, so the user mends the cause (mounts the
@@ -20,3 +24,5 @@ private:
     QString messageKey_;
     QLabel *message_;
 };
+
+} // namespace app

@@ -1,6 +1,12 @@
 #pragma once
+#include "app/app_namespace.h"
 
-class AppRoute;
+
+namespace ui { class AppRoute; }
+
+namespace app {
 
 // The home route of every launch.
 AppRoute *makeSplashRoute();
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_screen.h"
 
 #include "app/splash/splash_connectivity_display.h"
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+
+namespace app {
 
 namespace {
 
@@ -278,3 +281,5 @@ void SplashScreen::replaceWith(const SplashBootDestination &destination)
     navigator->removeRoute(own);
     navigator->push(next, false);
 }
+
+} // namespace app

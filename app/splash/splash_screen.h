@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_namespace.h"
 #include "app/splash/splash_boot_result.h"
 #include "app/splash/splash_connectivity_notice.h"
 #include "app/splash/splash_database_notice.h"
@@ -12,6 +13,8 @@
 #include <QWidget>
 
 #include <optional>
+
+namespace app {
 
 // The first screen of every launch: the brand, the product name and, while the boot passes
 // run, a progress indicator over the status line; when the back end stays out of reach, a short
@@ -64,3 +67,5 @@ private:
     QPointer<SplashDatabaseNotice> databaseNotice_;
     QWidget *inputShield_;
 };
+
+} // namespace app

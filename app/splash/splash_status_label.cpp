@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/splash/splash_status_label.h"
 
 #include "app/splash/splash_constants.h"
@@ -5,6 +6,8 @@
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace app {
 
 SplashStatusLabel::SplashStatusLabel(QWidget *parent)
     : QLabel(parent)
@@ -29,3 +32,5 @@ void SplashStatusLabel::refresh()
     statusKey_ = SplashController::instance().statusKey();
     setText(LabelTranslation::translate(statusKey_));
 }
+
+} // namespace app

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QLabel>
+
+namespace app {
 
 // The splash's status line: follows the splash controller's status key.
 class SplashStatusLabel : public QLabel {
@@ -16,3 +20,5 @@ private:
 
     QString statusKey_;
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/app_error_dialog.h"
 
 #include "common/widgets/app_primary_button.h"
@@ -20,6 +21,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace app {
 
 namespace {
 
@@ -119,3 +122,5 @@ void AppErrorDialog::installAsErrorPresenter()
         co_await showing;
     });
 }
+
+} // namespace app

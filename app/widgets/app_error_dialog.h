@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 class QWidget;
-class VyrelDialogRoute;
+
+namespace common { class VyrelDialogRoute; }
+
+namespace app {
 
 // The dialog that shows an unexpected error: the title, the error text (selectable, scrolling
 // when long), a button that copies the text and one that closes the dialog. Only the buttons
@@ -19,3 +24,5 @@ public:
     // The dialog's contents (exposed for screenshots and tests).
     static QWidget *buildBody(VyrelDialogRoute *route, const QString &message);
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/app_update_available_dialog.h"
 
 #include "common/widgets/app_primary_button.h"
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace app {
 
 namespace {
 
@@ -166,3 +169,5 @@ QCoro::Task<bool> AppUpdateAvailableDialog::show(QWidget *context, QString recom
     co_await dismissing;
     co_return false;
 }
+
+} // namespace app

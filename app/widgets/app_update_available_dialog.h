@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 class QWidget;
-class VyrelDialogRoute;
+
+namespace common { class VyrelDialogRoute; }
+
+namespace app {
 
 // Offers an update to a recommended version: what is new, the running and the offered version,
 // "Update" and "Cancel". Closing it without an update records the version as dismissed.
@@ -15,3 +20,5 @@ public:
 
     static QWidget *buildBody(VyrelDialogRoute *route, const QString &recommendedVersion);
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/app_update_required_dialog.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
@@ -9,6 +10,8 @@
 #include <QCoroFuture>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace app {
 
 QWidget *AppUpdateRequiredDialog::buildBody(VyrelDialogRoute *)
 {
@@ -41,3 +44,5 @@ QCoro::Task<void> AppUpdateRequiredDialog::show(QWidget *context)
     QFuture<QVariant> closed = navigator->push(new VyrelDialogRoute(&AppUpdateRequiredDialog::buildBody, false));
     co_await closed;
 }
+
+} // namespace app

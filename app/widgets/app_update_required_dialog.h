@@ -1,9 +1,14 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QCoroTask>
 
 class QWidget;
-class VyrelDialogRoute;
+
+namespace common { class VyrelDialogRoute; }
+
+namespace app {
 
 // Blocks a user whose application is older than the tenant's minimum version: one line asking
 // for an update, no buttons, no way out by tapping beside it or going back.
@@ -14,3 +19,5 @@ public:
 
     static QWidget *buildBody(VyrelDialogRoute *route);
 };
+
+} // namespace app

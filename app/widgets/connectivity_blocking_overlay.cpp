@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/connectivity_blocking_overlay.h"
 
 #include "app/widgets/connectivity_retry_button.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace app {
 
 ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent)
@@ -126,3 +129,5 @@ bool ConnectivityBlockingOverlay::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+} // namespace app

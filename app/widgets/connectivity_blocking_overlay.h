@@ -1,12 +1,18 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
 
-class AppDuziva;
-class ConnectivityRetryButton;
 class QLabel;
+
+namespace ui { class AppDuziva; }
+
+namespace app {
+
+class ConnectivityRetryButton;
 
 // The full-window screen shown while the back end cannot be reached: an icon, what is wrong,
 // what to do, and "Try Again".
@@ -38,3 +44,5 @@ private:
     QLabel *message_;
     ConnectivityRetryButton *retry_;
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/connectivity_gate.h"
 
 #include "app/widgets/connectivity_blocking_overlay.h"
@@ -8,6 +9,8 @@
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
+
+namespace app {
 
 ConnectivityGate *ConnectivityGate::attach(AppNavigator *navigator)
 {
@@ -67,3 +70,5 @@ bool ConnectivityGate::event(QEvent *event)
     }
     return AppOverlayEntry::event(event);
 }
+
+} // namespace app

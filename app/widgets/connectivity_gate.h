@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/app_namespace.h"
 #include "ui/navigation/app_overlay_entry.h"
 
 #include <QPointer>
 
-class AppNavigator;
+namespace ui { class AppNavigator; }
+
+namespace app {
+
 class ConnectivityBlockingOverlay;
 
 // Lies over every route of the application's navigator and, while the back end is blocked (and
@@ -29,3 +33,5 @@ private:
 
     ConnectivityBlockingOverlay *overlay_;
 };
+
+} // namespace app

@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/connectivity_retry_button.h"
 
 #include "app/widgets/connectivity_retry_indicator.h"
@@ -7,6 +8,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
+
+namespace app {
 
 ConnectivityRetryButton::ConnectivityRetryButton(bool isChecking, std::function<void()> onRetry,
                                                  bool showIndicatorWhileChecking, QWidget *parent)
@@ -36,3 +39,5 @@ void ConnectivityRetryButton::setChecking(bool isChecking)
     // A button without a press action is the kit's disabled button.
     button_->setOnPressed(isChecking ? std::function<void()>() : onRetry_);
 }
+
+} // namespace app

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
 
-class AppPrimaryButton;
+namespace common { class AppPrimaryButton; }
+
+namespace app {
+
 class ConnectivityRetryIndicator;
 
 // "Try Again": the primary button that runs a connectivity check. While a check runs it is
@@ -26,3 +31,5 @@ private:
     AppPrimaryButton *button_;
     ConnectivityRetryIndicator *indicator_;
 };
+
+} // namespace app

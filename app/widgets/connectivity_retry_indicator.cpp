@@ -1,3 +1,4 @@
+#include "app/app_namespace.h"
 #include "app/widgets/connectivity_retry_indicator.h"
 
 #include "common/widgets/app_circular_progress.h"
@@ -5,6 +6,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
+
+namespace app {
 
 ConnectivityRetryIndicator::ConnectivityRetryIndicator(QWidget *parent)
     : QWidget(parent)
@@ -18,3 +21,5 @@ ConnectivityRetryIndicator::ConnectivityRetryIndicator(QWidget *parent)
     row->setContentsMargins(0, 13, 0, 13);
     row->addWidget(progress_, 0, Qt::AlignCenter);
 }
+
+} // namespace app

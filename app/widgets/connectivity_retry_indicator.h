@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/app_namespace.h"
+
 #include <QWidget>
 
-class AppCircularProgress;
+namespace common { class AppCircularProgress; }
+
+namespace app {
 
 // The small spinner shown in place of the retry button while a check runs.
 class ConnectivityRetryIndicator : public QWidget {
@@ -14,3 +18,5 @@ public:
 private:
     AppCircularProgress *progress_;
 };
+
+} // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/app_namespace.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "core/localization/label_translation.h"
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+namespace app {
 
 // Runs a long operation the user started with a busy state and a limit of 90 seconds. A
 // time-out says so in a toast; any other failure goes to the error handler. Either way the
@@ -63,3 +66,5 @@ public:
         co_return result;
     }
 };
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace core;
+
 // Every visible text goes through translate on every rebuild of its screen.
 static void BM_TranslateCurrentLanguage(benchmark::State &state)
 {

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace core;
+
 // Every price, rate and percentage on screen is formatted on every rebuild.
 static void BM_FormatPrice(benchmark::State &state)
 {

@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace features;
+using namespace features::calculator;
+
 // What one click on a counter costs: the controller recomputes dimensions, validation,
 // thicknesses, the 34-line bill of materials, the volume tier and the whole price chain.
 static void BM_ConfiguratorRecomputeAfterSizeChange(benchmark::State &state)

@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 void click(QWidget *target)

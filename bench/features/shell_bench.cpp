@@ -21,6 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace features;
+using namespace features::auth;
+using namespace features::shell;
+
 namespace {
 
 // Runs queued work (timers at 0, posted events) without waiting for anything.

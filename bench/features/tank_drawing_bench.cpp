@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace features;
+
 using namespace features::calculator;
 
 // One full repaint of the on-screen drawing of a large tank; it must fit a 16 ms frame.

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_editor_controller.h"
 
 #include "common/crop_editor/image_crop_editor_exception.h"
@@ -5,6 +6,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+
+namespace common {
 
 ImageCropEditorController::ImageCropEditorController(const ImageCropExportConfig &config,
                                                      QObject *parent)
@@ -147,3 +150,5 @@ void ImageCropEditorController::dispose()
     transform_ = QTransform();
     image_ = QImage();
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_export_config.h"
 
 #include <QByteArray>
@@ -8,6 +9,8 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QTransform>
+
+namespace common {
 
 // The state behind the crop editor: the picked image, the view transform that places it under
 // the frame (scene units are the image's pixels divided by the device pixel ratio) and the limits
@@ -68,3 +71,5 @@ private:
     double minScale_ = 0.1;
     double maxScale_ = 8.0;
 };
+
+} // namespace common

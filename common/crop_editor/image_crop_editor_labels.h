@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
+
+namespace common {
 
 // The translation keys of the crop editor's texts; each caller brings its own set.
 struct ImageCropEditorLabels {
@@ -29,3 +33,5 @@ struct ImageCropEditorLabels {
 
     bool operator==(const ImageCropEditorLabels &) const = default;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_editor_page.h"
 
 #include "common/crop_editor/image_crop_editor_controller.h"
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+namespace common {
 
 // The dark stage with the image under the frame.
 class CropArea : public QWidget {
@@ -257,3 +260,5 @@ QFuture<std::optional<QByteArray>> ImageCropEditorPage::open(QWidget *context,
         return std::optional<QByteArray>();
     });
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_editor_labels.h"
 #include "common/crop_editor/image_crop_export_config.h"
 
@@ -9,9 +10,12 @@
 
 #include <optional>
 
+class QLabel;
+
+namespace common {
+
 class ImageCropEditorController;
 class AppPrimaryButtonExpanded;
-class QLabel;
 
 // The full-screen crop editor: the picked image under a fixed frame, moved by dragging and
 // zoomed with the wheel (or pinch), between the scale that just covers the frame and four times
@@ -58,3 +62,5 @@ private:
     AppPrimaryButtonExpanded *confirm_;
     std::function<void(const QByteArray &)> onResult_;
 };
+
+} // namespace common

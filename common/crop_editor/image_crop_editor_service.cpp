@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_editor_service.h"
 
 #include "common/crop_editor/image_crop_editor_exception.h"
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+
+namespace common {
 
 ImageCropEditorService &ImageCropEditorService::instance()
 {
@@ -77,3 +80,5 @@ QByteArray ImageCropEditorService::cropSceneRect(const ImageCropExportConfig &co
         throw std::runtime_error("the JPEG encoder is not available");
     return jpeg;
 }
+
+} // namespace common

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_export_config.h"
 
 #include <QByteArray>
 #include <QRectF>
 #include <QTransform>
+
+namespace common {
 
 // Maps the crop frame from the screen onto the image's pixels, cuts that part out, scales it to
 // the configured size and encodes it as JPEG. Stateless.
@@ -28,3 +31,5 @@ public:
 private:
     ImageCropEditorService() = default;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_frame_shape.h"
+
+namespace common {
 
 // What the crop editor produces: the frame's shape and aspect ratio (width over height, used for
 // the rectangle) and the exported JPEG's pixel size and quality.
@@ -22,3 +25,5 @@ struct ImageCropExportConfig {
 
     bool operator==(const ImageCropExportConfig &) const = default;
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_overlay_painter.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 ImageCropOverlayPainter::ImageCropOverlayPainter(const QRectF &frame, ImageCropFrameShape shape,
                                                  const QColor &scrim, const QColor &frameColor)
@@ -37,3 +40,5 @@ bool ImageCropOverlayPainter::shouldRepaint(const ImageCropOverlayPainter &previ
 {
     return !(*this == previous);
 }
+
+} // namespace common

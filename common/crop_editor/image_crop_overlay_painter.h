@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/crop_editor/image_crop_frame_shape.h"
 
 #include <QColor>
 #include <QRectF>
 
 class QPainter;
+
+namespace common {
 
 // Darkens everything outside the crop frame and draws the frame's outline.
 class ImageCropOverlayPainter {
@@ -25,3 +28,5 @@ private:
     QColor scrim_;
     QColor frameColor_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/app_period_nav.h"
 
 #include "common/widgets/app_keyboard_button.h"
@@ -16,6 +17,8 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+
+namespace common {
 
 namespace {
 
@@ -294,3 +297,5 @@ bool AppPeriodNav::isSwitching() const
 {
     return static_cast<PeriodLabelArea *>(labelArea_)->isSwitching();
 }
+
+} // namespace common

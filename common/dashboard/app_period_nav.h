@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QWidget>
@@ -8,6 +9,8 @@
 
 class QAbstractButton;
 class QVariantAnimation;
+
+namespace common {
 
 // Steps through periods (months, weeks): previous and next buttons around the period's label,
 // which slides in from the side it came from. A quick horizontal swipe on the label steps too.
@@ -60,3 +63,5 @@ private:
     QAbstractButton *next_;
     QWidget *labelArea_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/app_selectable_list_row.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
@@ -9,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 
@@ -88,3 +91,5 @@ void AppSelectableListRow::paintEvent(QPaintEvent *)
                                                          textBox.width()));
     }
 }
+
+} // namespace common

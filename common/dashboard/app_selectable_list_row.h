@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_keyboard_button.h"
 
 #include <QMargins>
 
 #include <optional>
+
+namespace common {
 
 // A row of picker sheets: a check mark in a 28 px slot when selected, the title (semibold when
 // selected) and an optional subtitle.
@@ -34,3 +37,5 @@ protected:
 private:
     Options options_;
 };
+
+} // namespace common

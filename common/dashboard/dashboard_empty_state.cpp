@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_empty_state.h"
 
 #include "common/widgets/vyrel_text_label.h"
@@ -5,6 +6,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QVBoxLayout>
+
+namespace common {
 
 DashboardEmptyState::DashboardEmptyState(const AppIconData &icon, const QString &titleKey,
                                          const QString &messageKey, QWidget *parent)
@@ -38,3 +41,5 @@ DashboardEmptyState::DashboardEmptyState(const AppIconData &icon, const QString 
                             VyrelTextStyle{QStringLiteral("Inter"), 13, 400, colors.mutedForeground});
     });
 }
+
+} // namespace common

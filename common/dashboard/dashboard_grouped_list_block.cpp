@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_grouped_list_block.h"
 
 #include "common/dashboard/dashboard_list_card.h"
 
 #include <QVBoxLayout>
+
+namespace common {
 
 DashboardGroupedListBlock::DashboardGroupedListBlock(int rowCount, RowBuilder rowBuilder,
                                                      QWidget *parent)
@@ -23,3 +26,5 @@ DashboardGroupedListBlock::DashboardGroupedListBlock(int rowCount, RowBuilder ro
         rows->addWidget(rowBuilder(i, i < rowCount_ - 1, i == 0, i == rowCount_ - 1));
     layout->addWidget(new DashboardListCard(column, {}, QMargins(), std::nullopt, false));
 }
+
+} // namespace common

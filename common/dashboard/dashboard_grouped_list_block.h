@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
+
+namespace common {
 
 // Rows grouped on one card. The builder gets each row's index and whether it shows a divider,
 // is the first and is the last. No rows: nothing at all, not an empty card.
@@ -21,3 +25,5 @@ public:
 private:
     int rowCount_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_grouped_list_row.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace common {
 
 DashboardGroupedListRow::DashboardGroupedListRow(Options options, QWidget *parent)
     : QAbstractButton(parent)
@@ -93,3 +96,5 @@ void DashboardGroupedListRow::paintEvent(QPaintEvent *)
         p.fillRect(QRectF(0, height() - 1, width(), 1),
                    AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QAbstractButton>
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 // A row of a grouped card: a leading control, then the title, subtitle and up to two more lines;
 // a chevron when the row is pressable; a divider under it unless it is the last.
@@ -37,3 +41,5 @@ protected:
 private:
     Options options_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_list_card.h"
 
 #include "ui/theme/app_ui_color_constants.h"
@@ -8,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace common {
 
 DashboardListCard::DashboardListCard(QWidget *child, std::function<void()> onTap,
                                      QMargins innerInsets, std::optional<BoxDecoration> decoration,
@@ -63,3 +66,5 @@ void DashboardListCard::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace common

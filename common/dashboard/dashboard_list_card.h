@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/box_decoration.h"
 
 #include <QMargins>
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 // The card of list screens and detail sections: the card fill with 18 px corners (and its thin
 // border unless told otherwise), the child stretched to the full width.
@@ -35,3 +38,5 @@ private:
     std::optional<BoxDecoration> decoration_;
     bool withBorder_;
 };
+
+} // namespace common

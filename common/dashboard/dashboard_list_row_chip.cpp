@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 DashboardListRowChip::DashboardListRowChip(const QString &label, const QColor &textColor,
                                            const QColor &background, int maxLines, bool centred,
@@ -47,3 +50,5 @@ void DashboardListRowChip::paintEvent(QPaintEvent *)
     p.drawText(inner, (centred_ ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
                m.elidedText(label_, Qt::ElideRight, inner.width() * maxLines_));
 }
+
+} // namespace common

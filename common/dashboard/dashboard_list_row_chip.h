@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // A small status chip of list rows: 10 pt text on a tinted box with 6 px corners.
 class DashboardListRowChip : public QWidget {
@@ -26,3 +30,5 @@ private:
     bool centred_;
     int weight_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_list_skeleton.h"
 
 #include "common/dashboard/dashboard_list_card.h"
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -110,3 +113,5 @@ DashboardListSkeleton::DashboardListSkeleton(int count, bool grouped, QWidget *p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new SkeletonShimmerScope(content));
 }
+
+} // namespace common

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // The loading placeholder of dashboard sections: four skeleton rows on one card (grouped) or
 // four skeleton cards, all shimmering together.
@@ -10,3 +14,5 @@ class DashboardListSkeleton : public QWidget {
 public:
     explicit DashboardListSkeleton(int count = 4, bool grouped = true, QWidget *parent = nullptr);
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/dashboard_section_header.h"
 
 #include "core/localization/label_translation.h"
@@ -5,6 +6,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+
+namespace common {
 
 QString DashboardSectionHeader::resolveTitle(const QString &key, bool upperCase, bool titleCase)
 {
@@ -47,3 +50,5 @@ QString DashboardSectionHeader::titleText() const
 {
     return title_->text();
 }
+
+} // namespace common

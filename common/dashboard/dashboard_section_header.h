@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QMargins>
 #include <QWidget>
 
 class QLabel;
+
+namespace common {
 
 // The small caption above a card: title case, upper case or as stored (title case wins when
 // both are asked), 10 pt in the muted colour, with an optional trailing control on its baseline.
@@ -29,3 +33,5 @@ public:
 private:
     QLabel *title_;
 };
+
+} // namespace common

@@ -1,4 +1,7 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/list_filter_constants.h"
+
+namespace common {
 
 VyrelTextStyle ListFilterConstants::triggerLabelTextStyle(const VyrelTextStyle &style)
 {
@@ -10,3 +13,5 @@ qreal ListFilterConstants::triggerLabelFontSize(std::optional<qreal> size)
 {
     return size.value_or(14) - 1;
 }
+
+} // namespace common

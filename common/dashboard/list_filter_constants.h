@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/vyrel_text_style.h"
 
 #include <optional>
+
+namespace common {
 
 class ListFilterConstants {
 public:
@@ -11,3 +14,5 @@ public:
     // The same rule on a size alone; a style without a size becomes 13 (14 - 1).
     static qreal triggerLabelFontSize(std::optional<qreal> size);
 };
+
+} // namespace common

@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/list_search_filter_toolbar.h"
 
 #include "common/dashboard/zoziv_dashboard_constants.h"
 
 #include <QBoxLayout>
+
+namespace common {
 
 ListSearchFilterToolbar::ListSearchFilterToolbar(QWidget *search, QWidget *filter, QWidget *extra,
                                                  QWidget *trailingLink, int verticalSpacing,
@@ -86,3 +89,5 @@ void ListSearchFilterToolbar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     relayout();
 }
+
+} // namespace common

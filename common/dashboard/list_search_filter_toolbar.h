@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 class QGridLayout;
+
+namespace common {
 
 // The toolbar of list screens: the search box with the filter triggers, the count badge and an
 // optional link. One row on a phone held sideways, two rows elsewhere.
@@ -31,3 +35,5 @@ private:
     bool singleRow_ = false;
     bool laidOut_ = false;
 };
+
+} // namespace common

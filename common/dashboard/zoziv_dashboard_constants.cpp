@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/dashboard/zoziv_dashboard_constants.h"
 
 #include <QWidget>
 
 #include <algorithm>
+
+namespace common {
 
 bool ZozivDashboardConstants::isPhoneLandscape(const QSizeF &screen)
 {
@@ -20,3 +23,5 @@ QPointF ZozivDashboardConstants::navIconOpticalOffset(qreal iconSize)
 {
     return QPointF(0.08 * iconSize, 0);
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QPointF>
 #include <QSizeF>
 
 class QWidget;
+
+namespace common {
 
 class ZozivDashboardConstants {
 public:
@@ -14,3 +18,5 @@ public:
     // The nudge of navigation icons: 8 % of the icon size to the right.
     static QPointF navIconOpticalOffset(qreal iconSize);
 };
+
+} // namespace common

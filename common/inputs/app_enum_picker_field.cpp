@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_enum_picker_field.h"
 
 #include "common/widgets/app_keyboard_button.h"
@@ -12,6 +13,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -129,3 +132,5 @@ QFuture<void> AppEnumPickerField::openPicker()
         return QtFuture::makeReadyFuture();
     return showAppEnumPicker(this, label_, options_, value_, labelOf_, onChanged_);
 }
+
+} // namespace common

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/inputs/show_app_enum_picker.h"
 
 #include <QWidget>
 
 class QAbstractButton;
 class QLabel;
+
+namespace common {
 
 // A form field for one choice out of a closed list: the label above, the current choice in a
 // pressable box with a chevron. Pressing it (or Enter) opens the picker; a choice reports
@@ -33,3 +36,5 @@ private:
     QLabel *labelWidget_;
     QAbstractButton *box_;
 };
+
+} // namespace common

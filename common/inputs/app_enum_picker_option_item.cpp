@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_enum_picker_option_item.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
@@ -7,6 +8,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+
+namespace common {
 
 namespace {
 constexpr int kHorizontalInset = 16;
@@ -93,3 +96,5 @@ void AppEnumPickerOptionItem::paintEvent(QPaintEvent *)
                          theme.colors.primary);
     }
 }
+
+} // namespace common

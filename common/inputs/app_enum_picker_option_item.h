@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_keyboard_button.h"
+
+namespace common {
 
 // One choice of a picker: its title (semibold in the primary colour when selected), an optional
 // one-line subtitle and, when selected, a check mark.
@@ -27,3 +30,5 @@ private:
     bool selected_;
     bool hovered_ = false;
 };
+
+} // namespace common

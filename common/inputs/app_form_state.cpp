@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_form_state.h"
 
 #include "common/inputs/app_labeled_text_field.h"
+
+namespace common {
 
 AppFormState::AppFormState(QWidget *form)
     : form_(form)
@@ -19,3 +22,5 @@ bool AppFormState::validate()
     }
     return valid;
 }
+
+} // namespace common

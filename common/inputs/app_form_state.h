@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace common {
 
 // A form: the inputs in form mode below one widget. Validating runs every field's validator and
 // shows each message; nothing validates while the user types.
@@ -16,3 +20,5 @@ public:
 private:
     QPointer<QWidget> form_;
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_form_state_validation.h"
 
 #include "common/inputs/app_form_state.h"
 #include "common/widgets/app_validation_feedback.h"
+
+namespace common {
 
 bool AppFormStateValidation::validateWithFeedback(AppFormState &form)
 {
@@ -10,3 +13,5 @@ bool AppFormStateValidation::validateWithFeedback(AppFormState &form)
         triggerValidationFeedback(form.form());
     return valid;
 }
+
+} // namespace common

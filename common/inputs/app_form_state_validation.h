@@ -1,4 +1,8 @@
 #pragma once
+#include "common/common_namespace.h"
+
+
+namespace common {
 
 class AppFormState;
 
@@ -8,3 +12,5 @@ class AppFormStateValidation {
 public:
     static bool validateWithFeedback(AppFormState &form);
 };
+
+} // namespace common

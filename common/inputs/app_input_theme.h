@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QColor>
+
+namespace common {
 
 // The colour of input errors, shared by the fields and by forms that print their own inline
 // messages.
@@ -11,3 +15,5 @@ public:
     // The input colours of the current theme.
     static AppInputTheme current();
 };
+
+} // namespace common

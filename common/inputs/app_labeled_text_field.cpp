@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_labeled_text_field.h"
 
 #include "common/inputs/app_input_theme.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -356,3 +359,5 @@ void AppLabeledTextField::changeEvent(QEvent *event)
         frame_->update();
     QWidget::changeEvent(event);
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/inputs/app_text_input_types.h"
 #include "common/utils/text_editing_value.h"
 #include "common/utils/text_input_formatter.h"
@@ -14,6 +15,9 @@
 
 class QLabel;
 class QLineEdit;
+
+namespace common {
+
 class VyrelFieldFrame;
 
 // The labelled single-line input of every form. The label sits above the box, errors below it.
@@ -112,3 +116,5 @@ private:
     std::optional<QString> formError_;
     bool applyingFormat_ = false;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_password_visibility_toggle.h"
 
 #include "core/localization/label_translation.h"
@@ -8,6 +9,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPainter>
+
+namespace common {
 
 AppPasswordVisibilityToggle::AppPasswordVisibilityToggle(QLineEdit *field, QWidget *parent)
     : QAbstractButton(parent)
@@ -78,3 +81,5 @@ AppPasswordVisibilityToggle *appPasswordObscuduZivaBuilder(QLineEdit *field)
 {
     return new AppPasswordVisibilityToggle(field);
 }
+
+} // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QAbstractButton>
 
 class QLineEdit;
+
+namespace common {
 
 // The eye button of password fields: a 40 x 40 px target that shows the "show" glyph while the
 // text is hidden and the "hide" glyph while it is visible, and flips the field's echo mode.
@@ -26,3 +30,5 @@ private:
 
 // The builder of the toggle for a password field.
 AppPasswordVisibilityToggle *appPasswordObscuduZivaBuilder(QLineEdit *field);
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_text_area.h"
 
 #include "common/inputs/app_unfocus_on_tap_outside.h"
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 constexpr int kVerticalPadding = 8;
@@ -154,3 +157,5 @@ void AppTextArea::setText(const QString &text)
     lastText_ = text;
     updateHeight();
 }
+
+} // namespace common

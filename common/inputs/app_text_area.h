@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/inputs/app_text_input_types.h"
 #include "common/utils/text_input_formatter.h"
 
@@ -11,6 +12,9 @@
 
 class QLabel;
 class QPlainTextEdit;
+
+namespace common {
+
 class VyrelFieldFrame;
 
 // The multi-line input of notes, announcements and reasons. It starts at its minimum number of
@@ -63,3 +67,5 @@ private:
     QString lastText_;
     bool applying_ = false;
 };
+
+} // namespace common

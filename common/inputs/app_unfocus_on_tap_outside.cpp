@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/app_unfocus_on_tap_outside.h"
 
 #include <QAbstractSpinBox>
@@ -6,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+namespace common {
 
 namespace {
 
@@ -63,3 +66,5 @@ void appInstallUnfocusOnTapOutside()
     watcher = new TapOutsideWatcher(qApp);
     qApp->installEventFilter(watcher);
 }
+
+} // namespace common

@@ -1,4 +1,8 @@
 #pragma once
+#include "common/common_namespace.h"
+
+
+namespace common {
 
 // Removes the keyboard focus from whatever text input holds it.
 void appUnfocusOnTapOutside();
@@ -7,3 +11,5 @@ void appUnfocusOnTapOutside();
 // outside the focused text input, so a click on the page background drops the caret the way it
 // does in every other desktop form.
 void appInstallUnfocusOnTapOutside();
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/contact_phone_country_picker_body.h"
 
 #include "common/inputs/app_enum_picker_option_item.h"
@@ -14,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace common {
 
 QStringList ContactPhoneCountryPickerBody::filteredCountries(const QString &query,
                                                              const QString &interfaceLocale)
@@ -117,3 +120,5 @@ void ContactPhoneCountryPickerBody::choose(const QString &country)
         onChosen_(country);
     AppNavigator::popRouteOf(this, QVariant());
 }
+
+} // namespace common

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
-class ListSearchField;
 class QLabel;
+
+namespace common {
+
+class ListSearchField;
 class VyrelItemGroup;
 
 // The searchable list of the 34 countries of the contact-phone field: the interface locale's
@@ -40,3 +45,5 @@ private:
     VyrelItemGroup *group_;
     QLabel *empty_;
 };
+
+} // namespace common

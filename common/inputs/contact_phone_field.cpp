@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/contact_phone_field.h"
 
 #include "common/widgets/app_keyboard_button.h"
@@ -18,6 +19,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -138,3 +141,5 @@ QFuture<void> ContactPhoneField::openCountryPicker()
         },
         options_.country);
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/utils/contact_phone_parsed_number.h"
 
@@ -9,8 +10,11 @@
 #include <functional>
 #include <memory>
 
-class ContactPhoneInputFormatter;
 class QAbstractButton;
+
+namespace common {
+
+class ContactPhoneInputFormatter;
 
 // The contact phone input: a country selector ("+90" and a chevron) before the national number,
 // which is grouped as it is typed. Pasting a complete international number of another country
@@ -51,3 +55,5 @@ private:
     QAbstractButton *selector_;
     AppLabeledTextField *input_;
 };
+
+} // namespace common

@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/inputs/form_card_width_limiter.h"
 
 #include <QLayout>
 
 #include <algorithm>
+
+namespace common {
 
 FormCardWidthLimiter::FormCardWidthLimiter(QWidget *child, int maxWidth, QWidget *parent)
     : QWidget(parent)
@@ -47,3 +50,5 @@ void FormCardWidthLimiter::resizeEvent(QResizeEvent *)
     child_->setGeometry((this->width() - width) / 2, 0, width,
                         std::min(height(), std::max(childHeightFor(width), 0)));
 }
+
+} // namespace common

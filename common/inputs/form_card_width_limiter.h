@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // Holds a form card at the top centre of the space it gets, never wider than `maxWidth` (520 px
 // in every form), so forms stay readable on wide windows.
@@ -26,3 +30,5 @@ private:
     QWidget *child_;
     int maxWidth_;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/inputs/isolate_vyrel_field_semantics.h"
 
 #include <QWidget>
+
+namespace common {
 
 void isolateVyrelFieldSemantics(QWidget *editor, const QString &label, bool, bool)
 {
@@ -11,3 +14,5 @@ void isolateVyrelFieldSemantics(QWidget *editor, const QString &label, bool, boo
     if (editor)
         editor->setAccessibleName(label);
 }
+
+} // namespace common

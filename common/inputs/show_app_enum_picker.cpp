@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/show_app_enum_picker.h"
 
 #include "common/inputs/app_enum_picker_option_item.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -130,3 +133,5 @@ QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
             onChosen(options.at(index));
     });
 }
+
+} // namespace common

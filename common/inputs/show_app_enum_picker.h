@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -8,6 +10,8 @@
 #include <functional>
 
 class QWidget;
+
+namespace common {
 
 using AppEnumLabel = std::function<QString(const QVariant &)>;
 using AppEnumChoice = std::function<void(const QVariant &)>;
@@ -19,3 +23,5 @@ using AppEnumChoice = std::function<void(const QVariant &)>;
 QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
                                 const QList<QVariant> &options, const QVariant &current,
                                 AppEnumLabel labelOf, AppEnumChoice onChosen);
+
+} // namespace common

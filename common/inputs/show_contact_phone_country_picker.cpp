@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/show_contact_phone_country_picker.h"
 
 #include "common/inputs/contact_phone_country_picker_body.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QVBoxLayout>
+
+namespace common {
 
 QFuture<void> showContactPhoneCountryPicker(QWidget *context,
                                             std::function<void(const QString &)> onChosen,
@@ -30,3 +33,5 @@ QFuture<void> showContactPhoneCountryPicker(QWidget *context,
         0.92);
     return closed.then(qApp, [](const QVariant &) {});
 }
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/inputs/vyrel_field_frame.h"
 
 #include "common/inputs/app_input_theme.h"
@@ -7,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 VyrelFieldFrame::VyrelFieldFrame(QWidget *editor, QWidget *parent)
     : QWidget(parent)
@@ -102,3 +105,5 @@ void VyrelFieldFrame::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, width));
     p.drawPath(path);
 }
+
+} // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
+
+namespace common {
 
 // The box of the kit's text fields: the input fill, a 10 px rounded outline in the border colour,
 // the primary colour while the editor inside has focus, the error colour in the error state and
@@ -41,3 +45,5 @@ private:
     QHBoxLayout *row_;
     bool error_ = false;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/animated_item_list_view.h"
 
 #include "common/lists/animated_list_row_host.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
+
+namespace common {
 
 // Paints the card under the rows and the dividers between them.
 class AnimatedListCanvas : public QWidget {
@@ -188,3 +191,5 @@ void AnimatedItemListView::scheduleAfterFrame()
         self->afterFrame();
     });
 }
+
+} // namespace common

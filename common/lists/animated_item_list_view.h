@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QPointer>
 #include <QScrollArea>
+
+namespace common {
 
 class AnimatedListRowHost;
 
@@ -46,3 +50,5 @@ private:
     QList<AnimatedListRowHost *> hosts_;
     bool syncScheduled_ = false;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/animated_list_row_host.h"
 
 #include "common/widgets/app_motion.h"
@@ -7,6 +8,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QVariantAnimation>
+
+namespace common {
 
 AnimatedListRowHost::AnimatedListRowHost(QWidget *content, QWidget *parent)
     : QWidget(parent)
@@ -108,3 +111,5 @@ void AnimatedListRowHost::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     apply(value_);
 }
+
+} // namespace common

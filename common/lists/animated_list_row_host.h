@@ -1,10 +1,15 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
-class AppVyrelItemRipple;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
+
+namespace common {
+
+class AppVyrelItemRipple;
 
 // One row of the animated list: the row's content in its ripple, moved down by up to 8 % of its
 // height and faded while its insert or remove animation runs.
@@ -41,3 +46,5 @@ private:
     qreal value_ = 1;
     bool leaving_ = false;
 };
+
+} // namespace common

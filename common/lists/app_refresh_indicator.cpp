@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/app_refresh_indicator.h"
 
 #include "common/widgets/app_haptics.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace common {
 
 namespace {
 
@@ -268,3 +271,5 @@ QCoro::Task<> AppRefreshIndicator::handleRefresh()
         status_ = Status::done;
     layoutBadge();
 }
+
+} // namespace common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
@@ -7,6 +9,8 @@
 
 class QAbstractScrollArea;
 class QVariantAnimation;
+
+namespace common {
 
 // Pull-to-refresh around a scrolling list, with the application's badge: a refresh glyph on a
 // small round surface that follows the pull, turns as it grows and spins while the refresh runs.
@@ -70,3 +74,5 @@ private:
     qreal dragStartY_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/lists/animated_item_list_view.h"
 #include "common/utils/animated_list_sync_planner.h"
 
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 // The record list of the offers and orders screens. Given the caller's current records on every
 // change, it keeps the rows in step by record identity: changed records update in place, a pure
@@ -151,3 +154,5 @@ private:
     std::optional<QStringList> pendingFill_;
     int generation_ = 0;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/app_vyrel_list_empty_state.h"
 
 #include "common/widgets/vyrel_text_label.h"
@@ -7,6 +8,8 @@
 
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace common {
 
 AppVyrelListEmptyState::AppVyrelListEmptyState(const AppIconData &icon, const QString &titleKey,
                                                const QString &messageKey,
@@ -53,3 +56,5 @@ AppVyrelListEmptyState::AppVyrelListEmptyState(const AppIconData &icon, const QS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(indicator_);
 }
+
+} // namespace common

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/lists/app_refresh_indicator.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QWidget>
+
+namespace common {
 
 // Shown instead of an empty list: an icon, a title and a message, centred in the space of the
 // list and still pullable (or refreshable with F5) to look again.
@@ -20,3 +23,5 @@ public:
 private:
     AppRefreshIndicator *indicator_;
 };
+
+} // namespace common

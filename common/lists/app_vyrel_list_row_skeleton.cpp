@@ -1,9 +1,12 @@
+#include "common/common_namespace.h"
 #include "common/lists/app_vyrel_list_row_skeleton.h"
 
 #include "common/lists/gradient_skeleton_block.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace common {
 
 AppVyrelListRowSkeleton::AppVyrelListRowSkeleton(QWidget *parent)
     : QWidget(parent)
@@ -21,3 +24,5 @@ AppVyrelListRowSkeleton::AppVyrelListRowSkeleton(QWidget *parent)
     lines->addWidget(new GradientSkeletonBlock(100, 10), 0, Qt::AlignLeft);
     row->addLayout(lines, 1);
 }
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/app_vyrel_list_skeleton.h"
 
 #include "common/lists/app_vyrel_list_row_skeleton.h"
@@ -5,6 +6,8 @@
 #include "common/widgets/vyrel_item_group.h"
 
 #include <QVBoxLayout>
+
+namespace common {
 
 AppVyrelListSkeleton::AppVyrelListSkeleton(QWidget *parent)
     : QWidget(parent)
@@ -17,3 +20,5 @@ AppVyrelListSkeleton::AppVyrelListSkeleton(QWidget *parent)
     layout->addWidget(new SkeletonShimmerScope(group));
     layout->addStretch(1);
 }
+
+} // namespace common

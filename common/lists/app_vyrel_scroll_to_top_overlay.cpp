@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/app_vyrel_scroll_to_top_overlay.h"
 
 #include "common/widgets/app_keyboard_button.h"
@@ -13,6 +14,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVariantAnimation>
+
+namespace common {
 
 namespace {
 
@@ -118,3 +121,5 @@ void AppVyrelScrollToTopOverlay::resizeEvent(QResizeEvent *event)
     content_->setGeometry(rect());
     placeButton();
 }
+
+} // namespace common

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 class QAbstractScrollArea;
 class QAbstractButton;
 class QVariantAnimation;
+
+namespace common {
 
 // Floats a round "back to the top" button over a scrolling list once it is scrolled down more
 // than 128 px; a press scrolls back to the top in 350 ms.
@@ -35,3 +39,5 @@ private:
     QVariantAnimation *scroll_;
     bool visible_ = false;
 };
+
+} // namespace common

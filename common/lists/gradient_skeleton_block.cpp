@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/gradient_skeleton_block.h"
 
 #include "common/lists/skeleton_shimmer_scope.h"
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+
+namespace common {
 
 GradientSkeletonBlock::GradientSkeletonBlock(std::optional<qreal> width, qreal height,
                                              std::optional<qreal> radius, QWidget *parent)
@@ -85,3 +88,5 @@ void GradientSkeletonBlock::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), radius(), radius());
     p.fillPath(shape, gradient);
 }
+
+} // namespace common

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QVariantAnimation;
+
+namespace common {
 
 // A placeholder block that shimmers while data loads: the base colour with a lighter band
 // sweeping from left to right. Inside a SkeletonShimmerScope it follows the scope's animation;
@@ -36,3 +40,5 @@ private:
     QVariantAnimation *own_ = nullptr;
     QPointer<QVariantAnimation> connected_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/lists/list_search_field.h"
 
 #include "common/inputs/app_unfocus_on_tap_outside.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 namespace {
 
@@ -166,3 +169,5 @@ void ListSearchField::syncClearButton()
 {
     clear_->setVisible(!editor_->text().isEmpty());
 }
+
+} // namespace common

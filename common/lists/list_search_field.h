@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/inputs/app_text_input_types.h"
 
 #include <QWidget>
@@ -9,6 +10,8 @@
 
 class QLineEdit;
 class QAbstractButton;
+
+namespace common {
 
 // The search box of list screens. It reports every change of its text and offers a clear button
 // while there is text; it neither filters nor delays, which is the owner's business. The owner's
@@ -53,3 +56,5 @@ private:
     QLineEdit *editor_;
     QAbstractButton *clear_;
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/lists/skeleton_shimmer_scope.h"
 
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace common {
 
 SkeletonShimmerScope::SkeletonShimmerScope(QWidget *child, QWidget *parent)
     : QWidget(parent)
@@ -26,3 +29,5 @@ QVariantAnimation *SkeletonShimmerScope::animationOf(const QWidget *widget)
     }
     return nullptr;
 }
+
+} // namespace common

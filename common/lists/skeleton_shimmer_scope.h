@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 class QVariantAnimation;
+
+namespace common {
 
 // One shimmer for every skeleton block below it, so that all of them sweep in phase. The
 // animation repeats every 1400 ms from creation until the scope goes away.
@@ -21,3 +25,5 @@ public:
 private:
     QVariantAnimation *controller_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/pdf/app_deferred_pdf_viewer.h"
 
 #include "common/pdf/local_pdf_file_service.h"
@@ -21,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace common {
 
 namespace {
 
@@ -528,3 +531,5 @@ void AppDeferredPdfViewer::paintEvent(QPaintEvent *)
         p.drawImage(target.topLeft(), image);
     }
 }
+
+} // namespace common

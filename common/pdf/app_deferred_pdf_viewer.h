@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/pdf/app_pdf_viewer_page_fit.h"
 
 #include <QAbstractScrollArea>
@@ -11,6 +12,9 @@
 
 class QPdfDocument;
 class QVariantAnimation;
+
+namespace common {
+
 class AppCircularProgress;
 
 // The in-app PDF viewer. Pages hang one below the other on the page background with a soft
@@ -100,3 +104,5 @@ private:
     QCache<QString, QImage> cache_;
     AppCircularProgress *spinner_;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/pdf/app_pdf_viewer_page_fit.h"
 
 #include <algorithm>
+
+namespace common {
 
 double AppPdfViewerPageFit::scaleForPage(const QRectF &page, const QSizeF &viewSize,
                                          double topInset)
@@ -43,3 +46,5 @@ QPointF AppPdfViewerPageFit::zoomCenterForPage(const QRectF &page, const QSizeF 
         y = page.center().y() - topInset / (2 * s);
     return QPointF(page.center().x(), y);
 }
+
+} // namespace common

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
 #include <optional>
+
+namespace common {
 
 // The zoom at which a page fits the viewer, and where to centre it. Page rectangles and points
 // are in document units (PDF points); the view size and insets in logical pixels; a scale is
@@ -30,3 +34,5 @@ public:
     static QPointF zoomCenterForPage(const QRectF &page, const QSizeF &viewSize, double topInset,
                                      double scale);
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/pdf/app_pdf_viewer_scaffold.h"
 
 #include "common/pdf/app_deferred_pdf_viewer.h"
@@ -8,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 
@@ -63,3 +66,5 @@ AppPdfViewerScaffold::AppPdfViewerScaffold(const QString &filePath, QWidget *hea
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppPageScaffold(stack_, nullptr, AppGlassInsetMode::mediaQuery));
 }
+
+} // namespace common

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
+namespace ui { class AppPageScaffold; }
+
+namespace common {
+
 class AppDeferredPdfViewer;
-class AppPageScaffold;
 
 // The page of generated documents: the viewer over the whole page and the header in a frosted
 // bar pinned to the top.
@@ -26,3 +31,5 @@ private:
     QWidget *chrome_;
     QWidget *stack_;
 };
+
+} // namespace common

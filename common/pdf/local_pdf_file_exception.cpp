@@ -1,6 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/pdf/local_pdf_file_exception.h"
+
+namespace common {
 
 LocalPdfFileException::LocalPdfFileException(const QString &message)
     : std::runtime_error(message.toStdString())
 {
 }
+
+} // namespace common

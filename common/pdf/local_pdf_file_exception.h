@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 
 #include <stdexcept>
+
+namespace common {
 
 // A generated PDF could not be written or opened; what() is one English line for the log.
 class LocalPdfFileException : public std::runtime_error {
@@ -10,3 +14,5 @@ public:
     explicit LocalPdfFileException(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/pdf/local_pdf_file_service.h"
 
 #include "common/pdf/local_pdf_file_exception.h"
@@ -19,6 +20,8 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+namespace common {
 
 namespace {
 
@@ -198,3 +201,5 @@ void LocalPdfFileService::openOnComputer(const QString &fileName, const QString 
         throw LocalPdfFileException(QStringLiteral("no application opened ") + pathToOpen
                                     + QStringLiteral(" (application/pdf)"));
 }
+
+} // namespace common

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QByteArray>
 #include <QString>
+
+namespace common {
 
 // Where generated PDFs live and how they reach the user's own PDF application.
 //
@@ -41,3 +45,5 @@ private:
     static QString downloadsDirectory();
     static void makePrivateDirectory(const QString &path);
 };
+
+} // namespace common

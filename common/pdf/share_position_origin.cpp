@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/pdf/share_position_origin.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+
+namespace common {
 
 QRect sharePositionOriginOf(const QWidget *control)
 {
@@ -15,3 +18,5 @@ QRect sharePositionOriginOf(const QWidget *control)
                                                          : QGuiApplication::primaryScreen();
     return screen ? QRect(QPoint(0, 0), screen->size()) : QRect();
 }
+
+} // namespace common

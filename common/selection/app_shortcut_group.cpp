@@ -1,9 +1,12 @@
+#include "common/common_namespace.h"
 #include "common/selection/app_shortcut_group.h"
 
 #include "common/widgets/app_vyrel_item_ripple.h"
 #include "common/widgets/vyrel_item_group.h"
 
 #include <QVBoxLayout>
+
+namespace common {
 
 AppShortcutGroup::AppShortcutGroup(const QList<QWidget *> &links, bool framed, QWidget *parent)
     : QWidget(parent)
@@ -32,3 +35,5 @@ QSize AppShortcutGroup::sizeHint() const
 {
     return group_ ? QWidget::sizeHint() : QSize(0, 0);
 }
+
+} // namespace common

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QWidget>
+
+namespace common {
 
 class VyrelItemGroup;
 
@@ -20,3 +24,5 @@ private:
     VyrelItemGroup *group_ = nullptr;
     int count_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/selection/app_shortcut_link.h"
 
 #include "common/widgets/app_circular_progress.h"
@@ -6,6 +7,8 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+
+namespace common {
 
 namespace {
 constexpr char32_t kShortcutChevron = 0xE053;
@@ -89,3 +92,5 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
     }
 }
+
+} // namespace common

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <functional>
+
+namespace common {
 
 class AppCircularProgress;
 
@@ -36,3 +39,5 @@ private:
     qreal labelSize_ = 13;
     AppCircularProgress *spinner_;
 };
+
+} // namespace common

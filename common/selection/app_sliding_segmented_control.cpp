@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/selection/app_sliding_segmented_control.h"
 
 #include "common/widgets/app_haptics.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace common {
 
 namespace {
 
@@ -338,3 +341,5 @@ void AppSlidingSegmentedControl::paintEvent(QPaintEvent *)
         }
     }
 }
+
+} // namespace common

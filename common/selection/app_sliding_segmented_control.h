@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QMargins>
 #include <QPair>
@@ -8,6 +10,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 class SpringDriver;
 
@@ -82,3 +86,5 @@ private:
     qint64 lastMoveMs_ = 0;
     qreal velocity_ = 0;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/selection/app_switch.h"
 
 #include "common/widgets/app_haptics.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace common {
 
 namespace {
 
@@ -268,3 +271,5 @@ void AppSwitch::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
 }
+
+} // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
+
+namespace common {
 
 class SpringDriver;
 
@@ -56,3 +60,5 @@ private:
     qreal velocity_ = 0;
     SpringDriver *spring_;
 };
+
+} // namespace common

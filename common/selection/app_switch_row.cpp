@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/selection/app_switch_row.h"
 
 #include "common/selection/app_switch.h"
@@ -7,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace common {
 
 AppSwitchRow::AppSwitchRow(QWidget *title, QWidget *subtitle, bool value,
                            std::function<void(bool)> onChanged, QMargins outerInset,
@@ -43,3 +46,5 @@ void AppSwitchRow::setValue(bool value)
 {
     switch_->setValue(value);
 }
+
+} // namespace common

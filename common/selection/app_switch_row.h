@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QMargins>
 #include <QWidget>
 
 #include <functional>
+
+namespace common {
 
 class AppSwitch;
 
@@ -22,3 +26,5 @@ public:
 private:
     AppSwitch *switch_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/selection/legal_document_links.h"
 
 #include "common/widgets/app_keyboard_button.h"
@@ -19,6 +20,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -222,3 +225,5 @@ LegalDocumentLinks::LegalDocumentLinks(Layout layout, const QList<Document> &doc
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new AppShortcutGroup(rows, true));
 }
+
+} // namespace common

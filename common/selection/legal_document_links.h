@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QAbstractButton;
+
+namespace common {
 
 // The links to the terms of use, the privacy policy and support: small text buttons in a
 // centred, wrapping run (sign-in and sign-up) or a framed group of rows (the about page). A link
@@ -34,3 +38,5 @@ public:
 private:
     QList<QAbstractButton *> links_;
 };
+
+} // namespace common

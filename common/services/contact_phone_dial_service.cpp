@@ -1,9 +1,12 @@
+#include "common/common_namespace.h"
 #include "common/services/contact_phone_dial_service.h"
 
 #include "common/utils/contact_phone_number.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/url_launcher_channel.h"
+
+namespace common {
 
 std::optional<QUrl> ContactPhoneDialService::dialUriForStored(const QString &stored)
 {
@@ -38,3 +41,5 @@ bool ContactPhoneDialService::launchDialer(const QString &stored)
         return false;
     return launcher->launch(*uri);
 }
+
+} // namespace common

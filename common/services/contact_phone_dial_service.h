@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+
+namespace common {
 
 // Dials stored contact numbers through "tel:" links.
 class ContactPhoneDialService {
@@ -15,3 +19,5 @@ public:
     // the caller shows its own message then.
     static bool launchDialer(const QString &stored);
 };
+
+} // namespace common

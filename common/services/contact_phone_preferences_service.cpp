@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/services/contact_phone_preferences_service.h"
 
 #include "common/utils/contact_phone_country_order.h"
@@ -7,6 +8,8 @@
 #include <QDebug>
 
 #include <exception>
+
+namespace common {
 
 ContactPhonePreferencesService &ContactPhonePreferencesService::instance()
 {
@@ -58,3 +61,5 @@ std::optional<QString> ContactPhonePreferencesService::parseSupportedCountry(con
         return std::nullopt;
     return code;
 }
+
+} // namespace common

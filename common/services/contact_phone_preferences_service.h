@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace common {
 
 // Remembers on this device the country last chosen for a contact phone number. Reads and writes
 // never fail for the caller: a problem is logged and counts as nothing remembered.
@@ -23,3 +27,5 @@ private:
     ContactPhonePreferencesService() = default;
     static std::optional<QString> parseSupportedCountry(const QString &stored);
 };
+
+} // namespace common

@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/utils/animated_list_sync_planner.h"
 
 #include <QSet>
 
 #include <algorithm>
+
+namespace common {
 
 AnimatedListSyncPlanner::Plan AnimatedListSyncPlanner::plan(
     const QStringList &shown, const QStringList &next,
@@ -50,3 +53,5 @@ int AnimatedListSyncPlanner::fillDelayMs(int index)
 {
     return std::min(index, 12) * 45;
 }
+
+} // namespace common

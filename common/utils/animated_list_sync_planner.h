@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+namespace common {
 
 // Decides how an animated record list moves from the rows it shows to the caller's newest list,
 // by record identity alone. Kept apart from the widget so the rules can be checked without a
@@ -44,3 +48,5 @@ public:
     // together at 540 ms.
     static int fillDelayMs(int index);
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/utils/app_upper_case_text_formatter.h"
 
 #include <algorithm>
+
+namespace common {
 
 TextEditingValue AppUpperCaseTextFormatter::formatEditUpdate(const TextEditingValue &,
                                                              const TextEditingValue &newValue)
@@ -13,3 +16,5 @@ TextEditingValue AppUpperCaseTextFormatter::formatEditUpdate(const TextEditingVa
     return TextEditingValue{upper, std::clamp(newValue.selectionBase, 0, length),
                             std::clamp(newValue.selectionExtent, 0, length)};
 }
+
+} // namespace common

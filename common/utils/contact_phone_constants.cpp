@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_constants.h"
 
 #include <phonenumbers/phonenumberutil.h>
+
+namespace common {
 
 QString ContactPhoneConstants::dialCode(const QString &country)
 {
@@ -13,3 +16,5 @@ QString ContactPhoneConstants::countryNameKey(const QString &country)
 {
     return QStringLiteral("contact_phone_country_") + country.toLower();
 }
+
+} // namespace common

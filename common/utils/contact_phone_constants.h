@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
+
+namespace common {
 
 // Calling codes and the translation keys of the country names of the contact-phone field.
 class ContactPhoneConstants {
@@ -10,3 +14,5 @@ public:
     // "contact_phone_country_" followed by the lower-case code.
     static QString countryNameKey(const QString &country);
 };
+
+} // namespace common

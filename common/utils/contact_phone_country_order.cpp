@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_country_order.h"
 
 #include "core/localization/label_translation.h"
@@ -6,6 +7,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 
@@ -146,3 +149,5 @@ QString ContactPhoneCountryOrder::englishCountryName(const QString &country)
     }
     return country;
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+namespace common {
 
 // The 34 countries the contact-phone field offers, which of them a locale prefers, and the order
 // in which the country picker lists them.
@@ -26,3 +30,5 @@ private:
     static QString preferredCountryFor(const QString &regionCode, const QString &languageCode);
     static std::optional<QString> isoCodeFromRegion(const QString &upperRegion);
 };
+
+} // namespace common

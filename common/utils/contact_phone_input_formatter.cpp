@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_input_formatter.h"
 
 #include "common/utils/contact_phone_number.h"
+
+namespace common {
 
 ContactPhoneInputFormatter::ContactPhoneInputFormatter(
     QString country, InternationalNumberCallback onInternationalNumber)
@@ -26,3 +29,5 @@ TextEditingValue ContactPhoneInputFormatter::formatEditUpdate(const TextEditingV
     }
     return TextEditingValue::collapsedAtEnd(output);
 }
+
+} // namespace common

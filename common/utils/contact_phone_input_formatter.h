@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_parsed_number.h"
 #include "common/utils/text_input_formatter.h"
 
 #include <functional>
+
+namespace common {
 
 // Groups the national number as it is typed for the field's current country. A complete
 // international number typed or pasted with "+" is handed to `onInternationalNumber` (so the
@@ -24,3 +27,5 @@ private:
     QString country_;
     InternationalNumberCallback onInternationalNumber_;
 };
+
+} // namespace common

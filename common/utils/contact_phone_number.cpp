@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_number.h"
 
 #include "common/utils/contact_phone_country_order.h"
@@ -9,6 +10,8 @@
 
 #include <memory>
 #include <string>
+
+namespace common {
 
 using i18n::phonenumbers::AsYouTypeFormatter;
 using i18n::phonenumbers::PhoneNumber;
@@ -209,3 +212,5 @@ QString ContactPhoneNumber::formatPartialNationalInput(const QString &text, cons
         return QString();
     return nationalFormatting(digits, country);
 }
+
+} // namespace common

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/utils/contact_phone_parsed_number.h"
 
 #include <QString>
 
 #include <optional>
+
+namespace common {
 
 // Parsing, checking, storing and showing contact phone numbers on top of libphonenumber.
 // Stored numbers are E.164 when they were valid at saving time and the trimmed text as typed
@@ -42,3 +45,5 @@ private:
     static QString groupForCallingCode(const QString &nationalDigits, int callingCode,
                                        const QString &country);
 };
+
+} // namespace common

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
+
+namespace common {
 
 // A phone number as the parser read it: the country it belongs to (ISO 3166-1 alpha-2, upper
 // case), that country's calling code and the national significant number (digits only).
@@ -14,3 +18,5 @@ struct ContactPhoneParsedNumber {
 
     bool operator==(const ContactPhoneParsedNumber &) const = default;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/utils/signed_locale_decimal_input_formatter.h"
 
 #include <algorithm>
+
+namespace common {
 
 SignedLocaleDecimalInputFormatter::SignedLocaleDecimalInputFormatter(QString decimalSeparator,
                                                                      int maxIntegerDigits,
@@ -49,3 +52,5 @@ TextEditingValue SignedLocaleDecimalInputFormatter::formatEditUpdate(
     return TextEditingValue{output, std::clamp(newValue.selectionBase, 0, length),
                             std::clamp(newValue.selectionExtent, 0, length)};
 }
+
+} // namespace common

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/utils/text_input_formatter.h"
 
 #include <QString>
+
+namespace common {
 
 // Keeps a signed decimal entry in shape while it is typed: an optional leading minus, at most
 // `maxIntegerDigits` digits, one decimal separator written as the locale's, and at most
@@ -25,3 +28,5 @@ private:
     int maxIntegerDigits_;
     int maxFractionDigits_;
 };
+
+} // namespace common

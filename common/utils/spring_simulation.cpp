@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/utils/spring_simulation.h"
 
 #include <cmath>
+
+namespace common {
 
 SpringSimulation::SpringSimulation(double mass, double stiffness, double damping, double start,
                                    double end, double velocity)
@@ -65,3 +68,5 @@ bool SpringSimulation::isDone(double t) const
 {
     return std::abs(x(t) - end_) < 0.01 && std::abs(dx(t)) < 0.01;
 }
+
+} // namespace common

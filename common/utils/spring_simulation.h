@@ -1,4 +1,8 @@
 #pragma once
+#include "common/common_namespace.h"
+
+
+namespace common {
 
 // A damped spring moving a value from `start` to `end`, started with `velocity` (units per
 // second): the motion of the switch thumb and of the segmented control's selection.
@@ -19,3 +23,5 @@ private:
     double r1_ = 0, r2_ = 0, c1_ = 0, c2_ = 0; // roots and coefficients
     enum class Kind { critical, over, under } kind_;
 };
+
+} // namespace common

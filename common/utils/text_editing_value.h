@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
+
+namespace common {
 
 // What a single-line editor holds at one moment: its text and its selection. A collapsed
 // selection (base == extent) is the cursor. Offsets are UTF-16 code units, as QLineEdit counts.
@@ -20,3 +24,5 @@ struct TextEditingValue {
 
     bool operator==(const TextEditingValue &) const = default;
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_circular_progress.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
+
+namespace common {
 
 AppCircularProgress::AppCircularProgress(qreal size, const QColor &color, QWidget *parent)
     : QWidget(parent)
@@ -57,3 +60,5 @@ void AppCircularProgress::paintEvent(QPaintEvent *)
     const int start = qRound(-rotation_->currentValue().toReal() * 16);
     p.drawArc(box, start, 100 * 16);
 }
+
+} // namespace common

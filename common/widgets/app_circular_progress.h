@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QColor>
 #include <QWidget>
 
 class QVariantAnimation;
+
+namespace common {
 
 // The kit's circular progress indicator: a spinning arc in a square box of the given side.
 class AppCircularProgress : public QWidget {
@@ -27,3 +31,5 @@ private:
     QColor color_;
     QVariantAnimation *rotation_;
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_destructive_secondary_button.h"
 
 #include "common/widgets/app_vyrel_action_button_style.h"
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 AppDestructiveSecondaryButton::AppDestructiveSecondaryButton(std::function<void()> onPressed,
                                                              const QString &text,
@@ -14,3 +17,5 @@ AppDestructiveSecondaryButton::AppDestructiveSecondaryButton(std::function<void(
         14, theme.colors.destructive, theme.borderWidth));
     setLeadingIcon(std::move(leadingIcon), 18);
 }
+
+} // namespace common

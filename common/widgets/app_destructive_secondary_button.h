@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
+
+namespace common {
 
 // An outline action in the destructive colour, for deleting and cancelling things.
 class AppDestructiveSecondaryButton : public VyrelButton {
@@ -11,3 +14,5 @@ public:
                                   std::optional<AppIconData> leadingIcon = std::nullopt,
                                   QWidget *parent = nullptr);
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_dialog.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
@@ -10,6 +11,8 @@
 #include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace common {
 
 namespace {
 
@@ -149,3 +152,5 @@ QFuture<QVariant> AppDialog::show(QWidget *context, const QString &title, const 
     }
     return navigator->push(route);
 }
+
+} // namespace common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QFuture>
 #include <QList>
 #include <QVariant>
@@ -7,6 +9,9 @@
 #include <functional>
 
 class QWidget;
+
+namespace common {
+
 class VyrelDialogRoute;
 
 // A small modal message: an upper-cased title, a message and the caller's actions, which close
@@ -22,3 +27,5 @@ public:
     static QWidget *buildBody(const QString &title, const QString &message,
                               const QList<QWidget *> &actions);
 };
+
+} // namespace common

@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_haptics.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+
+namespace common {
 
 namespace {
 
@@ -114,3 +117,5 @@ QCoro::Task<> AppHaptics::errorBurst()
     }
     state().burstRunning = false;
 }
+
+} // namespace common

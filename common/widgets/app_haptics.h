@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QCoroTask>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+
+namespace common {
 
 // Haptic feedback. Desktops have no haptic service, so a request completes at once without
 // effect; the throttles and the burst guard still apply, so screens behave the same everywhere.
@@ -32,3 +36,5 @@ private:
     static QCoro::Task<> request(Kind kind);
     static bool throttled(std::optional<qint64> &last, qint64 minimumGapMicros);
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_icon_popup_menu_button.h"
 
 #include "ui/theme/app_duziva.h"
@@ -12,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 
@@ -250,3 +253,5 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
                           kActionRadius - inset);
     }
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_icon_data.h"
 
@@ -10,6 +11,8 @@
 #include <optional>
 
 #include <QFrame>
+
+namespace common {
 
 // A 34 px square button showing an icon or a short label; pressing it (or Enter) toggles a menu
 // of options with a check before the selected one. It keeps no selection: the caller passes
@@ -52,3 +55,5 @@ private:
     QPointer<QFrame> menu_;
     bool keyboardFocus_ = false;
 };
+
+} // namespace common

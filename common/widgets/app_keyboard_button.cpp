@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_keyboard_button.h"
 
 #include <QKeyEvent>
+
+namespace common {
 
 AppKeyboardButton::AppKeyboardButton(QWidget *parent)
     : QAbstractButton(parent)
@@ -15,3 +18,5 @@ void AppKeyboardButton::keyPressEvent(QKeyEvent *event)
     }
     QAbstractButton::keyPressEvent(event);
 }
+
+} // namespace common

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QAbstractButton>
+
+namespace common {
 
 // A button drawn by its subclass that the keyboard presses too: Space (the toolkit's own) and
 // Enter both click it once it has the focus.
@@ -11,3 +15,5 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
+
+} // namespace common

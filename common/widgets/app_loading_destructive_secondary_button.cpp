@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 AppLoadingDestructiveSecondaryButton::AppLoadingDestructiveSecondaryButton(
     bool loading, std::function<void()> onPressed, const QString &text,
@@ -19,3 +22,5 @@ void AppLoadingDestructiveSecondaryButton::setLoadingState(bool loading)
     setLeadingIcon(loading ? std::nullopt : icon_, 18);
     setLoading(loading, AppUiColorConstants::destructiveInk(VyrelThemeScope::isDark()));
 }
+
+} // namespace common

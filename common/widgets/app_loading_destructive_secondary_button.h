@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_destructive_secondary_button.h"
+
+namespace common {
 
 class AppLoadingDestructiveSecondaryButton : public AppDestructiveSecondaryButton {
     Q_OBJECT
@@ -17,3 +20,5 @@ private:
     std::function<void()> action_;
     std::optional<AppIconData> icon_;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_loading_primary_button.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 AppLoadingPrimaryButton::AppLoadingPrimaryButton(bool loading, std::function<void()> onPressed,
                                                  const QString &text,
@@ -18,3 +21,5 @@ void AppLoadingPrimaryButton::setLoadingState(bool loading)
     setLeadingIcon(loading ? std::nullopt : icon_, 18);
     setLoading(loading, VyrelThemeScope::current().colors.primaryForeground);
 }
+
+} // namespace common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_primary_button.h"
+
+namespace common {
 
 // A primary button that turns into a white spinner, and stops taking presses, while loading.
 class AppLoadingPrimaryButton : public AppPrimaryButton {
@@ -17,3 +20,5 @@ private:
     std::function<void()> action_;
     std::optional<AppIconData> icon_;
 };
+
+} // namespace common

@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_loading_secondary_button.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 AppLoadingSecondaryButton::AppLoadingSecondaryButton(bool loading, std::function<void()> onPressed,
                                                      const QString &text,
@@ -19,3 +22,5 @@ void AppLoadingSecondaryButton::setLoadingState(bool loading)
     setLeadingIcon(loading ? std::nullopt : icon_, 18);
     setLoading(loading, VyrelThemeScope::current().colors.foreground);
 }
+
+} // namespace common

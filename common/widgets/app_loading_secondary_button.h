@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_secondary_button.h"
+
+namespace common {
 
 // A full-width outline button with a spinner in the foreground colour while loading.
 class AppLoadingSecondaryButton : public AppSecondaryButton {
@@ -17,3 +20,5 @@ private:
     std::function<void()> action_;
     std::optional<AppIconData> icon_;
 };
+
+} // namespace common

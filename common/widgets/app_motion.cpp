@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_motion.h"
 
 #include <atomic>
+
+namespace common {
 
 namespace {
 std::atomic<bool> &disabledFlag()
@@ -19,3 +22,5 @@ void AppMotion::setAnimationsDisabled(bool disabled)
 {
     disabledFlag().store(disabled);
 }
+
+} // namespace common

@@ -1,4 +1,8 @@
 #pragma once
+#include "common/common_namespace.h"
+
+
+namespace common {
 
 // Whether the user (or a test) asked for motion to be left out: springs and slides then jump
 // straight to where they would end.
@@ -7,3 +11,5 @@ public:
     static bool animationsDisabled();
     static void setAnimationsDisabled(bool disabled);
 };
+
+} // namespace common

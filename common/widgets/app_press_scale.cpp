@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_press_scale.h"
 
 #include "common/widgets/app_haptics.h"
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace common {
 
 namespace {
 
@@ -131,3 +134,5 @@ void AppPressScale::handleTap()
             self->onTap_();
     }(self);
 }
+
+} // namespace common

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
 
 #include <functional>
 
 class QVariantAnimation;
+
+namespace common {
 
 // Shrinks its child to 93 % while pressed and springs back on release; a tap plays the counter
 // click and then runs the current tap action.
@@ -38,3 +42,5 @@ private:
     qreal scale_ = 1.0;
     QVariantAnimation *animation_;
 };
+
+} // namespace common

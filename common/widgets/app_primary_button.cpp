@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_primary_button.h"
 
 #include <QTimer>
+
+namespace common {
 
 AppPrimaryButton::AppPrimaryButton(std::function<void()> onPressed, const QString &text,
                                    std::optional<AppIconData> leadingIcon, bool autofocus,
@@ -23,3 +26,5 @@ void AppPrimaryButton::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
 }
+
+} // namespace common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
+
+namespace common {
 
 // The filled primary action: 44 px high, 16 px side inset, optional 18 px leading icon.
 class AppPrimaryButton : public VyrelButton {
@@ -17,3 +20,5 @@ protected:
 private:
     bool autofocus_;
 };
+
+} // namespace common

@@ -1,4 +1,7 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_primary_button_expanded.h"
+
+namespace common {
 
 AppPrimaryButtonExpanded::AppPrimaryButtonExpanded(std::function<void()> onPressed,
                                                    const QString &text, bool autofocus,
@@ -7,3 +10,5 @@ AppPrimaryButtonExpanded::AppPrimaryButtonExpanded(std::function<void()> onPress
 {
     setExpanded(true);
 }
+
+} // namespace common

@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_secondary_button.h"
 
 #include "common/widgets/app_vyrel_compact_control_style.h"
 
 #include <QTimer>
+
+namespace common {
 
 AppSecondaryButton::AppSecondaryButton(std::function<void()> onPressed, const QString &text,
                                        std::optional<AppIconData> leadingIcon, bool autofocus,
@@ -35,3 +38,5 @@ void AppSecondaryButton::showEvent(QShowEvent *event)
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
 }
+
+} // namespace common

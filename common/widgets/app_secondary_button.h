@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
+
+namespace common {
 
 // The outline action. 44 px and taller take the standard look; lower ones the compact outline.
 class AppSecondaryButton : public VyrelButton {
@@ -22,3 +25,5 @@ private:
     qreal height_;
     bool autofocus_;
 };
+
+} // namespace common

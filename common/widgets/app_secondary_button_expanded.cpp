@@ -1,4 +1,7 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_secondary_button_expanded.h"
+
+namespace common {
 
 AppSecondaryButtonExpanded::AppSecondaryButtonExpanded(std::function<void()> onPressed,
                                                        const QString &text, qreal height,
@@ -6,3 +9,5 @@ AppSecondaryButtonExpanded::AppSecondaryButtonExpanded(std::function<void()> onP
     : AppSecondaryButton(std::move(onPressed), text, std::nullopt, false, true, height, parent)
 {
 }
+
+} // namespace common

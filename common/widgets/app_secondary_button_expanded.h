@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_secondary_button.h"
+
+namespace common {
 
 class AppSecondaryButtonExpanded : public AppSecondaryButton {
     Q_OBJECT
@@ -9,3 +12,5 @@ public:
     AppSecondaryButtonExpanded(std::function<void()> onPressed, const QString &text,
                                qreal height = 44, QWidget *parent = nullptr);
 };
+
+} // namespace common

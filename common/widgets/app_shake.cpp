@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_shake.h"
 
 #include "common/widgets/app_haptics.h"
@@ -9,6 +10,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+namespace common {
 
 namespace {
 
@@ -113,3 +116,5 @@ QCoro::Task<> AppShake::shake()
     controller_->start();
     co_await qCoro(this, &AppShake::shakeFinished);
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
 class QVariantAnimation;
+
+namespace common {
 
 // Shakes its child sideways (right, left, right, left by 6 px in 420 ms) to say "this input is
 // not valid", together with the error haptic burst.
@@ -34,3 +38,5 @@ private:
     QVariantAnimation *controller_ = nullptr;
     qreal offset_ = 0;
 };
+
+} // namespace common

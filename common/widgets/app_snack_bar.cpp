@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar.h"
 
 #include "common/widgets/app_snack_bar_host.h"
@@ -8,6 +9,8 @@
 
 #include <memory>
 #include <QTimer>
+
+namespace common {
 
 namespace {
 
@@ -95,3 +98,5 @@ void AppSnackBar::show(QWidget *context, const QString &message, AppSnackBarType
     timer->start(autoDismissMs);
     s.timer = timer;
 }
+
+} // namespace common

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar_type.h"
 
 #include <QString>
 
 class QWidget;
+
+namespace common {
+
 class AppSnackBarHost;
 
 // The application's one toast: a short, already translated message at the bottom of the
@@ -20,3 +24,5 @@ public:
     // The toast on screen, or null.
     static AppSnackBarHost *current();
 };
+
+} // namespace common

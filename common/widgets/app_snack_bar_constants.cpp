@@ -1,9 +1,12 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar_constants.h"
 
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <algorithm>
+
+namespace common {
 
 BoxDecoration AppSnackBarConstants::decoration()
 {
@@ -37,3 +40,5 @@ QRectF AppSnackBarConstants::toastRect(const QSizeF &screen,
     const qreal left = m.left() + (available - width) / 2;
     return QRectF(left, screen.height() - m.bottom() - height, width, height);
 }
+
+} // namespace common

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/box_decoration.h"
 
 #include <QMarginsF>
 #include <QRectF>
 #include <QSizeF>
+
+namespace common {
 
 // The toast's box and look; its colours are the theme's snack-bar entries.
 class AppSnackBarConstants {
@@ -21,3 +24,5 @@ public:
     // at the width it gets (`heightForWidth`).
     static QRectF toastRect(const QSizeF &screen, const std::function<qreal(qreal)> &heightForWidth);
 };
+
+} // namespace common

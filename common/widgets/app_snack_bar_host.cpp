@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar_host.h"
 
 #include "common/widgets/app_snack_bar_constants.h"
@@ -13,6 +14,8 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+
+namespace common {
 
 namespace {
 
@@ -162,3 +165,5 @@ void AppSnackBarHost::paintEvent(QPaintEvent *)
     p.drawText(QRectF(content.left() + kIcon + kGap, top + (rowH - textH) / 2, textW, textH),
                Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, message_);
 }
+
+} // namespace common

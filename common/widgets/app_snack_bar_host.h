@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar_type.h"
 #include "ui/navigation/app_overlay_entry.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
@@ -7,6 +8,8 @@
 #include <functional>
 
 class QVariantAnimation;
+
+namespace common {
 
 // The toast itself: icon, message, the slide in from below and the animated close.
 class AppSnackBarHost : public AppOverlayEntry {
@@ -51,3 +54,5 @@ private:
     qreal value_ = 0;
     bool dismissing_ = false;
 };
+
+} // namespace common

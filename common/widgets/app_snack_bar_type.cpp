@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_snack_bar_type.h"
 
 #include "ui/theme/app_ui_color_constants.h"
+
+namespace common {
 
 AppIconData appSnackBarIcon(AppSnackBarType type)
 {
@@ -21,3 +24,5 @@ QColor appSnackBarIconColor(AppSnackBarType type)
     }
     return {};
 }
+
+} // namespace common

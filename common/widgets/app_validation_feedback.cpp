@@ -1,7 +1,10 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_validation_feedback.h"
 
 #include "common/widgets/app_haptics.h"
 #include "common/widgets/app_shake.h"
+
+namespace common {
 
 QCoro::Task<> triggerValidationFeedback(QWidget *context)
 {
@@ -11,3 +14,5 @@ QCoro::Task<> triggerValidationFeedback(QWidget *context)
     }
     co_await AppHaptics::errorBurst();
 }
+
+} // namespace common

@@ -1,4 +1,7 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_action_button_style.h"
+
+namespace common {
 
 VyrelButton::StyleDelta AppVyrelActionButtonStyle::destructiveOutline(qreal cornerRadius,
                                                                       const QColor &color,
@@ -13,3 +16,5 @@ VyrelButton::StyleDelta AppVyrelActionButtonStyle::destructiveOutline(qreal corn
     d.horizontalInset = 16;
     return d;
 }
+
+} // namespace common

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
+
+namespace common {
 
 class AppVyrelActionButtonStyle {
 public:
@@ -8,3 +11,5 @@ public:
     static VyrelButton::StyleDelta destructiveOutline(qreal cornerRadius, const QColor &color,
                                                       qreal borderWidth);
 };
+
+} // namespace common

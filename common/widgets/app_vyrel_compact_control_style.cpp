@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_compact_control_style.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 VyrelButton::StyleDelta AppVyrelCompactControlStyle::outline(qreal contentHeight,
                                                              qreal horizontalInset)
@@ -19,3 +22,5 @@ qreal appVyrelToolbarControlHeight()
 {
     return VyrelThemeScope::current().smallControlHeight;
 }
+
+} // namespace common

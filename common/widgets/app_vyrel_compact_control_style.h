@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
+
+namespace common {
 
 // The outline look of controls lower than 44 px (list toolbars, filters).
 class AppVyrelCompactControlStyle {
@@ -13,3 +16,5 @@ public:
 // Minimum content height of the theme's small outline control: list search fields, filter
 // triggers, toolbar links and count badges line up on it.
 qreal appVyrelToolbarControlHeight();
+
+} // namespace common

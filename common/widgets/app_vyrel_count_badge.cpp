@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_count_badge.h"
 
 #include "common/widgets/app_vyrel_compact_control_style.h"
@@ -5,6 +6,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+namespace common {
 
 namespace {
 
@@ -60,3 +63,5 @@ void AppVyrelCountBadge::paintEvent(QPaintEvent *)
     p.setPen(theme.colors.foreground);
     p.drawText(rect(), Qt::AlignCenter, text());
 }
+
+} // namespace common

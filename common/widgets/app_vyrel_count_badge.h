@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // The number of visible list entries beside a list's search field, written out in full.
 class AppVyrelCountBadge : public QWidget {
@@ -21,3 +25,5 @@ protected:
 private:
     qint64 count_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_item_ripple.h"
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace common {
 
 namespace {
 constexpr qreal kGroupRadius = 18;
@@ -253,3 +256,5 @@ void AppVyrelItemRipple::leaveEvent(QEvent *event)
     endHoverHighlight();
     QWidget::leaveEvent(event);
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QPointF>
 #include <QWidget>
 
 class QVariantAnimation;
+
+namespace common {
 
 // Wraps a list row with the feedback of the application's lists: an ink ripple that grows from
 // where the pointer went down and a soft hover highlight. It only watches the pointer: the row
@@ -55,3 +59,5 @@ private:
     bool first_ = false;
     bool last_ = false;
 };
+
+} // namespace common

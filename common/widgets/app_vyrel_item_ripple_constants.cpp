@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace common {
 
 namespace {
 
@@ -30,3 +33,5 @@ QColor AppVyrelItemRippleConstants::hoverFill(const QColor &background, const QC
                             base.greenF() * a + background.greenF() * (1 - a),
                             base.blueF() * a + background.blueF() * (1 - a), 1.0);
 }
+
+} // namespace common

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QColor>
+
+namespace common {
 
 // The three colours of list-row feedback, shared by the row ripple and the theme's item style,
 // each for the current theme.
@@ -13,3 +17,5 @@ public:
     // The hover colour blended over `background` into one opaque colour.
     static QColor hoverFill(const QColor &background, const QColor &base);
 };
+
+} // namespace common

@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_vyrel_toolbar_icon.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
+
+namespace common {
 
 AppVyrelToolbarIcon::AppVyrelToolbarIcon(const AppIconData &icon, qreal size, QWidget *parent)
     : QWidget(parent)
@@ -29,3 +32,5 @@ void AppVyrelToolbarIcon::paintEvent(QPaintEvent *)
     AppDuziva::paint(p, QRectF(rect()).translated(0, verticalShift()), icon_, size_,
                      VyrelThemeScope::current().colors.foreground);
 }
+
+} // namespace common

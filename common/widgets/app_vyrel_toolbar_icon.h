@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/app_duziva.h"
+
+namespace common {
 
 // A glyph of a list toolbar. On desktops it sits 1 px higher so that it lines up optically with
 // the toolbar's text.
@@ -20,3 +23,5 @@ private:
     AppIconData icon_;
     qreal size_;
 };
+
+} // namespace common

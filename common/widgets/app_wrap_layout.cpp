@@ -1,6 +1,9 @@
+#include "common/common_namespace.h"
 #include "common/widgets/app_wrap_layout.h"
 
 #include <QWidget>
+
+namespace common {
 
 AppWrapLayout::AppWrapLayout(int itemSpacing, int lineSpacing, QWidget *parent)
     : QLayout(parent)
@@ -97,3 +100,5 @@ int AppWrapLayout::arrange(const QRect &rect, bool apply) const
     const int used = y - area.y() - (y > area.y() ? lineSpacing_ : 0);
     return used + m.top() + m.bottom();
 }
+
+} // namespace common

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QLayout>
 #include <QList>
+
+namespace common {
 
 // Lays its items out left to right and starts a new line when the next one does not fit, like
 // words of a sentence. Items keep their size hints; a line is as tall as its tallest item and
@@ -29,3 +33,5 @@ private:
     int itemSpacing_;
     int lineSpacing_;
 };
+
+} // namespace common

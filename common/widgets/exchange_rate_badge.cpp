@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/exchange_rate_badge.h"
 
 #include "core/utils/locale_number_helper.h"
@@ -6,6 +7,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 namespace {
 constexpr int kHorizontalPadding = 7;
@@ -82,3 +85,5 @@ void ExchangeRateBadge::paintEvent(QPaintEvent *)
     p.drawText(text, Qt::AlignCenter,
                QFontMetrics(labelFont()).elidedText(label(), Qt::ElideRight, text.width()));
 }
+
+} // namespace common

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QString>
 #include <QWidget>
+
+namespace common {
 
 // The chip beside every display-currency selector that tells the rate behind the prices shown,
 // such as "1 USD = 36,45 TL". Drawn in the theme's badge accent; a caller that follows the
@@ -34,3 +38,5 @@ private:
     double rate_;
     QString languageCode_;
 };
+
+} // namespace common

@@ -1,4 +1,7 @@
+#include "common/common_namespace.h"
 #include "common/widgets/spring_driver.h"
+
+namespace common {
 
 SpringDriver::SpringDriver(double mass, double stiffness, double damping,
                            std::function<void(double)> onValue, QObject *parent)
@@ -40,3 +43,5 @@ void SpringDriver::tick()
     }
     onValue_(simulation_->x(t));
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/utils/spring_simulation.h"
 
 #include <QElapsedTimer>
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 // Runs a SpringSimulation on the frame timer and reports each position.
 class SpringDriver : public QObject {
@@ -33,3 +36,5 @@ private:
     QElapsedTimer clock_;
     QTimer timer_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_button.h"
 
 #include "common/widgets/app_circular_progress.h"
@@ -10,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 namespace {
 
@@ -266,3 +269,5 @@ void VyrelButton::paintEvent(QPaintEvent *)
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, textBox.width() + 0.5));
 }
+
+} // namespace common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace common {
 
 class AppCircularProgress;
 
@@ -77,3 +80,5 @@ private:
     bool keyboardFocus_ = false;
     AppCircularProgress *spinner_ = nullptr;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_dialog_route.h"
 
 #include "ui/app/app_error_handler.h"
@@ -8,6 +9,8 @@
 #include <QEasingCurve>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -84,3 +87,5 @@ void VyrelDialogRoute::layoutContent(const QSize &area, qreal value)
         hint.setHeight(surface->layout()->totalHeightForWidth(qRound(width)));
     surface->setGeometry(dialogRect(area, QSizeF(width, hint.height()), value).toRect());
 }
+
+} // namespace common

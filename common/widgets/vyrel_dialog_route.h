@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/navigation/app_popup_route.h"
 
 #include <functional>
+
+namespace common {
 
 // The kit's modal dialog: a card centred over a dimmed window, 280 to 560 px wide and as high as
 // its body, rising slightly as it fades in.
@@ -31,3 +34,5 @@ protected:
 private:
     BodyBuilder body_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/vyrel_item_group.h"
 
 #include "ui/theme/app_ui_color_constants.h"
@@ -6,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace common {
 
 VyrelItemGroup::VyrelItemGroup(QWidget *parent)
     : QWidget(parent)
@@ -62,3 +65,5 @@ void VyrelItemGroup::paintEvent(QPaintEvent *)
         p.fillRect(QRectF(0, row->geometry().bottom() + 1, width(), 1), divider);
     }
 }
+
+} // namespace common

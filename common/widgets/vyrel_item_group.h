@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QWidget>
 
 class QVBoxLayout;
+
+namespace common {
 
 // The kit's item group: rows stacked on one card (the card colour in an 18 px rounded shape)
 // with full-width dividers between them. Framed groups also get a thin border.
@@ -32,3 +36,5 @@ private:
     QList<QWidget *> rows_;
     bool framed_ = false;
 };
+
+} // namespace common

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/vyrel_text_style.h"
 
 #include <QLabel>
+
+namespace common {
 
 // Puts a text style (font and colour) on a label.
 inline void applyVyrelTextStyle(QLabel *label, const VyrelTextStyle &style)
@@ -20,3 +23,5 @@ inline QLabel *makeVyrelLabel(const QString &text, const VyrelTextStyle &style)
     applyVyrelTextStyle(label, style);
     return label;
 }
+
+} // namespace common

@@ -12,6 +12,8 @@
 
 #include <exception>
 
+namespace core {
+
 namespace {
 
 std::function<QCoro::Task<void>()> &configuratorLoader()
@@ -90,3 +92,5 @@ QCoro::Task<void> AppBootstrap::initializeBeforeRunApp(Steps steps)
     co_await runLocalStep(steps.loadSettings);
     co_await runLocalStep(steps.loadConfiguratorPreferences);
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace core {
+
 // Everything the app does before its first frame, in a fixed order, each step finished before
 // the next starts: the UI bindings, the error hooks, the back end (or the local-only mode), the
 // tenant, the repositories, the settings, the configurator's last choices. Only the back-end
@@ -29,3 +31,5 @@ public:
     static QCoro::Task<void> initializeBeforeRunApp();
     static QCoro::Task<void> initializeBeforeRunApp(Steps steps);
 };
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 AppLifecycleState fromApplicationState(Qt::ApplicationState state)
@@ -61,3 +63,5 @@ void AppLifecycle::notify(AppLifecycleState state)
             observer->didChangeAppLifecycleState(state);
     }
 }
+
+} // namespace core

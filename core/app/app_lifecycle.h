@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace core {
+
 // Tells the registered observers when the application's state changes. The state follows the
 // window system's application state: the application is resumed when one of its windows gets
 // the input again, inactive when another program has it, hidden when minimised.
@@ -31,3 +33,5 @@ private:
     AppLifecycleState state_ = AppLifecycleState::resumed;
     QMetaObject::Connection connection_;
 };
+
+} // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace core {
+
 // The states the application goes through as the user switches to it and away from it.
 enum class AppLifecycleState {
     resumed,  // in front and receiving input
@@ -7,3 +9,5 @@ enum class AppLifecycleState {
     hidden,   // not visible (minimised)
     paused,   // suspended by the platform
 };
+
+} // namespace core

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace core {
+
 namespace {
 
 // The slots, in the order they are filled. Each repository slot is built for `remote`: the
@@ -113,3 +115,5 @@ void AppRepositoryRegistry::ensureInitialized()
         []() -> QCoro::Task<QString> { co_return AppVersion::current(); });
     current = std::move(filled);
 }
+
+} // namespace core

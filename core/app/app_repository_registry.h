@@ -3,11 +3,21 @@
 #include <functional>
 #include <memory>
 
-class AppConfigPersistenceService;
+namespace features::auth {
 class GlobalUserRepository;
-class OrganizationSettingsPersistenceService;
 class SessionRepository;
 class UserRepository;
+} // namespace features::auth
+
+namespace core {
+
+// The auth feature's repositories, held here only as incomplete types.
+using features::auth::GlobalUserRepository;
+using features::auth::SessionRepository;
+using features::auth::UserRepository;
+
+class AppConfigPersistenceService;
+class OrganizationSettingsPersistenceService;
 
 // The one place that decides, once per process, whether the repositories talk to the back end
 // or keep everything in the local preferences, and that hands out one shared instance of each
@@ -55,3 +65,5 @@ private:
     // half-filled registry.
     static void ensureInitialized();
 };
+
+} // namespace core

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<CompanyContext> &slot()
@@ -95,3 +97,5 @@ QCoro::Task<void> CompanyContext::clear()
         QStringList{QString::fromLatin1(kCompanyIdKey), QString::fromLatin1(kProductIdKey)});
     co_return;
 }
+
+} // namespace core

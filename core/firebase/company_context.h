@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace core {
+
 // The one tenant this process works for: the company whose documents every tenant path points
 // into, and the product branch inside it. Restored from the local preferences at start-up, set
 // after sign-in, forgotten when the signed-in state is cleared.
@@ -36,3 +38,5 @@ private:
     QString companyId_;
     QString productId_ = QString::fromLatin1(kDefaultProductId);
 };
+
+} // namespace core

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+namespace core {
+
 namespace {
 
 bool g_initialized = false;
@@ -122,3 +124,5 @@ void FirebaseBootstrap::resetForTesting()
     g_startFailure.reset();
     testPlatform().reset();
 }
+
+} // namespace core

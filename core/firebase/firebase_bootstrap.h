@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+
 // Decides once per process whether the back end is used: the default Firebase app is brought up
 // within a time limit, and when that fails the whole run is in the local-only mode (data kept in
 // the local preferences, no remote work at all).
@@ -40,3 +42,5 @@ public:
     static void setPlatformForTesting(std::optional<Platform> platform);
     static void resetForTesting();
 };
+
+} // namespace core

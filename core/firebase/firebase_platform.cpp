@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 std::shared_ptr<cloud::FirebaseCore> firebaseCore()
@@ -55,3 +57,5 @@ QCoro::Task<void> FirebasePlatform::enableNetwork()
     FirebaseService::instance().firestore();
     co_return;
 }
+
+} // namespace core

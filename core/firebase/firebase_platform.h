@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 
+namespace core {
+
 // The application's side of the back-end plugin channels: everything the core asks of the
 // default app goes through here, so the rest of the core never names a channel.
 class FirebasePlatform {
@@ -19,3 +21,5 @@ public:
     static QCoro::Task<void> readOneCompanyFromServer();
     static QCoro::Task<void> enableNetwork();
 };
+
+} // namespace core

@@ -4,6 +4,8 @@
 #include "core/firebase/firebase_platform.h"
 #include "core/utils/state_error.h"
 
+namespace core {
+
 FirebaseService &FirebaseService::instance()
 {
     static FirebaseService service;
@@ -21,3 +23,5 @@ void FirebaseService::requireInitialized()
     if (!FirebaseBootstrap::isInitialized())
         throw StateError(kNotInitializedMessage);
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace core {
+
 // The one way to the document database of the default app. In the local-only mode there is
 // none, and asking for it is a StateError.
 class FirebaseService {
@@ -21,3 +23,5 @@ public:
 private:
     FirebaseService() = default;
 };
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/utils/invalid_argument_error.h"
 
+namespace core {
+
 namespace {
 
 const QString kCompanies = QStringLiteral("companies");
@@ -194,3 +196,5 @@ cloud::CollectionReference FirestorePathResolver::rootCollection(const QString &
 {
     return firestore_.collection(join({kCompanies, companyId_, productId_, kRoot, relativePath}));
 }
+
+} // namespace core

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Builds every collection and document reference of one tenant, so no caller spells a path by
 // hand. A value: cheap, immutable, made afresh for every use. It only composes references; it
 // never reads or writes.
@@ -67,3 +69,5 @@ private:
     QString companyId_;
     QString productId_;
 };
+
+} // namespace core

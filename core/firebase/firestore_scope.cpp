@@ -3,6 +3,8 @@
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_service.h"
 
+namespace core {
+
 FirestorePathResolver FirestoreScope::active()
 {
     FirebaseService::requireInitialized();
@@ -17,3 +19,5 @@ std::optional<FirestorePathResolver> FirestoreScope::tryActive()
         return std::nullopt;
     return active();
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 // The path resolver of the active tenant, built afresh at each call so a change of tenant
 // reaches every caller at once.
 class FirestoreScope {
@@ -14,3 +16,5 @@ public:
     // still fails).
     static std::optional<FirestorePathResolver> tryActive();
 };
+
+} // namespace core

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+namespace core {
+
 namespace {
 
 // A language the process has switched to at least once, with its texts resolved up front so that
@@ -210,3 +212,5 @@ QString LabelTranslation::canonicalLanguageCode(const QString &languageCode)
     };
     return replaced.value(language, language);
 }
+
+} // namespace core

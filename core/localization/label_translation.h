@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Turns translation keys into the text of the user's language. There is deliberately no
 // fallback: a key missing from the table, or a language the table does not hold, gives the
 // empty text, so a gap is visible on screen instead of being papered over with English.
@@ -34,3 +36,5 @@ public:
     // ("iw" -> "he", "in" -> "id", ...).
     static QString canonicalLanguageCode(const QString &languageCode);
 };
+
+} // namespace core

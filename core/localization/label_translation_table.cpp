@@ -1,5 +1,7 @@
 #include "core/localization/label_translation_table.h"
 
+namespace core {
+
 namespace {
 
 // One row per key: key, Turkish, English, German. Sorted by key.
@@ -1512,3 +1514,5 @@ QStringList LabelTranslationTable::languageCodes() const
 {
     return byLanguage_.keys();
 }
+
+} // namespace core

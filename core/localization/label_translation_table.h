@@ -6,6 +6,8 @@
 
 #include <span>
 
+namespace core {
+
 // The compiled-in texts of every translation key. The source holds one row per key with the
 // Turkish, English and German texts side by side, so a missing or stray translation shows up in
 // review as a short row; on first use the rows are turned into one hashed map per language.
@@ -36,3 +38,5 @@ private:
 
     QHash<QString, QHash<QString, QString>> byLanguage_;
 };
+
+} // namespace core

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace core {
+
 // How an attempt at an in-place update of the application ended.
 enum class AndroidInAppUpdateResult {
     completed,
@@ -7,3 +9,5 @@ enum class AndroidInAppUpdateResult {
     declined,
     failed,
 };
+
+} // namespace core

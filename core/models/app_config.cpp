@@ -3,6 +3,8 @@
 #include "core/utils/app_version_compare.h"
 #include "core/utils/format_exception.h"
 
+namespace core {
+
 namespace {
 
 const QString kMinRequiredVersion = QStringLiteral("minRequiredVersion");
@@ -177,3 +179,5 @@ QString AppConfig::highestVersion(const VersionMap &map)
     }
     return highest.value_or(QString());
 }
+
+} // namespace core

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace core {
+
 // A tenant's app configuration: the minimum version its users must run and a recommended
 // version, per platform. Stored in companies/{companyId}/app_config/global; the older single
 // "minRequiredVersion" and "recommendedVersion" fields stand for every platform.
@@ -49,3 +51,5 @@ private:
     VersionMap minRequiredVersionByPlatform_;
     VersionMap recommendedVersionByPlatform_;
 };
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 // What reading the tenant's app configuration found. Only `missing` is a confirmed absence that
 // may be seeded; `unavailable` (no tenant, a refused or failed read) says nothing about the
 // document.
@@ -13,3 +15,5 @@ struct AppConfigReadResult {
     Status status = Status::unavailable;
     std::optional<AppConfig> config; // set when found
 };
+
+} // namespace core

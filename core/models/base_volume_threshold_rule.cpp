@@ -1,5 +1,7 @@
 #include "core/models/base_volume_threshold_rule.h"
 
+namespace core {
+
 BaseVolumeThresholdRule::BaseVolumeThresholdRule(double thresholdM3, double belowOrEqualMm, double aboveMm)
     : thresholdM3_(thresholdM3)
     , belowOrEqualMm_(belowOrEqualMm)
@@ -30,3 +32,5 @@ std::optional<BaseVolumeThresholdRule> BaseVolumeThresholdRule::tryParse(const Q
         return std::nullopt;
     return BaseVolumeThresholdRule(threshold.toDouble(), below.toDouble(), above.toDouble());
 }
+
+} // namespace core

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace core {
+
 // One rung of a volume ladder: the sheet is `belowOrEqualMm` thick for tanks up to
 // `thresholdM3` and `aboveMm` thick above it.
 class BaseVolumeThresholdRule {
@@ -28,3 +30,5 @@ private:
     double belowOrEqualMm_ = 0;
     double aboveMm_ = 0;
 };
+
+} // namespace core

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core {
+
 namespace {
 
 constexpr double kSlotTolerance = 0.001;
@@ -220,3 +222,5 @@ double BomPriceParameter::toTlForThickness(double thicknessMm, double usdRate, d
 {
     return inLira(priceForThicknessMm(thicknessMm), currencyForThicknessMm(thicknessMm), usdRate, eurRate);
 }
+
+} // namespace core

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 
+namespace core {
+
 // One unit price of the bill of materials. The two steel-sheet prices may in addition hold one
 // price and one currency per standard sheet thickness; for every other key those maps play no
 // part in any price.
@@ -75,3 +77,5 @@ bool isSteelSheetPriceParameterKey(const QString &key);
 std::optional<double> normalizeSheetThicknessPriceMm(double thicknessMm);
 // That slot, or else the thickness rounded to one decimal.
 double normalizeDynamicSheetThicknessPriceMm(double thicknessMm);
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace core {
+
 namespace {
 
 struct DefaultPrice {
@@ -121,3 +123,5 @@ const BomPriceParameter &BomUnitPriceParameters::parameter(const QString &key) c
         throw std::out_of_range("Unknown unit price key " + key.toStdString());
     return *it;
 }
+
+} // namespace core

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace core {
+
 // The tenant's 23 unit prices of the bill of materials, always all present: a key that was never
 // stored carries its built-in default. Steel prices always hold a price and a currency per
 // standard thickness.
@@ -63,3 +65,5 @@ private:
 
 // The built-in default of one of the 23 keys, migrated; std::out_of_range for any other key.
 BomPriceParameter defaultBomPriceParameter(const QString &key);
+
+} // namespace core

@@ -1,5 +1,7 @@
 #include "core/models/connectivity_check_result.h"
 
+namespace core {
+
 ConnectivityCheckResult::ConnectivityCheckResult(
     bool hasDeviceNetwork, bool hasInternet, bool isFirebaseReachable,
     std::optional<ConnectivityFailureReason> failureReason)
@@ -70,3 +72,5 @@ bool ConnectivityCheckResult::isTransientStartupFailure() const
         return false;
     return *failureReason_ != ConnectivityFailureReason::exchangeRatesUnavailable;
 }
+
+} // namespace core

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace core {
+
 // What one connectivity check found. The checks only ever produce the four results of the
 // named constructors below.
 class ConnectivityCheckResult {
@@ -39,3 +41,5 @@ private:
     bool isFirebaseReachable_;
     std::optional<ConnectivityFailureReason> failureReason_;
 };
+
+} // namespace core

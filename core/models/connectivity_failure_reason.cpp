@@ -1,5 +1,7 @@
 #include "core/models/connectivity_failure_reason.h"
 
+namespace core {
+
 QString toString(ConnectivityFailureReason reason)
 {
     switch (reason) {
@@ -14,3 +16,5 @@ QString toString(ConnectivityFailureReason reason)
     }
     return {};
 }
+
+} // namespace core

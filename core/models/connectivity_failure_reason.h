@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Why a connectivity check did not give the all-clear, in the order the checks look.
 enum class ConnectivityFailureReason {
     noDeviceNetwork,
@@ -13,3 +15,5 @@ enum class ConnectivityFailureReason {
 
 // "ConnectivityFailureReason." followed by the value's name.
 QString toString(ConnectivityFailureReason reason);
+
+} // namespace core

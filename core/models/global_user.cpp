@@ -2,6 +2,8 @@
 
 #include "core/utils/format_exception.h"
 
+namespace core {
+
 namespace {
 
 const cloud::Value *present(const cloud::MapValue &data, const char *key)
@@ -104,3 +106,5 @@ GlobalUser GlobalUser::withEmailVerificationRequired(bool required) const
     copy.emailVerificationRequired_ = required;
     return copy;
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Maps one sign-in (the authentication user id) to its tenant, outside every tenant: which
 // company and product it works in, whether it may sign in at all, and whether it must verify
 // its e-mail address first. Stored as global_users/{id}.
@@ -50,3 +52,5 @@ private:
     bool isActive_;
     bool emailVerificationRequired_;
 };
+
+} // namespace core

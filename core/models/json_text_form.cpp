@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace core {
+
 QString JsonTextForm::of(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -36,3 +38,5 @@ QString JsonTextForm::of(const QJsonValue &value)
     }
     return QStringLiteral("null");
 }
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+namespace core {
+
 namespace {
 
 constexpr int kMinLayers = 1;
@@ -164,3 +166,5 @@ QList<double> MaterialThicknessProfile::collectThicknessMmValues() const
     }
     return values;
 }
+
+} // namespace core

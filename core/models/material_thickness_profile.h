@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+namespace core {
+
 // The sheet thicknesses of every part of a tank of one material. K is the number of wall layers
 // (1..4); row K of each layer table lists the K layers from the bottom one up.
 class MaterialThicknessProfile {
@@ -55,3 +57,5 @@ private:
     VolumeAwareThickness tensionThicknessMm_;
     VolumeAwareThickness postThicknessMm_;
 };
+
+} // namespace core

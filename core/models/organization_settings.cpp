@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace core {
+
 namespace {
 
 double percent(double value)
@@ -138,3 +140,5 @@ bool OrganizationSettings::isEquivalentTo(const AppSettings &settings) const
     // Numbers compare by value (an integer 20 equals a real 20.0), lists in order, maps by key.
     return cloud::Value::compare(cloud::Value(std::move(mine)), cloud::Value(std::move(theirs))) == 0;
 }
+
+} // namespace core

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+namespace core {
+
 class AppSettings;
 
 // The organisation-wide pricing and production settings of a tenant as one value: what the
@@ -74,3 +76,5 @@ public:
 private:
     Fields fields_;
 };
+
+} // namespace core

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace core {
+
 namespace {
 
 using Keys = OrganizationSettingsFirestore;
@@ -186,3 +188,5 @@ OrganizationSettings OrganizationSettingsFirestore::fromFirestore(const cloud::M
     fields.settingsRevision = readRevision(data);
     return OrganizationSettings(std::move(fields));
 }
+
+} // namespace core

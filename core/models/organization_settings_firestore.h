@@ -3,6 +3,8 @@
 #include "cloud/firestore/value.h"
 #include "core/models/organization_settings.h"
 
+namespace core {
+
 // The organisation settings as the fields of the tenant's document
 // ({productRoot}/organization_settings/global).
 class OrganizationSettingsFirestore {
@@ -31,3 +33,5 @@ public:
     // Never fails on content: every field that is missing or unusable takes its default.
     static OrganizationSettings fromFirestore(const cloud::MapValue &data);
 };
+
+} // namespace core

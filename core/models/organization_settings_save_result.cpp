@@ -1,5 +1,7 @@
 #include "core/models/organization_settings_save_result.h"
 
+namespace core {
+
 OrganizationSettingsSaveResult OrganizationSettingsSaveResult::failure(QString code, QString message)
 {
     OrganizationSettingsSaveResult result(Remote::Failed);
@@ -7,3 +9,5 @@ OrganizationSettingsSaveResult OrganizationSettingsSaveResult::failure(QString c
     result.errorMessage_ = std::move(message);
     return result;
 }
+
+} // namespace core

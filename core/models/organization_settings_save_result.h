@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // What became of saving the organisation settings. The local cache is always written first (a
 // failure there is an exception); this says whether the tenant's shared document got the change
 // too, so that a pricing screen never tells the user "saved" while the other devices of the
@@ -34,3 +36,5 @@ private:
     QString errorCode_;
     QString errorMessage_;
 };
+
+} // namespace core

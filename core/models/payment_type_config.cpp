@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace core {
+
 namespace {
 
 // A label stored as a number names the type by that number: a whole one by its integer text
@@ -96,3 +98,5 @@ double PaymentTypeConfig::adjustmentForLabel(const QList<PaymentTypeConfig> &typ
     });
     return it == types.end() ? 0 : it->adjustmentPercent();
 }
+
+} // namespace core

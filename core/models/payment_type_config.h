@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace core {
+
 // One way a customer may pay, with the percentage by which it raises (positive) or lowers
 // (negative) the price. The label is what offers store, so it also identifies the type.
 class PaymentTypeConfig {
@@ -42,3 +44,5 @@ private:
     QString label_;
     double adjustmentPercent_ = 0;
 };
+
+} // namespace core

@@ -1,5 +1,7 @@
 #include "core/models/price_currency.h"
 
+namespace core {
+
 QString priceCurrencyName(PriceCurrency currency)
 {
     switch (currency) {
@@ -33,3 +35,5 @@ PriceCurrency priceCurrencyFromDisplayCode(const QString &code)
         return PriceCurrency::eur;
     return PriceCurrency::tl;
 }
+
+} // namespace core

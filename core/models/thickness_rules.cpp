@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+namespace core {
+
 namespace {
 
 using Fixed = VolumeAwareThickness;
@@ -107,3 +109,5 @@ ThicknessRules ThicknessRules::fromJsonString(const std::optional<QString> &text
     // A top-level array is valid JSON but no rules; fromJson turns it into the defaults.
     return fromJson(document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array()));
 }
+
+} // namespace core

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace core {
+
 // The sheet-thickness recipe of a tenant: one profile for stainless ("chrome") tanks and one for
 // galvanised tanks.
 class ThicknessRules {
@@ -41,3 +43,5 @@ private:
     MaterialThicknessProfile chrome_;
     MaterialThicknessProfile galvanized_;
 };
+
+} // namespace core

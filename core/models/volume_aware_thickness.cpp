@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+namespace core {
+
 namespace {
 
 std::optional<VolumeAwareThickness> ladderFrom(const QJsonArray &items)
@@ -82,3 +84,5 @@ QList<double> VolumeAwareThickness::collectMmValues() const
     }
     return values;
 }
+
+} // namespace core

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace core {
+
 // A sheet thickness that is either fixed or chosen by tank volume through a ladder of rungs.
 // With rungs, the fixed value plays no part.
 class VolumeAwareThickness {
@@ -36,3 +38,5 @@ private:
     std::optional<double> fixedMm_;
     QList<BaseVolumeThresholdRule> volumeRules_;
 };
+
+} // namespace core

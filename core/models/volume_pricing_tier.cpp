@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+namespace core {
+
 VolumePricingTier::VolumePricingTier(QString id, double minVolumeM3, double marginPercent, double maxDiscountPercent)
     : id_(std::move(id))
     , minVolumeM3_(minVolumeM3)
@@ -53,3 +55,5 @@ QString VolumePricingTier::generateId()
                             .count();
     return QStringLiteral("tier_%1_%2").arg(qint64(micros)).arg(n);
 }
+
+} // namespace core

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace core {
+
 // One step of the volume price ladder: from `minVolumeM3` upward the tank is priced with this
 // margin and may be discounted at most this much.
 class VolumePricingTier {
@@ -36,3 +38,5 @@ private:
     double marginPercent_ = 0;
     double maxDiscountPercent_ = 0;
 };
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 QList<VolumePricingTier> VolumePricingTierListHelper::clone(const QList<VolumePricingTier> &tiers)
 {
     QList<VolumePricingTier> copy;
@@ -34,3 +36,5 @@ QList<VolumePricingTier> VolumePricingTierListHelper::normalizeOrder(const QList
     });
     return sorted;
 }
+
+} // namespace core

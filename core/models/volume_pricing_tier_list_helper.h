@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace core {
+
 // Operations on a tenant's tier list; each returns a new list and leaves its input as it was.
 class VolumePricingTierListHelper {
 public:
@@ -13,3 +15,5 @@ public:
     // Sorted by minimum volume; tiers with equal minimums keep their relative order.
     static QList<VolumePricingTier> normalizeOrder(const QList<VolumePricingTier> &tiers);
 };
+
+} // namespace core

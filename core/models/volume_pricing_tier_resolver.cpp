@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace core {
+
 namespace {
 
 // A tier of the older form, which stored each tier's upper bound instead of its lower one; the
@@ -115,3 +117,5 @@ QList<VolumePricingTier> VolumePricingTierResolver::migrateFromLegacy(double mar
 {
     return {VolumePricingTier(VolumePricingTier::generateId(), 0, marginPercent, maxDiscountPercent)};
 }
+
+} // namespace core

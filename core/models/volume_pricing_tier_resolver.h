@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+namespace core {
+
 // The text form of a tier list as the local settings cache keeps it, and the conversions from the
 // older ways of storing margins.
 class VolumePricingTierResolver {
@@ -18,3 +20,5 @@ public:
     // The single margin and maximum discount of older settings as a one-tier list from 0 m³.
     static QList<VolumePricingTier> migrateFromLegacy(double marginPercent, double maxDiscountPercent);
 };
+
+} // namespace core

@@ -1,5 +1,7 @@
 #include "core/services/android_in_app_update_service.h"
 
+namespace core {
+
 AndroidInAppUpdateService &AndroidInAppUpdateService::instance()
 {
     static AndroidInAppUpdateService service;
@@ -10,3 +12,5 @@ QCoro::Task<AndroidInAppUpdateResult> AndroidInAppUpdateService::tryImmediateUpd
 {
     co_return AndroidInAppUpdateResult::unavailable;
 }
+
+} // namespace core

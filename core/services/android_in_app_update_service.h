@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 
+namespace core {
+
 // In-place updates from the platform's store. The desktop has no such thing: always
 // unavailable.
 class AndroidInAppUpdateService {
@@ -12,3 +14,5 @@ public:
 
     QCoro::Task<AndroidInAppUpdateResult> tryImmediateUpdate();
 };
+
+} // namespace core

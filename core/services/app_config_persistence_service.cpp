@@ -2,6 +2,8 @@
 
 #include "core/firebase/firebase_bootstrap.h"
 
+namespace core {
+
 AppConfigPersistenceService::AppConfigPersistenceService(VersionSource runningVersion)
     : AppConfigPersistenceService(std::move(runningVersion), [] { return FirestoreAppConfigService(); })
 {
@@ -62,3 +64,5 @@ FirestoreAppConfigService &AppConfigPersistenceService::service()
         service_ = std::make_unique<FirestoreAppConfigService>(serviceFactory_());
     return *service_;
 }
+
+} // namespace core

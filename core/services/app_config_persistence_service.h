@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace core {
+
 // Keeps the tenant's app configuration document (the minimum and recommended versions) in step
 // with the running version. One instance, held by the repository registry.
 class AppConfigPersistenceService {
@@ -33,3 +35,5 @@ private:
     ServiceFactory serviceFactory_;
     std::unique_ptr<FirestoreAppConfigService> service_;
 };
+
+} // namespace core

@@ -3,6 +3,8 @@
 #include "core/services/app_version_service.h"
 #include "core/utils/app_version_compare.h"
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<AppVersionGateService> &slot()
@@ -81,3 +83,5 @@ QCoro::Task<void> AppVersionGateService::dismissOptionalUpdate(QString version)
     auto dismissing = dismissStore_.dismissRecommendedVersion(version);
     co_await dismissing;
 }
+
+} // namespace core

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+
 // Decides after sign-in whether the running version may be used with the tenant: a version
 // below the tenant's minimum for "windows" blocks every user but a root administrator. A
 // minimum that cannot be read never blocks anyone.
@@ -39,3 +41,5 @@ private:
     SoftUpdateDismissStore &dismissStore_;
     bool optionalUpdateEnabled_ = false;
 };
+
+} // namespace core

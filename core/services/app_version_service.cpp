@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 namespace {
 
 std::optional<QString> &cached()
@@ -31,3 +33,5 @@ void AppVersionService::setVersionForTesting(std::optional<QString> version)
 {
     cached() = std::move(version);
 }
+
+} // namespace core

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace core {
+
 // The running application's version as the version gate compares it: the host's product version
 // up to its "+", read once per process.
 class AppVersionService {
@@ -16,3 +18,5 @@ public:
     // Tests: the version the process reports from now on; none reads the real one again.
     static void setVersionForTesting(std::optional<QString> version);
 };
+
+} // namespace core

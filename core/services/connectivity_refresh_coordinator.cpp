@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 namespace {
 
 struct CoordinatorState {
@@ -68,3 +70,5 @@ void ConnectivityRefreshCoordinator::resetForTesting()
 {
     coordinator() = CoordinatorState{};
 }
+
+} // namespace core

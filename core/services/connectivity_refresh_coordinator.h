@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace core {
+
 // Starts the live lists that depend on the back end (offers, then orders) again once the app
 // comes back from the blocked state. Recoveries reported at the same time share one restart.
 class ConnectivityRefreshCoordinator {
@@ -25,3 +27,5 @@ public:
 
     static void resetForTesting();
 };
+
+} // namespace core

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace core {
+
 namespace {
 
 std::optional<ConnectivityService::HostResolver> &testResolver()
@@ -163,3 +165,5 @@ QCoro::Task<bool> hasInternetReachability()
         co_return false;
     }
 }
+
+} // namespace core

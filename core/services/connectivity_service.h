@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+
 // Answers, before remote work, whether the device has a network, whether the internet answers
 // and whether the back end answers, in one result.
 class ConnectivityService {
@@ -50,3 +52,5 @@ private:
 
 // Whether the internet probe's host name resolves to an address within 5 seconds.
 QCoro::Task<bool> hasInternetReachability();
+
+} // namespace core

@@ -10,6 +10,8 @@
 
 #include <exception>
 
+namespace core {
+
 namespace {
 
 bool isBrowserScheme(const QUrl &url)
@@ -87,3 +89,5 @@ bool ExternalUrlLauncherService::openTermsOfUse()
 {
     return open(cloud::DeploymentSettings::current().termsOfUseUrl);
 }
+
+} // namespace core

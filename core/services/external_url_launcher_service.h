@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Opens web pages and store listings with the system's default application. Every failure is
 // an answer of false, never an exception: callers show their own messages.
 class ExternalUrlLauncherService {
@@ -19,3 +21,5 @@ public:
     static QString storeDeepLink();
     static QString storeWebListing();
 };
+
+} // namespace core

@@ -6,6 +6,8 @@
 #include "core/services/network_controller.h"
 #include "core/utils/app_clock.h"
 
+namespace core {
+
 std::optional<qint64> FirebaseConnectivityGuard::lastVerifiedMicroseconds_;
 
 QCoro::Task<void> FirebaseConnectivityGuard::requireAccess()
@@ -47,3 +49,5 @@ bool FirebaseConnectivityGuard::hasFreshVerification()
     // A clock set back since the check proves nothing about the age of the check.
     return elapsed >= 0 && elapsed < kVerificationLifetime.count();
 }
+
+} // namespace core

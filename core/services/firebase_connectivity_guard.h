@@ -5,6 +5,8 @@
 #include <chrono>
 #include <optional>
 
+namespace core {
+
 // Awaited at the start of every remote repository and service call. A successful check is
 // trusted for 180 seconds; after that the next call checks again, and when the back end cannot
 // be reached the app goes into its blocked state and the call fails with
@@ -27,3 +29,5 @@ private:
 
     static std::optional<qint64> lastVerifiedMicroseconds_;
 };
+
+} // namespace core

@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+namespace core {
+
 namespace {
 
 std::optional<FirebaseReachabilityService::Backend> &testBackend()
@@ -90,3 +92,5 @@ QCoro::Task<void> FirebaseReachabilityService::ensureFirestoreNetworkEnabled()
         qDebug().noquote() << "Firestore enableNetwork failed: unknown error";
     }
 }
+
+} // namespace core

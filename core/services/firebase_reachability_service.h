@@ -10,6 +10,8 @@ namespace cloud {
 class FirebaseException;
 }
 
+namespace core {
+
 // Whether the back end answers: a small read of one company document, from the server only,
 // repeated a few times with a short pause. A server that answers with a refusal counts as
 // reachable; only silence, time-outs and transport failures count as unreachable.
@@ -38,3 +40,5 @@ private:
     static QCoro::Task<bool> probeOnce();
     static QCoro::Task<void> ensureFirestoreNetworkEnabled();
 };
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/localization/label_translation.h"
 
+namespace core {
+
 FirebaseWriteBlockedException::FirebaseWriteBlockedException()
     : message_(LabelTranslation::translate(QStringLiteral("connectivity_write_not_saved")).toUtf8())
 {
@@ -11,3 +13,5 @@ const char *FirebaseWriteBlockedException::what() const noexcept
 {
     return message_.constData();
 }
+
+} // namespace core

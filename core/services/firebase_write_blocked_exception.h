@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+namespace core {
+
 // A write that was refused because the back end could not be reached. It is a connectivity block
 // like any other (callers that catch the block by type still do), but the error handler shows it:
 // the user must learn that the change was not saved.
@@ -16,3 +18,5 @@ public:
 private:
     QByteArray message_;
 };
+
+} // namespace core

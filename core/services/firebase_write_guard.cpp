@@ -3,6 +3,8 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_blocked_exception.h"
 
+namespace core {
+
 QCoro::Task<void> FirebaseWriteGuard::requireWriteAccess()
 {
     bool blocked = false;
@@ -15,3 +17,5 @@ QCoro::Task<void> FirebaseWriteGuard::requireWriteAccess()
     if (blocked)
         throw FirebaseWriteBlockedException();
 }
+
+} // namespace core

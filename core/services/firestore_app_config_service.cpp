@@ -7,6 +7,8 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/format_exception.h"
 
+namespace core {
+
 namespace {
 
 std::optional<cloud::DocumentReference> activeTenantDocument()
@@ -95,3 +97,5 @@ QCoro::Task<void> FirestoreAppConfigService::save(AppConfig config) const
     auto writing = document->set(std::move(data), cloud::SetOptions::merge());
     co_await writing;
 }
+
+} // namespace core

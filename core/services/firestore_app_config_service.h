@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+
 // Reads and writes the active tenant's app configuration document. Stateless: the document is
 // resolved at every call, so each read sees the current tenant and the current content.
 class FirestoreAppConfigService {
@@ -34,3 +36,5 @@ public:
 private:
     DocumentSource documentSource_;
 };
+
+} // namespace core

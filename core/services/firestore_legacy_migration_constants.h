@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Fixed names of the copy of the older single-firm layout into a tenant's tree.
 class FirestoreLegacyMigrationConstants {
 public:
@@ -14,3 +16,5 @@ public:
     // "legacy_migration_complete_" followed by the trimmed company id.
     static QString completionKey(const QString &companyId);
 };
+
+} // namespace core

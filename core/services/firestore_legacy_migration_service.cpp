@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QStringList>
 
+namespace core {
+
 namespace {
 
 const QString kPermissionDenied = QStringLiteral("permission-denied");
@@ -214,3 +216,5 @@ QCoro::Task<void> FirestoreLegacyMigrationService::copyMissingDocuments(std::vec
         co_await committing;
     }
 }
+
+} // namespace core

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace core {
+
 class FirestorePathResolver;
 
 // Copies the older single-firm layout (top-level users with their sessions, offers, one
@@ -53,3 +55,5 @@ private:
 
     cloud::FirebaseFirestore firestore_;
 };
+
+} // namespace core

@@ -3,6 +3,8 @@
 #include "core/services/firestore_legacy_migration_constants.h"
 #include "core/stores/local_preferences.h"
 
+namespace core {
+
 bool FirestoreLegacyMigrationState::isComplete(const QString &companyId)
 {
     if (companyId.trimmed().isEmpty())
@@ -18,3 +20,5 @@ QCoro::Task<void> FirestoreLegacyMigrationState::markComplete(QString companyId)
         LocalPreferences::instance().setBool(FirestoreLegacyMigrationConstants::completionKey(companyId), true);
     co_return;
 }
+
+} // namespace core

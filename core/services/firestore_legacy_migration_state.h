@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+namespace core {
+
 // Whether this device has finished the copy of the older layout for a company (a local
 // preference per company).
 class FirestoreLegacyMigrationState {
@@ -12,3 +14,5 @@ public:
     // Nothing for a blank id. A failure to write the preference propagates.
     static QCoro::Task<void> markComplete(QString companyId);
 };
+
+} // namespace core

@@ -7,6 +7,8 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 
+namespace core {
+
 namespace {
 
 std::optional<cloud::DocumentReference> activeTenantDocument()
@@ -70,3 +72,5 @@ std::optional<cloud::ListenerRegistration> FirestoreOrganizationSettingsService:
         },
         std::move(onError));
 }
+
+} // namespace core

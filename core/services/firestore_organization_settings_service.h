@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+
 // Reads, writes and watches the active tenant's organisation settings document. Holds no state
 // of its own: the document is resolved at every call, so a change of tenant needs no notice.
 class FirestoreOrganizationSettingsService {
@@ -37,3 +39,5 @@ public:
 private:
     DocumentSource documentSource_;
 };
+
+} // namespace core

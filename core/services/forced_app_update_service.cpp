@@ -3,6 +3,8 @@
 #include "core/services/android_in_app_update_service.h"
 #include "core/services/external_url_launcher_service.h"
 
+namespace core {
+
 ForcedAppUpdateService &ForcedAppUpdateService::instance()
 {
     static ForcedAppUpdateService service;
@@ -21,3 +23,5 @@ QCoro::Task<bool> ForcedAppUpdateService::startUpdate()
     co_return false;
 #endif
 }
+
+} // namespace core

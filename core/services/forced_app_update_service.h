@@ -2,6 +2,8 @@
 
 #include <QCoroTask>
 
+namespace core {
+
 // Starts an update of the application where the platform offers one. On the desktop nothing can
 // be started from inside the app, so the answer is always "not started".
 class ForcedAppUpdateService {
@@ -11,3 +13,5 @@ public:
     // True when an update was started.
     QCoro::Task<bool> startUpdate();
 };
+
+} // namespace core

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <memory>
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<NetworkController> &slot()
@@ -155,3 +157,5 @@ void NetworkController::checkInBackground()
         co_await checking;
     }(this));
 }
+
+} // namespace core

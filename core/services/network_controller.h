@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace core {
+
 // The app's observable state of its connection to the back end, as the last applied check left
 // it. The connectivity guard, device network changes, the return to the front, the post-sign-in
 // work and the user's retry feed it; the blocking overlay reads it.
@@ -69,3 +71,5 @@ private:
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;
 };
+
+} // namespace core

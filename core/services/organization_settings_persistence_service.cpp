@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+namespace core {
+
 namespace {
 
 QString key(const char *name)
@@ -394,3 +396,5 @@ void OrganizationSettingsPersistenceService::applyRemoteSettings(AppSettings &se
         applyRemoteSettings(settings, next);
     }
 }
+
+} // namespace core

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+
 class AppSettings;
 
 // Keeps the organisation-wide values of the settings store in step in three places: the store,
@@ -94,3 +96,5 @@ private:
     // A record that arrived while another was being applied; applied right after it.
     std::optional<OrganizationSettings> pendingRemote_;
 };
+
+} // namespace core

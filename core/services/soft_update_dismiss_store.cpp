@@ -3,6 +3,8 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/app_version_compare.h"
 
+namespace core {
+
 SoftUpdateDismissStore &SoftUpdateDismissStore::instance()
 {
     static SoftUpdateDismissStore store;
@@ -35,3 +37,5 @@ bool SoftUpdateDismissStore::shouldPromptFor(const QString &recommendedVersion) 
         return true;
     return AppVersionCompare::isNewer(recommended, *dismissed);
 }
+
+} // namespace core

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace core {
+
 // Remembers, per device, the recommended version whose optional-update prompt the user
 // dismissed, so the same version is not offered again; a later one is.
 class SoftUpdateDismissStore {
@@ -17,3 +19,5 @@ public:
     std::optional<QString> readDismissedRecommendedVersion() const;
     bool shouldPromptFor(const QString &recommendedVersion) const;
 };
+
+} // namespace core

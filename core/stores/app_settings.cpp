@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<AppSettings> &processSettings()
@@ -237,3 +239,5 @@ AppSettings::Brightness AppSettings::platformBrightness()
         ? Brightness::Dark
         : Brightness::Light;
 }
+
+} // namespace core

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace core {
+
 class OrganizationSettingsPersistenceService;
 
 // The one settings store of the process. Every screen and service reads the language, the theme,
@@ -198,3 +200,5 @@ private:
 
     OrganizationSettingsPersistenceService *persistenceForTesting_ = nullptr;
 };
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include "core/localization/label_translation.h"
 
+namespace core {
+
 QString AppSettingsInitialLocaleResolver::resolveFromDeviceLocale(const QLocale &deviceLocale)
 {
     const QString code = LabelTranslation::canonicalLanguageCode(QLocale::languageToCode(deviceLocale.language())).toLower();
@@ -9,3 +11,5 @@ QString AppSettingsInitialLocaleResolver::resolveFromDeviceLocale(const QLocale 
         return code;
     return QStringLiteral("en");
 }
+
+} // namespace core

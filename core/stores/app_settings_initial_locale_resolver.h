@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+namespace core {
+
 // The language a first start picks from the device: Turkish or German when the device speaks
 // it, English otherwise.
 class AppSettingsInitialLocaleResolver {
@@ -11,3 +13,5 @@ public:
     // "tr" and "de" are kept, anything else gives "en".
     static QString resolveFromDeviceLocale(const QLocale &deviceLocale);
 };
+
+} // namespace core

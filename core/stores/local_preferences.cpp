@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+namespace core {
+
 namespace {
 
 std::unique_ptr<LocalPreferences> &processStore()
@@ -260,3 +262,5 @@ void LocalPreferences::write(const QJsonObject &values)
         throw LocalPreferencesException(QStringLiteral("Cannot write the preferences file %1: %2").arg(filePath(), failure));
     values_ = values;
 }
+
+} // namespace core

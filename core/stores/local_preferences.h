@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace core {
+
 // The per-user key-value store of small settings: one JSON object in one file inside the user's
 // data folder of this company and product. Values are bools, integers, reals, texts and lists of
 // texts.
@@ -77,3 +79,5 @@ private:
     mutable bool loaded_ = false;
     mutable QJsonObject values_;
 };
+
+} // namespace core

@@ -3,6 +3,8 @@
 #include <QString>
 #include <stdexcept>
 
+namespace core {
+
 // The local preferences file could not be read, moved aside or written. Callers of the settings
 // store and of the tenant context let it propagate: losing a preference silently would be worse
 // than telling the user.
@@ -15,3 +17,5 @@ public:
 private:
     QString message_;
 };
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <QCoroTimer>
 
+namespace core {
+
 namespace {
 
 std::shared_ptr<AppClock> &overrideClock()
@@ -37,3 +39,5 @@ QCoro::Task<void> AppClock::delay(std::chrono::milliseconds duration)
 {
     co_await QCoro::sleepFor(duration);
 }
+
+} // namespace core

@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 
+namespace core {
+
 // The one source of time for the core's waits, limits and caches. Everything that waits (a
 // pause between probes, the limit on an initialisation, the age of a verification) asks this
 // clock, so a test can put a clock of its own in place and move time by hand instead of
@@ -73,3 +75,5 @@ QCoro::Task<void> AppClock::expireAfter(AppClock *clock, std::chrono::millisecon
     co_await clock->delay(limit);
     completer.completeWithError(std::make_exception_ptr(TimeoutException()));
 }
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+namespace core {
+
 QString AppVersion::current()
 {
     return fromProductVersion(QCoreApplication::applicationVersion());
@@ -12,3 +14,5 @@ QString AppVersion::fromProductVersion(const QString &productVersion)
     const qsizetype plus = productVersion.indexOf(QLatin1Char('+'));
     return (plus < 0 ? productVersion : productVersion.left(plus)).trimmed();
 }
+
+} // namespace core

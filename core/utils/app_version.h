@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // The application's version as the user and the version gate see it: the host's product
 // version up to the "+" (the build number after it is not part of it).
 class AppVersion {
@@ -9,3 +11,5 @@ public:
     static QString current();
     static QString fromProductVersion(const QString &productVersion);
 };
+
+} // namespace core

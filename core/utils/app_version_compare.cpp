@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+namespace core {
+
 bool AppVersionCompare::isAtLeast(const QString &a, const QString &b)
 {
     const std::array<int, 3> left = parseVersionParts(a);
@@ -34,3 +36,5 @@ std::array<int, 3> AppVersionCompare::parseVersionParts(const QString &version)
     }
     return parts;
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace core {
+
 // Orders version texts such as "1.2.3", "2.0.0-rc1" or "1.4+17". Only the first three numbers
 // count: a pre-release or build part is ignored, a missing or unreadable number counts 0, so
 // "1.2" equals "1.2.0" and "1.2.3.4" equals "1.2.3".
@@ -17,3 +19,5 @@ public:
 private:
     static std::array<int, 3> parseVersionParts(const QString &version);
 };
+
+} // namespace core

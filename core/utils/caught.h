@@ -6,6 +6,8 @@
 #include <optional>
 #include <type_traits>
 
+namespace core {
+
 // Awaits `task` and hands back its value or its failure instead of throwing. A loop awaits this
 // and looks at `error`, so the try block around the co_await sits in this small coroutine and
 // never inside the loop: the compiler we ship with mislays the frame of a coroutine whose loop
@@ -35,3 +37,5 @@ QCoro::Task<Caught<T>> caught(QCoro::Task<T> task)
     }
     co_return outcome;
 }
+
+} // namespace core

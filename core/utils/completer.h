@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace core {
+
 // A value that arrives later, completed once from plain code and awaited by any number of
 // coroutines. It is how a callback, a signal or a timer hands its outcome to a coroutine, and
 // how two outcomes race each other (whichever completes first wins; later completions are
@@ -86,3 +88,5 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
+
+} // namespace core

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace core {
+
 QString CurrencyFormatter::format(double value)
 {
     const QString fixed = FixedPointText::format(value, 2);
@@ -14,3 +16,5 @@ QString CurrencyFormatter::format(double value)
     return TextParsingHelpers::formatIntegerThousands(fixed.left(point), QStringLiteral(".")) + u','
         + fixed.mid(point + 1);
 }
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Prices on bill-of-materials rows and card footers: always Turkish notation, whatever the
 // language of the user.
 class CurrencyFormatter {
@@ -10,3 +12,5 @@ public:
     // caller appends it).
     static QString format(double value);
 };
+
+} // namespace core

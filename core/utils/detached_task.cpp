@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace core {
+
 namespace {
 
 DetachedTask::Sink &sink()
@@ -48,3 +50,5 @@ void DetachedTask::reportUncaught(std::exception_ptr error)
         qDebug().noquote() << "Uncaught error of an unknown type";
     }
 }
+
+} // namespace core

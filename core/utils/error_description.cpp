@@ -2,6 +2,8 @@
 
 #include "engine/missing_plugin_exception.h"
 
+namespace core {
+
 QString describeError(std::exception_ptr error)
 {
     if (!error)
@@ -16,3 +18,5 @@ QString describeError(std::exception_ptr error)
         return QStringLiteral("Unknown error");
     }
 }
+
+} // namespace core

@@ -4,9 +4,13 @@
 
 #include <cmath>
 
+namespace core {
+
 double ExchangeRateRounding::round(double value)
 {
     if (!std::isfinite(value))
         return value;
     return FixedPointText::format(value, 2).toDouble();
 }
+
+} // namespace core

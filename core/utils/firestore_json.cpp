@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QVariant>
 
+namespace core {
+
 cloud::Value FirestoreJson::toValue(const QJsonValue &json)
 {
     switch (json.type()) {
@@ -70,3 +72,5 @@ QJsonValue FirestoreJson::toJson(const cloud::Value &value)
     }
     return QJsonValue(QJsonValue::Null);
 }
+
+} // namespace core

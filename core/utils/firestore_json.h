@@ -4,6 +4,8 @@
 
 #include <QJsonValue>
 
+namespace core {
+
 // Moves values between the JSON forms of the value models and the typed fields of documents.
 // Whole numbers that JSON holds as integers stay integers in the document and the other way
 // round, so a revision stays an integer and a price stays a real.
@@ -13,3 +15,5 @@ public:
     // Timestamps become ISO 8601 texts in UTC and bytes base64 texts: the models hold neither.
     static QJsonValue toJson(const cloud::Value &value);
 };
+
+} // namespace core

@@ -1,5 +1,7 @@
 #include "core/utils/firestore_retry.h"
 
+namespace core {
+
 bool FirestoreRetry::isTransient(const cloud::FirebaseException &error)
 {
     const QString &code = error.code();
@@ -18,3 +20,5 @@ void FirestoreRetry::rethrowUnlessRetried(const std::exception_ptr &error, int a
             throw;
     }
 }
+
+} // namespace core

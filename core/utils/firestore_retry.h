@@ -10,6 +10,8 @@
 #include <optional>
 #include <type_traits>
 
+namespace core {
+
 // Repeats a back-end operation that failed for a reason that usually clears up by itself (the
 // server was briefly unavailable, too slow, overloaded, or a transaction collided). Three
 // attempts in all, 300 ms after the first failure and 600 ms after the second. Any other
@@ -76,3 +78,5 @@ QCoro::Task<FirestoreRetry::Outcome<T>> FirestoreRetry::attempt(Action &action, 
     }
     co_return Outcome<T>{};
 }
+
+} // namespace core

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <string>
 
+namespace core {
+
 QString FixedPointText::format(double value, int fractionDigits)
 {
     if (std::isnan(value))
@@ -55,3 +57,5 @@ QString FixedPointText::format(double value, int fractionDigits)
         result += '.' + fraction;
     return QString::fromLatin1(result.data(), qsizetype(result.size()));
 }
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // A real written with a fixed number of decimals, the way every price, rate and percentage of the
 // application is written before it is grouped or parsed back.
 //
@@ -15,3 +17,5 @@ public:
     // "NaN", "Infinity" and "-Infinity".
     static QString format(double value, int fractionDigits);
 };
+
+} // namespace core

@@ -1,6 +1,10 @@
 #include "core/utils/format_exception.h"
 
+namespace core {
+
 FormatException::FormatException(const QString &message)
     : std::runtime_error(message.toStdString())
 {
 }
+
+} // namespace core

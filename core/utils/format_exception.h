@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace core {
+
 // Stored data did not have the shape its reader expects (a field of the wrong type, a value
 // that cannot be parsed). The message names what was wrong.
 class FormatException : public std::runtime_error {
@@ -12,3 +14,5 @@ public:
 
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+} // namespace core

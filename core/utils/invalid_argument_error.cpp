@@ -1,5 +1,7 @@
 #include "core/utils/invalid_argument_error.h"
 
+namespace core {
+
 InvalidArgumentError::InvalidArgumentError(const QString &name, const QString &message)
     : std::invalid_argument(
           QStringLiteral("Invalid argument (%1): %2").arg(name, message).toStdString())
@@ -7,3 +9,5 @@ InvalidArgumentError::InvalidArgumentError(const QString &name, const QString &m
     , message_(message)
 {
 }
+
+} // namespace core

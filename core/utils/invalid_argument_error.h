@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace core {
+
 // An argument was refused: `name()` is the parameter, `message()` why. The text reads
 // "Invalid argument (name): message".
 class InvalidArgumentError : public std::invalid_argument {
@@ -17,3 +19,5 @@ private:
     QString name_;
     QString message_;
 };
+
+} // namespace core

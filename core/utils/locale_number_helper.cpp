@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace core {
+
 namespace {
 
 bool usesDecimalComma(const QString &languageCode)
@@ -118,3 +120,5 @@ std::optional<double> LocaleNumberHelper::tryParse(const QString &text, const QS
     plain.replace(decimal, u'.');
     return parsePlain(plain);
 }
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 // Numbers as the firm's users write them: Turkish and German 1.234,5, every other language
 // 1,234.5. Only the fixed separators are used, never a locale database: these run for every
 // number on every repaint.
@@ -19,3 +21,5 @@ public:
     // including thousands groups that are not three digits long.
     static std::optional<double> tryParse(const QString &text, const QString &languageCode);
 };
+
+} // namespace core

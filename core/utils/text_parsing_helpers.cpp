@@ -1,5 +1,7 @@
 #include "core/utils/text_parsing_helpers.h"
 
+namespace core {
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -125,3 +127,5 @@ QString TextParsingHelpers::keepDigitsAnd(const QString &text, const QString &al
     }
     return kept;
 }
+
+} // namespace core

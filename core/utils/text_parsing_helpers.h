@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace core {
+
 // Small checks and clean-ups of text that forms, search filters and file names share.
 class TextParsingHelpers {
 public:
@@ -15,3 +17,5 @@ public:
     static QString digitsOnly(const QString &text);
     static QString keepDigitsAnd(const QString &text, const QString &allowed);
 };
+
+} // namespace core

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace core {
+
 namespace {
 
 // One length-prefixed identifier of the Itanium scheme ("10StateError") at `pos`.
@@ -69,3 +71,5 @@ QString readableTypeName(const std::type_info &type)
     }
     return itaniumClassName(name).value_or(QString::fromLatin1(name));
 }
+
+} // namespace core

@@ -10,6 +10,8 @@
 
 #include <chrono>
 
+namespace core {
+
 QCoro::Task<void> yieldToUi()
 {
     // A zero-length timer fires only after the events already queued, among them the input
@@ -31,3 +33,5 @@ QCoro::Task<void> detachActiveTextInput()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
+
+} // namespace core

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+namespace core {
+
 // The stamp that numbers new offers and session events: milliseconds since the Unix epoch in
 // upper-case hexadecimal.
 class UnixMillisHex {
@@ -14,3 +16,5 @@ public:
     // Base 16, digits A-F in upper case, no prefix, no leading zeros.
     static QString encodeMillis(qint64 millis);
 };
+
+} // namespace core

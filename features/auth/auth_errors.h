@@ -1,10 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <exception>
 #include <optional>
 #include <stdexcept>
+
+namespace features::auth {
 
 // The account feature's failures that one sentence says all about. Each one's text is its own
 // type name (the error handler and the logs go by it) and each knows the translation key of the
@@ -126,3 +130,5 @@ std::optional<QString> namedFailureKey(const std::exception_ptr &error)
     }
     return std::nullopt;
 }
+
+} // namespace features::auth

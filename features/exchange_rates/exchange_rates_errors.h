@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <stdexcept>
+
+namespace features::exchange_rates {
 
 // The exchange-rate feature's failures.
 
@@ -20,3 +24,5 @@ public:
 
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+} // namespace features::exchange_rates

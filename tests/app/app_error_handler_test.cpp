@@ -28,6 +28,9 @@
 
 #include <memory>
 
+using namespace app;
+using namespace features;
+
 namespace {
 
 using namespace std::chrono_literals;

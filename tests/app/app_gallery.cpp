@@ -25,6 +25,9 @@
 
 #include <functional>
 
+using namespace app;
+using namespace features;
+
 namespace {
 
 void pump(int ms)

@@ -20,6 +20,9 @@
 
 #include <memory>
 
+using namespace app;
+using namespace features;
+
 namespace {
 
 class AppUpdateDialogsTest : public ::testing::Test {

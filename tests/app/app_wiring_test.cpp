@@ -16,6 +16,11 @@
 
 #include <memory>
 
+using namespace app;
+using namespace features;
+using namespace features::auth;
+using namespace features::exchange_rates;
+
 namespace {
 
 using accounts::succeed;

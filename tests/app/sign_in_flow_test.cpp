@@ -33,6 +33,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace app;
+using namespace features;
+using namespace features::auth;
+using namespace features::shell;
+
 namespace {
 
 using accounts::succeed;

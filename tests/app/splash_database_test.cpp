@@ -40,6 +40,10 @@
 
 #include <sys/stat.h>
 
+using namespace app;
+using namespace features;
+using namespace features::auth;
+
 using namespace storecases;
 
 namespace {

@@ -23,6 +23,11 @@
 #include <functional>
 #include <memory>
 
+using namespace app;
+using namespace features;
+using namespace features::auth;
+using namespace features::exchange_rates;
+
 // The whole installation on a temporary database, a clock that moves only when the test moves
 // it, and the application's navigator with the connectivity gate, opened on the splash.
 class SplashFixture : public accounts::AccountsFixture {

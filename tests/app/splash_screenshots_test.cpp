@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+using namespace ui;
+
 namespace {
 
 // Not a check: renders the splash for the README's screenshots. Run with

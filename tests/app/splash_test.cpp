@@ -17,6 +17,10 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace app;
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -138,9 +142,9 @@ TEST_F(SplashTest, ANetworkThatReturnsDuringTheWaitStartsTheNextPassAtOnce)
     ASSERT_TRUE(splash->isRetrying());
     clock->advance(3'000ms);
     network->plugIn();
-    ASSERT_TRUE(drive([&] { return !isOn("SplashScreen") && !navigator->routes().isEmpty(); }, 10s));
+    ASSERT_TRUE(drive([&] { return !isOn("app::SplashScreen") && !navigator->routes().isEmpty(); }, 10s));
     EXPECT_LT(clock->elapsedMilliseconds(), 28'000);
-    EXPECT_TRUE(isOn("LoginPage")) << topPage()->metaObject()->className();
+    EXPECT_TRUE(isOn("features::auth::LoginPage")) << topPage()->metaObject()->className();
 }
 
 // Something opened over the splash (an error dialog) does not keep the splash on the stack
@@ -153,7 +157,7 @@ TEST_F(SplashTest, RoutingWithARouteOverTheSplashStillRemovesTheSplash)
     ASSERT_TRUE(drive([&] { return !splash; }));
     EXPECT_EQ(navigator->routes().size(), 2);
     EXPECT_TRUE(navigator->routes().contains(over));
-    EXPECT_FALSE(isOn("SplashScreen"));
+    EXPECT_FALSE(isOn("app::SplashScreen"));
     ASSERT_TRUE(drive([] { return !NetworkController::instance().isSplashActive(); }, 1s));
 }
 
@@ -173,10 +177,12 @@ TEST_F(SplashTest, FastPathShowsEachStatusLineThenReplacesTheSplash)
     AuthPostGateWork guestWithRates;
     guestWithRates.refreshExchangeRates = true;
     const FastPathRow rows[] = {
-        {"signed out last time", FastPathRow::signedOut, SplashBootDestination::loginPage(), "LoginPage", guest},
+        {"signed out last time", FastPathRow::signedOut, SplashBootDestination::loginPage(),
+         "features::auth::LoginPage", guest},
         {"address not verified", FastPathRow::pendingVerification,
-         SplashBootDestination::verifyEmailPage(QStringLiteral("new@firm.test")), "VerifyEmailPage", guest},
-        {"local-only", FastPathRow::localOnly, SplashBootDestination::appShellPage(), "AppShellPage",
+         SplashBootDestination::verifyEmailPage(QStringLiteral("new@firm.test")),
+         "features::auth::VerifyEmailPage", guest},
+        {"local-only", FastPathRow::localOnly, SplashBootDestination::appShellPage(), "features::shell::AppShellPage",
          guestWithRates},
     };
     for (const FastPathRow &row : rows) {
@@ -218,7 +224,7 @@ TEST_F(SplashTest, FastPathShowsEachStatusLineThenReplacesTheSplash)
         const qint64 openedAt = clock->elapsedMilliseconds();
         shown.append({SplashController::instance().statusKey(), openedAt});
         openSplash();
-        ASSERT_TRUE(drive([&] { return !isOn("SplashScreen") && !navigator->routes().isEmpty(); }));
+        ASSERT_TRUE(drive([&] { return !isOn("app::SplashScreen") && !navigator->routes().isEmpty(); }));
         const qint64 arrivedAt = clock->elapsedMilliseconds();
         QObject::disconnect(connection);
 

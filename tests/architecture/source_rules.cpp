@@ -228,6 +228,23 @@ QStringList includeRuleViolations(const QString &root)
     return violations;
 }
 
+QStringList namespaceRuleViolations(const QString &root)
+{
+    const QDir base(root);
+    QStringList violations;
+    const QStringList layers = {QStringLiteral("core"), QStringLiteral("ui"), QStringLiteral("common"),
+                                QStringLiteral("features"), QStringLiteral("app")};
+    for (const QString &file : sourceFiles(root, layers)) {
+        const auto feature = featureAndKind(file);
+        const QString expected = feature ? QStringLiteral("features::") + feature->first : topFolder(file);
+        const QRegularExpression opening(QStringLiteral("^namespace %1 \\{").arg(QRegularExpression::escape(expected)),
+                                         QRegularExpression::MultilineOption);
+        if (!opening.match(codeOnly(readText(base.filePath(file)))).hasMatch())
+            violations << QStringLiteral("%1: does not open namespace %2").arg(file, expected);
+    }
+    return violations;
+}
+
 QStringList coroutineRuleViolations(const QString &root)
 {
     const QDir base(root);

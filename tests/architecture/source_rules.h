@@ -14,6 +14,11 @@ namespace sourcerules {
 // its pages or widgets.
 QStringList includeRuleViolations(const QString &root);
 
+// Each layer's code lives in the layer's namespace (a feature's in `features::<feature>`), so
+// names follow the layers as includes do: every source file of core, ui, common, a feature and
+// app opens its own namespace.
+QStringList namespaceRuleViolations(const QString &root);
+
 // The compiler we ship with mislays the state of a coroutine when `co_await` sits in the
 // condition of an if, while, for or switch, or inside a try block that is inside a loop of the
 // same function. Both shapes are written another way everywhere: the awaited value is named on

@@ -70,6 +70,31 @@ TEST(IncludeRuleTest, TheSourceTreeKeepsTheLayers)
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(NamespaceRuleTest, FlagsFilesOutsideTheirLayersNamespace)
+{
+    FixtureTree tree;
+    tree.write("core/stores/store.h", "#pragma once\n\nnamespace core {\nclass Store;\n} // namespace core\n");
+    tree.write("core/stores/store.cpp", "#include \"core/stores/store.h\"\n\nclass Store {};\n");
+    tree.write("ui/theme/palette.h", "#pragma once\n// namespace ui {\nnamespace common {\n}\n");
+    tree.write("features/auth/pages/login.h", "#pragma once\nnamespace features::auth {\n}\n");
+    tree.write("features/auth/models/user.h", "#pragma once\nnamespace features::shell {\n}\n");
+    tree.write("app/wiring.cpp", "namespace app {\n}\n");
+    tree.write("cloud/value.h", "#pragma once\nclass Value;\n");
+
+    EXPECT_EQ(namespaceRuleViolations(tree.root()),
+              (QStringList{
+                  "core/stores/store.cpp: does not open namespace core",
+                  "features/auth/models/user.h: does not open namespace features::auth",
+                  "ui/theme/palette.h: does not open namespace ui",
+              }));
+}
+
+TEST(NamespaceRuleTest, TheSourceTreeKeepsTheNamespaces)
+{
+    const QStringList violations = namespaceRuleViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(CoroutineRuleTest, FlagsAwaitsInConditionsAndInTryBlocksInsideLoops)
 {
     FixtureTree tree;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 using Planner = AnimatedListSyncPlanner;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 const QRectF kA4(0, 0, 595, 842);

@@ -54,6 +54,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+using namespace common;
+
 namespace {
 
 void pump(int ms)

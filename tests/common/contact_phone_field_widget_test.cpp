@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 TEST(ContactPhoneCountryPicker, FiltersByCodeNameAndCallingCode)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 QByteArray png(int w, int h)

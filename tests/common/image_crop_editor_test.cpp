@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // Left half red, right half blue, a green band across the middle third of the height.

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 QString writeSamplePdf(const QString &path, int pages)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // A drag on a driven clock: a move every 5 ms, then a pause before letting go, so the release

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 namespace {
 
 // The colour at `at` of what `widget` paints.

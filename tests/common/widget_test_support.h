@@ -14,6 +14,8 @@
 
 #include <memory>
 
+using namespace common;
+
 // The message of the toast on screen; empty when there is none.
 inline QString currentToastText()
 {

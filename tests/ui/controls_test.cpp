@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 TEST(ButtonsTest, SecondaryStyleFollowsItsHeight)
 {
     struct Row { qreal height; bool compact; qreal radius; };

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 TEST(SnackBarGeometryTest, WidthAndMarginsFollowTheWindow)
 {
     struct Row { QSizeF window; qreal left; qreal width; qreal bottomGap; };

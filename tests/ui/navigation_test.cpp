@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 TEST(NavigatorTest, LeavingAPageDropsFocusAndBringsTheChromeBack)
 {
     AppShellController::resetForTesting();

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace common;
+
 TEST(SheetGeometryTest, SideSheetWidthIsClamped)
 {
     struct Row { qreal window; qreal width; };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ui;
+
 TEST(ThemeTest, DesktopThemesAndTheirDistinctPrimaries)
 {
     const KorvalineVyrelTheme dark = KorvalineVyrelTheme::resolve(true);

@@ -1,9 +1,12 @@
 #include "ui/app/app_error_fallback_widget.h"
+#include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
+
+namespace ui {
 
 AppErrorFallbackWidget::AppErrorFallbackWidget(QWidget *parent)
     : QWidget(parent)
@@ -26,3 +29,5 @@ void AppErrorFallbackWidget::paintEvent(QPaintEvent *)
     painter.setPen(VyrelThemeScope::current().colors.mutedForeground);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
 }
+
+} // namespace ui

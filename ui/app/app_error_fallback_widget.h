@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QWidget>
+
+namespace ui {
 
 // Stands in for a part of a screen that failed to build: a transparent area with a short muted
 // text in its centre.
@@ -15,3 +19,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace ui

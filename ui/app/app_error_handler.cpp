@@ -1,4 +1,5 @@
 #include "ui/app/app_error_handler.h"
+#include "ui/ui_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+
+namespace ui {
 
 namespace {
 
@@ -234,3 +237,5 @@ bool AppErrorHandler::isLayoutOverflow(const FrameworkErrorReport &report)
     }
     return false;
 }
+
+} // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,11 @@
 #include <exception>
 #include <functional>
 
-class AppNavigator;
 class QWidget;
+
+namespace ui {
+
+class AppNavigator;
 
 // The app's own rules for errors that nothing else caught. It drops the errors the user must not
 // see (calls to platform channels the desktop does not serve, the connectivity block that the
@@ -77,3 +82,5 @@ private:
     static bool isBuildPhaseMarkNeedsBuild(std::exception_ptr error);
     static bool isLayoutOverflow(const FrameworkErrorReport &report);
 };
+
+} // namespace ui

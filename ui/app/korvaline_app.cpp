@@ -1,4 +1,5 @@
 #include "ui/app/korvaline_app.h"
+#include "ui/ui_namespace.h"
 
 #include "core/stores/app_settings.h"
 #include "core/utils/app_version.h"
@@ -11,6 +12,8 @@
 #include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace ui {
 
 namespace {
 
@@ -98,3 +101,5 @@ void KorvalineApp::applySettings()
     const AppSettings &settings = AppSettings::instance();
     static_cast<AppThemeWrapper *>(wrapper_.data())->apply(settings.isDark(), settings.locale());
 }
+
+} // namespace ui

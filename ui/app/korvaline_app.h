@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace ui {
 
 // The root of the screen tree, handed to the engine once start-up has finished. It holds the
 // themed application frame and restyles it whenever the theme or the language of the settings
@@ -22,3 +26,5 @@ private:
 
     QPointer<QWidget> wrapper_;
 };
+
+} // namespace ui

@@ -1,9 +1,12 @@
 #include "ui/glass/app_backdrop_blur.h"
+#include "ui/ui_namespace.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
+
+namespace ui {
 
 namespace {
 
@@ -77,3 +80,5 @@ void AppBackdropBlur::blur(QImage &image, qreal sigma)
         boxPass(scratch.data(), pixels, w, h, radius, false);
     }
 }
+
+} // namespace ui

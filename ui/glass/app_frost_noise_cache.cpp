@@ -1,4 +1,5 @@
 #include "ui/glass/app_frost_noise_cache.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/theme/app_surface_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <random>
 #include <vector>
+
+namespace ui {
 
 namespace {
 
@@ -132,3 +135,5 @@ const QImage &AppFrostNoiseCache::tintedTile()
     static const QImage darkTile = make(true);
     return VyrelThemeScope::isDark() ? darkTile : light;
 }
+
+} // namespace ui

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QByteArray>
 #include <QImage>
+
+namespace ui {
 
 // The grain of the glass: a 128 x 128 noise tile made once per process from a fixed seed, so it
 // is the same on every start, and shared by every glass surface.
@@ -21,3 +25,5 @@ private:
     static double sampleBilinear(int n, const double *lattice, int x, int y);
     static void boxBlur(quint8 *tile, quint8 *scratch);
 };
+
+} // namespace ui

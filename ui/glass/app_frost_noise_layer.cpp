@@ -1,8 +1,11 @@
 #include "ui/glass/app_frost_noise_layer.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/glass/app_frost_noise_cache.h"
 
 #include <QPainter>
+
+namespace ui {
 
 AppFrostNoiseLayer::AppFrostNoiseLayer(QWidget *parent)
     : QWidget(parent)
@@ -22,3 +25,5 @@ void AppFrostNoiseLayer::paintEvent(QPaintEvent *)
     QPainter p(this);
     paint(p, rect());
 }
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QWidget>
+
+namespace ui {
 
 // The glass grain over an area: the noise tile repeated from the top-left corner, one tile
 // pixel per logical pixel, in the page colour at a faint strength. Takes no pointer input.
@@ -15,3 +19,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/glass/app_glass_chrome.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/glass/app_backdrop_blur.h"
 #include "ui/glass/app_frost_noise_layer.h"
@@ -9,6 +10,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
+
+namespace ui {
 
 namespace {
 
@@ -136,3 +139,5 @@ void AppGlassChrome::paintEvent(QPaintEvent *)
     }
     paintGlass(p, box, edge_, layoutDirection() == Qt::RightToLeft);
 }
+
+} // namespace ui

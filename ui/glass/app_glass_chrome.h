@@ -1,9 +1,12 @@
 #pragma once
 
 #include "ui/glass/app_glass_edge.h"
+#include "ui/ui_namespace.h"
 
 #include <QPointer>
 #include <QWidget>
+
+namespace ui {
 
 // A frosted bar: the content beneath it blurred and tinted in the page colour (most opaque at
 // the window's edge, clearer toward the content), a faint fixed grain, and the bar's content on
@@ -44,3 +47,5 @@ private:
     QPointer<QWidget> backdrop_;
     bool blurEnabled_ = true;
 };
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QString>
+
+namespace ui {
 
 // The edge of the window a glass bar belongs to.
 enum class AppGlassEdge { top, bottom, leading };
@@ -10,3 +14,5 @@ enum class AppGlassEdge { top, bottom, leading };
 enum class AppGlassInsetMode { mediaQuery, layout };
 
 QString toString(AppGlassInsetMode mode);
+
+} // namespace ui

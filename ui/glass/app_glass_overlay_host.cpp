@@ -1,4 +1,5 @@
 #include "ui/glass/app_glass_overlay_host.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/glass/app_glass_chrome.h"
 #include "ui/glass/app_view_insets.h"
@@ -7,6 +8,8 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QVariantAnimation>
+
+namespace ui {
 
 AppGlassOverlayHost::AppGlassOverlayHost(AppGlassEdge edge, QWidget *barContent,
                                          QWidget *body, std::optional<qreal> fallbackExtent,
@@ -160,3 +163,5 @@ bool AppGlassOverlayHost::eventFilter(QObject *watched, QEvent *event)
         measure();
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace ui

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "ui/glass/app_glass_edge.h"
+#include "ui/ui_namespace.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class AppGlassChrome;
 class QVariantAnimation;
+
+namespace ui {
+
+class AppGlassChrome;
 
 // Lays a glass bar over a body at the top or bottom edge, measures the bar, tells the body how
 // much of it the bar covers, and slides the bar out and back in when it is hidden and shown.
@@ -65,3 +69,5 @@ private:
     qreal visibility_;
     std::optional<qreal> measured_;
 };
+
+} // namespace ui

@@ -1,7 +1,10 @@
 #include "ui/glass/app_view_insets.h"
+#include "ui/ui_namespace.h"
 
 #include <QVariant>
 #include <QWidget>
+
+namespace ui {
 
 QMargins AppViewInsets::of(const QWidget *widget)
 {
@@ -22,3 +25,5 @@ void AppViewInsets::set(QWidget *widget, const QMargins &insets)
         return;
     widget->setProperty(property, QVariant::fromValue(insets));
 }
+
+} // namespace ui

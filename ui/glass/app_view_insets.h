@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QMargins>
 
 class QWidget;
+
+namespace ui {
 
 // The part of a widget's area that bars drawn over it cover, the desktop counterpart of a
 // screen's safe-area padding. A glass overlay host sets it on its body; widgets that scroll
@@ -15,3 +19,5 @@ public:
     static QMargins of(const QWidget *widget);
     static void set(QWidget *widget, const QMargins &insets);
 };
+
+} // namespace ui

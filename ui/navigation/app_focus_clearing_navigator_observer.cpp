@@ -1,10 +1,13 @@
 #include "ui/navigation/app_focus_clearing_navigator_observer.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/shell/app_shell_controller.h"
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+
+namespace ui {
 
 void AppFocusClearingNavigatorObserver::didPop(AppRoute *, AppRoute *)
 {
@@ -35,3 +38,5 @@ void AppFocusClearingNavigatorObserver::unfocusAfterFrame()
             focused->clearFocus();
     });
 }
+
+} // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ui/navigation/app_navigator_observer.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 // Drops the keyboard focus once a route has gone, so no text field of a closed page keeps it,
 // and brings back the shell's bars that a scrolled page may have hidden.
@@ -14,3 +17,5 @@ public:
 private:
     void unfocusAfterFrame();
 };
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/navigation/app_navigator.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/navigation/app_navigator_observer.h"
 #include "ui/navigation/app_overlay_entry.h"
@@ -8,6 +9,8 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QTimer>
+
+namespace ui {
 
 AppNavigator::AppNavigator(QWidget *parent)
     : QWidget(parent)
@@ -256,3 +259,5 @@ bool AppNavigator::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+} // namespace ui

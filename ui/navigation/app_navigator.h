@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/navigation/app_route.h"
+#include "ui/ui_namespace.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+namespace ui {
 
 class AppNavigatorObserver;
 class AppOverlayEntry;
@@ -66,3 +69,5 @@ private:
     QList<AppNavigatorObserver *> observers_;
     QList<QPointer<AppOverlayEntry>> overlays_;
 };
+
+} // namespace ui

@@ -1,4 +1,8 @@
 #pragma once
+#include "ui/ui_namespace.h"
+
+
+namespace ui {
 
 class AppRoute;
 
@@ -12,3 +16,5 @@ public:
     virtual void didReplace(AppRoute *newRoute, AppRoute *oldRoute) {}
     virtual void didStartUserGesture(AppRoute *route, AppRoute *previousRoute) {}
 };
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QWidget>
+
+namespace ui {
 
 // A layer above every route of a navigator (toasts, blocking layers). It decides its own place
 // in the navigator's area; by default it covers all of it.
@@ -15,3 +19,5 @@ public:
 
     virtual QRect geometryIn(const QSize &area) const { return QRect(QPoint(0, 0), area); }
 };
+
+} // namespace ui

@@ -1,9 +1,12 @@
 #include "ui/navigation/app_page_route.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/app/app_error_handler.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
+
+namespace ui {
 
 AppPageRoute::AppPageRoute(Builder builder, QObject *parent)
     : AppRoute(Kind::page, parent)
@@ -71,3 +74,5 @@ void AppPageRoute::animateOut(bool animated, std::function<void()> done)
     connect(motion, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
     motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+} // namespace ui

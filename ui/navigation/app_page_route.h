@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/navigation/app_route.h"
+#include "ui/ui_namespace.h"
 
 class QVariantAnimation;
+
+namespace ui {
 
 // A full page, sliding in from the right edge over the page below and out again on pop: the
 // horizontal page transition of desktop platforms.
@@ -31,3 +34,5 @@ private:
     QPointer<QVariantAnimation> motion_;
     qreal progress_ = 1;
 };
+
+} // namespace ui

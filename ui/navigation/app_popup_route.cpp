@@ -1,4 +1,5 @@
 #include "ui/navigation/app_popup_route.h"
+#include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "ui/app/app_error_handler.h"
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
+
+namespace ui {
 
 // The route's full-window layer: paints the barrier at the animation's opacity and turns a
 // press outside the content into a dismissal.
@@ -116,3 +119,5 @@ void AppPopupRoute::animateOut(bool animated, std::function<void()> done)
     connect(motion, &QVariantAnimation::finished, this, [done = std::move(done)] { done(); });
     motion->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+} // namespace ui

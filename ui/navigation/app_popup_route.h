@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/navigation/app_route.h"
+#include "ui/ui_namespace.h"
 
 #include <QColor>
 
 class QVariantAnimation;
+
+namespace ui {
 
 // A modal layer over the pages: a barrier that dims what is below (and closes the popup when
 // tapped, if dismissible) and the popup's content, which the subclass places and moves with the
@@ -51,3 +54,5 @@ private:
     QWidget *content_ = nullptr;
     QPointer<QVariantAnimation> motion_;
 };
+
+} // namespace ui

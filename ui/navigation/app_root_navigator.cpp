@@ -1,10 +1,13 @@
 #include "ui/navigation/app_root_navigator.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/navigation/app_focus_clearing_navigator_observer.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 
 #include <QObject>
+
+namespace ui {
 
 AppNavigator *createRootNavigator(QWidget *parent)
 {
@@ -15,3 +18,5 @@ AppNavigator *createRootNavigator(QWidget *parent)
     NavigationService::setNavigator(navigator);
     return navigator;
 }
+
+} // namespace ui

@@ -1,6 +1,9 @@
 #include "ui/navigation/app_route.h"
+#include "ui/ui_namespace.h"
 
 #include <QWidget>
+
+namespace ui {
 
 AppRoute::AppRoute(Kind kind, QObject *parent)
     : QObject(parent)
@@ -55,3 +58,5 @@ void AppRoute::animateOut(bool, std::function<void()> done)
 {
     done();
 }
+
+} // namespace ui

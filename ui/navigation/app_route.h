@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -8,8 +10,11 @@
 
 #include <functional>
 
-class AppNavigator;
 class QWidget;
+
+namespace ui {
+
+class AppNavigator;
 
 // One entry of a navigator's stack: a full page or a popup (sheet, dialog) over the pages.
 // The navigator owns it from push to pop; the value it is popped with completes its future
@@ -64,3 +69,5 @@ private:
     bool completed_ = false;
     bool active_ = false;
 };
+
+} // namespace ui

@@ -1,4 +1,7 @@
 #include "ui/navigation/app_task_service.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 bool AppTaskService::moveTaskToBackground()
 {
@@ -11,3 +14,5 @@ QCoro::Task<> AppTaskService::setStatusBarVisible(bool)
 {
     co_return;
 }
+
+} // namespace ui

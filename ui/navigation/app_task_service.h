@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QCoroTask>
+
+namespace ui {
 
 class AppTaskService {
 public:
@@ -9,3 +13,5 @@ public:
     // Only phones have a status bar to hide; completes at once.
     static QCoro::Task<> setStatusBarVisible(bool visible);
 };
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #include "ui/navigation/navigation_service.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/navigation/app_navigator.h"
 
 #include <QPointer>
+
+namespace ui {
 
 namespace {
 
@@ -23,3 +26,5 @@ void NavigationService::setNavigator(AppNavigator *navigator)
 {
     rootNavigator() = navigator;
 }
+
+} // namespace ui

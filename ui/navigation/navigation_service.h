@@ -1,4 +1,8 @@
 #pragma once
+#include "ui/ui_namespace.h"
+
+
+namespace ui {
 
 class AppNavigator;
 
@@ -9,3 +13,5 @@ public:
     static AppNavigator *navigator();
     static void setNavigator(AppNavigator *navigator);
 };
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/scaffold/app_nested_page_header.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/korvaline_vyrel_header_action.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace ui {
 
 AppNestedPageHeader::AppNestedPageHeader(const QString &title,
                                          const std::optional<QString> &subtitle,
@@ -66,3 +69,5 @@ void AppNestedPageHeader::applyColors()
             QStringLiteral("color: %1; background: transparent;").arg(sub.name()));
     }
 }
+
+} // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -7,6 +9,8 @@
 #include <optional>
 
 class QLabel;
+
+namespace ui {
 
 // The header of pushed pages: an optional back action, the title (with an optional subtitle
 // under it) and the page's actions at the end.
@@ -29,3 +33,5 @@ private:
     QLabel *subtitle_ = nullptr;
     QWidget *back_ = nullptr;
 };
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/scaffold/app_page_scaffold.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/glass/app_glass_overlay_host.h"
 #include "ui/scaffold/app_chrome_visibility.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace ui {
 
 AppPageScaffold::AppPageScaffold(QWidget *body, QWidget *header,
                                  AppGlassInsetMode insetMode, QWidget *parent)
@@ -75,3 +78,5 @@ void AppPageScaffold::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
 }
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/glass/app_glass_edge.h"
+#include "ui/ui_namespace.h"
 
 #include <QWidget>
+
+namespace ui {
 
 class AppGlassOverlayHost;
 
@@ -31,3 +34,5 @@ private:
     QWidget *body_;
     AppGlassOverlayHost *host_ = nullptr;
 };
+
+} // namespace ui

@@ -1,10 +1,13 @@
 #include "ui/scaffold/app_tab_page_header.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace ui {
 
 AppTabPageHeader::AppTabPageHeader(const QString &title, const QList<QWidget *> &actions,
                                    QWidget *toolbar, QWidget *parent)
@@ -46,3 +49,5 @@ void AppTabPageHeader::applyTheme()
     title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                               .arg(theme.colors.foreground.name()));
 }
+
+} // namespace ui

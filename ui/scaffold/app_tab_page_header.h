@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QList>
 #include <QWidget>
 
 class QLabel;
+
+namespace ui {
 
 // The root header of a tab page: the page's title, large, at the start; its actions at the end;
 // an optional search-and-filter toolbar below.
@@ -21,3 +25,5 @@ public:
 private:
     QLabel *title_;
 };
+
+} // namespace ui

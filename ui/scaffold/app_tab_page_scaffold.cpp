@@ -1,4 +1,5 @@
 #include "ui/scaffold/app_tab_page_scaffold.h"
+#include "ui/ui_namespace.h"
 
 #include "core/stores/app_settings.h"
 #include "ui/glass/app_glass_chrome.h"
@@ -12,6 +13,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace ui {
 
 namespace {
 
@@ -99,3 +102,5 @@ void AppTabPageScaffold::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     syncChrome(false);
 }
+
+} // namespace ui

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QList>
 #include <QWidget>
+
+namespace ui {
 
 class AppGlassOverlayHost;
 class AppTabPageHeader;
@@ -33,3 +37,5 @@ private:
     QWidget *body_;
     AppGlassOverlayHost *host_;
 };
+
+} // namespace ui

@@ -1,9 +1,12 @@
 #include "ui/shell/app_scroll_notifier.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/shell/scroll_notification_event.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+
+namespace ui {
 
 AppScrollNotifier *AppScrollNotifier::attach(QAbstractScrollArea *area)
 {
@@ -48,3 +51,5 @@ void AppScrollNotifier::onValueChanged(int value)
     lastValue_ = value;
     ScrollNotificationEvent::dispatch(area_, n);
 }
+
+} // namespace ui

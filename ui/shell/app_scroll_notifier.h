@@ -1,9 +1,13 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QObject>
 #include <QPointer>
 
 class QAbstractScrollArea;
+
+namespace ui {
 
 // Makes a scroll area report its vertical scrolling to the widgets above it. A wheel or a fling
 // is not a drag; dragging the scroll bar's handle or panning the content is.
@@ -22,3 +26,5 @@ private:
     int lastValue_ = 0;
     bool sliderDragging_ = false;
 };
+
+} // namespace ui

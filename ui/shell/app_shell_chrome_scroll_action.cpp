@@ -1,4 +1,7 @@
 #include "ui/shell/app_shell_chrome_scroll_action.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 QString toString(AppShellChromeScrollAction action)
 {
@@ -9,3 +12,5 @@ QString toString(AppShellChromeScrollAction action)
     }
     return {};
 }
+
+} // namespace ui

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QString>
+
+namespace ui {
 
 enum class AppShellChromeScrollAction { show, hide, none };
 
 QString toString(AppShellChromeScrollAction action);
+
+} // namespace ui

@@ -1,6 +1,9 @@
 #include "ui/shell/app_shell_controller.h"
+#include "ui/ui_namespace.h"
 
 #include <cmath>
+
+namespace ui {
 
 namespace {
 
@@ -119,3 +122,5 @@ bool AppShellController::handleChromeScrollNotification(const ScrollNotification
     }
     return false;
 }
+
+} // namespace ui

@@ -2,10 +2,13 @@
 
 #include "ui/shell/app_shell_chrome_scroll_action.h"
 #include "ui/shell/scroll_notification.h"
+#include "ui/ui_namespace.h"
 
 #include <QObject>
 
 #include <functional>
+
+namespace ui {
 
 // The selected shell tab and the visibility of the auto-hiding bars ("chrome"), for the whole
 // process. Tabs: 0 offers, 1 orders, 2 configurator, 3 reporting, 4 settings.
@@ -60,3 +63,5 @@ private:
     std::function<void()> offersWatch_;
     std::function<void()> ordersWatch_;
 };
+
+} // namespace ui

@@ -1,6 +1,9 @@
 #include "ui/shell/app_shell_layout.h"
+#include "ui/ui_namespace.h"
 
 #include <algorithm>
+
+namespace ui {
 
 namespace {
 
@@ -47,3 +50,5 @@ bool AppShellLayout::shouldRestoreChromeAfterWindowSizeChange(
     return previous && (previous->width() != current.width()
                         || previous->height() != current.height());
 }
+
+} // namespace ui

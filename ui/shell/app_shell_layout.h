@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QSizeF>
 
 #include <optional>
+
+namespace ui {
 
 // Which navigation surface a window size gets (logical pixels). The sidebar test comes first: a
 // window 1100 wide and 500 high gets the sidebar, not the rail.
@@ -20,3 +24,5 @@ public:
     static bool shouldRestoreChromeAfterWindowSizeChange(const QSizeF &current,
                                                          const std::optional<QSizeF> &previous);
 };
+
+} // namespace ui

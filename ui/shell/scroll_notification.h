@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <optional>
 
 class QWidget;
+
+namespace ui {
 
 // What a scroll view reports to the widgets above it while it scrolls. It travels up the parent
 // chain (see ScrollNotificationEvent) so that a shell or a scaffold can react to any list.
@@ -17,3 +21,5 @@ struct ScrollNotification {
     double pixels = 0;
     double maxScrollExtent = 0;
 };
+
+} // namespace ui

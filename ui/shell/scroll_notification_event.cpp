@@ -1,8 +1,11 @@
 #include "ui/shell/scroll_notification_event.h"
+#include "ui/ui_namespace.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QWidget>
+
+namespace ui {
 
 QEvent::Type ScrollNotificationEvent::eventType()
 {
@@ -20,3 +23,5 @@ void ScrollNotificationEvent::dispatch(QWidget *scrollView, ScrollNotification n
             ++notification.depth;
     }
 }
+
+} // namespace ui

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/shell/scroll_notification.h"
+#include "ui/ui_namespace.h"
 
 #include <QEvent>
 
 class QWidget;
+
+namespace ui {
 
 // Carries a ScrollNotification up the widget tree: sent to each ancestor of the scroll view in
 // turn, like a bubbling notification. Handlers read it and leave it travelling.
@@ -27,3 +30,5 @@ public:
 private:
     ScrollNotification notification_;
 };
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #include "ui/theme/app_brand_icon.h"
+#include "ui/ui_namespace.h"
 
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+
+namespace ui {
 
 AppBrandIcon::AppBrandIcon(qreal size, QWidget *parent)
     : QWidget(parent)
@@ -43,3 +46,5 @@ void AppBrandIcon::paintEvent(QPaintEvent *)
     if (!pm.isNull())
         p.drawPixmap(QPointF(0, 0), pm);
 }
+
+} // namespace ui

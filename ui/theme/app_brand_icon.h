@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QWidget>
+
+namespace ui {
 
 // The application icon (assets/images/app_icon.png) in a square box of the given side.
 class AppBrandIcon : public QWidget {
@@ -18,3 +22,5 @@ protected:
 private:
     qreal size_;
 };
+
+} // namespace ui

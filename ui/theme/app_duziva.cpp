@@ -1,4 +1,5 @@
 #include "ui/theme/app_duziva.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/theme/app_font_loader.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
@@ -6,6 +7,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace ui {
 
 namespace {
 
@@ -88,3 +91,5 @@ void AppDuziva::paint(QPainter &painter, const QRectF &box, const AppIconData &i
     }
     painter.restore();
 }
+
+} // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_icon_data.h"
+#include "ui/ui_namespace.h"
 
 #include <QColor>
 #include <QWidget>
@@ -8,6 +9,8 @@
 #include <optional>
 
 class QPainter;
+
+namespace ui {
 
 // Draws one glyph of the application's icon font centred in a size x size box. Glyphs the icon
 // table does not know fall back to the toolkit's standard icon, drawn the same way.
@@ -38,3 +41,5 @@ private:
     qreal size_;
     QColor color_;
 };
+
+} // namespace ui

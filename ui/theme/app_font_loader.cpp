@@ -1,4 +1,5 @@
 #include "ui/theme/app_font_loader.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/theme/korvaline_vyrel_icons.h"
 
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QStringList>
+
+namespace ui {
 
 namespace {
 
@@ -53,3 +56,5 @@ bool AppFontLoader::ensureLoaded()
     static const bool loaded = load();
     return loaded;
 }
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QtGlobal>
+
+namespace ui {
 
 class AppGlassConstants {
 public:
@@ -8,3 +12,5 @@ public:
     // to cover, desktops do not.
     static qreal bottomScrubHeightOf();
 };
+
+} // namespace ui

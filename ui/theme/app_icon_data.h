@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QString>
+
+namespace ui {
 
 // One glyph: a code point of a font family. "Duziva" is the application's icon font; the
 // toolkit's built-in icons (chevrons, the back arrow) come from the family "VyrelBuiltin".
@@ -17,3 +21,5 @@ struct AppIconData {
     bool isDuziva() const { return fontPackage == QLatin1String("duzivas"); }
     bool operator==(const AppIconData &) const = default;
 };
+
+} // namespace ui

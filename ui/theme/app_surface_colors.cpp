@@ -1,4 +1,7 @@
 #include "ui/theme/app_surface_colors.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 QColor AppSurfaceColors::pageColor(bool dark)
 {
@@ -11,3 +14,5 @@ BoxDecoration AppSurfaceColors::pageDecoration(bool dark)
     d.color = pageColor(dark);
     return d;
 }
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #include "ui/theme/app_ui_color_constants.h"
+#include "ui/ui_namespace.h"
 
 #include "ui/theme/korvaline_vyrel_theme.h"
 
 #include <cmath>
+
+namespace ui {
 
 namespace {
 
@@ -285,3 +288,5 @@ QColor AppUiColorConstants::sharePictureInk()
 {
     return QColor::fromRgb(0x1A2744);
 }
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/theme/box_decoration.h"
+#include "ui/ui_namespace.h"
 
 #include <QColor>
+
+namespace ui {
 
 // Colours that screens paint themselves, each for the dark flag.
 class AppUiColorConstants {
@@ -105,3 +108,5 @@ public:
     };
     static SwitchColors switchColors(bool dark);
 };
+
+} // namespace ui

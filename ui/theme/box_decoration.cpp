@@ -1,7 +1,10 @@
 #include "ui/theme/box_decoration.h"
+#include "ui/ui_namespace.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace ui {
 
 void BoxDecoration::paint(QPainter &painter, const QRectF &rect) const
 {
@@ -35,3 +38,5 @@ void BoxDecoration::paint(QPainter &painter, const QRectF &rect) const
     }
     painter.restore();
 }
+
+} // namespace ui

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointF>
 
 class QPainter;
 class QRectF;
+
+namespace ui {
 
 // A filled, optionally outlined rounded box with soft shadows: the one shape most surfaces of the
 // application are drawn with.
@@ -30,3 +34,5 @@ struct BoxDecoration {
 
     bool operator==(const BoxDecoration &) const = default;
 };
+
+} // namespace ui

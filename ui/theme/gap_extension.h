@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QSpacerItem>
+
+namespace ui {
 
 // Fixed spacers for layouts: `layout->addItem(GapExtension::gapH(12))`.
 class GapExtension {
@@ -14,3 +18,5 @@ public:
         return new QSpacerItem(qRound(n), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     }
 };
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "ui/theme/korvaline_vyrel_header_action.h"
+#include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
@@ -8,6 +9,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+
+namespace ui {
 
 AppIconData KorvalineVyrelHeaderAction::backIconData()
 {
@@ -73,3 +76,5 @@ void KorvalineVyrelHeaderAction::paintEvent(QPaintEvent *)
     }
     AppDuziva::paint(p, rect(), icon_, iconSize_, theme.colors.foreground);
 }
+
+} // namespace ui

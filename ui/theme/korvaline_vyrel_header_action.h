@@ -1,10 +1,13 @@
 #pragma once
 
 #include "ui/theme/app_icon_data.h"
+#include "ui/ui_namespace.h"
 
 #include <QAbstractButton>
 
 #include <functional>
+
+namespace ui {
 
 // An icon action of a page header: a round, borderless button that tints on hover.
 class KorvalineVyrelHeaderAction : public QAbstractButton {
@@ -33,3 +36,5 @@ private:
     qreal iconSize_;
     bool hovered_ = false;
 };
+
+} // namespace ui

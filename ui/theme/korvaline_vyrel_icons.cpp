@@ -1,4 +1,7 @@
 #include "ui/theme/korvaline_vyrel_icons.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 namespace {
 
@@ -100,3 +103,5 @@ std::optional<KorvalineVyrelIcons::FontGlyph> KorvalineVyrelIcons::fontGlyphFor(
     }
     return std::nullopt;
 }
+
+} // namespace ui

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/theme/app_icon_data.h"
+#include "ui/ui_namespace.h"
 
 #include <optional>
+
+namespace ui {
 
 // The one place that says which glyph of the installed icon font stands for each code point the
 // application uses. The application addresses its icons by its own stable code points; this table
@@ -41,3 +44,5 @@ public:
 
     static AppIconData backIcon();
 };
+
+} // namespace ui

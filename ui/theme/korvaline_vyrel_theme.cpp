@@ -1,4 +1,7 @@
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 namespace {
 
@@ -127,3 +130,5 @@ KorvalineVyrelTheme KorvalineVyrelTheme::build(bool dark, bool touch)
     t.smallControlHeight = touch ? 40 : 36;
     return t;
 }
+
+} // namespace ui

@@ -2,10 +2,13 @@
 
 #include "ui/theme/vyrel_color_scheme.h"
 #include "ui/theme/vyrel_typography.h"
+#include "ui/ui_namespace.h"
 
 #include <QString>
 
 #include <array>
+
+namespace ui {
 
 // The themed control kit's theme as the application configures it: colours, type, radii and the
 // handful of per-control values the shared controls read. Built anew for every resolve; cheap.
@@ -49,3 +52,5 @@ public:
 private:
     static KorvalineVyrelTheme build(bool dark, bool touch);
 };
+
+} // namespace ui

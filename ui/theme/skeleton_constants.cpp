@@ -1,4 +1,7 @@
 #include "ui/theme/skeleton_constants.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 qreal SkeletonConstants::tallBlockBorderRadius(qreal blockHeight)
 {
@@ -13,3 +16,5 @@ QColor SkeletonConstants::highlightFill(bool dark)
     c.setAlphaF(0.55);
     return c;
 }
+
+} // namespace ui

@@ -1,4 +1,7 @@
 #include "ui/theme/tank_drawing_palette.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 namespace {
 
@@ -71,3 +74,5 @@ TankDrawingPalette TankDrawingPalette::of(bool isExport, bool isDark)
     }
     return p;
 }
+
+} // namespace ui

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QColor>
 
 #include <array>
+
+namespace ui {
 
 // Every colour of the isometric tank drawing, for its three looks: on screen light, on screen
 // dark, and the print look of the documents (export wins over dark). The drawing code takes the
@@ -38,3 +42,5 @@ struct TankDrawingPalette {
 
     static TankDrawingPalette of(bool isExport, bool isDark);
 };
+
+} // namespace ui

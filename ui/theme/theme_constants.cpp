@@ -1,8 +1,11 @@
 #include "ui/theme/theme_constants.h"
+#include "ui/ui_namespace.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QPalette>
+
+namespace ui {
 
 ThemeConstants::Theme ThemeConstants::buildTheme(bool dark)
 {
@@ -67,3 +70,5 @@ void ThemeConstants::applyToApplication(bool dark)
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
     QApplication::setFont(font);
 }
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QColor>
+
+namespace ui {
 
 // The toolkit's base theme: what the plain Qt controls (scroll bars, line edits, menus) and the
 // page background take when no kit control paints them.
@@ -37,3 +41,5 @@ public:
 private:
     static Theme buildTheme(bool dark);
 };
+
+} // namespace ui

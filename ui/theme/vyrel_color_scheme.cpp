@@ -1,4 +1,7 @@
 #include "ui/theme/vyrel_color_scheme.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 QColor VyrelColorScheme::disabledForm(const QColor &color)
 {
@@ -6,3 +9,5 @@ QColor VyrelColorScheme::disabledForm(const QColor &color)
     result.setAlphaF(color.alphaF() * 0.5f);
     return result;
 }
+
+} // namespace ui

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QColor>
+
+namespace ui {
 
 // The colour roles of the themed control kit, in the kit's own order. Every control of the kit
 // and every shared control of the application takes its colours from one of these roles.
@@ -27,3 +31,5 @@ struct VyrelColorScheme {
 
     bool operator==(const VyrelColorScheme &) const = default;
 };
+
+} // namespace ui

@@ -1,4 +1,7 @@
 #include "ui/theme/vyrel_localizations.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 QString VyrelLocalizations::backLabel(const QString &languageCode)
 {
@@ -17,3 +20,5 @@ QString VyrelLocalizations::dismissLabel(const QString &languageCode)
         return QStringLiteral("Schließen");
     return QStringLiteral("Dismiss");
 }
+
+} // namespace ui

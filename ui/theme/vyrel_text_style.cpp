@@ -1,4 +1,7 @@
 #include "ui/theme/vyrel_text_style.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 QFont VyrelTextStyle::font() const
 {
@@ -31,3 +34,5 @@ VyrelTextStyle VyrelTextStyle::withColor(const QColor &c) const
     s.color = c;
     return s;
 }
+
+} // namespace ui

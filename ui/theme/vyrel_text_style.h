@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/ui_namespace.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
+
+namespace ui {
 
 // One step of a type scale: what a QFont needs plus the colour the text is painted in.
 struct VyrelTextStyle {
@@ -20,3 +24,5 @@ struct VyrelTextStyle {
 
     bool operator==(const VyrelTextStyle &) const = default;
 };
+
+} // namespace ui

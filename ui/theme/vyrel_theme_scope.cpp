@@ -1,4 +1,5 @@
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
+
+namespace ui {
 
 namespace {
 
@@ -95,3 +98,5 @@ void VyrelThemeScope::translateLabel(QLabel *label, const QString &key)
 {
     followLanguage(label, [label, key] { label->setText(LabelTranslation::translate(key)); });
 }
+
+} // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/ui_namespace.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,8 @@
 
 class QLabel;
 class QWidget;
+
+namespace ui {
 
 // The kit theme the whole window is drawn with, and the language its texts are in. The
 // application root sets the theme from the dark flag of the settings store; widgets read it while
@@ -64,3 +67,5 @@ private:
     KorvalineVyrelTheme theme_;
     QPointer<QObject> followed_;
 };
+
+} // namespace ui

@@ -1,4 +1,7 @@
 #include "ui/theme/vyrel_typography.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
 
 VyrelTypography VyrelTypography::defaults(bool touch, const VyrelColorScheme &colors,
                                           const QString &family)
@@ -17,3 +20,5 @@ VyrelTypography VyrelTypography::defaults(bool touch, const VyrelColorScheme &co
     }
     return t;
 }
+
+} // namespace ui

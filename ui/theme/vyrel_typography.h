@@ -2,8 +2,11 @@
 
 #include "ui/theme/vyrel_color_scheme.h"
 #include "ui/theme/vyrel_text_style.h"
+#include "ui/ui_namespace.h"
 
 #include <array>
+
+namespace ui {
 
 // The kit's type scale: fourteen steps from the smallest to the largest. The named accessors are
 // the steps that the controls use.
@@ -31,3 +34,5 @@ public:
 private:
     std::array<VyrelTextStyle, kSteps> steps_{};
 };
+
+} // namespace ui

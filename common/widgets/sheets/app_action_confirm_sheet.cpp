@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_action_confirm_sheet.h"
 
 #include "common/widgets/app_destructive_secondary_button.h"
@@ -12,6 +13,8 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace common {
 
 namespace {
 
@@ -91,3 +94,5 @@ QFuture<bool> showAppActionConfirmSheet(QWidget *context, const AppIconData &ico
     // A dismissal carries no value and reads as false.
     return result.then([](const QVariant &v) { return v.isValid() && v.toBool(); });
 }
+
+} // namespace common

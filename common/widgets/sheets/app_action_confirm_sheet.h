@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QFuture>
@@ -7,6 +8,8 @@
 #include <optional>
 
 class QWidget;
+
+namespace common {
 
 // Asks the user to confirm an action in a small dialog; true only when the confirm button was
 // pressed, false on cancel and on every dismissal. `confirmText`, when given, is the message and
@@ -16,3 +19,5 @@ QFuture<bool> showAppActionConfirmSheet(QWidget *context, const AppIconData &ico
                                         const QString &confirmKey = QString(),
                                         const std::optional<QString> &confirmText = std::nullopt,
                                         bool destructive = true);
+
+} // namespace common

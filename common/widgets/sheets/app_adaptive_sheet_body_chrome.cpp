@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
@@ -6,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace common {
 
 AppAdaptiveSheetBodyChrome::AppAdaptiveSheetBodyChrome(QWidget *child, QWidget *parent)
     : QWidget(parent)
@@ -40,3 +43,5 @@ void AppAdaptiveSheetBodyChrome::paintEvent(QPaintEvent *)
     path.closeSubpath();
     p.fillPath(path, VyrelThemeScope::current().colors.background);
 }
+
+} // namespace common

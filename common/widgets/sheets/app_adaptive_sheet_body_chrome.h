@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // The surface of a bottom sheet's body: the theme's background with the two top corners rounded.
 // In a side sheet it adds nothing (the sheet page already drew the surface).
@@ -19,3 +23,5 @@ protected:
 private:
     QWidget *child_;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
@@ -6,6 +7,8 @@
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace common {
 
 AppAdaptiveSheetPage::AppAdaptiveSheetPage(QWidget *parent)
     : QWidget(parent)
@@ -68,3 +71,5 @@ void AppAdaptiveSheetPage::paintEvent(QPaintEvent *)
     path.closeSubpath();
     p.fillPath(path, VyrelThemeScope::current().colors.background);
 }
+
+} // namespace common

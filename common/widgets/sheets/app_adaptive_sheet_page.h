@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QWidget>
+
+namespace common {
 
 // The sheet's frame. As a side sheet it draws the surface (the theme's background colour, the
 // two left corners rounded); as a bottom sheet it adds nothing, the body draws its own surface.
@@ -25,3 +29,5 @@ private:
     QWidget *content_ = nullptr;
     bool side_ = true;
 };
+
+} // namespace common

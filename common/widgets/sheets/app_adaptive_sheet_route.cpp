@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
@@ -5,6 +6,8 @@
 #include "ui/theme/app_ui_color_constants.h"
 
 #include <QEasingCurve>
+
+namespace common {
 
 AppAdaptiveSheetRoute::AppAdaptiveSheetRoute(AppAdaptiveVyrelSheet::Builder builder,
                                              bool barrierDismissible,
@@ -55,3 +58,5 @@ void AppAdaptiveSheetRoute::layoutContent(const QSize &area, qreal value)
     page_->setGeometry(
         sheetRect(QSizeF(area), contentHeight, ratio_, value, isClosing()).toAlignedRect());
 }
+
+} // namespace common

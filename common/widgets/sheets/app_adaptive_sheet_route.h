@@ -1,7 +1,10 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "ui/navigation/app_popup_route.h"
+
+namespace common {
 
 class AppAdaptiveSheetPage;
 
@@ -35,3 +38,5 @@ private:
     AppAdaptiveSheetPage *page_ = nullptr;
     bool side_ = true;
 };
+
+} // namespace common

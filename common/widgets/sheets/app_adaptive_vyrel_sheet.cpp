@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <algorithm>
+
+namespace common {
 
 bool AppAdaptiveVyrelSheet::isSideSheetFor(const QSizeF &window)
 {
@@ -47,3 +50,5 @@ QFuture<QVariant> AppAdaptiveVyrelSheet::show(QWidget *context, Builder builder,
     }
     return navigator->push(route);
 }
+
+} // namespace common

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QFuture>
 #include <QSizeF>
 #include <QVariant>
@@ -7,6 +9,8 @@
 #include <functional>
 
 class QWidget;
+
+namespace common {
 
 // Every modal surface that is not a plain message opens through here: in a window wider than
 // tall it slides in from the right as a side sheet of bounded width, otherwise it rises from
@@ -33,3 +37,5 @@ public:
     // The highest a bottom sheet may be: what the keyboard leaves of the window, times `ratio`.
     static qreal bottomSheetMaxHeight(const QSizeF &window, qreal keyboardInset, qreal ratio);
 };
+
+} // namespace common

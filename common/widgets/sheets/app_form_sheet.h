@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
+
+namespace common {
 
 // Editor forms open through this; they lay their body out with AppFormSheetFrame.
 class AppFormSheet {
@@ -12,3 +15,5 @@ public:
                                            bottomSheetMainAxisMaxRatio);
     }
 };
+
+} // namespace common

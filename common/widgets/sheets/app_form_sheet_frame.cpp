@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
@@ -7,6 +8,8 @@
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace common {
 
 AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
                                      const QList<QWidget *> &actions, QWidget *destructiveButton,
@@ -75,3 +78,5 @@ QSize AppFormSheetFrame::sizeHint() const
 {
     return QSize(column_->sizeHint().width(), heightForWidth(qMax(width(), 320)));
 }
+
+} // namespace common

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QList>
 #include <QWidget>
 
 class QScrollArea;
+
+namespace common {
 
 // The layout of editor forms in sheets: a title, the form, then the actions one under the
 // other and an optional destructive button, all stretched to the sheet's width.
@@ -23,3 +27,5 @@ private:
     QWidget *column_;
     QScrollArea *scroll_;
 };
+
+} // namespace common

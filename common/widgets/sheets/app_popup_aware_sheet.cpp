@@ -1,8 +1,11 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_popup_aware_sheet.h"
 
 #include "common/widgets/vyrel_dialog_route.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+
+namespace common {
 
 bool isAppPopupRoute(const QWidget *context)
 {
@@ -23,3 +26,5 @@ QFuture<QVariant> showAppPopupAwareSheet(QWidget *context, AppAdaptiveVyrelSheet
         navigator = NavigationService::navigator();
     return navigator->push(route);
 }
+
+} // namespace common

@@ -1,9 +1,12 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_sheet_outlined_tap_row.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
+
+namespace common {
 
 AppSheetOutlinedTapRow::AppSheetOutlinedTapRow(std::function<void()> onTap, QWidget *child,
                                                QWidget *parent)
@@ -54,3 +57,5 @@ void AppSheetOutlinedTapRow::paintEvent(QPaintEvent *)
     p.setBrush(hovered_ ? theme.itemSelectedFill : theme.colors.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
 }
+
+} // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QAbstractButton>
 
 #include <functional>
+
+namespace common {
 
 // A 44 px outline row for sheet lists: its child (a row of texts) stretched across the button,
 // content aligned to the start.
@@ -22,3 +26,5 @@ protected:
 private:
     bool hovered_ = false;
 };
+
+} // namespace common

@@ -1,3 +1,4 @@
+#include "common/common_namespace.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 
 #include "ui/shell/app_scroll_notifier.h"
@@ -6,6 +7,8 @@
 #include <QScrollBar>
 
 #include <cmath>
+
+namespace common {
 
 AppSheetShrinkWrapScroll::AppSheetShrinkWrapScroll(QWidget *child, std::optional<qreal> maxHeight,
                                                    QWidget *parent)
@@ -63,3 +66,5 @@ QSize AppSheetShrinkWrapScroll::minimumSizeHint() const
 {
     return QSize(0, 0);
 }
+
+} // namespace common

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/common_namespace.h"
+
 #include <QScrollArea>
 
 #include <optional>
+
+namespace common {
 
 // A vertical scroll view only as high as its content, up to an optional maximum. A missing,
 // infinite or NaN maximum leaves it growing with the content.
@@ -24,3 +28,5 @@ public:
 private:
     std::optional<qreal> maxHeight_;
 };
+
+} // namespace common

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::auth {
 
 // Fixed names and values of the accounts feature: preference keys, collection names, progress
 // keys shown while a session is restored, and the time limits of sign-in.
@@ -40,3 +44,5 @@ inline constexpr int kReloadLimitMs = 10'000;
 inline constexpr int kNavigatorLookupAttempts = 3;
 
 } // namespace AuthConstants
+
+} // namespace features::auth

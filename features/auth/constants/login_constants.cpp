@@ -1,4 +1,7 @@
 #include "features/auth/constants/login_constants.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 QStringList LoginConstants::languageCodes()
 {
@@ -15,3 +18,5 @@ QString LoginConstants::languageButtonLabelFor(const QString &languageCode)
         return QStringLiteral("DE");
     return languageCode.toUpper();
 }
+
+} // namespace features::auth

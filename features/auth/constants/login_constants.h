@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace features::auth {
 
 // Fixed choices of the sign-in screen.
 class LoginConstants {
@@ -11,3 +15,5 @@ public:
     // The short face of the language menu: "EN", "DE", "TR", any other code upper-cased.
     static QString languageButtonLabelFor(const QString &languageCode);
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/controllers/auth_controller.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/app/app_repository_registry.h"
@@ -27,6 +28,8 @@
 #include <QDebug>
 #include <QScopeGuard>
 #include <QWidget>
+
+namespace features::auth {
 
 namespace {
 
@@ -520,3 +523,5 @@ QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, Q
     co_await std::move(teardown);
     co_return scope;
 }
+
+} // namespace features::auth

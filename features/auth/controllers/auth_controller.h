@@ -3,6 +3,7 @@
 #include "features/auth/controllers/auth_session_hooks.h"
 #include "features/auth/models/account_deletion_scope.h"
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <optional>
+
+namespace features::auth {
 
 class GlobalUserRepository;
 class TenantRegistrationService;
@@ -110,3 +113,5 @@ private:
     std::optional<QString> pendingEmail_;
     int sessionGeneration_ = 0;
 };
+
+} // namespace features::auth

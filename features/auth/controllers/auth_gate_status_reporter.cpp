@@ -1,4 +1,7 @@
 #include "features/auth/controllers/auth_gate_status_reporter.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 namespace {
 
@@ -25,3 +28,5 @@ void AuthGateStatusReporter::report(const QString &key)
     if (const Listener current = listener())
         current(key);
 }
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/controllers/auth_permission_sync.h"
+#include "features/features_namespace.h"
 
 #include "core/firebase/firebase_bootstrap.h"
 #include "features/auth/auth_errors.h"
@@ -8,6 +9,8 @@
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QScopeGuard>
+
+namespace features::auth {
 
 AuthPermissionSync::AuthPermissionSync(AuthController &controller)
     : controller_(controller)
@@ -49,3 +52,5 @@ QCoro::Task<void> AuthPermissionSync::changePassword(QString currentPassword, QS
         controller_.publishUser(cleared);
     }
 }
+
+} // namespace features::auth

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
+
+namespace features::auth {
 
 class AuthController;
 
@@ -24,3 +27,5 @@ public:
 private:
     AuthController &controller_;
 };
+
+} // namespace features::auth

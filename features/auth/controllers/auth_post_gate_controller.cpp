@@ -1,4 +1,5 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
@@ -10,6 +11,8 @@
 
 #include <exception>
 #include <utility>
+
+namespace features::auth {
 
 namespace {
 
@@ -313,3 +316,5 @@ QCoro::Task<std::optional<T>> AuthPostGateController::runDeferredValueStep(std::
     co_await yieldToUi();
     co_return std::optional<T>(std::move(result));
 }
+
+} // namespace features::auth

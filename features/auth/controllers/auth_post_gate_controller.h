@@ -1,10 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+namespace features::auth {
 
 // How the post-sign-in work binds the user's single active session.
 enum class AuthSessionBootstrapMode {
@@ -112,3 +116,5 @@ private:
     std::optional<QString> lastCompletedUid_;
     quint64 epoch_ = 0;
 };
+
+} // namespace features::auth

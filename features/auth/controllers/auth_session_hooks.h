@@ -1,13 +1,16 @@
 #pragma once
 
 #include "features/auth/models/account_deletion_scope.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
 
-class AppNavigator;
+namespace ui { class AppNavigator; }
+
+namespace features::auth {
 
 // What sign-in and the teardowns ask of the subsystems around accounts: the single-session
 // controller, notifications, the list controllers, the post-sign-in work, the sign-in screen
@@ -48,3 +51,5 @@ struct AuthSessionHooks {
     // The account deletion itself (the personal account, or the whole tenant).
     std::function<QCoro::Task<AccountDeletionScope>(QString email, QString password)> deleteAccount;
 };
+
+} // namespace features::auth

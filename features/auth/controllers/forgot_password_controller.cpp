@@ -1,7 +1,10 @@
 #include "features/auth/controllers/forgot_password_controller.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/login_form_validation.h"
+
+namespace features::auth {
 
 ForgotPasswordController::ForgotPasswordController()
     : authService_(AuthService::instance())
@@ -18,3 +21,5 @@ std::optional<QString> ForgotPasswordController::validateEmail(const std::option
 {
     return LoginFormValidation::validateEmail(text);
 }
+
+} // namespace features::auth

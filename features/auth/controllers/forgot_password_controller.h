@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 class AuthService;
 
@@ -22,3 +26,5 @@ public:
 private:
     AuthService &authService_;
 };
+
+} // namespace features::auth

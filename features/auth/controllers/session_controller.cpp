@@ -1,4 +1,5 @@
 #include "features/auth/controllers/session_controller.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/app/app_lifecycle.h"
@@ -15,6 +16,8 @@
 
 #include <QScopeGuard>
 #include <QUuid>
+
+namespace features::auth {
 
 namespace {
 
@@ -431,3 +434,5 @@ bool SessionController::isFirestorePermissionDenied(const std::exception_ptr &er
         return false;
     }
 }
+
+} // namespace features::auth

@@ -7,6 +7,7 @@
 #include "features/auth/models/session_device_context.h"
 #include "features/auth/models/session_event_type.h"
 #include "features/auth/models/session_revocation_notice.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace features::auth {
 
 class DeviceContextService;
 class SessionIpService;
@@ -114,3 +117,5 @@ SessionRevocationNotice resolveSessionRevocationNotice(const std::optional<Activ
 // A return to the front writes a session event when there was none yet since the claim, or the
 // last one is at least 15 minutes old.
 bool shouldRecordForegroundEvent(std::optional<qint64> lastMicroseconds, qint64 nowMicroseconds);
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/controllers/session_revocation_notice_store.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 SessionRevocationNoticeStore &SessionRevocationNoticeStore::instance()
 {
@@ -21,3 +24,5 @@ void SessionRevocationNoticeStore::clear()
     notice_.reset();
     Q_EMIT noticeChanged();
 }
+
+} // namespace features::auth

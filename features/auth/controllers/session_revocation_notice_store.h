@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/auth/models/session_revocation_notice.h"
+#include "features/features_namespace.h"
 
 #include <QObject>
 
 #include <optional>
+
+namespace features::auth {
 
 // The notice the sign-in screen shows after this device lost its session; empty until a loss,
 // cleared by the next successful sign-in, a finished e-mail verification or a voluntary sign-out.
@@ -26,3 +29,5 @@ private:
 
     std::optional<SessionRevocationNotice> notice_;
 };
+
+} // namespace features::auth

@@ -1,7 +1,10 @@
 #include "features/auth/controllers/sign_up_controller.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/services/auth_service.h"
 #include "features/auth/services/tenant_registration_service.h"
+
+namespace features::auth {
 
 SignUpController::SignUpController() = default;
 
@@ -19,3 +22,5 @@ QCoro::Task<void> SignUpController::resendVerificationEmail()
 {
     co_await AuthService::instance().sendEmailVerification();
 }
+
+} // namespace features::auth

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
+
+namespace features::auth {
 
 class TenantRegistrationService;
 
@@ -25,3 +29,5 @@ private:
     // verification page, which never registers, must not depend on that.
     std::unique_ptr<TenantRegistrationService> registration_;
 };
+
+} // namespace features::auth

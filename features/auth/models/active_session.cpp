@@ -1,6 +1,9 @@
 #include "features/auth/models/active_session.h"
+#include "features/features_namespace.h"
 
 #include <QTimeZone>
+
+namespace features::auth {
 
 namespace {
 
@@ -73,3 +76,5 @@ bool isAdminRevokedSession(const ActiveSession &session)
     const QLatin1String marker(ActiveSession::kRevokedMarker);
     return session.deviceId == marker || session.sessionId == marker;
 }
+
+} // namespace features::auth

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "cloud/firestore/value.h"
+#include "features/features_namespace.h"
 
 #include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <optional>
+
+namespace features::auth {
 
 // Who holds a user's single seat: the device that claimed it last, with what that device
 // reported about itself, or one of the two markers for a seat given up at sign-out or revoked by
@@ -60,3 +63,5 @@ bool isSessionOwnedByDevice(const std::optional<ActiveSession> &session, const Q
 bool isReleasedSession(const ActiveSession &session);
 // Revoked by an administrator: either id carries the revoked marker.
 bool isAdminRevokedSession(const ActiveSession &session);
+
+} // namespace features::auth

@@ -1,9 +1,12 @@
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/format_exception.h"
 
 #include <QJsonDocument>
 #include <QVariant>
+
+namespace features::auth {
 
 namespace {
 
@@ -230,3 +233,5 @@ AppUser AppUser::withAllPermissions() const
     copy.enterAssemblyAndDelivery_ = true;
     return copy;
 }
+
+} // namespace features::auth

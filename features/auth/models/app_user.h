@@ -1,11 +1,14 @@
 #pragma once
 
 #include "cloud/firestore/value.h"
+#include "features/features_namespace.h"
 
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // One user of a tenant: who the person is inside the firm and what they may do. Immutable;
 // "changing" a user means building a copy with one of the `with...` setters. The id never
@@ -95,3 +98,5 @@ private:
     bool enterAssemblyAndDelivery_ = false;
     bool mustChangePassword_ = false;
 };
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::auth {
 
 // What a device says about itself in every seat write and session event.
 struct SessionDeviceContext {
@@ -11,3 +15,5 @@ struct SessionDeviceContext {
 
     friend bool operator==(const SessionDeviceContext &, const SessionDeviceContext &) = default;
 };
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/models/session_event_type.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 QString sessionEventTypeStoredText(SessionEventType type)
 {
@@ -16,3 +19,5 @@ QString sessionEventTypeStoredText(SessionEventType type)
     }
     return QString();
 }
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::auth {
 
 // The kinds of entries in a user's session history.
 enum class SessionEventType {
@@ -13,3 +17,5 @@ enum class SessionEventType {
 
 // The text stored in an event's "type" field.
 QString sessionEventTypeStoredText(SessionEventType type);
+
+} // namespace features::auth

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // Why this device lost the user's seat.
 enum class SessionRevocationReason {
@@ -19,3 +23,5 @@ struct SessionRevocationNotice {
 
     friend bool operator==(const SessionRevocationNotice &, const SessionRevocationNotice &) = default;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/pages/auth_page.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
@@ -9,6 +10,8 @@
 #include "ui/scaffold/app_page_scaffold.h"
 
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 AuthPage::AuthPage(const QString &objectName, QWidget *parent)
     : QWidget(parent)
@@ -58,3 +61,5 @@ void AuthPage::showSuccess(const QString &key)
 {
     AppSnackBar::show(this, LabelTranslation::translate(key), AppSnackBarType::info);
 }
+
+} // namespace features::auth

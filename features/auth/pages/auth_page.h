@@ -1,10 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "ui/glass/app_glass_edge.h"
 
 #include <QWidget>
 
-class AppPageScaffold;
+namespace ui { class AppPageScaffold; }
+
+namespace features::auth {
+
 class AuthBrandedColumn;
 class AuthLoadingPrimaryButton;
 
@@ -42,3 +46,5 @@ private:
     AuthLoadingPrimaryButton *submitButton_ = nullptr;
     bool submitting_ = false;
 };
+
+} // namespace features::auth

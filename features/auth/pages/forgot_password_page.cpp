@@ -1,4 +1,5 @@
 #include "features/auth/pages/forgot_password_page.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_form_state_validation.h"
 #include "core/utils/detached_task.h"
@@ -13,6 +14,8 @@
 #include "ui/scaffold/app_page_scaffold.h"
 
 #include <QPointer>
+
+namespace features::auth {
 
 ForgotPasswordPage::ForgotPasswordPage(QWidget *parent)
     : AuthPage(QStringLiteral("forgotPasswordPage"), parent)
@@ -66,3 +69,5 @@ QCoro::Task<void> ForgotPasswordPage::sendResetEmail(QString email)
     self->showSuccess(QStringLiteral("forgot_password_success"));
     AppNavigator::popRouteOf(self);
 }
+
+} // namespace features::auth

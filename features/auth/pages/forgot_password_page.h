@@ -2,8 +2,11 @@
 
 #include "features/auth/controllers/forgot_password_controller.h"
 #include "features/auth/pages/auth_page.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
+
+namespace features::auth {
 
 class ForgotPasswordForm;
 
@@ -27,3 +30,5 @@ private:
     ForgotPasswordController controller_;
     ForgotPasswordForm *form_ = nullptr;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/pages/login_page.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_form_state_validation.h"
 #include "common/selection/legal_document_links.h"
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 LoginPage::LoginPage(QWidget *parent)
     : AuthPage(QStringLiteral("loginPage"), parent)
@@ -157,3 +160,5 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
     if (message)
         self->showFailureText(*message);
 }
+
+} // namespace features::auth

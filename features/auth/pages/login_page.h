@@ -1,8 +1,11 @@
 #pragma once
 
 #include "features/auth/pages/auth_page.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
+
+namespace features::auth {
 
 class LoginForm;
 class LoginPreferenceToolbar;
@@ -40,3 +43,5 @@ private:
     LoginVersionLabel *version_ = nullptr;
     bool firstFrameDone_ = false;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/pages/sign_up_form.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/utils/sign_up_form_validation.h"
@@ -6,6 +7,8 @@
 #include "features/auth/widgets/auth_loading_primary_button.h"
 
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 SignUpForm::SignUpForm(bool submitting, std::function<void()> onSubmit, QWidget *parent)
     : QWidget(parent)
@@ -66,3 +69,5 @@ void SignUpForm::setSubmitting(bool submitting)
 {
     submit_->setLoadingState(submitting);
 }
+
+} // namespace features::auth

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "common/inputs/app_form_state.h"
+#include "features/features_namespace.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 
-class AppLabeledTextField;
+namespace common { class AppLabeledTextField; }
+
+namespace features::auth {
+
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
 
@@ -32,3 +36,5 @@ private:
     AuthLoadingPrimaryButton *submit_;
     AppFormState formState_;
 };
+
+} // namespace features::auth

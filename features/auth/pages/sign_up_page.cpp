@@ -1,4 +1,5 @@
 #include "features/auth/pages/sign_up_page.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
@@ -22,6 +23,8 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 SignUpPage::SignUpPage(QWidget *parent)
     : AuthPage(QStringLiteral("signUpPage"), parent)
@@ -128,3 +131,5 @@ void SignUpPage::replaceWithVerification(const QString &email)
         navigator->removeRoute(route);
     }
 }
+
+} // namespace features::auth

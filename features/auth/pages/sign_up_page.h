@@ -2,11 +2,14 @@
 
 #include "features/auth/pages/auth_page.h"
 #include "features/auth/pages/sign_up_form.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
+
+namespace features::auth {
 
 class SignUpController;
 
@@ -34,3 +37,5 @@ private:
     std::shared_ptr<SignUpController> controller_;
     SignUpForm *form_ = nullptr;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/pages/verify_email_page.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_loading_destructive_secondary_button.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 namespace {
 
@@ -248,3 +251,5 @@ QCoro::Task<void> VerifyEmailPage::runSignOut()
     if (failed && self && isStillShown())
         showFailure(QStringLiteral("verify_email_sign_out_error"));
 }
+
+} // namespace features::auth

@@ -1,16 +1,23 @@
 #pragma once
 
 #include "features/auth/pages/auth_page.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
 
+class QLabel;
+
+namespace common {
 class AppLoadingDestructiveSecondaryButton;
 class AppSecondaryButtonExpanded;
+} // namespace common
+
+namespace features::auth {
+
 class AuthLoadingPrimaryButton;
-class QLabel;
 class SignUpController;
 
 // Holds a signed-in account whose e-mail address is not verified yet: tells the user to open
@@ -57,3 +64,5 @@ private:
     AppSecondaryButtonExpanded *resend_ = nullptr;
     AppLoadingDestructiveSecondaryButton *signOut_ = nullptr;
 };
+
+} // namespace features::auth

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "ui/navigation/app_page_route.h"
 
 #include <QString>
+
+namespace features::auth {
 
 // The route of the e-mail verification page. A back request never leaves it: the account stays
 // signed in and waiting there until it is verified or signed out.
@@ -14,3 +17,5 @@ public:
 
     bool barrierDismissible() const override { return false; }
 };
+
+} // namespace features::auth

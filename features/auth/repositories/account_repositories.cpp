@@ -1,4 +1,5 @@
 #include "features/auth/repositories/account_repositories.h"
+#include "features/features_namespace.h"
 
 #include "core/app/app_repository_registry.h"
 #include "core/utils/state_error.h"
@@ -6,6 +7,8 @@
 #include "features/auth/repositories/firestore_session_repository.h"
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "features/auth/repositories/local_user_repository.h"
+
+namespace features::auth {
 
 void AccountRepositories::install()
 {
@@ -32,3 +35,5 @@ GlobalUserRepository &AccountRepositories::globalUsers()
         throw StateError(QStringLiteral("The global user records need the back end."));
     return *repository;
 }
+
+} // namespace features::auth

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::auth {
 
 class GlobalUserRepository;
 
@@ -14,3 +18,5 @@ public:
     // StateError in the local-only mode.
     static GlobalUserRepository &globalUsers();
 };
+
+} // namespace features::auth

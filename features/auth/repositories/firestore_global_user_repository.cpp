@@ -1,4 +1,5 @@
 #include "features/auth/repositories/firestore_global_user_repository.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firestore/field_value.h"
 #include "core/firebase/firebase_service.h"
@@ -10,6 +11,8 @@
 #include "features/auth/constants/auth_constants.h"
 
 #include <QSet>
+
+namespace features::auth {
 
 namespace {
 
@@ -115,3 +118,5 @@ QCoro::Task<QMap<QString, bool>> FirestoreGlobalUserRepository::getActiveStatusB
         std::rethrow_exception(failure);
     co_return result;
 }
+
+} // namespace features::auth

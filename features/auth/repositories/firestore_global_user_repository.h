@@ -2,6 +2,9 @@
 
 #include "cloud/firestore/firebase_firestore.h"
 #include "features/auth/repositories/global_user_repository.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 // The global user records in global_users/{uid}, outside every tenant. Every call passes the
 // connectivity guard (a write refused there fails as not saved, FirebaseWriteBlockedException),
@@ -22,3 +25,5 @@ private:
 
     cloud::FirebaseFirestore firestore_;
 };
+
+} // namespace features::auth

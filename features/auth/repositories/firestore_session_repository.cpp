@@ -1,4 +1,5 @@
 #include "features/auth/repositories/firestore_session_repository.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firestore/document_snapshot.h"
 #include "cloud/firestore/firebase_firestore.h"
@@ -11,6 +12,8 @@
 #include "core/utils/unix_millis_hex.h"
 
 #include <QTimeZone>
+
+namespace features::auth {
 
 namespace {
 
@@ -212,3 +215,5 @@ QCoro::Task<void> FirestoreSessionRepository::revokeActiveSessionByAdmin(QString
     document[QString::fromLatin1(ActiveSession::kRevokedByNameKey)] = revokedByName;
     co_await seat.set(document);
 }
+
+} // namespace features::auth

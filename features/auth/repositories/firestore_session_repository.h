@@ -3,8 +3,11 @@
 #include "cloud/firestore/document_reference.h"
 #include "cloud/firestore/transaction.h"
 #include "features/auth/repositories/session_repository.h"
+#include "features/features_namespace.h"
 
 #include <QDateTime>
+
+namespace features::auth {
 
 // The seat at companies/{companyId}/users/{uid}/active_session/current and the history in
 // .../session_events of the active tenant. Holds no state; paths are resolved at every call.
@@ -43,3 +46,5 @@ public:
 private:
     static std::optional<ActiveSession> sessionOf(const cloud::DocumentSnapshot &snapshot);
 };
+
+} // namespace features::auth

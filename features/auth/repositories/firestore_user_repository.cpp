@@ -1,4 +1,5 @@
 #include "features/auth/repositories/firestore_user_repository.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/document_reference.h"
@@ -14,6 +15,8 @@
 #include <QDebug>
 
 #include <deque>
+
+namespace features::auth {
 
 cloud::CollectionReference FirestoreUserRepository::collection()
 {
@@ -166,3 +169,5 @@ QCoro::Task<void> FirestoreUserRepository::clearMustChangePassword(QString userI
     cleared.emplace(QString::fromLatin1("mustChangePassword"), cloud::Value(false));
     co_await collection().doc(userId).set(cleared, cloud::SetOptions::merge());
 }
+
+} // namespace features::auth

@@ -3,6 +3,9 @@
 #include "cloud/firestore/collection_reference.h"
 #include "cloud/firestore/query_snapshot.h"
 #include "features/auth/repositories/user_repository.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 // The tenant's user records in companies/{companyId}/users, one document per user under its id.
 // The collection is resolved afresh at every call, so a change of tenant takes effect at once.
@@ -27,3 +30,5 @@ private:
     // migrations and writes every user back when either changed something.
     static QCoro::Task<QList<AppUser>> handleSnapshot(cloud::QuerySnapshot snapshot);
 };
+
+} // namespace features::auth

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "core/models/global_user.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QMap>
 #include <QStringList>
 
 #include <optional>
+
+namespace features::auth {
 
 // The global user records: which tenant each account belongs to, whether it is active, and
 // whether it must verify its e-mail address first.
@@ -24,3 +27,5 @@ public:
     // or cannot be read for lack of rights counts as active.
     virtual QCoro::Task<QMap<QString, bool>> getActiveStatusByAuthUids(QStringList uids) = 0;
 };
+
+} // namespace features::auth

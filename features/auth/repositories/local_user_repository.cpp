@@ -1,4 +1,5 @@
 #include "features/auth/repositories/local_user_repository.h"
+#include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
 #include "core/stores/local_preferences.h"
@@ -8,6 +9,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+namespace features::auth {
 
 namespace {
 
@@ -122,3 +125,5 @@ QCoro::Task<void> LocalUserRepository::updateUser(AppUser user)
         }
     }
 }
+
+} // namespace features::auth

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/auth/repositories/user_repository.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 // The user list of the local-only mode: one JSON array of user maps under "app_users" in the
 // local preferences. An empty store is given the built-in users on first read. It is never a
@@ -25,3 +28,5 @@ public:
 private:
     static void save(const QList<AppUser> &users);
 };
+
+} // namespace features::auth

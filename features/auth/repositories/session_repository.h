@@ -5,12 +5,15 @@
 #include "features/auth/models/active_session.h"
 #include "features/auth/models/session_device_context.h"
 #include "features/auth/models/session_event_type.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <optional>
+
+namespace features::auth {
 
 // A user's single seat and its history: reads, the conditional writes of the holding device,
 // the administrator's revocation, and the append-only session events.
@@ -44,3 +47,5 @@ public:
     virtual QCoro::Task<void> revokeActiveSessionByAdmin(QString revokedByName, QString revokedByUserId,
                                                          QString uid) = 0;
 };
+
+} // namespace features::auth

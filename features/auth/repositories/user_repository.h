@@ -2,12 +2,15 @@
 
 #include "features/auth/models/app_user.h"
 #include "features/auth/repositories/user_watch.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QList>
 
 #include <exception>
 #include <functional>
+
+namespace features::auth {
 
 // The tenant's user records: in the back end when it is used, else in the local preferences.
 // Reading repairs on the way (built-in users in an empty local store, root and manager rights).
@@ -30,3 +33,5 @@ public:
     // and a full record written over an older one would add fields it never had.
     virtual QCoro::Task<void> clearMustChangePassword(QString userId) = 0;
 };
+
+} // namespace features::auth

@@ -1,7 +1,10 @@
 #include "features/auth/repositories/user_repository_policy.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
+
+namespace features::auth {
 
 AppUser UserRepositoryPolicy::guardCreate(const AppUser &user)
 {
@@ -17,3 +20,5 @@ AppUser UserRepositoryPolicy::guardUpdate(const QList<AppUser> &users, const std
         throw UserEditPolicyException(UserEditBlockReason::cannotDeleteLastManager);
     return UserEditPolicy::applyUpdateGuards(actor, stored, edited);
 }
+
+} // namespace features::auth

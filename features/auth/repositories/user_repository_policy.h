@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 
 #include <optional>
+
+namespace features::auth {
 
 // The two guards that user administration runs before it stores a user: creation never makes a
 // root user, and an update never touches the root user on someone else's behalf nor removes the
@@ -17,3 +20,5 @@ public:
     static AppUser guardUpdate(const QList<AppUser> &users, const std::optional<AppUser> &actor,
                                const AppUser &stored, const AppUser &edited);
 };
+
+} // namespace features::auth

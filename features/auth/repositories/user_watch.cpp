@@ -1,6 +1,9 @@
 #include "features/auth/repositories/user_watch.h"
+#include "features/features_namespace.h"
 
 #include <utility>
+
+namespace features::auth {
 
 UserWatch::UserWatch(std::function<void()> cancel)
     : cancel_(std::make_shared<std::function<void()>>(std::move(cancel)))
@@ -14,3 +17,5 @@ void UserWatch::cancel()
         run();
     }
 }
+
+} // namespace features::auth

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <functional>
 #include <memory>
+
+namespace features::auth {
 
 // The handle of a live user list. `cancel` ends it: no callback runs afterwards. Letting the
 // handle go out of scope does not end the watch.
@@ -15,3 +19,5 @@ public:
 private:
     std::shared_ptr<std::function<void()>> cancel_;
 };
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
+
+namespace features::auth {
 
 // The native side of keychain recovery: clears the stored authentication items of the
 // platform's credential store. No plugin of the desktop host serves it.
@@ -9,3 +13,5 @@ public:
     virtual ~AuthKeychainChannel() = default;
     virtual QCoro::Task<void> clearFirebaseAuthItems() = 0;
 };
+
+} // namespace features::auth

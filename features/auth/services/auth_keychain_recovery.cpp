@@ -1,8 +1,11 @@
 #include "features/auth/services/auth_keychain_recovery.h"
+#include "features/features_namespace.h"
 
 #include "engine/channel_registry.h"
 #include "features/auth/services/auth_keychain_channel.h"
 #include "plugins/api/channel_names.h"
+
+namespace features::auth {
 
 AuthKeychainRecovery &AuthKeychainRecovery::instance()
 {
@@ -34,3 +37,5 @@ QCoro::Task<bool> AuthKeychainRecovery::recover()
         co_return false;
     }
 }
+
+} // namespace features::auth

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "cloud/firebase_exception.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
+
+namespace features::auth {
 
 // Clears the platform's stored authentication items when the back end reports a broken
 // keychain, so that a sign-in can be retried. Only a phone platform offers this; on the desktop
@@ -20,3 +23,5 @@ private:
 
     const bool platformSupported_;
 };
+
+} // namespace features::auth

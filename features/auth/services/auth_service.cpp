@@ -1,4 +1,5 @@
 #include "features/auth/services/auth_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/app/firebase_auth_provider.h"
 #include "cloud/auth/firebase_auth.h"
@@ -11,6 +12,8 @@
 #include "features/auth/services/auth_keychain_recovery.h"
 #include "features/auth/utils/app_user_resolver.h"
 #include "plugins/api/channel_names.h"
+
+namespace features::auth {
 
 namespace {
 
@@ -179,3 +182,5 @@ QCoro::Task<void> AuthService::deleteCurrentUser()
         throw AuthSessionMissingException();
     co_await auth->deleteCurrentUser();
 }
+
+} // namespace features::auth

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/auth/auth_user.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -12,6 +13,8 @@
 namespace cloud {
 class FirebaseAuth;
 }
+
+namespace features::auth {
 
 // The one place where the application talks to the back end's authentication for the signed-in
 // person. Process-wide, made on first use, in the local-only mode too: there nobody is signed
@@ -66,3 +69,5 @@ private:
 
     std::function<QCoro::Task<void>()> reloadForTesting_;
 };
+
+} // namespace features::auth

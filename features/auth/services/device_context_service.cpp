@@ -1,4 +1,5 @@
 #include "features/auth/services/device_context_service.h"
+#include "features/features_namespace.h"
 
 #include "core/services/app_version_service.h"
 
@@ -7,6 +8,8 @@
 #ifdef Q_OS_WIN
 #include <QSettings>
 #endif
+
+namespace features::auth {
 
 DeviceContextService::DeviceContextService(std::shared_ptr<DeviceIdentityService> identity, MetadataSource metadata)
     : identity_(std::move(identity))
@@ -51,3 +54,5 @@ QString DeviceContextService::osLabel()
     return QSysInfo::prettyProductName();
 #endif
 }
+
+} // namespace features::auth

@@ -2,12 +2,15 @@
 
 #include "features/auth/models/session_device_context.h"
 #include "features/auth/services/device_identity_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+namespace features::auth {
 
 // Bundles what this device says about itself in its seat and session events: the device id,
 // the computer's name, the operating-system label and the application version.
@@ -38,3 +41,5 @@ private:
     std::shared_ptr<DeviceIdentityService> identity_;
     MetadataSource metadata_;
 };
+
+} // namespace features::auth

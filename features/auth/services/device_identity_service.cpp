@@ -1,4 +1,5 @@
 #include "features/auth/services/device_identity_service.h"
+#include "features/features_namespace.h"
 
 #include "core/stores/local_preferences.h"
 #include "engine/channel_registry.h"
@@ -9,6 +10,8 @@
 #include <QUuid>
 
 #include <exception>
+
+namespace features::auth {
 
 DeviceIdentityService::DeviceIdentityService(SecureStoreSource secureStore, IdGenerator newId)
     : secureStore_(std::move(secureStore))
@@ -69,3 +72,5 @@ QString DeviceIdentityService::readOrCreateInPreferences()
     preferences.setString(key, created);
     return created;
 }
+
+} // namespace features::auth

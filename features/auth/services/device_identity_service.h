@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -9,6 +11,8 @@
 namespace plugins {
 class SecureStorageChannel;
 }
+
+namespace features::auth {
 
 // The stable random id of this installation. It is made once, kept in the device's secure
 // store, and read back by every instance and every later start. When the secure store cannot be
@@ -36,3 +40,5 @@ private:
     IdGenerator newId_;
     QString deviceId_;
 };
+
+} // namespace features::auth

@@ -1,8 +1,11 @@
 #include "features/auth/services/greenfield_tenant_bootstrap_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/constants/auth_constants.h"
+
+namespace features::auth {
 
 GreenfieldTenantBootstrapService::GreenfieldTenantBootstrapService(cloud::FirebaseFirestore firestore)
     : firestore_(firestore)
@@ -31,3 +34,5 @@ QCoro::Task<GlobalUser> GreenfieldTenantBootstrapService::bootstrapFirstUser(QSt
     const TenantBootstrapResult result = co_await writer_.writeNewTenant(uid, email, false);
     co_return result.globalUser;
 }
+
+} // namespace features::auth

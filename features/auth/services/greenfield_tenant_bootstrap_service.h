@@ -2,8 +2,11 @@
 
 #include "cloud/firestore/firebase_firestore.h"
 #include "features/auth/services/tenant_bootstrap_writer.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
+
+namespace features::auth {
 
 // Makes the first tenant of a completely empty installation, with the signing-in account as its
 // root administrator. Only an account whose e-mail address the back end has verified may claim
@@ -21,3 +24,5 @@ private:
     cloud::FirebaseFirestore firestore_;
     TenantBootstrapWriter writer_;
 };
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/services/platform_channel_exception.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 PlatformChannelException::PlatformChannelException(QString code, QString message)
     : std::runtime_error(QStringLiteral("PlatformException(%1, %2)").arg(code, message).toStdString())
@@ -6,3 +9,5 @@ PlatformChannelException::PlatformChannelException(QString code, QString message
     , message_(std::move(message))
 {
 }
+
+} // namespace features::auth

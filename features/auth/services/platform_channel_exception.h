@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <stdexcept>
+
+namespace features::auth {
 
 // A native channel method failed; `code` is the platform's own code ("already_exists", ...).
 class PlatformChannelException : public std::runtime_error {
@@ -16,3 +20,5 @@ private:
     QString code_;
     QString message_;
 };
+
+} // namespace features::auth

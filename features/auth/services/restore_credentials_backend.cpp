@@ -1,8 +1,11 @@
 #include "features/auth/services/restore_credentials_backend.h"
+#include "features/features_namespace.h"
 
 #include "engine/missing_plugin_exception.h"
 #include "features/auth/services/restore_credentials_backend_exception.h"
 #include "plugins/api/channel_names.h"
+
+namespace features::auth {
 
 RestoreCredentialsBackend &RestoreCredentialsBackend::instance()
 {
@@ -70,3 +73,5 @@ QCoro::Task<QString> RestoreCredentialsBackend::completeSignIn(QString challenge
         throw RestoreCredentialsBackendException(QStringLiteral("customToken missing from restore sign-in response"));
     co_return token.toString();
 }
+
+} // namespace features::auth

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <utility>
+
+namespace features::auth {
 
 // The four back-end functions that register and redeem a restore credential. Each is called
 // with text keys and values and a 30-second limit. The desktop host serves no such functions:
@@ -34,3 +38,5 @@ private:
 
     FunctionCaller call_;
 };
+
+} // namespace features::auth

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <stdexcept>
+
+namespace features::auth {
 
 // The restore-credential functions answered with something unusable. Its text form is
 // "RestoreCredentialsBackendException: " followed by the message.
@@ -16,3 +20,5 @@ public:
 private:
     QString message_;
 };
+
+} // namespace features::auth

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // The native side of credential restore: the platform's credential store holding a restore
 // credential for this application. No plugin of the desktop host serves it.
@@ -17,3 +21,5 @@ public:
     virtual QCoro::Task<std::optional<QString>> getRestoreCredential(QString requestJson) = 0;
     virtual QCoro::Task<void> clearRestoreCredential() = 0;
 };
+
+} // namespace features::auth

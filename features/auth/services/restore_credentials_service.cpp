@@ -1,4 +1,5 @@
 #include "features/auth/services/restore_credentials_service.h"
+#include "features/features_namespace.h"
 
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/stores/local_preferences.h"
@@ -11,6 +12,8 @@
 #include "plugins/api/channel_names.h"
 
 #include <QDebug>
+
+namespace features::auth {
 
 namespace {
 
@@ -159,3 +162,5 @@ QCoro::Task<void> RestoreCredentialsService::clearRestoreCredential()
         qDebug().noquote() << "Restore credential clear skipped: " + QString::fromUtf8(e.what());
     }
 }
+
+} // namespace features::auth

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // Keeps a restore credential in the platform's credential store after a sign-in, so that a
 // later start without a signed-in account can sign the person back in without asking. A phone
@@ -28,3 +32,5 @@ private:
 
     const bool platformSupported_;
 };
+
+} // namespace features::auth

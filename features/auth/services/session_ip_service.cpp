@@ -1,4 +1,5 @@
 #include "features/auth/services/session_ip_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
 #include "core/utils/app_clock.h"
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 
 #include <memory>
+
+namespace features::auth {
 
 namespace {
 
@@ -106,3 +109,5 @@ QCoro::Task<std::optional<QString>> SessionIpService::fetchPublicIp()
         co_return std::nullopt;
     co_return parseAddress(*body);
 }
+
+} // namespace features::auth

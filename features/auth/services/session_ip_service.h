@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QString>
@@ -7,6 +9,8 @@
 
 #include <chrono>
 #include <optional>
+
+namespace features::auth {
 
 // Asks the public-IP echo service (a deployment setting) for this device's public address. The
 // lookup sits on the path of sign-in and of every return to the front, so the whole request is
@@ -31,3 +35,5 @@ private:
     QNetworkAccessManager ownManager_;
     QNetworkAccessManager *manager_;
 };
+
+} // namespace features::auth

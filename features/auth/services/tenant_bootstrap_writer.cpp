@@ -1,4 +1,5 @@
 #include "features/auth/services/tenant_bootstrap_writer.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firestore/field_value.h"
 #include "core/firebase/firestore_path_resolver.h"
@@ -11,6 +12,8 @@
 #include "features/auth/models/app_user.h"
 #include "features/auth/utils/app_user_resolver.h"
 #include "features/auth/utils/bootstrap_display_name.h"
+
+namespace features::auth {
 
 namespace {
 
@@ -71,3 +74,5 @@ QCoro::Task<TenantBootstrapResult> TenantBootstrapWriter::writeNewTenant(QString
 
     co_return TenantBootstrapResult{founder};
 }
+
+} // namespace features::auth

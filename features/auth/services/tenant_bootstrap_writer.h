@@ -2,9 +2,11 @@
 
 #include "cloud/firestore/firebase_firestore.h"
 #include "features/auth/models/tenant_bootstrap_result.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 
+namespace features::auth {
 
 // Writes a new tenant's first documents in one batch: the company document, the product root,
 // the default organisation settings, the first user, root administrator and manager with all
@@ -23,3 +25,5 @@ public:
 private:
     cloud::FirebaseFirestore firestore_;
 };
+
+} // namespace features::auth

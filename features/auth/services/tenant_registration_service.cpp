@@ -1,4 +1,5 @@
 #include "features/auth/services/tenant_registration_service.h"
+#include "features/features_namespace.h"
 
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_path_resolver.h"
@@ -10,6 +11,8 @@
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QDebug>
+
+namespace features::auth {
 
 namespace {
 
@@ -172,3 +175,5 @@ QCoro::Task<bool> TenantRegistrationService::rollBack(QString uid, std::optional
     }
     co_return true;
 }
+
+} // namespace features::auth

@@ -3,10 +3,13 @@
 #include "cloud/auth/auth_user.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "features/auth/services/tenant_bootstrap_writer.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 
 #include <optional>
+
+namespace features::auth {
 
 // Sign-up of a new firm: creates the account, writes the firm's first documents together with
 // the account's global user record (one batch, which holds the account at e-mail verification)
@@ -46,3 +49,5 @@ private:
     cloud::FirebaseFirestore firestore_;
     TenantBootstrapWriter writer_;
 };
+
+} // namespace features::auth

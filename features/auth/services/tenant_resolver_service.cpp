@@ -1,4 +1,5 @@
 #include "features/auth/services/tenant_resolver_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/firebase/company_context.h"
@@ -14,6 +15,8 @@
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QDebug>
+
+namespace features::auth {
 
 namespace {
 
@@ -143,3 +146,5 @@ QCoro::Task<std::optional<GlobalUser>> TenantResolverService::tryMigrateLegacyRo
     co_await legacy.usersCollection().doc(uid).set(copy, cloud::SetOptions::merge());
     co_return adopted;
 }
+
+} // namespace features::auth

@@ -2,11 +2,14 @@
 
 #include "cloud/firestore/firebase_firestore.h"
 #include "features/auth/services/greenfield_tenant_bootstrap_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 
 #include <functional>
 #include <optional>
+
+namespace features::auth {
 
 // Ties a signed-in account to its tenant and makes that tenant the active one. The account's
 // global user record decides; without one, a user of the legacy tenant with the account's
@@ -38,3 +41,5 @@ private:
     cloud::FirebaseFirestore firestore_;
     GreenfieldTenantBootstrapService greenfield_;
 };
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/utils/app_user_resolver.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 QString normalizeEmail(const QString &email)
 {
@@ -28,3 +31,5 @@ std::optional<AppUser> resolveAppUserById(const QList<AppUser> &users, const QSt
     }
     return std::nullopt;
 }
+
+} // namespace features::auth

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // The address with surrounding white space removed, lower-cased: the one form in which e-mail
 // addresses are compared (sign-in matching, root recognition, tenant resolution, bootstrap).
@@ -17,3 +20,5 @@ std::optional<AppUser> resolveAppUserByEmail(const QList<AppUser> &users, const 
 
 // The first user whose id equals the trimmed `id` exactly (case matters); nobody for a blank id.
 std::optional<AppUser> resolveAppUserById(const QList<AppUser> &users, const QString &id);
+
+} // namespace features::auth

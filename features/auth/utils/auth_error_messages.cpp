@@ -1,4 +1,5 @@
 #include "features/auth/utils/auth_error_messages.h"
+#include "features/features_namespace.h"
 
 #include "cloud/firebase_exception.h"
 #include "core/localization/label_translation.h"
@@ -12,6 +13,8 @@
 #include <QDebug>
 
 #include <typeinfo>
+
+namespace features::auth {
 
 namespace {
 
@@ -124,3 +127,5 @@ QString passwordResetFailureKey(std::exception_ptr error)
     return namedFailureKey<PasswordResetUnavailableException>(error).value_or(
         QStringLiteral("forgot_password_error_generic"));
 }
+
+} // namespace features::auth

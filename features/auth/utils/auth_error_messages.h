@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <exception>
 #include <optional>
+
+namespace features::auth {
 
 // What each signed-out screen tells the user about a failure, one function a flow; the failure
 // types themselves are in features/auth/auth_errors.h.
@@ -20,3 +24,5 @@ QString emailVerificationFailureKey(std::exception_ptr error);
 
 // The translation key the password-reset screen shows.
 QString passwordResetFailureKey(std::exception_ptr error);
+
+} // namespace features::auth

@@ -1,9 +1,12 @@
 #include "features/auth/utils/bootstrap_display_name.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/constants/auth_constants.h"
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QStringList>
+
+namespace features::auth {
 
 QString deriveBootstrapDisplayName(const QString &email)
 {
@@ -22,3 +25,5 @@ QString deriveBootstrapDisplayName(const QString &email)
     }
     return pieces.isEmpty() ? fallback : pieces.join(QLatin1Char(' '));
 }
+
+} // namespace features::auth

@@ -1,6 +1,9 @@
 #include "features/auth/utils/login_form_validation.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/text_parsing_helpers.h"
+
+namespace features::auth {
 
 std::optional<QString> LoginFormValidation::validateEmail(const std::optional<QString> &text)
 {
@@ -18,3 +21,5 @@ std::optional<QString> LoginFormValidation::validatePassword(const std::optional
         return QStringLiteral("login_password_required");
     return std::nullopt;
 }
+
+} // namespace features::auth

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // The field rules of the sign-in form; the e-mail rule is shared by every auth form.
 class LoginFormValidation {
@@ -12,3 +16,5 @@ public:
     // Any non-empty password passes: sign-in has no length rule.
     static std::optional<QString> validatePassword(const std::optional<QString> &text);
 };
+
+} // namespace features::auth

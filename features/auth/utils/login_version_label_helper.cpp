@@ -1,4 +1,7 @@
 #include "features/auth/utils/login_version_label_helper.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 QString LoginVersionLabelHelper::format(const QString &version)
 {
@@ -7,3 +10,5 @@ QString LoginVersionLabelHelper::format(const QString &version)
         return version + QStringLiteral(" BETA");
     return version;
 }
+
+} // namespace features::auth

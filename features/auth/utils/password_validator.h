@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::auth {
 
 // The one rule shared by every form that asks for a password twice.
 class PasswordValidator {
@@ -8,3 +12,5 @@ public:
     // The two texts are exactly equal: no trimming, case-sensitive.
     static bool confirmationMatches(const QString &password, const QString &confirmation);
 };
+
+} // namespace features::auth

@@ -1,9 +1,12 @@
 #include "features/auth/utils/sign_up_form_validation.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/utils/login_form_validation.h"
 #include "features/auth/utils/password_validator.h"
 
 #include <QList>
+
+namespace features::auth {
 
 std::optional<QString> SignUpFormValidation::validateEmail(const std::optional<QString> &email)
 {
@@ -29,3 +32,5 @@ std::optional<QString> SignUpFormValidation::validatePasswordConfirmation(
         return QStringLiteral("sign_up_password_mismatch");
     return std::nullopt;
 }
+
+} // namespace features::auth

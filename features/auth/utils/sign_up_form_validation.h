@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // The checks of the sign-up form. Each gives the translation key of the message to show, or
 // nothing when the text is valid; an absent text counts as empty.
@@ -16,3 +20,5 @@ public:
     static std::optional<QString> validatePasswordConfirmation(const QString &password,
                                                                const std::optional<QString> &confirmation);
 };
+
+} // namespace features::auth

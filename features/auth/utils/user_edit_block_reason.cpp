@@ -1,4 +1,7 @@
 #include "features/auth/utils/user_edit_block_reason.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 QString userEditBlockReasonMessageKey(UserEditBlockReason reason)
 {
@@ -32,3 +35,5 @@ QString userEditBlockReasonToString(UserEditBlockReason reason)
     }
     return QStringLiteral("UserEditBlockReason.") + QString::fromLatin1(name);
 }
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::auth {
 
 // Why an operation on a user was refused; each reason has the translation key under which it is
 // shown.
@@ -17,3 +21,5 @@ enum class UserEditBlockReason {
 QString userEditBlockReasonMessageKey(UserEditBlockReason reason);
 // "UserEditBlockReason." followed by the value's name.
 QString userEditBlockReasonToString(UserEditBlockReason reason);
+
+} // namespace features::auth

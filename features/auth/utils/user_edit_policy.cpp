@@ -1,10 +1,13 @@
 #include "features/auth/utils/user_edit_policy.h"
+#include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <algorithm>
+
+namespace features::auth {
 
 namespace {
 
@@ -102,3 +105,5 @@ AppUser UserEditPolicy::applyUpdateGuards(const std::optional<AppUser> &actor, c
     }
     return withManagerPermissions(result);
 }
+
+} // namespace features::auth

@@ -2,11 +2,14 @@
 
 #include "features/auth/models/app_user.h"
 #include "features/auth/utils/user_form_permissions.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+namespace features::auth {
 
 // Side-effect-free rules over user records: who counts as the tenant's root administrator, who
 // may change whose permissions, and the final shaping of an edited user before it is stored.
@@ -36,3 +39,5 @@ public:
     // Tests: replaces the deployment setting; nullopt puts it back.
     static void setRootAdministratorEmailForTesting(std::optional<QString> email);
 };
+
+} // namespace features::auth

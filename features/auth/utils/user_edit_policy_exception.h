@@ -1,8 +1,11 @@
 #pragma once
 
 #include "features/auth/utils/user_edit_block_reason.h"
+#include "features/features_namespace.h"
 
 #include <stdexcept>
+
+namespace features::auth {
 
 // An operation on a user was refused; the reason says why and which message to show.
 class UserEditPolicyException : public std::runtime_error {
@@ -14,3 +17,5 @@ public:
 private:
     UserEditBlockReason reason_;
 };
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/utils/user_form_permissions.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 UserFormPermissions UserFormPermissions::fromUser(const std::optional<AppUser> &user)
 {
@@ -8,3 +11,5 @@ UserFormPermissions UserFormPermissions::fromUser(const std::optional<AppUser> &
                                user->createQuotes(),  user->createOrders(),   user->approveOrders(),
                                user->enterProductionStages(), user->enterAssemblyAndDelivery()};
 }
+
+} // namespace features::auth

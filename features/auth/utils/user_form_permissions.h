@@ -1,8 +1,11 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <optional>
+
+namespace features::auth {
 
 // The eight flags that the user form edits: the manager flag and the seven permissions.
 struct UserFormPermissions {
@@ -20,3 +23,5 @@ struct UserFormPermissions {
 
     friend bool operator==(const UserFormPermissions &, const UserFormPermissions &) = default;
 };
+
+} // namespace features::auth

@@ -1,4 +1,7 @@
 #include "features/auth/utils/user_manager_permission_migration.h"
+#include "features/features_namespace.h"
+
+namespace features::auth {
 
 std::pair<bool, QList<AppUser>> UserManagerPermissionMigration::apply(const QList<AppUser> &users)
 {
@@ -16,3 +19,5 @@ std::pair<bool, QList<AppUser>> UserManagerPermissionMigration::apply(const QLis
     }
     return {changed, result};
 }
+
+} // namespace features::auth

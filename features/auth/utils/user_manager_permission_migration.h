@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 
 #include <utility>
+
+namespace features::auth {
 
 // Every manager holds all seven permissions; records written before a permission existed read
 // it as not granted, and this fills them in.
@@ -12,3 +15,5 @@ class UserManagerPermissionMigration {
 public:
     static std::pair<bool, QList<AppUser>> apply(const QList<AppUser> &users);
 };
+
+} // namespace features::auth

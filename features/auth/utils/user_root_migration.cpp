@@ -1,8 +1,11 @@
 #include "features/auth/utils/user_root_migration.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/app_user_resolver.h"
 #include "features/auth/utils/user_edit_policy.h"
+
+namespace features::auth {
 
 std::pair<bool, QList<AppUser>> UserRootMigration::apply(const QList<AppUser> &users)
 {
@@ -30,3 +33,5 @@ std::pair<bool, QList<AppUser>> UserRootMigration::apply(const QList<AppUser> &u
     }
     return {changed, result};
 }
+
+} // namespace features::auth

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 
 #include <utility>
+
+namespace features::auth {
 
 // Gives the deployment's root administrator its rights: the user whose address is the
 // root-administrator address gets the root flag, the manager flag and six permissions (the
@@ -15,3 +18,5 @@ public:
     // Whether a user changed, and the list with the changed users in place (order kept).
     static std::pair<bool, QList<AppUser>> apply(const QList<AppUser> &users);
 };
+
+} // namespace features::auth

@@ -1,10 +1,13 @@
 #include "features/auth/widgets/auth_branded_column.h"
+#include "features/features_namespace.h"
 
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/auth/widgets/login_brand_title.h"
 
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 AuthBrandedColumn::AuthBrandedColumn(QWidget *parent)
     : QWidget(parent)
@@ -19,3 +22,5 @@ AuthBrandedColumn::AuthBrandedColumn(QWidget *parent)
     items_->addWidget(new LoginBrandTitle);
     items_->addSpacing(24);
 }
+
+} // namespace features::auth

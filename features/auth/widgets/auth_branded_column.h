@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
 class QVBoxLayout;
+
+namespace features::auth {
 
 // The column of a signed-out page: at most the form card's width, headed by the brand logo and
 // the product name; the page adds its card and what follows below them.
@@ -17,3 +21,5 @@ public:
 private:
     QVBoxLayout *items_;
 };
+
+} // namespace features::auth

@@ -1,10 +1,13 @@
 #include "features/auth/widgets/auth_form_card.h"
+#include "features/features_namespace.h"
 
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 AuthFormCard::AuthFormCard(QWidget *content, QWidget *parent)
     : QWidget(parent)
@@ -29,3 +32,5 @@ void AuthFormCard::paintEvent(QPaintEvent *)
     decoration.shadows.clear();
     decoration.paint(p, QRectF(rect()));
 }
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
+
+namespace features::auth {
 
 // The card that holds an auth form: at most 420 px wide, rounded, with the app's card look and a
 // 20 px inner margin. The auth pages use this one layout at every window width.
@@ -22,3 +26,5 @@ protected:
 private:
     QWidget *content_;
 };
+
+} // namespace features::auth

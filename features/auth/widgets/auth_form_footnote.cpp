@@ -1,9 +1,12 @@
 #include "features/auth/widgets/auth_form_footnote.h"
+#include "features/features_namespace.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 AuthFormFootnote::AuthFormFootnote(const QString &textKey, QWidget *parent)
     : QWidget(parent)
@@ -19,3 +22,5 @@ AuthFormFootnote::AuthFormFootnote(const QString &textKey, QWidget *parent)
     VyrelThemeScope::colorLabel(label_, &VyrelColorScheme::mutedForeground);
     layout->addWidget(label_);
 }
+
+} // namespace features::auth

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
 class QLabel;
+
+namespace features::auth {
 
 // A small note under an auth form's fields: 8 px above, 16 px below.
 class AuthFormFootnote : public QWidget {
@@ -16,3 +20,5 @@ public:
 private:
     QLabel *label_;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/widgets/auth_form_input_group.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "core/localization/label_translation.h"
@@ -6,6 +7,8 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 AuthFormInputFieldSpec AuthFormInputFieldSpec::emailField(QStringList autofillHints, InputAction action,
                                                           Validator validator)
@@ -63,3 +66,5 @@ AuthFormInputGroup::AuthFormInputGroup(std::vector<AuthFormInputFieldSpec> descr
         fields_.append(field);
     }
 }
+
+} // namespace features::auth

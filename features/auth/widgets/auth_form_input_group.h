@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,9 @@
 #include <optional>
 #include <vector>
 
-class AppLabeledTextField;
+namespace common { class AppLabeledTextField; }
+
+namespace features::auth {
 
 // One input field of an auth form, described as data; the group makes the field and relabels it
 // when the language changes.
@@ -52,3 +56,5 @@ private:
     QList<AppLabeledTextField *> fields_;
     bool autofillGroup_ = false;
 };
+
+} // namespace features::auth

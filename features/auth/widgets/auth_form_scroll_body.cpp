@@ -1,10 +1,13 @@
 #include "features/auth/widgets/auth_form_scroll_body.h"
+#include "features/features_namespace.h"
 
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 namespace {
 
@@ -75,3 +78,5 @@ void AuthFormScrollBody::relayout()
     // The scroll area stretches the frame to the viewport whenever the content is shorter, so the
     // content's share is the available height less the margins; a longer content scrolls.
 }
+
+} // namespace features::auth

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QMargins>
 #include <QScrollArea>
 
 class QVBoxLayout;
+
+namespace features::auth {
 
 // The scrolling body of the auth pages. With the on-screen keyboard down the content is at least
 // as tall as the window allows, so a short form sits in the middle (when centred) and a long one
@@ -32,3 +36,5 @@ private:
     QWidget *frame_;
     QVBoxLayout *column_;
 };
+
+} // namespace features::auth

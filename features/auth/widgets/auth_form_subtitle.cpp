@@ -1,6 +1,9 @@
 #include "features/auth/widgets/auth_form_subtitle.h"
+#include "features/features_namespace.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace features::auth {
 
 AuthFormSubtitle::AuthFormSubtitle(const QString &textKey, QWidget *parent)
     : QLabel(parent)
@@ -13,3 +16,5 @@ AuthFormSubtitle::AuthFormSubtitle(const QString &textKey, QWidget *parent)
     VyrelThemeScope::translateLabel(this, textKey);
     VyrelThemeScope::colorLabel(this, &VyrelColorScheme::mutedForeground);
 }
+
+} // namespace features::auth

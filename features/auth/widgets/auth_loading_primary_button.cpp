@@ -1,10 +1,13 @@
 #include "features/auth/widgets/auth_loading_primary_button.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
+
+namespace features::auth {
 
 namespace {
 
@@ -73,3 +76,5 @@ void AuthLoadingPrimaryButton::placeSpinner()
     const qreal x = width() / 2.0 - content / 2;
     spinner_->move(qRound(x), (height() - kSpinnerSize) / 2);
 }
+
+} // namespace features::auth

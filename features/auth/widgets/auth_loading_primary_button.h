@@ -1,10 +1,13 @@
 #pragma once
 
 #include "common/widgets/app_primary_button_expanded.h"
+#include "features/features_namespace.h"
 
 #include <functional>
 
-class AppCircularProgress;
+namespace common { class AppCircularProgress; }
+
+namespace features::auth {
 
 // The submit button of the auth forms. While loading it takes no presses and shows a small white
 // spinner before "please wait" instead of its label.
@@ -31,3 +34,5 @@ private:
     bool loading_;
     AppCircularProgress *spinner_;
 };
+
+} // namespace features::auth

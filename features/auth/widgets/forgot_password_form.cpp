@@ -1,4 +1,5 @@
 #include "features/auth/widgets/forgot_password_form.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/controllers/forgot_password_controller.h"
@@ -7,6 +8,8 @@
 #include "features/auth/widgets/auth_loading_primary_button.h"
 
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 ForgotPasswordForm::ForgotPasswordForm(bool submitting, std::function<void()> onSubmit,
                                        QWidget *parent)
@@ -41,3 +44,5 @@ void ForgotPasswordForm::setSubmitting(bool submitting)
 {
     submit_->setLoadingState(submitting);
 }
+
+} // namespace features::auth

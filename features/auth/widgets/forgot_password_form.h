@@ -1,10 +1,13 @@
 #pragma once
 
 #include "common/inputs/app_form_state.h"
+#include "features/features_namespace.h"
 
 #include <QWidget>
 
 #include <functional>
+
+namespace features::auth {
 
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
@@ -27,3 +30,5 @@ private:
     AuthFormInputGroup *inputs_;
     AuthLoadingPrimaryButton *submit_;
 };
+
+} // namespace features::auth

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
+
+namespace features::auth {
 
 // The brand mark above the product name on the sign-in screens and the splash.
 class LoginBrandLogo : public QWidget {
@@ -14,3 +18,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace features::auth

@@ -1,6 +1,9 @@
 #include "features/auth/widgets/login_brand_title.h"
+#include "features/features_namespace.h"
 
 #include "ui/theme/vyrel_theme_scope.h"
+
+namespace features::auth {
 
 LoginBrandTitle::LoginBrandTitle(QWidget *parent)
     : QLabel(parent)
@@ -13,3 +16,5 @@ LoginBrandTitle::LoginBrandTitle(QWidget *parent)
     VyrelThemeScope::translateLabel(this, QStringLiteral("app_name"));
     VyrelThemeScope::colorLabel(this, &VyrelColorScheme::foreground);
 }
+
+} // namespace features::auth

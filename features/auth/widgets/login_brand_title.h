@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QLabel>
+
+namespace features::auth {
 
 // The product name under the brand logo of the signed-out screens.
 class LoginBrandTitle : public QLabel {
@@ -9,3 +13,5 @@ class LoginBrandTitle : public QLabel {
 public:
     explicit LoginBrandTitle(QWidget *parent = nullptr);
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_create_account_link.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_secondary_button.h"
 #include "core/localization/label_translation.h"
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+
+namespace features::auth {
 
 LoginCreateAccountLink::LoginCreateAccountLink(QWidget *parent)
     : QWidget(parent)
@@ -43,3 +46,5 @@ LoginCreateAccountLink::LoginCreateAccountLink(QWidget *parent)
     row->addWidget(prompt_, 1);
     row->addWidget(button_);
 }
+
+} // namespace features::auth

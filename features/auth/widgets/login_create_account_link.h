@@ -1,9 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class AppSecondaryButton;
 class QLabel;
+
+namespace common { class AppSecondaryButton; }
+
+namespace features::auth {
 
 // "No account yet?" with the button that opens the sign-up page, under the sign-in button.
 class LoginCreateAccountLink : public QWidget {
@@ -19,3 +24,5 @@ private:
     QLabel *prompt_;
     AppSecondaryButton *button_;
 };
+
+} // namespace features::auth

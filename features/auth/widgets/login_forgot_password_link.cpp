@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_forgot_password_link.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
@@ -9,6 +10,8 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+
+namespace features::auth {
 
 LoginForgotPasswordLink::LoginForgotPasswordLink(QWidget *parent)
     : QWidget(parent)
@@ -40,3 +43,5 @@ LoginForgotPasswordLink::LoginForgotPasswordLink(QWidget *parent)
     row->addStretch(1);
     row->addWidget(button_);
 }
+
+} // namespace features::auth

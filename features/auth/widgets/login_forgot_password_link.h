@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class VyrelButton;
+namespace common { class VyrelButton; }
+
+namespace features::auth {
 
 // "Forgot password?" under the sign-in fields, at the right; opens the password-reset page.
 class LoginForgotPasswordLink : public QWidget {
@@ -16,3 +20,5 @@ public:
 private:
     VyrelButton *button_;
 };
+
+} // namespace features::auth

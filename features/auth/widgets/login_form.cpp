@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_form.h"
+#include "features/features_namespace.h"
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "features/auth/utils/login_form_validation.h"
@@ -8,6 +9,8 @@
 #include "features/auth/widgets/login_forgot_password_link.h"
 
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 LoginForm::LoginForm(bool loading, bool backendAvailable, std::function<void()> onSubmit,
                      QWidget *parent)
@@ -64,3 +67,5 @@ void LoginForm::setLoading(bool loading)
 {
     submit_->setLoadingState(loading);
 }
+
+} // namespace features::auth

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "common/inputs/app_form_state.h"
+#include "features/features_namespace.h"
 
 #include <QWidget>
 
 #include <functional>
+
+namespace features::auth {
 
 class AuthFormInputGroup;
 class AuthLoadingPrimaryButton;
@@ -39,3 +42,5 @@ private:
     LoginForgotPasswordLink *forgotPassword_ = nullptr;
     LoginCreateAccountLink *createAccount_ = nullptr;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_preference_toolbar.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_icon_popup_menu_button.h"
 #include "core/localization/label_translation.h"
@@ -7,6 +8,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
+
+namespace features::auth {
 
 namespace {
 
@@ -90,3 +93,5 @@ QString LoginPreferenceToolbar::languageLabelFor(const QString &languageCode)
     const QString name = LabelTranslation::translate(QStringLiteral("id"), languageCode);
     return name.isEmpty() ? languageCode : name;
 }
+
+} // namespace features::auth

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class AppIconPopupMenuButton;
+namespace common { class AppIconPopupMenuButton; }
+
+namespace features::auth {
 
 // The language menu (left) and the theme menu (right) along the top of the sign-in screen. A
 // choice is stored in the local preferences and shown at once.
@@ -24,3 +28,5 @@ private:
     AppIconPopupMenuButton *language_;
     AppIconPopupMenuButton *theme_;
 };
+
+} // namespace features::auth

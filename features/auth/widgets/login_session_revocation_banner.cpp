@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_session_revocation_banner.h"
+#include "features/features_namespace.h"
 
 #include "common/widgets/app_snack_bar_host.h"
 #include "core/localization/label_translation.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace features::auth {
 
 namespace {
 
@@ -89,3 +92,5 @@ void LoginSessionRevocationBanner::paintEvent(QPaintEvent *)
     p.setBrush(VyrelThemeScope::current().colors.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(h, h, -h, -h), kRadius, kRadius);
 }
+
+} // namespace features::auth

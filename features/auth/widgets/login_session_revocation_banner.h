@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
 class QLabel;
+
+namespace features::auth {
 
 // Tells a signed-out user why the last session on this computer ended: another device signed in
 // with the account, or an administrator ended it. Shown while the notice is pending; it has no
@@ -28,3 +32,5 @@ private:
     QLabel *device_ = nullptr;
     QLabel *ip_ = nullptr;
 };
+
+} // namespace features::auth

@@ -1,4 +1,5 @@
 #include "features/auth/widgets/login_version_label.h"
+#include "features/features_namespace.h"
 
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
@@ -7,6 +8,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
+
+namespace features::auth {
 
 LoginVersionLabel::LoginVersionLabel(QWidget *parent)
     : QLabel(parent)
@@ -40,3 +43,5 @@ void LoginVersionLabel::requestVersion()
         label->setText(LoginVersionLabelHelper::format(version));
     }(self));
 }
+
+} // namespace features::auth

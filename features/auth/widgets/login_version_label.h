@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QLabel>
 
 #include <optional>
+
+namespace features::auth {
 
 // The running version under the sign-in form; empty until the version has been read.
 class LoginVersionLabel : public QLabel {
@@ -22,3 +26,5 @@ private:
     std::optional<QString> version_;
     bool requested_ = false;
 };
+
+} // namespace features::auth

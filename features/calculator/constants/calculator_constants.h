@@ -1,9 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QLatin1StringView>
 
+namespace features::calculator {
+
 // Fixed numbers and names of the tank calculator.
-namespace calculator {
 
 // Geometry limits, in modules.
 inline constexpr double kMaxHeightModules = 4.0;
@@ -55,4 +58,4 @@ inline constexpr double kDefaultMaxDiscountPercent = 20.0;
 // The preference that remembers the configurator's tank between runs.
 inline constexpr QLatin1StringView kConfiguratorStateKey{"configurator_state"};
 
-} // namespace calculator
+} // namespace features::calculator

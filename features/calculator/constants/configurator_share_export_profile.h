@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
+
 namespace features::calculator {
 
 // The shared picture: the cards captured at 3 pixels per logical pixel (1080 px at 360), framed on

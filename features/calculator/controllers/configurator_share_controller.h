@@ -2,6 +2,7 @@
 
 #include "features/calculator/models/configurator_share_pricing_overlay.h"
 #include "features/calculator/services/configurator_share_image_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 

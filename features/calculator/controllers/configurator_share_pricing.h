@@ -1,8 +1,9 @@
 #pragma once
 
 #include "features/calculator/models/configurator_share_pricing_overlay.h"
+#include "features/features_namespace.h"
 
-class TankConfiguratorController;
+namespace features::calculator { class TankConfiguratorController; }
 
 namespace features::calculator {
 

@@ -1,10 +1,13 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/services/tank_configurator_preferences_service.h"
 #include "features/calculator/services/tank_validator.h"
 #include "features/calculator/services/volume_pricing_policy_resolver.h"
 #include "features/calculator/utils/configurator_pricing.h"
+
+namespace features::calculator {
 
 namespace {
 
@@ -431,3 +434,5 @@ void TankConfiguratorController::toggleHalfModule(DimensionAxis axis)
         setWholeOf(axis, maximum - 1);
     setHalfOf(axis, true);
 }
+
+} // namespace features::calculator

@@ -7,6 +7,7 @@
 #include "features/calculator/models/volume_pricing_policy.h"
 #include "features/calculator/services/bom_calculator_service.h"
 #include "features/calculator/services/calculator_settings.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -17,6 +18,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+
+namespace features::calculator {
 
 // The configurator's one process-wide state: the tank being configured, the price adjustments
 // of the price-adjustment screen, and every figure derived from them and from the settings
@@ -326,3 +329,5 @@ inline TankConfiguratorController &tankConfigController()
 {
     return TankConfiguratorController::instance();
 }
+
+} // namespace features::calculator

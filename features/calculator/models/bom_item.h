@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::calculator {
 
 // One line of a bill of materials. Steel lines are priced by weight (`totalTl` = `weightKg` x
 // `unitPriceTl`), every other line by quantity.
@@ -14,3 +18,5 @@ struct BomItem {
 
     friend bool operator==(const BomItem &, const BomItem &) = default;
 };
+
+} // namespace features::calculator

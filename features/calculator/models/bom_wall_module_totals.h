@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::calculator {
 
 // The wall modules of a tank: full-height modules, half modules (the half-width columns and the
 // panels of a half top layer) and their sum. Doubles, as the bill of materials multiplies them
@@ -10,3 +14,5 @@ struct BomWallModuleTotals {
 
     friend bool operator==(const BomWallModuleTotals &, const BomWallModuleTotals &) = default;
 };
+
+} // namespace features::calculator

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
+
+namespace features::calculator {
 
 // Everything the configurator's price depends on, gathered by the controller so that the price
 // chain itself is a pure function. Money is lira without VAT unless a name says otherwise.
@@ -31,3 +35,5 @@ struct ConfiguratorPriceInputs {
     bool isShippingExcluded = false;
     bool isAssemblyExcluded = false;
 };
+
+} // namespace features::calculator

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
+
 namespace features::calculator {
 
 // The price-adjustment page's values that the shared picture is priced with. Each field mirrors

@@ -1,6 +1,9 @@
 #include "features/calculator/models/resolved_thickness_snapshot.h"
+#include "features/features_namespace.h"
 
 #include <QJsonArray>
+
+namespace features::calculator {
 
 double ResolvedThicknessSnapshot::layerThicknessMm(int layer) const
 {
@@ -48,3 +51,5 @@ std::optional<ResolvedThicknessSnapshot> ResolvedThicknessSnapshot::tryParse(con
     snapshot.postMm = post.toDouble();
     return snapshot;
 }
+
+} // namespace features::calculator

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 
 #include <optional>
+
+namespace features::calculator {
 
 // The sheet thicknesses of one tank frozen at the moment it was offered, so that its documents
 // and its bill of materials keep them after the tenant's rules change. `layerMm` holds one value
@@ -30,3 +34,5 @@ struct ResolvedThicknessSnapshot {
     friend bool operator==(const ResolvedThicknessSnapshot &,
                            const ResolvedThicknessSnapshot &) = default;
 };
+
+} // namespace features::calculator

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::calculator {
 
 // The bounds a user who is not a manager must respect, in the display currency with VAT.
 struct StaffPriceLimits {
@@ -7,3 +11,5 @@ struct StaffPriceLimits {
 
     friend bool operator==(const StaffPriceLimits &, const StaffPriceLimits &) = default;
 };
+
+} // namespace features::calculator

@@ -1,9 +1,12 @@
 #include "features/calculator/models/tank_configurator_preferences_model.h"
+#include "features/features_namespace.h"
 
 #include <QJsonValue>
 
 #include <algorithm>
 #include <cmath>
+
+namespace features::calculator {
 
 namespace {
 
@@ -77,3 +80,5 @@ QString TankConfiguratorPreferencesModel::toJsonText() const
         .arg(QLatin1StringView(flagText(isStainless)))
         .arg(QLatin1StringView(flagText(isOfficial)));
 }
+
+} // namespace features::calculator

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QJsonObject>
 #include <QString>
+
+namespace features::calculator {
 
 // The configurator's tank as remembered between runs under the "configurator_state" preference.
 struct TankConfiguratorPreferencesModel {
@@ -26,3 +30,5 @@ struct TankConfiguratorPreferencesModel {
     friend bool operator==(const TankConfiguratorPreferencesModel &,
                            const TankConfiguratorPreferencesModel &) = default;
 };
+
+} // namespace features::calculator

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::calculator {
 
 // One tank's geometry: whole modules per axis, one half module per axis (held as the integer 0
 // or 1, as offers and orders store it), the official-project flag and the material. Every rule
@@ -25,3 +29,5 @@ struct TankParametersModel {
 
     friend bool operator==(const TankParametersModel &, const TankParametersModel &) = default;
 };
+
+} // namespace features::calculator

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::calculator {
 
 // The margin and the largest staff discount that apply to one tank volume.
 struct VolumePricingPolicy {
@@ -7,3 +11,5 @@ struct VolumePricingPolicy {
 
     friend bool operator==(const VolumePricingPolicy &, const VolumePricingPolicy &) = default;
 };
+
+} // namespace features::calculator

@@ -2,6 +2,7 @@
 
 #include "features/calculator/models/bom_item.h"
 #include "features/calculator/utils/bom_row_format.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 #include <QWidget>

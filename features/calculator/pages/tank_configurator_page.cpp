@@ -333,7 +333,7 @@ void TankConfiguratorPage::onSelectedTab(int tab)
     if (tab != AppShellController::kConfiguratorTab)
         return;
     // After the frame in which the tab shows, so the jump is not undone by its layout.
-    QTimer::singleShot(0, this, [this] { jumpAppShellTabScrollViewsToTop({scrollView()}); });
+    QTimer::singleShot(0, this, [this] { shell::jumpAppShellTabScrollViewsToTop({scrollView()}); });
 }
 
 } // namespace features::calculator

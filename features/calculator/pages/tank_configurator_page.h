@@ -2,6 +2,7 @@
 
 #include "features/calculator/models/configurator_pricing_access.h"
 #include "features/calculator/models/revision_request_context.h"
+#include "features/features_namespace.h"
 
 #include <QPointer>
 #include <QWidget>

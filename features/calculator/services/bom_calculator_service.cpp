@@ -1,4 +1,5 @@
 #include "features/calculator/services/bom_calculator_service.h"
+#include "features/features_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "core/utils/fixed_point_text.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace features::calculator {
 
 using namespace calculator;
 
@@ -650,3 +653,5 @@ double BomCalculatorService::finalPriceTl(double usdRate, double marginPercent) 
 {
     return totalCostTl(usdRate) * (1 + marginPercent / 100);
 }
+
+} // namespace features::calculator

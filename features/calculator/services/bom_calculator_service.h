@@ -7,10 +7,13 @@
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/models/tank_parameters_model.h"
 #include "features/calculator/services/configurable_thickness_strategy.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 
 #include <optional>
+
+namespace features::calculator {
 
 // The bill-of-materials engine of one tank: its dimensions, the counts, lengths, weights and
 // thicknesses of everything it is made of, and the priced list of its 34 lines.
@@ -122,3 +125,5 @@ private:
     BomUnitPriceParameters priceParams_;
     std::optional<ResolvedThicknessSnapshot> thicknessSnapshot_;
 };
+
+} // namespace features::calculator

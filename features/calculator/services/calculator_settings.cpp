@@ -1,6 +1,9 @@
 #include "features/calculator/services/calculator_settings.h"
+#include "features/features_namespace.h"
 
 #include "core/stores/app_settings.h"
+
+namespace features::calculator {
 
 CalculatorModuleSizes CalculatorSettings::moduleSizes()
 {
@@ -29,3 +32,5 @@ ConfiguratorSettingsValues CalculatorSettings::configuratorValues()
     values.volumePricingTiers = settings.volumePricingTiers();
     return values;
 }
+
+} // namespace features::calculator

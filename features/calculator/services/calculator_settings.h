@@ -3,9 +3,12 @@
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/models/thickness_rules.h"
 #include "core/models/volume_pricing_tier.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 #include <QString>
+
+namespace features::calculator {
 
 // Module sizes in millimetres.
 struct CalculatorModuleSizes {
@@ -43,3 +46,5 @@ public:
     static double eurRate();
     static ConfiguratorSettingsValues configuratorValues();
 };
+
+} // namespace features::calculator

@@ -1,8 +1,11 @@
 #include "features/calculator/services/configurable_thickness_strategy.h"
+#include "features/features_namespace.h"
 
 #include "features/calculator/services/volume_threshold_rules_resolver.h"
 
 #include <algorithm>
+
+namespace features::calculator {
 
 ConfigurableThicknessStrategy::ConfigurableThicknessStrategy(MaterialThicknessProfile profile)
     : profile_(std::move(profile))
@@ -69,3 +72,5 @@ double ConfigurableThicknessStrategy::resolveBaseMm(const MaterialThicknessProfi
     }
     return VolumeThresholdRulesResolver::resolve(profile.baseForLowK(), volumeM3);
 }
+
+} // namespace features::calculator

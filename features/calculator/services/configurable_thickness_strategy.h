@@ -2,6 +2,9 @@
 
 #include "core/models/material_thickness_profile.h"
 #include "features/calculator/models/project_status.h"
+#include "features/features_namespace.h"
+
+namespace features::calculator {
 
 // Chooses the sheet thicknesses of one material's profile for a tank's project status, number
 // of wall layers K and volume. The static forms work on a profile held elsewhere, so the bill of
@@ -33,3 +36,5 @@ public:
 private:
     MaterialThicknessProfile profile_;
 };
+
+} // namespace features::calculator

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/configurator_share_pricing_overlay.h"
+#include "features/features_namespace.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/constants/configurator_share_export_profile.h"
+#include "features/features_namespace.h"
 
 #include <QByteArray>
 #include <QColor>

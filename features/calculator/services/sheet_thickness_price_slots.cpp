@@ -1,6 +1,9 @@
 #include "features/calculator/services/sheet_thickness_price_slots.h"
+#include "features/features_namespace.h"
 
 #include <cmath>
+
+namespace features::calculator {
 
 namespace {
 
@@ -93,3 +96,5 @@ BomUnitPriceParameters SheetThicknessPriceSlots::ensureSlotsForRules(
     }
     return changed ? BomUnitPriceParameters::fromList(list) : unitPrices;
 }
+
+} // namespace features::calculator

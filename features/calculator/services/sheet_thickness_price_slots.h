@@ -2,6 +2,9 @@
 
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/models/thickness_rules.h"
+#include "features/features_namespace.h"
+
+namespace features::calculator {
 
 // Keeps the steel unit prices in step with the thickness rules: every thickness a material's
 // profile can give must have a price slot, or the bill of materials would price that sheet at
@@ -14,3 +17,5 @@ public:
     static BomUnitPriceParameters ensureSlotsForRules(const BomUnitPriceParameters &unitPrices,
                                                       const ThicknessRules &rules);
 };
+
+} // namespace features::calculator

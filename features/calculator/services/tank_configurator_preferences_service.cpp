@@ -1,4 +1,5 @@
 #include "features/calculator/services/tank_configurator_preferences_service.h"
+#include "features/features_namespace.h"
 
 #include "core/stores/local_preferences.h"
 #include "features/calculator/constants/calculator_constants.h"
@@ -10,6 +11,8 @@
 
 #include <exception>
 #include <stdexcept>
+
+namespace features::calculator {
 
 TankConfiguratorPreferencesService &TankConfiguratorPreferencesService::instance()
 {
@@ -66,3 +69,5 @@ QCoro::Task<void> TankConfiguratorPreferencesService::save(TankConfiguratorPrefe
     saveNow(record);
     co_return;
 }
+
+} // namespace features::calculator

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/calculator/models/tank_configurator_preferences_model.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 
 #include <optional>
+
+namespace features::calculator {
 
 // Reads and writes the configurator's remembered tank in the local preferences. Failures never
 // reach the caller: they are written to the debug log, a failed load reads as nothing stored.
@@ -23,3 +26,5 @@ public:
 private:
     TankConfiguratorPreferencesService() = default;
 };
+
+} // namespace features::calculator

@@ -1,7 +1,10 @@
 #include "features/calculator/services/tank_validator.h"
+#include "features/features_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "features/calculator/constants/calculator_constants.h"
+
+namespace features::calculator {
 
 namespace {
 
@@ -68,3 +71,5 @@ bool TankValidator::hasHeightAreaError(const TankParametersModel &tank) const
     return breaksTallFootprint(tank.a(), tank.b(), tank.h())
         || breaksRaisedFootprint(tank.a(), tank.b(), tank.h());
 }
+
+} // namespace features::calculator

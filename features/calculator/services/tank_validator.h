@@ -1,8 +1,11 @@
 #pragma once
 
 #include "features/calculator/models/tank_parameters_model.h"
+#include "features/features_namespace.h"
 
 #include <QStringList>
+
+namespace features::calculator {
 
 // The geometric limits of a tank. Holds no state; the texts come from the translation table of
 // the moment, so a change of language shows in the next validation.
@@ -17,3 +20,5 @@ public:
     // 0 and offers no price action for it.
     bool hasHeightAreaError(const TankParametersModel &tank) const;
 };
+
+} // namespace features::calculator

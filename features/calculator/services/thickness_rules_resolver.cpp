@@ -1,6 +1,9 @@
 #include "features/calculator/services/thickness_rules_resolver.h"
+#include "features/features_namespace.h"
 
 #include "features/calculator/services/volume_threshold_rules_resolver.h"
+
+namespace features::calculator {
 
 const MaterialThicknessProfile &ThicknessRulesResolver::profileFor(bool isStainless,
                                                                    const ThicknessRules &rules)
@@ -44,3 +47,5 @@ ResolvedThicknessSnapshot ThicknessRulesResolver::resolveForDocument(
         return *stored;
     return resolve(hFull, hHalf, isOfficial, isStainless, ThicknessRules::defaults(), volumeM3);
 }
+
+} // namespace features::calculator

@@ -3,8 +3,11 @@
 #include "core/models/thickness_rules.h"
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/services/configurable_thickness_strategy.h"
+#include "features/features_namespace.h"
 
 #include <optional>
+
+namespace features::calculator {
 
 // Resolves the sheet thicknesses of a whole tank from the thickness rules, and freezes them into
 // the snapshot that offers and orders keep.
@@ -25,3 +28,5 @@ public:
         int hFull, int hHalf, bool isOfficial, bool isStainless,
         const std::optional<ResolvedThicknessSnapshot> &stored, double volumeM3);
 };
+
+} // namespace features::calculator

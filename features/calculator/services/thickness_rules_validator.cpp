@@ -1,6 +1,9 @@
 #include "features/calculator/services/thickness_rules_validator.h"
+#include "features/features_namespace.h"
 
 #include <algorithm>
+
+namespace features::calculator {
 
 namespace {
 
@@ -74,3 +77,5 @@ std::optional<QString> ThicknessRulesValidator::validate(const ThicknessRules &r
         return problem;
     return validateProfile(rules.galvanized());
 }
+
+} // namespace features::calculator

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/models/thickness_rules.h"
+#include "features/features_namespace.h"
 
 #include <QString>
 
 #include <optional>
+
+namespace features::calculator {
 
 // Whether sheet-thickness rules may be saved: every thickness above 0, every layer table
 // complete (row K holding exactly K layers for K = 1..4), and no two rungs of a ladder closer
@@ -17,3 +20,5 @@ public:
     static std::optional<QString> validateProfile(const MaterialThicknessProfile &profile);
     static std::optional<QString> validateThickness(const VolumeAwareThickness &thickness);
 };
+
+} // namespace features::calculator

@@ -1,8 +1,11 @@
 #include "features/calculator/services/volume_pricing_policy_resolver.h"
+#include "features/features_namespace.h"
 
 #include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/constants/calculator_constants.h"
+
+namespace features::calculator {
 
 VolumePricingPolicy VolumePricingPolicyResolver::resolve(const QList<VolumePricingTier> &tiers,
                                                          double volumeM3)
@@ -20,3 +23,5 @@ VolumePricingPolicy VolumePricingPolicyResolver::resolve(const QList<VolumePrici
     }
     return {chosen->marginPercent(), chosen->maxDiscountPercent()};
 }
+
+} // namespace features::calculator

@@ -2,8 +2,11 @@
 
 #include "core/models/volume_pricing_tier.h"
 #include "features/calculator/models/volume_pricing_policy.h"
+#include "features/features_namespace.h"
 
 #include <QList>
+
+namespace features::calculator {
 
 // Which volume tier prices a tank.
 class VolumePricingPolicyResolver {
@@ -13,3 +16,5 @@ public:
     // no tiers at all.
     static VolumePricingPolicy resolve(const QList<VolumePricingTier> &tiers, double volumeM3);
 };
+
+} // namespace features::calculator

@@ -1,10 +1,13 @@
 #include "features/calculator/services/volume_pricing_tier_list_operations.h"
+#include "features/features_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/utils/locale_number_helper.h"
 
 #include <algorithm>
+
+namespace features::calculator {
 
 namespace {
 
@@ -121,3 +124,5 @@ QString VolumePricingTierListOperations::volumeLabelForTier(qsizetype index,
     return text.replace(QStringLiteral("{max}"),
                         volumeText(sorted.at(index + 1).minVolumeM3(), languageCode));
 }
+
+} // namespace features::calculator

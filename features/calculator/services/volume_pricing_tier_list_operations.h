@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/models/volume_pricing_tier.h"
+#include "features/features_namespace.h"
 
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+namespace features::calculator {
 
 // The edits the tier administration makes to a tenant's tier list. Every operation returns a new
 // list and leaves its input as it was; indexes count in order of minimum volume. The base tier
@@ -36,3 +39,5 @@ public:
     static QString volumeLabelForTier(qsizetype index, const QString &languageCode,
                                       const QList<VolumePricingTier> &tiers);
 };
+
+} // namespace features::calculator

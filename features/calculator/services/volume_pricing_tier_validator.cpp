@@ -1,6 +1,9 @@
 #include "features/calculator/services/volume_pricing_tier_validator.h"
+#include "features/features_namespace.h"
 
 #include "core/models/volume_pricing_tier_list_helper.h"
+
+namespace features::calculator {
 
 namespace {
 
@@ -31,3 +34,5 @@ std::optional<QString> VolumePricingTierValidator::validate(const QList<VolumePr
     }
     return std::nullopt;
 }
+
+} // namespace features::calculator

@@ -1,6 +1,9 @@
 #include "features/calculator/services/volume_threshold_rules_resolver.h"
+#include "features/features_namespace.h"
 
 #include <algorithm>
+
+namespace features::calculator {
 
 namespace {
 
@@ -41,3 +44,5 @@ double VolumeThresholdRulesResolver::resolve(const VolumeAwareThickness &thickne
         return resolve(thickness.volumeRules(), volumeM3);
     return thickness.fixedMm().value_or(0.0);
 }
+
+} // namespace features::calculator

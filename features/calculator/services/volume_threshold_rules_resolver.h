@@ -2,8 +2,11 @@
 
 #include "core/models/base_volume_threshold_rule.h"
 #include "core/models/volume_aware_thickness.h"
+#include "features/features_namespace.h"
 
 #include <QList>
+
+namespace features::calculator {
 
 // Picks a thickness from a volume ladder.
 class VolumeThresholdRulesResolver {
@@ -15,3 +18,5 @@ public:
     // A ladder resolved at the volume; a fixed value gives its millimetres, or 0 without any.
     static double resolve(const VolumeAwareThickness &thickness, double volumeM3);
 };
+
+} // namespace features::calculator

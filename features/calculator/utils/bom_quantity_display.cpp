@@ -1,9 +1,12 @@
 #include "features/calculator/utils/bom_quantity_display.h"
+#include "features/features_namespace.h"
 
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
 
 #include <cmath>
+
+namespace features::calculator {
 
 namespace {
 
@@ -33,3 +36,5 @@ QString BomQuantityDisplay::format(const QString &languageCode, double quantity,
         return LocaleNumberHelper::format(languageCode, quantity, 2);
     return LocaleNumberHelper::format(languageCode, std::ceil(quantity), 0);
 }
+
+} // namespace features::calculator

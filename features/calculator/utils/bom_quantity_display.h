@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <optional>
+
+namespace features::calculator {
 
 // How a bill-of-materials quantity is shown: the ladder and the level hose in metres with two
 // decimals, everything else (strip and sheet metres included) rounded up to a whole number.
@@ -16,3 +20,5 @@ public:
     static bool usesFractionalQuantity(const std::optional<QString> &materialName,
                                        const std::optional<QString> &translationKey);
 };
+
+} // namespace features::calculator

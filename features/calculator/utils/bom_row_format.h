@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/bom_item.h"
+#include "features/features_namespace.h"
 
 #include <QColor>
 #include <QString>

@@ -24,7 +24,7 @@ ConfiguratorNavigationHooks &hooks()
 
 bool canUseConfigurator()
 {
-    return AppShellAccessPolicy::canAccessConfigurator(AppShellCurrentUser::get());
+    return shell::AppShellAccessPolicy::canAccessConfigurator(shell::AppShellCurrentUser::get());
 }
 
 QCoro::Task<void> pushAndWait(QWidget *context, AppPageRoute::Builder build)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/revision_request_context.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 

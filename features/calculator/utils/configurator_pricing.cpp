@@ -1,9 +1,12 @@
 #include "features/calculator/utils/configurator_pricing.h"
+#include "features/features_namespace.h"
 
 #include "features/calculator/constants/calculator_constants.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace features::calculator {
 
 namespace {
 
@@ -158,3 +161,5 @@ bool ConfiguratorPricing::isDiscountAmountValid(std::optional<double> amount, bo
         return true;
     return limits && *amount <= limits->maximumDiscountAmount;
 }
+
+} // namespace features::calculator

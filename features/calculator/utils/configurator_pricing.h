@@ -3,8 +3,11 @@
 #include "features/calculator/models/configurator_price_inputs.h"
 #include "features/calculator/models/staff_price_limits.h"
 #include "features/calculator/models/tank_parameters_model.h"
+#include "features/features_namespace.h"
 
 #include <optional>
+
+namespace features::calculator {
 
 // The configurator's price chain: cost, selling price, display prices and the limits for staff.
 // Pure functions of their inputs, so the controller and the price-adjustment screen compute the
@@ -50,3 +53,5 @@ private:
     // The display currency's rate: 1 for lira, nothing when a foreign rate is not positive.
     static std::optional<double> displayRate(const ConfiguratorPriceInputs &in);
 };
+
+} // namespace features::calculator

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/tank_parameters_model.h"
+#include "features/features_namespace.h"
 
 #include <QStringList>
 

@@ -1,8 +1,11 @@
 #include "features/calculator/utils/payment_type_adjustment_label.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/locale_number_helper.h"
 
 #include <cmath>
+
+namespace features::calculator {
 
 QString PaymentTypeAdjustmentLabel::format(const PaymentTypeConfig &paymentType,
                                            const QString &languageCode)
@@ -16,3 +19,5 @@ QString PaymentTypeAdjustmentLabel::format(const PaymentTypeConfig &paymentType,
         return QLatin1Char('-') + percentage;
     return percentage;
 }
+
+} // namespace features::calculator

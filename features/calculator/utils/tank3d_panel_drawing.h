@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/utils/tank3d_geometry.h"
+#include "features/features_namespace.h"
 #include "ui/theme/tank_drawing_palette.h"
 
 #include <QColor>

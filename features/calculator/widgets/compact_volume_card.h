@@ -1,9 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class ExchangeRateBadge;
 class QLabel;
+
+namespace common { class ExchangeRateBadge; }
 
 namespace features::calculator {
 

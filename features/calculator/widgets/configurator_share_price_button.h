@@ -1,13 +1,14 @@
 #pragma once
 
 #include "features/calculator/controllers/configurator_share_controller.h"
+#include "features/features_namespace.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class AppShortcutLink;
+namespace common { class AppShortcutLink; }
 
 namespace features::calculator {
 

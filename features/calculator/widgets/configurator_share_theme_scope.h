@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 class QWidget;

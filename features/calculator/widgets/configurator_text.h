@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "ui/theme/vyrel_text_style.h"
 
 #include <QColor>

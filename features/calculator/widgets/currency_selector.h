@@ -1,8 +1,10 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class AppSlidingSegmentedControl;
+namespace common { class AppSlidingSegmentedControl; }
 
 namespace features::calculator {
 

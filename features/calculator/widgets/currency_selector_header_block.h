@@ -1,11 +1,13 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-class ExchangeRateBadge;
+namespace common { class ExchangeRateBadge; }
 
 namespace features::calculator {
 

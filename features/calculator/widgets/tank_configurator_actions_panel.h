@@ -1,15 +1,18 @@
 #pragma once
 
 #include "features/calculator/models/revision_request_context.h"
+#include "features/features_namespace.h"
 
 #include <QProperty>
 #include <QWidget>
 
 #include <optional>
 
+namespace common {
 class AppPrimaryButtonExpanded;
 class AppShortcutGroup;
 class AppShortcutLink;
+} // namespace common
 
 namespace features::calculator {
 

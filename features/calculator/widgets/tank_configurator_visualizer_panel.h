@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/widgets/tc_dashboard_panel.h"
+#include "features/features_namespace.h"
 
 namespace features::calculator {
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QString>
 
 #include <chrono>
+
+namespace features::exchange_rates {
 
 // Fixed values of the exchange-rate refresh: feed paths, limits and preference keys.
 namespace ExchangeRateConstants {
@@ -33,3 +37,5 @@ inline const QString kLegacyLastSourceKey = QStringLiteral("exchange_rates_last_
 inline const QString kAllSourcesFailedMessage = QStringLiteral("All exchange rate sources failed");
 
 } // namespace ExchangeRateConstants
+
+} // namespace features::exchange_rates

@@ -1,4 +1,5 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/features_namespace.h"
 
 #include "core/app/app_lifecycle.h"
 #include "core/app/app_repository_registry.h"
@@ -14,6 +15,8 @@
 #include <QTimeZone>
 
 #include <chrono>
+
+namespace features::exchange_rates {
 
 namespace {
 
@@ -182,3 +185,5 @@ QDateTime ExchangeRateController::utcNow()
 {
     return QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000, Qt::UTC);
 }
+
+} // namespace features::exchange_rates

@@ -6,6 +6,7 @@
 #include "features/exchange_rates/models/exchange_rate_source.h"
 #include "features/exchange_rates/repositories/exchange_rate_repository.h"
 #include "features/exchange_rates/services/exchange_rate_cache_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -15,8 +16,12 @@
 #include <memory>
 #include <optional>
 
+namespace core {
 class AppSettings;
 class OrganizationSettingsPersistenceService;
+} // namespace core
+
+namespace features::exchange_rates {
 
 // Keeps the dollar and euro rates of the settings store current: fetches both feeds, applies the
 // higher rate of each currency rounded to two decimals, persists it with the organisation
@@ -91,3 +96,5 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY(ExchangeRateController, std::optional<ExchangeRateSource>, lastEurSource_,
                                &ExchangeRateController::lastEurSourceChanged)
 };
+
+} // namespace features::exchange_rates

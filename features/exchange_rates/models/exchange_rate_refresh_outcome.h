@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::exchange_rates {
 
 // How a refresh of the rates ended.
 enum class ExchangeRateRefreshOutcome {
@@ -7,3 +11,5 @@ enum class ExchangeRateRefreshOutcome {
     offline,   // no internet: no request was made
     failed,    // every feed failed, or applying the rates failed
 };
+
+} // namespace features::exchange_rates

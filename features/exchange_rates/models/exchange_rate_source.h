@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::exchange_rates {
 
 // Where a rate came from. Stored by its name ("tcmb", "frankfurter", "cache").
 enum class ExchangeRateSource {
@@ -6,3 +10,5 @@ enum class ExchangeRateSource {
     frankfurter, // the public JSON exchange-rate service, captioned as the fallback source
     cache,       // accepted when read back from the preferences; no fetch produces it
 };
+
+} // namespace features::exchange_rates

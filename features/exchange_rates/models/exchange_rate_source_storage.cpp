@@ -1,4 +1,7 @@
 #include "features/exchange_rates/models/exchange_rate_source_storage.h"
+#include "features/features_namespace.h"
+
+namespace features::exchange_rates {
 
 QString ExchangeRateSourceStorage::toStorage(ExchangeRateSource source)
 {
@@ -24,3 +27,5 @@ std::optional<ExchangeRateSource> ExchangeRateSourceStorage::fromStorage(const s
     }
     return std::nullopt;
 }
+
+} // namespace features::exchange_rates

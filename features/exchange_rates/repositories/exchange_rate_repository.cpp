@@ -1,8 +1,11 @@
 #include "features/exchange_rates/repositories/exchange_rate_repository.h"
+#include "features/features_namespace.h"
 
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
 #include "features/exchange_rates/exchange_rates_errors.h"
 #include "features/exchange_rates/utils/exchange_rate_snapshot_merge.h"
+
+namespace features::exchange_rates {
 
 ExchangeRateRepository::ExchangeRateRepository() = default;
 
@@ -48,3 +51,5 @@ QCoro::Task<std::optional<ExchangeRateSnapshot>> ExchangeRateRepository::fetchFr
     }
     co_return snapshot;
 }
+
+} // namespace features::exchange_rates

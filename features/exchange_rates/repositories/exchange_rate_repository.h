@@ -3,10 +3,13 @@
 #include "features/exchange_rates/models/exchange_rate_snapshot.h"
 #include "features/exchange_rates/services/frankfurter_exchange_rate_service.h"
 #include "features/exchange_rates/services/tcmb_exchange_rate_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 
 #include <optional>
+
+namespace features::exchange_rates {
 
 // The two feeds behind one call: both are asked at once, a feed that fails only drops out, and
 // the answers are merged.
@@ -28,3 +31,5 @@ private:
     TcmbExchangeRateService tcmb_;
     FrankfurterExchangeRateService frankfurter_;
 };
+
+} // namespace features::exchange_rates

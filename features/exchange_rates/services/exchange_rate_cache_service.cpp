@@ -1,10 +1,13 @@
 #include "features/exchange_rates/services/exchange_rate_cache_service.h"
+#include "features/features_namespace.h"
 
 #include "core/stores/local_preferences.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
 #include "features/exchange_rates/models/exchange_rate_source_storage.h"
 
 #include <QTimeZone>
+
+namespace features::exchange_rates {
 
 using namespace ExchangeRateConstants;
 
@@ -45,3 +48,5 @@ std::optional<ExchangeRateSource> ExchangeRateCacheService::readSource(const QSt
         return source;
     return ExchangeRateSourceStorage::fromStorage(prefs.getString(kLegacyLastSourceKey));
 }
+
+} // namespace features::exchange_rates

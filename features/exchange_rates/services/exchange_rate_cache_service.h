@@ -1,10 +1,13 @@
 #pragma once
 
 #include "features/exchange_rates/models/exchange_rate_source.h"
+#include "features/features_namespace.h"
 
 #include <QDateTime>
 
 #include <optional>
+
+namespace features::exchange_rates {
 
 // When the rates were last fetched and where each came from, kept in the local preferences so
 // the last-updated captions are right from the first screen on. The rates themselves live in the
@@ -22,3 +25,5 @@ public:
 private:
     static std::optional<ExchangeRateSource> readSource(const QString &key);
 };
+
+} // namespace features::exchange_rates

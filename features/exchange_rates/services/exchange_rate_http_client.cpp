@@ -1,4 +1,5 @@
 #include "features/exchange_rates/services/exchange_rate_http_client.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/app_clock.h"
 #include "core/utils/completer.h"
@@ -8,6 +9,8 @@
 #include <QNetworkRequest>
 
 #include <memory>
+
+namespace features::exchange_rates {
 
 namespace {
 
@@ -82,3 +85,5 @@ QCoro::Task<ExchangeRateHttpClient::Response> ExchangeRateHttpClient::get(QUrl u
     }
     co_return Response{status.toInt(), *body};
 }
+
+} // namespace features::exchange_rates

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QUrl>
 
 #include <chrono>
+
+namespace features::exchange_rates {
 
 // One feed's HTTP client: plain GET requests with a time limit on the app clock and a cap on the
 // size of the answer. Anything that is not a complete HTTP answer (no connection, time limit,
@@ -26,3 +30,5 @@ private:
     std::chrono::milliseconds limit_;
     qint64 maxBodyBytes_;
 };
+
+} // namespace features::exchange_rates

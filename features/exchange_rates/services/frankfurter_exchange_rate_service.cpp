@@ -1,4 +1,5 @@
 #include "features/exchange_rates/services/frankfurter_exchange_rate_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
 #include "core/utils/app_clock.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QUrlQuery>
+
+namespace features::exchange_rates {
 
 FrankfurterExchangeRateService::FrankfurterExchangeRateService()
     : FrankfurterExchangeRateService(QUrl(QStringLiteral("https://%1/")
@@ -81,3 +84,5 @@ QCoro::Task<double> FrankfurterExchangeRateService::fetchRate(QString currency)
         throw FormatException(QStringLiteral("Frankfurter rates is not a JSON object"));
     co_return ExchangeRateParser::parseFrankfurterRate(rates.toObject().value(QLatin1String("TRY")));
 }
+
+} // namespace features::exchange_rates

@@ -2,10 +2,13 @@
 
 #include "features/exchange_rates/models/exchange_rate_snapshot.h"
 #include "features/exchange_rates/services/exchange_rate_http_client.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
+
+namespace features::exchange_rates {
 
 // The public JSON exchange-rate service: one request for the dollar and one for the euro, both
 // in lira.
@@ -30,3 +33,5 @@ private:
     QUrl baseUrl_;
     ExchangeRateHttpClient client_;
 };
+
+} // namespace features::exchange_rates

@@ -1,4 +1,5 @@
 #include "features/exchange_rates/services/tcmb_exchange_rate_service.h"
+#include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
 #include "core/utils/app_clock.h"
@@ -12,6 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
+
+namespace features::exchange_rates {
 
 namespace {
 
@@ -160,3 +163,5 @@ double TcmbExchangeRateService::requireRate(const std::optional<QString> &text, 
         throw FormatException(QStringLiteral("TCMB ForexSelling not found for ") + code);
     return ExchangeRateParser::parseTcmbForexSelling(*text);
 }
+
+} // namespace features::exchange_rates

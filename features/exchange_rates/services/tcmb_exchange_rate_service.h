@@ -2,6 +2,7 @@
 
 #include "features/exchange_rates/models/exchange_rate_snapshot.h"
 #include "features/exchange_rates/services/exchange_rate_http_client.h"
+#include "features/features_namespace.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -11,6 +12,8 @@
 
 #include <exception>
 #include <optional>
+
+namespace features::exchange_rates {
 
 // The central bank's daily rates file: the forex selling rates of the dollar and the euro.
 class TcmbExchangeRateService {
@@ -43,3 +46,5 @@ private:
     QUrl baseUrl_;
     ExchangeRateHttpClient client_;
 };
+
+} // namespace features::exchange_rates

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/exchange_rates/models/exchange_rate_source.h"
+#include "features/features_namespace.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,5 @@
 #include "features/exchange_rates/utils/exchange_rate_parser.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/format_exception.h"
 
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 
 #include <cmath>
+
+namespace features::exchange_rates {
 
 namespace {
 
@@ -54,3 +57,5 @@ double ExchangeRateParser::parseFrankfurterRate(const QJsonValue &value)
         throw FormatException(QStringLiteral("Invalid Frankfurter rate value: ") + jsonText(value));
     return value.toDouble();
 }
+
+} // namespace features::exchange_rates

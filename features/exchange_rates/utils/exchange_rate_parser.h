@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QJsonValue>
 #include <QString>
+
+namespace features::exchange_rates {
 
 // Reads one rate out of each feed's text. Both refuse anything that is not a positive, finite
 // number with FormatException.
@@ -12,3 +16,5 @@ public:
     // The value of "TRY" in the JSON service's "rates" (undefined or null when it was absent).
     static double parseFrankfurterRate(const QJsonValue &value);
 };
+
+} // namespace features::exchange_rates

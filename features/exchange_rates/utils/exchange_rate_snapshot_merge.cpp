@@ -1,6 +1,9 @@
 #include "features/exchange_rates/utils/exchange_rate_snapshot_merge.h"
+#include "features/features_namespace.h"
 
 #include "core/utils/invalid_argument_error.h"
+
+namespace features::exchange_rates {
 
 ExchangeRateSnapshot mergeExchangeRateSnapshots(const std::optional<ExchangeRateSnapshot> &frankfurter,
                                                 const std::optional<ExchangeRateSnapshot> &tcmb)
@@ -30,3 +33,5 @@ ExchangeRateSnapshot mergeExchangeRateSnapshots(const std::optional<ExchangeRate
     merged.fetchedAt = tcmb->fetchedAt > frankfurter->fetchedAt ? tcmb->fetchedAt : frankfurter->fetchedAt;
     return merged;
 }
+
+} // namespace features::exchange_rates

@@ -1,4 +1,8 @@
 #pragma once
+#include "features/features_namespace.h"
+
+
+namespace features::shell {
 
 namespace app_shell_constants {
 
@@ -11,3 +15,5 @@ inline constexpr double kListMaxWidth = 1000;
 inline constexpr double kChromeTopThreshold = 56;
 
 } // namespace app_shell_constants
+
+} // namespace features::shell

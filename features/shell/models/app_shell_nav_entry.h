@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/models/dashboard_nav_destination.h"
+
+namespace features::shell {
 
 // A destination paired with the shell tab it opens.
 struct AppShellNavEntry {
@@ -9,3 +12,5 @@ struct AppShellNavEntry {
 
     bool operator==(const AppShellNavEntry &) const = default;
 };
+
+} // namespace features::shell

@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/pages/app_shell_page.h"
 
 #include "common/widgets/app_circular_progress.h"
@@ -23,6 +24,8 @@
 #include <QHash>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace features::shell {
 
 namespace {
 
@@ -58,7 +61,7 @@ AppShellPage::AppShellPage(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&AppShellController::instance(), &AppShellController::selectedTabChanged, this,
             &AppShellPage::rebuild);
-    connect(&AuthController::instance(), &AuthController::currentUserChanged, this,
+    connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this,
             &AppShellPage::rebuild);
     connect(&VyrelThemeScope::instance(), &VyrelThemeScope::languageChanged, this,
             &AppShellPage::retranslate);
@@ -115,7 +118,7 @@ void AppShellPage::showWaiting(bool waiting)
 
 void AppShellPage::rebuild()
 {
-    const std::optional<AppUser> user = AppShellCurrentUser::get();
+    const std::optional<auth::AppUser> user = AppShellCurrentUser::get();
     entries_ = AppShellNavDestinations::entriesFor(user);
     if (entries_.isEmpty()) {
         // Nobody signed in while connected: only a progress indicator, and back does nothing.
@@ -135,7 +138,7 @@ void AppShellPage::rebuild()
                 if (!self)
                     return;
                 self->correctionScheduled_ = false;
-                const std::optional<AppUser> current = AppShellCurrentUser::get();
+                const std::optional<auth::AppUser> current = AppShellCurrentUser::get();
                 const int tab = AppShellController::instance().selectedTab();
                 if (!AppShellAccessPolicy::canAccessShellTab(tab, current))
                     activateShellTab(AppShellAccessPolicy::defaultShellTab(current));
@@ -234,3 +237,5 @@ bool AppShellPage::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+} // namespace features::shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/models/app_shell_nav_entry.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
 
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace features::shell {
 
 class DashboardShell;
 
@@ -60,3 +63,5 @@ private:
     bool firstFrameDone_ = false;
     bool correctionScheduled_ = false;
 };
+
+} // namespace features::shell

@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/pages/shell_tab_placeholder_page.h"
 
 #include "core/localization/label_translation.h"
@@ -7,6 +8,8 @@
 #include "ui/shell/app_shell_controller.h"
 
 #include <QVBoxLayout>
+
+namespace features::shell {
 
 namespace {
 
@@ -41,3 +44,5 @@ void ShellTabPlaceholderPage::retranslate()
     scaffold_->setTitle(
         LabelTranslation::translate(AppShellNavDestinations::entryForTab(tab_).destination.labelKey));
 }
+
+} // namespace features::shell

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
-class AppTabPageScaffold;
+namespace ui { class AppTabPageScaffold; }
+
+namespace features::shell {
 
 // The page of a tab whose screen has not been built yet: the tab page frame with the tab's
 // title and an empty body.
@@ -20,3 +24,5 @@ private:
     int tab_;
     AppTabPageScaffold *scaffold_;
 };
+
+} // namespace features::shell

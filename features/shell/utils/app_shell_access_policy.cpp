@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 
 #include "core/firebase/firebase_bootstrap.h"
@@ -5,11 +6,13 @@
 #include "features/reporting/services/reporting_access_policy.h"
 #include "ui/shell/app_shell_controller.h"
 
+namespace features::shell {
+
 namespace {
 
-bool isRoot(const AppUser &user)
+bool isRoot(const auth::AppUser &user)
 {
-    return UserEditPolicy::isRootUser(user);
+    return auth::UserEditPolicy::isRootUser(user);
 }
 
 } // namespace
@@ -19,13 +22,13 @@ bool AppShellAccessPolicy::isLocalOnlyMode()
     return !FirebaseBootstrap::isInitialized();
 }
 
-bool AppShellAccessPolicy::canAccessOffers(const std::optional<AppUser> &user)
+bool AppShellAccessPolicy::canAccessOffers(const std::optional<auth::AppUser> &user)
 {
     return user
            && (isRoot(*user) || user->isManager() || user->createQuotes() || user->viewAllRecords());
 }
 
-bool AppShellAccessPolicy::canAccessOrders(const std::optional<AppUser> &user)
+bool AppShellAccessPolicy::canAccessOrders(const std::optional<auth::AppUser> &user)
 {
     return user
            && (isRoot(*user) || user->isManager() || user->createOrders() || user->approveOrders()
@@ -33,26 +36,26 @@ bool AppShellAccessPolicy::canAccessOrders(const std::optional<AppUser> &user)
                || user->enterAssemblyAndDelivery());
 }
 
-bool AppShellAccessPolicy::canAccessConfigurator(const std::optional<AppUser> &user)
+bool AppShellAccessPolicy::canAccessConfigurator(const std::optional<auth::AppUser> &user)
 {
     if (!user)
         return isLocalOnlyMode();
     return isRoot(*user) || user->isManager() || user->createQuotes();
 }
 
-bool AppShellAccessPolicy::canAccessShellTab(int tab, const std::optional<AppUser> &user)
+bool AppShellAccessPolicy::canAccessShellTab(int tab, const std::optional<auth::AppUser> &user)
 {
     switch (tab) {
     case AppShellController::kOffersTab: return canAccessOffers(user);
     case AppShellController::kOrdersTab: return canAccessOrders(user);
     case AppShellController::kConfiguratorTab: return canAccessConfigurator(user);
-    case AppShellController::kReportingTab: return ReportingAccessPolicy::canAccessReporting(user);
+    case AppShellController::kReportingTab: return reporting::ReportingAccessPolicy::canAccessReporting(user);
     case AppShellController::kSettingsTab: return user.has_value();
     default: return false;
     }
 }
 
-int AppShellAccessPolicy::defaultShellTab(const std::optional<AppUser> &user)
+int AppShellAccessPolicy::defaultShellTab(const std::optional<auth::AppUser> &user)
 {
     if (!user && isLocalOnlyMode())
         return AppShellController::kConfiguratorTab;
@@ -62,3 +65,5 @@ int AppShellAccessPolicy::defaultShellTab(const std::optional<AppUser> &user)
         return AppShellController::kOffersTab;
     return AppShellController::kSettingsTab;
 }
+
+} // namespace features::shell

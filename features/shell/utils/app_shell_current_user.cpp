@@ -1,25 +1,30 @@
+#include "features/features_namespace.h"
 #include "features/shell/utils/app_shell_current_user.h"
 
 #include "features/auth/controllers/auth_controller.h"
 
+namespace features::shell {
+
 namespace {
 
-std::optional<std::optional<AppUser>> &override()
+std::optional<std::optional<auth::AppUser>> &override()
 {
-    static std::optional<std::optional<AppUser>> value;
+    static std::optional<std::optional<auth::AppUser>> value;
     return value;
 }
 
 } // namespace
 
-std::optional<AppUser> AppShellCurrentUser::get()
+std::optional<auth::AppUser> AppShellCurrentUser::get()
 {
     if (override())
         return *override();
-    return AuthController::instance().currentUser();
+    return auth::AuthController::instance().currentUser();
 }
 
-void AppShellCurrentUser::setForTesting(std::optional<std::optional<AppUser>> user)
+void AppShellCurrentUser::setForTesting(std::optional<std::optional<auth::AppUser>> user)
 {
     override() = std::move(user);
 }
+
+} // namespace features::shell

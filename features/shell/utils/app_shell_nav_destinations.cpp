@@ -1,7 +1,10 @@
+#include "features/features_namespace.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "ui/shell/app_shell_controller.h"
+
+namespace features::shell {
 
 namespace {
 
@@ -33,7 +36,7 @@ AppShellNavEntry AppShellNavDestinations::entryForTab(int tab)
     return all().value(tab);
 }
 
-QList<AppShellNavEntry> AppShellNavDestinations::entriesFor(const std::optional<AppUser> &user)
+QList<AppShellNavEntry> AppShellNavDestinations::entriesFor(const std::optional<auth::AppUser> &user)
 {
     if (!user && AppShellAccessPolicy::isLocalOnlyMode())
         return {entryForTab(AppShellController::kConfiguratorTab)};
@@ -55,3 +58,5 @@ int AppShellNavDestinations::navIndexForShellTab(const QList<AppShellNavEntry> &
     }
     return -1;
 }
+
+} // namespace features::shell

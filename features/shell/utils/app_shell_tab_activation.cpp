@@ -1,6 +1,9 @@
+#include "features/features_namespace.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
 
 #include "ui/shell/app_shell_controller.h"
+
+namespace features::shell {
 
 void activateShellTab(int tab)
 {
@@ -12,3 +15,5 @@ void activateShellTab(int tab)
     else
         c.selectTab(tab);
 }
+
+} // namespace features::shell

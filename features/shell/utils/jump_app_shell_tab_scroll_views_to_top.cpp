@@ -1,7 +1,10 @@
+#include "features/features_namespace.h"
 #include "features/shell/utils/jump_app_shell_tab_scroll_views_to_top.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+
+namespace features::shell {
 
 void jumpAppShellTabScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollViews)
 {
@@ -11,3 +14,5 @@ void jumpAppShellTabScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollV
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
     }
 }
+
+} // namespace features::shell

@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
 
 #include "ui/app/app_error_handler.h"
@@ -6,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
+
+namespace features::shell {
 
 AppShellTabPager::AppShellTabPager(int index, Axis axis, QList<Page> pages, QWidget *parent)
     : QWidget(parent)
@@ -246,3 +249,5 @@ void AppShellTabPager::prewarmStep()
         });
     });
 }
+
+} // namespace features::shell

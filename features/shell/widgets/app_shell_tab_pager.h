@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -10,6 +12,8 @@
 #include <optional>
 
 class QVariantAnimation;
+
+namespace features::shell {
 
 // The shell's content area: one page per visible tab, in navigation order. A page is built the
 // first time it is needed and then kept (its state, its lists' scroll positions); only the
@@ -86,3 +90,5 @@ private:
     QVariantAnimation *controller_;
     qreal slideValue_ = 1;
 };
+
+} // namespace features::shell

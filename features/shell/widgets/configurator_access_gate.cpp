@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/configurator_access_gate.h"
 
 #include "features/auth/controllers/auth_controller.h"
@@ -8,20 +9,22 @@
 
 #include <QTimer>
 
+namespace features::shell {
+
 ConfiguratorAccessGate::ConfiguratorAccessGate(QWidget *child, QWidget *parent)
     : QWidget(parent)
     , child_(child)
 {
     if (child_)
         child_->setParent(this);
-    connect(&AuthController::instance(), &AuthController::currentUserChanged, this,
+    connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this,
             &ConfiguratorAccessGate::refresh);
     refresh();
 }
 
 void ConfiguratorAccessGate::refresh()
 {
-    const std::optional<AppUser> user = AppShellCurrentUser::get();
+    const std::optional<auth::AppUser> user = AppShellCurrentUser::get();
     open_ = AppShellAccessPolicy::canAccessConfigurator(user);
     if (child_)
         child_->setVisible(open_);
@@ -43,3 +46,5 @@ void ConfiguratorAccessGate::resizeEvent(QResizeEvent *event)
     if (child_)
         child_->setGeometry(rect());
 }
+
+} // namespace features::shell

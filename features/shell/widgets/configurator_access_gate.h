@@ -1,7 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QPointer>
 #include <QWidget>
+
+namespace features::shell {
 
 // Shows the configurator page only to users who may use it; anyone else sees an empty area and,
 // if the configurator tab is still selected after this frame, is moved to their default tab.
@@ -22,3 +26,5 @@ private:
     QPointer<QWidget> child_;
     bool open_ = false;
 };
+
+} // namespace features::shell

@@ -1,6 +1,9 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_bottom_navigation_bar.h"
 
 #include <QPainter>
+
+namespace features::shell {
 
 namespace {
 
@@ -53,3 +56,5 @@ void DashboardBottomNavigationBar::paintEvent(QPaintEvent *)
 {
     // No surface of its own: the glass underneath is the bar.
 }
+
+} // namespace features::shell

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_surface.h"
+
+namespace features::shell {
 
 // The bottom bar of narrow and portrait windows. It draws no surface of its own: the glass
 // overlay host under it supplies the frosted bar.
@@ -18,3 +21,5 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace features::shell

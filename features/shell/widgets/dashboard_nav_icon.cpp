@@ -1,8 +1,11 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_icon.h"
 
 #include "ui/theme/app_duziva.h"
 
 #include <QPainter>
+
+namespace features::shell {
 
 DashboardNavIcon::DashboardNavIcon(const DashboardNavDestination &destination, bool selected,
                                    qreal size, const QColor &color, QWidget *parent)
@@ -31,3 +34,5 @@ void DashboardNavIcon::paintEvent(QPaintEvent *)
     QPainter p(this);
     paint(p, rect(), destination_, selected_, size_, color_);
 }
+
+} // namespace features::shell

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/models/dashboard_nav_destination.h"
 
 #include <QColor>
 #include <QWidget>
+
+namespace features::shell {
 
 // One destination's glyph: filled when selected, plain otherwise, always in the given colour,
 // nudged right by 8 % of its size so it looks centred.
@@ -28,3 +31,5 @@ private:
     qreal size_;
     QColor color_;
 };
+
+} // namespace features::shell

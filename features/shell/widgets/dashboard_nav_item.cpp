@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_item.h"
 
 #include "core/localization/label_translation.h"
@@ -9,6 +10,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+namespace features::shell {
 
 namespace {
 
@@ -143,3 +146,5 @@ void DashboardNavItem::paintEvent(QPaintEvent *)
     }
     }
 }
+
+} // namespace features::shell

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/models/app_shell_nav_entry.h"
 
 #include <QAbstractButton>
+
+namespace features::shell {
 
 // One destination on a navigation surface: a sidebar row (icon and label side by side), a rail
 // cell (the icon alone, the label as its tooltip) or a bottom-bar cell (icon over label).
@@ -38,3 +41,5 @@ private:
     bool keyboardFocus_ = false;
     QString label_;
 };
+
+} // namespace features::shell

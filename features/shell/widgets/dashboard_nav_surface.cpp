@@ -1,4 +1,7 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_surface.h"
+
+namespace features::shell {
 
 DashboardNavSurface::DashboardNavSurface(DashboardNavItem::Style style,
                                          const QList<AppShellNavEntry> &entries,
@@ -52,3 +55,5 @@ void DashboardNavSurface::retranslate()
         item->retranslate();
     update();
 }
+
+} // namespace features::shell

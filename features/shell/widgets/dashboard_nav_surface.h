@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/models/app_shell_nav_entry.h"
 #include "features/shell/widgets/dashboard_nav_item.h"
 
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+
+namespace features::shell {
 
 // What the sidebar, the rail and the bottom bar share: one item per entry, the selected index,
 // and the selection callback (given the navigation index).
@@ -38,3 +41,5 @@ private:
     OnSelected onSelected_;
     QList<DashboardNavItem *> items_;
 };
+
+} // namespace features::shell

@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_navigation_rail.h"
 
 #include "ui/glass/app_glass_chrome.h"
@@ -5,6 +6,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
+
+namespace features::shell {
 
 DashboardNavigationRail::DashboardNavigationRail(const QList<AppShellNavEntry> &entries,
                                                  int selectedIndex,
@@ -41,3 +44,5 @@ void DashboardNavigationRail::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(width() - 1, 0, 1, height()),
                AppUiColorConstants::navEdgeLine(VyrelThemeScope::isDark()));
 }
+
+} // namespace features::shell

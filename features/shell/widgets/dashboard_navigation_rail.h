@@ -1,6 +1,9 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_surface.h"
+
+namespace features::shell {
 
 // The 72 px icon rail of small landscape windows.
 class DashboardNavigationRail : public DashboardNavSurface {
@@ -17,3 +20,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };
+
+} // namespace features::shell

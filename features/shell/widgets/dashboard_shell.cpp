@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_shell.h"
 
 #include "core/stores/app_settings.h"
@@ -12,6 +13,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
+
+namespace features::shell {
 
 DashboardShell::Surface DashboardShell::surfaceFor(const QSizeF &windowSize)
 {
@@ -146,3 +149,5 @@ void DashboardShell::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), AppSurfaceColors::pageColor(VyrelThemeScope::isDark()));
 }
+
+} // namespace features::shell

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_surface.h"
 
 #include <QPointer>
 #include <QWidget>
 
-class AppGlassOverlayHost;
+namespace ui { class AppGlassOverlayHost; }
+
+namespace features::shell {
 
 // The responsive frame of the shell: the sidebar beside the content on wide windows, the rail on
 // small landscape windows, and otherwise the content under a frosted bottom bar that hides with
@@ -50,3 +53,5 @@ private:
     DashboardNavSurface *navigation_ = nullptr;
     AppGlassOverlayHost *bottomHost_ = nullptr;
 };
+
+} // namespace features::shell

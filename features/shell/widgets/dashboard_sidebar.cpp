@@ -1,3 +1,4 @@
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_sidebar.h"
 
 #include "core/localization/label_translation.h"
@@ -9,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+
+namespace features::shell {
 
 namespace {
 
@@ -76,3 +79,5 @@ void DashboardSidebar::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(width() - 1, 0, 1, height()),
                AppUiColorConstants::navEdgeLine(VyrelThemeScope::isDark()));
 }
+
+} // namespace features::shell

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "features/features_namespace.h"
 #include "features/shell/widgets/dashboard_nav_surface.h"
 
 class QLabel;
+
+namespace features::shell {
 
 // The 240 px sidebar of wide windows: the brand at the top, then one row per destination, on
 // frosted glass with a faint line at its right edge.
@@ -26,3 +29,5 @@ private:
     QWidget *brand_;
     QLabel *name_;
 };
+
+} // namespace features::shell

@@ -17,6 +17,8 @@
 
 #include <stdexcept>
 
+using namespace core;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 class CompanyContextTest : public ::testing::Test {

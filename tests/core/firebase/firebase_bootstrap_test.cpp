@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <ostream>
 
+using namespace core;
+
 namespace {
 
 // Collects every debug line written while it is alive.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 using cloud::MapValue;

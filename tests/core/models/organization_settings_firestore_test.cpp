@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace core;
+
 namespace {
 
 using Keys = OrganizationSettingsFirestore;

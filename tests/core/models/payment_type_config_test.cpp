@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 QJsonValue jsonValue(const char *text)

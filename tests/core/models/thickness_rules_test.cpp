@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 namespace {
 
 // A chrome profile read from `profileJson` with the chrome default as fallback.

@@ -12,6 +12,8 @@
 #include <optional>
 #include <utility>
 
+using namespace core;
+
 namespace {
 
 using cloud::MapValue;

@@ -4,6 +4,8 @@
 #include "tests/core/support/task_result.h"
 #include "tests/core/support/temporary_back_end.h"
 
+using namespace core;
+
 namespace {
 
 using namespace std::chrono_literals;

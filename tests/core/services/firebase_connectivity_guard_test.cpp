@@ -2,6 +2,8 @@
 #include "tests/core/support/connectivity_fixture.h"
 #include "tests/core/support/task_result.h"
 
+using namespace core;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+using namespace core;
+
 namespace {
 
 using cloud::MapValue;

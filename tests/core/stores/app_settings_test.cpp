@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPalette>
 
+using namespace core;
+
 namespace {
 
 class AppSettingsTest : public SettingsStoreFixture {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace core;
+
 namespace {
 
 class LocalPreferencesTest : public ::testing::Test {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace core;
+
 // The outside world of the connectivity checks under the test's control: the device's links,
 // the back end's answer to the probe read, the answer of the host-name look-up, and a clock
 // that moves only when told. Every probe, network enabling and look-up is recorded with the

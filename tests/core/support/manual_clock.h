@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+using namespace core;
+
 // A clock that stands still until the test moves it. Waits started on it complete, in the order
 // they fall due, when `advance` passes their time; time never moves by itself, so a test
 // asserts on what happened by a given moment, never on how long it took.

@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+using namespace core;
+
 // The settings store of one device, its local preferences in a temporary folder and, when a test
 // asks for it, the back end as a temporary document store that a second "device" can write to.
 class SettingsStoreFixture : public ::testing::Test {

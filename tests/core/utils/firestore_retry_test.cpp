@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace core;
+
 namespace {
 
 // An operation that fails with the given outcomes, one per attempt, and then succeeds with 42.

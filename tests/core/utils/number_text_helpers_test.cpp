@@ -12,6 +12,8 @@
 
 #include <optional>
 
+using namespace core;
+
 namespace {
 
 TEST(FixedPointTextTest, RoundsTheExactBinaryValueHalvesAwayFromZero)

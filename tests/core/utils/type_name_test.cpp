@@ -9,10 +9,12 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace core;
+
 TEST(ReadableTypeNameTest, NamesClassesAsTheSourceSpellsThem)
 {
     EXPECT_EQ(readableTypeName(typeid(std::logic_error)), QStringLiteral("std::logic_error"));
-    EXPECT_EQ(readableTypeName(typeid(StateError)), QStringLiteral("StateError"));
+    EXPECT_EQ(readableTypeName(typeid(StateError)), QStringLiteral("core::StateError"));
     EXPECT_EQ(readableTypeName(typeid(cloud::FirebaseException)), QStringLiteral("cloud::FirebaseException"));
     EXPECT_EQ(readableTypeName(typeid(std::ios_base::failure)), QStringLiteral("std::ios_base::failure"));
     // A template is left as the compiler wrote it rather than guessed at.

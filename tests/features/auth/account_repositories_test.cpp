@@ -12,6 +12,9 @@
 #include "features/auth/repositories/session_repository.h"
 #include "tests/features/auth/session_fixture.h"
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

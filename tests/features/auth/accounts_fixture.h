@@ -39,6 +39,9 @@
 #include <memory>
 #include <optional>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 
 // Runs `task` to its end on a nested event loop; its failure, or null.

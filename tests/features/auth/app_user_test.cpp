@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 AppUser staff(const QString &id, const QString &email = QStringLiteral("s@firm.test"))

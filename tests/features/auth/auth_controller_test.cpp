@@ -12,6 +12,9 @@
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/accounts_fixture.h"
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 QString t(const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); }
@@ -113,7 +116,8 @@ TEST(AuthErrorMessagesTest, EachSignInFailureHasItsMessage)
         {raised<TimeoutException>(), t("login_error_timeout")},
         {raised<OperationTimeoutException>(), t("login_error_timeout")},
         // A failure of the feature that sign-in does not name reads as any unexpected one.
-        {raised<AuthSessionMissingException>(), t("login_error_generic") + " (AuthSessionMissingException)"},
+        {raised<AuthSessionMissingException>(),
+         t("login_error_generic") + " (features::auth::AuthSessionMissingException)"},
         {std::make_exception_ptr(std::logic_error("x")), t("login_error_generic") + " (std::logic_error)"},
         {std::make_exception_ptr(42), t("login_error_generic") + " (unknown)"},
     };

@@ -322,3 +322,6 @@ TEST_F(AuthPostGateTest, AFailingStepReachesTheUncaughtErrorSinkAndFreesTheContr
 } // namespace accounts
 
 #include "auth_post_gate_controller_test.moc"
+
+using namespace features;
+using namespace features::auth;

@@ -2,6 +2,8 @@
 #include "core/firebase/firebase_service.h"
 #include "tests/features/auth/accounts_fixture.h"
 
+using namespace core;
+
 namespace accounts {
 namespace {
 

@@ -5,6 +5,9 @@
 
 #include <QTimeZone>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -16,6 +16,9 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 
 // A device's secure store kept in memory; `broken` makes every call fail the way a locked or

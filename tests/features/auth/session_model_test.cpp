@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 QDateTime utc(qint64 millis)

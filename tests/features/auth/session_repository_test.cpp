@@ -6,6 +6,9 @@
 
 #include <QTimeZone>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -7,6 +7,9 @@
 
 #include <QDir>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <random>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 // Rules whose thicknesses depend on the volume everywhere a ladder is allowed, so a snapshot

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 QJsonObject object(const char *json)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 // The worked tank: a bill of materials of 10,000 lira, margin 25 %, staff discount up to 20 %,

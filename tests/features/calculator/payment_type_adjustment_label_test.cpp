@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 TEST(PaymentTypeAdjustmentLabelTest, SignedPercentInEachNotation)

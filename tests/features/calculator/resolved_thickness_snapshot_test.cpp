@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 QJsonValue parse(const char *json)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 using Axis = TankConfiguratorController::DimensionAxis;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

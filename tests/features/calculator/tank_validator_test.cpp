@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 TankParametersModel tank(int aFull, int aHalf, int bFull, int bHalf, int hFull, int hHalf)

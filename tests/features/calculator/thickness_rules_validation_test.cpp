@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 using Profile = MaterialThicknessProfile;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 namespace {
 
 using Tiers = QList<VolumePricingTier>;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace features;
+
 using namespace features::exchange_rates;
 
 namespace {

@@ -11,6 +11,9 @@
 
 #include <chrono>
 
+using namespace features;
+using namespace features::exchange_rates;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -14,6 +14,9 @@
 
 #include <optional>
 
+using namespace features;
+using namespace features::exchange_rates;
+
 namespace {
 
 using namespace ratefeeds;

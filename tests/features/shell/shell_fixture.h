@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+using namespace features::shell;
+
 // Puts the process in the connected or the local-only mode, and gives the shell its user.
 class ShellFixture : public ::testing::Test {
 protected:

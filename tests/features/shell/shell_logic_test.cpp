@@ -12,6 +12,9 @@
 
 #include <vector>
 
+using namespace features;
+using namespace features::shell;
+
 using AccessPolicyTest = ShellFixture;
 
 namespace {

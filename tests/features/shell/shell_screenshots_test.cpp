@@ -17,6 +17,9 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+using namespace features;
+using namespace features::shell;
+
 // Not a check: renders the shell for the README's screenshots. Run with
 // --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
 class ShellScreenshots : public ShellFixture {

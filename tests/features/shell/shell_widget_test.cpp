@@ -11,6 +11,9 @@
 
 #include <QTest>
 
+using namespace features;
+using namespace features::shell;
+
 class ShellWidgetTest : public ShellFixture {
 protected:
     void TearDown() override

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 TEST(AuthFormComponentsTest, EmailValidatorTable)

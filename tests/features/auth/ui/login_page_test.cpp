@@ -32,6 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace features;
+using namespace features::auth;
+using namespace features::shell;
+
 namespace accounts {
 namespace {
 

@@ -16,6 +16,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+using namespace features;
+using namespace features::auth;
+
 // The signed-out screens on a whole installation: a window with the application's navigator,
 // the sign-in route at its root, and what a test needs to read the verification e-mail.
 class SignUpFlowFixture : public accounts::AccountsFixture {

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 class SignUpPageTest : public SignUpFlowFixture {
@@ -112,7 +115,8 @@ TEST_F(SignUpPageTest, NewFirmSignsUpVerifiesAndLandsInItsShellAsRootManager)
     QTest::mouseClick(verify->continueButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([this] {
         return navigator->routes().size() == 1 && navigator->topRoute()->widget()
-               && QLatin1String(navigator->topRoute()->widget()->metaObject()->className()) == "AppShellPage";
+               && QLatin1String(navigator->topRoute()->widget()->metaObject()->className())
+                      == "features::shell::AppShellPage";
     })) << toastText().toStdString();
 
     const std::optional<AppUser> &user = controller().currentUser();

@@ -8,6 +8,9 @@
 
 #include <QVBoxLayout>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 // Not a check: renders the sign-up and verification pages for the README's screenshots. Run

@@ -17,6 +17,9 @@
 
 #include <functional>
 
+using namespace features;
+using namespace features::auth;
+
 namespace accounts {
 namespace {
 

@@ -6,6 +6,9 @@
 
 #include <QLabel>
 
+using namespace features;
+using namespace features::auth;
+
 namespace {
 
 class VerifyEmailPageTest : public SignUpFlowFixture {
@@ -93,7 +96,7 @@ TEST_F(VerifyEmailPageTest, SigningOutLeadsToTheSignInPageAlone)
     ASSERT_TRUE(testsupport::waitUntil([this] {
         return navigator->routes().size() == 1 && !top<VerifyEmailPage>() && !controller().isLoading();
     }));
-    EXPECT_STREQ(navigator->topRoute()->widget()->metaObject()->className(), "LoginPage");
+    EXPECT_STREQ(navigator->topRoute()->widget()->metaObject()->className(), "features::auth::LoginPage");
     EXPECT_FALSE(AuthService::instance().currentFirebaseUser());
     EXPECT_FALSE(controller().pendingEmailVerification());
 }

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

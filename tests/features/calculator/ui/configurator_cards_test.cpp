@@ -30,6 +30,8 @@
 
 #include <memory>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

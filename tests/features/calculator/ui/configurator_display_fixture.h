@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::auth;
+using namespace features::calculator;
+using namespace features::shell;
+
 // The configurator's screens on a real settings store (backed by preferences in a temporary
 // folder) and a fresh configurator controller, in English and the light theme, with a user who
 // may use the configurator.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace features;
+using namespace features::calculator;
+
 // A fresh settings store and configurator controller on a temporary preferences folder, in
 // English, with the shell's tab selection reset.
 class ConfiguratorPageFixture : public ::testing::Test {

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace features;
+
 using namespace features::calculator;
 
 namespace {

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QVBoxLayout>
 
+using namespace features;
+using namespace features::shell;
+
 using namespace features::calculator;
 
 namespace {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/features_namespace.h"
+
+namespace features::auth {}
+namespace features::calculator {}
+namespace features::exchange_rates {}
+namespace features::reporting {}
+namespace features::shell {}
+
+// The application wires every feature together, so it sees them all.
+namespace app {
+using namespace ::features;
+using namespace ::features::auth;
+using namespace ::features::calculator;
+using namespace ::features::exchange_rates;
+using namespace ::features::reporting;
+using namespace ::features::shell;
+} // namespace app

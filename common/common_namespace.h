@@ -1,0 +1,7 @@
+#pragma once
+
+#include "ui/ui_namespace.h"
+
+namespace common {
+using namespace ::ui;
+} // namespace common
