@@ -1,5 +1,6 @@
 #include "features/calculator/services/configurator_share_image_service.h"
 
+#include "core/utils/worker_task.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/controllers/configurator_share_pricing.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
@@ -12,9 +13,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 namespace features::calculator {
 
@@ -77,23 +75,7 @@ QCoro::Task<QByteArray> ConfiguratorShareImageService::captureJpeg(ConfiguratorS
     params.profile = kConfiguratorShareExportProfile;
 
     // Decoding, resizing and encoding a 1976 × 3513 picture would cost the window its frames.
-    struct Outcome {
-        QByteArray jpeg;
-        std::exception_ptr failure;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([params = std::move(params)] {
-        Outcome outcome;
-        try {
-            outcome.jpeg = processSharePreviewPng(params);
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await future;
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return outcome.jpeg;
+    co_return co_await runOnWorker([params = std::move(params)] { return processSharePreviewPng(params); });
 }
 
 } // namespace features::calculator

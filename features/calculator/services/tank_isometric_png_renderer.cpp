@@ -1,5 +1,6 @@
 #include "features/calculator/services/tank_isometric_png_renderer.h"
 
+#include "core/utils/worker_task.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/utils/tank3d_painter.h"
 
@@ -7,9 +8,6 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QtConcurrent>
-
-#include <QCoroFuture>
 
 namespace features::calculator {
 
@@ -50,23 +48,7 @@ QCoro::Task<QByteArray> TankIsometricPngRenderer::render(double hExtent, double 
 {
     // The documents are built while the window keeps drawing; a 1200 px picture is too much for
     // the event loop.
-    struct Outcome {
-        QByteArray bytes;
-        std::exception_ptr failure;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([=] {
-        Outcome outcome;
-        try {
-            outcome.bytes = renderNow(hExtent, aExtent, bExtent, options);
-        } catch (...) {
-            outcome.failure = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await future;
-    if (outcome.failure)
-        std::rethrow_exception(outcome.failure);
-    co_return outcome.bytes;
+    co_return co_await runOnWorker([=] { return renderNow(hExtent, aExtent, bExtent, options); });
 }
 
 } // namespace features::calculator
