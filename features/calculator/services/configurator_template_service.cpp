@@ -37,18 +37,33 @@ struct WatchState {
     ConfiguratorTemplateService::ErrorCallback onError;
 };
 
-QCoro::Task<int> countUpToLimit(cloud::CollectionReference collection)
+// Where one creation writes.
+struct CreateTarget {
+    cloud::CollectionReference collection;
+    cloud::DocumentReference document;
+    cloud::MapValue data;
+};
+
+QCoro::Task<int> countUpToLimit(std::shared_ptr<CreateTarget> target)
 {
-    const cloud::QuerySnapshot snapshot = co_await collection.limit(ConfiguratorTemplate::kMaxTemplates).get();
-    co_return snapshot.size();
+    const auto snapshot = std::make_shared<cloud::QuerySnapshot>(co_await target->collection.limit(ConfiguratorTemplate::kMaxTemplates).get());
+    co_return snapshot->size();
 }
 
-QCoro::Task<void> stageCreate(cloud::Transaction &transaction, cloud::DocumentReference document, cloud::MapValue data)
+QCoro::Task<void> stageCreate(cloud::Transaction &transaction, std::shared_ptr<CreateTarget> target)
 {
-    const cloud::DocumentSnapshot existing = co_await transaction.get(document);
-    if (existing.exists())
+    const auto existing = std::make_shared<cloud::DocumentSnapshot>(co_await transaction.get(target->document));
+    if (existing->exists())
         throw ConfiguratorTemplateException(ConfiguratorTemplateFailure::duplicate);
-    transaction.set(document, std::move(data));
+    transaction.set(target->document, target->data);
+}
+
+QCoro::Task<void> commitCreate(std::shared_ptr<CreateTarget> target)
+{
+    const auto firestore = std::make_shared<cloud::FirebaseFirestore>(FirebaseService::instance().firestore());
+    co_await firestore->runTransaction<void>([target](cloud::Transaction &transaction) -> QCoro::Task<void> {
+        co_await stageCreate(transaction, target);
+    });
 }
 
 bool refusedForTheLimit(const std::exception_ptr &error)
@@ -114,24 +129,23 @@ ConfiguratorTemplateSubscription ConfiguratorTemplateService::watch(ListCallback
 QCoro::Task<void> ConfiguratorTemplateService::create(ConfiguratorTemplate value, QString userId) const
 {
     co_await FirebaseConnectivityGuard::requireAccess();
-    const cloud::CollectionReference collection = FirestoreScope::active().configuratorTemplatesCollection();
-    const int stored = co_await countUpToLimit(collection);
+    // On the heap: GCC 12 mislays class objects held directly in coroutine frames across awaits.
+    const auto target = std::make_shared<CreateTarget>(CreateTarget{FirestoreScope::active().configuratorTemplatesCollection(), {}, {}});
+    const int stored = co_await countUpToLimit(target);
     if (stored >= ConfiguratorTemplate::kMaxTemplates)
         throw ConfiguratorTemplateException(ConfiguratorTemplateFailure::limitReached);
 
-    const cloud::DocumentReference document = collection.doc(value.geometryIdValue());
-    const cloud::MapValue data = value.toCreateFirestore(userId);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    target->document = target->collection.doc(value.geometryIdValue());
+    target->data = value.toCreateFirestore(userId);
     // The back end counts the collection again inside the commit, so two creations racing past
     // the count above cannot both land: the later one is refused as "resource-exhausted".
-    const Caught<void> committed = co_await caught(firestore.runTransaction<void>(
-        [document, data](cloud::Transaction &transaction) -> QCoro::Task<void> { co_await stageCreate(transaction, document, data); }));
+    const Caught<void> committed = co_await caught(commitCreate(target));
     if (!committed.error)
         co_return;
     if (refusedForTheLimit(committed.error)) {
         // The store also answers "resource-exhausted" when its disk is full; only a full
         // collection is the firm's limit.
-        const int nowStored = co_await countUpToLimit(collection);
+        const int nowStored = co_await countUpToLimit(target);
         if (nowStored >= ConfiguratorTemplate::kMaxTemplates)
             throw ConfiguratorTemplateException(ConfiguratorTemplateFailure::limitReached);
     }
