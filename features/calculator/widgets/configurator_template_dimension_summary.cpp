@@ -50,6 +50,11 @@ ConfiguratorTemplateDimensionSummary::ConfiguratorTemplateDimensionSummary(const
     row->addWidget(value_, 1);
 }
 
+void ConfiguratorTemplateDimensionSummary::setValueText(const QString &value)
+{
+    value_->setText(value);
+}
+
 QString ConfiguratorTemplateDimensionSummary::valueText() const
 {
     return value_->text();

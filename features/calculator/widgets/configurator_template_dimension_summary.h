@@ -15,6 +15,7 @@ public:
     ConfiguratorTemplateDimensionSummary(const QString &labelKey, const QString &value, QWidget *parent = nullptr);
 
     QString valueText() const;
+    void setValueText(const QString &value);
 
 private:
     ConfiguratorLineText *value_;

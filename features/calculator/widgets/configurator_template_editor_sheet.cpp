@@ -63,9 +63,8 @@ ConfiguratorTemplateEditorSheet::ConfiguratorTemplateEditorSheet(Config config, 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    summarySlot_ = new QVBoxLayout;
-    summarySlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(summarySlot_);
+    summary_ = new ConfiguratorTemplateGeometrySummary(config_.configuratorTemplate, QStringLiteral("—"));
+    column->addWidget(summary_);
 
     AppLabeledTextField::Options options;
     options.label = LabelTranslation::translateUpper(QStringLiteral("configurator_template_description"));
@@ -129,16 +128,11 @@ bool ConfiguratorTemplateEditorSheet::hasChanges() const
 
 void ConfiguratorTemplateEditorSheet::refresh()
 {
-    while (QLayoutItem *item = summarySlot_->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
     const std::optional<ConfiguratorTemplate> current = draft();
     const QString volume = current ? LocaleNumberHelper::format(LabelTranslation::currentLanguage(),
                                                                  ConfiguratorTemplateController::volumeFor(*current), 2)
                                    : QStringLiteral("—");
-    summarySlot_->addWidget(new ConfiguratorTemplateGeometrySummary(current.value_or(config_.configuratorTemplate), volume));
+    summary_->setTemplate(current.value_or(config_.configuratorTemplate), volume);
     submit_->setEnabled(hasChanges() && !saving_);
     submit_->setLoadingState(saving_);
     cancel_->setEnabled(!saving_);

@@ -13,9 +13,10 @@
 class AppLabeledTextField;
 class AppLoadingPrimaryButton;
 class AppSecondaryButton;
-class QVBoxLayout;
 
 namespace features::calculator {
+
+class ConfiguratorTemplateGeometrySummary;
 
 // The form that names a template before it is saved. The geometry is the one it was opened
 // with; only the description is typed. Saving keeps the sheet open on a refusal (with a dialog
@@ -60,7 +61,7 @@ private:
     bool hHalf_;
     bool saving_ = false;
 
-    QVBoxLayout *summarySlot_;
+    ConfiguratorTemplateGeometrySummary *summary_;
     AppLabeledTextField *description_;
     AppLoadingPrimaryButton *submit_;
     AppSecondaryButton *cancel_;

@@ -23,7 +23,7 @@ constexpr int kBadgeWidth = 72;
 // The volume figure over a small "m³" caption, on the muted fill of the theme.
 class VolumeBadge : public QWidget {
 public:
-    explicit VolumeBadge(const QString &volume)
+    explicit VolumeBadge(ConfiguratorLineText *&valueOut)
     {
         setFixedWidth(kBadgeWidth);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -36,7 +36,7 @@ public:
         auto *value = new ConfiguratorLineText(figure, [] { return VyrelThemeScope::current().colors.foreground; }, Qt::AlignCenter,
                                                ConfiguratorLineText::Overflow::shrink);
         value->setObjectName(QStringLiteral("templateVolumeBadgeValue"));
-        value->setText(volume);
+        valueOut = value;
         auto *caption = new ConfiguratorLineText(unit, [] { return VyrelThemeScope::current().colors.mutedForeground; },
                                                  Qt::AlignCenter, ConfiguratorLineText::Overflow::shrink);
         caption->setText(QStringLiteral("m³"));
@@ -67,33 +67,44 @@ ConfiguratorTemplateGeometrySummary::ConfiguratorTemplateGeometrySummary(const C
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("templateGeometrySummary"));
-    const QString language = LabelTranslation::currentLanguage();
-    const ConfiguratorTemplateDimensions metres = ConfiguratorTemplateController::dimensionsFor(value);
-    namespace fmt = configurator_template_format;
-
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
-    lines->addWidget(new ConfiguratorTemplateDimensionSummary(QStringLiteral("dim_length"),
-                                                              fmt::dimensionSummary(value.aFull, value.aHalf, metres.length, language)));
-    lines->addWidget(new ConfiguratorTemplateDimensionSummary(QStringLiteral("dim_width"),
-                                                              fmt::dimensionSummary(value.bFull, value.bHalf, metres.width, language)));
-    lines->addWidget(new ConfiguratorTemplateDimensionSummary(QStringLiteral("dim_height"),
-                                                              fmt::dimensionSummary(value.hFull, value.hHalf, metres.height, language)));
-
+    for (const char *key : {"dim_length", "dim_width", "dim_height"}) {
+        auto *line = new ConfiguratorTemplateDimensionSummary(QString::fromLatin1(key), QString());
+        lines_.append(line);
+        lines->addWidget(line);
+    }
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kInset, kInset, kInset, kInset);
     row->setSpacing(8);
-    row->addWidget(new VolumeBadge(volumeText));
+    row->addWidget(new VolumeBadge(volume_));
     row->addLayout(lines, 1);
+    setTemplate(value, volumeText);
+}
+
+void ConfiguratorTemplateGeometrySummary::setTemplate(const ConfiguratorTemplate &value, const QString &volumeText)
+{
+    namespace fmt = configurator_template_format;
+    const QString language = LabelTranslation::currentLanguage();
+    const ConfiguratorTemplateDimensions metres = ConfiguratorTemplateController::dimensionsFor(value);
+    lines_[0]->setValueText(fmt::dimensionSummary(value.aFull, value.aHalf, metres.length, language));
+    lines_[1]->setValueText(fmt::dimensionSummary(value.bFull, value.bHalf, metres.width, language));
+    lines_[2]->setValueText(fmt::dimensionSummary(value.hFull, value.hHalf, metres.height, language));
+    volume_->setText(volumeText);
 }
 
 QStringList ConfiguratorTemplateGeometrySummary::dimensionTexts() const
 {
     QStringList texts;
-    for (const auto *line : findChildren<ConfiguratorTemplateDimensionSummary *>())
+    for (const auto *line : lines_)
         texts << line->valueText();
     return texts;
+}
+
+QString ConfiguratorTemplateGeometrySummary::volumeText() const
+{
+    return volume_->text();
 }
 
 void ConfiguratorTemplateGeometrySummary::paintEvent(QPaintEvent *)

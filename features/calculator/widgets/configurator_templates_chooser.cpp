@@ -67,12 +67,14 @@ public:
         VyrelTextStyle caption;
         caption.pixelSize = 10 * 4 / 3.0;
         caption.weight = 600;
+        // Level with the texts inside the outlined rows below.
         columns(this,
                 lineText(caption, hintColor, Qt::AlignLeft, LabelTranslation::translate(QStringLiteral("configurator_template_volume"))),
                 lineText(caption, hintColor, Qt::AlignLeft,
                          LabelTranslation::translate(QStringLiteral("configurator_template_description_short"))),
                 lineText(caption, hintColor, Qt::AlignRight,
-                         LabelTranslation::translateTitleCase(QStringLiteral("configurator_template_layout"))));
+                         LabelTranslation::translateTitleCase(QStringLiteral("configurator_template_layout"))))
+            ->setContentsMargins(16, 0, 16, 0);
     }
 };
 
@@ -132,8 +134,10 @@ ConfiguratorTemplatesChooser::ConfiguratorTemplatesChooser(QWidget *parent)
 void ConfiguratorTemplatesChooser::rebuild()
 {
     while (QLayoutItem *item = column_->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const ConfiguratorTemplateController &controller = ConfiguratorTemplateController::instance();

@@ -68,8 +68,10 @@ ConfiguratorTemplatesParametersCard::ConfiguratorTemplatesParametersCard(QWidget
 void ConfiguratorTemplatesParametersCard::rebuild()
 {
     while (QLayoutItem *item = column_->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     const ConfiguratorTemplateController &controller = ConfiguratorTemplateController::instance();

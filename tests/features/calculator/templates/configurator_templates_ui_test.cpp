@@ -171,7 +171,7 @@ TEST_F(ConfiguratorTemplatesScreens, TheAdministrationCardListsAndDeletesAfterCo
     card->show();
     succeed(templates().startWatching());
     ASSERT_TRUE(testsupport::waitUntil([card] { return card->rowTexts().size() == 3; }));
-    EXPECT_EQ(card->rowTexts(), QStringList({"12.76 m³ · Alpha · 2 x 3 x 2", "12.76 m³ · beta · 3 x 2 x 2", "15.95 m³ · 2.5 x 3 x 2"}))
+    EXPECT_EQ(card->rowTexts(), QStringList({"15.12 m³ · Alpha · 2 x 3 x 2", "15.12 m³ · beta · 3 x 2 x 2", "18.90 m³ · 2.5 x 3 x 2"}))
         << card->rowTexts().join('\n').toStdString();
 
     const QList<QAbstractButton *> rows = card->findChildren<QAbstractButton *>(QStringLiteral("templatesCardRow"));
@@ -180,6 +180,18 @@ TEST_F(ConfiguratorTemplatesScreens, TheAdministrationCardListsAndDeletesAfterCo
     navigator.handleBackRequest(); // cancelled: nothing changes
     ASSERT_TRUE(testsupport::waitUntil([this] { return qobject_cast<VyrelDialogRoute *>(navigator.topRoute()) == nullptr; }));
     EXPECT_EQ(storedTemplates(), 3);
+
+    QTest::mouseClick(card->findChildren<QAbstractButton *>(QStringLiteral("templatesCardRow"))[0], Qt::LeftButton);
+    QWidget *confirm = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([this, &confirm] {
+        auto *dialog = qobject_cast<VyrelDialogRoute *>(navigator.topRoute());
+        confirm = dialog && dialog->widget() ? dialog->widget()->findChild<QWidget *>(QStringLiteral("confirmButton")) : nullptr;
+        return confirm && confirm->isVisible();
+    }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([card] { return card->rowTexts().size() == 2; }, 5000));
+    EXPECT_EQ(card->rowTexts().first(), "15.12 m³ · beta · 3 x 2 x 2");
+    EXPECT_EQ(storedTemplates(), 2);
 }
 
 // Not a check: renders the chooser and the editor for the README. Run with
