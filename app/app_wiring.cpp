@@ -23,7 +23,10 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
+#include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
+#include "features/calculator/widgets/configurator_templates_button.h"
+#include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
@@ -114,6 +117,7 @@ AuthSessionHooks authSessionHooks()
         AuthPostGateController::instance().scheduleColdStartRestore(uid);
     };
     hooks.forgetConnectivityVerification = [] { FirebaseConnectivityGuard::forgetVerifiedAccess(); };
+    hooks.stopTemplateWatch = [] { DetachedTask::start(features::calculator::ConfiguratorTemplateController::instance().stopWatching()); };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());
@@ -199,6 +203,8 @@ void installAppWiring()
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
     AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab,
                                     [] { return new features::calculator::TankConfiguratorPage; });
+    features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
+        [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();
     installLegacyMigration();
 }

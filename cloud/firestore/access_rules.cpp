@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <map>
 #include <set>
 
 namespace cloud {
@@ -404,6 +405,71 @@ bool globalUserUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Configurator templates: read by every member, created and deleted by managers and the root,
+// never changed in place. A document is named by its geometry and holds that geometry within
+// the configurator's limits; a firm keeps at most kMaxConfiguratorTemplates of them.
+// ---------------------------------------------------------------------------------------------
+
+bool wholeWithin(const StoredDocument *doc, const char *key, int max)
+{
+    const Value *v = fieldOf(doc, key);
+    return v && v->isInteger() && v->toInteger() >= 0 && v->toInteger() <= max;
+}
+
+bool flagField(const StoredDocument *doc, const char *key, bool &out)
+{
+    const Value *v = fieldOf(doc, key);
+    if (!v || !v->isBoolean())
+        return false;
+    out = v->toBool();
+    return true;
+}
+
+bool validConfiguratorTemplate(RuleContext &ctx, const StoredDocument *doc)
+{
+    bool aHalf = false;
+    bool bHalf = false;
+    bool hHalf = false;
+    if (!flagField(doc, "aHalf", aHalf) || !flagField(doc, "bHalf", bHalf) || !flagField(doc, "hHalf", hHalf))
+        return false;
+    if (!wholeWithin(doc, "aFull", 20) || !wholeWithin(doc, "bFull", 20) || !wholeWithin(doc, "hFull", hHalf ? 3 : 4))
+        return false;
+    const qint64 a = fieldOf(doc, "aFull")->toInteger();
+    const qint64 b = fieldOf(doc, "bFull")->toInteger();
+    const qint64 h = fieldOf(doc, "hFull")->toInteger();
+    if ((a < 1 && !aHalf) || (b < 1 && !bHalf) || (h < 1 && !hHalf))
+        return false;
+    const QString id = QStringLiteral("a%1_%2_b%3_%4_h%5_%6").arg(a).arg(aHalf ? 1 : 0).arg(b).arg(bHalf ? 1 : 0).arg(h).arg(hHalf ? 1 : 0);
+    if (doc->path.lastSegment() != id)
+        return false;
+    const Value *description = fieldOf(doc, "description");
+    if (!description || !description->isString() || description->toString().trimmed().size() > AccessRules::kMaxTemplateDescriptionLength)
+        return false;
+    return stringField(doc, "createdBy") == ctx.uid() && stringField(doc, "updatedBy") == ctx.uid();
+}
+
+bool configuratorTemplateCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]) && validConfiguratorTemplate(ctx, w.after);
+}
+
+bool configuratorTemplateDelete(RuleContext &ctx, const Vars &v, const Write &)
+{
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+}
+
+// A collection whose size the back end bounds, checked on the store as the whole commit leaves
+// it, so concurrent writers cannot pass the bound together.
+struct CollectionCap {
+    const char *pattern; // of a document in the collection
+    int maxDocuments;
+};
+
+const CollectionCap kCollectionCaps[] = {
+    {"companies/{c}/{product}/root/configurator_templates/{id}", AccessRules::kMaxConfiguratorTemplates},
+};
+
+// ---------------------------------------------------------------------------------------------
 // The table. The first row whose pattern matches decides; later issues add rows for their own
 // collections above the catch-all of a company's tree.
 // ---------------------------------------------------------------------------------------------
@@ -490,6 +556,8 @@ const std::vector<Rule> &ruleTable()
         // The firm's shared prices and rates: read by every member, written by managers and the root.
         Rule{"companies/{c}/{product}/root/organization_settings/{doc}", memberRead, memberList, managerWrite, managerWrite,
              [](RuleContext &ctx, const Vars &v, const Write &w) { return managerWrite(ctx, v, w) || unverifiedFounder(ctx, v[QStringLiteral("c")]); }},
+        Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
+             configuratorTemplateDelete},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",
@@ -543,6 +611,42 @@ const Rule *findRule(const QStringList &segments, Vars &vars)
 [[noreturn]] void deny()
 {
     throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+}
+
+// Every capped collection that this commit adds documents to holds no more than its cap once the
+// commit is applied. Runs after the rules have allowed every write, so a caller that may not
+// write there learns nothing about how full the collection is.
+void checkCollectionCaps(DocumentEngine::CommitView &view)
+{
+    std::map<ResourcePath, int> capOf;
+    for (const DocumentEngine::PendingWrite &pending : view.writes()) {
+        if (pending.before || !pending.after)
+            continue;
+        for (const CollectionCap &cap : kCollectionCaps) {
+            Vars vars;
+            if (matchPattern(cap.pattern, pending.path.segments(), vars))
+                capOf[pending.path.parent()] = cap.maxDocuments;
+        }
+    }
+    for (const auto &[collection, maxDocuments] : capOf) {
+        QueryDefinition all;
+        all.collection = collection;
+        std::set<ResourcePath> present;
+        for (const StoredDocument &doc : view.before().query(QueryMatcher(all), nullptr))
+            present.insert(doc.path);
+        for (const DocumentEngine::PendingWrite &pending : view.writes()) {
+            if (pending.path.parent() != collection)
+                continue;
+            if (pending.after)
+                present.insert(pending.path);
+            else
+                present.erase(pending.path);
+        }
+        if (int(present.size()) > maxDocuments) {
+            throw FirebaseException(firestore::kPlugin, codes::kResourceExhausted,
+                                    QStringLiteral("The collection %1 holds at most %2 documents.").arg(collection.toString()).arg(maxDocuments));
+        }
+    }
 }
 
 } // namespace
@@ -612,6 +716,7 @@ void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, Docum
     // One firm per founder, also within one batch.
     if (companiesCreated > 1)
         deny();
+    checkCollectionCaps(view);
 }
 
 } // namespace cloud

@@ -18,6 +18,9 @@ public:
     static constexpr int kMaxUserEmailLength = 254;
     static constexpr int kMaxPhotoUrlLength = 2048;
     static constexpr int kMaxPhotoBase64Length = 700 * 1024;
+    // A firm's configurator templates: how many, and the longest description (trimmed).
+    static constexpr int kMaxConfiguratorTemplates = 50;
+    static constexpr int kMaxTemplateDescriptionLength = 80;
 
     // What the rules take from the deployment.
     struct Settings {

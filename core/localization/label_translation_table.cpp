@@ -312,6 +312,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"configurator_template_half_module", "yarım modül", "half module", "Halbmodul"},
     {"configurator_template_layout", "Düzen", "Layout", "Aufbau"},
     {"configurator_template_limit_reached", "Şablon sınırına ulaşıldı (en fazla 50 şablon).", "The template limit has been reached (at most 50 templates).", "Das Vorlagenlimit ist erreicht (höchstens 50 Vorlagen)."},
+    {"configurator_template_not_allowed", "Şablonları yalnızca yöneticiler oluşturabilir ve silebilir.", "Only managers can create and delete templates.", "Nur Manager können Vorlagen erstellen und löschen."},
     {"configurator_template_not_found", "Şablon bulunamadı.", "Template not found.", "Vorlage nicht gefunden."},
     {"configurator_template_volume", "Hacim", "Volume", "Volumen"},
     {"configurator_templates_button", "Şablonlar", "Templates", "Vorlagen"},

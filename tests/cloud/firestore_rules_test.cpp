@@ -5,7 +5,9 @@
 #include "cloud/firestore/access_rules.h"
 #include "cloud/firestore/firestore_constants.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
+#include <QPromise>
 
 #include <functional>
 
@@ -408,3 +410,133 @@ TEST_F(CraftedClient, TheLegitimateWriteBacksAndAdministrationStillWork)
     EXPECT_EQ(writeCode(userPath(QStringLiteral("boss")), {{"isManager", false}}), QString()) << "the root still is a manager";
     EXPECT_EQ(writeCode(userPath(QStringLiteral("owner")), {{"isManager", false}}), kDenied) << "the record with the root address is the root's own";
 }
+
+namespace {
+
+// A firm's configurator templates as the rules see them: the founder (the root), a second
+// manager on a client of its own, and the staff member of the fixture.
+class ConfiguratorTemplateRules : public FirestoreAccessRules {
+protected:
+    void SetUp() override
+    {
+        FirestoreAccessRules::SetUp();
+        addStaff(QStringLiteral("manager"), company, {{"isManager", true}});
+        managerIdentity = std::make_shared<TestIdentity>();
+        managerIdentity->signIn(QStringLiteral("manager"));
+        managerDb.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), managerIdentity, {}, kRootAddress));
+    }
+
+    QString templatePath(const QString &id) const
+    {
+        return QStringLiteral("companies/%1/modular_tank/root/configurator_templates/%2").arg(company, id);
+    }
+    static QString idOf(int a, int b) { return QStringLiteral("a%1_0_b%2_0_h1_0").arg(a).arg(b); }
+    static MapValue templateOf(int a, int b, const QString &by, const QString &description = QStringLiteral("Tank"))
+    {
+        return {{"description", description}, {"aFull", a},  {"aHalf", false},   {"bFull", b},  {"bHalf", false},
+                {"hFull", 1},                 {"hHalf", false}, {"createdBy", by}, {"updatedBy", by}, {"schemaVersion", 1}};
+    }
+    void seed(int count)
+    {
+        identity->signIn(QStringLiteral("founder"));
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(createCode(templatePath(idOf(1 + i % 20, 1 + i / 20)), templateOf(1 + i % 20, 1 + i / 20, QStringLiteral("founder"))), QString());
+    }
+
+    std::shared_ptr<TestIdentity> managerIdentity;
+    std::optional<FirebaseFirestore> managerDb;
+};
+
+TEST_F(ConfiguratorTemplateRules, StaffReadsManagersCreateAndDelete)
+{
+    seed(1);
+    identity->signIn(QStringLiteral("staff"));
+    EXPECT_EQ(readCode(templatePath(idOf(1, 1))), QString());
+    EXPECT_EQ(listCode(QStringLiteral("companies/%1/modular_tank/root/configurator_templates").arg(company)), QString());
+    EXPECT_EQ(createCode(templatePath(idOf(2, 2)), templateOf(2, 2, QStringLiteral("staff"))), kDenied);
+    EXPECT_EQ(codeOf([&] { return db->doc(templatePath(idOf(1, 1))).deleteDocument(); }), kDenied);
+
+    identity->signIn(QStringLiteral("founder"));
+    // Stored templates never change in place, and a document must be the geometry it names,
+    // within the limits, written by its caller.
+    EXPECT_EQ(writeCode(templatePath(idOf(1, 1)), {{"description", "Renamed"}}), kDenied);
+    EXPECT_EQ(createCode(templatePath(idOf(3, 3)), templateOf(3, 4, QStringLiteral("founder"))), kDenied);
+    EXPECT_EQ(createCode(templatePath(QStringLiteral("a21_0_b1_0_h1_0")), templateOf(21, 1, QStringLiteral("founder"))), kDenied);
+    EXPECT_EQ(createCode(templatePath(idOf(3, 3)), templateOf(3, 3, QStringLiteral("someone-else"))), kDenied);
+    EXPECT_EQ(createCode(templatePath(idOf(3, 3)), templateOf(3, 3, QStringLiteral("founder"), QString(81, QLatin1Char('x')))), kDenied);
+    EXPECT_EQ(createCode(templatePath(idOf(3, 3)), templateOf(3, 3, QStringLiteral("founder"), QStringLiteral(" ") + QString(80, QLatin1Char('x')) + QStringLiteral(" "))), QString());
+    EXPECT_EQ(codeOf([&] { return db->doc(templatePath(idOf(1, 1))).deleteDocument(); }), QString());
+
+    const QString rival = found(QStringLiteral("rival"));
+    identity->signIn(QStringLiteral("rival"));
+    EXPECT_EQ(readCode(templatePath(idOf(3, 3))), kDenied);
+    EXPECT_EQ(createCode(QStringLiteral("companies/%1/modular_tank/root/configurator_templates/%2").arg(company, idOf(4, 4)),
+                         templateOf(4, 4, QStringLiteral("rival"))),
+              kDenied);
+    (void)rival;
+}
+
+// One client's creation that waits, after its transaction's read, until the gate opens.
+struct GatedCreate {
+    FirebaseFirestore store;
+    QString path;
+    MapValue data;
+    QFuture<void> gate;
+    bool waiting = false;
+    bool done = false;
+    QString code = QStringLiteral("running");
+};
+
+QCoro::Task<void> stageGated(Transaction &transaction, std::shared_ptr<GatedCreate> create)
+{
+    co_await transaction.get(create->store.doc(create->path));
+    create->waiting = true;
+    co_await create->gate;
+    transaction.set(create->store.doc(create->path), create->data);
+}
+
+QCoro::Task<void> attemptGated(std::shared_ptr<GatedCreate> create)
+{
+    co_await create->store.runTransaction<void>([create](Transaction &transaction) { return stageGated(transaction, create); });
+}
+
+QCoro::Task<void> runGated(std::shared_ptr<GatedCreate> create)
+{
+    try {
+        co_await attemptGated(create);
+        create->code = QString();
+    } catch (const FirebaseException &e) {
+        create->code = e.code();
+    }
+    create->done = true;
+}
+
+TEST_F(ConfiguratorTemplateRules, AFirmHoldsFiftyEvenWhenTwoClientsCreateAtOnce)
+{
+    seed(49);
+    // Both clients read their document inside a transaction, then wait at the gate: each saw 49
+    // templates and no document of its size. Only one commit may land.
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    identity->signIn(QStringLiteral("founder"));
+    auto first = std::make_shared<GatedCreate>(GatedCreate{*db, templatePath(idOf(1, 10)), templateOf(1, 10, QStringLiteral("founder")), gate->future()});
+    auto second = std::make_shared<GatedCreate>(GatedCreate{*managerDb, templatePath(idOf(2, 10)), templateOf(2, 10, QStringLiteral("manager")), gate->future()});
+    QCoro::Task<void> a = runGated(first);
+    QCoro::Task<void> b = runGated(second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->waiting && second->waiting; }));
+    gate->finish();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first->done && second->done; }));
+    const QString founderCode = first->code;
+    const QString managerCode = second->code;
+    EXPECT_EQ(QStringList({founderCode, managerCode}).filter(QStringLiteral("resource-exhausted")).size(), 1) << founderCode.toStdString() << " / " << managerCode.toStdString();
+    EXPECT_EQ(QStringList({founderCode, managerCode}).count(QString()), 1);
+    EXPECT_EQ(value(db->collection(QStringLiteral("companies/%1/modular_tank/root/configurator_templates").arg(company)).get()).size(), 50);
+
+    // Deleting one makes room again, also within one batch that deletes and creates.
+    WriteBatch batch = db->batch();
+    batch.deleteDocument(db->doc(templatePath(idOf(1, 1))));
+    batch.set(db->doc(templatePath(idOf(3, 10))), templateOf(3, 10, QStringLiteral("founder")));
+    succeed(batch.commit());
+}
+
+} // namespace

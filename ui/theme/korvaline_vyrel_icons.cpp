@@ -51,6 +51,8 @@ constexpr Row kDuzivaRows[] = {
     {0xE6A8, 0xF164, false}, // back end out of reach: cloud crossed out
     {0xE010, 0xF450, false}, // try again
     {0xE084, 0xF1DA, false}, // update
+    {0xE145, 0xF415, false}, // add: plus
+    {0xE872, 0xF1C0, true},  // delete: bin outline
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.

@@ -1,0 +1,57 @@
+#include "features/calculator/widgets/configurator_templates_button.h"
+
+#include "core/localization/label_translation.h"
+#include "core/utils/detached_task.h"
+#include "features/calculator/controllers/configurator_template_controller.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/calculator/widgets/configurator_template_editor_sheet.h"
+#include "features/calculator/widgets/configurator_templates_chooser.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+
+namespace features::calculator {
+
+ConfiguratorTemplatesButton::ConfiguratorTemplatesButton(QWidget *parent)
+    : AppSecondaryButton({}, LabelTranslation::translate(QStringLiteral("configurator_templates_button")), std::nullopt, false, true,
+                         kHeight, parent)
+{
+    setObjectName(QStringLiteral("configuratorTemplatesButton"));
+    setOnPressed([this] { DetachedTask::start(openTemplatesFlow()); });
+    VyrelThemeScope::followLanguage(this, [this] { setText(LabelTranslation::translate(QStringLiteral("configurator_templates_button"))); });
+}
+
+QCoro::Task<void> ConfiguratorTemplatesButton::openTemplatesFlow()
+{
+    QPointer<ConfiguratorTemplatesButton> self(this);
+    co_await ConfiguratorTemplateController::instance().startWatching();
+    if (!self || !self->isVisible())
+        co_return;
+    QFuture<QVariant> chosen = ConfiguratorTemplatesChooser::show(self);
+    const QVariant answer = co_await chosen;
+    if (answer.toString() != ConfiguratorTemplatesChooser::kCreateAnswer || !self || !self->isVisible())
+        co_return;
+    co_await showCreateEditor(self);
+}
+
+QCoro::Task<void> ConfiguratorTemplatesButton::showCreateEditor(QWidget *context)
+{
+    const TankConfiguratorController &configurator = tankConfigController();
+    ConfiguratorTemplate draft;
+    draft.aFull = configurator.aFull();
+    draft.aHalf = configurator.aHalf();
+    draft.bFull = configurator.bFull();
+    draft.bHalf = configurator.bHalf();
+    draft.hFull = configurator.hFull();
+    draft.hHalf = configurator.hHalf();
+    ConfiguratorTemplateEditorSheet::Config config;
+    config.configuratorTemplate = draft;
+    config.title = LabelTranslation::translate(QStringLiteral("configurator_template_create"));
+    config.submitLabel = LabelTranslation::translate(QStringLiteral("add"));
+    config.submitAction = [](ConfiguratorTemplate value) { return ConfiguratorTemplateController::instance().create(std::move(value)); };
+    QFuture<QVariant> saved = ConfiguratorTemplateEditorSheet::show(context, config);
+    co_await saved;
+}
+
+} // namespace features::calculator
