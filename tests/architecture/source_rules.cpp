@@ -237,7 +237,7 @@ QStringList namespaceRuleViolations(const QString &root)
     for (const QString &file : sourceFiles(root, layers)) {
         const auto feature = featureAndKind(file);
         const QString expected = feature ? QStringLiteral("features::") + feature->first : topFolder(file);
-        const QRegularExpression opening(QStringLiteral("^namespace %1 \\{").arg(QRegularExpression::escape(expected)),
+        const QRegularExpression opening(QStringLiteral("^namespace %1(::\\w+)* \\{").arg(QRegularExpression::escape(expected)),
                                          QRegularExpression::MultilineOption);
         if (!opening.match(codeOnly(readText(base.filePath(file)))).hasMatch())
             violations << QStringLiteral("%1: does not open namespace %2").arg(file, expected);

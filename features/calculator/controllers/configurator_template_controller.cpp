@@ -124,7 +124,7 @@ void ConfiguratorTemplateController::validate(const ConfiguratorTemplate &value)
 
 QString ConfiguratorTemplateController::currentUserId()
 {
-    const std::optional<AppUser> user = AppShellCurrentUser::get();
+    const std::optional<auth::AppUser> user = shell::AppShellCurrentUser::get();
     if (!user)
         throw StateError(QStringLiteral("A signed-in user is required to manage templates."));
     return user->id();
@@ -132,7 +132,7 @@ QString ConfiguratorTemplateController::currentUserId()
 
 bool ConfiguratorTemplateController::canManage()
 {
-    return UserEditPolicy::canShareConfiguratorPrice(AppShellCurrentUser::get());
+    return auth::UserEditPolicy::canShareConfiguratorPrice(shell::AppShellCurrentUser::get());
 }
 
 void ConfiguratorTemplateController::requireManager()

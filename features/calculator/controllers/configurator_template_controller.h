@@ -2,6 +2,7 @@
 
 #include "features/calculator/models/configurator_template.h"
 #include "features/calculator/services/configurator_template_service.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QList>

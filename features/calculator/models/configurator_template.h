@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/firestore/value.h"
+#include "features/features_namespace.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "cloud/firestore/query_snapshot.h"
 #include "features/calculator/models/configurator_template.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/controllers/configurator_template_controller.h"
+#include "features/features_namespace.h"
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QWidget>
 
 namespace features::calculator {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/configurator_template.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -10,9 +11,11 @@
 #include <functional>
 #include <optional>
 
+namespace common {
 class AppLabeledTextField;
 class AppLoadingPrimaryButton;
 class AppSecondaryButton;
+} // namespace common
 
 namespace features::calculator {
 

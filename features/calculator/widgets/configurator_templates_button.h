@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/widgets/app_secondary_button.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 

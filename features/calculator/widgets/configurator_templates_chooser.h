@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/features_namespace.h"
+
 #include <QFuture>
 #include <QVariant>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calculator/models/configurator_template.h"
+#include "features/features_namespace.h"
 
 #include <QCoroTask>
 #include <QWidget>

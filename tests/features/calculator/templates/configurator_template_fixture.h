@@ -7,6 +7,10 @@
 
 #include <QTemporaryDir>
 
+using namespace features;
+using namespace features::calculator;
+using namespace features::shell;
+
 // A template of the given size, not stored.
 inline features::calculator::ConfiguratorTemplate geometry(int a, bool aHalf, int b, bool bHalf, int h, bool hHalf,
                                                            const QString &description = QString())

@@ -7,6 +7,8 @@
 #include "tests/core/support/log_capture.h"
 #include "tests/features/calculator/templates/configurator_template_fixture.h"
 
+using namespace features;
+
 using namespace features::calculator;
 using accounts::failureOf;
 using accounts::succeed;

@@ -22,6 +22,8 @@
 #include <QCoroFuture>
 #include <QTest>
 
+using namespace features;
+
 using namespace features::calculator;
 using accounts::succeed;
 
