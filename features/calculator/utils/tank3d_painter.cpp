@@ -143,10 +143,9 @@ bool isPositive(double extent)
     return std::isfinite(extent) && extent > 0;
 }
 
-// Bands are painted on as many threads as the pool has, two bands a thread so that a band with
-// little of the tank in it does not leave a thread idle; a band under 32 rows costs more in
-// repeated set-up than it saves.
-constexpr int kBandsPerThread = 2;
+// One band for each thread of the pool: every band repeats the panels crossing its edges, so more
+// bands cost more in all (twice the bands, half as much again) for no steadier frame. A band under
+// 32 rows costs more in repeated set-up than it saves.
 constexpr int kMinBandRows = 32;
 
 // The image `canvas` paints when it may be painted band by band: a plain 32-bit raster image at
@@ -179,7 +178,7 @@ struct Band {
 QList<Band> splitIntoBands(int height)
 {
     const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    const int count = std::clamp(height / kMinBandRows, 1, threads * kBandsPerThread);
+    const int count = std::clamp(height / kMinBandRows, 1, threads);
     QList<Band> bands;
     for (int i = 0; i < count; ++i) {
         const int top = height * i / count;
