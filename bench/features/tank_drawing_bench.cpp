@@ -21,7 +21,8 @@ static void BM_RepaintLargeTank1280x720(benchmark::State &state)
         Tank3DPainter(12, 8, 4, false, false, 0.05, 12).paint(painter, QSizeF(1280, 720));
     }
 }
-BENCHMARK(BM_RepaintLargeTank1280x720)->Unit(benchmark::kMillisecond);
+// Painted in bands on the thread pool: the wall time is the frame, the process's CPU time the cost.
+BENCHMARK(BM_RepaintLargeTank1280x720)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The offer's picture, drawn and encoded; the target is under 100 ms.
 static void BM_OfferPng1200x1200(benchmark::State &state)
@@ -32,7 +33,7 @@ static void BM_OfferPng1200x1200(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(TankIsometricPngRenderer::renderNow(4, 8, 12, offer));
 }
-BENCHMARK(BM_OfferPng1200x1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OfferPng1200x1200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -4,9 +4,15 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QThreadPool>
+#include <QtConcurrent>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace features::calculator {
 
@@ -45,6 +51,8 @@ void paintWallPanels(const Tank3DPaintScene &scene, Tank3DWallSide side)
             Tank3DWallCell cell;
             cell.side = side;
             cell.corners = {at(u0, z0), at(u1, z0), at(u1, z1), at(u0, z1)};
+            if (!context.reachesVisibleArea(cell.corners))
+                continue;
             cell.spanStart = u0;
             cell.planePosition = plane;
             cell.heightStart = z0;
@@ -135,6 +143,50 @@ bool isPositive(double extent)
     return std::isfinite(extent) && extent > 0;
 }
 
+// One band for each thread of the pool: every band repeats the panels crossing its edges, so more
+// bands cost more in all (twice the bands, half as much again) for no steadier frame. A band under
+// 32 rows costs more in repeated set-up than it saves.
+constexpr int kMinBandRows = 32;
+
+// The image `canvas` paints when it may be painted band by band: a plain 32-bit raster image at
+// device ratio 1, without a clip, at full opacity and composed source-over, under an invertible
+// transform; the band painters copy nothing else of the caller's painter.
+QImage *bandableImage(const QPainter &canvas)
+{
+    QPaintDevice *device = canvas.device();
+    const QPaintEngine *engine = canvas.paintEngine();
+    if (!device || !engine || device->devType() != QInternal::Image || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    if (canvas.hasClipping() || canvas.opacity() != 1 || !canvas.worldTransform().isInvertible()
+        || canvas.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        return nullptr;
+    }
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    const bool plain = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                       || format == QImage::Format_ARGB32_Premultiplied;
+    if (!plain || image->devicePixelRatio() != 1)
+        return nullptr;
+    return image;
+}
+
+struct Band {
+    int top = 0;
+    int rows = 0;
+};
+
+QList<Band> splitIntoBands(int height)
+{
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int count = std::clamp(height / kMinBandRows, 1, threads);
+    QList<Band> bands;
+    for (int i = 0; i < count; ++i) {
+        const int top = height * i / count;
+        bands.append({top, height * (i + 1) / count - top});
+    }
+    return bands;
+}
+
 } // namespace
 
 Tank3DPainter::Tank3DPainter(double bExtent, double aExtent, double hExtent, bool isDark, bool isExport,
@@ -153,10 +205,47 @@ void Tank3DPainter::paint(QPainter &canvas, QSizeF size) const
 {
     if (!isPositive(bExtent_) || !isPositive(aExtent_) || !isPositive(hExtent_))
         return;
+    QImage *image = bandableImage(canvas);
+    const QList<Band> bands = image ? splitIntoBands(image->height()) : QList<Band>{};
+    if (bands.size() < 2) {
+        paintInOnePass(canvas, size);
+        return;
+    }
+    // Each band paints the whole image through its own painter clipped to the band's rows: one
+    // painter per image is all Qt allows, so every band gets its own image over the same pixels.
+    // Fills are laid out on the whole image as by a single painter and only cut at the band's edge.
+    // Qt lays thin lines out against the clip, so a few dozen pixels of the thinnest outlines
+    // differ from one pass; an image per band, translated, would move a hundred times as many.
+    uchar *const bits = image->bits();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const QTransform world = canvas.worldTransform();
+    const QTransform toLogical = world.inverted();
+    QtConcurrent::blockingMap(bands, [&](const Band &band) {
+        QImage whole(bits, image->width(), image->height(), bytesPerLine, image->format());
+        const QRect rows(0, band.top, image->width(), band.rows);
+        QPainter bandCanvas(&whole);
+        bandCanvas.setClipRect(rows);
+        bandCanvas.setRenderHints(canvas.renderHints());
+        bandCanvas.setBrushOrigin(canvas.brushOrigin());
+        bandCanvas.setWorldTransform(world);
+        paintScene(bandCanvas, size, toLogical.mapRect(QRectF(rows)));
+    });
+}
+
+void Tank3DPainter::paintInOnePass(QPainter &canvas, QSizeF size) const
+{
+    if (!isPositive(bExtent_) || !isPositive(aExtent_) || !isPositive(hExtent_))
+        return;
+    constexpr double everywhere = std::numeric_limits<double>::max() / 4;
+    paintScene(canvas, size, QRectF(-everywhere, -everywhere, 2 * everywhere, 2 * everywhere));
+}
+
+void Tank3DPainter::paintScene(QPainter &canvas, QSizeF size, const QRectF &visibleArea) const
+{
     const TankDrawingPalette palette = TankDrawingPalette::of(isExport_, isDark_);
     Tank3DPaintScene scene;
     scene.context = Tank3DPaintContext::make(
-        &canvas, Tank3DProjection::fit(size, bExtent_, aExtent_, hExtent_, marginPercent_), palette);
+        &canvas, Tank3DProjection::fit(size, bExtent_, aExtent_, hExtent_, marginPercent_), palette, visibleArea);
     scene.bExtent = bExtent_;
     scene.aExtent = aExtent_;
     scene.hExtent = hExtent_;

@@ -2,6 +2,7 @@
 
 #include "features/features_namespace.h"
 
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
@@ -18,13 +19,19 @@ public:
 
     // Draws into a canvas of `size` pixels; paints no background. A tank without a positive
     // size on every axis is no tank: nothing is drawn.
+    // A plain raster image is painted in horizontal bands on the thread pool; the pixels are the
+    // same as those of one pass.
     void paint(QPainter &canvas, QSizeF size) const;
+    // The same drawing in one pass on the calling thread, whatever the canvas.
+    void paintInOnePass(QPainter &canvas, QSizeF size) const;
 
     double bExtent() const { return bExtent_; }
     double aExtent() const { return aExtent_; }
     double hExtent() const { return hExtent_; }
 
 private:
+    void paintScene(QPainter &canvas, QSizeF size, const QRectF &visibleArea) const;
+
     double bExtent_;
     double aExtent_;
     double hExtent_;

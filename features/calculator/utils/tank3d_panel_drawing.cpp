@@ -153,9 +153,10 @@ void appendHolesAlongEdge(std::vector<QPointF> &holes, const PanelDetailContext 
 } // namespace
 
 Tank3DPaintContext Tank3DPaintContext::make(QPainter *canvas, const Tank3DProjection &projection,
-                                            const TankDrawingPalette &palette)
+                                            const TankDrawingPalette &palette, const QRectF &visibleArea)
 {
     Tank3DPaintContext context;
+    context.visibleArea = visibleArea;
     context.canvas = canvas;
     context.projection = projection;
     context.palette = &palette;
@@ -168,6 +169,16 @@ Tank3DPaintContext Tank3DPaintContext::make(QPainter *canvas, const Tank3DProjec
 QPen Tank3DPaintContext::softEdgePen() const
 {
     return strokePen(palette->softEdge, edgePen.widthF());
+}
+
+bool Tank3DPaintContext::reachesVisibleArea(const std::array<QPointF, 4> &corners) const
+{
+    // Half the widest outline plus a pixel of antialiasing, generously.
+    const double reach = edgePen.widthF() + 2;
+    const auto [xMin, xMax] = std::minmax({corners[0].x(), corners[1].x(), corners[2].x(), corners[3].x()});
+    const auto [yMin, yMax] = std::minmax({corners[0].y(), corners[1].y(), corners[2].y(), corners[3].y()});
+    return xMax + reach >= visibleArea.left() && xMin - reach <= visibleArea.right()
+           && yMax + reach >= visibleArea.top() && yMin - reach <= visibleArea.bottom();
 }
 
 Tank3DPanelShades Tank3DPanelShades::of(const QColor &base, const TankDrawingPalette &palette)
@@ -252,7 +263,10 @@ void Tank3DPainterRoof::drawRoofPanels(const Tank3DPaintContext &context, const 
         const double x1 = panel.right();
         const double y0 = panel.top();
         const double y1 = panel.bottom();
-        const QPolygonF outline{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+        const std::array<QPointF, 4> corners{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+        if (!context.reachesVisibleArea(corners))
+            continue;
+        const QPolygonF outline(QList<QPointF>(corners.begin(), corners.end()));
         QBrush fill(roofFill);
         if (!palette.flatRoofPanels) {
             const QRectF box = QRectF(at(x0, y0), at(x1, y1)).normalized();

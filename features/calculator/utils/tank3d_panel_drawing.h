@@ -24,13 +24,18 @@ struct Tank3DPaintContext {
     QPen edgePen;
     QPen highlightPen;
     QPen shadowPen;
+    // The part of the canvas this pass fills, in the canvas's coordinates: a band of a drawing
+    // painted band by band skips what lies wholly outside it.
+    QRectF visibleArea;
 
     static Tank3DPaintContext make(QPainter *canvas, const Tank3DProjection &projection,
-                                   const TankDrawingPalette &palette);
+                                   const TankDrawingPalette &palette, const QRectF &visibleArea);
     double scale() const { return projection.scale; }
     QPointF project(double x, double y, double z) const { return projection.project(x, y, z); }
     // The quieter outline of small panels and of the roof.
     QPen softEdgePen() const;
+    // Whether anything drawn over the quadrilateral `corners` (its outline included) can show.
+    bool reachesVisibleArea(const std::array<QPointF, 4> &corners) const;
 };
 
 // The shades of a panel colour: white or black laid over it.

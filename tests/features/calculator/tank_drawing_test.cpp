@@ -254,3 +254,41 @@ TEST(TankDrawing, DarkAndLightScreenLooksDiffer)
     // In print the dark flag changes nothing.
     EXPECT_EQ(render(true, true), render(false, true));
 }
+
+TEST(TankDrawing, PaintingInBandsGivesThePicturesOfOnePass)
+{
+    const struct {
+        double b, a, h;
+        bool dark, exportLook;
+        QSize size;
+        qreal zoom;
+        QImage::Format format;
+    } cases[] = {
+        {12, 8, 4, false, false, QSize(1280, 720), 1, QImage::Format_ARGB32_Premultiplied},
+        {2.5, 3, 2.5, true, false, QSize(1280, 720), 1, QImage::Format_ARGB32_Premultiplied},
+        {12, 8, 4, false, true, QSize(1200, 1200), 1, QImage::Format_RGB32},
+        {0.5, 0.5, 0.5, false, true, QSize(1200, 900), 1, QImage::Format_RGB32},
+        {3, 2, 2, false, false, QSize(900, 600), 1.5, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const auto &c : cases) {
+        const auto render = [&](bool inBands) {
+            QImage image(c.size, c.format);
+            image.fill(c.format == QImage::Format_RGB32 ? Qt::white : Qt::transparent);
+            QPainter canvas(&image);
+            canvas.scale(c.zoom, c.zoom);
+            const Tank3DPainter painter(c.b, c.a, c.h, c.dark, c.exportLook, 0.05, 12);
+            const QSizeF logical = QSizeF(c.size) / c.zoom;
+            if (inBands)
+                painter.paint(canvas, logical);
+            else
+                painter.paintInOnePass(canvas, logical);
+            return image;
+        };
+        // Qt lays the thinnest outlines out a little differently under the bands' clips, which moves
+        // a few dozen pixels; a band seam or a lost panel would differ along whole rows and shapes.
+        const QImage inBands = render(true).convertToFormat(QImage::Format_ARGB32);
+        const QImage onePass = render(false).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_LE(differingPixels(inBands, onePass, 24), c.size.width() * c.size.height() / 10000)
+            << c.b << " " << c.a << " " << c.h << " at " << c.size.width();
+    }
+}
