@@ -29,6 +29,7 @@ Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExten
                 qDebug().noquote() << "Tank3DVisualizer: bake failed, keeping the vector picture";
             } else {
                 image_ = baked;
+                firstFrame_ = QImage();
                 update();
             }
         }
@@ -61,9 +62,38 @@ void Tank3DVisualizer::paintEvent(QPaintEvent *)
     if (!image_.isNull()) {
         // Low filtering: the bitmap is already at the screen's density.
         canvas.drawImage(QRectF(QPointF(0, 0), logical), image_);
-    } else if (picture_) {
-        canvas.drawPicture(0, 0, *picture_);
+        return;
     }
+    if (firstFrame_.isNull())
+        firstFrame_ = paintFirstFrame();
+    if (!firstFrame_.isNull())
+        canvas.drawImage(QPointF(0, 0), firstFrame_);
+    else if (picture_)
+        canvas.drawPicture(0, 0, *picture_);
+}
+
+QImage Tank3DVisualizer::paintFirstFrame() const
+{
+    // Until the bake is done, the new drawing is painted straight into a bitmap of the widget's
+    // own density: the painter splits a raster target into bands over the cores, which
+    // replaying the recorded picture on this thread cannot do, and a counter press must not
+    // cost the window its frame.
+    const qreal ratio = devicePixelRatioF();
+    QImage frame(QSize(int(std::lround(lastSize_.width() * ratio)), int(std::lround(lastSize_.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (frame.isNull())
+        return frame;
+    frame.fill(Qt::transparent);
+    {
+        // Scaled by the painter, not by the image's own ratio: the banded path takes plain
+        // device pixels.
+        QPainter canvas(&frame);
+        canvas.scale(ratio, ratio);
+        Tank3DPainter(extents_[0], extents_[1], extents_[2], lastDark_, false, kMarginPercent, kLabelFontSize)
+            .paint(canvas, lastSize_);
+    }
+    frame.setDevicePixelRatio(ratio);
+    return frame;
 }
 
 void Tank3DVisualizer::syncPicture(QSizeF size, bool dark)
@@ -81,6 +111,7 @@ void Tank3DVisualizer::syncPicture(QSizeF size, bool dark)
     }
     picture_ = std::move(picture);
     image_ = QImage();
+    firstFrame_ = QImage();
     lastSize_ = size;
     lastExtents_ = extents_;
     lastMargin_ = kMarginPercent;

@@ -14,9 +14,11 @@
 namespace features::calculator {
 
 // The on-screen tank drawing. The drawing is recorded into a picture when the size, the tank or
-// the theme changes and replayed on every paint; after 180 ms without a further change the
-// picture is baked into a bitmap at the screen's density (at most 3) on a worker, and the bitmap
-// is shown instead. A bake that finishes after a newer recording is thrown away.
+// the theme changes, and the first paint after it draws the tank straight into a bitmap of the
+// widget's density (painted in bands over the cores, which a replay of the picture cannot be);
+// after 180 ms without a further change the picture is baked into a bitmap at the screen's
+// density (at most 3) on a worker, and that bitmap is shown instead. A bake that finishes after
+// a newer recording is thrown away; without a bitmap the picture itself is replayed.
 class Tank3DVisualizer : public QWidget {
     Q_OBJECT
 
@@ -52,11 +54,13 @@ protected:
 
 private:
     void syncPicture(QSizeF size, bool dark);
+    QImage paintFirstFrame() const;
     void bake();
 
     std::array<double, 3> extents_;
     std::optional<QPicture> picture_;
     QImage image_;
+    QImage firstFrame_;
     QSizeF lastSize_;
     std::array<double, 3> lastExtents_{};
     double lastMargin_ = 0;

@@ -7,6 +7,7 @@
 #include "features/calculator/services/configurator_share_files.h"
 #include "features/calculator/services/configurator_share_image_service.h"
 #include "features/calculator/services/share_preview_image_processor.h"
+#include "features/calculator/utils/tank3d_painter.h"
 #include "features/calculator/widgets/configurator_share_card_stack.h"
 #include "features/calculator/widgets/configurator_share_price_button.h"
 #include "features/calculator/widgets/configurator_share_theme_scope.h"
@@ -21,6 +22,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +92,30 @@ TEST_F(DrawingViewTest, RecordsOncePerChangeAndBakesTheNewestPictureOnly)
     view.runPendingBake();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !view.bakedImage().isNull(); }));
     EXPECT_EQ(view.generation(), 3);
+}
+
+// Before the bake, the view shows the tank painted straight into a bitmap; it is the drawing the
+// painter makes, not a stale or empty frame.
+TEST_F(DrawingViewTest, BeforeTheBakeTheViewShowsTheNewDrawing)
+{
+    Tank3DVisualizer view(3, 2, 2);
+    showAt(view, {400, 300});
+    view.setExtents(5, 3, 2.5);
+    view.repaint();
+    ASSERT_TRUE(view.bakedImage().isNull());
+
+    QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter canvas(&expected);
+        Tank3DPainter(5, 3, 2.5, VyrelThemeScope::isDark(), false, Tank3DVisualizer::kMarginPercent,
+                      Tank3DVisualizer::kLabelFontSize)
+            .paint(canvas, QSizeF(400, 300));
+    }
+    QImage shown(400, 300, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(shown, expected);
 }
 
 TEST_F(DrawingViewTest, HalfAPixelOfResizeKeepsThePictureAndTheThemeRecordsAnew)
