@@ -9,6 +9,7 @@
 #include <QtConcurrent>
 
 #include <cmath>
+#include <utility>
 
 namespace features::calculator {
 
@@ -141,6 +142,14 @@ void Tank3DVisualizer::bake()
     // One bake at a time; a newer picture is baked when the running bake is done.
     if (bakeWatcher_.isRunning())
         return;
+    // The first frame of this recording is already that bitmap unless the screen is denser
+    // than it was painted for: nothing left to bake.
+    if (!firstFrame_.isNull() && firstFrame_.size() == QSize(width, height)) {
+        image_ = std::exchange(firstFrame_, QImage());
+        update();
+        Q_EMIT bakeFinished();
+        return;
+    }
     // The worker replays its own copy: a picture's playback moves its read position.
     QPicture copy;
     copy.setData(picture_->data(), picture_->size());

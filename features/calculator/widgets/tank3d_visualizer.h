@@ -17,7 +17,8 @@ namespace features::calculator {
 // the theme changes, and the first paint after it draws the tank straight into a bitmap of the
 // widget's density (painted in bands over the cores, which a replay of the picture cannot be);
 // after 180 ms without a further change the picture is baked into a bitmap at the screen's
-// density (at most 3) on a worker, and that bitmap is shown instead. A bake that finishes after
+// density (at most 3) on a worker, and that bitmap is shown instead — or, when the first frame
+// already has that density, the first frame is kept as the bitmap. A bake that finishes after
 // a newer recording is thrown away; without a bitmap the picture itself is replayed.
 class Tank3DVisualizer : public QWidget {
     Q_OBJECT

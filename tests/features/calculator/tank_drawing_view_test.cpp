@@ -95,7 +95,7 @@ TEST_F(DrawingViewTest, RecordsOncePerChangeAndBakesTheNewestPictureOnly)
 }
 
 // Before the bake, the view shows the tank painted straight into a bitmap; it is the drawing the
-// painter makes, not a stale or empty frame.
+// painter makes, not a stale or empty frame, and the bake does not paint it a second time.
 TEST_F(DrawingViewTest, BeforeTheBakeTheViewShowsTheNewDrawing)
 {
     Tank3DVisualizer view(3, 2, 2);
@@ -116,6 +116,12 @@ TEST_F(DrawingViewTest, BeforeTheBakeTheViewShowsTheNewDrawing)
     shown.fill(Qt::transparent);
     view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(shown, expected);
+
+    // At the screen's own density that frame is the bake: it is kept, not painted again.
+    view.runPendingBake();
+    EXPECT_FALSE(view.isBakeRunning());
+    ASSERT_FALSE(view.bakedImage().isNull());
+    EXPECT_EQ(view.bakedImage().convertToFormat(expected.format()), expected);
 }
 
 TEST_F(DrawingViewTest, HalfAPixelOfResizeKeepsThePictureAndTheThemeRecordsAnew)
