@@ -5,6 +5,7 @@
 namespace features::auth {}
 namespace features::calculator {}
 namespace features::exchange_rates {}
+namespace features::offers {}
 namespace features::reporting {}
 namespace features::shell {}
 
@@ -14,6 +15,7 @@ using namespace ::features;
 using namespace ::features::auth;
 using namespace ::features::calculator;
 using namespace ::features::exchange_rates;
+using namespace ::features::offers;
 using namespace ::features::reporting;
 using namespace ::features::shell;
 } // namespace app
