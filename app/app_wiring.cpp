@@ -28,6 +28,8 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/offers/repositories/local_offer_repository.h"
+#include "features/offers/repositories/offer_repositories.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
@@ -118,6 +120,7 @@ AuthSessionHooks authSessionHooks()
     };
     hooks.forgetConnectivityVerification = [] { FirebaseConnectivityGuard::forgetVerifiedAccess(); };
     hooks.stopTemplateWatch = [] { DetachedTask::start(features::calculator::ConfiguratorTemplateController::instance().stopWatching()); };
+    hooks.clearTenantCaches = [] { features::offers::LocalOfferRepository::clearFirmCaches(); };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());
@@ -198,6 +201,7 @@ void installAppWiring()
 {
     // Before anything asks the registry, so its one pass builds the accounts' repositories too.
     AccountRepositories::install();
+    features::offers::OfferRepositories::install();
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
