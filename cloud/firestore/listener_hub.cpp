@@ -182,7 +182,10 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             touchesCollection = true;
             inCollection.push_back(path);
         }
-        if (path.segments().front() == QLatin1String("global_users"))
+        // Who may see what follows the caller's global record and its user record in the firm
+        // (rights narrow some collections' results), so a change of either re-runs the query.
+        const QStringList segments = path.segments();
+        if (segments.front() == QLatin1String("global_users") || (segments.size() == 4 && segments[0] == QLatin1String("companies") && segments[2] == QLatin1String("users")))
             touchesAccess = true;
     }
 

@@ -69,7 +69,11 @@ TEST_F(OfferAccessRulesTest, ARegularMemberReadsAndListsOnlyItsOwnAndGrantedOffe
     seed(firmA, offer(QStringLiteral("later-granted"), 0x8000, 8, quoter, {staff}));
     ASSERT_TRUE(waitUntil([&] { return heard.contains(QStringLiteral("later-granted")); }));
     EXPECT_FALSE(heard.contains(QStringLiteral("later-private")));
+    // Rights given later widen the open listener without any offer changing.
+    succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firmA, staff)).update({{"viewAllRecords", true}}));
+    ASSERT_TRUE(waitUntil([&] { return heard.contains(QStringLiteral("later-private")) && heard.contains(QStringLiteral("private")); }));
     listener.remove();
+    succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firmA, staff)).update({{"viewAllRecords", false}}));
 
     // Through the repository: each visible offer once.
     succeed(CompanyContext::instance().resolve(firmA, QStringLiteral("modular_tank")));
