@@ -30,6 +30,8 @@
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/repositories/local_offer_repository.h"
+#include "features/offers/repositories/offer_repositories.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
@@ -120,6 +122,7 @@ AuthSessionHooks authSessionHooks()
     };
     hooks.forgetConnectivityVerification = [] { FirebaseConnectivityGuard::forgetVerifiedAccess(); };
     hooks.stopTemplateWatch = [] { DetachedTask::start(features::calculator::ConfiguratorTemplateController::instance().stopWatching()); };
+    hooks.clearTenantCaches = [] { features::offers::LocalOfferRepository::clearFirmCaches(); };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());
@@ -212,6 +215,7 @@ void installAppWiring()
 {
     // Before anything asks the registry, so its one pass builds the accounts' repositories too.
     AccountRepositories::install();
+    features::offers::OfferRepositories::install();
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });

@@ -28,7 +28,9 @@ struct Write {
     const StoredDocument *after = nullptr;  // null when the write deletes it
 };
 
-using ReadRule = std::function<bool(RuleContext &, const Vars &)>;
+// A get rule sees the stored document, or null when it is missing (or unknown: a refused write
+// asks whether the caller may learn about the path at all).
+using ReadRule = std::function<bool(RuleContext &, const Vars &, const StoredDocument *)>;
 using ListRule = std::function<ListOutcome(RuleContext &, const Vars &, const QueryDefinition &)>;
 using WriteRule = std::function<bool(RuleContext &, const Vars &, const Write &)>;
 
@@ -333,7 +335,7 @@ bool ownerOf(RuleContext &ctx, const Vars &v)
     return ctx.isMember(v[QStringLiteral("c")]) && ctx.uid() == v[QStringLiteral("uid")];
 }
 
-bool sessionRead(RuleContext &ctx, const Vars &v)
+bool sessionRead(RuleContext &ctx, const Vars &v, const StoredDocument * = nullptr)
 {
     return ownerOf(ctx, v) || canRevokeSession(ctx, v[QStringLiteral("c")], v[QStringLiteral("uid")]);
 }
@@ -371,12 +373,17 @@ bool ownerWrite(RuleContext &ctx, const Vars &v, const Write &)
     return ownerOf(ctx, v);
 }
 
+bool ownerRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return ownerOf(ctx, v);
+}
+
 ListOutcome ownerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
 {
     return allowIf(ownerOf(ctx, v));
 }
 
-bool memberRead(RuleContext &ctx, const Vars &v)
+bool memberRead(RuleContext &ctx, const Vars &v, const StoredDocument * = nullptr)
 {
     return ctx.isMember(v[QStringLiteral("c")]);
 }
@@ -458,6 +465,105 @@ bool configuratorTemplateDelete(RuleContext &ctx, const Vars &v, const Write &)
     return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Offers. A member sees the offers it made (its uid in "createdByUserId") and the ones that name
+// it in "visibleToUserIds"; the root, managers and the holders of a right that shows every
+// record see them all. Lists of anyone else are narrowed to what they see, so no query (and no
+// listener) hands out another member's offer. Offers are made by the members who may quote, in
+// their own name; only who may manage an offer's access list changes it; only managers and the
+// root delete.
+// ---------------------------------------------------------------------------------------------
+
+bool callerFlag(RuleContext &ctx, const QString &c, const char *key)
+{
+    const auto record = ctx.userRecord(c, ctx.uid());
+    return flagOf(record ? &*record : nullptr, QString::fromLatin1(key));
+}
+
+// A member that sees every offer and order of its firm.
+bool viewsAllRecords(RuleContext &ctx, const QString &c)
+{
+    if (!ctx.isMember(c))
+        return false;
+    if (ctx.isRoot(c))
+        return true;
+    for (const char *key : {"isManager", "viewAllRecords", "approveOrders", "enterProductionStages", "enterAssemblyAndDelivery"}) {
+        if (callerFlag(ctx, c, key))
+            return true;
+    }
+    return false;
+}
+
+bool listsUid(const StoredDocument *doc, const QString &uid)
+{
+    const Value *ids = fieldOf(doc, "visibleToUserIds");
+    if (!ids || !ids->isArray())
+        return false;
+    const ArrayValue &array = ids->toArray();
+    return std::any_of(array.begin(), array.end(), [&](const Value &id) { return id.isString() && id.toString() == uid; });
+}
+
+// The offer is the caller's own or is granted to it.
+bool offerSharedWith(const StoredDocument *doc, const QString &uid)
+{
+    return stringField(doc, "createdByUserId") == uid || listsUid(doc, uid);
+}
+
+bool seesOffer(RuleContext &ctx, const QString &c, const StoredDocument *doc)
+{
+    return viewsAllRecords(ctx, c) || (ctx.isMember(c) && offerSharedWith(doc, ctx.uid()));
+}
+
+// Whether an offer is there may be learnt by every member: the offer's number is no secret,
+// its content is.
+bool offerRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    const QString c = v[QStringLiteral("c")];
+    return doc ? seesOffer(ctx, c, doc) : ctx.isMember(c);
+}
+
+ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c))
+        return allowIf(false);
+    if (viewsAllRecords(ctx, c))
+        return allowIf(true);
+    const QString uid = ctx.uid();
+    return ListOutcome{true, [uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); }};
+}
+
+// A revision offer belongs to an order revision, which order staff make as well as sales staff.
+bool offerCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c) || stringField(w.after, "createdByUserId") != ctx.uid())
+        return false;
+    if (ctx.isManagerOrRoot(c) || callerFlag(ctx, c, "createQuotes"))
+        return true;
+    return flagOf(w.after, QStringLiteral("isRevision")) && callerFlag(ctx, c, "createOrders");
+}
+
+bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocument *stored)
+{
+    return ctx.isManagerOrRoot(c) || (ctx.isMember(c) && stringField(stored, "createdByUserId") == ctx.uid());
+}
+
+bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!seesOffer(ctx, c, w.before))
+        return false;
+    if (!unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
+        return false;
+    return unchanged(w, {"visibleToUserIds"}) || canManageOfferAccess(ctx, c, w.before);
+}
+
+bool offerDelete(RuleContext &ctx, const Vars &v, const Write &)
+{
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+}
+
 // A collection whose size the back end bounds, checked on the store as the whole commit leaves
 // it, so concurrent writers cannot pass the bound together.
 struct CollectionCap {
@@ -480,7 +586,7 @@ const std::vector<Rule> &ruleTable()
         Rule{
             "global_users/{uid}",
             /*get*/
-            [](RuleContext &ctx, const Vars &v) {
+            [](RuleContext &ctx, const Vars &v, const StoredDocument *) {
                 if (ctx.uid() == v[QStringLiteral("uid")])
                     return true;
                 const auto record = ctx.get(ResourcePath::collection(QStringLiteral("global_users")).child(v[QStringLiteral("uid")]));
@@ -527,7 +633,9 @@ const std::vector<Rule> &ruleTable()
         // from the application.
         Rule{
             "companies/{c}",
-            [](RuleContext &ctx, const Vars &v) { return ctx.isMember(v[QStringLiteral("c")]) || ctx.createdCompany(v[QStringLiteral("c")]); },
+            [](RuleContext &ctx, const Vars &v, const StoredDocument *) {
+                return ctx.isMember(v[QStringLiteral("c")]) || ctx.createdCompany(v[QStringLiteral("c")]);
+            },
             /*list: a member sees its own company only; an account without a tenant may learn that
               there is no company at all, nothing more*/
             [](RuleContext &ctx, const Vars &, const QueryDefinition &) {
@@ -547,10 +655,10 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/users/{uid}", memberRead, memberList, userCreate, userUpdate, userDelete},
         Rule{"companies/{c}/users/{uid}/active_session/{doc}", sessionRead, sessionList, seatWrite, seatWrite, nullptr},
         Rule{"companies/{c}/users/{uid}/session_events/{doc}", sessionRead, sessionList, sessionEventCreate, nullptr, nullptr},
-        Rule{"companies/{c}/users/{uid}/notification_inbox/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", ownerOf, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_inbox/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
         // Anything else under a user belongs to nobody until a feature gives it a rule.
         Rule{"companies/{c}/users/{uid}/{rest=**}", nullptr, nullptr, nullptr, nullptr, nullptr},
         // The firm's shared prices and rates: read by every member, written by managers and the root.
@@ -558,6 +666,7 @@ const std::vector<Rule> &ruleTable()
              [](RuleContext &ctx, const Vars &v, const Write &w) { return managerWrite(ctx, v, w) || unverifiedFounder(ctx, v[QStringLiteral("c")]); }},
         Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
              configuratorTemplateDelete},
+        Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",
@@ -651,22 +760,32 @@ void checkCollectionCaps(DocumentEngine::CommitView &view)
 
 } // namespace
 
-void AccessRules::checkGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
-                           const std::optional<StoredDocument> &, const Settings &settings)
-{
-    if (!mayLearnAbout(caller, reader, path, settings))
-        deny();
-}
+namespace {
 
-bool AccessRules::mayLearnAbout(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
-                                const Settings &settings)
+bool allowsGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path, const StoredDocument *doc,
+               const AccessRules::Settings &settings)
 {
     RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
     if (!ctx.signedIn())
         return false;
     Vars vars;
     const Rule *rule = findRule(path.segments(), vars);
-    return rule && rule->get && rule->get(ctx, vars);
+    return rule && rule->get && rule->get(ctx, vars, doc);
+}
+
+} // namespace
+
+void AccessRules::checkGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
+                           const std::optional<StoredDocument> &doc, const Settings &settings)
+{
+    if (!allowsGet(caller, reader, path, doc ? &*doc : nullptr, settings))
+        deny();
+}
+
+bool AccessRules::mayLearnAbout(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
+                                const Settings &settings)
+{
+    return allowsGet(caller, reader, path, nullptr, settings);
 }
 
 DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,

@@ -105,13 +105,13 @@ TEST_F(FirestoreAccessRules, MembersReachTheirTenantAndNothingElse)
 {
     identity->signIn(QStringLiteral("staff"));
     EXPECT_EQ(readCode(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company)), QString());
-    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/o1").arg(company), {{"n", 1}}), QString());
+    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/o1").arg(company), {{"n", 1}}), QString());
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies/%1/users").arg(company)).get()), QString());
 
     const QString other = found(QStringLiteral("rival"));
     identity->signIn(QStringLiteral("staff"));
     EXPECT_EQ(readCode(QStringLiteral("companies/%1/modular_tank/root").arg(other)), kDenied);
-    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/o1").arg(other), {{"n", 1}}), kDenied);
+    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/o1").arg(other), {{"n", 1}}), kDenied);
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies/%1/users").arg(other)).get()), kDenied);
     EXPECT_EQ(readCode(QStringLiteral("offers/legacy")), kDenied);
     EXPECT_EQ(writeCode(QStringLiteral("somewhere/else"), {{"n", 1}}), kDenied);
@@ -308,16 +308,16 @@ TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
         {"staff", "deletes a manager's push token", [&](auto &) { return codeOf([&] { return db->doc(user("boss") + QStringLiteral("/notification_tokens/dev1")).deleteDocument(); }); }, "permission-denied"},
         {"staff", "writes a manager's read receipt", [&](auto &) { return writeCode(user("boss") + QStringLiteral("/announcement_reads/a1"), {{"announcementId", "a1"}}); }, "permission-denied"},
         {"staff", "writes under a user collection no feature owns", [&](auto &) { return writeCode(user("staff") + QStringLiteral("/secrets/x"), {{"n", 1}}); }, "permission-denied"},
-        {"staff", "updates a missing document of its own firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/offers/none").arg(company)).update({{"n", 1}}); }); }, "not-found"},
-        {"staff", "updates a missing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/offers/none").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
+        {"staff", "updates a missing document of its own firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/notes/none").arg(company)).update({{"n", 1}}); }); }, "not-found"},
+        {"staff", "updates a missing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/notes/none").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
         {"staff", "updates an existing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
         // Caps, whoever writes.
-        {"staff", "writes a document over 1 MiB", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/big").arg(company), {{"blob", QString(600 * 1024, QChar(0x00e9))}}); }, "invalid-argument"},
+        {"staff", "writes a document over 1 MiB", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/big").arg(company), {{"blob", QString(600 * 1024, QChar(0x00e9))}}); }, "invalid-argument"},
         {"staff", "writes too many fields", [&](auto &) {
              MapValue many;
              for (int i = 0; i <= firestore::kMaxFieldsPerDocument; ++i)
                  many.emplace(QStringLiteral("f%1").arg(i), Value(i));
-             return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/wide").arg(company), many);
+             return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/wide").arg(company), many);
          }, "invalid-argument"},
         {"staff", "nests a path too deep", [&](auto &) {
              QString path = QStringLiteral("companies/%1/modular_tank/root").arg(company);
@@ -325,8 +325,8 @@ TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
                  path += QStringLiteral("/c/d");
              return writeCode(path, {{"n", 1}});
          }, "invalid-argument"},
-        {"staff", "names a document with a control character", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/a").arg(company) + QChar(0x07) + QStringLiteral("b"), {{"n", 1}}); }, "invalid-argument"},
-        {"staff", "names a document with a lone surrogate", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/offers/").arg(company) + QChar(0xd800), {{"n", 1}}); }, "invalid-argument"},
+        {"staff", "names a document with a control character", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/a").arg(company) + QChar(0x07) + QStringLiteral("b"), {{"n", 1}}); }, "invalid-argument"},
+        {"staff", "names a document with a lone surrogate", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/").arg(company) + QChar(0xd800), {{"n", 1}}); }, "invalid-argument"},
         // An account without a firm.
         {"drifter", "founds two firms in one batch", [&](auto &) {
              WriteBatch batch = db->batch();

@@ -412,6 +412,7 @@ QCoro::Task<void> AuthController::clearSession()
     call(hooks_.forgetConnectivityVerification);
     co_await await(hooks_.resetListControllers);
     call(hooks_.stopTemplateWatch);
+    call(hooks_.clearTenantCaches);
     publishUser(std::nullopt);
     co_await CompanyContext::instance().clear();
 }

@@ -35,6 +35,9 @@ struct AuthSessionHooks {
     // together.
     std::function<QCoro::Task<void>()> resetListControllers;
     std::function<void()> stopTemplateWatch;
+    // Drops what the device keeps of the tenant's records (the fallback copies of its lists), so
+    // the next account, of whatever firm, starts without them.
+    std::function<void()> clearTenantCaches;
 
     // Post-sign-in work and the connectivity guard's remembered success.
     std::function<void()> resetPostGateWork;

@@ -1,0 +1,169 @@
+#include "cloud/firestore/query_snapshot.h"
+#include "features/offers/repositories/firestore_offer_repository.h"
+#include "tests/features/offers/offers_backend_fixture.h"
+
+namespace offers {
+namespace {
+
+using testsupport::waitUntil;
+
+const QString kDenied = QStringLiteral("permission-denied");
+
+// The back end's own rules for offers, driven by a client that skips the application: what the
+// screens never offer is refused here too.
+class OfferAccessRulesTest : public OffersBackendFixture {
+protected:
+    void SetUp() override
+    {
+        OffersBackendFixture::SetUp();
+        seed(firmA, offer(QStringLiteral("mine"), 0x1000, 1, staff));
+        seed(firmA, offer(QStringLiteral("granted"), 0x2000, 2, quoter, {staff}));
+        seed(firmA, offer(QStringLiteral("both"), 0x3000, 3, staff, {staff}));
+        seed(firmA, offer(QStringLiteral("private"), 0x4000, 4, quoter));
+        seed(firmA, offer(QStringLiteral("revision"), 0x5000, 5, quoter, {}, true));
+        seed(firmB, offer(QStringLiteral("other"), 0x6000, 6, ownerB, {staff}));
+    }
+
+    void signIn(const QString &email) { valueOf(auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword))); }
+    cloud::DocumentReference doc(const QString &id, const QString &company = {}) { return client().doc(offerPath(company.isEmpty() ? firmA : company, id)); }
+    QString read(const QString &id, const QString &company = {}) { return failureText(doc(id, company).get()); }
+    QStringList list(const cloud::Query &query)
+    {
+        QStringList ids;
+        for (const cloud::DocumentSnapshot &d : valueOf(query.get()).docs())
+            ids << d.id();
+        ids.sort();
+        return ids;
+    }
+    cloud::CollectionReference offersOf(const QString &company) { return client().collection(offersPath(company)); }
+    QString write(const QString &id, const Offer &o) { return failureText(doc(id).set(o.toFirestore())); }
+    QString patch(const QString &id, const cloud::MapValue &fields) { return failureText(doc(id).update(fields)); }
+};
+
+TEST_F(OfferAccessRulesTest, ARegularMemberReadsAndListsOnlyItsOwnAndGrantedOffers)
+{
+    signIn(QStringLiteral("staff@a.test"));
+    for (const char *id : {"mine", "granted", "both"})
+        EXPECT_EQ(read(QString::fromLatin1(id)), QString()) << id;
+    EXPECT_EQ(read(QStringLiteral("private")), kDenied);
+    EXPECT_EQ(read(QStringLiteral("revision")), kDenied);
+    // Whether an offer exists is no secret inside the firm.
+    EXPECT_FALSE(valueOf(doc(QStringLiteral("nothing")).get()).exists());
+
+    const QStringList visible{"both", "granted", "mine"};
+    EXPECT_EQ(list(offersOf(firmA)), visible);
+    EXPECT_EQ(list(offersOf(firmA).orderBy(QStringLiteral("date"), cloud::Query::Direction::Descending).limit(50)), visible);
+    EXPECT_EQ(list(offersOf(firmA).whereEqualTo(QStringLiteral("createdByUserId"), quoter)), QStringList{"granted"});
+    EXPECT_EQ(list(offersOf(firmA).whereArrayContains(QStringLiteral("visibleToUserIds"), quoter)), QStringList());
+
+    // A listener is narrowed the same way, also for offers that appear later.
+    QStringList heard;
+    cloud::ListenerRegistration listener = offersOf(firmA).addSnapshotListener([&](const cloud::QuerySnapshot &snapshot) {
+        heard.clear();
+        for (const cloud::DocumentSnapshot &d : snapshot.docs())
+            heard << d.id();
+        heard.sort();
+    });
+    ASSERT_TRUE(waitUntil([&] { return heard == visible; }));
+    seed(firmA, offer(QStringLiteral("later-private"), 0x7000, 7, quoter));
+    seed(firmA, offer(QStringLiteral("later-granted"), 0x8000, 8, quoter, {staff}));
+    ASSERT_TRUE(waitUntil([&] { return heard.contains(QStringLiteral("later-granted")); }));
+    EXPECT_FALSE(heard.contains(QStringLiteral("later-private")));
+    listener.remove();
+
+    // Through the repository: each visible offer once.
+    succeed(CompanyContext::instance().resolve(firmA, QStringLiteral("modular_tank")));
+    const QList<Offer> offers = valueOf(AppRepositoryRegistry::offerRepository().getOffers(userOf(firmA, staff)));
+    EXPECT_EQ(idsOf(offers), (QStringList{"later-granted", "both", "granted", "mine"}));
+}
+
+TEST_F(OfferAccessRulesTest, AnotherFirmsOffersCannotBeReadListedOrListenedTo)
+{
+    signIn(QStringLiteral("staff@a.test"));
+    EXPECT_EQ(read(QStringLiteral("other"), firmB), kDenied);
+    EXPECT_EQ(read(QStringLiteral("nothing"), firmB), kDenied);
+    EXPECT_EQ(failureText(offersOf(firmB).get()), kDenied);
+    EXPECT_EQ(failureText(offersOf(firmB).whereArrayContains(QStringLiteral("visibleToUserIds"), staff).get()), kDenied);
+    std::optional<QString> failure;
+    cloud::ListenerRegistration listener = offersOf(firmB).addSnapshotListener([](const cloud::QuerySnapshot &) {},
+                                                                               [&](const cloud::FirebaseException &e) { failure = e.code(); });
+    ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(*failure, kDenied);
+    EXPECT_EQ(failureText(client().doc(offerPath(firmB, QStringLiteral("x"))).set(offer(QStringLiteral("x"), 1, 1, staff).toFirestore())), kDenied);
+
+    // The other firm's all-records viewer sees all of its own firm and nothing of firm A.
+    QCoro::waitFor(auth()->signOut());
+    signIn(QStringLiteral("owner@b.test"));
+    EXPECT_EQ(list(offersOf(firmB)), QStringList{"other"});
+    EXPECT_EQ(read(QStringLiteral("mine")), kDenied);
+}
+
+TEST_F(OfferAccessRulesTest, AnAllRecordsViewerReadsEveryOfferOfItsFirm)
+{
+    signIn(QStringLiteral("viewer@a.test"));
+    EXPECT_EQ(read(QStringLiteral("private")), QString());
+    EXPECT_EQ(list(offersOf(firmA)), (QStringList{"both", "granted", "mine", "private", "revision"}));
+    succeed(CompanyContext::instance().resolve(firmA, QStringLiteral("modular_tank")));
+    const QList<Offer> offers = valueOf(AppRepositoryRegistry::offerRepository().getOffers(userOf(firmA, viewer)));
+    EXPECT_EQ(idsOf(offers), (QStringList{"private", "both", "granted", "mine"}));
+}
+
+TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyInTheirOwnName)
+{
+    struct Row {
+        const char *email;
+        const char *creator; // "self" or another member
+        bool revision;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"quoter@a.test", "self", false, true},
+        {"quoter@a.test", "owner", false, false},
+        {"staff@a.test", "self", false, false},
+        {"orders@a.test", "self", false, false},
+        {"orders@a.test", "self", true, true},
+        {"owner@a.test", "self", false, true},
+        {"viewer@a.test", "self", false, false},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        signIn(QString::fromLatin1(row.email));
+        const QString me = auth()->currentUser()->uid;
+        const QString creator = QLatin1String(row.creator) == QLatin1String("self") ? me : ownerA;
+        const QString id = QStringLiteral("new-%1").arg(++n);
+        EXPECT_EQ(write(id, offer(id, 0x9000 + n, 1, creator, {}, row.revision)), row.allowed ? QString() : kDenied)
+            << row.email << " as " << row.creator << (row.revision ? " (revision)" : "");
+        QCoro::waitFor(auth()->signOut());
+    }
+}
+
+TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsManager)
+{
+    // A grantee may edit what it sees, but neither its access list nor its creator.
+    signIn(QStringLiteral("staff@a.test"));
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"city", "Bursa"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{staff, viewer}}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{}}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"createdByUserId", staff}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), kDenied);
+    EXPECT_EQ(write(QStringLiteral("private"), offer(QStringLiteral("private"), 0x4000, 4, quoter, {staff})), kDenied);
+    // A missing offer is no secret inside the firm.
+    EXPECT_EQ(patch(QStringLiteral("nothing"), {{"city", "Bursa"}}), QStringLiteral("not-found"));
+    // Its own offer's list is its to manage; nobody but managers deletes.
+    EXPECT_EQ(patch(QStringLiteral("mine"), {{"visibleToUserIds", cloud::ArrayValue{quoter}}}), QString());
+    EXPECT_EQ(failureText(doc(QStringLiteral("mine")).deleteDocument()), kDenied);
+    QCoro::waitFor(auth()->signOut());
+
+    // Seeing every record is not managing them.
+    signIn(QStringLiteral("viewer@a.test"));
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{viewer}}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), QString());
+    QCoro::waitFor(auth()->signOut());
+
+    signIn(QStringLiteral("owner@a.test"));
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{staff}}, {"createdByUserId", viewer}}), QString());
+    succeed(doc(QStringLiteral("private")).deleteDocument());
+}
+
+} // namespace
+} // namespace offers
