@@ -163,7 +163,18 @@ protected:
         return firm;
     }
 
-    void store(const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); }
+    void save(const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); }
+    // As the operator writes it, past the rules: an offer of another member of the firm.
+    void storeAsOperator(const QString &company, const Offer &offer)
+    {
+        succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/offers/%2").arg(company, offer.id))
+                    .set(offer.toFirestore()));
+    }
+    bool storedInBackEnd(const QString &company, const QString &id)
+    {
+        return valueOf(store->doc(QStringLiteral("companies/%1/modular_tank/root/offers/%2").arg(company, id)).get())
+            .exists();
+    }
 
     std::shared_ptr<CountingOfferRepository> repository;
 };
@@ -198,7 +209,7 @@ TEST_F(OffersListControllerTest, WithoutAFirmTheListIsResetAndNothingIsWatched)
 TEST_F(OffersListControllerTest, StartingTwiceForOneUserMakesOneSubscriptionAndSharesItsFirstList)
 {
     const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
-    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
+    save(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
 
     const auto first = launchVoid(list().startWatching());
     const auto second = launchVoid(list().startWatching());
@@ -219,7 +230,7 @@ TEST_F(OffersListControllerTest, ANewScopeKeepsTheOldListWithoutLoadingUntilItsO
 {
     registerFirm(QStringLiteral("owner@b.test"));
     const auto [companyA, founderA] = signInFounder(QStringLiteral("owner@a.test"));
-    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Firm A's customer"), founderA));
+    save(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Firm A's customer"), founderA));
     succeed(list().startWatching());
     ASSERT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
 
@@ -227,7 +238,7 @@ TEST_F(OffersListControllerTest, ANewScopeKeepsTheOldListWithoutLoadingUntilItsO
     succeed(controller().signOut());
     succeed(controller().signIn(QStringLiteral("owner@b.test"), QString::fromLatin1(kPassword)));
     const QString founderB = controller().currentUser()->id();
-    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Firm B's customer"), founderB));
+    save(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Firm B's customer"), founderB));
 
     const auto switching = launchVoid(list().startWatching());
     EXPECT_EQ(repository->watches, 2);
@@ -243,7 +254,7 @@ TEST_F(OffersListControllerTest, ANewScopeKeepsTheOldListWithoutLoadingUntilItsO
 TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsMeanwhile)
 {
     const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
-    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder));
+    save(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder));
     succeed(list().startWatching());
     ASSERT_EQ(list().offers().size(), 1);
     auto clock = std::make_shared<ManualClock>();
@@ -260,7 +271,7 @@ TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsM
 
     // A live list arriving now is dropped: the refresh decides what is shown.
     const int delivered = repository->deliveries;
-    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder));
+    save(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder));
     ASSERT_TRUE(waitUntil([&] { return repository->deliveries > delivered; }));
     EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
     EXPECT_FALSE(first->done);
@@ -274,14 +285,14 @@ TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsM
     EXPECT_EQ(repository->reads, 1);
 
     // Afterwards the live list is applied again.
-    store(makeOffer(QStringLiteral("18CC2530000"), QStringLiteral("Third"), founder));
+    save(makeOffer(QStringLiteral("18CC2530000"), QStringLiteral("Third"), founder));
     ASSERT_TRUE(waitUntil([&] { return list().offers().size() == 3; }));
 }
 
 TEST_F(OffersListControllerTest, AStreamEndedByAConnectivityBlockIsSubscribedAgainOnTheNextStart)
 {
     const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
-    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
+    save(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
     FirebaseConnectivityGuard::forgetVerifiedAccess();
     network->unplug();
 
@@ -317,8 +328,8 @@ TEST_F(OffersListControllerTest, DeletingIsRefusedByThePolicyALinkedOrderOrARunn
     succeed(controller().signIn(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
     const Offer first = makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder);
     const Offer second = makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder);
-    store(first);
-    store(second);
+    save(first);
+    save(second);
     succeed(list().startWatching());
     ASSERT_EQ(list().offers().size(), 2);
 
@@ -338,13 +349,13 @@ TEST_F(OffersListControllerTest, DeletingIsRefusedByThePolicyALinkedOrderOrARunn
     EXPECT_EQ(running->value, true);
     EXPECT_FALSE(list().isDeleting());
     EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC2520000")});
-    EXPECT_FALSE(valueOf(AppRepositoryRegistry::offerRepository().getOfferById(first.id)).has_value());
+    EXPECT_FALSE(storedInBackEnd(company, first.id));
 
     // A member without the manager's rights may not delete.
     succeed(controller().signOut());
     succeed(controller().signIn(QStringLiteral("sales@firm.test"), QString::fromLatin1(kPassword)));
     EXPECT_FALSE(valueOf(list().deleteOffer(second)));
-    EXPECT_TRUE(valueOf(AppRepositoryRegistry::offerRepository().getOfferById(second.id)).has_value());
+    EXPECT_TRUE(storedInBackEnd(company, second.id));
 }
 
 TEST_F(OffersListControllerTest, TheShownListReadsTheDrivenClockAndSearchesPreparedByOnlyWhenAsked)
@@ -354,8 +365,8 @@ TEST_F(OffersListControllerTest, TheShownListReadsTheDrivenClockAndSearchesPrepa
     const QString staff = addStaff(company, QStringLiteral("ayse@firm.test"), {{QStringLiteral("name"), QStringLiteral("Ayşe Kaya")}});
     succeed(controller().signIn(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(ManualClock::kStartMicroseconds / 1000);
-    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Recent"), staff, now.addSecs(-60)));
-    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Old"), founder, now.addYears(-3)));
+    storeAsOperator(company, makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Recent"), staff, now.addSecs(-60)));
+    save(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Old"), founder, now.addYears(-3)));
     succeed(list().startWatching());
     ASSERT_TRUE(waitUntil([&] { return list().users().size() == 2; }));
     // The list's "now" is the process clock's, years before the machine's.
