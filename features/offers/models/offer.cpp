@@ -361,6 +361,28 @@ cloud::MapValue Offer::toFirestore() const
     for (auto it = json.begin(); it != json.end(); ++it)
         document.emplace(it.key(), core::FirestoreJson::toValue(it.value()));
     document[kDate] = cloud::Timestamp::fromDateTime(date);
+    // JSON keeps a whole real as an integer; the document keeps amounts and sizes as reals, as
+    // every other writer of these documents does.
+    for (const QString &key : {kPriceExclVat, kPriceInclVat, kVolume, kLength, kWidth, kHeight,
+                               kPaymentTypeAdjustmentPercent, kExchangeRate, kDiscountPercent,
+                               kDiscountAmountInclVat, kAdditionalMarginPercent, kAdditionalAmountInclVat,
+                               kRevisionOperationalCostInclVat}) {
+        const auto it = document.find(key);
+        if (it != document.end())
+            it->second = it->second.toDouble();
+    }
+    if (thicknessSnapshot) {
+        cloud::ArrayValue layers;
+        for (double layer : thicknessSnapshot->layerMm)
+            layers.emplace_back(layer);
+        document[kThicknessSnapshot] = cloud::MapValue{
+            {QStringLiteral("roofMm"), thicknessSnapshot->roofMm},
+            {QStringLiteral("baseMm"), thicknessSnapshot->baseMm},
+            {QStringLiteral("layerMm"), std::move(layers)},
+            {QStringLiteral("tensionMm"), thicknessSnapshot->tensionMm},
+            {QStringLiteral("postMm"), thicknessSnapshot->postMm},
+        };
+    }
     return document;
 }
 

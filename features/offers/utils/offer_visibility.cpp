@@ -3,6 +3,7 @@
 
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/user_edit_policy.h"
+#include "features/offers/services/record_access_policy.h"
 #include "features/offers/utils/offer_sort.h"
 
 namespace features::offers {
@@ -59,10 +60,7 @@ bool OfferVisibility::canViewOffer(const Offer &offer, const std::optional<auth:
 {
     if (!user)
         return false;
-    if (OrderVisibility::canViewAllOrders(*user))
-        return true;
-    return OfferOwnerIdentity::matchesViewer(offer.createdByUserId, *user)
-        || offer.visibleToUserIds.contains(user->id());
+    return RecordAccessPolicy::hasOfferAccess(offer, *user);
 }
 
 QList<Offer> OfferVisibility::filterForViewer(const QList<Offer> &offers, const auth::AppUser &viewer)

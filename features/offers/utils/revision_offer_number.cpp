@@ -1,6 +1,7 @@
 #include "features/offers/utils/revision_offer_number.h"
 #include "features/features_namespace.h"
 
+#include "core/app/app_repository_registry.h"
 #include "features/offers/repositories/offer_repository.h"
 
 #include <QRegularExpression>
@@ -22,6 +23,14 @@ QString RevisionOfferNumber::stripRevisionSuffixes(const QString &offerNumber)
     QString stripped = offerNumber;
     stripped.remove(suffixes);
     return stripped;
+}
+
+QCoro::Task<QString> RevisionOfferNumber::resolveRootOfferNumber(Offer offer)
+{
+    // Asking the registry only when a lookup is due keeps plain offers free of its start-up.
+    if (!offer.isRevision || offer.rootOfferId.value_or(offer.id) == offer.id)
+        co_return offer.offerNumber;
+    co_return co_await resolveRootOfferNumber(std::move(offer), core::AppRepositoryRegistry::offerRepository());
 }
 
 QCoro::Task<QString> RevisionOfferNumber::resolveRootOfferNumber(Offer offer, OfferRepository &repository)

@@ -18,10 +18,11 @@ public:
     static QString build(bool includeUnit, qint64 revisionNumber, const QString &rootOfferNumber, qint64 unitIndex);
     // Removes every trailing "-R<digits>" and nothing else.
     static QString stripRevisionSuffixes(const QString &offerNumber);
-    // The number of the chain's first offer, looked up in `repository` when the offer names
-    // another root; a root that is gone or has no number falls back to the offer's own number
-    // without its revision suffixes. A failing lookup reaches the caller. The repository must
-    // outlive the returned task.
+    // The number of the chain's first offer, looked up in the application's offer repository
+    // when the offer names another root; a root that is gone or has no number falls back to the
+    // offer's own number without its revision suffixes. A failing lookup reaches the caller.
+    static QCoro::Task<QString> resolveRootOfferNumber(Offer offer);
+    // The same, looking the root up in `repository`, which must outlive the returned task.
     static QCoro::Task<QString> resolveRootOfferNumber(Offer offer, OfferRepository &repository);
 };
 
