@@ -17,10 +17,10 @@ namespace {
 // back-end repository, or the local one alone.
 struct Slots {
     bool remote = false;
-    bool featuresBuilt = false;
     std::shared_ptr<GlobalUserRepository> globalUserRepository;
     std::shared_ptr<UserRepository> userRepository;
     std::shared_ptr<SessionRepository> sessionRepository;
+    std::shared_ptr<OfferRepository> offerRepository;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
     std::unique_ptr<AppConfigPersistenceService> appConfig;
 };
@@ -37,19 +37,21 @@ AppRepositoryRegistry::FeatureBuilders &builders()
     return value;
 }
 
+// Fills every empty slot whose builder is there; a slot once filled is never replaced.
 void buildFeatureSlots(Slots &target)
 {
     const AppRepositoryRegistry::FeatureBuilders &build = builders();
-    if (!build.userRepository)
-        return;
-    // The global-user and session repositories open the back end in their constructors, so
-    // they exist only when it is in use.
-    if (target.remote && build.globalUserRepository)
-        target.globalUserRepository = build.globalUserRepository();
-    target.userRepository = build.userRepository(target.remote);
-    if (target.remote && build.sessionRepository)
-        target.sessionRepository = build.sessionRepository();
-    target.featuresBuilt = true;
+    if (build.userRepository && !target.userRepository) {
+        // The global-user and session repositories open the back end in their constructors, so
+        // they exist only when it is in use.
+        if (target.remote && build.globalUserRepository)
+            target.globalUserRepository = build.globalUserRepository();
+        target.userRepository = build.userRepository(target.remote);
+        if (target.remote && build.sessionRepository)
+            target.sessionRepository = build.sessionRepository();
+    }
+    if (build.offerRepository && !target.offerRepository)
+        target.offerRepository = build.offerRepository(target.remote);
 }
 
 } // namespace
@@ -57,8 +59,13 @@ void buildFeatureSlots(Slots &target)
 void AppRepositoryRegistry::setFeatureBuilders(FeatureBuilders featureBuilders)
 {
     builders() = std::move(featureBuilders);
-    if (auto &current = registry(); current && !current->featuresBuilt)
+    if (auto &current = registry())
         buildFeatureSlots(*current);
+}
+
+AppRepositoryRegistry::FeatureBuilders AppRepositoryRegistry::featureBuilders()
+{
+    return builders();
 }
 
 GlobalUserRepository *AppRepositoryRegistry::globalUserRepository()
@@ -80,6 +87,15 @@ SessionRepository *AppRepositoryRegistry::sessionRepository()
 {
     ensureInitialized();
     return registry()->sessionRepository.get();
+}
+
+OfferRepository &AppRepositoryRegistry::offerRepository()
+{
+    ensureInitialized();
+    OfferRepository *offers = registry()->offerRepository.get();
+    if (!offers)
+        throw StateError(QStringLiteral("The offer repository was requested before its builder was handed in."));
+    return *offers;
 }
 
 OrganizationSettingsPersistenceService &AppRepositoryRegistry::organizationSettings()

@@ -9,12 +9,17 @@ class SessionRepository;
 class UserRepository;
 } // namespace features::auth
 
+namespace features::offers {
+class OfferRepository;
+} // namespace features::offers
+
 namespace core {
 
-// The auth feature's repositories, held here only as incomplete types.
+// The features' repositories, held here only as incomplete types.
 using features::auth::GlobalUserRepository;
 using features::auth::SessionRepository;
 using features::auth::UserRepository;
+using features::offers::OfferRepository;
 
 class AppConfigPersistenceService;
 class OrganizationSettingsPersistenceService;
@@ -39,11 +44,14 @@ public:
         std::function<std::shared_ptr<UserRepository>(bool remote)> userRepository;
         // Built in the remote mode only; the slot is empty in the local-only mode.
         std::function<std::shared_ptr<SessionRepository>()> sessionRepository;
+        std::function<std::shared_ptr<OfferRepository>(bool remote)> offerRepository;
     };
 
-    // Builders handed in after the registry was built fill their slots at once, for the mode
-    // the registry already decided.
+    // Builders handed in after the registry was built fill their empty slots at once, for the
+    // mode the registry already decided. Each feature hands in its own builders on top of
+    // `featureBuilders()`, so features may install in any order.
     static void setFeatureBuilders(FeatureBuilders builders);
+    static FeatureBuilders featureBuilders();
 
     // Null in the local-only mode: callers skip the global-user mapping then.
     static GlobalUserRepository *globalUserRepository();
@@ -51,6 +59,8 @@ public:
     static UserRepository &userRepository();
     // Null in the local-only mode: callers skip the session work then.
     static SessionRepository *sessionRepository();
+    // Never null once its feature handed in its builder; StateError before that.
+    static OfferRepository &offerRepository();
     static OrganizationSettingsPersistenceService &organizationSettings();
     static AppConfigPersistenceService &appConfig();
 

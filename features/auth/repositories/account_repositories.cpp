@@ -12,7 +12,8 @@ namespace features::auth {
 
 void AccountRepositories::install()
 {
-    AppRepositoryRegistry::FeatureBuilders builders;
+    // On top of what other features handed in already.
+    AppRepositoryRegistry::FeatureBuilders builders = AppRepositoryRegistry::featureBuilders();
     builders.globalUserRepository = []() -> std::shared_ptr<GlobalUserRepository> {
         return std::make_shared<FirestoreGlobalUserRepository>();
     };

@@ -2,6 +2,7 @@
 
 #include "features/features_namespace.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>

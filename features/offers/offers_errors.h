@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/features_namespace.h"
+
+#include <stdexcept>
+
+namespace features::offers {
+
+// The offers feature's failures that one sentence says all about. Each one's text is its own type
+// name (the error handler and the logs go by it).
+
+// A revision offer would be stored under an id that already holds an ordinary offer or a
+// revision offer of an unrelated order; nothing was written.
+class RevisionOfferConflictException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "order_revision_offer_conflict";
+    RevisionOfferConflictException() : std::runtime_error("RevisionOfferConflictException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
+// The signed-in user may not change who sees this record, or the record is not there to check.
+class RecordAccessDeniedException : public std::runtime_error {
+public:
+    RecordAccessDeniedException() : std::runtime_error("RecordAccessDeniedException") {}
+};
+
+} // namespace features::offers

@@ -1,0 +1,330 @@
+#include "features/offers/repositories/firestore_offer_repository.h"
+#include "features/features_namespace.h"
+
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/document_reference.h"
+#include "cloud/firestore/document_snapshot.h"
+#include "cloud/firestore/listener_registration.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/error_description.h"
+#include "features/offers/utils/offer_visibility.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+namespace features::offers {
+
+namespace {
+
+const QString kDate = QStringLiteral("date");
+const QString kCreatedByUserId = QStringLiteral("createdByUserId");
+const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
+
+// The viewer's own offers first, then the ones granted to them that are not among those: one
+// copy of each, the creator query's copy winning.
+QList<Offer> mergeCreatorAndGrants(const cloud::QuerySnapshot *creator, const cloud::QuerySnapshot &grant)
+{
+    QList<Offer> offers;
+    QSet<QString> ids;
+    if (creator) {
+        for (const cloud::DocumentSnapshot &doc : creator->docs()) {
+            offers.append(Offer::fromDocument(doc));
+            ids.insert(doc.id());
+        }
+    }
+    for (const cloud::DocumentSnapshot &doc : grant.docs()) {
+        if (!ids.contains(doc.id()))
+            offers.append(Offer::fromDocument(doc));
+    }
+    return offers;
+}
+
+// One live offers list. Its listeners keep it alive until it is cancelled or ends.
+struct WatchState {
+    std::shared_ptr<bool> active;
+    auth::AppUser viewer;
+    OfferRepository::OffersCallback onOffers;
+    OfferRepository::ErrorCallback onError;
+    std::vector<cloud::ListenerRegistration> registrations;
+    int liveQueries = 0;
+    std::optional<cloud::QuerySnapshot> creator;
+    std::optional<cloud::QuerySnapshot> grant;
+    bool mergesCreator = false;
+
+    WatchState(std::shared_ptr<bool> active_, auth::AppUser viewer_)
+        : active(std::move(active_))
+        , viewer(std::move(viewer_))
+    {
+    }
+
+    bool alive() const { return *active; }
+
+    void end()
+    {
+        *active = false;
+        for (cloud::ListenerRegistration &registration : registrations)
+            registration.remove();
+        registrations.clear();
+    }
+
+    void emit(const QList<Offer> &offers)
+    {
+        if (alive() && onOffers)
+            onOffers(offers);
+    }
+
+    void fail(std::exception_ptr error, bool ended)
+    {
+        if (!alive())
+            return;
+        if (ended)
+            end();
+        if (onError)
+            onError(error, ended);
+    }
+
+    // A listener that failed has ended; the watch goes on while another one still runs.
+    void queryFailed(const cloud::FirebaseException &error)
+    {
+        --liveQueries;
+        fail(std::make_exception_ptr(error), liveQueries <= 0);
+    }
+
+    // A list of a single query; a document that cannot be read fails that list alone.
+    void deliverSingle(const cloud::QuerySnapshot &snapshot)
+    {
+        QList<Offer> offers;
+        try {
+            offers = mergeCreatorAndGrants(nullptr, snapshot);
+        } catch (...) {
+            fail(std::current_exception(), false);
+            return;
+        }
+        emit(OfferVisibility::filterForViewer(offers, viewer));
+    }
+
+    // Once both queries answered, every answer of either makes a new list.
+    void deliverMerged()
+    {
+        if (!creator || !grant)
+            return;
+        QList<Offer> offers;
+        try {
+            offers = mergeCreatorAndGrants(&*creator, *grant);
+        } catch (...) {
+            DetachedTask::reportUncaught(std::current_exception());
+            return;
+        }
+        emit(OfferVisibility::filterForViewer(offers, viewer));
+    }
+
+    // The listener holds the state until the watch ends: a watch lives on when its handle is
+    // dropped.
+    void listen(const cloud::Query &query, std::function<void(const cloud::QuerySnapshot &)> onSnapshot,
+                const std::shared_ptr<WatchState> &self)
+    {
+        ++liveQueries;
+        registrations.push_back(query.addSnapshotListener(
+            [self, onSnapshot = std::move(onSnapshot)](const cloud::QuerySnapshot &snapshot) {
+                if (self->alive())
+                    onSnapshot(snapshot);
+            },
+            [self](const cloud::FirebaseException &error) { self->queryFailed(error); }));
+    }
+};
+
+void logFailure(const char *prefix, std::exception_ptr error)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + describeError(error);
+}
+
+} // namespace
+
+FirestoreOfferRepository::FirestoreOfferRepository(LocalOfferRepository local)
+    : local_(std::move(local))
+{
+}
+
+cloud::CollectionReference FirestoreOfferRepository::collection()
+{
+    return FirestoreScope::active().offersCollection();
+}
+
+QList<Offer> FirestoreOfferRepository::mapDocuments(const cloud::QuerySnapshot &snapshot)
+{
+    return mergeCreatorAndGrants(nullptr, snapshot);
+}
+
+OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError)
+{
+    auto active = std::make_shared<bool>(true);
+    // The state lives in the listeners' callbacks and in the cancel action; without a viewer
+    // there are neither, so the coroutine holds it.
+    auto state = std::make_shared<WatchState>(active, viewer.value_or(auth::AppUser(QString(), QString(), QString())));
+    state->onOffers = std::move(onOffers);
+    state->onError = std::move(onError);
+
+    [](std::shared_ptr<WatchState> state, bool hasViewer) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            if (!state->alive())
+                co_return;
+            if (!hasViewer) {
+                state->emit({});
+                state->end();
+                co_return;
+            }
+            const cloud::CollectionReference offers = collection();
+            if (OrderVisibility::canViewAllOrders(state->viewer)) {
+                // The date order only keeps the listened result stable; lists go by number.
+                state->listen(offers.orderBy(kDate, cloud::Query::Direction::Descending),
+                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
+                co_return;
+            }
+            const std::optional<QString> ownerId = OfferOwnerIdentity::currentOwnerId(state->viewer);
+            const cloud::Query grants = offers.whereArrayContains(kVisibleToUserIds, state->viewer.id());
+            if (!ownerId || ownerId->isEmpty()) {
+                state->listen(grants, [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
+                co_return;
+            }
+            state->mergesCreator = true;
+            state->listen(offers.whereEqualTo(kCreatedByUserId, *ownerId),
+                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
+                              raw->creator = snapshot;
+                              raw->deliverMerged();
+                          },
+                          state);
+            if (!state->alive())
+                co_return;
+            state->listen(grants,
+                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
+                              raw->grant = snapshot;
+                              raw->deliverMerged();
+                          },
+                          state);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->fail(failure, true);
+    }(state, viewer.has_value());
+
+    return OfferWatch([state] { state->end(); }, active);
+}
+
+QCoro::Task<QList<Offer>> FirestoreOfferRepository::readVisibleOffers(auth::AppUser viewer)
+{
+    const cloud::CollectionReference offers = collection();
+    if (OrderVisibility::canViewAllOrders(viewer)) {
+        const cloud::QuerySnapshot snapshot = co_await offers.orderBy(kDate, cloud::Query::Direction::Descending).get();
+        // An empty firm stays empty: this device's offers are never copied into it.
+        if (snapshot.empty())
+            co_return QList<Offer>();
+        co_return OfferVisibility::filterForViewer(mapDocuments(snapshot), viewer);
+    }
+    const std::optional<QString> ownerId = OfferOwnerIdentity::currentOwnerId(viewer);
+    std::optional<cloud::QuerySnapshot> created;
+    if (ownerId && !ownerId->isEmpty())
+        created = co_await offers.whereEqualTo(kCreatedByUserId, *ownerId).get();
+    const cloud::QuerySnapshot granted = co_await offers.whereArrayContains(kVisibleToUserIds, viewer.id()).get();
+    co_return OfferVisibility::filterForViewer(mergeCreatorAndGrants(created ? &*created : nullptr, granted), viewer);
+}
+
+QCoro::Task<QList<Offer>> FirestoreOfferRepository::getOffers(std::optional<auth::AppUser> viewer)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    if (!viewer)
+        co_return QList<Offer>();
+
+    QCoro::Task<Caught<QList<Offer>>> reading = caught(readVisibleOffers(*viewer));
+    Caught<QList<Offer>> read = co_await std::move(reading);
+    if (!read.error)
+        co_return std::move(*read.value);
+
+    bool refusedByBackEnd = false;
+    try {
+        std::rethrow_exception(read.error);
+    } catch (const cloud::FirebaseException &e) {
+        refusedByBackEnd = true;
+        qDebug().noquote() << QStringLiteral("Firestore offers query failed: ") + e.code() + QLatin1Char(' ') + e.message();
+    } catch (...) {
+        logFailure("Unexpected offers query error: ", read.error);
+    }
+
+    if (refusedByBackEnd) {
+        // The whole collection, as far as the rules let this viewer read it.
+        QCoro::Task<Caught<cloud::QuerySnapshot>> wholeRead = caught(collection().get());
+        Caught<cloud::QuerySnapshot> whole = co_await std::move(wholeRead);
+        std::exception_ptr fallbackError = whole.error;
+        if (!fallbackError) {
+            try {
+                co_return OfferVisibility::filterForViewer(mapDocuments(*whole.value), *viewer);
+            } catch (...) {
+                fallbackError = std::current_exception();
+            }
+        }
+        logFailure("Firestore offers fallback query failed: ", fallbackError);
+    }
+    QCoro::Task<QList<Offer>> local = local_.getOffers(viewer);
+    co_return co_await std::move(local);
+}
+
+QCoro::Task<std::optional<Offer>> FirestoreOfferRepository::getOfferById(QString id)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    QCoro::Task<Caught<std::optional<Offer>>> reading = caught([](QString id) -> QCoro::Task<std::optional<Offer>> {
+        const cloud::DocumentSnapshot doc = co_await collection().doc(id).get();
+        if (!doc.exists())
+            co_return std::nullopt;
+        co_return Offer::fromDocument(doc);
+    }(id));
+    Caught<std::optional<Offer>> read = co_await std::move(reading);
+    if (!read.error)
+        co_return std::move(*read.value);
+    logFailure("Firestore offer lookup failed: ", read.error);
+    QCoro::Task<std::optional<Offer>> local = local_.getOfferById(std::move(id));
+    co_return co_await std::move(local);
+}
+
+QCoro::Task<void> FirestoreOfferRepository::saveOffer(Offer offer)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(offer.id).set(offer.toFirestore());
+}
+
+QCoro::Task<void> FirestoreOfferRepository::deleteOffer(QString id)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(id).deleteDocument();
+    // The offer is gone from the firm; a local copy that cannot be dropped (the local step logs
+    // why) must not make the delete read as failed.
+    QCoro::Task<Caught<void>> dropping = caught(local_.deleteOffer(id));
+    co_await std::move(dropping);
+}
+
+QCoro::Task<void> FirestoreOfferRepository::updateVisibleToUserIds(QString id, QStringList userIds)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    cloud::ArrayValue ids;
+    ids.reserve(size_t(userIds.size()));
+    for (const QString &userId : userIds)
+        ids.emplace_back(userId);
+    cloud::MapValue fields;
+    fields.emplace(kVisibleToUserIds, cloud::Value(std::move(ids)));
+    co_await collection().doc(id).update(std::move(fields));
+    // The new list is stored; the local copy follows it at best effort.
+    QCoro::Task<Caught<void>> following = caught(local_.updateVisibleToUserIds(id, userIds));
+    const Caught<void> followed = co_await std::move(following);
+    if (followed.error)
+        logFailure("Error saving offer locally: ", followed.error);
+}
+
+} // namespace features::offers

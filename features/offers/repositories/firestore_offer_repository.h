@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cloud/firestore/collection_reference.h"
+#include "cloud/firestore/query_snapshot.h"
+#include "features/features_namespace.h"
+#include "features/offers/repositories/local_offer_repository.h"
+#include "features/offers/repositories/offer_repository.h"
+
+namespace features::offers {
+
+// Offers as documents of "offers" under the active tenant's product root, one per offer under
+// its id. The collection is resolved afresh at every call, so a change of tenant takes effect at
+// once. Every call passes the connectivity guard first; its block reaches the caller unchanged
+// and no fallback runs then.
+//
+// The local repository is a fallback for reads that fail, never for reads that come back empty:
+// an offer the back end does not hold is not there, whatever this device remembers, and an empty
+// collection is answered as empty (nothing of the device is ever written into a tenant). The
+// local list is written only by the delete and access-list steps below, which keep it in line
+// with the back end.
+class FirestoreOfferRepository : public OfferRepository {
+public:
+    explicit FirestoreOfferRepository(LocalOfferRepository local = LocalOfferRepository(LocalOfferRepository::Scope::firm));
+
+    // No viewer: one empty list, then the watch ends. A viewer who sees every record: the whole
+    // collection by date. Anyone else: the offers they made merged with the offers granted to
+    // them, a list only once both queries answered, the creator query's copy winning.
+    //
+    // A query's error reaches `onError` with `ended` false while the other query of a merged
+    // watch still runs; the watch ends (`ended` true) with the connectivity block, or once no
+    // query is left. A document that cannot be read skips that list: reported to `onError` by
+    // the single-query watches and to the process's handler of uncaught errors by the merged one.
+    OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) override;
+    // A back-end refusal of the viewer's queries reads the whole collection as the rules let it
+    // through; when that fails too, or for any other failure, the local list answers.
+    QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
+    // A missing document is no offer. A failed read answers from the local list.
+    QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
+    // The whole document, replacing every field. Writes have no fallback.
+    QCoro::Task<void> saveOffer(Offer offer) override;
+    // The document, then the local copy.
+    QCoro::Task<void> deleteOffer(QString id) override;
+    // Only "visibleToUserIds", on a document that must exist; then the local copy when there is
+    // one.
+    QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) override;
+
+    LocalOfferRepository &local() { return local_; }
+
+private:
+    static cloud::CollectionReference collection();
+    static QList<Offer> mapDocuments(const cloud::QuerySnapshot &snapshot);
+    QCoro::Task<QList<Offer>> readVisibleOffers(auth::AppUser viewer);
+
+    LocalOfferRepository local_;
+};
+
+} // namespace features::offers

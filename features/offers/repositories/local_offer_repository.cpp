@@ -1,0 +1,246 @@
+#include "features/offers/repositories/local_offer_repository.h"
+#include "features/features_namespace.h"
+
+#include "core/firebase/company_context.h"
+#include "core/stores/local_preferences.h"
+#include "core/utils/error_description.h"
+#include "core/utils/format_exception.h"
+#include "features/offers/utils/offer_visibility.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+
+#include <exception>
+#include <memory>
+
+namespace features::offers {
+
+namespace {
+
+// A path segment never holds "/", so no two firms' keys can meet.
+const QString kFirmKeyPrefix = QString::fromLatin1(LocalOfferRepository::kSavedOffersKey) + QLatin1Char('/');
+
+void log(const char *prefix, const QString &error)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + error;
+}
+
+// The stored texts; absent means none. Throws when the store cannot be read or holds no list.
+QStringList readEntries(const QString &key)
+{
+    LocalPreferences &prefs = LocalPreferences::instance();
+    if (!prefs.containsKey(key))
+        return {};
+    const std::optional<QStringList> entries = prefs.getStringList(key);
+    if (!entries)
+        throw FormatException(QStringLiteral("the saved offers are not a list of texts"));
+    return *entries;
+}
+
+// One entry as a JSON map; throws FormatException for text that is not one.
+QJsonObject parseEntry(const QString &entry)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(entry.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw FormatException(QStringLiteral("a saved offer is not JSON: ") + error.errorString());
+    if (!document.isObject())
+        throw FormatException(QStringLiteral("a saved offer is not a JSON map"));
+    return document.object();
+}
+
+// The entry's key; empty for an entry that is not a JSON map with a text "id" (it matches no
+// offer, and it is kept as it is).
+QString entryId(const QString &entry)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(entry.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return QString();
+    return document.object().value(QStringLiteral("id")).toString();
+}
+
+QString encode(const Offer &offer)
+{
+    return QString::fromUtf8(QJsonDocument(offer.toJson()).toJson(QJsonDocument::Compact));
+}
+
+// The other firms' lists, dropped once this firm's list is used: what a previous tenant left on
+// this device must never answer for this one.
+void forgetOtherFirms(const QString &key)
+{
+    LocalPreferences &prefs = LocalPreferences::instance();
+    QStringList stale;
+    for (const QString &stored : prefs.keys()) {
+        if (stored.startsWith(kFirmKeyPrefix) && stored != key)
+            stale << stored;
+    }
+    if (!stale.isEmpty())
+        prefs.remove(stale);
+}
+
+} // namespace
+
+LocalOfferRepository::LocalOfferRepository(Scope scope)
+    : scope_(scope)
+{
+}
+
+std::optional<QString> LocalOfferRepository::storageKey() const
+{
+    if (scope_ == Scope::device)
+        return QString::fromLatin1(kSavedOffersKey);
+    const CompanyContext &context = CompanyContext::instance();
+    if (!context.isResolved())
+        return std::nullopt;
+    const QString key = kFirmKeyPrefix + context.companyId() + QLatin1Char('/') + context.productId();
+    forgetOtherFirms(key);
+    return key;
+}
+
+void LocalOfferRepository::clearFirmCaches()
+{
+    LocalPreferences &prefs = LocalPreferences::instance();
+    QStringList firmKeys;
+    for (const QString &stored : prefs.keys()) {
+        if (stored.startsWith(kFirmKeyPrefix))
+            firmKeys << stored;
+    }
+    if (!firmKeys.isEmpty())
+        prefs.remove(firmKeys);
+}
+
+OfferWatch LocalOfferRepository::watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError)
+{
+    auto active = std::make_shared<bool>(true);
+    [](LocalOfferRepository *self, std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError,
+       std::shared_ptr<bool> active) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<QList<Offer>> reading = self->getOffers(std::move(viewer));
+            const QList<Offer> offers = co_await std::move(reading);
+            if (*active) {
+                *active = false;
+                if (onOffers)
+                    onOffers(offers);
+            }
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (*active) {
+            *active = false;
+            if (onError)
+                onError(failure, true);
+        }
+    }(this, std::move(viewer), std::move(onOffers), std::move(onError), active);
+    return OfferWatch([active] { *active = false; }, active);
+}
+
+QCoro::Task<QList<Offer>> LocalOfferRepository::getOffers(std::optional<auth::AppUser> viewer)
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        co_return QList<Offer>();
+    QList<QJsonObject> maps;
+    try {
+        for (const QString &entry : readEntries(*key))
+            maps.append(parseEntry(entry));
+    } catch (const std::exception &) {
+        log("Error getting saved offers locally: ", describeError(std::current_exception()));
+        co_return QList<Offer>();
+    }
+    // A map that is JSON but not an offer is no storage accident: its type error reaches the
+    // caller.
+    QList<Offer> offers;
+    offers.reserve(maps.size());
+    for (const QJsonObject &map : maps)
+        offers.append(Offer::fromJson(map));
+    if (!viewer)
+        co_return QList<Offer>();
+    co_return OfferVisibility::filterForViewer(offers, *viewer);
+}
+
+QCoro::Task<std::optional<Offer>> LocalOfferRepository::getOfferById(QString id)
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        co_return std::nullopt;
+    QStringList entries;
+    try {
+        entries = readEntries(*key);
+    } catch (const std::exception &) {
+        log("Error getting offer by id locally: ", describeError(std::current_exception()));
+        co_return std::nullopt;
+    }
+    for (const QString &entry : entries) {
+        QJsonObject map;
+        try {
+            map = parseEntry(entry);
+        } catch (const std::exception &) {
+            log("Error getting offer by id locally: ", describeError(std::current_exception()));
+            co_return std::nullopt;
+        }
+        const Offer offer = Offer::fromJson(map);
+        if (offer.id == id)
+            co_return offer;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> LocalOfferRepository::saveOffer(Offer offer)
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        co_return;
+    try {
+        QStringList entries = readEntries(*key);
+        const QString encoded = encode(offer);
+        bool replaced = false;
+        for (QString &entry : entries) {
+            if (entryId(entry) == offer.id) {
+                entry = encoded;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            entries.prepend(encoded);
+        LocalPreferences::instance().setStringList(*key, entries);
+    } catch (const std::exception &) {
+        log("Error saving offer locally: ", describeError(std::current_exception()));
+        throw;
+    }
+    log("Offer successfully saved locally: ", offer.id);
+}
+
+QCoro::Task<void> LocalOfferRepository::deleteOffer(QString id)
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        co_return;
+    try {
+        QStringList kept;
+        for (const QString &entry : readEntries(*key)) {
+            if (entryId(entry) != id)
+                kept << entry;
+        }
+        LocalPreferences::instance().setStringList(*key, kept);
+    } catch (const std::exception &) {
+        log("Error deleting offer locally: ", describeError(std::current_exception()));
+        throw;
+    }
+    log("Offer successfully deleted locally: ", id);
+}
+
+QCoro::Task<void> LocalOfferRepository::updateVisibleToUserIds(QString id, QStringList userIds)
+{
+    QCoro::Task<std::optional<Offer>> lookup = getOfferById(id);
+    const std::optional<Offer> stored = co_await std::move(lookup);
+    if (!stored)
+        co_return;
+    QCoro::Task<void> saving = saveOffer(stored->withVisibleToUserIds(std::move(userIds)));
+    co_await std::move(saving);
+}
+
+} // namespace features::offers

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/repositories/offer_repository.h"
+
+namespace features::offers {
+
+// Offers kept in the device's preferences: a list of texts, each the JSON form of one offer,
+// newest first. A new offer goes to the front; an updated one keeps its place.
+//
+// In the local-only mode the list is the whole store and lives under "saved_offers_list". Behind
+// the back end it is only a fallback for failed reads, and it belongs to one firm: its key
+// carries the company and product ids, and every other firm's list is dropped as soon as this
+// one is used, so one firm's offers never answer for another's.
+class LocalOfferRepository : public OfferRepository {
+public:
+    static constexpr const char *kSavedOffersKey = "saved_offers_list";
+
+    enum class Scope {
+        // The local-only mode's own store.
+        device,
+        // The fallback of the back end's offers, for the tenant active at each call.
+        firm,
+    };
+
+    explicit LocalOfferRepository(Scope scope = Scope::device);
+
+    Scope scope() const { return scope_; }
+
+    // Emits the result of `getOffers` once, then ends.
+    OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) override;
+    // An entry that is not JSON makes the list unreadable: logged, and an empty list. An entry
+    // that is JSON but not an offer fails the read.
+    QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
+    QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
+    // A failed write of the preferences is logged and then reaches the caller: in the local-only
+    // mode nothing else holds the offer.
+    QCoro::Task<void> saveOffer(Offer offer) override;
+    QCoro::Task<void> deleteOffer(QString id) override;
+    // Nothing happens when the list does not hold the offer.
+    QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) override;
+
+    // Drops the fallback lists of every firm (a session ended); the local-only mode's own list
+    // stays.
+    static void clearFirmCaches();
+
+private:
+    // The preference key for this call; none while a firm-scoped list has no tenant to belong
+    // to (then nothing is read or written).
+    std::optional<QString> storageKey() const;
+
+    Scope scope_;
+};
+
+} // namespace features::offers

@@ -1,0 +1,31 @@
+#include "features/offers/services/record_access_policy.h"
+#include "features/features_namespace.h"
+
+#include "features/auth/utils/user_edit_policy.h"
+#include "features/offers/utils/offer_visibility.h"
+
+namespace features::offers {
+
+bool RecordAccessPolicy::hasOfferAccess(const Offer &offer, const auth::AppUser &user)
+{
+    return OrderVisibility::canViewAllOrders(user) || OfferOwnerIdentity::matchesViewer(offer.createdByUserId, user)
+        || offer.visibleToUserIds.contains(user.id());
+}
+
+bool RecordAccessPolicy::canManageOfferAccess(const Offer &offer, const auth::AppUser &user)
+{
+    return auth::UserEditPolicy::isRootUser(user) || user.isManager() || OfferOwnerIdentity::matchesViewer(offer.createdByUserId, user);
+}
+
+QStringList RecordAccessPolicy::initialOrderGrantsFromOffer(const std::optional<QString> &orderCreatorId, const Offer &offer)
+{
+    QStringList grants = offer.visibleToUserIds;
+    const QString offerCreator = offer.createdByUserId.value_or(QString()).trimmed();
+    if (!orderCreatorId || orderCreatorId->isEmpty() || offerCreator.isEmpty())
+        return grants;
+    if (offerCreator != *orderCreatorId && !grants.contains(offerCreator))
+        grants.append(offerCreator);
+    return grants;
+}
+
+} // namespace features::offers

@@ -1,0 +1,52 @@
+#include "features/offers/services/record_access_service.h"
+#include "features/features_namespace.h"
+
+#include "core/app/app_repository_registry.h"
+#include "core/utils/state_error.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/offers/offers_errors.h"
+#include "features/offers/repositories/offer_repository.h"
+#include "features/offers/services/record_access_policy.h"
+
+namespace features::offers {
+
+RecordAccessService &RecordAccessService::instance()
+{
+    static RecordAccessService service;
+    return service;
+}
+
+QStringList RecordAccessService::normalizeUserIds(const QStringList &userIds)
+{
+    QStringList normalized;
+    for (const QString &id : userIds) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !normalized.contains(trimmed))
+            normalized.append(trimmed);
+    }
+    return normalized;
+}
+
+QCoro::Task<QStringList> RecordAccessService::saveVisibleToUserIds(std::optional<QString> sourceOfferId, QString recordId,
+                                                                   RecordAccessTarget target, QStringList userIds)
+{
+    Q_UNUSED(sourceOfferId);
+    if (target != RecordAccessTarget::offer)
+        throw StateError(QStringLiteral("Order access lists are not stored by this build."));
+    const QStringList normalized = normalizeUserIds(userIds);
+    // The sheet offers this only to who may manage the list; the write checks it again against
+    // the record as stored, not as the sheet last saw it.
+    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+    if (!user)
+        throw RecordAccessDeniedException();
+    OfferRepository &offers = AppRepositoryRegistry::offerRepository();
+    QCoro::Task<std::optional<Offer>> lookup = offers.getOfferById(recordId);
+    const std::optional<Offer> stored = co_await std::move(lookup);
+    if (!stored || !RecordAccessPolicy::canManageOfferAccess(*stored, *user))
+        throw RecordAccessDeniedException();
+    QCoro::Task<void> writing = offers.updateVisibleToUserIds(recordId, normalized);
+    co_await std::move(writing);
+    co_return normalized;
+}
+
+} // namespace features::offers

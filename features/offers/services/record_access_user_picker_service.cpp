@@ -1,0 +1,28 @@
+#include "features/offers/services/record_access_user_picker_service.h"
+#include "features/features_namespace.h"
+
+#include "features/auth/utils/user_edit_policy.h"
+#include "features/shell/utils/app_shell_access_policy.h"
+
+namespace features::offers {
+
+QList<auth::AppUser> RecordAccessUserPickerService::eligibleUsers(const QList<auth::AppUser> &users, const std::optional<QString> &creatorId,
+                                                                  RecordAccessTarget target, const QStringList &grantedIds)
+{
+    QList<auth::AppUser> eligible;
+    for (const auth::AppUser &user : users) {
+        if (auth::UserEditPolicy::isRootUser(user) || user.isManager() || user.viewAllRecords())
+            continue;
+        if (creatorId && !creatorId->isEmpty() && *creatorId == user.id())
+            continue;
+        if (grantedIds.contains(user.id()))
+            continue;
+        const bool opensTab = target == RecordAccessTarget::order ? shell::AppShellAccessPolicy::canAccessOrders(user)
+                                                                  : shell::AppShellAccessPolicy::canAccessOffers(user);
+        if (opensTab)
+            eligible.append(user);
+    }
+    return eligible;
+}
+
+} // namespace features::offers

@@ -1,0 +1,26 @@
+#include "features/offers/utils/offer_search_filter.h"
+#include "features/features_namespace.h"
+
+#include "core/utils/text_parsing_helpers.h"
+#include "features/offers/utils/offer_search_normalize.h"
+
+namespace features::offers {
+
+bool OfferSearchFilter::matches(const Offer &offer, const std::optional<QString> &preparedBy, const QString &query)
+{
+    const QString folded = OfferSearchNormalize::normalize(query);
+    if (folded.isEmpty())
+        return true;
+    const QString queryDigits = TextParsingHelpers::digitsOnly(folded);
+
+    const auto found = [&](const QString &text) {
+        const QString candidate = OfferSearchNormalize::normalize(text);
+        if (candidate.contains(folded))
+            return true;
+        return !queryDigits.isEmpty() && TextParsingHelpers::digitsOnly(candidate).contains(queryDigits);
+    };
+    return found(offer.customerTitle) || found(offer.city) || found(offer.contactName) || found(offer.contactPhone)
+        || found(offer.offerNumber) || found(offer.material) || (preparedBy && found(*preparedBy));
+}
+
+} // namespace features::offers
