@@ -86,7 +86,7 @@ OffersListPage::OffersListPage(QWidget *parent)
     blocker_ = new InputBlocker(this);
 
     connect(&controller, &OffersListController::changed, this, &OffersListPage::rebuild);
-    connect(&AuthController::instance(), &AuthController::currentUserChanged, this, &OffersListPage::rebuild);
+    connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this, &OffersListPage::rebuild);
     VyrelThemeScope::followLanguage(this, [this] {
         scaffold_->setTitle(LabelTranslation::translate(QStringLiteral("offers_title")));
         rebuild();
@@ -96,7 +96,7 @@ OffersListPage::OffersListPage(QWidget *parent)
 void OffersListPage::rebuild()
 {
     const OffersListController &controller = OffersListController::instance();
-    const bool signedIn = AuthController::instance().isSignedIn();
+    const bool signedIn = auth::AuthController::instance().isSignedIn();
     const QList<Offer> shown = controller.filteredOffers(signedIn);
 
     search_->setText(controller.searchQuery());

@@ -74,7 +74,7 @@ struct WatchState {
         registrations.clear();
     }
 
-    void emit(const QList<Offer> &offers)
+    void publish(const QList<Offer> &offers)
     {
         if (alive() && onOffers)
             onOffers(offers);
@@ -107,7 +107,7 @@ struct WatchState {
             fail(std::current_exception(), false);
             return;
         }
-        emit(OfferVisibility::filterForViewer(offers, viewer));
+        publish(OfferVisibility::filterForViewer(offers, viewer));
     }
 
     // Once both queries answered, every answer of either makes a new list.
@@ -122,7 +122,7 @@ struct WatchState {
             DetachedTask::reportUncaught(std::current_exception());
             return;
         }
-        emit(OfferVisibility::filterForViewer(offers, viewer));
+        publish(OfferVisibility::filterForViewer(offers, viewer));
     }
 
     // The listener holds the state until the watch ends: a watch lives on when its handle is
@@ -178,7 +178,7 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
             if (!state->alive())
                 co_return;
             if (!hasViewer) {
-                state->emit({});
+                state->publish({});
                 state->end();
                 co_return;
             }

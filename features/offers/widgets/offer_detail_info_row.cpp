@@ -9,7 +9,7 @@ OfferDetailInfoRow OfferDetailInfoRow::contactPhone(const QString &label, const 
 {
     const QString trimmed = phone.trimmed();
     if (trimmed.isEmpty())
-        return OfferDetailInfoRow{label, QStringLiteral("-")};
+        return OfferDetailInfoRow{label, QStringLiteral("-"), false, false, std::nullopt};
     return OfferDetailInfoRow{label, ContactPhoneNumber::formatForDisplay(trimmed), false, false, trimmed};
 }
 
