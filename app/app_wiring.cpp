@@ -28,6 +28,7 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/offers/pages/offers_list_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
@@ -203,6 +204,8 @@ void installAppWiring()
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
     AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab,
                                     [] { return new features::calculator::TankConfiguratorPage; });
+    AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
+                                    [] { return new features::offers::OffersListPage; });
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

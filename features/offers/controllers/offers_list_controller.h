@@ -61,6 +61,30 @@ public:
     void clearSearchQuery();
     void setActiveOrderOfferIds(QSet<QString> ids);
 
+    // ---- screen tests ----
+    // The cells as the watches and the badge loads would leave them, without a back end.
+    void setOffersForTesting(QList<Offer> offers, QList<auth::AppUser> users = {})
+    {
+        offers_ = std::move(offers);
+        users_ = std::move(users);
+        Q_EMIT changed();
+    }
+    void setLoadingForTesting(bool loading)
+    {
+        isLoading_ = loading;
+        Q_EMIT changed();
+    }
+    void setDeletingForTesting(bool deleting)
+    {
+        isDeleting_ = deleting;
+        Q_EMIT changed();
+    }
+    void setDiscountBadgesForTesting(QHash<QString, DiscountRequestListBadgeStatus> badges)
+    {
+        discountBadgesByOfferId_ = std::move(badges);
+        Q_EMIT changed();
+    }
+
     // ---- operations ----
     QCoro::Task<void> startWatching();
     QCoro::Task<void> reset();
