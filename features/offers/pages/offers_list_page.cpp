@@ -13,6 +13,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -76,7 +77,12 @@ OffersListPage::OffersListPage(QWidget *parent)
     count->setObjectName(QStringLiteral("offersCountBadge"));
     count->setMinimumWidth(kCountBadgeMinWidth);
     count_ = count;
-    auto *toolbar = new ListSearchFilterToolbar(search_, filter_, count_, nullptr, kToolbarSpacing);
+    // The toolbar shows every control it lays out; the slot lets the badge come and go in it.
+    auto *countSlot = new QWidget;
+    auto *slotLayout = new QHBoxLayout(countSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(count_);
+    auto *toolbar = new ListSearchFilterToolbar(search_, filter_, countSlot, nullptr, kToolbarSpacing);
     body_ = new OffersVyrelListBody;
     scaffold_ = new AppTabPageScaffold(LabelTranslation::translate(QStringLiteral("offers_title")), body_,
                                        {}, toolbar, kMaxContentWidth, 0, this);

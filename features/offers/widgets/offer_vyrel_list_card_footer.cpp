@@ -73,7 +73,14 @@ OfferVyrelListCardFooter::OfferVyrelListCardFooter(const Offer &offer, const QSt
         wrap->setContentsMargins(0, 0, 0, 0);
         for (OfferVyrelTintedBadge *chip : badges_)
             wrap->addWidget(chip);
-        row->addWidget(wrapBox, 1, Qt::AlignBottom);
+        // The badges take the whole width left of the price (an aligned item would only get its
+        // hint and wrap early) and sit on the footer's bottom line.
+        auto *left = new QWidget;
+        auto *leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(0, 0, 0, 0);
+        leftColumn->addStretch(1);
+        leftColumn->addWidget(wrapBox);
+        row->addWidget(left, 1);
     } else {
         row->addStretch(1);
     }

@@ -3,7 +3,9 @@
 
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 
 namespace features::offers {
@@ -38,15 +40,16 @@ AppTintedBadgeColors OfferVyrelTintedBadge::currentColors() const
 
 QSize OfferVyrelTintedBadge::sizeHint() const
 {
-    const QFontMetrics m(badgeFont());
-    return QSize(m.horizontalAdvance(label_) + 2 * kHorizontalPadding,
-                 m.height() + 2 * kVerticalPadding);
+    // Rounded up: eliding compares the text's fractional width with the box.
+    const QFontMetricsF m(badgeFont());
+    return QSize(qCeil(m.horizontalAdvance(label_)) + 2 * kHorizontalPadding,
+                 qCeil(m.height()) + 2 * kVerticalPadding);
 }
 
 QSize OfferVyrelTintedBadge::minimumSizeHint() const
 {
-    const QFontMetrics m(badgeFont());
-    return QSize(qMin(sizeHint().width(), m.horizontalAdvance(QStringLiteral("W…")) + 2 * kHorizontalPadding),
+    const QFontMetricsF m(badgeFont());
+    return QSize(qMin(sizeHint().width(), qCeil(m.horizontalAdvance(QStringLiteral("W…"))) + 2 * kHorizontalPadding),
                  sizeHint().height());
 }
 

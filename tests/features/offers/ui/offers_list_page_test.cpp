@@ -40,7 +40,7 @@ TEST_F(OffersUiFixture, EmptyListAndHiddenListAreDifferentStatesAndOnlyTheLatter
     EXPECT_EQ(count->count(), 2);
 
     // Typing in the search box sets the controller's search; nothing matches.
-    page->searchField()->editor()->setText(QStringLiteral("zzz"));
+    QTest::keyClicks(page->searchField()->editor(), QStringLiteral("zzz"));
     EXPECT_EQ(controller().searchQuery(), "zzz");
     EXPECT_EQ(page->body()->shown(), OffersVyrelListBody::Shown::noResults);
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("offersNoResults")));

@@ -59,6 +59,9 @@ protected:
         layout->addWidget(navigator);
         navigator->push(shell::makeAppShellRoute(), false);
         window.show();
+        // The shell opens the user's default tab after its first frame; then the offers tab.
+        testsupport::waitUntil([] { return false; }, 200);
+        AppShellController::instance().selectTab(AppShellController::kOffersTab);
         testsupport::waitUntil([&] {
             auto *list = window.findChild<AnimatedItemListView *>(QStringLiteral("offersList"));
             const int expected = int(controller().filteredOffers(false).size());
