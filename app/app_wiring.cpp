@@ -6,6 +6,7 @@
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
+#include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firestore_legacy_migration_service.h"
 #include "core/services/firestore_legacy_migration_state.h"
@@ -28,6 +29,7 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
@@ -110,8 +112,8 @@ AuthSessionHooks authSessionHooks()
         return SessionController::instance().release(recordLogoutEvent);
     };
     hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
-    // Notifications, the tenant's lists and the template watch have no owners yet; their
-    // hooks stay unset.
+    // Notifications have no owner yet; their hooks stay unset.
+    hooks.resetListControllers = [] { return features::offers::OffersListController::instance().reset(); };
     hooks.resetPostGateWork = [] { AuthPostGateController::instance().reset(); };
     hooks.scheduleFreshSignIn = [](const QString &uid) { AuthPostGateController::instance().scheduleFreshSignIn(uid); };
     hooks.scheduleColdStartRestore = [](const QString &uid) {
@@ -180,6 +182,18 @@ void installErrorSessionState()
     AppErrorHandler::setSessionState(std::move(session));
 }
 
+// The offers list runs from the moment its tab opens, and is started again when the back end is
+// reachable after a block (a list still running for the same user is kept); sign-out resets it
+// through the session hooks above.
+void installOffersList()
+{
+    AppShellController::instance().setOffersWatchStarter(
+        [] { DetachedTask::start(features::offers::OffersListController::instance().startWatching()); });
+    ConnectivityRefreshCoordinator::setListStarters({
+        [] { return features::offers::OffersListController::instance().startWatching(); },
+    });
+}
+
 // The copy of the older single-firm layout runs while a tenant is resolved at sign-in.
 void installLegacyMigration()
 {
@@ -210,6 +224,7 @@ void installAppWiring()
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();
     installLegacyMigration();
+    installOffersList();
 }
 
 } // namespace app

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/utils/completer.h"
 #include "features/auth/models/app_user.h"
+#include "features/auth/repositories/user_watch.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request_list_badge_status.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/models/offer_list_period_filter.h"
+#include "features/offers/repositories/offer_watch.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -65,24 +68,14 @@ public:
     // The cells as the watches and the badge loads would leave them, without a back end.
     void setOffersForTesting(QList<Offer> offers, QList<auth::AppUser> users = {})
     {
-        offers_ = std::move(offers);
-        users_ = std::move(users);
-        Q_EMIT changed();
+        setUsers(std::move(users));
+        setOffers(std::move(offers));
     }
-    void setLoadingForTesting(bool loading)
-    {
-        isLoading_ = loading;
-        Q_EMIT changed();
-    }
-    void setDeletingForTesting(bool deleting)
-    {
-        isDeleting_ = deleting;
-        Q_EMIT changed();
-    }
+    void setLoadingForTesting(bool loading) { setLoading(loading); }
+    void setDeletingForTesting(bool deleting) { setDeleting(deleting); }
     void setDiscountBadgesForTesting(QHash<QString, DiscountRequestListBadgeStatus> badges)
     {
-        discountBadgesByOfferId_ = std::move(badges);
-        Q_EMIT changed();
+        setDiscountBadges(std::move(badges));
     }
 
     // ---- operations ----
@@ -106,6 +99,20 @@ Q_SIGNALS:
 private:
     OffersListController() = default;
 
+    QCoro::Task<void> ensurePeriodFilterPrefsLoaded();
+    void startAuxiliaryWatchers(const std::optional<auth::AppUser> &user);
+    void cancelSubscriptions();
+    // Lets whoever waits on the running watch's first list go, and forgets it.
+    void releaseFirstLoad();
+    QCoro::Task<void> runRefresh(core::Completer<void> done);
+    QCoro::Task<void> reloadOffersFromStorage(std::optional<auth::AppUser> user);
+
+    void setOffers(QList<Offer> offers);
+    void setUsers(QList<auth::AppUser> users);
+    void setLoading(bool loading);
+    void setDeleting(bool deleting);
+    void setDiscountBadges(QHash<QString, DiscountRequestListBadgeStatus> badges);
+
     QList<Offer> offers_;
     QList<auth::AppUser> users_;
     bool isLoading_ = false;
@@ -115,8 +122,17 @@ private:
     QSet<QString> activeOrderOfferIds_;
     QHash<QString, DiscountRequestListBadgeStatus> discountBadgesByOfferId_;
     std::optional<QString> notifiedOfferId_;
-    // The implementation adds its private state (subscriptions, scope key, first-load completer,
-    // refresh flag and shared future) below.
+
+    bool periodFilterLoaded_ = false;
+    std::optional<OfferWatch> offersWatch_;
+    std::optional<auth::UserWatch> usersWatch_;
+    std::optional<QString> scopeKey_;
+    std::optional<core::Completer<void>> firstLoad_;
+    // Bumped by every new watch and by reset, so a late delivery of a replaced watch is dropped.
+    int watchGeneration_ = 0;
+    // While set, the live streams' data is dropped: the refresh's own reload decides the lists.
+    bool refreshing_ = false;
+    std::optional<core::Completer<void>> refreshInFlight_;
 };
 
 } // namespace features::offers

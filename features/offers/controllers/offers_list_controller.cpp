@@ -1,0 +1,471 @@
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/features_namespace.h"
+
+#include "core/app/app_repository_registry.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/repositories/user_repository.h"
+#include "features/offers/repositories/offer_repository.h"
+#include "features/offers/services/offers_list_preferences_service.h"
+#include "features/offers/utils/offer_delete_policy.h"
+#include "features/offers/utils/offer_list_filter.h"
+#include "features/offers/utils/offer_prepared_by.h"
+#include "features/offers/utils/offer_search_filter.h"
+#include "features/offers/utils/scope_key.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace features::offers {
+
+namespace {
+
+// A pull-to-refresh shows its spinner at least this long, so it never flickers.
+constexpr std::chrono::milliseconds kRefreshFloor{400};
+
+std::unique_ptr<OffersListController> &slot()
+{
+    static std::unique_ptr<OffersListController> controller;
+    return controller;
+}
+
+OffersListController::Hooks &hookSlot()
+{
+    static OffersListController::Hooks hooks;
+    return hooks;
+}
+
+OfferRepository &offerRepository()
+{
+    return AppRepositoryRegistry::offerRepository();
+}
+
+std::optional<auth::AppUser> currentUser()
+{
+    return auth::AuthController::instance().currentUser();
+}
+
+// Discount requests are not stored yet, so no offer has a badge; the live badge watch and this
+// one-shot read are where they join once they are.
+QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser>)
+{
+    co_return QHash<QString, DiscountRequestListBadgeStatus>();
+}
+
+// Offers have no value equality; their stored form is what a screen could tell apart.
+bool sameOffers(const QList<Offer> &a, const QList<Offer> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].toJson() != b[i].toJson())
+            return false;
+    }
+    return true;
+}
+
+bool isConnectivityBlock(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FirebaseConnectivityBlockedException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+OffersListController &OffersListController::instance()
+{
+    if (!slot())
+        slot().reset(new OffersListController);
+    return *slot();
+}
+
+void OffersListController::resetInstanceForTesting()
+{
+    slot().reset();
+}
+
+void OffersListController::setHooks(Hooks hooks)
+{
+    hookSlot() = std::move(hooks);
+}
+
+const OffersListController::Hooks &OffersListController::hooks()
+{
+    return hookSlot();
+}
+
+OffersListController::~OffersListController()
+{
+    ++watchGeneration_;
+    cancelSubscriptions();
+    releaseFirstLoad();
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+void OffersListController::setOffers(QList<Offer> offers)
+{
+    if (sameOffers(offers_, offers))
+        return;
+    offers_ = std::move(offers);
+    Q_EMIT changed();
+}
+
+void OffersListController::setUsers(QList<auth::AppUser> users)
+{
+    if (users_ == users)
+        return;
+    users_ = std::move(users);
+    Q_EMIT changed();
+}
+
+void OffersListController::setLoading(bool loading)
+{
+    if (isLoading_ == loading)
+        return;
+    isLoading_ = loading;
+    Q_EMIT changed();
+}
+
+void OffersListController::setDeleting(bool deleting)
+{
+    if (isDeleting_ == deleting)
+        return;
+    isDeleting_ = deleting;
+    Q_EMIT changed();
+}
+
+void OffersListController::setDiscountBadges(QHash<QString, DiscountRequestListBadgeStatus> badges)
+{
+    if (discountBadgesByOfferId_ == badges)
+        return;
+    discountBadgesByOfferId_ = std::move(badges);
+    Q_EMIT changed();
+}
+
+void OffersListController::setPeriodFilter(OfferListPeriodFilter filter)
+{
+    if (periodFilter_ == filter)
+        return;
+    periodFilter_ = filter;
+    Q_EMIT changed();
+    DetachedTask::start(OffersListPreferencesService::instance().savePeriodFilter(filter));
+}
+
+void OffersListController::setSearchQuery(const QString &query)
+{
+    if (searchQuery_ == query)
+        return;
+    searchQuery_ = query;
+    Q_EMIT changed();
+}
+
+void OffersListController::clearSearchQuery()
+{
+    setSearchQuery(QString());
+}
+
+void OffersListController::setActiveOrderOfferIds(QSet<QString> ids)
+{
+    if (activeOrderOfferIds_ == ids)
+        return;
+    activeOrderOfferIds_ = std::move(ids);
+    Q_EMIT changed();
+}
+
+// ---- watching ---------------------------------------------------------------------------------
+
+QCoro::Task<void> OffersListController::ensurePeriodFilterPrefsLoaded()
+{
+    if (periodFilterLoaded_)
+        co_return;
+    // Marked first: a second caller while the read runs must not read again.
+    periodFilterLoaded_ = true;
+    const std::optional<OfferListPeriodFilter> stored =
+        co_await OffersListPreferencesService::instance().loadPeriodFilter();
+    if (stored && *stored != periodFilter_) {
+        periodFilter_ = *stored;
+        Q_EMIT changed();
+    }
+}
+
+void OffersListController::cancelSubscriptions()
+{
+    if (offersWatch_) {
+        offersWatch_->cancel();
+        offersWatch_.reset();
+    }
+    if (usersWatch_) {
+        usersWatch_->cancel();
+        usersWatch_.reset();
+    }
+}
+
+void OffersListController::releaseFirstLoad()
+{
+    // Waiters resume inside complete(), so the completer is forgotten before that.
+    if (std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt))
+        abandoned->complete();
+}
+
+QCoro::Task<void> OffersListController::startWatching()
+{
+    co_await ensurePeriodFilterPrefsLoaded();
+
+    const std::optional<auth::AppUser> user = currentUser();
+    const std::optional<QString> key = scopeKey(user);
+    if (!key) {
+        co_await reset();
+        co_return;
+    }
+
+    // A stream that ended on its own (a connectivity block at its start ends it with an error)
+    // is not kept: the restart after the back end is reachable again must bring the live list
+    // back, not just return.
+    if (key == scopeKey_ && offersWatch_ && offersWatch_->isActive()) {
+        if (!firstLoad_)
+            co_return;
+        const core::Completer<void> pending = *firstLoad_;
+        co_await pending;
+        co_return;
+    }
+
+    OfferRepository &repository = offerRepository();
+    if (offersWatch_) {
+        offersWatch_->cancel();
+        offersWatch_.reset();
+    }
+    std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
+    scopeKey_ = key;
+    const int generation = ++watchGeneration_;
+    core::Completer<void> firstLoad;
+    firstLoad_ = firstLoad;
+    // The last scope's list stays on screen until the new one arrives.
+    if (offers_.isEmpty())
+        setLoading(true);
+
+    offersWatch_ = repository.watchOffers(
+        user,
+        [this, generation, firstLoad](const QList<Offer> &offers) mutable {
+            if (generation != watchGeneration_)
+                return;
+            if (!refreshing_) {
+                setOffers(offers);
+                setLoading(false);
+            }
+            // The first list did arrive, even when a running refresh supplies the data: the
+            // caller waiting for it must not wait on for a later change.
+            firstLoad.complete();
+        },
+        [this, generation, firstLoad](std::exception_ptr, bool) mutable {
+            if (generation != watchGeneration_)
+                return;
+            // The last list stays; the failure is not shown.
+            setLoading(false);
+            firstLoad.complete();
+        });
+    startAuxiliaryWatchers(user);
+    // Whoever waited on the replaced watch goes on now.
+    if (abandoned)
+        abandoned->complete();
+    co_await firstLoad;
+}
+
+void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
+{
+    // Discount-request badges: see readDiscountRequestListBadges.
+    if (usersWatch_) {
+        usersWatch_->cancel();
+        usersWatch_.reset();
+    }
+    if (!user) {
+        setUsers({});
+        return;
+    }
+    const int generation = watchGeneration_;
+    usersWatch_ = AppRepositoryRegistry::userRepository().watchUsers(
+        [this, generation](const QList<auth::AppUser> &users) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setUsers(users);
+        },
+        // Without the users the list only lacks the prepared-by names.
+        [](std::exception_ptr) {});
+}
+
+QCoro::Task<void> OffersListController::reset()
+{
+    ++watchGeneration_;
+    cancelSubscriptions();
+    scopeKey_.reset();
+    std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
+    setLoading(false);
+    setOffers({});
+    setUsers({});
+    setActiveOrderOfferIds({});
+    setDiscountBadges({});
+    if (abandoned)
+        abandoned->complete();
+    co_return;
+}
+
+// ---- refresh ----------------------------------------------------------------------------------
+
+QCoro::Task<void> OffersListController::refreshOffers()
+{
+    if (refreshInFlight_) {
+        const core::Completer<void> running = *refreshInFlight_;
+        co_await running;
+        co_return;
+    }
+    const core::Completer<void> done;
+    refreshInFlight_ = done;
+    runRefresh(done);
+    co_await done;
+}
+
+void OffersListController::prepareForPullRefresh()
+{
+    setLoading(true);
+    setOffers({});
+    setUsers({});
+    setDiscountBadges({});
+}
+
+QCoro::Task<void> OffersListController::runRefresh(core::Completer<void> done)
+{
+    refreshing_ = true;
+    prepareForPullRefresh();
+    co_await ensurePeriodFilterPrefsLoaded();
+
+    QCoro::Task<void> floor = AppClock::instance().delay(kRefreshFloor);
+    const core::Caught<void> reload = co_await core::caught(reloadOffersFromStorage(currentUser()));
+    co_await std::move(floor);
+
+    refreshing_ = false;
+    refreshInFlight_.reset();
+    if (!reload.error) {
+        setLoading(false);
+        done.complete();
+    } else if (isConnectivityBlock(reload.error)) {
+        // The blocking overlay already tells the user; the spinner stays until the next list.
+        done.complete();
+    } else {
+        setLoading(false);
+        done.completeWithError(reload.error);
+    }
+}
+
+QCoro::Task<void> OffersListController::reloadOffersFromStorage(std::optional<auth::AppUser> user)
+{
+    QList<Offer> offers = co_await offerRepository().getOffers(user);
+    setOffers(std::move(offers));
+    QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user);
+    setDiscountBadges(std::move(badges));
+    if (!user) {
+        setUsers({});
+        co_return;
+    }
+    QList<auth::AppUser> users = co_await AppRepositoryRegistry::userRepository().getUsers();
+    setUsers(std::move(users));
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+QList<Offer> OffersListController::filteredOffers(bool includePreparedBy) const
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000);
+    const bool searching = !searchQuery_.trimmed().isEmpty();
+    QList<Offer> shown;
+    for (const Offer &offer : offers_) {
+        if (!OfferListFilter::matches(periodFilter_, offer, activeOrderOfferIds_, now))
+            continue;
+        if (searching) {
+            const std::optional<QString> preparedBy =
+                includePreparedBy ? std::optional<QString>(resolveOfferPreparedByName(offer, users_)) : std::nullopt;
+            if (!OfferSearchFilter::matches(offer, preparedBy, searchQuery_))
+                continue;
+        }
+        shown.append(offer);
+    }
+    return shown;
+}
+
+void OffersListController::replaceOffer(const Offer &offer)
+{
+    QList<Offer> updated = offers_;
+    const auto same = std::find_if(updated.begin(), updated.end(), [&](const Offer &o) { return o.id == offer.id; });
+    if (same != updated.end())
+        *same = offer;
+    else
+        updated.prepend(offer);
+    setOffers(std::move(updated));
+}
+
+QCoro::Task<bool> OffersListController::deleteOffer(Offer offer)
+{
+    if (isDeleting_)
+        co_return false;
+    // No order can name the offer until orders exist, so an unset hook answers "none".
+    bool hasLinkedOrder = false;
+    if (const auto &linked = hooks().hasLinkedOrderForOffer)
+        hasLinkedOrder = co_await linked(offer.id);
+    if (!OfferDeletePolicy::canDeleteOffer(hasLinkedOrder, currentUser()))
+        co_return false;
+
+    setDeleting(true);
+    const core::Caught<void> deleted = co_await core::caught(offerRepository().deleteOffer(offer.id));
+    if (deleted.error) {
+        setDeleting(false);
+        std::rethrow_exception(deleted.error);
+    }
+
+    QList<Offer> remaining;
+    remaining.reserve(offers_.size());
+    for (const Offer &kept : offers_) {
+        if (kept.id != offer.id)
+            remaining.append(kept);
+    }
+    setOffers(std::move(remaining));
+    setDeleting(false);
+    co_return true;
+}
+
+QCoro::Task<void> OffersListController::openOfferDetail(QWidget *context, Offer offer)
+{
+    if (const auto &open = hooks().openOfferDetail)
+        co_await open(context, std::move(offer));
+}
+
+// ---- discount requests ------------------------------------------------------------------------
+
+QCoro::Task<void> OffersListController::refreshDiscountRequestListBadges()
+{
+    const core::Caught<QHash<QString, DiscountRequestListBadgeStatus>> badges =
+        co_await core::caught(readDiscountRequestListBadges(currentUser()));
+    setDiscountBadges(badges.value ? *badges.value : QHash<QString, DiscountRequestListBadgeStatus>());
+}
+
+QCoro::Task<void> OffersListController::syncDiscountRequestsFromNotification(std::optional<QString> offerId)
+{
+    co_await refreshDiscountRequestListBadges();
+    // The same offer notified again is no news: the detail page reacts to a change only.
+    if (notifiedOfferId_ == offerId)
+        co_return;
+    notifiedOfferId_ = std::move(offerId);
+    Q_EMIT changed();
+}
+
+} // namespace features::offers

@@ -1,0 +1,406 @@
+#include "core/services/connectivity_refresh_coordinator.h"
+#include "core/utils/completer.h"
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/repositories/firestore_offer_repository.h"
+#include "features/offers/repositories/offer_repository.h"
+#include "tests/core/support/manual_clock.h"
+#include "tests/features/auth/accounts_fixture.h"
+
+#include <QSignalSpy>
+
+using namespace features::offers;
+using accounts::succeed;
+using accounts::valueOf;
+using testsupport::waitUntil;
+
+namespace {
+
+// The back end's offers, with a count of what the list asked of them. Deletes can be held at the
+// door so a test sees the list while one runs.
+class CountingOfferRepository : public OfferRepository {
+public:
+    explicit CountingOfferRepository(std::shared_ptr<OfferRepository> inner)
+        : inner_(std::move(inner))
+    {
+    }
+
+    OfferWatch watchOffers(std::optional<AppUser> viewer, OffersCallback onOffers, ErrorCallback onError) override
+    {
+        ++watches;
+        return inner_->watchOffers(
+            std::move(viewer),
+            [this, onOffers](const QList<Offer> &offers) {
+                ++deliveries;
+                onOffers(offers);
+            },
+            [this, onError](std::exception_ptr error, bool ended) {
+                ++errors;
+                if (onError)
+                    onError(error, ended);
+            });
+    }
+    QCoro::Task<QList<Offer>> getOffers(std::optional<AppUser> viewer) override
+    {
+        ++reads;
+        return inner_->getOffers(std::move(viewer));
+    }
+    QCoro::Task<std::optional<Offer>> getOfferById(QString id) override { return inner_->getOfferById(std::move(id)); }
+    QCoro::Task<void> saveOffer(Offer offer) override { return inner_->saveOffer(std::move(offer)); }
+    QCoro::Task<void> deleteOffer(QString id) override
+    {
+        if (holdDeletes) {
+            const Completer<void> gate = *holdDeletes;
+            co_await gate;
+        }
+        co_await inner_->deleteOffer(std::move(id));
+    }
+    QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) override
+    {
+        return inner_->updateVisibleToUserIds(std::move(id), std::move(userIds));
+    }
+
+    int watches = 0;
+    int deliveries = 0;
+    int errors = 0;
+    int reads = 0;
+    std::optional<Completer<void>> holdDeletes;
+
+private:
+    std::shared_ptr<OfferRepository> inner_;
+};
+
+// A task run on its own, its end recorded for the test to wait on.
+template <class T>
+struct Launched {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+template <class T>
+std::shared_ptr<Launched<T>> launch(QCoro::Task<T> task)
+{
+    auto outcome = std::make_shared<Launched<T>>();
+    [](QCoro::Task<T> running, std::shared_ptr<Launched<T>> out) -> QCoro::Task<void> {
+        try {
+            out->value.emplace(co_await std::move(running));
+        } catch (...) {
+            out->error = std::current_exception();
+        }
+        out->done = true;
+    }(std::move(task), outcome);
+    return outcome;
+}
+
+std::shared_ptr<Launched<bool>> launchVoid(QCoro::Task<void> task)
+{
+    return launch([](QCoro::Task<void> running) -> QCoro::Task<bool> {
+        co_await std::move(running);
+        co_return true;
+    }(std::move(task)));
+}
+
+QStringList idsOf(const QList<Offer> &offers)
+{
+    QStringList ids;
+    for (const Offer &offer : offers)
+        ids << offer.id;
+    return ids;
+}
+
+// Offer numbers are hexadecimal stamps; the list shows the larger number first.
+Offer makeOffer(const QString &number, const QString &customer, const QString &creator,
+                QDateTime date = QDateTime(QDate(2024, 3, 17), QTime(10, 0)))
+{
+    Offer offer;
+    offer.id = number;
+    offer.offerNumber = number;
+    offer.customerTitle = customer;
+    offer.city = QStringLiteral("İstanbul");
+    offer.material = QStringLiteral("Galvaniz");
+    offer.date = std::move(date);
+    offer.aFull = 2;
+    offer.bFull = 2;
+    offer.hFull = 2;
+    offer.volume = 9.5;
+    offer.createdByUserId = creator;
+    return offer;
+}
+
+class OffersListControllerTest : public accounts::AccountsFixture {
+protected:
+    void SetUp() override
+    {
+        AccountsFixture::SetUp();
+        ConnectivityRefreshCoordinator::resetForTesting();
+        OffersListController::resetInstanceForTesting();
+        OffersListController::setHooks({});
+        AppRepositoryRegistry::FeatureBuilders builders = AppRepositoryRegistry::featureBuilders();
+        builders.offerRepository = [this](bool) -> std::shared_ptr<OfferRepository> {
+            repository = std::make_shared<CountingOfferRepository>(std::make_shared<FirestoreOfferRepository>());
+            return repository;
+        };
+        AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
+        AppRepositoryRegistry::offerRepository();
+        ASSERT_TRUE(repository);
+    }
+
+    void TearDown() override
+    {
+        OffersListController::resetInstanceForTesting();
+        OffersListController::setHooks({});
+        ConnectivityRefreshCoordinator::resetForTesting();
+        AccountsFixture::TearDown();
+    }
+
+    static OffersListController &list() { return OffersListController::instance(); }
+
+    // A firm whose founder (root and manager) is signed in; its company id and uid.
+    std::pair<QString, QString> signInFounder(const QString &email)
+    {
+        const auto firm = registerFirm(email);
+        succeed(controller().signIn(email, QString::fromLatin1(kPassword)));
+        return firm;
+    }
+
+    void store(const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); }
+
+    std::shared_ptr<CountingOfferRepository> repository;
+};
+
+} // namespace
+
+TEST_F(OffersListControllerTest, WithoutAFirmTheListIsResetAndNothingIsWatched)
+{
+    LocalPreferences::instance().setString(QStringLiteral("offers_list_period_filter"), QStringLiteral("thisMonth"));
+    list().replaceOffer(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Left over"), QStringLiteral("u")));
+    list().setActiveOrderOfferIds({QStringLiteral("18CC251F400")});
+
+    // Nobody signed in.
+    succeed(list().startWatching());
+    EXPECT_TRUE(list().offers().isEmpty());
+    EXPECT_TRUE(list().activeOrderOfferIds().isEmpty());
+    EXPECT_FALSE(list().isLoading());
+    // The stored filter is read once, whatever the scope.
+    EXPECT_EQ(list().periodFilter(), OfferListPeriodFilter::thisMonth);
+
+    // Signed in, but the firm is no longer resolved.
+    signInFounder(QStringLiteral("owner@firm.test"));
+    succeed(CompanyContext::instance().clear());
+    LocalPreferences::instance().setString(QStringLiteral("offers_list_period_filter"), QStringLiteral("today"));
+    succeed(list().startWatching());
+    EXPECT_TRUE(list().offers().isEmpty());
+    EXPECT_TRUE(list().users().isEmpty());
+    EXPECT_EQ(list().periodFilter(), OfferListPeriodFilter::thisMonth);
+    EXPECT_EQ(repository->watches, 0);
+}
+
+TEST_F(OffersListControllerTest, StartingTwiceForOneUserMakesOneSubscriptionAndSharesItsFirstList)
+{
+    const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
+    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
+
+    const auto first = launchVoid(list().startWatching());
+    const auto second = launchVoid(list().startWatching());
+    EXPECT_EQ(repository->watches, 1);
+    EXPECT_EQ(first->done, second->done);
+    ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }));
+    EXPECT_FALSE(first->error);
+    EXPECT_FALSE(second->error);
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_FALSE(list().isLoading());
+
+    // Opening the tab again keeps the running watch.
+    succeed(list().startWatching());
+    EXPECT_EQ(repository->watches, 1);
+}
+
+TEST_F(OffersListControllerTest, ANewScopeKeepsTheOldListWithoutLoadingUntilItsOwnListArrives)
+{
+    registerFirm(QStringLiteral("owner@b.test"));
+    const auto [companyA, founderA] = signInFounder(QStringLiteral("owner@a.test"));
+    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Firm A's customer"), founderA));
+    succeed(list().startWatching());
+    ASSERT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+
+    // The fixture's sign-out hooks leave the list alone, as a switch of firm without a reset.
+    succeed(controller().signOut());
+    succeed(controller().signIn(QStringLiteral("owner@b.test"), QString::fromLatin1(kPassword)));
+    const QString founderB = controller().currentUser()->id();
+    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Firm B's customer"), founderB));
+
+    const auto switching = launchVoid(list().startWatching());
+    EXPECT_EQ(repository->watches, 2);
+    if (!switching->done) {
+        EXPECT_FALSE(list().isLoading());
+        EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    }
+    ASSERT_TRUE(waitUntil([&] { return switching->done; }));
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC2520000")});
+    EXPECT_FALSE(list().isLoading());
+}
+
+TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsMeanwhile)
+{
+    const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
+    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder));
+    succeed(list().startWatching());
+    ASSERT_EQ(list().offers().size(), 1);
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+
+    const auto first = launchVoid(list().refreshOffers());
+    const auto second = launchVoid(list().refreshOffers());
+    EXPECT_TRUE(list().isLoading());
+    // The reload has run when the users are back: they come last.
+    ASSERT_TRUE(waitUntil([&] { return !list().users().isEmpty(); }));
+    EXPECT_EQ(repository->reads, 1);
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_TRUE(list().isLoading());
+
+    // A live list arriving now is dropped: the refresh decides what is shown.
+    const int delivered = repository->deliveries;
+    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder));
+    ASSERT_TRUE(waitUntil([&] { return repository->deliveries > delivered; }));
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_FALSE(first->done);
+    EXPECT_FALSE(second->done);
+
+    clock->advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }));
+    EXPECT_FALSE(first->error);
+    EXPECT_FALSE(second->error);
+    EXPECT_FALSE(list().isLoading());
+    EXPECT_EQ(repository->reads, 1);
+
+    // Afterwards the live list is applied again.
+    store(makeOffer(QStringLiteral("18CC2530000"), QStringLiteral("Third"), founder));
+    ASSERT_TRUE(waitUntil([&] { return list().offers().size() == 3; }));
+}
+
+TEST_F(OffersListControllerTest, AStreamEndedByAConnectivityBlockIsSubscribedAgainOnTheNextStart)
+{
+    const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
+    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Deniz Su"), founder));
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    network->unplug();
+
+    succeed(list().startWatching());
+    EXPECT_EQ(repository->watches, 1);
+    EXPECT_EQ(repository->errors, 1);
+    EXPECT_FALSE(list().isLoading());
+    EXPECT_TRUE(list().offers().isEmpty());
+
+    // A pull while blocked keeps its spinner and empty lists, and fails nobody.
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    const auto refresh = launchVoid(list().refreshOffers());
+    clock->advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(waitUntil([&] { return refresh->done; }));
+    EXPECT_FALSE(refresh->error) << accounts::describe(refresh->error).toStdString();
+    EXPECT_TRUE(list().isLoading());
+    EXPECT_TRUE(list().offers().isEmpty());
+    AppClock::setInstanceForTesting(nullptr);
+
+    // Reachable again: the same scope's restart brings the live list back.
+    network->plugIn();
+    succeed(list().startWatching());
+    EXPECT_EQ(repository->watches, 2);
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_FALSE(list().isLoading());
+}
+
+TEST_F(OffersListControllerTest, DeletingIsRefusedByThePolicyALinkedOrderOrARunningDelete)
+{
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@firm.test"));
+    addStaff(company, QStringLiteral("sales@firm.test"));
+    succeed(controller().signIn(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+    const Offer first = makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder);
+    const Offer second = makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder);
+    store(first);
+    store(second);
+    succeed(list().startWatching());
+    ASSERT_EQ(list().offers().size(), 2);
+
+    OffersListController::Hooks linked;
+    linked.hasLinkedOrderForOffer = [](QString) -> QCoro::Task<bool> { co_return true; };
+    OffersListController::setHooks(linked);
+    EXPECT_FALSE(valueOf(list().deleteOffer(first)));
+    OffersListController::setHooks({});
+
+    repository->holdDeletes = Completer<void>();
+    const auto running = launch(list().deleteOffer(first));
+    EXPECT_TRUE(list().isDeleting());
+    EXPECT_FALSE(valueOf(list().deleteOffer(second)));
+    repository->holdDeletes->complete();
+    repository->holdDeletes.reset();
+    ASSERT_TRUE(waitUntil([&] { return running->done; }));
+    EXPECT_EQ(running->value, true);
+    EXPECT_FALSE(list().isDeleting());
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC2520000")});
+    EXPECT_FALSE(valueOf(AppRepositoryRegistry::offerRepository().getOfferById(first.id)).has_value());
+
+    // A member without the manager's rights may not delete.
+    succeed(controller().signOut());
+    succeed(controller().signIn(QStringLiteral("sales@firm.test"), QString::fromLatin1(kPassword)));
+    EXPECT_FALSE(valueOf(list().deleteOffer(second)));
+    EXPECT_TRUE(valueOf(AppRepositoryRegistry::offerRepository().getOfferById(second.id)).has_value());
+}
+
+TEST_F(OffersListControllerTest, TheShownListReadsTheDrivenClockAndSearchesPreparedByOnlyWhenAsked)
+{
+    // Accounts are made before the founder signs in: making one signs the device out.
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@firm.test"));
+    const QString staff = addStaff(company, QStringLiteral("ayse@firm.test"), {{QStringLiteral("name"), QStringLiteral("Ayşe Kaya")}});
+    succeed(controller().signIn(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(ManualClock::kStartMicroseconds / 1000);
+    store(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("Recent"), staff, now.addSecs(-60)));
+    store(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Old"), founder, now.addYears(-3)));
+    succeed(list().startWatching());
+    ASSERT_TRUE(waitUntil([&] { return list().users().size() == 2; }));
+    // The list's "now" is the process clock's, years before the machine's.
+    AppClock::setInstanceForTesting(std::make_shared<ManualClock>());
+
+    list().setPeriodFilter(OfferListPeriodFilter::thisYear);
+    EXPECT_EQ(idsOf(list().filteredOffers(true)), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_EQ(LocalPreferences::instance().getString(QStringLiteral("offers_list_period_filter")), QStringLiteral("thisYear"));
+
+    list().setPeriodFilter(OfferListPeriodFilter::all);
+    list().setSearchQuery(QStringLiteral("AYŞE"));
+    EXPECT_EQ(idsOf(list().filteredOffers(true)), QStringList{QStringLiteral("18CC251F400")});
+    EXPECT_TRUE(list().filteredOffers(false).isEmpty());
+    list().clearSearchQuery();
+    EXPECT_EQ(list().filteredOffers(false).size(), 2);
+}
+
+TEST(OffersListCellsTest, ReplacingAnOfferUpdatesItInPlaceOrPutsItFirstAndOnlyRealChangesNotify)
+{
+    OffersListController::resetInstanceForTesting();
+    OffersListController &list = OffersListController::instance();
+    QSignalSpy changed(&list, &OffersListController::changed);
+    Offer a = makeOffer(QStringLiteral("A"), QStringLiteral("Customer A"), QStringLiteral("u"));
+    Offer b = makeOffer(QStringLiteral("B"), QStringLiteral("Customer B"), QStringLiteral("u"));
+    list.replaceOffer(a);
+    list.replaceOffer(b);
+    EXPECT_EQ(idsOf(list.offers()), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(changed.count(), 2);
+
+    a.priceInclVat = 1200;
+    list.replaceOffer(a);
+    EXPECT_EQ(idsOf(list.offers()), (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(list.offers()[1].priceInclVat, 1200);
+    EXPECT_EQ(changed.count(), 3);
+
+    // The same values again, or a cell set to what it holds, tell nobody.
+    list.replaceOffer(a);
+    list.setSearchQuery(QString());
+    list.setActiveOrderOfferIds({});
+    QCoro::waitFor(list.syncDiscountRequestsFromNotification(std::nullopt));
+    EXPECT_EQ(changed.count(), 3);
+
+    QCoro::waitFor(list.syncDiscountRequestsFromNotification(QStringLiteral("A")));
+    EXPECT_EQ(list.notifiedOfferId(), QStringLiteral("A"));
+    QCoro::waitFor(list.syncDiscountRequestsFromNotification(QStringLiteral("A")));
+    EXPECT_EQ(changed.count(), 4);
+    OffersListController::resetInstanceForTesting();
+}
