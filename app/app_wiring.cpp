@@ -30,6 +30,7 @@
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offers_list_page.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/shell/pages/app_shell_page.h"
@@ -221,6 +222,8 @@ void installAppWiring()
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });
     AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab,
                                     [] { return new features::calculator::TankConfiguratorPage; });
+    AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
+                                    [] { return new features::offers::OffersListPage; });
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

@@ -49,8 +49,9 @@ AppVyrelListEmptyState::AppVyrelListEmptyState(const AppIconData &icon, const QS
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // After setWidget, which turns the fill on: the page shows through.
+    content->setAutoFillBackground(false);
     indicator_ = new AppRefreshIndicator(std::move(onRefresh), scroll, 0, 40);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

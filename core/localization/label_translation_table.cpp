@@ -370,6 +370,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"contact_phone_country_ua", "Ukrayna", "Ukraine", "Ukraine"},
     {"contact_phone_country_us", "Amerika Birleşik Devletleri", "United States", "Vereinigte Staaten"},
     {"contact_phone_dial_unavailable", "Arama başlatılamadı.", "The call could not be started.", "Der Anruf konnte nicht gestartet werden."},
+    {"copy", "Kopyala", "Copy", "Kopieren"},
     {"create_offer_cancel", "İptal", "Cancel", "Abbrechen"},
     {"create_offer_city", "Şehir", "City", "Stadt"},
     {"create_offer_city_required", "Şehir gerekli", "City is required", "Stadt ist erforderlich"},

@@ -44,6 +44,7 @@ constexpr Row kDuzivaRows[] = {
     {0xE50F, 0xF159, false}, // clear the search text
     {0xE06B, 0xF450, false}, // pull to refresh
     {0xE053, 0xF142, false}, // shortcut row chevron
+    {0xE152, 0xF236, false}, // list filter trigger: funnel of lines
     // The configurator.
     {0xE326, 0xF279, false}, // bill of materials: a bulleted list
     // Error dialog, connectivity overlay and update dialog.

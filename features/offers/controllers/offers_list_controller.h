@@ -64,6 +64,20 @@ public:
     void clearSearchQuery();
     void setActiveOrderOfferIds(QSet<QString> ids);
 
+    // ---- screen tests ----
+    // The cells as the watches and the badge loads would leave them, without a back end.
+    void setOffersForTesting(QList<Offer> offers, QList<auth::AppUser> users = {})
+    {
+        setUsers(std::move(users));
+        setOffers(std::move(offers));
+    }
+    void setLoadingForTesting(bool loading) { setLoading(loading); }
+    void setDeletingForTesting(bool deleting) { setDeleting(deleting); }
+    void setDiscountBadgesForTesting(QHash<QString, DiscountRequestListBadgeStatus> badges)
+    {
+        setDiscountBadges(std::move(badges));
+    }
+
     // ---- operations ----
     QCoro::Task<void> startWatching();
     QCoro::Task<void> reset();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "ui/theme/app_list_badge_colors.h"
+
+namespace features::offers {
+
+// Shared looks of the offers list, also used by the order lists and the assembly plan.
+class OfferListConstants {
+public:
+    static AppTintedBadgeColors vatExcludedBadgeColors(bool dark);
+};
+
+} // namespace features::offers

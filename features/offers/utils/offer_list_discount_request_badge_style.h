@@ -1,0 +1,15 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/models/discount_request_list_badge_status.h"
+#include "ui/theme/app_list_badge_colors.h"
+
+namespace features::offers {
+
+// The colours of a discount request's badge on list cards, by its state.
+class OfferListDiscountRequestBadgeStyle {
+public:
+    static AppTintedBadgeColors colors(bool dark, DiscountRequestListBadgeStatus status);
+};
+
+} // namespace features::offers

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "ui/theme/app_list_badge_colors.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace features::offers {
+
+// A small badge of an offers list card: the label on a tinted box. Its colours come from a
+// palette function that it asks with the theme's dark flag on every paint, so a theme change
+// needs no rebuilt card.
+class OfferVyrelTintedBadge : public QWidget {
+    Q_OBJECT
+
+public:
+    using Colors = std::function<AppTintedBadgeColors(bool dark)>;
+
+    OfferVyrelTintedBadge(const QString &label, Colors colors, QWidget *parent = nullptr);
+
+    QString label() const { return label_; }
+    AppTintedBadgeColors currentColors() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString label_;
+    Colors colors_;
+};
+
+} // namespace features::offers

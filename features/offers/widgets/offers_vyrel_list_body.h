@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace features::offers {
+
+struct OffersListRow;
+
+// The offers tab's body: the skeleton while the list loads, the shown offers as animated cards
+// that can be pulled to refresh, or the empty state (nothing at all, or nothing that matches).
+// The page hands it the cells it draws from after every change; the cards' order-and-request
+// badges and the tap action come from the offers list controller.
+class OffersVyrelListBody : public QWidget {
+    Q_OBJECT
+
+public:
+    struct State {
+        QString languageCode;
+        QList<Offer> offers;
+        QList<Offer> shownOffers;
+        bool isLoading = false;
+        bool isSignedIn = false;
+        QList<auth::AppUser> users;
+    };
+
+    enum class Shown { skeleton, list, empty, noResults };
+
+    explicit OffersVyrelListBody(QWidget *parent = nullptr);
+    ~OffersVyrelListBody() override;
+
+    void setState(State state);
+    Shown shown() const { return shown_; }
+    // The animated list (also while it is not shown).
+    QWidget *list() const;
+    QWidget *currentView() const;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void applyInsets();
+    void showEmpty(Shown kind);
+
+    QStackedLayout *stack_;
+    QWidget *skeleton_;
+    QWidget *listPage_;
+    QWidget *listView_;
+    QPointer<QWidget> empty_;
+    QString emptyLook_;
+    Shown shown_ = Shown::skeleton;
+    State state_;
+};
+
+} // namespace features::offers

@@ -1,0 +1,81 @@
+#include "ui/theme/app_list_badge_colors.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
+
+namespace {
+
+QColor at(QRgb rgb, qreal alpha)
+{
+    QColor c = QColor::fromRgb(rgb);
+    c.setAlphaF(alpha);
+    return c;
+}
+
+QColor opaque(QRgb rgb)
+{
+    return QColor::fromRgb(rgb);
+}
+
+constexpr QRgb kWhite = 0xFFFFFF;
+constexpr QRgb kAmber = 0xD97706;
+constexpr QRgb kRed = 0xDC2626;
+
+} // namespace
+
+AppTintedBadgeColors AppListBadgeColors::material(bool dark, bool stainless)
+{
+    const QRgb base = stainless ? 0x5C7A96 : 0x8B7E4B;
+    return {at(base, dark ? 0.38 : 0.14), opaque(dark ? kWhite : base)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::vatExcluded(bool dark)
+{
+    return {at(kRed, dark ? 0.26 : 0.12), opaque(dark ? kWhite : kRed)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::volume(bool dark)
+{
+    return dark ? AppTintedBadgeColors{at(0x92A6D8, 0.22), opaque(kWhite)}
+                : AppTintedBadgeColors{at(0x6B7280, 0.14), opaque(0x1A2744)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::officialProject()
+{
+    return {at(kRed, 0.15), opaque(kRed)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::activeOrder()
+{
+    return {at(kAmber, 0.15), opaque(kAmber)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::discountChip()
+{
+    return {at(kAmber, 0.15), opaque(kAmber)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::marginChip(bool dark)
+{
+    const QRgb base = dark ? 0x0858E6 : 0x2E4568;
+    return {at(base, dark ? 0.22 : 0.14), opaque(base)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::discountRequestPending(bool dark)
+{
+    return {at(kRed, dark ? 0.32 : 0.12), opaque(dark ? 0xFFB4AB : kRed)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::discountRequestAccepted(bool dark)
+{
+    constexpr QRgb base = 0x16A34A;
+    return {at(base, dark ? 0.28 : 0.14), opaque(dark ? 0x86EFAC : base)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::discountRequestRejected(bool dark)
+{
+    constexpr QRgb base = 0x9A3412;
+    return {at(base, dark ? 0.34 : 0.16), opaque(dark ? 0xFDBA74 : base)};
+}
+
+} // namespace ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/ui_namespace.h"
+
+#include <QColor>
+
+namespace ui {
+
+// The fill and the ink of a tinted badge on a list card.
+struct AppTintedBadgeColors {
+    QColor background;
+    QColor text;
+    bool operator==(const AppTintedBadgeColors &) const = default;
+};
+
+// The badges of the record lists (offers, orders, assembly plan), each for the dark flag. The
+// amber, red and green inks stay the same in both themes where they read well on either card.
+class AppListBadgeColors {
+public:
+    // The tank's material: a cool steel for stainless, a brass tone for galvanised.
+    static AppTintedBadgeColors material(bool dark, bool stainless);
+    static AppTintedBadgeColors vatExcluded(bool dark);
+    // The volume block at the start of a card.
+    static AppTintedBadgeColors volume(bool dark);
+    static AppTintedBadgeColors officialProject();
+    // A record with a live order behind it.
+    static AppTintedBadgeColors activeOrder();
+    static AppTintedBadgeColors discountChip();
+    static AppTintedBadgeColors marginChip(bool dark);
+    // A discount request waiting for, granted or refused by a manager.
+    static AppTintedBadgeColors discountRequestPending(bool dark);
+    static AppTintedBadgeColors discountRequestAccepted(bool dark);
+    static AppTintedBadgeColors discountRequestRejected(bool dark);
+};
+
+} // namespace ui
