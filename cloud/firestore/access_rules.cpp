@@ -534,12 +534,18 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
 }
 
 // A revision offer belongs to an order revision, which order staff make as well as sales staff.
+// Managers and the root may file an offer in another member's name (a firm's older offers are
+// carried over with their makers); everyone else only in its own.
 bool offerCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!ctx.isMember(c) || stringField(w.after, "createdByUserId") != ctx.uid())
+    if (!ctx.isMember(c))
         return false;
-    if (ctx.isManagerOrRoot(c) || callerFlag(ctx, c, "createQuotes"))
+    if (ctx.isManagerOrRoot(c))
+        return true;
+    if (stringField(w.after, "createdByUserId") != ctx.uid())
+        return false;
+    if (callerFlag(ctx, c, "createQuotes"))
         return true;
     return flagOf(w.after, QStringLiteral("isRevision")) && callerFlag(ctx, c, "createOrders");
 }
@@ -549,6 +555,43 @@ bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocume
     return ctx.isManagerOrRoot(c) || (ctx.isMember(c) && stringField(stored, "createdByUserId") == ctx.uid());
 }
 
+// What a stored offer's later writes may change, and who may: the price by whoever may edit it,
+// the missing contact details by who makes orders from it, the archive stamp by whoever sends
+// its PDF. Everything else describes what was offered and stays, except for managers and the
+// root. A revision offer is written again whole by the order revision flow.
+bool offerPricingKey(const QString &key)
+{
+    static const std::set<QString> keys = {
+        QStringLiteral("currency"), QStringLiteral("priceExclVat"), QStringLiteral("priceInclVat"), QStringLiteral("isShippingExcluded"),
+        QStringLiteral("isAssemblyExcluded"), QStringLiteral("paymentType"), QStringLiteral("paymentTypeAdjustmentPercent"),
+        QStringLiteral("exchangeRate"), QStringLiteral("discountPercent"), QStringLiteral("discountAmountInclVat"),
+        QStringLiteral("additionalMarginPercent"), QStringLiteral("additionalAmountInclVat"), QStringLiteral("revisionOperationalCostInclVat"),
+        QStringLiteral("lastEditedAt"), QStringLiteral("lastEditedByUserId"), QStringLiteral("lastEditReason"), QStringLiteral("offerNumber")};
+    return keys.count(key) > 0;
+}
+
+bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &w)
+{
+    std::set<QString> changed = changedFields(w.before, w.after);
+    changed.erase(QStringLiteral("createdByUserId"));
+    changed.erase(QStringLiteral("visibleToUserIds"));
+    if (changed.empty() || ctx.isManagerOrRoot(c))
+        return true;
+    const bool quotes = callerFlag(ctx, c, "createQuotes");
+    const bool orders = callerFlag(ctx, c, "createOrders");
+    if (flagOf(w.before, QStringLiteral("isRevision")) && flagOf(w.after, QStringLiteral("isRevision")))
+        return quotes || orders;
+    // A legacy offer (no module counts) has no price that can be worked out again.
+    const bool modular = fieldOf(w.before, "aFull") != nullptr;
+    return subsetOf(changed, [&](const QString &key) {
+        if (offerPricingKey(key))
+            return quotes && modular;
+        if (key == QLatin1String("contactName") || key == QLatin1String("contactPhone"))
+            return quotes || orders;
+        return key == QLatin1String("archiveEmailSentAt");
+    });
+}
+
 bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
@@ -556,7 +599,9 @@ bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
         return false;
     if (!unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
         return false;
-    return unchanged(w, {"visibleToUserIds"}) || canManageOfferAccess(ctx, c, w.before);
+    if (!unchanged(w, {"visibleToUserIds"}) && !canManageOfferAccess(ctx, c, w.before))
+        return false;
+    return offerContentChangeAllowed(ctx, c, w);
 }
 
 bool offerDelete(RuleContext &ctx, const Vars &v, const Write &)

@@ -112,7 +112,7 @@ TEST_F(OfferAccessRulesTest, AnAllRecordsViewerReadsEveryOfferOfItsFirm)
     EXPECT_EQ(idsOf(offers), (QStringList{"private", "both", "granted", "mine"}));
 }
 
-TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyInTheirOwnName)
+TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyManagersInAnotherName)
 {
     struct Row {
         const char *email;
@@ -127,13 +127,16 @@ TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyInTheirOwn
         {"orders@a.test", "self", false, false},
         {"orders@a.test", "self", true, true},
         {"owner@a.test", "self", false, true},
+        {"owner@a.test", "quoter", false, true},
         {"viewer@a.test", "self", false, false},
     };
     int n = 0;
     for (const Row &row : rows) {
         signIn(QString::fromLatin1(row.email));
         const QString me = auth()->currentUser()->uid;
-        const QString creator = QLatin1String(row.creator) == QLatin1String("self") ? me : ownerA;
+        const QString creator = QLatin1String(row.creator) == QLatin1String("self") ? me
+            : QLatin1String(row.creator) == QLatin1String("quoter")                ? quoter
+                                                                                   : ownerA;
         const QString id = QStringLiteral("new-%1").arg(++n);
         EXPECT_EQ(write(id, offer(id, 0x9000 + n, 1, creator, {}, row.revision)), row.allowed ? QString() : kDenied)
             << row.email << " as " << row.creator << (row.revision ? " (revision)" : "");
@@ -143,30 +146,61 @@ TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyInTheirOwn
 
 TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsManager)
 {
-    // A grantee may edit what it sees, but neither its access list nor its creator.
+    // A grantee without rights changes nothing of what it sees: not its content, its access list
+    // or its creator; only the archive stamp that sending its PDF leaves.
     signIn(QStringLiteral("staff@a.test"));
-    EXPECT_EQ(patch(QStringLiteral("granted"), {{"city", "Bursa"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"city", "Bursa"}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"priceInclVat", 1.0}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("granted"), {{"archiveEmailSentAt", "2026-12-14T10:00:00.000"}}), QString());
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{staff, viewer}}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{}}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"createdByUserId", staff}}), kDenied);
-    EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"archiveEmailSentAt", "2026-12-14T10:00:00.000"}}), kDenied);
     EXPECT_EQ(write(QStringLiteral("private"), offer(QStringLiteral("private"), 0x4000, 4, quoter, {staff})), kDenied);
     // A missing offer is no secret inside the firm.
-    EXPECT_EQ(patch(QStringLiteral("nothing"), {{"city", "Bursa"}}), QStringLiteral("not-found"));
+    EXPECT_EQ(patch(QStringLiteral("nothing"), {{"archiveEmailSentAt", "x"}}), QStringLiteral("not-found"));
     // Its own offer's list is its to manage; nobody but managers deletes.
     EXPECT_EQ(patch(QStringLiteral("mine"), {{"visibleToUserIds", cloud::ArrayValue{quoter}}}), QString());
     EXPECT_EQ(failureText(doc(QStringLiteral("mine")).deleteDocument()), kDenied);
     QCoro::waitFor(auth()->signOut());
 
+    // Who may quote edits the price of the offers it sees, and the contact details, but not what
+    // was offered; who makes orders only completes the contact details.
+    signIn(QStringLiteral("quoter@a.test"));
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"priceExclVat", 900.0}, {"priceInclVat", 1080.0}, {"offerNumber", "18CC251F401"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"contactName", "Ayşe"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"aFull", qint64(9)}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"customerTitle", "Someone else"}}), kDenied);
+    QCoro::waitFor(auth()->signOut());
+
     // Seeing every record is not managing them.
     signIn(QStringLiteral("viewer@a.test"));
     EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{viewer}}}), kDenied);
-    EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"priceInclVat", 1.0}}), kDenied);
     QCoro::waitFor(auth()->signOut());
 
     signIn(QStringLiteral("owner@a.test"));
     EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{staff}}, {"createdByUserId", viewer}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), QString());
     succeed(doc(QStringLiteral("private")).deleteDocument());
+}
+
+TEST_F(OfferAccessRulesTest, ARevisionOfferIsWrittenAgainWholeByWhoMakesItsOrderRevisions)
+{
+    signIn(QStringLiteral("orders@a.test"));
+    const QString me = auth()->currentUser()->uid;
+    ASSERT_EQ(write(QStringLiteral("rev-2"), offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true)), QString());
+    Offer again = offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true);
+    again.aFull = 7;
+    again.priceInclVat = 999.0;
+    EXPECT_EQ(write(QStringLiteral("rev-2"), again), QString());
+    QCoro::waitFor(auth()->signOut());
+    // A normal offer it sees is not its to reprice; its missing contact details are.
+    seed(firmA, offer(QStringLiteral("for-orders"), 0xB000, 2, quoter, {orderClerk}));
+    signIn(QStringLiteral("orders@a.test"));
+    EXPECT_EQ(patch(QStringLiteral("for-orders"), {{"priceInclVat", 1.0}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("for-orders"), {{"contactPhone", "+905325551234"}}), QString());
+    QCoro::waitFor(auth()->signOut());
 }
 
 } // namespace
