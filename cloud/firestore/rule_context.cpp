@@ -27,6 +27,9 @@ const Value *field(const std::optional<StoredDocument> &doc, const char *key)
     return it == doc->fields.end() ? nullptr : &it->second;
 }
 
+// The answer points into the document: a temporary one would be gone before it is read.
+const Value *field(std::optional<StoredDocument> &&doc, const char *key) = delete;
+
 } // namespace
 
 RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after, QString rootAdministratorEmail)
@@ -62,7 +65,8 @@ std::optional<StoredDocument> RuleContext::callerRecord()
 
 QString RuleContext::tenant()
 {
-    const Value *company = field(callerRecord(), "companyId");
+    const std::optional<StoredDocument> record = callerRecord();
+    const Value *company = field(record, "companyId");
     return company && company->isString() ? company->toString() : QString();
 }
 
@@ -130,7 +134,8 @@ bool RuleContext::isRoot(const QString &companyId)
         return false;
     if (hasRootAddress())
         return true;
-    const Value *root = field(userRecord(companyId, caller_->uid), "isRoot");
+    const std::optional<StoredDocument> user = userRecord(companyId, caller_->uid);
+    const Value *root = field(user, "isRoot");
     return root && root->isBoolean() && root->toBool();
 }
 

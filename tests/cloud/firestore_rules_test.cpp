@@ -487,7 +487,9 @@ struct GatedCreate {
     QString code = QStringLiteral("running");
 };
 
-QCoro::Task<void> stageGated(Transaction &transaction, std::shared_ptr<GatedCreate> create)
+// The test owns each GatedCreate and outlives the coroutines, which take plain pointers: a
+// shared_ptr handed to a coroutine by value here was released twice by this compiler.
+QCoro::Task<void> stageGated(Transaction &transaction, GatedCreate *create)
 {
     co_await transaction.get(create->store.doc(create->path));
     create->waiting = true;
@@ -495,12 +497,12 @@ QCoro::Task<void> stageGated(Transaction &transaction, std::shared_ptr<GatedCrea
     transaction.set(create->store.doc(create->path), create->data);
 }
 
-QCoro::Task<void> attemptGated(std::shared_ptr<GatedCreate> create)
+QCoro::Task<void> attemptGated(GatedCreate *create)
 {
     co_await create->store.runTransaction<void>([create](Transaction &transaction) { return stageGated(transaction, create); });
 }
 
-QCoro::Task<void> runGated(std::shared_ptr<GatedCreate> create)
+QCoro::Task<void> runGated(GatedCreate *create)
 {
     try {
         co_await attemptGated(create);
@@ -521,8 +523,8 @@ TEST_F(ConfiguratorTemplateRules, AFirmHoldsFiftyEvenWhenTwoClientsCreateAtOnce)
     identity->signIn(QStringLiteral("founder"));
     auto first = std::make_shared<GatedCreate>(GatedCreate{*db, templatePath(idOf(1, 10)), templateOf(1, 10, QStringLiteral("founder")), gate->future()});
     auto second = std::make_shared<GatedCreate>(GatedCreate{*managerDb, templatePath(idOf(2, 10)), templateOf(2, 10, QStringLiteral("manager")), gate->future()});
-    QCoro::Task<void> a = runGated(first);
-    QCoro::Task<void> b = runGated(second);
+    QCoro::Task<void> a = runGated(first.get());
+    QCoro::Task<void> b = runGated(second.get());
     ASSERT_TRUE(testsupport::waitUntil([&] { return first->waiting && second->waiting; }));
     gate->finish();
     ASSERT_TRUE(testsupport::waitUntil([&] { return first->done && second->done; }));
