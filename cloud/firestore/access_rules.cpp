@@ -529,8 +529,13 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
         return allowIf(false);
     if (viewsAllRecords(ctx, c))
         return allowIf(true);
+    // The hint names the two index entries one of which every offer in sight has, so the store
+    // reads no other offer on its way to a page.
     const QString uid = ctx.uid();
-    return ListOutcome{true, ListRestriction{[uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); }, {}}};
+    return ListOutcome{true,
+                       ListRestriction{[uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); },
+                                       {IndexHint::equals(QStringLiteral("createdByUserId"), uid),
+                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
 }
 
 // A revision offer belongs to an order revision, which order staff make as well as sales staff.
