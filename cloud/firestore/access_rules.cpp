@@ -20,7 +20,7 @@ using Vars = QMap<QString, QString>;
 // A refusal, or a permission with an optional narrowing of the result.
 struct ListOutcome {
     bool allowed = false;
-    DocumentPredicate restriction;
+    ListRestriction restriction;
 };
 
 struct Write {
@@ -250,7 +250,7 @@ bool keepsAManager(RuleContext &ctx, const QString &c)
     QueryDefinition managers;
     managers.collection = ResourcePath::collection(QStringLiteral("companies/%1/users").arg(c));
     managers.filters.push_back({FieldPath({QStringLiteral("isManager")}), QueryDefinition::Operator::Equal, Value(true)});
-    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(managers), nullptr)) {
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(managers), {})) {
         const auto after = ctx.getAfter(doc.path);
         if (after && flagOf(&*after, QStringLiteral("isManager")))
             return true;
@@ -529,8 +529,13 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
         return allowIf(false);
     if (viewsAllRecords(ctx, c))
         return allowIf(true);
+    // The hint names the two index entries one of which every offer in sight has, so the store
+    // reads no other offer on its way to a page.
     const QString uid = ctx.uid();
-    return ListOutcome{true, [uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); }};
+    return ListOutcome{true,
+                       ListRestriction{[uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); },
+                                       {IndexHint::equals(QStringLiteral("createdByUserId"), uid),
+                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
 }
 
 // A revision offer belongs to an order revision, which order staff make as well as sales staff.
@@ -688,9 +693,9 @@ const std::vector<Rule> &ruleTable()
                 if (!own.isEmpty()) {
                     if (!ctx.isMember(own))
                         return allowIf(false);
-                    return ListOutcome{true, [own](const StoredDocument &doc) { return doc.path.lastSegment() == own; }};
+                    return ListOutcome{true, ListRestriction{[own](const StoredDocument &doc) { return doc.path.lastSegment() == own; }, {}}};
                 }
-                return ListOutcome{true, nullptr}; // decided on the result, see checkList
+                return ListOutcome{true, {}}; // decided on the result, see checkList
             },
             /*create: an account without a tenant founds one firm, not a second beside it*/
             [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.hasNoTenant() && !ctx.foundedAnotherCompany(v[QStringLiteral("c")]); },
@@ -786,7 +791,7 @@ void checkCollectionCaps(DocumentEngine::CommitView &view)
         QueryDefinition all;
         all.collection = collection;
         std::set<ResourcePath> present;
-        for (const StoredDocument &doc : view.before().query(QueryMatcher(all), nullptr))
+        for (const StoredDocument &doc : view.before().query(QueryMatcher(all), {}))
             present.insert(doc.path);
         for (const DocumentEngine::PendingWrite &pending : view.writes()) {
             if (pending.path.parent() != collection)
@@ -833,7 +838,7 @@ bool AccessRules::mayLearnAbout(const std::optional<CallerIdentity> &caller, Doc
     return allowsGet(caller, reader, path, nullptr, settings);
 }
 
-DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,
+ListRestriction AccessRules::checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,
                                          const Settings &settings)
 {
     RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
@@ -848,12 +853,12 @@ DocumentPredicate AccessRules::checkList(const std::optional<CallerIdentity> &ca
     ListOutcome outcome = rule->list(ctx, vars, query);
     if (!outcome.allowed)
         deny();
-    if (query.collection.segments().size() == 1 && query.collection.lastSegment() == QLatin1String("companies") && !outcome.restriction) {
+    if (query.collection.segments().size() == 1 && query.collection.lastSegment() == QLatin1String("companies") && !outcome.restriction.predicate) {
         // An account without a tenant may only learn that no company exists yet.
         QueryDefinition any;
         any.collection = query.collection;
         any.limit = 1;
-        if (!reader.query(QueryMatcher(any), nullptr).empty())
+        if (!reader.query(QueryMatcher(any), {}).empty())
             deny();
     }
     return outcome.restriction;

@@ -32,9 +32,9 @@ public:
     static void checkGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
                          const std::optional<StoredDocument> &doc, const Settings &settings = {});
     // A query must be allowed as a whole. Some collections answer with a narrowed result instead:
-    // the returned predicate (when set) is one more condition on every document.
-    static DocumentPredicate checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,
-                                       const Settings &settings = {});
+    // the returned restriction's predicate (when set) is one more condition on every document.
+    static ListRestriction checkList(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query,
+                                     const Settings &settings = {});
     // Every write of a commit, each against the store before and after the whole commit.
     static void checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view, const Settings &settings = {});
     // Whether the caller may learn anything about `path` at all (its get rule, the document

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/firestore/list_restriction.h"
 #include "cloud/firestore/mutation.h"
 #include "cloud/firestore/query_matcher.h"
 #include "cloud/firestore/query_definition.h"
@@ -23,9 +24,10 @@ public:
     public:
         virtual ~Reader() = default;
         virtual std::optional<StoredDocument> get(const ResourcePath &path) = 0;
-        // The exact result of the query in the query's order. `restriction`, when set, is one more
-        // condition a document must meet before order and limit apply.
-        virtual std::vector<StoredDocument> query(const QueryMatcher &matcher, const DocumentPredicate &restriction) = 0;
+        // The exact result of the query in the query's order. `restriction.predicate`, when set, is
+        // one more condition a document must meet before order and limit apply; its index hint may
+        // narrow the candidates but never changes the result.
+        virtual std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) = 0;
     };
 
     // One write of a commit as the commit guard sees it: the document before and after.

@@ -67,9 +67,9 @@ void FirestoreClient::checkGet(DocumentEngine::Reader &reader, const ResourcePat
         AccessRules::checkGet(caller(), reader, path, doc, rules_);
 }
 
-DocumentPredicate FirestoreClient::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query)
+ListRestriction FirestoreClient::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query)
 {
-    return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : DocumentPredicate();
+    return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : ListRestriction();
 }
 
 std::optional<StoredDocument> FirestoreClient::getDocument(const ResourcePath &path)
@@ -87,7 +87,7 @@ std::vector<StoredDocument> FirestoreClient::runQuery(const QueryDefinition &que
     const QueryMatcher matcher(query);
     std::vector<StoredDocument> result;
     engine_->read([&](DocumentEngine::Reader &reader) {
-        const DocumentPredicate restriction = checkList(reader, query);
+        const ListRestriction restriction = checkList(reader, query);
         result = reader.query(matcher, restriction);
     });
     return result;

@@ -26,7 +26,7 @@ public:
 
     // Rule checks inside an open read; no-ops on the maintenance handle.
     void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc);
-    DocumentPredicate checkList(DocumentEngine::Reader &reader, const QueryDefinition &query);
+    ListRestriction checkList(DocumentEngine::Reader &reader, const QueryDefinition &query);
 
     std::optional<StoredDocument> getDocument(const ResourcePath &path);
     std::vector<StoredDocument> runQuery(const QueryDefinition &query);

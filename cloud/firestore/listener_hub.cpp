@@ -191,7 +191,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
 
     std::vector<StoredDocument> result;
     client_.engine().read([&](DocumentEngine::Reader &reader) {
-        const DocumentPredicate restriction = client_.checkList(reader, entry.query);
+        const ListRestriction restriction = client_.checkList(reader, entry.query);
         if (!touchesCollection && !touchesAccess && !first) {
             result = entry.lastResult;
             return;
@@ -216,7 +216,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
         }
         for (const ResourcePath &path : moved) {
             std::optional<StoredDocument> doc = reader.get(path);
-            const bool matches = doc && matcher.matches(*doc) && (!restriction || restriction(*doc));
+            const bool matches = doc && matcher.matches(*doc) && restriction.admits(*doc);
             const bool withinPage = matches && (!fullPage || matcher.compare(*doc, old.back()) <= 0);
             if (wasIn.count(path) && !withinPage && fullPage) {
                 rerun();

@@ -146,9 +146,9 @@ bool RuleContext::foundedAnotherCompany(const QString &except)
     QueryDefinition all;
     all.collection = ResourcePath::collection(QStringLiteral("companies"));
     const QString uid = caller_->uid;
-    const auto founded = before_.query(QueryMatcher(all), [&](const StoredDocument &doc) {
+    const auto founded = before_.query(QueryMatcher(all), ListRestriction{[&](const StoredDocument &doc) {
         return doc.createdBy == uid && doc.path.lastSegment() != except;
-    });
+    }, {}});
     return !founded.empty();
 }
 

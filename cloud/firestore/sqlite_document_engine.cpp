@@ -124,7 +124,7 @@ public:
     {
     }
     std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
-    std::vector<StoredDocument> query(const QueryMatcher &matcher, const DocumentPredicate &restriction) override
+    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
     {
         return engine_.runQuery(matcher, restriction);
     }
@@ -385,7 +385,7 @@ bool isSelective(QueryDefinition::Operator op)
 
 } // namespace
 
-std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const DocumentPredicate &restriction)
+std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
 {
     const QueryDefinition &definition = matcher.definition();
     const QString collectionPath = definition.collection.toString();
@@ -495,6 +495,28 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         binds.insert(binds.end(), extra.begin(), extra.end());
     }
 
+    // The restriction's hint skips documents its predicate would refuse, before they are read and
+    // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
+    // field_index_doc, and none waits for the document row (an OR inside one EXISTS would scan
+    // every index row of the document).
+    if (restriction.hinted()) {
+        const QString docExpr = driver >= 0 ? QStringLiteral("e.doc") : (!byId && limited) ? QStringLiteral("o.doc") : QStringLiteral("d.id");
+        QStringList any;
+        std::vector<Bind> extra;
+        bool usable = true;
+        for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
+            const QString a = QStringLiteral("h%1").arg(i);
+            QString cond;
+            usable = indexCondition(restriction.anyOf[i].asFilter(), a, cond, extra);
+            any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond));
+        }
+        // A condition no index row answers could hold for any document: the hint narrows nothing.
+        if (usable) {
+            sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+            binds.insert(binds.end(), extra.begin(), extra.end());
+        }
+    }
+
     if (limited)
         sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 
@@ -524,7 +546,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
         doc.version = st.integer(6);
         doc.createdBy = st.text(7);
-        if (!matcher.matches(doc) || (restriction && !restriction(doc)))
+        if (!matcher.matches(doc) || !restriction.admits(doc))
             continue;
         if (limited)
             lastAcceptedKey = st.blob(1);

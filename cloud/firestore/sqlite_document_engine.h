@@ -49,7 +49,7 @@ private:
     qint64 dataVersion();
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
-    std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const DocumentPredicate &restriction);
+    std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
     qint64 collectionId(const QString &collectionPath, bool create);
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
 
