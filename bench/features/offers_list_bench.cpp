@@ -3,6 +3,7 @@
 // offers, for a member who sees every offer and for one who sees only its own and granted ones.
 // Beside each, the same page read straight from the store's SQLite file, so the counter
 // "vs_raw_sqlite" says what the API, the rules and the decoding cost on top of the database.
+// The decoding of one page is also measured on its own, from documents and from cache maps.
 #include "cloud/caller_identity.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/document_snapshot.h"
@@ -14,12 +15,15 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -288,6 +292,31 @@ void BM_RawSqlitePage_RegularViewer(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RawSqlitePage_RegularViewer)->Unit(benchmark::kMicrosecond);
+
+// Decoding alone: one page of stored documents, and of local cache maps, turned into offers.
+void BM_DecodeOffersPage_Documents(benchmark::State &state)
+{
+    std::vector<std::pair<QString, MapValue>> documents;
+    for (int i = 0; i < kPage; ++i)
+        documents.emplace_back(offer(i).id, offer(i).toFirestore());
+    for (auto _ : state) {
+        for (const auto &[id, fields] : documents)
+            benchmark::DoNotOptimize(Offer::fromFirestore(id, fields));
+    }
+}
+BENCHMARK(BM_DecodeOffersPage_Documents)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeOffersPage_Json(benchmark::State &state)
+{
+    std::vector<QJsonObject> maps;
+    for (int i = 0; i < kPage; ++i)
+        maps.push_back(offer(i).toJson());
+    for (auto _ : state) {
+        for (const QJsonObject &json : maps)
+            benchmark::DoNotOptimize(Offer::fromJson(json));
+    }
+}
+BENCHMARK(BM_DecodeOffersPage_Json)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

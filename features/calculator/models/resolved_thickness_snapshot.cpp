@@ -52,4 +52,39 @@ std::optional<ResolvedThicknessSnapshot> ResolvedThicknessSnapshot::tryParse(con
     return snapshot;
 }
 
+std::optional<ResolvedThicknessSnapshot> ResolvedThicknessSnapshot::tryParse(const cloud::Value &value)
+{
+    if (!value.isMap())
+        return std::nullopt;
+    const cloud::MapValue &map = value.toMap();
+    const auto field = [&map](const QString &key) -> const cloud::Value * {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    };
+    const cloud::Value *roof = field(QStringLiteral("roofMm"));
+    const cloud::Value *base = field(QStringLiteral("baseMm"));
+    const cloud::Value *tension = field(QStringLiteral("tensionMm"));
+    const cloud::Value *post = field(QStringLiteral("postMm"));
+    if (!roof || !base || !tension || !post || !roof->isNumber() || !base->isNumber() || !tension->isNumber()
+        || !post->isNumber())
+        return std::nullopt;
+    const cloud::Value *layers = field(QStringLiteral("layerMm"));
+    if (!layers || !layers->isArray())
+        return std::nullopt;
+
+    ResolvedThicknessSnapshot snapshot;
+    const cloud::ArrayValue &items = layers->toArray();
+    snapshot.layerMm.reserve(qsizetype(items.size()));
+    for (const cloud::Value &layer : items) {
+        if (!layer.isNumber())
+            return std::nullopt;
+        snapshot.layerMm.append(layer.toDouble());
+    }
+    snapshot.roofMm = roof->toDouble();
+    snapshot.baseMm = base->toDouble();
+    snapshot.tensionMm = tension->toDouble();
+    snapshot.postMm = post->toDouble();
+    return snapshot;
+}
+
 } // namespace features::calculator

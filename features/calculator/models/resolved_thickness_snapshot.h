@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/firestore/value.h"
 #include "features/features_namespace.h"
 
 #include <QJsonObject>
@@ -30,6 +31,8 @@ struct ResolvedThicknessSnapshot {
     // A snapshot when `value` is an object whose four single thicknesses are numbers and whose
     // "layerMm" is a list of numbers (possibly empty); nothing otherwise.
     static std::optional<ResolvedThicknessSnapshot> tryParse(const QJsonValue &value);
+    // The same from a document's field, read in place: integers and reals are both numbers.
+    static std::optional<ResolvedThicknessSnapshot> tryParse(const cloud::Value &value);
 
     friend bool operator==(const ResolvedThicknessSnapshot &,
                            const ResolvedThicknessSnapshot &) = default;

@@ -8,8 +8,10 @@
 #include "core/utils/locale_number_helper.h"
 #include "features/offers/models/offer_date_text.h"
 
+#include <QCborValue>
 #include <QJsonArray>
-#include <QVariant>
+
+#include <utility>
 
 namespace features::offers {
 
@@ -65,9 +67,11 @@ const QString kLastEditedByUserId = QStringLiteral("lastEditedByUserId");
 const QString kLastEditReason = QStringLiteral("lastEditReason");
 const QString kArchiveEmailSentAt = QStringLiteral("archiveEmailSentAt");
 
+// A whole number as the local map keeps it: JSON holds a whole real within the exactly
+// representable range as an integer, and only those count.
 bool isWholeNumber(const QJsonValue &value)
 {
-    return value.isDouble() && value.toVariant().typeId() == QMetaType::LongLong;
+    return value.isDouble() && QCborValue::fromJsonValue(value).isInteger();
 }
 
 [[noreturn]] void failType(const QString &key, const char *expected)
@@ -75,117 +79,289 @@ bool isWholeNumber(const QJsonValue &value)
     throw core::FormatException(QStringLiteral("Offer field \"%1\" must be %2").arg(key, QLatin1String(expected)));
 }
 
-// Reads the stored map strictly: a key that is there must hold its type, so a damaged record
-// fails as a whole instead of turning into an offer with made-up values. A null reads as missing.
-class OfferMapReader {
+// One value of the local map. Typed reads give nothing for a value of another type.
+class JsonField {
 public:
-    explicit OfferMapReader(const QJsonObject &json)
-        : json_(json)
+    explicit JsonField(QJsonValue value)
+        : value_(std::move(value))
     {
     }
 
-    bool has(const QString &key) const
+    bool isAbsent() const { return value_.isUndefined() || value_.isNull(); }
+    std::optional<QString> text() const { return value_.isString() ? std::optional(value_.toString()) : std::nullopt; }
+    std::optional<bool> flag() const { return value_.isBool() ? std::optional(value_.toBool()) : std::nullopt; }
+    std::optional<double> number() const { return value_.isDouble() ? std::optional(value_.toDouble()) : std::nullopt; }
+    std::optional<qint64> whole() const
     {
-        const QJsonValue value = json_.value(key);
-        return !value.isUndefined() && !value.isNull();
+        return isWholeNumber(value_) ? std::optional(value_.toInteger()) : std::nullopt;
+    }
+    // The map holds dates only as text.
+    std::optional<QDateTime> instant() const { return std::nullopt; }
+    QStringList texts() const
+    {
+        QStringList items;
+        if (!value_.isArray())
+            return items;
+        const QJsonArray array = value_.toArray();
+        for (const QJsonValue &item : array) {
+            if (item.isString())
+                items.append(item.toString());
+        }
+        return items;
+    }
+    std::optional<calculator::ResolvedThicknessSnapshot> thicknessSnapshot() const
+    {
+        return calculator::ResolvedThicknessSnapshot::tryParse(value_);
     }
 
-    std::optional<QString> optionalText(const QString &key) const
+private:
+    QJsonValue value_;
+};
+
+struct JsonSource {
+    const QJsonObject &json;
+
+    JsonField field(const QString &key) const { return JsonField(json.value(key)); }
+    bool contains(const QString &key) const { return json.contains(key); }
+};
+
+// One field of a document, read in place. A timestamp is a date only where the record keeps its
+// date; anywhere else no typed read accepts it.
+class DocumentField {
+public:
+    explicit DocumentField(const cloud::Value *value)
+        : value_(value)
     {
-        if (!has(key))
+    }
+
+    bool isAbsent() const { return !value_ || value_->isNull(); }
+    std::optional<QString> text() const
+    {
+        return value_ && value_->isString() ? std::optional(value_->toString()) : std::nullopt;
+    }
+    std::optional<bool> flag() const
+    {
+        return value_ && value_->isBoolean() ? std::optional(value_->toBool()) : std::nullopt;
+    }
+    std::optional<double> number() const
+    {
+        return value_ && value_->isNumber() ? std::optional(value_->toDouble()) : std::nullopt;
+    }
+    // A real counts where the local map would keep it as a whole number, so that both forms of a
+    // record accept the same counts.
+    std::optional<qint64> whole() const
+    {
+        if (!value_)
             return std::nullopt;
-        const QJsonValue value = json_.value(key);
-        if (!value.isString())
-            failType(key, "text");
-        return value.toString();
+        if (value_->isInteger())
+            return value_->toInteger();
+        if (!value_->isDouble())
+            return std::nullopt;
+        const QJsonValue asJson(value_->toDouble());
+        return isWholeNumber(asJson) ? std::optional(asJson.toInteger()) : std::nullopt;
     }
-    QString requiredText(const QString &key) const
+    // The local date-time of a timestamp's instant, to the millisecond.
+    std::optional<QDateTime> instant() const
     {
-        if (!has(key))
-            failType(key, "text");
-        return *optionalText(key);
+        if (!value_ || !value_->isTimestamp())
+            return std::nullopt;
+        const qint64 micros = value_->toTimestamp().microsecondsSinceEpoch();
+        const qint64 millis = micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
+        return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
     }
+    QStringList texts() const
+    {
+        QStringList items;
+        if (!value_ || !value_->isArray())
+            return items;
+        const cloud::ArrayValue &array = value_->toArray();
+        for (const cloud::Value &item : array) {
+            if (item.isString())
+                items.append(item.toString());
+        }
+        return items;
+    }
+    std::optional<calculator::ResolvedThicknessSnapshot> thicknessSnapshot() const
+    {
+        if (!value_)
+            return std::nullopt;
+        return calculator::ResolvedThicknessSnapshot::tryParse(*value_);
+    }
+
+private:
+    const cloud::Value *value_;
+};
+
+struct DocumentSource {
+    const cloud::MapValue &data;
+
+    DocumentField field(const QString &key) const
+    {
+        const auto it = data.find(key);
+        return DocumentField(it == data.end() ? nullptr : &it->second);
+    }
+    bool contains(const QString &key) const { return data.find(key) != data.end(); }
+};
+
+// Reads a stored record strictly: a key that is there must hold its type, so a damaged record
+// fails as a whole instead of turning into an offer with made-up values. A null reads as missing.
+// Each key is looked up once.
+template<class Source>
+class OfferFieldReader {
+public:
+    explicit OfferFieldReader(const Source &source)
+        : source_(source)
+    {
+    }
+
+    std::optional<QString> optionalText(const QString &key) const { return typed(key, &Field::text, "text"); }
+    QString requiredText(const QString &key) const { return required(key, &Field::text, "text"); }
     QString text(const QString &key, const QString &fallback) const { return optionalText(key).value_or(fallback); }
 
-    std::optional<bool> optionalFlag(const QString &key) const
-    {
-        if (!has(key))
-            return std::nullopt;
-        const QJsonValue value = json_.value(key);
-        if (!value.isBool())
-            failType(key, "true or false");
-        return value.toBool();
-    }
-    bool requiredFlag(const QString &key) const
-    {
-        if (!has(key))
-            failType(key, "true or false");
-        return *optionalFlag(key);
-    }
+    std::optional<bool> optionalFlag(const QString &key) const { return typed(key, &Field::flag, "true or false"); }
+    bool requiredFlag(const QString &key) const { return required(key, &Field::flag, "true or false"); }
     bool flag(const QString &key, bool fallback) const { return optionalFlag(key).value_or(fallback); }
 
-    std::optional<double> optionalNumber(const QString &key) const
-    {
-        if (!has(key))
-            return std::nullopt;
-        const QJsonValue value = json_.value(key);
-        if (!value.isDouble())
-            failType(key, "a number");
-        return value.toDouble();
-    }
-    double requiredNumber(const QString &key) const
-    {
-        if (!has(key))
-            failType(key, "a number");
-        return *optionalNumber(key);
-    }
+    std::optional<double> optionalNumber(const QString &key) const { return typed(key, &Field::number, "a number"); }
+    double requiredNumber(const QString &key) const { return required(key, &Field::number, "a number"); }
     double number(const QString &key, double fallback) const { return optionalNumber(key).value_or(fallback); }
 
-    std::optional<qint64> optionalWhole(const QString &key) const
-    {
-        if (!has(key))
-            return std::nullopt;
-        const QJsonValue value = json_.value(key);
-        if (!isWholeNumber(value))
-            failType(key, "a whole number");
-        return value.toInteger();
-    }
-    qint64 requiredWhole(const QString &key) const
-    {
-        if (!has(key))
-            failType(key, "a whole number");
-        return *optionalWhole(key);
-    }
+    std::optional<qint64> optionalWhole(const QString &key) const { return typed(key, &Field::whole, "a whole number"); }
+    qint64 requiredWhole(const QString &key) const { return required(key, &Field::whole, "a whole number"); }
     qint64 whole(const QString &key, qint64 fallback) const { return optionalWhole(key).value_or(fallback); }
 
-    QStringList textList(const QString &key) const
-    {
-        QStringList ids;
-        const QJsonValue value = json_.value(key);
-        if (!value.isArray())
-            return ids;
-        const QJsonArray items = value.toArray();
-        for (const QJsonValue &item : items) {
-            if (item.isString())
-                ids.append(item.toString());
-        }
-        return ids;
-    }
+    QStringList textList(const QString &key) const { return source_.field(key).texts(); }
 
     // Optional dates never fail the record: anything but a parsable ISO 8601 text is absent.
     std::optional<QDateTime> optionalDate(const QString &key) const
     {
-        const QJsonValue value = json_.value(key);
-        if (!value.isString() || value.toString().isEmpty())
+        const std::optional<QString> value = source_.field(key).text();
+        if (!value || value->isEmpty())
             return std::nullopt;
-        return OfferDateText::tryParse(value.toString());
+        return OfferDateText::tryParse(*value);
     }
 
-    QDateTime requiredDate(const QString &key) const { return OfferDateText::parse(requiredText(key)); }
+    QDateTime requiredDate(const QString &key) const
+    {
+        const Field field = source_.field(key);
+        if (std::optional<QDateTime> at = field.instant())
+            return *at;
+        return OfferDateText::parse(requiredValue(key, field, &Field::text, "text"));
+    }
+
+    std::optional<calculator::ResolvedThicknessSnapshot> thicknessSnapshot(const QString &key) const
+    {
+        return source_.field(key).thicknessSnapshot();
+    }
 
 private:
-    const QJsonObject &json_;
+    using Field = decltype(std::declval<const Source &>().field(QString()));
+
+    template<class T>
+    static std::optional<T> typedValue(const QString &key, const Field &field, std::optional<T> (Field::*read)() const,
+                                       const char *expected)
+    {
+        if (field.isAbsent())
+            return std::nullopt;
+        std::optional<T> value = (field.*read)();
+        if (!value)
+            failType(key, expected);
+        return value;
+    }
+    template<class T>
+    static T requiredValue(const QString &key, const Field &field, std::optional<T> (Field::*read)() const,
+                           const char *expected)
+    {
+        std::optional<T> value = typedValue(key, field, read, expected);
+        if (!value)
+            failType(key, expected);
+        return *std::move(value);
+    }
+    template<class T>
+    std::optional<T> typed(const QString &key, std::optional<T> (Field::*read)() const, const char *expected) const
+    {
+        return typedValue(key, source_.field(key), read, expected);
+    }
+    template<class T>
+    T required(const QString &key, std::optional<T> (Field::*read)() const, const char *expected) const
+    {
+        return requiredValue(key, source_.field(key), read, expected);
+    }
+
+    const Source &source_;
 };
+
+// Both stored forms through one reader; a document's id stands in for any stored "id".
+template<class Source>
+Offer readOffer(const Source &source, const QString *documentId)
+{
+    const OfferFieldReader read(source);
+    Offer offer;
+
+    // Any "aFull" at all marks a modular record, whatever it holds; its type is checked below.
+    const bool modular = source.contains(kAFull);
+
+    offer.id = documentId ? *documentId : read.requiredText(kId);
+    offer.offerNumber = read.text(kOfferNumber, offer.id);
+
+    offer.isRevision = read.flag(kIsRevision, false);
+    offer.revisionNumber = read.whole(kRevisionNumber, 1);
+    offer.rootOfferId = read.optionalText(kRootOfferId);
+    offer.parentOfferId = read.optionalText(kParentOfferId);
+    offer.linkedOrderId = read.optionalText(kLinkedOrderId);
+
+    offer.customerTitle = read.requiredText(kCustomerTitle);
+    offer.city = read.requiredText(kCity);
+    offer.contactName = read.requiredText(kContactName);
+    offer.contactPhone = read.requiredText(kContactPhone);
+    offer.currency = read.requiredText(kCurrency);
+    offer.material = read.requiredText(kMaterial);
+    offer.isVatFree = read.requiredFlag(kIsVatFree);
+    offer.priceExclVat = read.requiredNumber(kPriceExclVat);
+    offer.priceInclVat = read.requiredNumber(kPriceInclVat);
+    offer.volume = read.requiredNumber(kVolume);
+    offer.date = read.requiredDate(kDate);
+
+    if (modular) {
+        offer.aFull = read.requiredWhole(kAFull);
+        offer.bFull = read.requiredWhole(kBFull);
+        offer.hFull = read.requiredWhole(kHFull);
+        offer.aHalf = read.whole(kAHalf, 0);
+        offer.bHalf = read.whole(kBHalf, 0);
+        offer.hHalf = read.whole(kHHalf, 0);
+        offer.isStainless = read.flag(kIsStainless, false);
+        offer.isOfficial = read.flag(kIsOfficial, false);
+        offer.hasModuleConfiguration = true;
+    } else {
+        // Legacy records predate the module keys; a stray "isStainless" there is not trusted.
+        offer.hasModuleConfiguration = false;
+        offer.length = read.optionalNumber(kLength);
+        offer.width = read.optionalNumber(kWidth);
+        offer.height = read.optionalNumber(kHeight);
+    }
+
+    offer.thicknessSnapshot = read.thicknessSnapshot(kThicknessSnapshot);
+    offer.createdByUserId = read.optionalText(kCreatedByUserId);
+    offer.quantity = read.whole(kQuantity, 1);
+    offer.isShippingExcluded = read.flag(kIsShippingExcluded, false);
+    offer.isAssemblyExcluded = read.flag(kIsAssemblyExcluded, false);
+    offer.specialNotes = read.text(kSpecialNotes, QString());
+    offer.paymentType = read.text(kPaymentType, QString::fromUtf8(Offer::kDefaultPaymentType));
+    offer.paymentTypeAdjustmentPercent = read.number(kPaymentTypeAdjustmentPercent, 0);
+    offer.discountPercent = read.number(kDiscountPercent, 0);
+    offer.discountAmountInclVat = read.number(kDiscountAmountInclVat, 0);
+    offer.additionalMarginPercent = read.number(kAdditionalMarginPercent, 0);
+    offer.additionalAmountInclVat = read.number(kAdditionalAmountInclVat, 0);
+    offer.revisionOperationalCostInclVat = read.number(kRevisionOperationalCostInclVat, 0);
+    offer.exchangeRate = read.optionalNumber(kExchangeRate);
+    offer.revisionOperationalCostBearer = read.optionalText(kRevisionOperationalCostBearer);
+    offer.lastEditedByUserId = read.optionalText(kLastEditedByUserId);
+    offer.lastEditReason = read.optionalText(kLastEditReason);
+    offer.visibleToUserIds = read.textList(kVisibleToUserIds);
+    offer.lastEditedAt = read.optionalDate(kLastEditedAt);
+    offer.archiveEmailSentAt = read.optionalDate(kArchiveEmailSentAt);
+    return offer;
+}
 
 // The text a value shows in the "unsupported date" message.
 QString describe(const cloud::Value &value)
@@ -388,96 +564,16 @@ cloud::MapValue Offer::toFirestore() const
 
 Offer Offer::fromJson(const QJsonObject &json)
 {
-    const OfferMapReader read(json);
-    Offer offer;
-
-    // Any "aFull" at all marks a modular record, whatever it holds; its type is checked below.
-    const bool modular = json.contains(kAFull);
-
-    offer.id = read.requiredText(kId);
-    offer.offerNumber = read.text(kOfferNumber, offer.id);
-
-    offer.isRevision = read.flag(kIsRevision, false);
-    offer.revisionNumber = read.whole(kRevisionNumber, 1);
-    offer.rootOfferId = read.optionalText(kRootOfferId);
-    offer.parentOfferId = read.optionalText(kParentOfferId);
-    offer.linkedOrderId = read.optionalText(kLinkedOrderId);
-
-    offer.customerTitle = read.requiredText(kCustomerTitle);
-    offer.city = read.requiredText(kCity);
-    offer.contactName = read.requiredText(kContactName);
-    offer.contactPhone = read.requiredText(kContactPhone);
-    offer.currency = read.requiredText(kCurrency);
-    offer.material = read.requiredText(kMaterial);
-    offer.isVatFree = read.requiredFlag(kIsVatFree);
-    offer.priceExclVat = read.requiredNumber(kPriceExclVat);
-    offer.priceInclVat = read.requiredNumber(kPriceInclVat);
-    offer.volume = read.requiredNumber(kVolume);
-    offer.date = read.requiredDate(kDate);
-
-    if (modular) {
-        offer.aFull = read.requiredWhole(kAFull);
-        offer.bFull = read.requiredWhole(kBFull);
-        offer.hFull = read.requiredWhole(kHFull);
-        offer.aHalf = read.whole(kAHalf, 0);
-        offer.bHalf = read.whole(kBHalf, 0);
-        offer.hHalf = read.whole(kHHalf, 0);
-        offer.isStainless = read.flag(kIsStainless, false);
-        offer.isOfficial = read.flag(kIsOfficial, false);
-        offer.hasModuleConfiguration = true;
-    } else {
-        // Legacy records predate the module keys; a stray "isStainless" there is not trusted.
-        offer.hasModuleConfiguration = false;
-        offer.length = read.optionalNumber(kLength);
-        offer.width = read.optionalNumber(kWidth);
-        offer.height = read.optionalNumber(kHeight);
-    }
-
-    offer.thicknessSnapshot = calculator::ResolvedThicknessSnapshot::tryParse(json.value(kThicknessSnapshot));
-    offer.createdByUserId = read.optionalText(kCreatedByUserId);
-    offer.quantity = read.whole(kQuantity, 1);
-    offer.isShippingExcluded = read.flag(kIsShippingExcluded, false);
-    offer.isAssemblyExcluded = read.flag(kIsAssemblyExcluded, false);
-    offer.specialNotes = read.text(kSpecialNotes, QString());
-    offer.paymentType = read.text(kPaymentType, QString::fromUtf8(kDefaultPaymentType));
-    offer.paymentTypeAdjustmentPercent = read.number(kPaymentTypeAdjustmentPercent, 0);
-    offer.discountPercent = read.number(kDiscountPercent, 0);
-    offer.discountAmountInclVat = read.number(kDiscountAmountInclVat, 0);
-    offer.additionalMarginPercent = read.number(kAdditionalMarginPercent, 0);
-    offer.additionalAmountInclVat = read.number(kAdditionalAmountInclVat, 0);
-    offer.revisionOperationalCostInclVat = read.number(kRevisionOperationalCostInclVat, 0);
-    offer.exchangeRate = read.optionalNumber(kExchangeRate);
-    offer.revisionOperationalCostBearer = read.optionalText(kRevisionOperationalCostBearer);
-    offer.lastEditedByUserId = read.optionalText(kLastEditedByUserId);
-    offer.lastEditReason = read.optionalText(kLastEditReason);
-    offer.visibleToUserIds = read.textList(kVisibleToUserIds);
-    offer.lastEditedAt = read.optionalDate(kLastEditedAt);
-    offer.archiveEmailSentAt = read.optionalDate(kArchiveEmailSentAt);
-    return offer;
+    return readOffer(JsonSource{json}, nullptr);
 }
 
 Offer Offer::fromFirestore(const QString &documentId, const cloud::MapValue &data)
 {
-    QJsonObject json;
-    for (const auto &[key, value] : data) {
-        if (key == kDate)
-            continue;
-        // A timestamp anywhere but "date" is not a form this record writes; it reaches the reader
-        // as a value no field accepts, so a required or typed field fails and an optional date
-        // reads as absent, as a timestamp should there.
-        json.insert(key, value.isTimestamp() ? QJsonValue(QJsonObject()) : core::FirestoreJson::toJson(value));
-    }
-    json.insert(kId, documentId);
-
     const auto date = data.find(kDate);
-    if (date != data.end() && date->second.isTimestamp())
-        json.insert(kDate, OfferDateText::formatLocal(date->second.toTimestamp()));
-    else if (date != data.end() && date->second.isString())
-        json.insert(kDate, date->second.toString());
-    else
+    if (date == data.end() || !(date->second.isTimestamp() || date->second.isString()))
         throw core::FormatException(QStringLiteral("Unsupported offer date value: ")
                                     + describe(date != data.end() ? date->second : cloud::Value()));
-    return fromJson(json);
+    return readOffer(DocumentSource{data}, &documentId);
 }
 
 Offer Offer::fromDocument(const cloud::DocumentSnapshot &doc)

@@ -1,3 +1,4 @@
+#include "core/utils/firestore_json.h"
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 
 #include <QJsonArray>
@@ -23,11 +24,16 @@ TEST(ResolvedThicknessSnapshotTest, ReadsOnlyCompleteNumericSnapshots)
     ASSERT_TRUE(full);
     EXPECT_EQ(*full, (ResolvedThicknessSnapshot{0.8, 2, {2, 1.5, 1.2}, 1.5, 2}));
     EXPECT_EQ(ResolvedThicknessSnapshot::tryParse(full->toJson()), full);
+    // A document holds the same map with typed numbers.
+    EXPECT_EQ(ResolvedThicknessSnapshot::tryParse(core::FirestoreJson::toValue(full->toJson())), full);
 
     const auto noLayers = ResolvedThicknessSnapshot::tryParse(
         parse(R"({"roofMm": 1, "baseMm": 1, "layerMm": [], "tensionMm": 1, "postMm": 1})"));
     ASSERT_TRUE(noLayers);
     EXPECT_TRUE(noLayers->layerMm.isEmpty());
+    EXPECT_EQ(ResolvedThicknessSnapshot::tryParse(core::FirestoreJson::toValue(
+                  parse(R"({"roofMm": 1, "baseMm": 1, "layerMm": [], "tensionMm": 1, "postMm": 1})"))),
+              noLayers);
 
     for (const char *bad : {
              R"({"roofMm": 1, "baseMm": 1, "layerMm": [1, "x", 2], "tensionMm": 1, "postMm": 1})",
@@ -38,6 +44,7 @@ TEST(ResolvedThicknessSnapshotTest, ReadsOnlyCompleteNumericSnapshots)
          }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ResolvedThicknessSnapshot::tryParse(parse(bad)));
+        EXPECT_FALSE(ResolvedThicknessSnapshot::tryParse(core::FirestoreJson::toValue(parse(bad))));
     }
 }
 

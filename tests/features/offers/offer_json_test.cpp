@@ -1,3 +1,4 @@
+#include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
 #include "features/offers/models/offer_date_text.h"
 #include "tests/features/offers/offer_fixtures.h"
@@ -42,6 +43,22 @@ QSet<QString> keysOf(const QJsonObject &json)
 QJsonObject throughText(const QJsonObject &json)
 {
     return QJsonDocument::fromJson(QJsonDocument(json).toJson(QJsonDocument::Compact)).object();
+}
+
+// The offer's document with the keys a case changed in its local map changed the same way.
+cloud::MapValue documentWith(const Offer &offer, const QJsonObject &changed)
+{
+    cloud::MapValue document = offer.toFirestore();
+    const QJsonObject original = offer.toJson();
+    for (auto it = original.begin(); it != original.end(); ++it) {
+        if (!changed.contains(it.key()))
+            document.erase(it.key());
+    }
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        if (original.value(it.key()) != it.value())
+            document[it.key()] = core::FirestoreJson::toValue(it.value());
+    }
+    return document;
 }
 
 QString failureOf(const std::function<void()> &read)
@@ -173,6 +190,8 @@ TEST(OfferJsonTest, ReaderToleratesWhatItMayAndRejectsWrongTypes)
         std::function<void(QJsonObject &)> change;
         std::function<void(const Offer &)> check;
         const char *failure = nullptr; // text the failure starts with
+        // The case is about the stored "id", which a document's own id replaces.
+        bool storedIdOnly = false;
     };
     const Case cases[] = {
         {"missing offerNumber reads the id", [](QJsonObject &j) { j.remove("offerNumber"); },
@@ -214,9 +233,9 @@ TEST(OfferJsonTest, ReaderToleratesWhatItMayAndRejectsWrongTypes)
          }},
         {"date without zone is local", [](QJsonObject &j) { j.insert("date", "2024-03-05T10:20:30"); },
          [](const Offer &o) { EXPECT_EQ(o.date, QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30), Qt::LocalTime)); }},
-        {"missing id", [](QJsonObject &j) { j.remove("id"); }, {}, "Offer field \"id\""},
+        {"missing id", [](QJsonObject &j) { j.remove("id"); }, {}, "Offer field \"id\"", true},
         {"missing customer", [](QJsonObject &j) { j.remove("customerTitle"); }, {}, "Offer field \"customerTitle\""},
-        {"numeric id", [](QJsonObject &j) { j.insert("id", 5); }, {}, "Offer field \"id\""},
+        {"numeric id", [](QJsonObject &j) { j.insert("id", 5); }, {}, "Offer field \"id\"", true},
         {"text flag", [](QJsonObject &j) { j.insert("isVatFree", "yes"); }, {}, "Offer field \"isVatFree\""},
         {"text price", [](QJsonObject &j) { j.insert("priceInclVat", "100"); }, {}, "Offer field \"priceInclVat\""},
         {"fractional count", [](QJsonObject &j) { j.insert("quantity", 1.5); }, {}, "Offer field \"quantity\""},
@@ -226,17 +245,62 @@ TEST(OfferJsonTest, ReaderToleratesWhatItMayAndRejectsWrongTypes)
         {"numeric notes", [](QJsonObject &j) { j.insert("specialNotes", 3); }, {}, "Offer field \"specialNotes\""},
         {"unparsable date", [](QJsonObject &j) { j.insert("date", "05.03.2024"); }, {}, "Invalid date format"},
     };
+    // Each case is read from the local map and from the document holding the same change.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QJsonObject json = fullOffer().toJson();
         c.change(json);
-        if (c.failure) {
-            EXPECT_TRUE(failureOf([&] { Offer::fromJson(json); }).startsWith(QLatin1String(c.failure)))
-                << failureOf([&] { Offer::fromJson(json); }).toStdString();
-        } else {
-            c.check(Offer::fromJson(json));
+        const cloud::MapValue document = documentWith(fullOffer(), json);
+        const std::function<Offer()> forms[] = {[&] { return Offer::fromJson(json); },
+                                                [&] { return Offer::fromFirestore("doc-1", document); }};
+        for (int form = 0; form < 2; ++form) {
+            SCOPED_TRACE(form == 0 ? "local map" : "document");
+            const auto &read = forms[form];
+            if (form == 1 && c.storedIdOnly) {
+                EXPECT_EQ(read().id, "doc-1");
+            } else if (c.failure) {
+                const QString failure = failureOf([&] { read(); });
+                EXPECT_TRUE(failure.startsWith(QLatin1String(c.failure))) << failure.toStdString();
+            } else {
+                c.check(read());
+            }
         }
     }
+}
+
+TEST(OfferJsonTest, DocumentValuesTheLocalMapCannotHoldReadByTheirType)
+{
+    const cloud::Value stamp = cloud::Timestamp::fromMillisecondsSinceEpoch(5);
+    struct Case {
+        const char *key;
+        cloud::Value value;
+        const char *failure; // nothing when the read succeeds
+    };
+    const Case cases[] = {
+        {"quantity", stamp, "Offer field \"quantity\" must be a whole number"},
+        {"aFull", stamp, "Offer field \"aFull\" must be a whole number"},
+        {"createdByUserId", stamp, "Offer field \"createdByUserId\" must be text"},
+        {"isShippingExcluded", stamp, "Offer field \"isShippingExcluded\" must be true or false"},
+        {"priceExclVat", stamp, "Offer field \"priceExclVat\" must be a number"},
+        {"aFull", 2.5, "Offer field \"aFull\" must be a whole number"},
+        {"quantity", 4.0, nullptr},
+        {"visibleToUserIds", cloud::ArrayValue{"a", stamp, "b"}, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        cloud::MapValue document = fullOffer().toFirestore();
+        document[QString::fromLatin1(c.key)] = c.value;
+        if (c.failure)
+            EXPECT_EQ(failureOf([&] { Offer::fromFirestore("doc-1", document); }), QLatin1String(c.failure));
+        else
+            EXPECT_NO_THROW(Offer::fromFirestore("doc-1", document));
+    }
+    cloud::MapValue document = fullOffer().toFirestore();
+    document["quantity"] = 4.0;
+    document["visibleToUserIds"] = cloud::ArrayValue{"a", stamp, "b"};
+    const Offer read = Offer::fromFirestore("doc-1", document);
+    EXPECT_EQ(read.quantity, 4);
+    EXPECT_EQ(read.visibleToUserIds, QStringList({"a", "b"}));
 }
 
 TEST(OfferJsonTest, DocumentIdAndDateDecideTheRemoteRead)
