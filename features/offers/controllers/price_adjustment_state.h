@@ -93,11 +93,14 @@ public:
     void setManualPriceText(const QString &text);
 
     // --- Activations: one adjustment at a time ------------------------------------------------
-    // Each sets its own value and drops a typed manual price; a value above 0 also clears the
-    // other three formula adjustments. The counters and chips of the discount and margin cards
-    // call the percent activations; controls that set a percent without activating it (minus
-    // buttons, reset chips) call `setDiscountPercent` / `setAdditionalMarginPercent`, which clear
-    // nothing.
+    // Each sets its own value and drops a typed manual price (even for the value 0); a value
+    // above 0 also clears the other three formula adjustments. The manual price activation drops
+    // nothing for 0 and clears all four for a value above 0. The counters and chips of the
+    // discount and margin cards call the percent activations; controls that set a percent without
+    // activating it (minus buttons, reset chips) call `setDiscountPercent` /
+    // `setAdditionalMarginPercent`, which clear nothing. The amount and manual activations leave
+    // the texts alone: the page drives those three through the text setters, whose handlers
+    // call them.
     void onDiscountPercentActivated(double value);
     void onDiscountAmountActivated(double value);
     void onAdditionalMarginActivated(double value);
