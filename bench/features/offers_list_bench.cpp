@@ -173,8 +173,8 @@ QList<Offer> apiPage(const FirebaseFirestore &db)
 }
 
 // The same page in plain SQL on the store's own tables: the date index walked newest first, and
-// for a clerk only the documents whose creator or grants name it. The document bodies are read,
-// not decoded.
+// for a clerk only the documents whose creator or grants name it, each condition looked up by its
+// own index key. The document bodies are read, not decoded.
 struct RawPage {
     sqlite3_stmt *stmt = nullptr;
     QByteArray viewerKey;
@@ -204,8 +204,9 @@ struct RawPage {
         }
         const char *sql = viewer
             ? "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"
-              " AND d.id = o.doc AND EXISTS (SELECT 1 FROM field_index x WHERE x.doc = d.id AND x.value = ?2 AND"
-              " ((x.field = 'createdByUserId' AND x.kind = 0) OR (x.field = 'visibleToUserIds' AND x.kind = 1)))"
+              " AND d.id = o.doc AND (EXISTS (SELECT 1 FROM field_index x WHERE x.doc = d.id AND x.field = 'createdByUserId'"
+              " AND x.kind = 0 AND x.value = ?2) OR EXISTS (SELECT 1 FROM field_index y WHERE y.doc = d.id"
+              " AND y.field = 'visibleToUserIds' AND y.kind = 1 AND y.value = ?2))"
               " ORDER BY o.value DESC LIMIT 50"
             : "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"
               " AND d.id = o.doc ORDER BY o.value DESC LIMIT 50";
