@@ -73,6 +73,19 @@ QCoro::Task<void> CreateOfferController::loadCustomerSuggestions()
     existingOffers_ = co_await offerRepository().getOffers(signedInUser());
 }
 
+qint64 CreateOfferController::readQuantity(const QString &text)
+{
+    bool ok = false;
+    const qint64 quantity = text.trimmed().toLongLong(&ok);
+    return ok ? quantity : 1;
+}
+
+QString CreateOfferController::readOfferNumber(const QString &text, const QString &generatedNumber)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? generatedNumber : trimmed;
+}
+
 QString CreateOfferController::initialCurrency()
 {
     return calculator::tankConfigController().displayCurrency();

@@ -73,6 +73,11 @@ public:
     // and reaches the caller.
     QCoro::Task<void> loadCustomerSuggestions();
 
+    // The form's quantity text as a whole number; 1 when it cannot be read.
+    static qint64 readQuantity(const QString &text);
+    // The form's number field trimmed; the number generated when the form opened when empty.
+    static QString readOfferNumber(const QString &text, const QString &generatedNumber);
+
     // The configurator's display currency.
     static QString initialCurrency();
     // The configurator's payment type, else the first configured one's label, else "".
