@@ -9,6 +9,8 @@
 #include "tests/core/support/log_capture.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 
+#include <QWidget>
+
 #include <stdexcept>
 
 namespace offers {
@@ -22,9 +24,12 @@ const QString kDenied = QStringLiteral("permission-denied");
 class FakeCreationRequests : public OfferCreationDiscountRequests {
 public:
     bool canOpenDuringCreation(const AppUser &) const override { return true; }
-    QCoro::Task<std::optional<QString>> createRequestForOffer(QWidget *, Offer offer, AppUser) override
+    QCoro::Task<std::optional<QString>> createRequestForOffer(QWidget *context, Offer offer, AppUser) override
     {
         requestedFor << offer.id;
+        // The user closes the form while the sheet is open.
+        if (closeFormMeanwhile)
+            delete context;
         co_return nextRequestId;
     }
     QCoro::Task<void> cancelDiscountRequest(QString requestId) override
@@ -37,6 +42,7 @@ public:
 
     std::optional<QString> nextRequestId = QStringLiteral("req-1");
     bool failCancel = false;
+    bool closeFormMeanwhile = false;
     QStringList requestedFor;
     QStringList cancelled;
 };
@@ -212,6 +218,14 @@ TEST_F(OfferPersistenceTest, ADiscountRequestIsCancelledWhenItsOfferCannotBeSave
     EXPECT_TRUE(stored(QStringLiteral("D2")).has_value());
     EXPECT_EQ(openedOffers, QStringList{"D2"});
     EXPECT_EQ(requests->cancelled, (QStringList{"req-1", "req-2"}));
+
+    // A form closed while the sheet was open stores no offer, so its request goes too.
+    const Offer another = CreateOfferController(costTl() * 1.2).buildOffer(params(QStringLiteral("D3")));
+    requests->nextRequestId = QStringLiteral("req-4");
+    requests->closeFormMeanwhile = true;
+    EXPECT_FALSE(valueOf(controller.createOfferWithDiscountRequest(another, new QWidget)));
+    EXPECT_FALSE(stored(QStringLiteral("D3")).has_value());
+    EXPECT_EQ(requests->cancelled, (QStringList{"req-1", "req-2", "req-4"}));
 }
 
 class OfferEditSaveTest : public OfferPersistenceTest {
