@@ -24,4 +24,13 @@ public:
     RecordAccessDeniedException() : std::runtime_error("RecordAccessDeniedException") {}
 };
 
+// A staff user's offer would be stored below the lowest price staff may give; nothing was
+// written. The screen's limits keep an honest user from getting here.
+class OfferPriceBelowStaffFloorException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "offer_price_below_staff_floor";
+    OfferPriceBelowStaffFloorException() : std::runtime_error("OfferPriceBelowStaffFloorException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
 } // namespace features::offers

@@ -58,6 +58,9 @@ public:
     const QSet<QString> &activeOrderOfferIds() const { return activeOrderOfferIds_; }
     const QHash<QString, DiscountRequestListBadgeStatus> &discountBadgesByOfferId() const { return discountBadgesByOfferId_; }
     const std::optional<QString> &notifiedOfferId() const { return notifiedOfferId_; }
+    // The offer just created, shown marked in the list; none for no mark.
+    const std::optional<QString> &highlightedOfferId() const { return highlightedOfferId_; }
+    void setHighlightedOfferId(std::optional<QString> offerId);
 
     void setPeriodFilter(OfferListPeriodFilter filter);
     void setSearchQuery(const QString &query);
@@ -122,6 +125,7 @@ private:
     QSet<QString> activeOrderOfferIds_;
     QHash<QString, DiscountRequestListBadgeStatus> discountBadgesByOfferId_;
     std::optional<QString> notifiedOfferId_;
+    std::optional<QString> highlightedOfferId_;
 
     bool periodFilterLoaded_ = false;
     std::optional<OfferWatch> offersWatch_;

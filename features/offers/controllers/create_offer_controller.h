@@ -1,0 +1,128 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+#include "features/offers/models/revision_offer_context.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace features::offers {
+
+// The details the create-offer form collects; `buildOffer` trims the texts.
+struct CreateOfferParams {
+    QString city;
+    QString contactName;
+    QString contactPhone;
+    QString currency = QStringLiteral("TL");
+    QString customerTitle;
+    bool isVatFree = false;
+    QString offerNumber;
+    QString paymentType;
+    qint64 quantity = 1;
+    QString specialNotes;
+};
+
+// The discount requests raised while an offer is created. They come with the discount request
+// work; until an implementation is installed the create-with-request action stays hidden.
+class OfferCreationDiscountRequests {
+public:
+    virtual ~OfferCreationDiscountRequests() = default;
+    virtual bool canOpenDuringCreation(const auth::AppUser &user) const = 0;
+    // Shows the request sheet for the not yet stored `offer` and stores the request; the
+    // request's id, or none when the sheet was closed without one.
+    virtual QCoro::Task<std::optional<QString>> createRequestForOffer(QWidget *context, Offer offer,
+                                                                      auth::AppUser user) = 0;
+    // Withdraws a stored request whose offer could not be saved.
+    virtual QCoro::Task<void> cancelDiscountRequest(QString requestId) = 0;
+};
+
+// Turns the configurator's state and the create-offer form's details into a new `Offer` and
+// stores it. One per create-offer form, one per revision save. Reads the global configurator.
+class CreateOfferController {
+public:
+    // Steps that belong to screens and features that come later. Each is optional.
+    struct Hooks {
+        // Builds the stored offer's PDF, opens it above the new offer's detail page and sends the
+        // archive e-mail. Unset until the PDF work: a create then stores and navigates only.
+        std::function<QCoro::Task<void>(QWidget *context, Offer offer)> generatePdfAndArchive;
+        // Opens the PDF of an offer that is not stored. Unset: the form hides its preview.
+        std::function<QCoro::Task<void>(QWidget *context, Offer offer)> previewOfferPdf;
+        // Brings the user to a newly stored offer; OfferPostCreationNavigation installs itself.
+        std::function<QCoro::Task<void>(QWidget *context, Offer offer)> openOfferDetailAfterCreation;
+        // Unset: the create-with-request action is hidden.
+        std::shared_ptr<OfferCreationDiscountRequests> discountRequests;
+    };
+    static void setHooks(Hooks hooks);
+    static Hooks &hooks();
+
+    explicit CreateOfferController(double unitPriceExclVatTl, QList<Offer> existingOffers = {});
+
+    double unitPriceExclVatTl() const { return unitPriceExclVatTl_; }
+    const QList<Offer> &existingOffers() const { return existingOffers_; }
+
+    // The signed-in user's offers, for the customer suggestions. A failure leaves the list empty
+    // and reaches the caller.
+    QCoro::Task<void> loadCustomerSuggestions();
+
+    // The configurator's display currency.
+    static QString initialCurrency();
+    // The configurator's payment type, else the first configured one's label, else "".
+    static QString initialPaymentType();
+    // None, or a translation key.
+    static std::optional<QString> validateCity(const QString &text);
+    static std::optional<QString> validateCustomerTitle(const QString &text);
+    // The material phrase in the app language of this moment; that text is what offers store.
+    static QString offerMaterialLabel(bool isStainless);
+
+    // One tank excl. VAT in `currency`: lira for anything but "USD" and "EUR", else divided by
+    // the configurator's rounded rate of that currency.
+    double priceExclVatForCurrency(const QString &currency) const;
+
+    // The new offer from the configurator and `params`; stores nothing. A staff user's unit
+    // price below the staff floor throws OfferPriceBelowStaffFloorException.
+    Offer buildOffer(const CreateOfferParams &params) const;
+
+    // Stores the offer, then (when the PDF step is installed) its PDF and archive e-mail, else
+    // brings the user to the new offer.
+    QCoro::Task<void> generateOffer(Offer offer, QWidget *context);
+    // Stores the offer and clears the configurator's exclusion flags.
+    QCoro::Task<void> persistOfferOnly(Offer offer);
+    // Stores an offer whose discount request `requestId` was stored before it. When the offer
+    // cannot be stored, the request is cancelled (best effort) and the save's failure rethrown,
+    // so no request is left pointing at an offer that does not exist.
+    QCoro::Task<void> persistOfferWithDiscountRequest(Offer offer, QString requestId);
+    // Clears the configurator's shipping-excluded and assembly-excluded flags.
+    static void resetExclusionFlags();
+    // Whether the form may show its PDF preview / create-with-request actions.
+    static bool canPreviewOfferPdf();
+    static bool canCreateWithDiscountRequest(const std::optional<auth::AppUser> &user);
+    QCoro::Task<void> previewOfferPdf(Offer offer, QWidget *context);
+
+    // ---- revision offers ----
+    // Builds the revision offer of `context` from the configurator and stores it.
+    QCoro::Task<Offer> saveRevisionOfferFromContext(RevisionOfferContext context);
+    // Decorates `built` as the revision offer of `context`, checks that its id may be written
+    // (RevisionOfferConflictException otherwise), stores it and clears the exclusion flags.
+    QCoro::Task<Offer> saveRevisionOffer(Offer built, RevisionOfferContext context);
+    // `built` made the revision offer of `context`: number, chain, access list, and the
+    // operational cost when the customer bears one.
+    static Offer decorateRevisionOfferDraft(const Offer &built, const RevisionOfferContext &context);
+
+private:
+    QCoro::Task<void> persistOffer(Offer offer);
+    QCoro::Task<void> assertRevisionOfferWritable(Offer offer, RevisionOfferContext context);
+
+    double unitPriceExclVatTl_ = 0.0;
+    QList<Offer> existingOffers_;
+};
+
+} // namespace features::offers
