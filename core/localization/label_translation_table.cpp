@@ -698,6 +698,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"offer_order_legacy_configuration", "Mevcut değil (eski teklif)", "Not available (older quote)", "Nicht verfügbar (älteres Angebot)"},
     {"offer_order_placeholder", "Henüz sipariş yok", "No order yet", "Noch kein Auftrag"},
     {"offer_order_title", "Sipariş Oluştur", "Create Order", "Auftrag erstellen"},
+    {"offer_price_below_staff_floor", "Bu fiyat izin verilen en düşük fiyatın altında. Teklif kaydedilmedi.", "This price is below the lowest price allowed. The quote was not saved.", "Dieser Preis liegt unter dem niedrigsten zulässigen Preis. Das Angebot wurde nicht gespeichert."},
     {"offers_col_customer", "Müşteri", "Customer", "Kunde"},
     {"offers_col_date", "Tarih", "Date", "Datum"},
     {"offers_col_price", "Fiyat", "Price", "Preis"},

@@ -100,6 +100,12 @@ public:
     // cannot be stored, the request is cancelled (best effort) and the save's failure rethrown,
     // so no request is left pointing at an offer that does not exist.
     QCoro::Task<void> persistOfferWithDiscountRequest(Offer offer, QString requestId);
+    // The create-with-request action after the form was validated and the offer built: only for
+    // a signed-in user who may open a request now. Shows the request sheet, stores the offer
+    // with its request and brings the user to it. False when nothing was stored (no user, no
+    // right, sheet closed, or `context` gone); the form then shows "discount_request_created_success"
+    // only on true.
+    QCoro::Task<bool> createOfferWithDiscountRequest(Offer offer, QWidget *context);
     // Clears the configurator's shipping-excluded and assembly-excluded flags.
     static void resetExclusionFlags();
     // Whether the form may show its PDF preview / create-with-request actions.

@@ -185,6 +185,14 @@ void OffersListController::setActiveOrderOfferIds(QSet<QString> ids)
     Q_EMIT changed();
 }
 
+void OffersListController::setHighlightedOfferId(std::optional<QString> offerId)
+{
+    if (highlightedOfferId_ == offerId)
+        return;
+    highlightedOfferId_ = std::move(offerId);
+    Q_EMIT changed();
+}
+
 // ---- watching ---------------------------------------------------------------------------------
 
 QCoro::Task<void> OffersListController::ensurePeriodFilterPrefsLoaded()
@@ -316,6 +324,7 @@ QCoro::Task<void> OffersListController::reset()
     setUsers({});
     setActiveOrderOfferIds({});
     setDiscountBadges({});
+    setHighlightedOfferId(std::nullopt);
     if (abandoned)
         abandoned->complete();
     co_return;

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QMetaObject>
 #include <QObject>
+#include <QProperty>
 #include <QString>
 
 #include <optional>
@@ -232,9 +233,12 @@ private:
     void reformatPriceAdjustmentControllerValues(const QString &code);
     double parseOrZero(const QString &text) const;
     std::optional<double> parse(const QString &text) const;
-    double excludedServicesTl() const;
-    double fullCostTl() const;
-    double staffFormulaTl(double discountAmountInclVat) const;
+    // The bill-of-materials total of the configurator's tank at its rounded dollar rate,
+    // recomputed only when the tank, the rates or the prices change.
+    double bomTotalTl() const { return bomTotalTl_.value(); }
+    double formulaPriceTl(double discountAmountInclVat, const QString &currency) const;
+    double cappedDiscountAmount(double amount) const;
+    void connectRebuildSources();
     void updateState();
 
     PriceAdjustmentMode mode_;
@@ -258,6 +262,7 @@ private:
     bool isSavingEditedOffer_ = false;
     bool closed_ = false;
     QMetaObject::Connection localeConnection_;
+    QProperty<double> bomTotalTl_;
 };
 
 } // namespace features::offers

@@ -28,4 +28,26 @@ QStringList RecordAccessPolicy::initialOrderGrantsFromOffer(const std::optional<
     return grants;
 }
 
+QStringList RecordAccessPolicy::initialRevisionOfferGrants(const std::optional<QString> &revisionCreatorId,
+                                                          const RevisionOfferOrder &order, const Offer &parentOffer)
+{
+    QStringList grants;
+    const auto add = [&grants](const QString &id) {
+        const QString trimmed = id.trimmed();
+        if (!trimmed.isEmpty() && !grants.contains(trimmed))
+            grants.append(trimmed);
+    };
+    for (const QString &id : parentOffer.visibleToUserIds)
+        add(id);
+    for (const QString &id : order.visibleToUserIds)
+        add(id);
+    const QString creator = revisionCreatorId.value_or(QString()).trimmed();
+    for (const std::optional<QString> &maker : {parentOffer.createdByUserId, order.createdByUserId}) {
+        const QString id = maker.value_or(QString()).trimmed();
+        if (!id.isEmpty() && id != creator)
+            add(id);
+    }
+    return grants;
+}
+
 } // namespace features::offers

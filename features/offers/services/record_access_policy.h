@@ -3,6 +3,7 @@
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/models/revision_offer_context.h"
 
 #include <QStringList>
 
@@ -21,6 +22,10 @@ public:
     // The access list an order made from `offer` starts with: the offer's list, plus the offer's
     // creator when somebody else makes the order, so the maker of the offer keeps seeing it.
     static QStringList initialOrderGrantsFromOffer(const std::optional<QString> &orderCreatorId, const Offer &offer);
+    // The access list a new revision offer starts with: everyone who saw the parent offer or the
+    // order, plus the makers of both, unless that maker is the one making the revision.
+    static QStringList initialRevisionOfferGrants(const std::optional<QString> &revisionCreatorId,
+                                                  const RevisionOfferOrder &order, const Offer &parentOffer);
 };
 
 } // namespace features::offers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
 
 #include <optional>
 
@@ -15,6 +16,9 @@ public:
     static std::optional<double> floorTlForCurrentUser();
     // Throws OfferPriceBelowStaffFloorException when a staff user's unit price is below it.
     static void assertUnitPriceAllowed(double unitPriceExclVatTl);
+    // The same for an offer about to be stored: its total excl. VAT per tank, in lira at the
+    // offer's own rate.
+    static void assertOfferAllowed(const Offer &offer);
 };
 
 } // namespace features::offers

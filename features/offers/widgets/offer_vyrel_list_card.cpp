@@ -222,10 +222,12 @@ void OfferVyrelListCard::leaveEvent(QEvent *event)
 
 void OfferVyrelListCard::paintEvent(QPaintEvent *)
 {
+    QPainter p(this);
+    if (options_.isHighlighted)
+        p.fillRect(rect(), VyrelThemeScope::current().itemSelectedFill);
     if (!isTappable() || !(hovered_ || pressed_ || hasFocus()))
         return;
     const QColor base = VyrelThemeScope::current().colors.foreground;
-    QPainter p(this);
     p.fillRect(rect(), pressed_ ? AppVyrelItemRippleConstants::splashColor(base)
                                 : AppVyrelItemRippleConstants::hoverColor(base));
 }

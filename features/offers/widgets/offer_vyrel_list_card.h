@@ -32,11 +32,14 @@ public:
         QString preparedByName;
         bool hasActiveOrder = false;
         std::optional<DiscountRequestListBadgeStatus> discountBadge;
+        // The offer just created: drawn on the selected-item fill.
+        bool isHighlighted = false;
     };
 
     explicit OfferVyrelListCard(Options options, QWidget *parent = nullptr);
 
     bool isTappable() const { return static_cast<bool>(options_.onTap); }
+    bool isHighlighted() const { return options_.isHighlighted; }
     const Offer &offer() const { return options_.offer; }
     OfferVyrelTintedBadge *pendingBadge() const { return pending_; }
     OfferVyrelTintedBadge *ordersBadge() const { return orders_; }

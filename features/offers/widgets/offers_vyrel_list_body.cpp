@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -44,10 +45,11 @@ struct OffersListRow {
     bool hasActiveOrder = false;
     std::optional<DiscountRequestListBadgeStatus> discountBadge;
     bool tappable = false;
+    bool highlighted = false;
 
     bool operator==(const OffersListRow &other) const
     {
-        return languageCode == other.languageCode && showPreparedBy == other.showPreparedBy
+        return highlighted == other.highlighted && languageCode == other.languageCode && showPreparedBy == other.showPreparedBy
             && preparedByName == other.preparedByName && hasActiveOrder == other.hasActiveOrder
             && discountBadge == other.discountBadge && tappable == other.tappable
             && offer.toJson() == other.offer.toJson();
@@ -82,6 +84,7 @@ OffersVyrelListBody::OffersVyrelListBody(QWidget *parent)
             card.preparedByName = row.preparedByName;
             card.hasActiveOrder = row.hasActiveOrder;
             card.discountBadge = row.discountBadge;
+            card.isHighlighted = row.highlighted;
             if (row.tappable) {
                 QPointer<OffersVyrelListBody> self(this);
                 const Offer offer = row.offer;
@@ -162,11 +165,35 @@ void OffersVyrelListBody::setState(State state)
         if (badge != controller.discountBadgesByOfferId().constEnd())
             row.discountBadge = *badge;
         row.tappable = tappable;
+        row.highlighted = controller.highlightedOfferId() == offer.id;
         rows.append(row);
     }
     static_cast<OffersAnimatedList *>(listView_)->setItems(rows);
     shown_ = Shown::list;
     stack_->setCurrentWidget(listPage_);
+    scrollHighlightedIntoView();
+}
+
+void OffersVyrelListBody::scrollHighlightedIntoView()
+{
+    const std::optional<QString> highlighted = OffersListController::instance().highlightedOfferId();
+    if (!highlighted || highlighted == scrolledToOfferId_)
+        return;
+    // The list lays its rows out after the frame; look for the card once that has happened.
+    QPointer<OffersVyrelListBody> self(this);
+    QTimer::singleShot(0, this, [self, id = *highlighted] {
+        if (!self)
+            return;
+        auto *list = static_cast<OffersAnimatedList *>(self->listView_);
+        for (int i = 0; i < list->rowCount(); ++i) {
+            auto *card = qobject_cast<OfferVyrelListCard *>(list->rowContent(i));
+            if (card && card->offer().id == id) {
+                list->ensureWidgetVisible(card);
+                self->scrolledToOfferId_ = id;
+                return;
+            }
+        }
+    });
 }
 
 void OffersVyrelListBody::showEmpty(Shown kind)

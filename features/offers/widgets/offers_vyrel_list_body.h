@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QStackedLayout;
 
 namespace features::offers {
@@ -47,6 +49,8 @@ protected:
 private:
     void applyInsets();
     void showEmpty(Shown kind);
+    // Once per highlighted offer, so the user can scroll away from it afterwards.
+    void scrollHighlightedIntoView();
 
     QStackedLayout *stack_;
     QWidget *skeleton_;
@@ -56,6 +60,7 @@ private:
     QString emptyLook_;
     Shown shown_ = Shown::skeleton;
     State state_;
+    std::optional<QString> scrolledToOfferId_;
 };
 
 } // namespace features::offers

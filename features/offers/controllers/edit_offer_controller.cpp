@@ -1,0 +1,143 @@
+#include "features/offers/controllers/edit_offer_controller.h"
+#include "features/features_namespace.h"
+
+#include "core/app/app_repository_registry.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/error_description.h"
+#include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/state_error.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/offers/controllers/offer_price_adjustment_snapshot.h"
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/repositories/offer_repository.h"
+#include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
+#include "features/offers/utils/offer_edit_policy.h"
+#include "features/offers/utils/offer_staff_price_floor.h"
+#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/utils/tank_configurator_offer_loader.h"
+
+#include <QDebug>
+
+namespace features::offers {
+
+namespace {
+
+std::shared_ptr<OfferEditFollowUps> &followUpStorage()
+{
+    static std::shared_ptr<OfferEditFollowUps> followUps;
+    return followUps;
+}
+
+QCoro::Task<void> runFollowUps(OfferEditFollowUps *followUps, Offer offer,
+                               std::optional<EditOfferDiscountRequest> request)
+{
+    co_await followUps->syncLinkedOrderPricing(offer, request);
+    co_await followUps->syncRevisionOperationalCost(offer);
+    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+    if (request && user)
+        co_await followUps->completeDiscountRequest(*user, *request);
+}
+
+} // namespace
+
+void EditOfferController::setFollowUps(std::shared_ptr<OfferEditFollowUps> followUps)
+{
+    followUpStorage() = std::move(followUps);
+}
+
+OfferEditFollowUps *EditOfferController::followUps()
+{
+    return followUpStorage().get();
+}
+
+QCoro::Task<void> EditOfferController::prepareEditSession(Offer offer)
+{
+    TankConfiguratorOfferLoader::loadFromOffer(offer);
+    core::AppSettings::instance().setDisplayCurrency(offer.currency);
+    OfferPriceAdjustmentRestore::applyFromOffer(offer);
+    co_return;
+}
+
+std::optional<double> EditOfferController::exchangeRateForCurrency(const QString &currency)
+{
+    if (currency != QLatin1String("USD") && currency != QLatin1String("EUR"))
+        return std::nullopt;
+    return core::ExchangeRateRounding::round(OfferPriceAdjustmentSnapshot::rateFor(currency));
+}
+
+Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::optional<QString> &reason,
+                                             double priceExclVat, double priceInclVat)
+{
+    const auto &c = calculator::tankConfigController();
+    const QString currency = c.displayCurrency();
+    OfferStaffPriceFloor::assertUnitPriceAllowed(priceExclVat * OfferPriceAdjustmentSnapshot::rateFor(currency));
+
+    const double quantity = offer.quantity > 0 ? static_cast<double>(offer.quantity) : 1.0;
+    const auto discount = OfferPriceAdjustmentSnapshot::captureDiscount(currency);
+    const auto margin = OfferPriceAdjustmentSnapshot::captureMargin(currency);
+
+    Offer::PricingUpdate update;
+    update.currency = currency;
+    update.exchangeRate = exchangeRateForCurrency(currency);
+    update.clearExchangeRate = !update.exchangeRate.has_value();
+    update.priceExclVat = priceExclVat * quantity;
+    update.priceInclVat = priceInclVat * quantity;
+    update.isShippingExcluded = c.isShippingExcluded();
+    update.isAssemblyExcluded = c.isAssemblyExcluded();
+    update.paymentType = c.paymentType();
+    update.paymentTypeAdjustmentPercent = c.paymentTypeAdjustmentPercent();
+    update.discountAmountInclVat = discount.amountInclVat;
+    update.discountPercent = discount.percent;
+    update.additionalAmountInclVat = margin.amountInclVat;
+    update.additionalMarginPercent = margin.percent;
+    update.revisionOperationalCostInclVat = OfferPriceAdjustmentSnapshot::convertInclVatAmount(
+        offer.currency, currency, offer.revisionOperationalCostInclVat);
+    update.lastEditedAt = QDateTime::fromMSecsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000);
+    update.lastEditedByUserId =
+        OfferOwnerIdentity::currentOwnerId(auth::AuthController::instance().currentUser()).value_or(QString());
+    update.lastEditReason = reason;
+    return offer.withUpdatedPricing(update);
+}
+
+QCoro::Task<Offer> EditOfferController::saveUpdatedOffer(Offer offer, std::optional<EditOfferDiscountRequest> request)
+{
+    const Offer stored = OfferDiscountFulfillmentRenumbering::applyIfNeeded(
+        request ? std::optional<bool>(request->requestedFromExistingOfferDetail) : std::nullopt, offer);
+    OfferStaffPriceFloor::assertOfferAllowed(stored);
+    co_await core::AppRepositoryRegistry::offerRepository().saveOffer(stored);
+    OffersListController::instance().replaceOffer(stored);
+    co_await syncSavedOfferFollowUp(stored, std::move(request));
+    co_return stored;
+}
+
+QCoro::Task<void> EditOfferController::syncSavedOfferFollowUp(Offer offer, std::optional<EditOfferDiscountRequest> request)
+{
+    OfferEditFollowUps *steps = followUps();
+    if (!steps)
+        co_return;
+    // The offer is saved: a failing follow-up is logged and the edit still counts as done.
+    const core::Caught<void> outcome = co_await core::caught(runFollowUps(steps, std::move(offer), std::move(request)));
+    if (outcome.error)
+        qDebug().noquote() << QStringLiteral("Offer follow-up sync failed after save: ") + core::describeError(outcome.error);
+}
+
+QCoro::Task<Offer> EditOfferController::saveEditedOffer(EditOfferContext context, double previewExclVat,
+                                                       double previewInclVat)
+{
+    // The detail screen offers the edit only under this policy; the save asks again. Whether an
+    // active order was made from the offer is known once orders exist.
+    if (!OfferEditPolicy::canEditOfferPricing(context.offer, auth::AuthController::instance().currentUser()))
+        throw core::StateError(QStringLiteral("Offer pricing edit is not allowed for this user"));
+    std::optional<EditOfferDiscountRequest> request;
+    if (context.discountRequestId) {
+        if (OfferEditFollowUps *steps = followUps())
+            request = co_await steps->getDiscountRequest(*context.discountRequestId);
+    }
+    const Offer updated = buildUpdatedOffer(context.offer, context.discountRequestReason, previewExclVat, previewInclVat);
+    co_return co_await saveUpdatedOffer(updated, std::move(request));
+}
+
+} // namespace features::offers
