@@ -83,6 +83,11 @@ PaSectionPanel::PaSectionPanel(const QString &titleKey, QWidget *content, QWidge
     connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, card_, [this] { card_->update(); });
 }
 
+QWidget *PaSectionPanel::card() const
+{
+    return card_;
+}
+
 QString PaSectionPanel::titleText() const
 {
     return title_->text();

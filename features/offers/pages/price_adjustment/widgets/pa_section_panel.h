@@ -26,7 +26,7 @@ public:
     QString titleText() const;
     QWidget *content() const { return content_; }
     QWidget *badge() const { return badge_; }
-    QWidget *card() const { return card_; }
+    QWidget *card() const;
 
 private:
     class Card;

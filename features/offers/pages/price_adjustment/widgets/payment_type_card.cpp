@@ -145,7 +145,7 @@ void PaymentTypeCard::openPicker()
     for (const PaymentTypeConfig &type : types)
         options.append(type.label());
     const QString language = LabelTranslation::currentLanguage();
-    const auto labelOf = [types, language](const QVariant &option) {
+    const auto labelOf = [types, language](const QVariant &option) -> QString {
         const QString label = option.toString();
         for (const PaymentTypeConfig &type : types) {
             if (type.label() == label && type.adjustmentPercent() != 0)

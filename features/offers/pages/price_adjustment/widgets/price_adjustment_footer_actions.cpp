@@ -71,7 +71,7 @@ PriceAdjustmentFooterActions::PriceAdjustmentFooterActions(PriceAdjustmentState 
     column->addWidget(confirm_);
 
     connect(state_, &PriceAdjustmentState::changed, this, &PriceAdjustmentFooterActions::refreshConfirm);
-    connect(&AuthController::instance(), &AuthController::currentUserChanged, this, &PriceAdjustmentFooterActions::refreshShare);
+    connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this, &PriceAdjustmentFooterActions::refreshShare);
     VyrelThemeScope::followLanguage(this, [this] { refreshConfirm(); });
     refreshShare();
 }
@@ -79,7 +79,7 @@ PriceAdjustmentFooterActions::PriceAdjustmentFooterActions(PriceAdjustmentState 
 void PriceAdjustmentFooterActions::refreshShare()
 {
     const bool wanted = allowPriceShare_ && shareFactory()
-                        && UserEditPolicy::canShareConfiguratorPrice(AuthController::instance().currentUser());
+                        && auth::UserEditPolicy::canShareConfiguratorPrice(auth::AuthController::instance().currentUser());
     if (wanted == (share_ != nullptr))
         return;
     if (!wanted) {

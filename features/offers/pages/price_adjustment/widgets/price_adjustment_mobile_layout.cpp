@@ -11,7 +11,6 @@
 #include "features/offers/pages/price_adjustment/widgets/price_card.h"
 #include "features/offers/pages/price_adjustment/widgets/price_sticky_summary_bar.h"
 #include "ui/glass/app_glass_chrome.h"
-#include "ui/navigation/app_navigator.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/shell/app_shell_controller.h"
@@ -151,7 +150,7 @@ private:
 };
 
 PriceAdjustmentMobileLayout::PriceAdjustmentMobileLayout(PriceAdjustmentState *state, std::function<void()> onConfirm,
-                                                         QWidget *parent)
+                                                         std::function<void()> onBack, QWidget *parent)
     : QWidget(parent)
     , state_(state)
     , scroll_(new QScrollArea(this))
@@ -194,7 +193,7 @@ PriceAdjustmentMobileLayout::PriceAdjustmentMobileLayout(PriceAdjustmentState *s
     content->setAutoFillBackground(false);
     AppScrollNotifier::attach(scroll_);
 
-    header_ = new Header(priceCard_, bar_, [this] { AppNavigator::popRouteOf(this); });
+    header_ = new Header(priceCard_, bar_, std::move(onBack));
     header_->setParent(this);
     header_->setBackdrop(scroll_->viewport());
     header_->raise();
@@ -229,6 +228,11 @@ PriceAdjustmentMobileLayout::~PriceAdjustmentMobileLayout()
 {
     // The shell never stays hidden after this screen is left.
     QTimer::singleShot(0, &AppShellController::instance(), [] { AppShellController::instance().showChrome(false); });
+}
+
+QWidget *PriceAdjustmentMobileLayout::header() const
+{
+    return header_;
 }
 
 bool PriceAdjustmentMobileLayout::isPhone() const

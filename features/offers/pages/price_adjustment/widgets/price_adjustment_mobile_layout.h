@@ -27,7 +27,7 @@ class PriceAdjustmentMobileLayout : public QWidget {
 
 public:
     PriceAdjustmentMobileLayout(PriceAdjustmentState *state, std::function<void()> onConfirm,
-                                QWidget *parent = nullptr);
+                                std::function<void()> onBack, QWidget *parent = nullptr);
     ~PriceAdjustmentMobileLayout() override;
 
     // The header's derived extents for a scroll offset.
@@ -56,7 +56,7 @@ public:
     PriceStickySummaryBar *summaryBar() const { return bar_; }
     PriceAdjustmentBelowCostBanner *banner() const { return banner_; }
     PriceAdjustmentFooterActions *footer() const { return footer_; }
-    QWidget *header() const { return header_; }
+    QWidget *header() const;
     const HeaderGeometry &geometry() const { return geometry_; }
     qreal cardOpacity() const;
     qreal barOpacity() const;
