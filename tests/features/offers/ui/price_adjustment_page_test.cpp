@@ -30,10 +30,12 @@
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"
 #include "features/offers/pages/price_adjustment/widgets/price_card.h"
 #include "tests/common/widget_test_support.h"
+#include "ui/theme/app_font_loader.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -403,4 +405,51 @@ TEST_F(PriceAdjustmentPageTest, PhoneLayoutCrossFadesThePriceCardIntoTheBarWhile
     layout->scrollView()->verticalScrollBar()->setValue(0);
     EXPECT_EQ(layout->cardOpacity(), 1);
     EXPECT_NEAR(layout->header()->height(), g.maxExtent(), 1);
+}
+
+// Not a check: renders the price adjustment screen for the README's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+TEST_F(PriceAdjustmentPageTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    AppSettings::instance().bindablePaymentTypes().setValue(
+        {PaymentTypeConfig(QStringLiteral("Cash on order"), 0), PaymentTypeConfig(QStringLiteral("30-day cheque"), 5)});
+    struct Shot {
+        QString name;
+        QSize size;
+        bool manager;
+        std::function<void()> arrange;
+    };
+    const QList<Shot> shots{
+        {QStringLiteral("price-adjustment-1280x860"), {1280, 860}, false,
+         [&] { find<DiscountCard>()->rateSection()->stepChips().at(2)->click(); }},
+        {QStringLiteral("price-adjustment-below-cost-1280x860"), {1280, 860}, true,
+         [&] {
+             const double cost = state().costInDisplay(QStringLiteral("TL")) * state().vatFactor();
+             type(editor("manual_price_field"), typed(cost * 0.8));
+         }},
+        {QStringLiteral("price-adjustment-420x860"), {420, 860}, false,
+         [&] { find<DiscountCard>()->rateSection()->stepChips().at(1)->click(); }},
+        {QStringLiteral("price-adjustment-scrolled-420x860"), {420, 860}, true,
+         [&] {
+             find<DiscountCard>()->rateSection()->stepChips().at(1)->click();
+             QScrollBar *bar = qobject_cast<PriceAdjustmentMobileLayout *>(page_->layoutWidget())->scrollView()->verticalScrollBar();
+             bar->setValue(bar->maximum());
+         }},
+    };
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        for (const Shot &shot : shots) {
+            show(shot.manager, shot.size);
+            shot.arrange();
+            editor("manual_price_field")->clearFocus();
+            testsupport::waitUntil([] { return false; }, 400);
+            window_->navigator->grab().save(QDir(dir).filePath(
+                shot.name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral(".png")));
+            window_.reset();
+            QCoreApplication::processEvents();
+        }
+    }
 }

@@ -30,6 +30,8 @@ protected:
         const bool on = isEnabled();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        if (!on)
+            p.setOpacity(0.45);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QColor border = hasFocus() && on ? AppUiColorConstants::accentInk(dark) : colors.border;
         p.setPen(QPen(border, 1));
@@ -39,7 +41,7 @@ protected:
         // An 18 px glyph in the middle; each arm reaches half its side less 2.5 from the centre.
         const QPointF centre = QRectF(rect()).center();
         const qreal arm = 18.0 / 2 - 2.5;
-        QPen stroke(on ? colors.foreground : VyrelColorScheme::disabledForm(colors.foreground), 1.75);
+        QPen stroke(colors.foreground, 1.75);
         stroke.setCapStyle(Qt::RoundCap);
         p.setPen(stroke);
         p.drawLine(centre - QPointF(arm, 0), centre + QPointF(arm, 0));

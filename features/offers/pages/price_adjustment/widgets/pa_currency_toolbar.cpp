@@ -9,8 +9,6 @@
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
-#include <QTimer>
 
 namespace features::offers {
 

@@ -20,7 +20,6 @@
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -177,7 +176,7 @@ PriceAdjustmentMobileLayout::PriceAdjustmentMobileLayout(PriceAdjustmentState *s
 
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(12, 0, 12, PriceAdjustmentConstants::kGap * 2);
+    contentLayout->setContentsMargins(PriceAdjustmentConstants::kGap, 0, PriceAdjustmentConstants::kGap, PriceAdjustmentConstants::kGap * 2);
     contentLayout->setSpacing(0);
     contentLayout->addWidget(topSpacer_);
     contentLayout->addWidget(new FormCardWidthLimiter(column, PriceAdjustmentConstants::kFormMaxWidth));
