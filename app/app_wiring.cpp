@@ -26,11 +26,15 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
+#include "features/calculator/utils/configurator_navigation.h"
+#include "features/calculator/widgets/configurator_share_price_button.h"
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offers_list_page.h"
+#include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
@@ -200,6 +204,19 @@ void installOffersList()
     features::offers::OfferPostCreationNavigation::install();
 }
 
+// The configurator's primary action opens price adjustment for a new offer; on the phone layouts
+// price adjustment offers the configurator's share-with-prices button.
+void installPriceAdjustment()
+{
+    features::calculator::configuratorNavigationHooks().buildPriceAdjustmentPage = [] {
+        return new features::offers::PriceAdjustmentPage;
+    };
+    features::offers::PriceAdjustmentFooterActions::setSharePriceButtonFactory(
+        [](std::function<features::calculator::ConfiguratorSharePricingOverlay()> pricingOverlay) -> QWidget * {
+            return new features::calculator::ConfiguratorSharePriceButton(std::move(pricingOverlay));
+        });
+}
+
 // The copy of the older single-firm layout runs while a tenant is resolved at sign-in.
 void installLegacyMigration()
 {
@@ -232,6 +249,7 @@ void installAppWiring()
     installErrorSessionState();
     installLegacyMigration();
     installOffersList();
+    installPriceAdjustment();
 }
 
 } // namespace app

@@ -1131,7 +1131,6 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"please_enter_valid_number", "Lütfen geçerli bir sayı girin", "Please enter a valid number", "Bitte geben Sie eine gültige Zahl ein"},
     {"please_enter_value", "Lütfen bir değer girin", "Please enter a value", "Bitte geben Sie einen Wert ein"},
     {"please_wait", "Lütfen bekleyin...", "Please wait...", "Bitte warten..."},
-    {"price_adjustment_placeholder_message", "Fiyat düzenleme ekranı sonraki bir sürümle gelecek. Yapılandırdığınız tank korunur.", "The price adjustment screen arrives with a later version. The tank you configured is kept.", "Die Preisanpassung folgt in einer späteren Version. Ihr konfigurierter Tank bleibt erhalten."},
     {"price_adjustment_title", "Fiyat Düzenleme", "Price Adjustment", "Preisanpassung"},
     {"price_and_quote_btn", "Fiyatlandır ve Teklif Oluştur", "Price and Create Offer", "Preis berechnen und Angebot erstellen"},
     {"price_below_cost_warning", "Satış fiyatı maliyet tutarının altında!", "Selling price is below the cost amount!", "Der Verkaufspreis liegt unter den Kosten!"},

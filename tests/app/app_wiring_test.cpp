@@ -6,7 +6,10 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
@@ -88,6 +91,17 @@ TEST_F(AppWiringTest, SignInHooksScheduleAndResetThePostSignInWork)
     hooks.resetPostGateWork();
     EXPECT_FALSE(postGate().pendingWork());
     EXPECT_EQ(postGate().generation(), generation + 1);
+}
+
+// The configurator's primary action builds the real price adjustment page of a new offer.
+TEST_F(AppWiringTest, TheConfiguratorOpensThePriceAdjustmentPage)
+{
+    const auto build = features::calculator::configuratorNavigationHooks().buildPriceAdjustmentPage;
+    ASSERT_TRUE(build);
+    std::unique_ptr<QWidget> page(build());
+    auto *priceAdjustment = qobject_cast<features::offers::PriceAdjustmentPage *>(page.get());
+    ASSERT_NE(priceAdjustment, nullptr);
+    EXPECT_EQ(priceAdjustment->state()->mode(), features::offers::PriceAdjustmentMode::newOffer);
 }
 
 // A staff member whose version is below the tenant's minimum signs in: the real jobs claim the

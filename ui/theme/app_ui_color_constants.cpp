@@ -289,4 +289,34 @@ QColor AppUiColorConstants::sharePictureInk()
     return QColor::fromRgb(0x1A2744);
 }
 
+QColor AppUiColorConstants::adjustmentAlertInk()
+{
+    return QColor::fromRgb(0xEF4444);
+}
+
+QColor AppUiColorConstants::adjustmentAlertFill(bool dark)
+{
+    return at(0xFFEF4444, dark ? 0.16 : 0.08);
+}
+
+QColor AppUiColorConstants::adjustmentAlertBorder(bool dark)
+{
+    return at(0xFFEF4444, dark ? 0.55 : 0.45);
+}
+
+QColor AppUiColorConstants::adjustmentPositiveInk()
+{
+    return QColor::fromRgb(0x10B981);
+}
+
+QColor AppUiColorConstants::adjustmentPositiveFill(bool dark)
+{
+    return at(0xFF10B981, dark ? 0.18 : 0.12);
+}
+
+QColor AppUiColorConstants::adjustmentPositiveBorder(bool dark)
+{
+    return at(0xFF10B981, dark ? 0.55 : 0.45);
+}
+
 } // namespace ui

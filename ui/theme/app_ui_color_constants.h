@@ -94,6 +94,15 @@ public:
     static QColor bomStripe(bool dark);
     static QColor bomEdgeLine(bool dark);
 
+    // The price-adjustment screen: the red of a price below cost and of an excluded service, and
+    // the green of a payment-type discount and of the manual price's active badge; each with a
+    // faint fill and a border for the tinted boxes that carry it.
+    static QColor adjustmentAlertInk();
+    static QColor adjustmentAlertFill(bool dark);
+    static QColor adjustmentAlertBorder(bool dark);
+    static QColor adjustmentPositiveInk();
+    static QColor adjustmentPositiveFill(bool dark);
+    static QColor adjustmentPositiveBorder(bool dark);
     // The switch's glassy thumb.
     struct SwitchColors {
         QColor thumb;

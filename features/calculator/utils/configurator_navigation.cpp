@@ -3,7 +3,6 @@
 #include "core/stores/app_settings.h"
 #include "features/calculator/controllers/tank_configurator_revision_submitting.h"
 #include "features/calculator/pages/bom_and_cost_page.h"
-#include "features/calculator/pages/price_adjustment_placeholder_page.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_current_user.h"
 #include "ui/navigation/app_navigator.h"
@@ -57,9 +56,9 @@ QCoro::Task<void> navigateToPriceAdjustment(QWidget *context)
 {
     if (!canUseConfigurator())
         co_return;
-    std::function<QWidget *()> build = hooks().buildPriceAdjustmentPage;
+    const std::function<QWidget *()> build = hooks().buildPriceAdjustmentPage;
     if (!build)
-        build = [] { return new PriceAdjustmentPlaceholderPage; };
+        co_return;
     co_await pushAndWait(context, build);
 }
 

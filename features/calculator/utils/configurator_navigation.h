@@ -13,7 +13,7 @@ namespace features::calculator {
 
 // The ways out of the configurator that belong to other features' screens. The application
 // sets them when it wires the features together; until then the configurator keeps to itself:
-// price adjustment shows a placeholder page and a revision request does nothing.
+// price adjustment and a revision request do nothing.
 struct ConfiguratorNavigationHooks {
     // The price-adjustment page for a new offer.
     std::function<QWidget *()> buildPriceAdjustmentPage;

@@ -8,7 +8,6 @@
 #include "common/widgets/exchange_rate_badge.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/calculator/pages/bom_and_cost_page.h"
-#include "features/calculator/pages/price_adjustment_placeholder_page.h"
 #include "features/calculator/utils/height_area_error_messages.h"
 #include "features/calculator/widgets/compact_volume_card.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
@@ -343,25 +342,7 @@ TEST_F(ConfiguratorDisplayTest, RunningRevisionRequestShowsProgressAndIgnoresTap
     ASSERT_TRUE(testsupport::waitUntil([&] { return submitted == 1; }));
 }
 
-TEST_F(ConfiguratorDisplayTest, PrimaryActionOpensThePriceAdjustmentPlaceholderForAllowedUsersOnly)
-{
-    ConfiguratorWindow window;
-    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 2; }));
-    auto *placeholder = window.navigator->topRoute()->widget()->findChild<QLabel *>(QStringLiteral("placeholderMessage"));
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->text(), tr("price_adjustment_placeholder_message"));
-    window.navigator->maybePop();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 1; }));
-
-    // Someone who lost the right to make quotes while the page was open: no reaction.
-    AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
-    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
-    QCoro::waitFor(navigateToPriceAdjustment(window.page));
-    EXPECT_EQ(window.routeCount(), 1);
-}
-
-TEST_F(ConfiguratorDisplayTest, PriceAdjustmentHookReplacesThePlaceholder)
+TEST_F(ConfiguratorDisplayTest, PrimaryActionOpensPriceAdjustmentForAllowedUsersOnly)
 {
     ConfiguratorNavigationHooks hooks;
     hooks.buildPriceAdjustmentPage = [] {
@@ -374,6 +355,21 @@ TEST_F(ConfiguratorDisplayTest, PriceAdjustmentHookReplacesThePlaceholder)
     QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 2; }));
     EXPECT_EQ(window.navigator->topRoute()->widget()->objectName(), QStringLiteral("realPriceAdjustment"));
+    window.navigator->maybePop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 1; }));
+
+    // Someone who lost the right to make quotes while the page was open: no reaction.
+    AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
+    QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
+    QCoro::waitFor(navigateToPriceAdjustment(window.page));
+    EXPECT_EQ(window.routeCount(), 1);
+}
+
+TEST_F(ConfiguratorDisplayTest, WithoutThePriceAdjustmentScreenThePrimaryActionOpensNothing)
+{
+    ConfiguratorWindow window;
+    QCoro::waitFor(navigateToPriceAdjustment(window.page));
+    EXPECT_EQ(window.routeCount(), 1);
 }
 
 TEST_F(ConfiguratorDisplayTest, ManagerOpensTheBillOfMaterialsFromTheShortcut)
@@ -439,7 +435,7 @@ TEST(ConfiguratorTextsTest, EveryKeyOfTheCardsAndTheBillOfMaterialsIsTranslated)
         "summary_dimensions_unit", "bom_title", "price_and_quote_btn", "order_revision_submit_request",
         "bom_material", "bom_thickness", "bom_quantity", "bom_weight", "bom_unit_price", "bom_total",
         "bom_total_cost", "bom_sheet_weight", "bom_access_denied_message", "price_adjustment_title",
-        "price_adjustment_placeholder_message", "exchange_rates_last_updated",
+        "exchange_rates_last_updated",
         "exchange_rates_source_tcmb", "exchange_rates_source_fallback"};
     for (const char *language : {"tr", "en", "de"})
         for (const char *key : keys)

@@ -1,0 +1,557 @@
+#include "features/features_namespace.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
+
+#include "common/dashboard/zoziv_dashboard_constants.h"
+#include "common/inputs/app_form_state_validation.h"
+#include "common/inputs/app_text_area.h"
+#include "common/inputs/contact_phone_field.h"
+#include "common/services/contact_phone_preferences_service.h"
+#include "common/utils/contact_phone_number.h"
+#include "common/widgets/app_loading_secondary_button.h"
+#include "common/widgets/app_secondary_button.h"
+#include "common/widgets/app_shake.h"
+#include "common/widgets/app_snack_bar.h"
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ui_yield.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/offers/offers_errors.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_page_route.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_price_preview.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_section_panel.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_settings_card.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_submit_button.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_text_field.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_user_info_card.h"
+#include "features/offers/utils/offer_number_generator.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/glass/app_view_insets.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/shell/app_scroll_notifier.h"
+#include "ui/theme/app_ui_layout_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QCoroFuture>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace features::offers {
+
+namespace {
+
+constexpr int kSectionSpacing = 8;
+constexpr int kColumnSpacing = 12;
+constexpr int kButtonSpacing = 10;
+
+// Swallows every pointer and key event that reaches it, so nothing under it can be used while
+// an action runs.
+class InputBlocker : public QWidget {
+public:
+    explicit InputBlocker(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("createOfferInputBlocker"));
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        hide();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            event->accept();
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+};
+
+// The form's vertical scroll, its content clear of the header bar drawn over it.
+class CreateOfferScrollBody : public QScrollArea {
+public:
+    explicit CreateOfferScrollBody(QWidget *content)
+    {
+        setObjectName(QStringLiteral("createOfferScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        setWidget(content);
+        AppScrollNotifier::attach(this);
+        relayout();
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange)
+            relayout();
+        return QScrollArea::event(event);
+    }
+
+private:
+    void relayout()
+    {
+        if (auto *layout = widget()->layout()) {
+            layout->setContentsMargins(
+                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
+        }
+    }
+};
+
+// The column of sections and buttons of portrait and wide windows: at most 720 wide, centred.
+QWidget *singleColumn(const QList<QWidget *> &sections, QWidget *buttons)
+{
+    auto *column = new QWidget;
+    column->setMaximumWidth(CreateOfferPage::kMaxContentWidth);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSectionSpacing);
+    for (QWidget *section : sections)
+        layout->addWidget(section);
+    layout->addSpacing(kSectionSpacing);
+    layout->addWidget(buttons);
+    layout->addStretch(1);
+
+    auto *centred = new QWidget;
+    auto *row = new QHBoxLayout(centred);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(column, 1000);
+    row->addStretch(1);
+    return centred;
+}
+
+// A phone on its side: two equal columns, the customer and the notes on the left, the settings
+// and the buttons on the right.
+QWidget *twoColumns(QWidget *customer, QWidget *notes, QWidget *settings, QWidget *buttons)
+{
+    auto *both = new QWidget;
+    auto *row = new QHBoxLayout(both);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kColumnSpacing);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(kSectionSpacing);
+    left->addWidget(customer);
+    left->addWidget(notes);
+    left->addStretch(1);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(kSectionSpacing);
+    right->addWidget(settings);
+    right->addSpacing(kSectionSpacing);
+    right->addWidget(buttons);
+    right->addStretch(1);
+    row->addLayout(left, 1);
+    row->addLayout(right, 1);
+    return both;
+}
+
+} // namespace
+
+CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
+    : QWidget(parent)
+    , controller_(std::make_shared<CreateOfferController>(unitPriceExclVatTl))
+    , offerNumber_(OfferNumberGenerator::generate())
+    , currencyCode_(CreateOfferController::initialCurrency())
+    , phoneCountry_(ContactPhonePreferencesService::instance().resolveInitialCountry(LabelTranslation::currentLanguage()))
+{
+    setObjectName(QStringLiteral("createOfferPage"));
+
+    userInfo_ = new CreateOfferUserInfoCard(
+        phoneCountry_, CreateOfferUserInfoCard::Callbacks{[this] { return phoneCountry_; },
+                                                          [this](const QString &country) { onPhoneCountryChanged(country); }});
+    settings_ = new CreateOfferSettingsCard(
+        offerNumber_, currencyCode_, isVatFree_, [this](const QString &code) { onCurrencyChanged(code); },
+        [this](bool vatFree) { onVatFreeChanged(vatFree); });
+    AppTextArea::Options notes;
+    notes.hint = LabelTranslation::translate(QStringLiteral("create_offer_special_notes_hint"));
+    notes.capitalization = AppTextCapitalization::sentences;
+    notes.maxLength = kMaxNotesLength;
+    notes.minLines = 3;
+    notes_ = new AppTextArea(std::move(notes));
+    notes_->setObjectName(QStringLiteral("createOfferSpecialNotes"));
+
+    customerPanel_ = new CreateOfferSectionPanel(QStringLiteral("create_offer_section_customer_info"), userInfo_);
+    settingsPanel_ = new CreateOfferSectionPanel(QStringLiteral("create_offer_section_offer_settings"), settings_);
+    notesPanel_ = new CreateOfferSectionPanel(QStringLiteral("create_offer_special_notes"), notes_);
+
+    buttons_ = new QWidget;
+    auto *buttonColumn = new QVBoxLayout(buttons_);
+    buttonColumn->setContentsMargins(0, 0, 0, 0);
+    buttonColumn->setSpacing(kButtonSpacing);
+    // The PDF preview and the request for a larger discount need the PDF and discount-request
+    // work; until their steps are installed the buttons are not shown.
+    preview_ = new AppLoadingSecondaryButton(false, [this] { onPreview(); },
+                                             LabelTranslation::translate(QStringLiteral("create_offer_preview_pdf")));
+    preview_->setObjectName(QStringLiteral("createOfferPreviewButton"));
+    preview_->setVisible(CreateOfferController::canPreviewOfferPdf());
+    discountRequest_ = new AppSecondaryButton([this] { onDiscountRequestSubmit(); },
+                                              LabelTranslation::translate(QStringLiteral("discount_request_create_action")),
+                                              std::nullopt, false, true);
+    discountRequest_->setObjectName(QStringLiteral("createOfferDiscountRequestButton"));
+    discountRequest_->setVisible(
+        CreateOfferController::canCreateWithDiscountRequest(auth::AuthController::instance().currentUser()));
+    submit_ = new CreateOfferSubmitButton([this] { onSubmit(); });
+    buttonColumn->addWidget(preview_);
+    buttonColumn->addWidget(discountRequest_);
+    buttonColumn->addWidget(submit_);
+    VyrelThemeScope::followLanguage(this, [this] {
+        preview_->setText(LabelTranslation::translate(QStringLiteral("create_offer_preview_pdf")));
+        discountRequest_->setText(LabelTranslation::translate(QStringLiteral("discount_request_create_action")));
+        notes_->editor()->setPlaceholderText(LabelTranslation::translate(QStringLiteral("create_offer_special_notes_hint")));
+    });
+
+    form_ = new QWidget;
+    form_->setObjectName(QStringLiteral("createOfferForm"));
+    auto *formLayout = new QVBoxLayout(form_);
+    formLayout->setSpacing(0);
+    formState_ = std::make_unique<AppFormState>(form_);
+    scroll_ = new CreateOfferScrollBody(form_);
+    shake_ = new AppShake(scroll_);
+    applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));
+
+    auto *header = new AppNestedPageHeader(QString(), std::nullopt, {}, true, [this] { requestBack(); });
+    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("create_offer_page_title"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new AppPageScaffold(shake_, header));
+    blocker_ = new InputBlocker(this);
+
+    connect(settings_->quantityField(), &CreateOfferTextField::textChanged, this, [this] { refreshPreview(); });
+    refreshPreview();
+    DetachedTask::start(loadSuggestions());
+}
+
+CreateOfferPage::~CreateOfferPage()
+{
+    // After the frame in which the form goes, never while the pages are being torn down.
+    QTimer::singleShot(0, qApp, [] { CreateOfferController::resetExclusionFlags(); });
+}
+
+QCoro::Task<void> CreateOfferPage::open(QWidget *context, double unitPriceExclVatTl)
+{
+    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(new CreateOfferPageRoute(unitPriceExclVatTl));
+    co_await closed;
+}
+
+QCoro::Task<void> CreateOfferPage::loadSuggestions()
+{
+    const QPointer<CreateOfferPage> self(this);
+    const std::shared_ptr<CreateOfferController> controller = controller_;
+    const Caught<void> loaded = co_await caught(controller->loadCustomerSuggestions());
+    if (loaded.error) {
+        // The three fields stay plain text fields.
+        AppErrorHandler::presentAfterFrame(loaded.error);
+        co_return;
+    }
+    if (self)
+        userInfo_->setExistingOffers(controller->existingOffers());
+}
+
+void CreateOfferPage::applyLayout(bool landscape)
+{
+    if (layoutApplied_ && landscape == landscape_)
+        return;
+    layoutApplied_ = true;
+    landscape_ = landscape;
+    // The sections outlive the arrangement that places them.
+    for (QWidget *section : QList<QWidget *>{customerPanel_, settingsPanel_, notesPanel_, buttons_})
+        section->setParent(form_);
+    delete arrangement_;
+    arrangement_ = landscape ? twoColumns(customerPanel_, notesPanel_, settingsPanel_, buttons_)
+                             : singleColumn({customerPanel_, settingsPanel_, notesPanel_}, buttons_);
+    form_->layout()->addWidget(arrangement_);
+    for (QWidget *section : QList<QWidget *>{customerPanel_, settingsPanel_, notesPanel_, buttons_})
+        section->show();
+}
+
+void CreateOfferPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    blocker_->setGeometry(rect());
+    applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));
+}
+
+bool CreateOfferPage::isMounted() const
+{
+    const AppRoute *route = AppRoute::of(this);
+    return !route || route->isActive();
+}
+
+CreateOfferParams CreateOfferPage::readForm() const
+{
+    CreateOfferParams params;
+    bool ok = false;
+    const qint64 quantity = settings_->quantityField()->text().trimmed().toLongLong(&ok);
+    params.quantity = ok ? quantity : 1;
+    const QString number = settings_->offerNumberField()->text().trimmed();
+    params.offerNumber = number.isEmpty() ? offerNumber_ : number;
+    params.customerTitle = userInfo_->customerTitleField()->text();
+    params.city = userInfo_->cityField()->text();
+    params.contactName = userInfo_->contactNameField()->text();
+    params.contactPhone = ContactPhoneNumber::normalizeInputToE164(userInfo_->phoneField()->text(), phoneCountry_);
+    params.currency = currencyCode_;
+    params.isVatFree = isVatFree_;
+    const QString configured = calculator::tankConfigController().paymentType();
+    params.paymentType = configured.isEmpty() ? CreateOfferController::initialPaymentType() : configured;
+    params.specialNotes = notes_->text();
+    return params;
+}
+
+void CreateOfferPage::refreshPreview()
+{
+    const CreateOfferParams params = readForm();
+    CreateOfferPricePreview::Figures figures;
+    figures.paymentType = params.paymentType;
+    figures.currency = params.currency;
+    figures.isVatFree = params.isVatFree;
+    figures.kdvRate = AppSettings::instance().kdvRate();
+    figures.totalExclVat = controller_->priceExclVatForCurrency(params.currency) * double(params.quantity);
+    figures.totalInclVat = figures.totalExclVat * (1 + figures.kdvRate / 100);
+    settings_->pricePreview()->setFigures(figures);
+}
+
+void CreateOfferPage::setGenerating(bool generating)
+{
+    generating_ = generating;
+    refreshBusy();
+}
+
+void CreateOfferPage::setPreviewing(bool previewing)
+{
+    previewing_ = previewing;
+    refreshBusy();
+}
+
+void CreateOfferPage::setShowUserInfoValidation()
+{
+    showUserInfoValidation_ = true;
+    userInfo_->setShowValidation(true);
+}
+
+void CreateOfferPage::refreshBusy()
+{
+    submit_->setBusy(generating_, previewing_);
+    preview_->setLoadingState(previewing_);
+    preview_->setEnabled(!generating_);
+    discountRequest_->setEnabled(!isBusy());
+    blocker_->setGeometry(rect());
+    blocker_->setVisible(isBusy());
+    if (isBusy()) {
+        blocker_->raise();
+        blocker_->setFocus();
+    }
+}
+
+void CreateOfferPage::onCurrencyChanged(const QString &code)
+{
+    currencyCode_ = code;
+    settings_->setCurrency(code);
+    // The whole application shows prices in this currency until it closes; the stored choice
+    // of the settings stays as it was.
+    AppSettings::instance().bindableDisplayCurrency().setValue(code);
+    refreshPreview();
+}
+
+void CreateOfferPage::onVatFreeChanged(bool isVatFree)
+{
+    isVatFree_ = isVatFree;
+    settings_->setVatFree(isVatFree);
+    refreshPreview();
+}
+
+void CreateOfferPage::onPhoneCountryChanged(const QString &country)
+{
+    phoneCountry_ = country;
+    userInfo_->phoneField()->setCountry(country);
+    ContactPhonePreferencesService::instance().saveLastCountry(country);
+}
+
+void CreateOfferPage::requestBack()
+{
+    if (isBusy())
+        return;
+    AppNavigator::popRouteOf(this);
+}
+
+void CreateOfferPage::onSubmit()
+{
+    DetachedTask::start(handleCreateOfferSubmit());
+}
+
+void CreateOfferPage::onPreview()
+{
+    DetachedTask::start(handleCreateOfferPreview());
+}
+
+void CreateOfferPage::onDiscountRequestSubmit()
+{
+    DetachedTask::start(handleCreateOfferDiscountRequest());
+}
+
+bool CreateOfferPage::validateWithFeedback()
+{
+    if (AppFormStateValidation::validateWithFeedback(*formState_))
+        return true;
+    setShowUserInfoValidation();
+    return false;
+}
+
+QCoro::Task<void> CreateOfferPage::handleCreateOfferSubmit()
+{
+    if (isBusy() || !validateWithFeedback())
+        co_return;
+    setGenerating(true);
+    const QPointer<CreateOfferPage> self(this);
+    const std::shared_ptr<CreateOfferController> controller = controller_;
+    co_await yieldToUi();
+    if (!self || !isMounted())
+        co_return;
+
+    std::exception_ptr failure;
+    Offer offer;
+    try {
+        offer = controller->buildOffer(readForm());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        const Caught<void> stored = co_await caught(controller->generateOffer(offer, this));
+        failure = stored.error;
+    }
+    if (self)
+        setGenerating(false);
+    if (!failure)
+        co_return;
+    bool conflict = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RevisionOfferConflictException &) {
+        conflict = true;
+    } catch (...) {
+    }
+    if (!conflict) {
+        AppErrorHandler::presentAfterFrame(failure);
+        co_return;
+    }
+    if (self && isMounted()) {
+        AppSnackBar::show(this, LabelTranslation::translate(QString::fromLatin1(RevisionOfferConflictException::kTranslationKey)),
+                          AppSnackBarType::alert);
+    }
+}
+
+QCoro::Task<void> CreateOfferPage::handleCreateOfferPreview()
+{
+    if (isBusy())
+        co_return;
+    if (const auto key = ContactPhoneNumber::validateOptional(userInfo_->phoneField()->text(), phoneCountry_)) {
+        AppSnackBar::show(this, LabelTranslation::translate(*key), AppSnackBarType::alert);
+        co_return;
+    }
+    setPreviewing(true);
+    const QPointer<CreateOfferPage> self(this);
+    const std::shared_ptr<CreateOfferController> controller = controller_;
+    co_await yieldToUi();
+    if (!self || !isMounted())
+        co_return;
+    std::exception_ptr failure;
+    Offer offer;
+    try {
+        offer = controller->buildOffer(readForm());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        const Caught<void> previewed = co_await caught(controller->previewOfferPdf(offer, this));
+        failure = previewed.error;
+    }
+    if (self)
+        setPreviewing(false);
+    if (failure)
+        AppErrorHandler::presentAfterFrame(failure);
+}
+
+QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
+{
+    if (isBusy() || !validateWithFeedback())
+        co_return;
+    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+    const CreateOfferController::Hooks hooks = CreateOfferController::hooks();
+    if (!user || !hooks.discountRequests || !CreateOfferController::canCreateWithDiscountRequest(user))
+        co_return;
+    setGenerating(true);
+    const QPointer<CreateOfferPage> self(this);
+    const std::shared_ptr<CreateOfferController> controller = controller_;
+    co_await yieldToUi();
+    if (!self || !isMounted())
+        co_return;
+
+    std::exception_ptr failure;
+    Offer offer;
+    try {
+        offer = controller->buildOffer(readForm());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::optional<QString> requestId;
+    if (!failure) {
+        const Caught<std::optional<QString>> requested =
+            co_await caught(hooks.discountRequests->createRequestForOffer(this, offer, *user));
+        failure = requested.error;
+        if (requested.value)
+            requestId = *requested.value;
+    }
+    if (!failure && (!requestId || !self || !isMounted())) {
+        if (self)
+            setGenerating(false);
+        co_return;
+    }
+    if (!failure) {
+        const Caught<void> stored = co_await caught(controller->persistOfferWithDiscountRequest(offer, *requestId));
+        failure = stored.error;
+    }
+    if (!failure && self && isMounted() && hooks.openOfferDetailAfterCreation) {
+        const Caught<void> opened = co_await caught(hooks.openOfferDetailAfterCreation(this, offer));
+        failure = opened.error;
+    }
+    if (failure) {
+        if (self)
+            setGenerating(false);
+        AppErrorHandler::presentAfterFrame(failure);
+        co_return;
+    }
+    if (!self || !isMounted())
+        co_return;
+    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),
+                      AppSnackBarType::info);
+    setGenerating(false);
+}
+
+} // namespace features::offers

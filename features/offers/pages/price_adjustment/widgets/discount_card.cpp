@@ -1,0 +1,96 @@
+#include "features/features_namespace.h"
+#include "features/offers/pages/price_adjustment/widgets/discount_card.h"
+
+#include "core/localization/label_translation.h"
+#include "core/utils/locale_number_helper.h"
+#include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_amount_field.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_section_panel.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace features::offers {
+
+namespace {
+const QList<int> kSteps{3, 5, 10};
+} // namespace
+
+DiscountCard::DiscountCard(PriceAdjustmentState *state, QWidget *parent)
+    : QWidget(parent)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("discountCard"));
+    PaPercentRateSection::Config config;
+    config.labelKey = QStringLiteral("discount_label");
+    config.valueKey = QStringLiteral("discount_value_text");
+    config.steps = kSteps;
+    config.stepSign = QLatin1Char('-');
+    // Lowering never activates: the other adjustments stay as they are.
+    config.onMinus = [this] { state_->setDiscountPercent(std::max(0.0, state_->discountPercent() - 1)); };
+    config.onPlus = [this] { state_->onDiscountPercentActivated(std::min(maxPercent_, state_->discountPercent() + 1)); };
+    config.onStep = [this](int step) { state_->onDiscountPercentActivated(state_->discountPercent() + step); };
+    config.onReset = [this] { state_->setDiscountPercent(0); };
+    rate_ = new PaPercentRateSection(std::move(config));
+
+    description_ = PaCardParts::caption();
+    PaAmountField::Binding binding;
+    binding.text = [state] { return state->discountAmountText(); };
+    binding.onEdited = [state](const QString &text) { state->setDiscountAmountText(text); };
+    binding.onClear = [state] { state->clearDiscountAmount(); };
+    amount_ = new PaAmountField(state, QStringLiteral("discount_amount_field"), std::move(binding));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(PaCardParts::contentInsets());
+    column->setSpacing(0);
+    column->addWidget(rate_);
+    column->addSpacing(12);
+    column->addWidget(PaCardParts::divider());
+    column->addSpacing(12);
+    column->addWidget(description_);
+    column->addSpacing(8);
+    column->addWidget(amount_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PaSectionPanel(QStringLiteral("discount_title"), content));
+
+    connect(state_, &PriceAdjustmentState::changed, this, &DiscountCard::refresh);
+    VyrelThemeScope::followLanguage(this, [this] { refresh(); });
+}
+
+void DiscountCard::refresh()
+{
+    const QString language = LabelTranslation::currentLanguage();
+    const PriceAdjustmentViewData view = state_->buildViewData();
+    const DiscountCardLimits limits = state_->discountCardLimits();
+    maxPercent_ = limits.maxPercent;
+    const double percent = state_->discountPercent();
+    QList<bool> steps;
+    for (int step : kSteps)
+        steps.append(percent + step <= limits.maxPercent);
+    const QString caption = LabelTranslation::translate(QStringLiteral("discount_max_dynamic"))
+                                .replace(QStringLiteral("{max}"), LocaleNumberHelper::format(language, limits.maxPercent, 0));
+    rate_->refresh(percent, percent > 0, percent < limits.maxPercent, steps, caption);
+
+    description_->setText(LabelTranslation::translate(QStringLiteral("discount_amount_description_format"))
+                              .replace(QStringLiteral("{currency}"), view.currencyCode));
+    amount_->setCurrencySymbol(view.currencySymbol);
+    amount_->setHint(LocaleNumberHelper::format(language, 0, 2));
+    QString message;
+    if (limits.exceedsMaxAmount) {
+        message = LabelTranslation::translate(QStringLiteral("discount_amount_max_error"))
+                      .replace(QStringLiteral("{max}"), LocaleNumberHelper::format(language, limits.maxAmountInclVat))
+                      .replace(QStringLiteral("{currency}"), view.currencyCode);
+    }
+    amount_->setError(limits.showAmountError, message);
+}
+
+} // namespace features::offers

@@ -1,0 +1,59 @@
+#include "features/features_namespace.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
+
+#include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
+#include "ui/theme/app_ui_color_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QLabel>
+#include <QPainter>
+
+namespace features::offers {
+
+namespace {
+
+class Divider : public QWidget {
+public:
+    Divider()
+    {
+        setObjectName(QStringLiteral("paDivider"));
+        setFixedHeight(1);
+        VyrelThemeScope::followTheme(this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
+    }
+};
+
+} // namespace
+
+QMargins PaCardParts::contentInsets()
+{
+    const int inset = PriceAdjustmentConstants::kCardInset;
+    return QMargins(inset, inset, inset, inset);
+}
+
+QLabel *PaCardParts::caption()
+{
+    auto *label = new QLabel;
+    label->setWordWrap(true);
+    VyrelThemeScope::followTheme(label, [label] {
+        const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+        label->setFont(theme.typography.step(4).withSize(11).withWeight(400).font());
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, theme.colors.mutedForeground);
+        label->setPalette(palette);
+    });
+    return label;
+}
+
+QWidget *PaCardParts::divider()
+{
+    return new Divider;
+}
+
+} // namespace features::offers

@@ -1,0 +1,455 @@
+#include "common/inputs/app_enum_picker_option_item.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "common/inputs/vyrel_field_frame.h"
+#include "common/selection/app_sliding_segmented_control.h"
+#include "common/selection/app_switch.h"
+#include "common/selection/app_switch_row.h"
+#include "common/widgets/app_primary_button_expanded.h"
+#include "common/widgets/exchange_rate_badge.h"
+#include "core/localization/label_translation.h"
+#include "core/models/payment_type_config.h"
+#include "core/stores/app_settings.h"
+#include "core/stores/local_preferences.h"
+#include "core/utils/locale_number_helper.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
+#include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "features/offers/pages/price_adjustment/widgets/discount_card.h"
+#include "features/offers/pages/price_adjustment/widgets/excluded_services_card.h"
+#include "features/offers/pages/price_adjustment/widgets/manual_price_card.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_amount_field.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_amount_field_suffix.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_counter_button.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_currency_toolbar.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_preset_chip.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_price_summary_rows.h"
+#include "features/offers/pages/price_adjustment/widgets/payment_type_card.h"
+#include "features/offers/pages/price_adjustment/widgets/price_adjustment_below_cost_banner.h"
+#include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"
+#include "features/offers/pages/price_adjustment/widgets/price_card.h"
+#include "tests/common/widget_test_support.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/shell/app_shell_controller.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace features;
+using namespace features::offers;
+using features::calculator::TankConfiguratorController;
+
+namespace {
+
+QString tr(const char *key)
+{
+    return LabelTranslation::translate(QString::fromLatin1(key));
+}
+
+// A whole amount as the user would type it in English.
+QString typed(double value)
+{
+    return LocaleNumberHelper::format(QStringLiteral("en"), std::round(value), 0);
+}
+
+} // namespace
+
+// The price adjustment page of a new offer on a real navigator, with a fresh settings store
+// (preferences in a temporary folder) and configurator, in English and the light theme. Without
+// a signed-in firm the device's manager flag decides who is a manager.
+class PriceAdjustmentPageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousLanguage_ = LabelTranslation::currentLanguage();
+        LocalPreferences::resetInstanceForTesting(dir_.path());
+        AppSettings::resetInstanceForTesting();
+        TankConfiguratorController::resetInstanceForTesting();
+        AppShellController::resetForTesting();
+        AppSettings::instance().setLocale(QStringLiteral("en"));
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        QCoreApplication::processEvents();
+        TankConfiguratorController::resetInstanceForTesting();
+        AppSettings::resetInstanceForTesting();
+        LocalPreferences::resetInstanceForTesting();
+        AppShellController::resetForTesting();
+        LabelTranslation::setCurrentLanguage(previousLanguage_);
+    }
+
+    static TankConfiguratorController &configurator() { return TankConfiguratorController::instance(); }
+
+    PriceAdjustmentPage *show(bool manager, QSize size = QSize(1100, 900))
+    {
+        AppSettings::instance().setIsManager(manager);
+        page_ = new PriceAdjustmentPage;
+        window_ = std::make_unique<NavigatorWindow>(page_, size);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return page_->layoutWidget() != nullptr; }));
+        return page_;
+    }
+
+    template <class T>
+    T *find(const QString &name = QString()) const
+    {
+        QList<T *> all = page_->findChildren<T *>(name);
+        // An arrangement being replaced is still there until the event loop deletes it.
+        for (T *widget : all) {
+            if (widget->isVisibleTo(page_))
+                return widget;
+        }
+        return all.isEmpty() ? nullptr : all.first();
+    }
+
+    PriceAdjustmentState &state() const { return *page_->state(); }
+    QLineEdit *editor(const char *field) const { return find<PaAmountField>(QString::fromLatin1(field))->editor(); }
+    PaAmountField *field(const char *name) const { return find<PaAmountField>(QString::fromLatin1(name)); }
+    AppPrimaryButtonExpanded *confirmButton() const
+    {
+        return find<AppPrimaryButtonExpanded>(QStringLiteral("price_adjustment_confirm_button"));
+    }
+
+    static void type(QLineEdit *editor, const QString &text)
+    {
+        editor->setFocus();
+        QTest::keyClicks(editor, text);
+    }
+
+    QTemporaryDir dir_;
+    QString previousLanguage_;
+    PriceAdjustmentPage *page_ = nullptr;
+    std::unique_ptr<NavigatorWindow> window_;
+};
+
+TEST_F(PriceAdjustmentPageTest, TypingADiscountAmountEmptiesATypedManualPriceButMovingTheCursorDoesNot)
+{
+    show(false);
+    const ManualPriceCardLimits limits = state().manualPriceCardLimits();
+    type(editor("manual_price_field"), typed(limits.minPriceInclVat + 100));
+    auto *badge = find<ManualPriceCard>()->activeBadge();
+    EXPECT_TRUE(badge->isVisibleTo(page_));
+    EXPECT_GT(state().manualPriceInclVat(), 0);
+
+    // Placing the cursor in the discount amount field is not an edit: the manual price stays.
+    QTest::mouseClick(editor("discount_amount_field"), Qt::LeftButton);
+    QTest::keyClick(editor("discount_amount_field"), Qt::Key_End);
+    EXPECT_FALSE(editor("manual_price_field")->text().isEmpty());
+
+    type(editor("discount_amount_field"), QStringLiteral("100"));
+    EXPECT_TRUE(editor("manual_price_field")->text().isEmpty());
+    EXPECT_EQ(state().manualPriceInclVat(), 0);
+    EXPECT_FALSE(badge->isVisibleTo(page_));
+    EXPECT_EQ(state().discountAmountInclVat(), 100);
+    EXPECT_EQ(editor("discount_amount_field")->text(), QStringLiteral("100"));
+
+    // The other way round: a manual price empties the discount amount and keeps its own text.
+    type(editor("manual_price_field"), typed(limits.minPriceInclVat + 100));
+    EXPECT_TRUE(editor("discount_amount_field")->text().isEmpty());
+    EXPECT_EQ(editor("manual_price_field")->text(), typed(limits.minPriceInclVat + 100));
+    EXPECT_TRUE(confirmButton()->hasPressAction());
+}
+
+TEST_F(PriceAdjustmentPageTest, StaffAmountAboveTheCapKeepsItsTextShowsTheCapAndDisablesConfirm)
+{
+    show(false);
+    EXPECT_TRUE(confirmButton()->hasPressAction());
+    const DiscountCardLimits limits = state().discountCardLimits();
+    ASSERT_GT(limits.maxAmountInclVat, 0);
+    const QString tooMuch = typed(limits.maxAmountInclVat + 500);
+    type(editor("discount_amount_field"), tooMuch);
+
+    EXPECT_EQ(editor("discount_amount_field")->text(), tooMuch);
+    EXPECT_NEAR(state().discountAmountInclVat(), limits.maxAmountInclVat, 1e-6);
+    PaAmountField *amount = field("discount_amount_field");
+    EXPECT_TRUE(amount->field()->frame()->hasError());
+    const QString message = tr("discount_amount_max_error")
+                                .replace(QStringLiteral("{max}"), LocaleNumberHelper::format(QStringLiteral("en"), limits.maxAmountInclVat))
+                                .replace(QStringLiteral("{currency}"), QStringLiteral("TL"));
+    EXPECT_EQ(amount->field()->displayedError(), message);
+    EXPECT_FALSE(confirmButton()->hasPressAction());
+    EXPECT_FALSE(confirmButton()->isEnabled());
+
+    // The clear button empties the field and the confirm comes back.
+    QAbstractButton *clear = amount->suffix()->clearButton();
+    ASSERT_TRUE(clear->isVisibleTo(page_));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(editor("discount_amount_field")->text().isEmpty());
+    EXPECT_FALSE(clear->isVisibleTo(page_));
+    EXPECT_FALSE(amount->field()->frame()->hasError());
+    EXPECT_TRUE(confirmButton()->hasPressAction());
+}
+
+TEST_F(PriceAdjustmentPageTest, StaffManualPriceBelowTheMinimumShowsTheMinimumAndKeepsConfirmDisabled)
+{
+    show(false);
+    const ManualPriceCardLimits limits = state().manualPriceCardLimits();
+    type(editor("manual_price_field"), typed(limits.minPriceInclVat - 1000));
+
+    auto *card = find<ManualPriceCard>();
+    const QString minimum = tr("manual_price_min_error")
+                                .replace(QStringLiteral("{min}"), LocaleNumberHelper::format(QStringLiteral("en"), limits.minPriceInclVat))
+                                .replace(QStringLiteral("{currency}"), QStringLiteral("TL"));
+    EXPECT_EQ(card->priceField()->field()->displayedError(), minimum);
+    // The comparison still tells the discount this price would mean.
+    EXPECT_TRUE(card->comparisonLabel()->isVisibleTo(page_));
+    EXPECT_TRUE(card->comparisonLabel()->text().endsWith(tr("manual_price_discount_applied").mid(9)));
+    EXPECT_FALSE(confirmButton()->hasPressAction());
+    // No below-cost warnings for staff, whatever they type.
+    EXPECT_FALSE(find<PriceCard>()->inlineWarning()->isVisibleTo(page_));
+}
+
+TEST_F(PriceAdjustmentPageTest, TurningAServiceSwitchClearsATypedManualPriceOnly)
+{
+    show(false);
+    auto *discount = find<DiscountCard>();
+    discount->rateSection()->stepChips().at(0)->click();
+    ASSERT_EQ(state().discountPercent(), 3);
+    AppSwitch *shipping = find<ExcludedServicesCard>()->shippingRow()->switchControl();
+
+    // With an empty manual price field nothing else changes.
+    QTest::mouseClick(shipping, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return state().isShippingExcluded(); }));
+    EXPECT_EQ(state().discountPercent(), 3);
+    EXPECT_FALSE(shipping->value());
+    EXPECT_EQ(shipping->accessibleName(), tr("shipping_excluded"));
+
+    type(editor("manual_price_field"), typed(state().manualPriceCardLimits().minPriceInclVat + 100));
+    ASSERT_FALSE(editor("manual_price_field")->text().isEmpty());
+    QTest::mouseClick(shipping, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !state().isShippingExcluded(); }));
+    EXPECT_TRUE(editor("manual_price_field")->text().isEmpty());
+    EXPECT_EQ(state().manualPriceInclVat(), 0);
+    EXPECT_TRUE(shipping->value());
+}
+
+TEST_F(PriceAdjustmentPageTest, ChoosingAnotherPaymentTypeClearsTheAdjustmentsAndTheSameOneNothing)
+{
+    AppSettings::instance().bindablePaymentTypes().setValue(
+        {PaymentTypeConfig(QStringLiteral("Cash"), 0), PaymentTypeConfig(QStringLiteral("Cheque"), 7.5)});
+    show(false);
+    auto *card = find<PaymentTypeCard>();
+    EXPECT_EQ(card->valueLabel()->text(), QStringLiteral("Cash"));
+    EXPECT_FALSE(card->adjustmentTag()->isVisibleTo(page_));
+    const auto pick = [&](const QString &title) {
+        card->openPicker();
+        AppEnumPickerOptionItem *item = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            for (auto *candidate : window_->navigator->findChildren<AppEnumPickerOptionItem *>()) {
+                if (candidate->title().startsWith(title))
+                    item = candidate;
+            }
+            return item != nullptr;
+        }));
+        if (title == QLatin1String("Cheque"))
+            EXPECT_EQ(item->title(), QStringLiteral("Cheque (+7.5%)"));
+        item->click();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return window_->navigator->findChildren<AppEnumPickerOptionItem *>().isEmpty(); }));
+    };
+
+    find<DiscountCard>()->rateSection()->stepChips().at(1)->click();
+    ASSERT_EQ(state().discountPercent(), 5);
+    pick(QStringLiteral("Cash"));
+    EXPECT_EQ(state().discountPercent(), 5);
+
+    pick(QStringLiteral("Cheque"));
+    EXPECT_EQ(state().paymentType(), QStringLiteral("Cheque"));
+    EXPECT_EQ(state().paymentTypeAdjustmentPercent(), 7.5);
+    EXPECT_EQ(state().discountPercent(), 0);
+    EXPECT_EQ(find<DiscountCard>()->rateSection()->valueLabel()->text(), QStringLiteral("0%"));
+    EXPECT_TRUE(card->adjustmentTag()->isVisibleTo(page_));
+    EXPECT_EQ(card->adjustmentTag()->text(), QStringLiteral("Payment Type Surcharge: 7.5%"));
+}
+
+TEST_F(PriceAdjustmentPageTest, WithoutPaymentTypesThereIsNoPaymentTypeCard)
+{
+    AppSettings::instance().bindablePaymentTypes().setValue({});
+    show(false);
+    EXPECT_FALSE(find<PaymentTypeCard>()->isVisibleTo(page_));
+    EXPECT_EQ(state().paymentType(), QString());
+}
+
+TEST_F(PriceAdjustmentPageTest, DiscountCounterAndChipsStayWithinTheMaximum)
+{
+    show(false);
+    PaPercentRateSection *rate = find<DiscountCard>()->rateSection();
+    const double max = state().discountCardLimits().maxPercent;
+    ASSERT_GT(max, 3);
+    EXPECT_FALSE(rate->minusButton()->isActive());
+    EXPECT_EQ(rate->captionLabel()->text(), QStringLiteral("Maximum %1%").arg(std::lround(max)));
+    for (int i = 0; i < 200 && rate->plusButton()->isActive(); ++i)
+        rate->plusButton()->tap();
+    EXPECT_EQ(state().discountPercent(), max);
+    EXPECT_FALSE(rate->plusButton()->isActive());
+    for (PaPresetChip *chip : rate->stepChips())
+        EXPECT_FALSE(chip->isEnabled());
+    rate->minusButton()->tap();
+    EXPECT_EQ(state().discountPercent(), max - 1);
+    rate->resetChip()->click();
+    EXPECT_EQ(state().discountPercent(), 0);
+    EXPECT_TRUE(rate->stepChips().at(0)->isEnabled());
+}
+
+TEST_F(PriceAdjustmentPageTest, ManagerManualPriceBelowCostIsFlaggedEverywhere)
+{
+    show(true);
+    const double costInclVat = state().costInDisplay(QStringLiteral("TL")) * state().vatFactor();
+    ASSERT_GT(costInclVat, 1000);
+    auto *priceCard = find<PriceCard>();
+    auto *banner = find<PriceAdjustmentBelowCostBanner>(QStringLiteral("priceAdjustmentBelowCostBanner"));
+    EXPECT_FALSE(priceCard->inlineWarning()->isVisibleTo(page_));
+    EXPECT_FALSE(banner->isVisibleTo(page_));
+
+    type(editor("manual_price_field"), typed(costInclVat / 2));
+    EXPECT_TRUE(priceCard->showsAlertBorder());
+    EXPECT_TRUE(priceCard->rows()->isBelowCost());
+    EXPECT_TRUE(priceCard->inlineWarning()->isVisibleTo(page_));
+    EXPECT_EQ(priceCard->inlineWarning()->text(), tr("price_below_cost_warning"));
+    EXPECT_TRUE(banner->isVisibleTo(page_));
+    // A manager's price is accepted; the field is marked because it is below cost.
+    EXPECT_TRUE(field("manual_price_field")->field()->frame()->hasError());
+    EXPECT_TRUE(confirmButton()->hasPressAction());
+    EXPECT_EQ(priceCard->rows()->inclVatAmount(),
+              LocaleNumberHelper::format(QStringLiteral("en"), std::round(costInclVat / 2), 2) + QStringLiteral(" TL"));
+}
+
+TEST_F(PriceAdjustmentPageTest, AnotherCurrencyShowsItsRateAndClearsTheAdjustments)
+{
+    show(false);
+    auto *toolbar = find<PaCurrencyToolbar>();
+    EXPECT_FALSE(toolbar->badge()->isVisibleTo(page_));
+    type(editor("discount_amount_field"), QStringLiteral("100"));
+
+    toolbar->choose(QStringLiteral("TL"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor("discount_amount_field")->text(), QStringLiteral("100"));
+
+    toolbar->choose(QStringLiteral("USD"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return configurator().displayCurrency() == QLatin1String("USD"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return editor("discount_amount_field")->text().isEmpty(); }));
+    EXPECT_TRUE(toolbar->badge()->isVisibleTo(page_));
+    EXPECT_EQ(toolbar->badge()->rate(), configurator().displayUsdRate());
+    EXPECT_TRUE(find<PriceCard>()->rows()->exclVatAmount().endsWith(QStringLiteral(" USD")));
+}
+
+TEST_F(PriceAdjustmentPageTest, ConfirmOpensTheCreateOfferFormAndLeavingClearsTheConfigurator)
+{
+    show(false);
+    find<DiscountCard>()->rateSection()->stepChips().at(0)->click();
+    const double unitPrice = state().calculatePreviewPrices().finalPriceTl;
+    QTest::mouseClick(confirmButton(), Qt::LeftButton);
+    CreateOfferPage *form = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        form = qobject_cast<CreateOfferPage *>(window_->navigator->topRoute()->widget());
+        return form != nullptr;
+    }));
+    EXPECT_NEAR(form->controller().unitPriceExclVatTl(), unitPrice, 1e-6);
+    // The configurator holds the page's values while the form is open above the page.
+    EXPECT_EQ(configurator().discountPercent(), 3);
+
+    window_->navigator->maybePop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window_->navigator->topRoute()->widget() == page_; }));
+    EXPECT_EQ(state().discountPercent(), 3);
+
+    // The page's own route goes too; afterwards the configurator has no adjustments left.
+    window_->navigator->removeRoute(window_->navigator->topRoute());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return configurator().discountPercent() == 0; }));
+    EXPECT_EQ(configurator().paymentType(), QString());
+}
+
+TEST(PriceAdjustmentPageLayout, TheWidthAndAPhoneHeldSidewaysPickTheLayout)
+{
+    using Layout = PriceAdjustmentPage::Layout;
+    struct Case {
+        qreal width;
+        bool phoneLandscape;
+        Layout expected;
+    };
+    for (const Case &c : {Case{640, false, Layout::mobile}, Case{641, false, Layout::wide},
+                          Case{640, true, Layout::mobile}, Case{780, true, Layout::mobileLandscape}}) {
+        EXPECT_EQ(PriceAdjustmentPage::layoutFor(c.width, c.phoneLandscape), c.expected) << c.width;
+    }
+}
+
+TEST_F(PriceAdjustmentPageTest, PhoneLayoutCrossFadesThePriceCardIntoTheBarWhileScrolling)
+{
+    show(false, QSize(480, 800));
+    ASSERT_EQ(page_->currentLayout(), PriceAdjustmentPage::Layout::mobile);
+    auto *layout = qobject_cast<PriceAdjustmentMobileLayout *>(page_->layoutWidget());
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->cardOpacity(), 1);
+    EXPECT_EQ(layout->barOpacity(), 0);
+
+    const auto &g = layout->geometry();
+    const int range = int(std::ceil(g.expandedContent() - g.collapsedContent()));
+    layout->scrollView()->verticalScrollBar()->setValue(range);
+    EXPECT_EQ(layout->cardOpacity(), 0);
+    EXPECT_EQ(layout->barOpacity(), 1);
+    EXPECT_NEAR(layout->header()->height(), g.minExtent(), 1);
+
+    layout->scrollView()->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(layout->cardOpacity(), 1);
+    EXPECT_NEAR(layout->header()->height(), g.maxExtent(), 1);
+}
+
+// Not a check: renders the price adjustment screen for the README's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+TEST_F(PriceAdjustmentPageTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    AppSettings::instance().bindablePaymentTypes().setValue(
+        {PaymentTypeConfig(QStringLiteral("Cash on order"), 0), PaymentTypeConfig(QStringLiteral("30-day cheque"), 5)});
+    struct Shot {
+        QString name;
+        QSize size;
+        bool manager;
+        std::function<void()> arrange;
+    };
+    const QList<Shot> shots{
+        {QStringLiteral("price-adjustment-1280x860"), {1280, 860}, false,
+         [&] { find<DiscountCard>()->rateSection()->stepChips().at(2)->click(); }},
+        {QStringLiteral("price-adjustment-below-cost-1280x860"), {1280, 860}, true,
+         [&] {
+             const double cost = state().costInDisplay(QStringLiteral("TL")) * state().vatFactor();
+             type(editor("manual_price_field"), typed(cost * 0.8));
+         }},
+        {QStringLiteral("price-adjustment-420x860"), {420, 860}, false,
+         [&] { find<DiscountCard>()->rateSection()->stepChips().at(1)->click(); }},
+        {QStringLiteral("price-adjustment-scrolled-420x860"), {420, 860}, true,
+         [&] {
+             find<DiscountCard>()->rateSection()->stepChips().at(1)->click();
+             QScrollBar *bar = qobject_cast<PriceAdjustmentMobileLayout *>(page_->layoutWidget())->scrollView()->verticalScrollBar();
+             bar->setValue(bar->maximum());
+         }},
+    };
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        for (const Shot &shot : shots) {
+            show(shot.manager, shot.size);
+            shot.arrange();
+            editor("manual_price_field")->clearFocus();
+            testsupport::waitUntil([] { return false; }, 400);
+            window_->navigator->grab().save(QDir(dir).filePath(
+                shot.name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral(".png")));
+            window_.reset();
+            QCoreApplication::processEvents();
+        }
+    }
+}
