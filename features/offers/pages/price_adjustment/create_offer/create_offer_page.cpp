@@ -502,9 +502,7 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
 {
     if (isBusy() || !validateWithFeedback())
         co_return;
-    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
-    const CreateOfferController::Hooks hooks = CreateOfferController::hooks();
-    if (!user || !hooks.discountRequests || !CreateOfferController::canCreateWithDiscountRequest(user))
+    if (!CreateOfferController::canCreateWithDiscountRequest(auth::AuthController::instance().currentUser()))
         co_return;
     setGenerating(true);
     const QPointer<CreateOfferPage> self(this);
@@ -520,26 +518,11 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
     } catch (...) {
         failure = std::current_exception();
     }
-    std::optional<QString> requestId;
+    bool created = false;
     if (!failure) {
-        const Caught<std::optional<QString>> requested =
-            co_await caught(hooks.discountRequests->createRequestForOffer(this, offer, *user));
-        failure = requested.error;
-        if (requested.value)
-            requestId = *requested.value;
-    }
-    if (!failure && (!requestId || !self || !isMounted())) {
-        if (self)
-            setGenerating(false);
-        co_return;
-    }
-    if (!failure) {
-        const Caught<void> stored = co_await caught(controller->persistOfferWithDiscountRequest(offer, *requestId));
-        failure = stored.error;
-    }
-    if (!failure && self && isMounted() && hooks.openOfferDetailAfterCreation) {
-        const Caught<void> opened = co_await caught(hooks.openOfferDetailAfterCreation(this, offer));
-        failure = opened.error;
+        const Caught<bool> outcome = co_await caught(controller->createOfferWithDiscountRequest(offer, this));
+        failure = outcome.error;
+        created = outcome.value.value_or(false);
     }
     if (failure) {
         if (self)
@@ -547,10 +530,13 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
         AppErrorHandler::presentAfterFrame(failure);
         co_return;
     }
-    if (!self || !isMounted())
+    if (!self)
         co_return;
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),
-                      AppSnackBarType::info);
+    // The form has usually left with the navigation by now; the toast goes to its navigator.
+    if (created) {
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),
+                          AppSnackBarType::info);
+    }
     setGenerating(false);
 }
 
