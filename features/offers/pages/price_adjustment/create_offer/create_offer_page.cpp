@@ -228,17 +228,21 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     form_ = new QWidget;
     form_->setObjectName(QStringLiteral("createOfferForm"));
     auto *formLayout = new QVBoxLayout(form_);
+    formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
     formState_ = std::make_unique<AppFormState>(form_);
-    scroll_ = new CreateOfferScrollBody(form_);
-    shake_ = new AppShake(scroll_);
+    shake_ = new AppShake(form_);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(shake_);
+    scroll_ = new CreateOfferScrollBody(content);
     applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));
 
     auto *header = new AppNestedPageHeader(QString(), std::nullopt, {}, true, [this] { requestBack(); });
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("create_offer_page_title"));
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(shake_, header));
+    frame->addWidget(new AppPageScaffold(scroll_, header));
     blocker_ = new InputBlocker(this);
 
     connect(settings_->quantityField(), &CreateOfferTextField::textChanged, this, [this] { refreshPreview(); });
