@@ -24,6 +24,8 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "ui/scaffold/app_nested_page_header.h"
+#include "ui/app/app_error_handler.h"
+#include "core/utils/completer.h"
 #include "core/localization/label_translation.h"
 
 #include <QAbstractButton>
@@ -77,6 +79,7 @@ protected:
         window_.reset();
         QCoreApplication::processEvents();
         CreateOfferController::setHooks({});
+        AppErrorHandler::resetForTesting();
         OffersListController::resetInstanceForTesting();
         AppSettings::instance().bindableDisplayCurrency().setValue(QStringLiteral("TL"));
         AppSettings::instance().bindableUsdRate().setValue(46);
@@ -311,4 +314,38 @@ TEST(OfferCustomerSuggestionsTest, FilterFoldsTheTypedTextAndKeepsAtMostEight)
     EXPECT_EQ(OfferCustomerSuggestions::filterOptions(options, QStringLiteral("işik i")), QStringList{"IŞIK İnşaat"});
     EXPECT_EQ(OfferCustomerSuggestions::filterOptions(options, QStringLiteral("FİRMA")).size(), 8);
     EXPECT_TRUE(OfferCustomerSuggestions::filterOptions(options, QStringLiteral("xyz")).isEmpty());
+}
+
+TEST_F(CreateOfferPageTest, WhileCreatingTheFormRefusesBackAndAFailedLaterStepKeepsTheStoredOffer)
+{
+    QStringList presented;
+    AppErrorHandler::setDialogPresenter([&presented](AppNavigator *, QString message) -> QCoro::Task<void> {
+        presented << message;
+        co_return;
+    });
+    // The PDF step stands in for any later step: held until the test lets it fail.
+    Completer<void> pdfGate;
+    CreateOfferController::hooks().generatePdfAndArchive = [pdfGate](QWidget *, Offer) -> QCoro::Task<void> {
+        Completer<void> gate = pdfGate;
+        co_await gate;
+    };
+    open();
+    page_->onPhoneCountryChanged(QStringLiteral("TR"));
+    fillCustomer(QStringLiteral("Kaya Tarım"), QStringLiteral("Konya"));
+    QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return storedOffers() == 1; }));
+    EXPECT_TRUE(page_->isGenerating());
+    EXPECT_TRUE(page_->inputBlocker()->isVisible());
+    EXPECT_FALSE(page_->submitButton()->acceptsPresses());
+    page_->requestBack();
+    window_->navigator->handleBackRequest();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->navigator->routes().size(), 2);
+
+    pdfGate.completeWithError(std::make_exception_ptr(std::runtime_error("pdf failed")));
+    ASSERT_TRUE(waitUntil([&] { return !page_->isGenerating() && !presented.isEmpty(); }));
+    EXPECT_TRUE(presented.first().contains(QStringLiteral("pdf failed")));
+    EXPECT_FALSE(page_->inputBlocker()->isVisible());
+    EXPECT_EQ(storedOffers(), 1);
+    EXPECT_EQ(window_->navigator->routes().size(), 2);
 }
