@@ -33,6 +33,7 @@
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
+#include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
@@ -195,6 +196,8 @@ void installOffersList()
     ConnectivityRefreshCoordinator::setListStarters({
         [] { return features::offers::OffersListController::instance().startWatching(); },
     });
+    // A created offer is shown on the offers tab until the offer detail screen exists.
+    features::offers::OfferPostCreationNavigation::install();
 }
 
 // The copy of the older single-firm layout runs while a tenant is resolved at sign-in.

@@ -73,6 +73,19 @@ QCoro::Task<void> CreateOfferController::loadCustomerSuggestions()
     existingOffers_ = co_await offerRepository().getOffers(signedInUser());
 }
 
+qint64 CreateOfferController::readQuantity(const QString &text)
+{
+    bool ok = false;
+    const qint64 quantity = text.trimmed().toLongLong(&ok);
+    return ok ? quantity : 1;
+}
+
+QString CreateOfferController::readOfferNumber(const QString &text, const QString &generatedNumber)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? generatedNumber : trimmed;
+}
+
 QString CreateOfferController::initialCurrency()
 {
     return calculator::tankConfigController().displayCurrency();
@@ -207,9 +220,18 @@ QCoro::Task<bool> CreateOfferController::createOfferWithDiscountRequest(Offer of
         co_return false;
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
-    const std::optional<QString> requestId = co_await hooks().discountRequests->createRequestForOffer(context, offer, *user);
-    if (!requestId || contextGone(page, hadContext))
+    const std::shared_ptr<OfferCreationDiscountRequests> requests = hooks().discountRequests;
+    const std::optional<QString> requestId = co_await requests->createRequestForOffer(context, offer, *user);
+    if (!requestId)
         co_return false;
+    if (contextGone(page, hadContext)) {
+        // The form went away while the sheet was open: its offer is not stored, so the request
+        // that names it must not stay either.
+        const core::Caught<void> cancelled = co_await core::caught(requests->cancelDiscountRequest(*requestId));
+        if (cancelled.error)
+            qDebug().noquote() << "Discount request cancel failed after the form closed:" << *requestId;
+        co_return false;
+    }
     co_await persistOfferWithDiscountRequest(offer, *requestId);
     if (contextGone(page, hadContext))
         co_return true;

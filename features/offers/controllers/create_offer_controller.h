@@ -73,6 +73,11 @@ public:
     // and reaches the caller.
     QCoro::Task<void> loadCustomerSuggestions();
 
+    // The form's quantity text as a whole number; 1 when it cannot be read.
+    static qint64 readQuantity(const QString &text);
+    // The form's number field trimmed; the number generated when the form opened when empty.
+    static QString readOfferNumber(const QString &text, const QString &generatedNumber);
+
     // The configurator's display currency.
     static QString initialCurrency();
     // The configurator's payment type, else the first configured one's label, else "".
@@ -103,8 +108,8 @@ public:
     // The create-with-request action after the form was validated and the offer built: only for
     // a signed-in user who may open a request now. Shows the request sheet, stores the offer
     // with its request and brings the user to it. False when nothing was stored (no user, no
-    // right, sheet closed, or `context` gone); the form then shows "discount_request_created_success"
-    // only on true.
+    // right, sheet closed, or `context` gone, whose request is then cancelled); the form shows
+    // "discount_request_created_success" only on true.
     QCoro::Task<bool> createOfferWithDiscountRequest(Offer offer, QWidget *context);
     // Clears the configurator's shipping-excluded and assembly-excluded flags.
     static void resetExclusionFlags();

@@ -77,12 +77,12 @@ double OfferPriceAdjustmentSnapshot::convertInclVatAmount(const QString &fromCur
 {
     if (amount == 0 || fromCurrency == toCurrency)
         return amount;
-    const double v = vatFactor();
     const double toRate = rateFor(toCurrency);
     if (toRate <= 0)
         return amount;
-    const double netTl = amount * rateFor(fromCurrency) / v;
-    return netTl / toRate * v;
+    // Out of VAT, into lira, into the target currency and back into VAT: the VAT steps cancel,
+    // and leaving them out keeps round figures round.
+    return amount * rateFor(fromCurrency) / toRate;
 }
 
 } // namespace features::offers
