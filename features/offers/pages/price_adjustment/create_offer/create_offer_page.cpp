@@ -312,11 +312,8 @@ bool CreateOfferPage::isMounted() const
 CreateOfferParams CreateOfferPage::readForm() const
 {
     CreateOfferParams params;
-    bool ok = false;
-    const qint64 quantity = settings_->quantityField()->text().trimmed().toLongLong(&ok);
-    params.quantity = ok ? quantity : 1;
-    const QString number = settings_->offerNumberField()->text().trimmed();
-    params.offerNumber = number.isEmpty() ? offerNumber_ : number;
+    params.quantity = CreateOfferController::readQuantity(settings_->quantityField()->text());
+    params.offerNumber = CreateOfferController::readOfferNumber(settings_->offerNumberField()->text(), offerNumber_);
     params.customerTitle = userInfo_->customerTitleField()->text();
     params.city = userInfo_->cityField()->text();
     params.contactName = userInfo_->contactNameField()->text();
