@@ -228,17 +228,21 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     form_ = new QWidget;
     form_->setObjectName(QStringLiteral("createOfferForm"));
     auto *formLayout = new QVBoxLayout(form_);
+    formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
     formState_ = std::make_unique<AppFormState>(form_);
-    scroll_ = new CreateOfferScrollBody(form_);
-    shake_ = new AppShake(scroll_);
+    shake_ = new AppShake(form_);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->addWidget(shake_);
+    scroll_ = new CreateOfferScrollBody(content);
     applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));
 
     auto *header = new AppNestedPageHeader(QString(), std::nullopt, {}, true, [this] { requestBack(); });
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("create_offer_page_title"));
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(shake_, header));
+    frame->addWidget(new AppPageScaffold(scroll_, header));
     blocker_ = new InputBlocker(this);
 
     connect(settings_->quantityField(), &CreateOfferTextField::textChanged, this, [this] { refreshPreview(); });
@@ -308,11 +312,8 @@ bool CreateOfferPage::isMounted() const
 CreateOfferParams CreateOfferPage::readForm() const
 {
     CreateOfferParams params;
-    bool ok = false;
-    const qint64 quantity = settings_->quantityField()->text().trimmed().toLongLong(&ok);
-    params.quantity = ok ? quantity : 1;
-    const QString number = settings_->offerNumberField()->text().trimmed();
-    params.offerNumber = number.isEmpty() ? offerNumber_ : number;
+    params.quantity = CreateOfferController::readQuantity(settings_->quantityField()->text());
+    params.offerNumber = CreateOfferController::readOfferNumber(settings_->offerNumberField()->text(), offerNumber_);
     params.customerTitle = userInfo_->customerTitleField()->text();
     params.city = userInfo_->cityField()->text();
     params.contactName = userInfo_->contactNameField()->text();
@@ -502,9 +503,7 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
 {
     if (isBusy() || !validateWithFeedback())
         co_return;
-    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
-    const CreateOfferController::Hooks hooks = CreateOfferController::hooks();
-    if (!user || !hooks.discountRequests || !CreateOfferController::canCreateWithDiscountRequest(user))
+    if (!CreateOfferController::canCreateWithDiscountRequest(auth::AuthController::instance().currentUser()))
         co_return;
     setGenerating(true);
     const QPointer<CreateOfferPage> self(this);
@@ -520,26 +519,11 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
     } catch (...) {
         failure = std::current_exception();
     }
-    std::optional<QString> requestId;
+    bool created = false;
     if (!failure) {
-        const Caught<std::optional<QString>> requested =
-            co_await caught(hooks.discountRequests->createRequestForOffer(this, offer, *user));
-        failure = requested.error;
-        if (requested.value)
-            requestId = *requested.value;
-    }
-    if (!failure && (!requestId || !self || !isMounted())) {
-        if (self)
-            setGenerating(false);
-        co_return;
-    }
-    if (!failure) {
-        const Caught<void> stored = co_await caught(controller->persistOfferWithDiscountRequest(offer, *requestId));
-        failure = stored.error;
-    }
-    if (!failure && self && isMounted() && hooks.openOfferDetailAfterCreation) {
-        const Caught<void> opened = co_await caught(hooks.openOfferDetailAfterCreation(this, offer));
-        failure = opened.error;
+        const Caught<bool> outcome = co_await caught(controller->createOfferWithDiscountRequest(offer, this));
+        failure = outcome.error;
+        created = outcome.value.value_or(false);
     }
     if (failure) {
         if (self)
@@ -547,10 +531,13 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
         AppErrorHandler::presentAfterFrame(failure);
         co_return;
     }
-    if (!self || !isMounted())
+    if (!self)
         co_return;
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),
-                      AppSnackBarType::info);
+    // The form has usually left with the navigation by now; the toast goes to its navigator.
+    if (created) {
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),
+                          AppSnackBarType::info);
+    }
     setGenerating(false);
 }
 
