@@ -236,9 +236,16 @@ void PriceAdjustmentState::reformatPriceAdjustmentControllerValues(const QString
 
 // --- Activations -----------------------------------------------------------------------------
 
+// The discount card never offers staff more than its maximum; the state holds to it as well, so
+// that no caller can hand on a price under the staff floor through the percent.
+double PriceAdjustmentState::allowedDiscountPercent(double value) const
+{
+    return isManager() ? value : std::min(value, discountCardLimits().maxPercent);
+}
+
 void PriceAdjustmentState::setDiscountPercent(double value)
 {
-    discountPercent_ = value;
+    discountPercent_ = allowedDiscountPercent(value);
     updateState();
 }
 
@@ -250,7 +257,7 @@ void PriceAdjustmentState::setAdditionalMarginPercent(double value)
 
 void PriceAdjustmentState::onDiscountPercentActivated(double value)
 {
-    discountPercent_ = value;
+    discountPercent_ = allowedDiscountPercent(value);
     clearManualPriceIfNotEmpty();
     if (value > 0) {
         clearDiscountAmount();
@@ -783,9 +790,7 @@ double PriceAdjustmentState::minimumUnitPriceExclVatTl(const TankConfiguratorCon
     const BaseFigures figures =
         baseFigures(configurator, bomTotalOf(configurator), configurator.isShippingExcluded(),
                     configurator.isAssemblyExcluded(), configurator.paymentTypeAdjustmentPercent());
-    if (configurator.manualPriceInclVat() > 0)
-        return staffFloorTl(figures.adjustedBaseTl, figures.costTl, figures.maxDiscountPercent);
-    return figures.costTl;
+    return staffFloorTl(figures.adjustedBaseTl, figures.costTl, figures.maxDiscountPercent);
 }
 
 } // namespace features::offers

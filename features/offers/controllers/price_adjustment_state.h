@@ -217,9 +217,10 @@ public:
     // --- The floor, for the save -------------------------------------------------------------
     // The lowest unit price (lira without VAT) a staff user may store for the configurator's
     // current tank under the adjustments it holds now (after `applyTempPricingToConfigurator`):
-    // with a manual price in force the larger of the adjusted base less the tier's maximum
-    // discount and the cost; otherwise the cost. The save checks the price it is about to store
-    // against this when `currentUserIsManager()` is false.
+    // the larger of the adjusted base less the tier's maximum discount and the cost. The page's
+    // caps keep every route there (a discount percent or amount never passes the card's
+    // maximum, a manual price never goes under its minimum), so the save checks the price it is
+    // about to store against this when `currentUserIsManager()` is false, whichever route made it.
     static double minimumUnitPriceExclVatTl(const calculator::TankConfiguratorController &configurator);
     // The larger of `baseTl` less `maxDiscountPercent` and `costTl`.
     static double staffFloorTl(double baseTl, double costTl, double maxDiscountPercent);
@@ -230,6 +231,7 @@ Q_SIGNALS:
     void textsChanged();
 
 private:
+    double allowedDiscountPercent(double value) const;
     void onDiscountAmountChanged();
     void onAmountChanged();
     void onManualPriceChanged();

@@ -471,7 +471,8 @@ TEST_F(PriceAdjustmentStateTest, HandsItsValuesToTheConfiguratorAndClearsThemAft
 
 // Whatever a staff user does, the price the page would hand on is at or above the floor: the
 // larger of the base less the tier's discount and the cost with a manual price, the cost
-// otherwise. Whenever the confirm is enabled, the save-time check agrees.
+// otherwise. Whenever the confirm is enabled, it also meets the save-time floor, which is the
+// larger of the base less the tier's discount and the cost whichever route made the price.
 TEST_F(PriceAdjustmentStateTest, StaffPriceNeverFallsBelowTheFloor)
 {
     std::mt19937 random(20261214u);

@@ -14,7 +14,6 @@
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_group_validation_footer.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page_route.h"
-#include "features/offers/pages/price_adjustment/create_offer/create_offer_price_preview.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_settings_card.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_submit_button.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_user_info_card.h"
@@ -183,25 +182,16 @@ TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
     EXPECT_EQ(storedOffers(), 0);
 }
 
-TEST_F(CreateOfferPageTest, QuantityCurrencyAndVatChangeThePricePreviewAndTheSessionsDisplayCurrency)
+TEST_F(CreateOfferPageTest, TheCurrencyToggleSetsTheSessionsDisplayCurrencyWithoutStoringIt)
 {
     open(12500);
-    CreateOfferPricePreview *preview = settings()->pricePreview();
-    EXPECT_EQ(preview->exclVatText(), QStringLiteral("12,500.00 TL"));
-    typeInto(quantityEditor(), QStringLiteral("2"));
-    EXPECT_EQ(preview->exclVatText(), QStringLiteral("25,000.00 TL"));
-    EXPECT_EQ(preview->inclVatText(), QStringLiteral("30,000.00 TL"));
-
-    // The rate is rounded to 40.00 before it divides.
     settings()->currencySelector()->choose(QStringLiteral("USD"));
     EXPECT_EQ(page_->currencyCode(), QStringLiteral("USD"));
-    EXPECT_EQ(preview->exclVatText(), QStringLiteral("625.00 USD"));
     EXPECT_EQ(AppSettings::instance().displayCurrency(), QStringLiteral("USD"));
     EXPECT_FALSE(LocalPreferences::instance().getString(QString::fromLatin1(AppSettings::kDisplayCurrencyKey)).has_value());
 
     QTest::mouseClick(settings()->vatSwitch()->switchControl(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page_->isVatFree(); }));
-    EXPECT_TRUE(preview->inclVatText().isEmpty());
     EXPECT_EQ(settings()->findChild<QLabel *>(QStringLiteral("createOfferVatLabel"))->text(), QStringLiteral("VAT Excluded"));
 }
 

@@ -21,7 +21,6 @@
 #include "features/offers/offers_errors.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page_route.h"
-#include "features/offers/pages/price_adjustment/create_offer/create_offer_price_preview.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_section_panel.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_settings_card.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_submit_button.h"
@@ -245,8 +244,6 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     frame->addWidget(new AppPageScaffold(scroll_, header));
     blocker_ = new InputBlocker(this);
 
-    connect(settings_->quantityField(), &CreateOfferTextField::textChanged, this, [this] { refreshPreview(); });
-    refreshPreview();
     DetachedTask::start(loadSuggestions());
 }
 
@@ -326,19 +323,6 @@ CreateOfferParams CreateOfferPage::readForm() const
     return params;
 }
 
-void CreateOfferPage::refreshPreview()
-{
-    const CreateOfferParams params = readForm();
-    CreateOfferPricePreview::Figures figures;
-    figures.paymentType = params.paymentType;
-    figures.currency = params.currency;
-    figures.isVatFree = params.isVatFree;
-    figures.kdvRate = AppSettings::instance().kdvRate();
-    figures.totalExclVat = controller_->priceExclVatForCurrency(params.currency) * double(params.quantity);
-    figures.totalInclVat = figures.totalExclVat * (1 + figures.kdvRate / 100);
-    settings_->pricePreview()->setFigures(figures);
-}
-
 void CreateOfferPage::setGenerating(bool generating)
 {
     generating_ = generating;
@@ -378,14 +362,12 @@ void CreateOfferPage::onCurrencyChanged(const QString &code)
     // The whole application shows prices in this currency until it closes; the stored choice
     // of the settings stays as it was.
     AppSettings::instance().bindableDisplayCurrency().setValue(code);
-    refreshPreview();
 }
 
 void CreateOfferPage::onVatFreeChanged(bool isVatFree)
 {
     isVatFree_ = isVatFree;
     settings_->setVatFree(isVatFree);
-    refreshPreview();
 }
 
 void CreateOfferPage::onPhoneCountryChanged(const QString &country)

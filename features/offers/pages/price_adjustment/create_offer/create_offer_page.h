@@ -20,7 +20,6 @@ class AppTextArea;
 
 namespace features::offers {
 
-class CreateOfferPricePreview;
 class CreateOfferSectionPanel;
 class CreateOfferSettingsCard;
 class CreateOfferSubmitButton;
@@ -92,7 +91,6 @@ private:
     void setPreviewing(bool previewing);
     void setShowUserInfoValidation();
     void refreshBusy();
-    void refreshPreview();
     void applyLayout(bool landscape);
     bool isMounted() const;
     bool validateWithFeedback();

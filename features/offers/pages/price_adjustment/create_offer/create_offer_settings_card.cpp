@@ -5,7 +5,6 @@
 #include "core/localization/label_translation.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_currency_selector.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_input_group_shell.h"
-#include "features/offers/pages/price_adjustment/create_offer/create_offer_price_preview.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_text_field.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -74,8 +73,6 @@ CreateOfferSettingsCard::CreateOfferSettingsCard(const QString &offerNumber, con
     });
     vat_->setObjectName(QStringLiteral("createOfferVatSwitch"));
 
-    preview_ = new CreateOfferPricePreview;
-
     auto *quantityRow = new QHBoxLayout;
     quantityRow->setContentsMargins(0, 0, 0, 12);
     quantityRow->setSpacing(12);
@@ -88,8 +85,6 @@ CreateOfferSettingsCard::CreateOfferSettingsCard(const QString &offerNumber, con
     column->addWidget(offerNumber_);
     column->addLayout(quantityRow);
     column->addWidget(new CreateOfferInputGroupShell(vat_));
-    column->addSpacing(12);
-    column->addWidget(preview_);
     VyrelThemeScope::followLanguage(this, [this] { relabelVat(); });
 }
 

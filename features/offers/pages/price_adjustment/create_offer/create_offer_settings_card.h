@@ -13,7 +13,6 @@ namespace common { class AppSwitchRow; }
 namespace features::offers {
 
 class CreateOfferCurrencySelector;
-class CreateOfferPricePreview;
 class CreateOfferTextField;
 
 // The offer settings card: the read-only offer number, the quantity beside the currency, the
@@ -32,7 +31,6 @@ public:
     CreateOfferTextField *quantityField() const { return quantity_; }
     CreateOfferCurrencySelector *currencySelector() const { return currency_; }
     AppSwitchRow *vatSwitch() const { return vat_; }
-    CreateOfferPricePreview *pricePreview() const { return preview_; }
 
     void setCurrency(const QString &code);
     // The switch is on for an offer with VAT.
@@ -47,7 +45,6 @@ private:
     CreateOfferCurrencySelector *currency_;
     QLabel *vatLabel_;
     AppSwitchRow *vat_;
-    CreateOfferPricePreview *preview_;
 };
 
 } // namespace features::offers
