@@ -1,0 +1,181 @@
+#include "app/app_wiring.h"
+#include "features/auth/pages/login_page.h"
+#include "features/auth/widgets/auth_loading_primary_button.h"
+#include "features/auth/widgets/login_form.h"
+#include "features/auth/widgets/auth_form_input_group.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/calculator/pages/tank_configurator_page.h"
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/models/offer.h"
+#include "features/offers/pages/offers_list_page.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_submit_button.h"
+#include "features/offers/pages/price_adjustment/create_offer/create_offer_user_info_card.h"
+#include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "features/offers/pages/price_adjustment/widgets/discount_card.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_preset_chip.h"
+#include "features/offers/widgets/offer_vyrel_list_card.h"
+#include "features/shell/pages/app_shell_page.h"
+#include "tests/app/splash_fixture.h"
+#include "ui/shell/app_shell_controller.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace app;
+using namespace features;
+using namespace features::auth;
+using namespace features::offers;
+using namespace features::shell;
+
+namespace {
+
+using accounts::valueOf;
+
+// The whole road from a configured tank to a stored offer, on the application's own wiring and
+// screens, by a staff member who may quote: sign in, size a tank, give a 10 % discount on the
+// price adjustment page, fill the customer, create; the offer is in the firm's database with the
+// prices the page showed and appears on the offers tab.
+class OfferMainRoadTest : public SplashFixture {
+protected:
+    void SetUp() override
+    {
+        SplashFixture::SetUp();
+        AppClock::setInstanceForTesting(nullptr);
+        installAppWiring();
+    }
+
+    void TearDown() override
+    {
+        OffersListController::resetInstanceForTesting();
+        SplashFixture::TearDown();
+    }
+
+    static bool settle(const std::function<bool()> &done)
+    {
+        return testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        });
+    }
+
+    template <class Page>
+    Page *top() const
+    {
+        return qobject_cast<Page *>(topPage());
+    }
+
+    template <class W>
+    static W *visibleChild(QWidget *root, const QString &name = {})
+    {
+        for (W *w : root->findChildren<W *>(name)) {
+            if (w->isVisibleTo(root))
+                return w;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
+{
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@tankworks.test"));
+    const QString quoter = addStaff(company, QStringLiteral("quoter@tankworks.test"), {{"createQuotes", true}});
+    openSplash(QSize(1280, 860));
+    ASSERT_TRUE(settle([&] { return top<LoginPage>() != nullptr; }));
+    LoginPage *login = top<LoginPage>();
+    login->form()->inputs()->fields().at(0)->editor()->setText(QStringLiteral("quoter@tankworks.test"));
+    login->form()->inputs()->fields().at(1)->editor()->setText(QString::fromLatin1(kPassword));
+    QTest::mouseClick(login->form()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr; }));
+
+    // Size the tank on the configurator tab and go on to price adjustment.
+    AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
+    calculator::TankConfiguratorController &configurator = calculator::tankConfigController();
+    configurator.setAFull(3);
+    configurator.setBFull(2);
+    configurator.setHFull(2);
+    calculator::TankConfiguratorPage *configuratorPage = nullptr;
+    ASSERT_TRUE(settle([&] {
+        configuratorPage = visibleChild<calculator::TankConfiguratorPage>(topPage());
+        return configuratorPage != nullptr;
+    }));
+    QWidget *primary = nullptr;
+    ASSERT_TRUE(settle([&] {
+        primary = visibleChild<QWidget>(configuratorPage, QStringLiteral("configuratorPrimaryAction"));
+        return primary && primary->isEnabled();
+    }));
+    QTest::mouseClick(primary, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return top<PriceAdjustmentPage>() != nullptr; }));
+    PriceAdjustmentPage *adjustment = top<PriceAdjustmentPage>();
+
+    // A 10 % discount from the discount card's chip; staff may give it (the tier allows 20 %).
+    PaPresetChip *tenPercent = nullptr;
+    for (DiscountCard *card : adjustment->findChildren<DiscountCard *>()) {
+        if (!card->isVisibleTo(adjustment))
+            continue;
+        for (PaPresetChip *chip : card->rateSection()->stepChips()) {
+            if (chip->label().contains(QStringLiteral("10")))
+                tenPercent = chip;
+        }
+    }
+    ASSERT_TRUE(tenPercent);
+    QTest::mouseClick(tenPercent, Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return std::abs(adjustment->state()->discountPercent() - 10) < 1e-9; }));
+    const double basePriceTl = adjustment->state()->adjustedBasePriceTl();
+    const double unitPriceTl = adjustment->state()->calculatePreviewPrices().finalPriceTl;
+    EXPECT_NEAR(unitPriceTl, basePriceTl * 0.9, 1e-6);
+    QWidget *confirm = visibleChild<QWidget>(adjustment, QStringLiteral("price_adjustment_confirm_button"));
+    ASSERT_TRUE(confirm && confirm->isEnabled());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    // The customer, then create.
+    ASSERT_TRUE(settle([&] { return top<CreateOfferPage>() != nullptr; }));
+    CreateOfferPage *form = top<CreateOfferPage>();
+    const QString number = form->offerNumber();
+    form->userInfoCard()->customerTitleField()->setText(QStringLiteral("Kaya Tarım"));
+    form->userInfoCard()->cityField()->setText(QStringLiteral("Konya"));
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+
+    // Back on the shell's offers tab, with the new offer on its list.
+    ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr && navigator->routes().size() == 1; }));
+    EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
+    OfferVyrelListCard *card = nullptr;
+    ASSERT_TRUE(settle([&] {
+        for (OfferVyrelListCard *c : topPage()->findChildren<OfferVyrelListCard *>()) {
+            if (c->offer().id == number && c->isVisibleTo(topPage()))
+                card = c;
+        }
+        return card != nullptr;
+    }));
+    EXPECT_TRUE(card->isHighlighted());
+
+    // What the firm's database holds.
+    const cloud::DocumentSnapshot doc =
+        valueOf(store->doc(QStringLiteral("companies/%1/modular_tank/root/offers/%2").arg(company, number)).get());
+    ASSERT_TRUE(doc.exists());
+    const Offer stored = Offer::fromDocument(doc);
+    EXPECT_EQ(stored.offerNumber, number);
+    EXPECT_EQ(stored.customerTitle, QStringLiteral("Kaya Tarım"));
+    EXPECT_EQ(stored.createdByUserId, quoter);
+    EXPECT_EQ(stored.currency, QStringLiteral("TL"));
+    EXPECT_NEAR(stored.priceExclVat, unitPriceTl, 1e-6);
+    EXPECT_NEAR(stored.priceInclVat, unitPriceTl * 1.2, 1e-6);
+    EXPECT_EQ(stored.discountPercent, 10);
+    EXPECT_EQ(stored.quantity, 1);
+    EXPECT_EQ(std::tuple(stored.aFull, stored.bFull, stored.hFull), std::tuple(qint64(3), qint64(2), qint64(2)));
+    ASSERT_TRUE(stored.thicknessSnapshot.has_value());
+    EXPECT_EQ(stored.thicknessSnapshot->layerMm.size(), 2);
+    // Leaving the price adjustment page took its adjustments out of the configurator.
+    EXPECT_TRUE(settle([&] { return configurator.discountPercent() == 0; }));
+    (void)founder;
+}
+
+} // namespace
