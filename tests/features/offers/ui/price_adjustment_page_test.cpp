@@ -303,6 +303,15 @@ TEST_F(PriceAdjustmentPageTest, DiscountCounterAndChipsStayWithinTheMaximum)
     rate->resetChip()->click();
     EXPECT_EQ(state().discountPercent(), 0);
     EXPECT_TRUE(rate->stepChips().at(0)->isEnabled());
+
+    // Two steps of 10 reach a maximum of 20 exactly, though the maximum is worked out from a
+    // ratio of prices.
+    if (std::lround(max) == 20) {
+        rate->stepChips().at(2)->click();
+        EXPECT_TRUE(rate->stepChips().at(2)->isEnabled());
+        rate->stepChips().at(2)->click();
+        EXPECT_NEAR(state().discountPercent(), 20, 1e-6);
+    }
 }
 
 TEST_F(PriceAdjustmentPageTest, ManagerManualPriceBelowCostIsFlaggedEverywhere)

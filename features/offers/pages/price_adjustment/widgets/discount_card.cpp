@@ -73,12 +73,15 @@ void DiscountCard::refresh()
     const DiscountCardLimits limits = state_->discountCardLimits();
     maxPercent_ = limits.maxPercent;
     const double percent = state_->discountPercent();
+    // The maximum comes out of a ratio of two prices: a tier's 20 % may arrive as 19.999999…,
+    // which must still let 10 % and another 10 % through.
+    constexpr double kTolerance = 1e-6;
     QList<bool> steps;
     for (int step : kSteps)
-        steps.append(percent + step <= limits.maxPercent);
+        steps.append(percent + step <= limits.maxPercent + kTolerance);
     const QString caption = LabelTranslation::translate(QStringLiteral("discount_max_dynamic"))
                                 .replace(QStringLiteral("{max}"), LocaleNumberHelper::format(language, limits.maxPercent, 0));
-    rate_->refresh(percent, percent > 0, percent < limits.maxPercent, steps, caption);
+    rate_->refresh(percent, percent > 0, percent + kTolerance < limits.maxPercent, steps, caption);
 
     description_->setText(LabelTranslation::translate(QStringLiteral("discount_amount_description_format"))
                               .replace(QStringLiteral("{currency}"), view.currencyCode));
