@@ -31,10 +31,9 @@ enum class PriceAdjustmentMode { newOffer, editOffer, revisionOffer };
 // manual price); the page's fields mirror them. Two directions, kept apart so that neither
 // loops into the other:
 // - field -> state: the page calls `setDiscountAmountText`, `setAmountText` or
-//   `setManualPriceText` on every edit of a field, and also when only the cursor or selection of
-//   that field moves (pass the unchanged text). Each call stores the text and runs that field's
-//   input handler, even when the text did not change: merely placing the cursor in the discount
-//   amount or extra amount field drops a typed manual price.
+//   `setManualPriceText` on every edit of a field. Each call stores the text and runs that
+//   field's input handler, even when the text did not change. The page does not call them when
+//   only the cursor or the selection moves: looking into a field changes no adjustment.
 // - state -> field: when the state itself rewrites a text (a clear empties it, a language
 //   change reformats it) it emits `textsChanged`. The page then copies `discountAmountText()`,
 //   `amountText()` and `manualPriceText()` into its fields WITHOUT calling the setters again
