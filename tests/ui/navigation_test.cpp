@@ -63,6 +63,29 @@ TEST(NavigatorTest, PushAndRemoveAllLeavesNothingToGoBackTo)
     EXPECT_TRUE(below.isNull());
 }
 
+// A page that runs a save holds the back request until the save is over.
+TEST(NavigatorTest, APageHoldingBackNavigationStaysUntilItLetsGo)
+{
+    QWidget window;
+    window.resize(800, 600);
+    AppNavigator navigator(&window);
+    navigator.resize(window.size());
+    navigator.push(new AppPageRoute([] { return new QWidget; }), false);
+    QPointer<QWidget> saving;
+    navigator.push(new AppPageRoute([&saving] {
+        saving = new QWidget;
+        saving->setProperty(AppPageRoute::kHoldsBackNavigationProperty, true);
+        return saving.data();
+    }), false);
+    ASSERT_TRUE(saving);
+
+    navigator.handleBackRequest();
+    EXPECT_EQ(navigator.routes().size(), 2);
+    saving->setProperty(AppPageRoute::kHoldsBackNavigationProperty, false);
+    navigator.handleBackRequest();
+    EXPECT_EQ(navigator.routes().size(), 1);
+}
+
 namespace {
 
 // A desktop without a store application: web pages open, "market:" addresses do not.

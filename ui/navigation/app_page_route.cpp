@@ -24,6 +24,11 @@ QWidget *AppPageRoute::createWidget(QWidget *navigatorWidget)
     return page;
 }
 
+bool AppPageRoute::barrierDismissible() const
+{
+    return !(widget() && widget()->property(kHoldsBackNavigationProperty).toBool());
+}
+
 void AppPageRoute::layout(const QSize &area)
 {
     if (!widget())

@@ -21,6 +21,11 @@ public:
     static constexpr int exitMs = 250;
     int enterDurationMs() const override { return enterMs; }
 
+    // A page sets this dynamic property to true while leaving it would cut off work it runs (a
+    // save); back requests are refused until it turns false again.
+    static constexpr const char *kHoldsBackNavigationProperty = "holdsBackNavigation";
+    bool barrierDismissible() const override;
+
 protected:
     QWidget *createWidget(QWidget *navigatorWidget) override;
     void layout(const QSize &area) override;

@@ -17,6 +17,7 @@
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_wide_layout.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -75,6 +76,9 @@ PriceAdjustmentPage::PriceAdjustmentPage(std::optional<EditOfferContext> edit,
     setObjectName(QStringLiteral("priceAdjustmentPage"));
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
+    // Whatever route carries the page, no back request leaves it while a save runs.
+    connect(state_, &PriceAdjustmentState::changed, this,
+            [this] { setProperty(AppPageRoute::kHoldsBackNavigationProperty, state_->isSaving()); });
 }
 
 PriceAdjustmentPage::~PriceAdjustmentPage()
