@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@ bool runsInFreshProcess()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KORVALINE_FRESH_PROCESS"), QStringLiteral("1"));
+    // Its data folder is its own: test executables running beside it share the default one.
+    static QTemporaryDir home;
+    environment.insert(QStringLiteral("HOME"), home.path());
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
