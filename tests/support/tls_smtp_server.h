@@ -76,6 +76,8 @@ public:
     explicit TlsSmtpServer(Mode mode)
         : mode_(mode)
     {
+        // Made before any client connects, so no client waits on the openssl command.
+        TestCertificate::instance();
         listen(QHostAddress::LocalHost);
     }
 
