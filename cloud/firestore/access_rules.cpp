@@ -129,11 +129,6 @@ bool isFlagKey(const QString &key)
     return key == QLatin1String("isRoot") || key == QLatin1String("isManager") || key == QLatin1String("mustChangePassword") || permissionKeys().contains(key);
 }
 
-bool isPhotoKey(const QString &key)
-{
-    return key == QLatin1String("profilePhotoUrl") || key == QLatin1String("profilePhotoBase64");
-}
-
 bool flagOf(const StoredDocument *doc, const QString &key)
 {
     const Value *v = fieldOf(doc, key.toLatin1().constData());
@@ -616,30 +611,32 @@ bool offerDelete(RuleContext &ctx, const Vars &v, const Write &)
 
 // ---------------------------------------------------------------------------------------------
 // The offer PDF's company profile and the archive e-mail settings. Every member reads the profile
-// (each offer PDF carries it); only managers and the root read the archive settings and write
-// either. The SMTP password never stands in the readable settings: it is kept by the back end in
+// (each offer PDF carries it) and managers and the root write it; only the root reads and writes
+// the archive settings. The SMTP password never stands in the readable settings: it is kept by the back end in
 // a document of its own that no client reaches, and only the back end says whether one is set.
 // The guard of an offer's archive sending is the back end's alone as well.
 // ---------------------------------------------------------------------------------------------
-
-bool managerOrRootRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
-{
-    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
-}
-
-ListOutcome managerOrRootList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
-{
-    return allowIf(ctx.isManagerOrRoot(v[QStringLiteral("c")]));
-}
 
 bool managerOrRootWrite(RuleContext &ctx, const Vars &v, const Write &)
 {
     return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
 }
 
+bool rootRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return ctx.isRoot(v[QStringLiteral("c")]);
+}
+
+ListOutcome rootList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return allowIf(ctx.isRoot(v[QStringLiteral("c")]));
+}
+
+// The archive e-mail account is the root administrator's to set (the settings list it for the
+// root alone); the password never travels through this document.
 bool archiveConfigWrite(RuleContext &ctx, const Vars &v, const Write &w)
 {
-    if (!ctx.isManagerOrRoot(v[QStringLiteral("c")]))
+    if (!ctx.isRoot(v[QStringLiteral("c")]))
         return false;
     if (!w.after)
         return true;
@@ -753,7 +750,7 @@ const std::vector<Rule> &ruleTable()
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
-        Rule{"companies/{c}/offer_archive_config/{doc}", managerOrRootRead, managerOrRootList, archiveConfigWrite, archiveConfigWrite,
+        Rule{"companies/{c}/offer_archive_config/{doc}", rootRead, rootList, archiveConfigWrite, archiveConfigWrite,
              archiveConfigWrite},
         Rule{"companies/{c}/offer_archive_secrets/{doc}", nullptr, nullptr, nullptr, nullptr, nullptr},
         Rule{"companies/{c}/{product}/root/offer_archive_sends/{id}", nullptr, nullptr, nullptr, nullptr, nullptr},

@@ -232,36 +232,6 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
     co_return answer;
 }
 
-QCoro::Task<cloud::MapValue> sendOfferArchiveTestEmail(cloud::CallableRequest request)
-{
-    const QString language = languageArgument(request.data);
-    const core::FirestorePathResolver tenant = co_await tenantOf(request);
-    co_await requireSettingsAccess(request, tenant);
-    const std::optional<OfferArchiveSmtpSettings> settings = co_await loadSettings(request, tenant);
-    if (!settings)
-        fail(cloud::codes::kFailedPrecondition, QStringLiteral("The archive e-mail settings are not saved yet."));
-    const QString problem = settings->problem(false);
-    if (!problem.isEmpty())
-        fail(cloud::codes::kFailedPrecondition, QStringLiteral("The archive e-mail settings are incomplete: ") + problem);
-
-    OfferArchiveMailMessage message;
-    message.fromEmail = settings->fromEmail;
-    message.recipients = settings->recipientEmails;
-    message.subject = core::LabelTranslation::translate(QStringLiteral("offer_archive_email_test_subject"), language);
-    message.body = core::LabelTranslation::translate(QStringLiteral("offer_archive_email_test_body"), language);
-    message.date = QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000);
-
-    QFuture<cloud::SmtpSender::Outcome> sending = submit(settings->submission(message.build()));
-    const cloud::SmtpSender::Outcome outcome = co_await sending;
-    warnIfCertificateAccepted(outcome, *settings);
-    QString answerText = outcome.sent ? outcome.serverAnswer : outcome.error;
-    if (!outcome.sent && !outcome.serverAnswer.isEmpty())
-        answerText += QStringLiteral(" (") + outcome.serverAnswer + QLatin1Char(')');
-    co_return cloud::MapValue{{QStringLiteral("ok"), outcome.sent},
-                              {QStringLiteral("serverAnswer"), answerText},
-                              {QStringLiteral("certificateAccepted"), outcome.certificateAccepted}};
-}
-
 cloud::MapValue sealedPassword(const cloud::CallableRequest &request, const QString &password)
 {
     if (password.isEmpty())
@@ -311,7 +281,6 @@ QCoro::Task<cloud::MapValue> getOfferArchiveSmtpPasswordState(cloud::CallableReq
 void OfferArchiveEmailFunctions::registerIn(cloud::FunctionRegistry &registry)
 {
     registry.registerCallable(kSendOfferArchiveEmail, &sendOfferArchiveEmail);
-    registry.registerCallable(kSendOfferArchiveTestEmail, &sendOfferArchiveTestEmail);
     registry.registerCallable(kSetOfferArchiveSmtpPassword, &setOfferArchiveSmtpPassword);
     registry.registerCallable(kGetOfferArchiveSmtpPasswordState, &getOfferArchiveSmtpPasswordState);
 }

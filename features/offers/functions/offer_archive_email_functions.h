@@ -33,27 +33,16 @@ namespace features::offers {
 //           settings do not allow it, or refused the message; the text says which, without
 //           credentials or transcript).
 //
-// "sendOfferArchiveTestEmail" — managers and the root: one test message with the stored
-//   settings (the sending need not be switched on) to the stored recipients.
-//   data:   "language" (as above).
-//   answer: "ok" (bool), "serverAnswer" (text: the server's last reply, or the reason of the
-//           failure with the server's last reply in brackets; never credentials),
-//           "certificateAccepted" (bool: the certificate failed verification and was accepted
-//           because the settings say so; the page should warn).
-//   fails:  "permission-denied", "failed-precondition" (settings missing or incomplete; the
-//           text names the missing part).
-//
-// "setOfferArchiveSmtpPassword" — managers and the root: replaces the stored SMTP password
+// "setOfferArchiveSmtpPassword" — the root: replaces the stored SMTP password
 //   (sealed at rest) and sets "smtpPasswordSet" in the readable settings document.
 //   data:   "password" (text, kept exactly as given; an empty text removes the stored password).
 //   answer: "passwordSet" (bool).
 //
-// "getOfferArchiveSmtpPasswordState" — managers and the root.
+// "getOfferArchiveSmtpPasswordState" — the root.
 //   answer: "passwordSet" (bool). The password itself never leaves the back end.
 class OfferArchiveEmailFunctions {
 public:
     static inline const QString kSendOfferArchiveEmail = QStringLiteral("sendOfferArchiveEmail");
-    static inline const QString kSendOfferArchiveTestEmail = QStringLiteral("sendOfferArchiveTestEmail");
     static inline const QString kSetOfferArchiveSmtpPassword = QStringLiteral("setOfferArchiveSmtpPassword");
     static inline const QString kGetOfferArchiveSmtpPasswordState = QStringLiteral("getOfferArchiveSmtpPasswordState");
 

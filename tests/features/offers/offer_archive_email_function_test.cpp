@@ -371,8 +371,7 @@ TEST_F(OfferArchiveEmailFunctionTest, CallersReachOnlyWhatTheRulesLetThemSee)
     signInAs(QStringLiteral("staff@a.test"), firmA);
     EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("permission-denied"));
     EXPECT_EQ(sendFailure(QStringLiteral("../b1")), QStringLiteral("invalid-argument"));
-    for (const QString &name : {OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail, OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword,
-                                OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState}) {
+    for (const QString &name : {OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword, OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState}) {
         EXPECT_EQ(failureText(callable(name).call({{"password", "mine now"}})), QStringLiteral("permission-denied")) << name.toStdString();
     }
     EXPECT_EQ(server.connections(), 0);
@@ -385,19 +384,14 @@ TEST_F(OfferArchiveEmailFunctionTest, CallersReachOnlyWhatTheRulesLetThemSee)
     EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
 }
 
-// The settings page writes the password once and learns afterwards only whether one is set; the
-// test message reports the server's answer.
-TEST_F(OfferArchiveEmailFunctionTest, TheRootSetsThePasswordAndSendsATestMessage)
+// The settings page writes the password once and learns afterwards only whether one is set.
+TEST_F(OfferArchiveEmailFunctionTest, TheRootSetsThePasswordAndLearnsOnlyWhetherOneIsSet)
 {
     TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
     configure(server, false);
     setPassword(QString());
     succeed(store->doc(configPath()).update({{"smtpPasswordSet", false}}));
     signInAs(QStringLiteral("owner@a.test"), firmA);
-
-    const cloud::MapValue incomplete = cloud::MapValue{};
-    EXPECT_EQ(failureText(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call(incomplete)),
-              QStringLiteral("failed-precondition"));
 
     const auto set = valueOf(callable(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword).call({{"password", kSmtpPassword}}));
     EXPECT_TRUE(set.at(QStringLiteral("passwordSet")).toBool());
@@ -407,20 +401,6 @@ TEST_F(OfferArchiveEmailFunctionTest, TheRootSetsThePasswordAndSendsATestMessage
     EXPECT_FALSE(state.count(QStringLiteral("password")) || state.count(QStringLiteral("smtpPassword")));
     const QString sealed = valueOf(store->doc(secretPath()).get()).get(QStringLiteral("smtpPasswordSealed")).toString();
     EXPECT_FALSE(sealed.contains(QStringLiteral("s3cret")));
-
-    const auto test = valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call({{"language", "de"}}));
-    EXPECT_TRUE(test.at(QStringLiteral("ok")).toBool());
-    EXPECT_TRUE(test.at(QStringLiteral("serverAnswer")).toString().startsWith(QStringLiteral("250")));
-    EXPECT_TRUE(test.at(QStringLiteral("certificateAccepted")).toBool());
-    ASSERT_EQ(server.messages().size(), 1);
-    EXPECT_EQ(server.messages().first().password, kSmtpPassword.toUtf8());
-    EXPECT_TRUE(server.messages().first().data.contains("Angebotsarchiv"));
-
-    succeed(store->doc(configPath()).update({{"ignoreBadCertificate", false}}));
-    const auto refused = valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call());
-    EXPECT_FALSE(refused.at(QStringLiteral("ok")).toBool());
-    EXPECT_FALSE(refused.at(QStringLiteral("serverAnswer")).toString().isEmpty());
-    EXPECT_FALSE(refused.at(QStringLiteral("serverAnswer")).toString().contains(QStringLiteral("s3cret")));
 
     const auto cleared = valueOf(callable(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword).call({{"password", ""}}));
     EXPECT_FALSE(cleared.at(QStringLiteral("passwordSet")).toBool());

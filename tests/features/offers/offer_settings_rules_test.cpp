@@ -43,7 +43,7 @@ TEST_F(OfferSettingsRulesTest, StaffReadTheProfileButNeitherTheSettingsNorTheSec
     EXPECT_EQ(read(path(firmB, "offer_company_profile/settings")), kDenied);
 }
 
-TEST_F(OfferSettingsRulesTest, ManagersAndTheRootEditTheSettingsButNeverTheSecretsOrThePasswordFlag)
+TEST_F(OfferSettingsRulesTest, TheRootEditsTheArchiveSettingsManagersTheProfileNobodyTheSecrets)
 {
     signIn(QStringLiteral("owner@a.test"));
     EXPECT_EQ(read(path(firmA, "offer_archive_config/settings")), QString());
@@ -57,12 +57,13 @@ TEST_F(OfferSettingsRulesTest, ManagersAndTheRootEditTheSettingsButNeverTheSecre
     EXPECT_EQ(write(path(firmA, "offer_archive_secrets/settings"), {{"smtpPasswordSealed", "x"}}), kDenied);
     EXPECT_EQ(read(path(firmA, "modular_tank/root/offer_archive_sends/o1")), kDenied);
     EXPECT_EQ(write(path(firmA, "modular_tank/root/offer_archive_sends/o2"), {{"state", "sent"}}), kDenied);
-    // A manager who is not the root edits them as well.
+    // A manager who is not the root edits the profile, not the archive account.
     succeed(auth()->signOut());
     addStaff(firmA, QStringLiteral("manager@a.test"), {{"isManager", true}});
     signIn(QStringLiteral("manager@a.test"));
-    EXPECT_EQ(read(path(firmA, "offer_archive_config/settings")), QString());
-    EXPECT_EQ(write(path(firmA, "offer_archive_config/settings"), {{"enabled", false}}), QString());
+    EXPECT_EQ(write(path(firmA, "offer_company_profile/settings"), {{"companyName", "Firm A Ltd."}}), QString());
+    EXPECT_EQ(read(path(firmA, "offer_archive_config/settings")), kDenied);
+    EXPECT_EQ(write(path(firmA, "offer_archive_config/settings"), {{"enabled", false}}), kDenied);
     EXPECT_EQ(read(path(firmA, "offer_archive_secrets/settings")), kDenied);
     // Another firm's root has no say in firm A's settings.
     succeed(auth()->signOut());
