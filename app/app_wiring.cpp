@@ -3,6 +3,7 @@
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
+#include "cloud/app/firebase_core.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -15,6 +16,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "engine/channel_registry.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
@@ -32,6 +34,7 @@
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
@@ -41,6 +44,7 @@
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
+#include "plugins/api/channel_names.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
@@ -234,6 +238,17 @@ void installLegacyMigration()
     TenantResolverService::setLegacyMigration(std::move(migration));
 }
 
+// In the embedded mode this process is the back end, so it brings the back end's callables.
+// Without the back-end channel (a test that runs the wiring alone) there is nothing to serve.
+void installBackEndFunctions()
+{
+    const auto name = QString::fromLatin1(plugins::channels::kFirebaseCore);
+    if (!engine::ChannelRegistry::instance().isServed(name))
+        return;
+    const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
+    features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+}
+
 } // namespace
 
 void installAppWiring()
@@ -254,6 +269,7 @@ void installAppWiring()
     installLegacyMigration();
     installOffersList();
     installPriceAdjustment();
+    installBackEndFunctions();
 }
 
 } // namespace app

@@ -5,16 +5,48 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace cloud {
 
-// Hands one finished message to the deployment's mail server with libcurl. Blocking: call it on a
-// worker thread.
+// Hands one finished message to a mail server with libcurl. Blocking: call it on a worker
+// thread. Nothing here logs; the reasons it gives back carry no credentials and no transcript.
 class KORVALINE_CLOUD_EXPORT SmtpSender {
 public:
+    // One message for one server. The connection is encrypted from the first byte with
+    // `implicitTls`, otherwise upgraded with STARTTLS; with `requireTls` a server that cannot
+    // upgrade is left before it sees the credentials or the message.
+    struct Submission {
+        QString host;
+        int port = 587;
+        QString user;
+        QString password;
+        bool implicitTls = false;
+        bool requireTls = true;
+        // A certificate that fails verification is accepted (the outcome says so) instead of
+        // ending the attempt.
+        bool acceptBadCertificate = false;
+        QString envelopeFrom;
+        QStringList recipients;
+        QByteArray message;
+    };
+
+    struct Outcome {
+        bool sent = false;
+        // Empty on success, otherwise a one-line reason.
+        QString error;
+        // The server's last reply line (for instance "250 2.0.0 Ok: queued"), empty when it
+        // never answered.
+        QString serverAnswer;
+        // The server's certificate failed verification and was accepted all the same.
+        bool certificateAccepted = false;
+    };
+
     // Empty on success, otherwise a one-line reason that carries no credentials.
     static QString send(const DeploymentSettings::Smtp &server, const QString &envelopeFrom,
                         const QString &recipient, const QByteArray &message);
+
+    static Outcome submit(const Submission &submission);
 };
 
 } // namespace cloud

@@ -614,6 +614,41 @@ bool offerDelete(RuleContext &ctx, const Vars &v, const Write &)
     return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The offer PDF's company profile and the archive e-mail settings. Every member reads the profile
+// (each offer PDF carries it); only managers and the root read the archive settings and write
+// either. The SMTP password never stands in the readable settings: it is kept by the back end in
+// a document of its own that no client reaches, and only the back end says whether one is set.
+// The guard of an offer's archive sending is the back end's alone as well.
+// ---------------------------------------------------------------------------------------------
+
+bool managerOrRootRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+}
+
+ListOutcome managerOrRootList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return allowIf(ctx.isManagerOrRoot(v[QStringLiteral("c")]));
+}
+
+bool managerOrRootWrite(RuleContext &ctx, const Vars &v, const Write &)
+{
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+}
+
+bool archiveConfigWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (!ctx.isManagerOrRoot(v[QStringLiteral("c")]))
+        return false;
+    if (!w.after)
+        return true;
+    const Value *password = fieldOf(w.after, "smtpPassword");
+    if (password && !(password->isNull() || (password->isString() && password->toString().isEmpty())))
+        return false;
+    return unchanged(w, {"smtpPasswordSet"});
+}
+
 // A collection whose size the back end bounds, checked on the store as the whole commit leaves
 // it, so concurrent writers cannot pass the bound together.
 struct CollectionCap {
@@ -717,6 +752,11 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
+        Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
+        Rule{"companies/{c}/offer_archive_config/{doc}", managerOrRootRead, managerOrRootList, archiveConfigWrite, archiveConfigWrite,
+             archiveConfigWrite},
+        Rule{"companies/{c}/offer_archive_secrets/{doc}", nullptr, nullptr, nullptr, nullptr, nullptr},
+        Rule{"companies/{c}/{product}/root/offer_archive_sends/{id}", nullptr, nullptr, nullptr, nullptr, nullptr},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",

@@ -634,6 +634,8 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"offer_archive_email_smtp_section", "E-posta Sunucusu", "Mail Server", "Mailserver"},
     {"offer_archive_email_smtp_username", "Kullanıcı Adı", "User Name", "Benutzername"},
     {"offer_archive_email_subject", "Korvaline Teklif Arşivi: {number}", "Korvaline Offer Archive: {number}", "Korvaline Angebotsarchiv: {number}"},
+    {"offer_archive_email_test_body", "Bu, Korvaline teklif arşiv e-postası ayarlarının test iletisidir.", "This is a test message of the Korvaline offer archive e-mail settings.", "Dies ist eine Testnachricht der Einstellungen für das Korvaline-Angebotsarchiv."},
+    {"offer_archive_email_test_subject", "Korvaline Teklif Arşivi: Test", "Korvaline Offer Archive: Test", "Korvaline Angebotsarchiv: Test"},
     {"offer_archive_email_title", "Teklif Arşiv E-postası", "Offer Archive E-mail", "Angebotsarchiv per E-Mail"},
     {"offer_archive_email_use_ssl", "SSL/TLS Kullan", "Use SSL/TLS", "SSL/TLS verwenden"},
     {"offer_archive_email_use_ssl_hint", "Bağlantıyı baştan şifreler (genellikle port 465). Kapalıyken STARTTLS kullanılır.", "Encrypts the connection from the start (usually port 465). When off, STARTTLS is used.", "Verschlüsselt die Verbindung von Anfang an (meist Port 465). Wenn deaktiviert, wird STARTTLS verwendet."},
