@@ -25,7 +25,8 @@ std::optional<cloud::DocumentReference> activeTenantDocument()
 QCoro::Task<cloud::MapValue> callBackEnd(QString name, cloud::MapValue data)
 {
     const cloud::HttpsCallable callable = core::FirebaseService::instance().functions().httpsCallable(name);
-    co_return co_await callable.call(std::move(data));
+    auto calling = callable.call(std::move(data));
+    co_return co_await calling;
 }
 
 bool boolOf(const cloud::MapValue &answer, const char *key)

@@ -20,7 +20,8 @@ namespace {
 
 QCoro::Task<bool> deferred(const Offer &offer)
 {
-    const bool allowed = co_await OfferDeliverablesPolicy::canGeneratePdfFor(offer);
+    auto checking = OfferDeliverablesPolicy::canGeneratePdfFor(offer);
+    const bool allowed = co_await checking;
     if (!allowed)
         qDebug().noquote() << QStringLiteral("Offer deliverables deferred while a discount request is pending: ") + offer.id;
     co_return !allowed;
@@ -28,7 +29,8 @@ QCoro::Task<bool> deferred(const Offer &offer)
 
 QCoro::Task<OfferPdfBrandingData> loadBranding()
 {
-    const OfferPdfBranding branding = co_await OfferPdfBranding::loadForActiveTenant();
+    auto loading = OfferPdfBranding::loadForActiveTenant();
+    const OfferPdfBranding branding = co_await loading;
     co_return OfferPdfBrandingData{branding.companyName, branding.address,       branding.phone,
                                    branding.contactLine, branding.taxOfficeInfo, branding.jurisdictionCity,
                                    branding.leftLogo,    branding.rightLogo};
@@ -42,14 +44,15 @@ void OfferDeliverablesService::install()
     hooks.generatePdfAndArchive = [](QWidget *context, Offer offer) -> QCoro::Task<void> {
         Options options;
         options.navigateToOfferDetailOnExit = true;
-        co_await generatePdfAndArchive(context, std::move(offer), options);
+        auto delivering = generatePdfAndArchive(context, std::move(offer), options);
+        co_await delivering;
     };
     hooks.previewOfferPdf = [](QWidget *context, Offer offer) {
         return PdfGenerationService::generateAndOpenPdf(context, std::move(offer));
     };
     PdfGenerationService::setBrandingLoader(&loadBranding);
     PdfGenerationService::setDetailUnderneathOpener([](QWidget *context, const Offer &offer, QWidget *viewer) {
-        OfferPostCreationNavigation::placeBeneathViewer(context, offer, viewer);
+        OfferPostCreationNavigation::openBeneathViewer(context, offer, viewer);
     });
 }
 
@@ -57,7 +60,8 @@ QCoro::Task<Offer> OfferDeliverablesService::generatePdfAndArchive(QWidget *cont
 {
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
-    if (co_await deferred(offer))
+    auto deferring = deferred(offer);
+    if (co_await deferring)
         co_return offer;
     auto generating = PdfGenerationService::generatePdfBytes(offer);
     QByteArray bytes = co_await generating;
@@ -68,14 +72,16 @@ QCoro::Task<Offer> OfferDeliverablesService::generatePdfAndArchive(QWidget *cont
         auto opening = PdfGenerationService::openGeneratedPdf(page.data(), offer, bytes, open);
         co_await opening;
     }
-    co_return co_await sendArchiveEmailOnce(std::move(offer), std::move(bytes));
+    auto archiving = sendArchiveEmailOnce(std::move(offer), std::move(bytes));
+    co_return co_await archiving;
 }
 
 QCoro::Task<Offer> OfferDeliverablesService::openPdfWithArchiveOnce(QWidget *context, Offer offer)
 {
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
-    if (co_await deferred(offer))
+    auto deferring = deferred(offer);
+    if (co_await deferring)
         co_return offer;
     auto generating = PdfGenerationService::generatePdfBytes(offer, offer.toTankParameters());
     QByteArray bytes = co_await generating;
@@ -84,14 +90,16 @@ QCoro::Task<Offer> OfferDeliverablesService::openPdfWithArchiveOnce(QWidget *con
         auto opening = PdfGenerationService::openGeneratedPdf(page.data(), offer, bytes);
         co_await opening;
     }
-    co_return co_await sendArchiveEmailOnce(std::move(offer), std::move(bytes));
+    auto archiving = sendArchiveEmailOnce(std::move(offer), std::move(bytes));
+    co_return co_await archiving;
 }
 
 QCoro::Task<Offer> OfferDeliverablesService::sendArchiveEmailOnce(Offer offer, QByteArray pdfBytes)
 {
     if (offer.archiveEmailSentAt)
         co_return offer;
-    if (co_await deferred(offer))
+    auto deferring = deferred(offer);
+    if (co_await deferring)
         co_return offer;
     auto sending = OfferArchiveEmailService::instance().sendArchiveEmailIfConfigured(offer, std::move(pdfBytes));
     const std::optional<Offer> stamped = co_await sending;

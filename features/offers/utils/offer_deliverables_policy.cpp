@@ -23,12 +23,14 @@ QCoro::Task<bool> OfferDeliverablesPolicy::hasPendingDiscountRequest(Offer offer
     const PendingDiscountRequestCheck check = pendingCheck();
     if (!check)
         co_return false;
-    co_return co_await check(std::move(offer));
+    auto checking = check(std::move(offer));
+    co_return co_await checking;
 }
 
 QCoro::Task<bool> OfferDeliverablesPolicy::canGeneratePdfFor(Offer offer)
 {
-    const bool pending = co_await hasPendingDiscountRequest(std::move(offer));
+    auto checking = hasPendingDiscountRequest(std::move(offer));
+    const bool pending = co_await checking;
     co_return canGeneratePdf(pending);
 }
 

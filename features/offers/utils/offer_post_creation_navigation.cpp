@@ -5,7 +5,7 @@
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "ui/navigation/app_navigator.h"
-#include "ui/navigation/app_route.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
@@ -34,9 +34,8 @@ void OfferPostCreationNavigation::resetConfiguratorPricingState()
 namespace {
 
 // The shell stays as the first route; the configurator's pages above it (price adjustment, the
-// create-offer form) close, and closing the price adjustment page clears its inputs. A PDF viewer
-// opened for the new offer stays on top.
-void showOnOffersTab(QWidget *context, const Offer &offer, QWidget *keep)
+// create-offer form) close, and closing the price adjustment page clears its inputs.
+ui::AppNavigator *showOnOffersTab(QWidget *context, const Offer &offer)
 {
     OfferPostCreationNavigation::resetConfiguratorPricingState();
     OffersListController::instance().setHighlightedOfferId(offer.id);
@@ -46,26 +45,29 @@ void showOnOffersTab(QWidget *context, const Offer &offer, QWidget *keep)
     if (!navigator && page)
         navigator = ui::AppNavigator::of(page, true);
     if (!navigator)
-        return;
-    ui::AppRoute *kept = keep ? ui::AppRoute::of(keep) : nullptr;
-    for (qsizetype i = navigator->routes().size() - 1; i >= 1; --i) {
-        ui::AppRoute *route = navigator->routes().at(i);
-        if (route != kept)
-            navigator->removeRoute(route);
-    }
+        return nullptr;
+    while (navigator->routes().size() > 1)
+        navigator->removeRoute(navigator->routes().last());
+    return navigator;
 }
 
 } // namespace
 
 QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
 {
-    showOnOffersTab(context, offer, nullptr);
+    showOnOffersTab(context, offer);
     co_return;
 }
 
-void OfferPostCreationNavigation::placeBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer)
+void OfferPostCreationNavigation::openBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer)
 {
-    showOnOffersTab(context, offer, viewer);
+    QPointer<QWidget> page(viewer);
+    ui::AppNavigator *navigator = showOnOffersTab(context, offer);
+    if (!navigator) {
+        delete page.data();
+        return;
+    }
+    navigator->push(new ui::AppPageRoute([page]() -> QWidget * { return page; }));
 }
 
 } // namespace features::offers
