@@ -61,7 +61,8 @@ QCoro::Task<Offer> OfferDeliverablesService::generatePdfAndArchive(QWidget *cont
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
     auto deferring = deferred(offer);
-    if (co_await deferring)
+    const bool isDeferred = co_await deferring;
+    if (isDeferred)
         co_return offer;
     auto generating = PdfGenerationService::generatePdfBytes(offer);
     QByteArray bytes = co_await generating;
@@ -81,7 +82,8 @@ QCoro::Task<Offer> OfferDeliverablesService::openPdfWithArchiveOnce(QWidget *con
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
     auto deferring = deferred(offer);
-    if (co_await deferring)
+    const bool isDeferred = co_await deferring;
+    if (isDeferred)
         co_return offer;
     auto generating = PdfGenerationService::generatePdfBytes(offer, offer.toTankParameters());
     QByteArray bytes = co_await generating;
@@ -99,7 +101,8 @@ QCoro::Task<Offer> OfferDeliverablesService::sendArchiveEmailOnce(Offer offer, Q
     if (offer.archiveEmailSentAt)
         co_return offer;
     auto deferring = deferred(offer);
-    if (co_await deferring)
+    const bool isDeferred = co_await deferring;
+    if (isDeferred)
         co_return offer;
     auto sending = OfferArchiveEmailService::instance().sendArchiveEmailIfConfigured(offer, std::move(pdfBytes));
     const std::optional<Offer> stamped = co_await sending;
