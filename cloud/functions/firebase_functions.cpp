@@ -10,9 +10,12 @@ HttpsCallable::HttpsCallable(std::shared_ptr<CallableInvoker> invoker, QString n
 
 QCoro::Task<MapValue> HttpsCallable::call(MapValue data) const
 {
-    // Held by the frame: the callable object may go before the call ends.
+    // Held by the frame: the callable object may go before the call ends. The answer is named
+    // before it is returned: GCC 12 mishandles a coroutine's parameters in `co_return co_await`.
     const std::shared_ptr<CallableInvoker> invoker = invoker_;
-    co_return co_await invoker->invoke(name_, std::move(data));
+    QCoro::Task<MapValue> calling = invoker->invoke(name_, std::move(data));
+    MapValue answer = co_await calling;
+    co_return answer;
 }
 
 FirebaseFunctions::FirebaseFunctions(std::shared_ptr<CallableInvoker> invoker)

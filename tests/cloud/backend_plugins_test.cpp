@@ -3,9 +3,11 @@
 #include "cloud/app/firebase_auth_provider.h"
 #include "cloud/app/firebase_core.h"
 #include "cloud/app/firestore_provider.h"
+#include "cloud/app/functions_provider.h"
 #include "engine/engine.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/cloud_functions/cloud_functions_plugin.h"
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
 #include "plugins/firebase_auth/secure_store_auth_persistence.h"
 #include "plugins/firebase_core/firebase_core_plugin.h"
@@ -29,6 +31,7 @@ TEST(BackendPluginsTest, EachPluginServesItsChannel)
     QWidget view;
     engine::Engine engine(engine::EngineProject{}, &view);
     RegisterCloudFirestorePlugin(engine.registrarForPlugin(QStringLiteral("CloudFirestorePlugin")));
+    RegisterCloudFunctionsPlugin(engine.registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
     RegisterFirebaseAuthPlugin(engine.registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));
     RegisterFirebaseCorePlugin(engine.registrarForPlugin(QStringLiteral("FirebaseCorePlugin")));
 
@@ -37,6 +40,7 @@ TEST(BackendPluginsTest, EachPluginServesItsChannel)
               cloud::FirebaseCore::shared());
     EXPECT_TRUE(channels.lookup<cloud::FirebaseAuthProvider>(name(plugins::channels::kFirebaseAuth)));
     EXPECT_TRUE(channels.lookup<cloud::FirestoreProvider>(name(plugins::channels::kCloudFirestore)));
+    EXPECT_TRUE(channels.lookup<cloud::FunctionsProvider>(name(plugins::channels::kCloudFunctions)));
     channels.clear();
 }
 

@@ -127,9 +127,12 @@ QCoro::Task<bool> hasPendingDiscountRequest(core::FirestorePathResolver tenant, 
     co_return false;
 }
 
-QCoro::Task<cloud::SmtpSender::Outcome> submit(cloud::SmtpSender::Submission submission)
+// The mail library blocks, so it runs on a worker. A plain function, not a coroutine: GCC 12
+// destroys a coroutine's class-type parameter twice when the coroutine ends in `co_return
+// co_await`.
+QFuture<cloud::SmtpSender::Outcome> submit(cloud::SmtpSender::Submission submission)
 {
-    co_return co_await cloud::runOnWorker([submission]() { return cloud::SmtpSender::submit(submission); });
+    return cloud::runOnWorker([submission]() { return cloud::SmtpSender::submit(submission); });
 }
 
 void warnIfCertificateAccepted(const cloud::SmtpSender::Outcome &outcome, const OfferArchiveSmtpSettings &settings)
@@ -210,7 +213,8 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
     message.pdfFileName = fileName;
     message.date = QDateTime::fromMSecsSinceEpoch(startedAt / 1000);
 
-    const cloud::SmtpSender::Outcome outcome = co_await submit(settings->submission(message.build()));
+    QFuture<cloud::SmtpSender::Outcome> sending = submit(settings->submission(message.build()));
+    const cloud::SmtpSender::Outcome outcome = co_await sending;
     warnIfCertificateAccepted(outcome, *settings);
     if (!outcome.sent) {
         co_await OfferArchiveSendGuard::release(request.store, guard, claim.token);
@@ -246,7 +250,8 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveTestEmail(cloud::CallableRequest re
     message.body = core::LabelTranslation::translate(QStringLiteral("offer_archive_email_test_body"), language);
     message.date = QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000);
 
-    const cloud::SmtpSender::Outcome outcome = co_await submit(settings->submission(message.build()));
+    QFuture<cloud::SmtpSender::Outcome> sending = submit(settings->submission(message.build()));
+    const cloud::SmtpSender::Outcome outcome = co_await sending;
     warnIfCertificateAccepted(outcome, *settings);
     QString answerText = outcome.sent ? outcome.serverAnswer : outcome.error;
     if (!outcome.sent && !outcome.serverAnswer.isEmpty())

@@ -1,0 +1,431 @@
+#include "cloud/firestore/query_snapshot.h"
+#include "cloud/functions/secret_box.h"
+#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/functions/offer_archive_send_guard.h"
+#include "tests/core/support/manual_clock.h"
+#include "tests/features/offers/offers_backend_fixture.h"
+#include "tests/support/tls_smtp_server.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+
+namespace offers {
+namespace {
+
+using testsupport::TlsSmtpServer;
+using testsupport::waitUntil;
+
+const QString kPdfName = QStringLiteral("Customer a1 9.3 m³ 1000.pdf");
+
+// Every debug line the test's calls write, so a test can show that none holds a secret.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList lines()
+    {
+        QMutexLocker lock(&mutex());
+        return captured();
+    }
+    static void clear()
+    {
+        QMutexLocker lock(&mutex());
+        captured().clear();
+    }
+
+private:
+    static QStringList &captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    // Worker threads may write too.
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        QMutexLocker lock(&mutex());
+        captured().append(message);
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The outcome of a call that the test lets run beside others.
+struct Pending {
+    bool done = false;
+    cloud::MapValue answer;
+    QString error;
+};
+
+QCoro::Task<void> runCall(cloud::HttpsCallable callable, cloud::MapValue data, std::shared_ptr<Pending> out)
+{
+    try {
+        out->answer = co_await callable.call(std::move(data));
+    } catch (const cloud::FirebaseException &e) {
+        out->error = e.code();
+    }
+    out->done = true;
+}
+
+// The attachment of a message as the mail server got it: its file name and its bytes.
+std::pair<QString, QByteArray> attachmentOf(const QByteArray &data)
+{
+    const QList<QByteArray> lines = data.split('\n');
+    QString name;
+    QByteArray base64;
+    bool inHeaders = false, inBody = false;
+    static const QRegularExpression encodedName(QStringLiteral("filename\\*=UTF-8''([^\\s;]+)"));
+    static const QRegularExpression plainName(QStringLiteral("filename=\"([^\"]*)\""));
+    QByteArray headers;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.startsWith("Content-Type: application/pdf")) {
+            inHeaders = true;
+            continue;
+        }
+        if (inHeaders) {
+            if (line.isEmpty()) {
+                inHeaders = false;
+                inBody = true;
+            } else {
+                headers += line + ' ';
+            }
+            continue;
+        }
+        if (inBody) {
+            if (line.startsWith("--"))
+                break;
+            base64 += line;
+        }
+    }
+    const QString text = QString::fromLatin1(headers);
+    const auto encoded = encodedName.match(text);
+    if (encoded.hasMatch())
+        name = QString::fromUtf8(QByteArray::fromPercentEncoding(encoded.captured(1).toLatin1()));
+    else
+        name = plainName.match(text).captured(1);
+    return {name, QByteArray::fromBase64(base64)};
+}
+
+class OfferArchiveEmailFunctionTest : public OffersBackendFixture {
+protected:
+    void SetUp() override
+    {
+        OffersBackendFixture::SetUp();
+        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+        seed(firmA, offer(QStringLiteral("a1"), 0x1000, 1, quoter));
+        seed(firmA, offer(QStringLiteral("a2"), 0x2000, 2, quoter));
+        seed(firmB, offer(QStringLiteral("b1"), 0x3000, 3, ownerB));
+    }
+
+    static QString companyPath(const QString &company, const QString &rest) { return QStringLiteral("companies/%1/%2").arg(company, rest); }
+    QString configPath() const { return companyPath(firmA, QStringLiteral("offer_archive_config/settings")); }
+    QString secretPath() const { return companyPath(firmA, QStringLiteral("offer_archive_secrets/settings")); }
+    QString guardPath(const QString &offerId) const
+    {
+        return companyPath(firmA, QStringLiteral("modular_tank/root/offer_archive_sends/") + offerId);
+    }
+
+    // Complete settings for `server`, stored as the settings page and the back end store them.
+    void configure(const TlsSmtpServer &server, bool useSsl, bool ignoreBadCertificate = true, cloud::MapValue overrides = {})
+    {
+        cloud::MapValue config{{"enabled", true},
+                               {"smtpHost", "127.0.0.1"},
+                               {"smtpPort", int(server.port())},
+                               {"smtpUsername", "archive@a.test"},
+                               {"fromEmail", "archive@a.test"},
+                               {"useSsl", useSsl},
+                               {"ignoreBadCertificate", ignoreBadCertificate},
+                               {"recipientEmails", cloud::ArrayValue{"books@a.test", " office@a.test "}},
+                               {"smtpPasswordSet", true}};
+        for (const auto &[key, value] : overrides)
+            config[key] = value;
+        succeed(store->doc(configPath()).set(config));
+        setPassword(kSmtpPassword);
+    }
+
+    void setPassword(const QString &password)
+    {
+        if (password.isEmpty()) {
+            succeed(store->doc(secretPath()).deleteDocument());
+            return;
+        }
+        succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(password)}}));
+    }
+
+    cloud::HttpsCallable callable(const QString &name) { return FirebaseService::instance().functions().httpsCallable(name); }
+
+    static cloud::MapValue archiveRequest(const QString &offerId)
+    {
+        return {{"offerId", offerId}, {"pdf", cloud::Value::fromBytes(pdfBytes())}, {"fileName", kPdfName}, {"language", "en"}};
+    }
+
+    cloud::MapValue send(const QString &offerId) { return valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail).call(archiveRequest(offerId))); }
+    QString sendFailure(const QString &offerId)
+    {
+        return failureText(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail).call(archiveRequest(offerId)));
+    }
+
+    static QString statusOf(const cloud::MapValue &answer) { return answer.at(QStringLiteral("status")).toString(); }
+    cloud::Value stampOf(const QString &offerId)
+    {
+        return valueOf(store->doc(offerPath(firmA, offerId)).get()).get(QStringLiteral("archiveEmailSentAt"));
+    }
+
+    static QByteArray pdfBytes() { return QByteArray("%PDF-1.7\n\x00\xff binary \r\n.\r\n tail", 30); }
+
+    static inline const QString kSmtpPassword = QStringLiteral(" s3cret smtp ");
+};
+
+// One message per offer over an encrypted connection, with the PDF attached under its name; the
+// offer is stamped with a field update, and later triggers only learn that it went out.
+TEST_F(OfferArchiveEmailFunctionTest, EachOfferIsMailedOnceOverStartTlsOrImplicitTls)
+{
+    for (const bool implicitTls : {false, true}) {
+        const QString offerId = implicitTls ? QStringLiteral("a2") : QStringLiteral("a1");
+        TlsSmtpServer server(implicitTls ? TlsSmtpServer::Mode::ImplicitTls : TlsSmtpServer::Mode::StartTls);
+        configure(server, implicitTls);
+        signInAs(QStringLiteral("quoter@a.test"), firmA);
+        LogCapture log;
+        const cloud::MapValue before = valueOf(store->doc(offerPath(firmA, offerId)).get()).data();
+
+        const cloud::MapValue answer = send(offerId);
+        EXPECT_EQ(statusOf(answer), QStringLiteral("sent"));
+        EXPECT_TRUE(answer.at(QStringLiteral("sent")).toBool());
+        ASSERT_EQ(server.messages().size(), 1);
+        const TlsSmtpServer::Message &mail = server.messages().first();
+        EXPECT_TRUE(mail.encrypted);
+        EXPECT_EQ(mail.password, kSmtpPassword.toUtf8());
+        EXPECT_EQ(mail.recipients, (QList<QByteArray>{"<books@a.test>", "<office@a.test>"}));
+        const QString text = QString::fromUtf8(mail.data);
+        EXPECT_TRUE(text.contains(QStringLiteral("Subject: Korvaline Offer Archive: ") + before.at(QStringLiteral("offerNumber")).toString()))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("From: Korvaline <archive@a.test>")));
+        const auto [name, bytes] = attachmentOf(mail.data);
+        EXPECT_EQ(name, kPdfName);
+        EXPECT_EQ(bytes, pdfBytes());
+
+        // Stamped as the offer keeps its dates, and nothing else of the offer changed.
+        const cloud::Value stamp = stampOf(offerId);
+        ASSERT_TRUE(stamp.isString());
+        EXPECT_TRUE(answer.at(QStringLiteral("archiveEmailSentAt")).isTimestamp());
+        cloud::MapValue after = valueOf(store->doc(offerPath(firmA, offerId)).get()).data();
+        EXPECT_TRUE(Offer::fromFirestore(offerId, after).archiveEmailSentAt.has_value());
+        after.erase(QStringLiteral("archiveEmailSentAt"));
+        EXPECT_EQ(after, before);
+
+        const cloud::MapValue again = send(offerId);
+        EXPECT_EQ(statusOf(again), QStringLiteral("already-sent"));
+        EXPECT_FALSE(again.at(QStringLiteral("sent")).toBool());
+        EXPECT_EQ(server.messages().size(), 1);
+        // The certificate was accepted only because the settings say so, and the log says that
+        // without any secret.
+        EXPECT_TRUE(LogCapture::lines().join(u'\n').contains(QStringLiteral("failed verification and was accepted")));
+        for (const QString &line : LogCapture::lines())
+            EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+        LogCapture::clear();
+        succeed(auth()->signOut());
+    }
+}
+
+// Two triggers at once: the second finds the first one's claim and sends nothing.
+TEST_F(OfferArchiveEmailFunctionTest, OverlappingTriggersSendOneEmail)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    server.holdNextMessage();
+
+    auto first = std::make_shared<Pending>();
+    auto firstTask = runCall(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail), archiveRequest(QStringLiteral("a1")), first);
+    ASSERT_TRUE(waitUntil([&] { return server.messages().size() == 1; }));
+
+    const cloud::MapValue second = send(QStringLiteral("a1"));
+    EXPECT_EQ(statusOf(second), QStringLiteral("in-progress"));
+    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
+
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return first->done; }));
+    EXPECT_EQ(first->error, QString());
+    EXPECT_EQ(statusOf(first->answer), QStringLiteral("sent"));
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("already-sent"));
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+// A sender that died between mailing and stamping holds its claim only for the lease; then the
+// offer is mailed again rather than never archived.
+TEST_F(OfferArchiveEmailFunctionTest, AClaimLeftByACrashedSenderRunsOut)
+{
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    const qint64 now = clock->nowMicroseconds() / 1000;
+    succeed(store->doc(guardPath(QStringLiteral("a1")))
+                .set({{"state", "sending"}, {"token", "crashed"}, {"leaseExpiresAtMs", now + OfferArchiveSendGuard::kLeaseMs}}));
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("in-progress"));
+    EXPECT_TRUE(server.messages().isEmpty());
+    clock->advance(std::chrono::milliseconds(OfferArchiveSendGuard::kLeaseMs + 1));
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+// Settings that cannot send: no connection is made, nothing is stamped and no claim is left.
+TEST_F(OfferArchiveEmailFunctionTest, IncompleteSettingsSendAndStampNothing)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    struct Case {
+        const char *name;
+        cloud::MapValue overrides;
+        QString password = kSmtpPassword;
+    };
+    const std::vector<Case> cases = {
+        {"switched off", {{"enabled", false}}},
+        {"no recipients", {{"recipientEmails", cloud::ArrayValue{"", 5}}}},
+        {"no password", {}, QString()},
+        {"port 0", {{"smtpPort", 0}}},
+        {"port 65536", {{"smtpPort", 65536}}},
+        {"a recipient carrying a header", {{"recipientEmails", cloud::ArrayValue{"books@a.test\r\nBcc: spy@x.test"}}}},
+        {"two addresses in one", {{"recipientEmails", cloud::ArrayValue{"books@a.test, spy@x.test"}}}},
+        {"a sender with a control character", {{"fromEmail", "archive@a.test\x07"}}},
+        {"a host that names a user", {{"smtpHost", "user@127.0.0.1"}}},
+    };
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    for (const Case &c : cases) {
+        configure(server, false, true, c.overrides);
+        setPassword(c.password);
+        EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("not-configured")) << c.name;
+        EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString()) << c.name;
+        EXPECT_FALSE(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).exists()) << c.name;
+    }
+    succeed(store->doc(configPath()).deleteDocument());
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("not-configured"));
+    EXPECT_EQ(server.connections(), 0);
+}
+
+// An offer whose discount request waits for an answer is not archived until it is answered.
+TEST_F(OfferArchiveEmailFunctionTest, APendingDiscountRequestDefersTheEmail)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    const QString request = companyPath(firmA, QStringLiteral("modular_tank/root/discount_requests/r1"));
+    succeed(store->doc(request).set({{"offerId", "a1"}, {"status", "pending"}}));
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("deferred"));
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
+
+    succeed(store->doc(request).update({{"status", "completed"}}));
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
+}
+
+// A connection that is not safe fails the call, sends nothing and leaves the offer open for the
+// next trigger; the failure names no secret.
+TEST_F(OfferArchiveEmailFunctionTest, UnsafeConnectionsAreRefusedAndLeaveTheOfferOpen)
+{
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    LogCapture log;
+    {
+        TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+        configure(server, false, /*ignoreBadCertificate*/ false);
+        EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("unavailable"));
+        EXPECT_TRUE(server.messages().isEmpty());
+        EXPECT_TRUE(server.plainCommands().isEmpty());
+    }
+    {
+        TlsSmtpServer server(TlsSmtpServer::Mode::PlainOnly);
+        configure(server, false);
+        EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("unavailable"));
+        EXPECT_TRUE(server.messages().isEmpty());
+        // Neither the login nor the message crossed the plain connection.
+        EXPECT_TRUE(server.plainCommands().isEmpty()) << server.plainCommands().join(' ').toStdString();
+    }
+    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
+    EXPECT_FALSE(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).exists());
+    for (const QString &line : LogCapture::lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
+}
+
+// Callers reach only offers they see in their own firm, and only managers and the root touch
+// the settings through the callables.
+TEST_F(OfferArchiveEmailFunctionTest, CallersReachOnlyWhatTheRulesLetThemSee)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+
+    signInAs(QStringLiteral("owner@b.test"), firmB);
+    // Firm B's founder names firm A's offer: in its own firm there is no such offer.
+    EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("not-found"));
+    succeed(auth()->signOut());
+
+    signInAs(QStringLiteral("staff@a.test"), firmA);
+    EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("permission-denied"));
+    EXPECT_EQ(sendFailure(QStringLiteral("../b1")), QStringLiteral("invalid-argument"));
+    for (const QString &name : {OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail, OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword,
+                                OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState}) {
+        EXPECT_EQ(failureText(callable(name).call({{"password", "mine now"}})), QStringLiteral("permission-denied")) << name.toStdString();
+    }
+    EXPECT_EQ(server.connections(), 0);
+    const auto secret = valueOf(store->doc(secretPath()).get());
+    EXPECT_EQ(cloud::SecretBox(settings.databasePath).open(secret.get(QStringLiteral("smtpPasswordSealed")).toString()), kSmtpPassword);
+    succeed(auth()->signOut());
+
+    // A member who sees every offer archives one it did not make.
+    signInAs(QStringLiteral("viewer@a.test"), firmA);
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
+}
+
+// The settings page writes the password once and learns afterwards only whether one is set; the
+// test message reports the server's answer.
+TEST_F(OfferArchiveEmailFunctionTest, TheRootSetsThePasswordAndSendsATestMessage)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    setPassword(QString());
+    succeed(store->doc(configPath()).update({{"smtpPasswordSet", false}}));
+    signInAs(QStringLiteral("owner@a.test"), firmA);
+
+    const cloud::MapValue incomplete = cloud::MapValue{};
+    EXPECT_EQ(failureText(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call(incomplete)),
+              QStringLiteral("failed-precondition"));
+
+    const auto set = valueOf(callable(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword).call({{"password", kSmtpPassword}}));
+    EXPECT_TRUE(set.at(QStringLiteral("passwordSet")).toBool());
+    EXPECT_TRUE(valueOf(client().doc(configPath()).get()).get(QStringLiteral("smtpPasswordSet")).toBool());
+    const auto state = valueOf(callable(OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState).call());
+    EXPECT_TRUE(state.at(QStringLiteral("passwordSet")).toBool());
+    EXPECT_FALSE(state.count(QStringLiteral("password")) || state.count(QStringLiteral("smtpPassword")));
+    const QString sealed = valueOf(store->doc(secretPath()).get()).get(QStringLiteral("smtpPasswordSealed")).toString();
+    EXPECT_FALSE(sealed.contains(QStringLiteral("s3cret")));
+
+    const auto test = valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call({{"language", "de"}}));
+    EXPECT_TRUE(test.at(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(test.at(QStringLiteral("serverAnswer")).toString().startsWith(QStringLiteral("250")));
+    EXPECT_TRUE(test.at(QStringLiteral("certificateAccepted")).toBool());
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(server.messages().first().password, kSmtpPassword.toUtf8());
+    EXPECT_TRUE(server.messages().first().data.contains("Angebotsarchiv"));
+
+    succeed(store->doc(configPath()).update({{"ignoreBadCertificate", false}}));
+    const auto refused = valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail).call());
+    EXPECT_FALSE(refused.at(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(refused.at(QStringLiteral("serverAnswer")).toString().isEmpty());
+    EXPECT_FALSE(refused.at(QStringLiteral("serverAnswer")).toString().contains(QStringLiteral("s3cret")));
+
+    const auto cleared = valueOf(callable(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword).call({{"password", ""}}));
+    EXPECT_FALSE(cleared.at(QStringLiteral("passwordSet")).toBool());
+    EXPECT_FALSE(valueOf(store->doc(secretPath()).get()).exists());
+}
+
+} // namespace
+} // namespace offers
