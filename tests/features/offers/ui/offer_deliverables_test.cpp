@@ -1,7 +1,7 @@
 // An offer's deliverables on the real back end: the PDF, the viewer and the archive e-mail asked
-// of the back end once per offer. The back end's archive callable is stood in for by one that
-// records what it was asked and answers as the real one does; its sending is tested with the
-// back end's functions.
+// of the back end once per offer. To show what the client asks, the back end's archive callable
+// is stood in for by one that records its calls and answers as the real one does; the create flow
+// runs against the real callable and a loopback mail server.
 
 #include "common/pdf/local_pdf_file_service.h"
 #include "core/stores/app_settings.h"
@@ -10,12 +10,14 @@
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/models/offer_date_text.h"
+#include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/services/pdf_generation_service.h"
 #include "features/offers/services/pdf_viewer_screen.h"
 #include "features/offers/utils/offer_deliverables_policy.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "tests/support/tls_smtp_server.h"
 #include "ui/shell/app_shell_controller.h"
 
 #include <QFile>
@@ -169,7 +171,21 @@ TEST_F(OfferDeliverablesTest, NothingIsAskedWhenTheSettingsCannotSend)
 // offer stores it, makes its PDF, shows it above the offers tab and archives it once.
 TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchivesIt)
 {
-    storeSettings();
+    // The real callable, a mail server speaking TLS from the first byte with a self-signed
+    // certificate, and the settings as the settings page saves them.
+    OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+    testsupport::TlsSmtpServer server(testsupport::TlsSmtpServer::Mode::ImplicitTls);
+    OfferArchiveEmailConfig config;
+    config.enabled = true;
+    config.smtpHost = QStringLiteral("127.0.0.1");
+    config.smtpPort = server.port();
+    config.useSsl = true;
+    config.ignoreBadCertificate = true;
+    config.smtpUsername = QStringLiteral("archive");
+    config.smtpPassword = QStringLiteral("smtp-pass");
+    config.fromEmail = QStringLiteral("offers@example.test");
+    config.recipientEmails = {QStringLiteral("archive@example.test")};
+    succeed(FirestoreOfferArchiveEmailConfigService().save(config));
     EXPECT_FALSE(CreateOfferController::canPreviewOfferPdf());
     OfferDeliverablesService::install();
     EXPECT_TRUE(CreateOfferController::canPreviewOfferPdf());
@@ -199,11 +215,20 @@ TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchive
     EXPECT_EQ(ui::AppShellController::instance().selectedTab(), ui::AppShellController::kOffersTab);
     EXPECT_EQ(OffersListController::instance().highlightedOfferId(), built.id);
 
-    // The same document went to the archive, once.
-    ASSERT_EQ(calls_.size(), 1);
-    EXPECT_EQ(calls_[0].offerId, built.id);
-    EXPECT_EQ(calls_[0].pdf, pdf);
-    EXPECT_EQ(calls_[0].fileName, viewer->fileName());
+    // The same document went to the archive, once, and the stored offer carries the stamp.
+    ASSERT_TRUE(waitUntil([&] { return server.messages().size() == 1; }));
+    const testsupport::TlsSmtpServer::Message &mail = server.messages().first();
+    EXPECT_TRUE(mail.encrypted);
+    EXPECT_EQ(mail.password, QByteArrayLiteral("smtp-pass"));
+    EXPECT_TRUE(mail.data.contains(pdf.left(200).toBase64().left(60)));
+    const Offer stored = Offer::fromDocument(valueOf(store->doc(offerPath(firmA, built.id)).get()));
+    EXPECT_TRUE(stored.archiveEmailSentAt.has_value());
+
+    // Opening the stored, stamped offer's PDF again shows it and mails nothing.
+    const Offer reopened = valueOf(OfferDeliverablesService::openPdfWithArchiveOnce(viewer, stored));
+    EXPECT_EQ(reopened.archiveEmailSentAt, stored.archiveEmailSentAt);
+    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 3; }));
+    EXPECT_EQ(server.messages().size(), 1);
 }
 
 } // namespace
