@@ -4,6 +4,7 @@
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/models/offer_archive_email_config.h"
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
+#include "features/offers/services/offer_archive_email_service.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 
 using namespace features;
@@ -94,6 +95,17 @@ TEST(OfferArchiveEmailConfigTest, CanSendOnlyWhenEverythingIsThere)
         c.change(config);
         EXPECT_EQ(config.canSend(), c.canSend) << c.what;
     }
+}
+
+// Without the back end (local-only mode) nothing is read or sent, and nothing fails.
+TEST(OfferArchiveEmailServiceTest, TheLocalOnlyModeSendsNothing)
+{
+    FirebaseBootstrap::resetForTesting();
+    ASSERT_FALSE(FirebaseBootstrap::isInitialized());
+    Offer offer;
+    offer.id = QStringLiteral("o1");
+    EXPECT_EQ(valueOf(OfferArchiveEmailService::instance().sendArchiveEmailIfConfigured(offer, QByteArrayLiteral("%PDF"))),
+              std::nullopt);
 }
 
 class OfferArchiveEmailConfigServiceTest : public OffersBackendFixture {
