@@ -151,15 +151,14 @@ TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
     navigator->maybePop();
     ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr && navigator->routes().size() == 1; }));
     EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
-    OfferVyrelListCard *card = nullptr;
+    // The list may have shown the stored offer before it was marked; its card is then rebuilt.
     ASSERT_TRUE(settle([&] {
         for (OfferVyrelListCard *c : topPage()->findChildren<OfferVyrelListCard *>()) {
-            if (c->offer().id == number && c->isVisibleTo(topPage()))
-                card = c;
+            if (c->offer().id == number && c->isVisibleTo(topPage()) && c->isHighlighted())
+                return true;
         }
-        return card != nullptr;
+        return false;
     }));
-    EXPECT_TRUE(card->isHighlighted());
 
     // What the firm's database holds.
     const cloud::DocumentSnapshot doc =
