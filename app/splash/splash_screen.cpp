@@ -7,6 +7,7 @@
 #include "app/splash/splash_controller.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
+#include "common/widgets/app_input_blocker.h"
 #include "core/localization/label_translation.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/network_controller.h"
@@ -34,44 +35,9 @@
 
 namespace app {
 
-namespace {
-
-// Lies over the whole splash while a retry runs and takes every pointer event, so nothing
-// under it reacts.
-class InputShield : public QWidget {
-public:
-    explicit InputShield(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("splashInputShield"));
-        setAttribute(Qt::WA_NoSystemBackground);
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-            event->accept();
-            return true;
-        default:
-            return QWidget::event(event);
-        }
-    }
-};
-
-} // namespace
-
 SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent)
-    , inputShield_(new InputShield(this))
+    , inputShield_(new AppInputBlocker(this, QStringLiteral("splashInputShield"), AppInputBlocker::Keys::passed))
 {
     setObjectName(QStringLiteral("SplashScreen"));
     auto *layout = new QVBoxLayout(this);

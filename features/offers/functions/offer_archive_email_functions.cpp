@@ -180,7 +180,8 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
     if (!seen.exists())
         fail(cloud::codes::kNotFound, QStringLiteral("The offer is not there."));
 
-    if (co_await hasPendingDiscountRequest(tenant, offerId))
+    const bool deferred = co_await hasPendingDiscountRequest(tenant, offerId);
+    if (deferred)
         co_return statusAnswer("deferred");
     const std::optional<OfferArchiveSmtpSettings> settings = co_await loadSettings(request, tenant);
     if (!settings || !settings->canSend())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/functions/function_registry.h"
+#include "features/features_namespace.h"
 
 #include <QString>
 
@@ -9,32 +10,42 @@ namespace features::offers {
 // The back end's callables of the offer archive e-mail. Registered by the process that hosts
 // the back end; the client calls them by name through cloud::FirebaseFunctions.
 //
+// Every callable works in the caller's own firm (and product), as its account record names
+// them; no firm is taken from the request.
+//
 // "sendOfferArchiveEmail" — mails an offer's PDF once to the firm's archive addresses and stamps
-//   the offer. The firm is the caller's own; the caller must see the offer as the offers rule
-//   lets it.
-//   data:   "productId" (text, the tenant's product, e.g. "modular_tank"), "offerId" (text),
-//           "pdf" (bytes), "fileName" (text ending in ".pdf"), "language" ("tr", "en" or "de";
-//           the texts of the message; anything else reads as the application's default).
+//   the offer. The caller must see the offer as the offers rule lets it.
+//   data:   "offerId" (text), "pdf" (bytes), "fileName" (text: the PDF's file name, used for the
+//           attachment after control characters, quotes and path separators are dropped),
+//           "language" ("tr", "en" or "de"; the texts of the message; missing: the back end's
+//           current language).
 //   answer: "status" — "sent" (mailed now and stamped), "already-sent" (stamped before; nothing
-//           mailed), "in-progress" (another trigger is mailing it), "not-configured" (settings
-//           missing or incomplete; nothing mailed or stamped), "deferred" (a discount request of
-//           the offer is pending; nothing mailed or stamped); with "sent" and "already-sent"
-//           also "archiveEmailSentAt" (the stamp as the offer stores it).
-//   fails:  "invalid-argument" (a missing or malformed argument), "permission-denied",
-//           "not-found" (no such offer), "unavailable" (the mail server could not be reached
-//           or refused the message; the text names why, without credentials or transcript).
+//           mailed), "in-progress" (another trigger is mailing it right now), "not-configured"
+//           (settings missing, switched off or incomplete; nothing mailed or stamped), "deferred"
+//           (a discount request of the offer is pending; nothing mailed or stamped);
+//           "sent" (bool: true only with status "sent"); "archiveEmailSentAt" (timestamp) with
+//           "sent" and, when the offer holds its stamp, "already-sent". The offer document itself
+//           is stamped by the back end with a field update; the client stores nothing.
+//   fails:  "unauthenticated", "invalid-argument" (a missing or malformed argument),
+//           "permission-denied" (no firm, or an offer the caller does not see), "not-found" (no
+//           such offer in the caller's firm), "unavailable" (the mail server could not be
+//           reached, was not encrypted, had a certificate that failed verification while the
+//           settings do not allow it, or refused the message; the text says which, without
+//           credentials or transcript).
 //
 // "sendOfferArchiveTestEmail" — managers and the root: one test message with the stored
-//   settings to the stored recipients.
+//   settings (the sending need not be switched on) to the stored recipients.
 //   data:   "language" (as above).
-//   answer: "ok" (bool), "serverAnswer" (text: the server's last reply or the reason of the
-//           failure, without credentials), "certificateAccepted" (bool: the server's certificate
-//           failed verification and was accepted because the settings say so).
+//   answer: "ok" (bool), "serverAnswer" (text: the server's last reply, or the reason of the
+//           failure with the server's last reply in brackets; never credentials),
+//           "certificateAccepted" (bool: the certificate failed verification and was accepted
+//           because the settings say so; the page should warn).
 //   fails:  "permission-denied", "failed-precondition" (settings missing or incomplete; the
 //           text names the missing part).
 //
-// "setOfferArchiveSmtpPassword" — managers and the root: replaces the stored SMTP password.
-//   data:   "password" (text, kept as given; an empty text removes the stored password).
+// "setOfferArchiveSmtpPassword" — managers and the root: replaces the stored SMTP password
+//   (sealed at rest) and sets "smtpPasswordSet" in the readable settings document.
+//   data:   "password" (text, kept exactly as given; an empty text removes the stored password).
 //   answer: "passwordSet" (bool).
 //
 // "getOfferArchiveSmtpPasswordState" — managers and the root.

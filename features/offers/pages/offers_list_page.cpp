@@ -2,6 +2,7 @@
 #include "features/offers/pages/offers_list_page.h"
 
 #include "common/dashboard/list_search_filter_toolbar.h"
+#include "common/widgets/app_input_blocker.h"
 #include "common/widgets/app_vyrel_count_badge.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -12,7 +13,6 @@
 #include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -23,40 +23,6 @@ namespace {
 constexpr qreal kMaxContentWidth = 1000;
 constexpr int kToolbarSpacing = 6;
 constexpr int kCountBadgeMinWidth = 44;
-
-// Swallows every pointer and key event that reaches it, so nothing under it can be used.
-class InputBlocker : public QWidget {
-public:
-    explicit InputBlocker(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("offersInputBlocker"));
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::StrongFocus);
-        hide();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            event->accept();
-            return true;
-        default:
-            return QWidget::event(event);
-        }
-    }
-};
 
 } // namespace
 
@@ -89,7 +55,7 @@ OffersListPage::OffersListPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scaffold_);
-    blocker_ = new InputBlocker(this);
+    blocker_ = new AppInputBlocker(this, QStringLiteral("offersInputBlocker"));
 
     connect(&controller, &OffersListController::changed, this, &OffersListPage::rebuild);
     connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this, &OffersListPage::rebuild);

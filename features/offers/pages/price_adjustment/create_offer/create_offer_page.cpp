@@ -7,6 +7,7 @@
 #include "common/inputs/contact_phone_field.h"
 #include "common/services/contact_phone_preferences_service.h"
 #include "common/utils/contact_phone_number.h"
+#include "common/widgets/app_input_blocker.h"
 #include "common/widgets/app_loading_secondary_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_shake.h"
@@ -52,41 +53,6 @@ namespace {
 constexpr int kSectionSpacing = 8;
 constexpr int kColumnSpacing = 12;
 constexpr int kButtonSpacing = 10;
-
-// Swallows every pointer and key event that reaches it, so nothing under it can be used while
-// an action runs.
-class InputBlocker : public QWidget {
-public:
-    explicit InputBlocker(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("createOfferInputBlocker"));
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::StrongFocus);
-        hide();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            event->accept();
-            return true;
-        default:
-            return QWidget::event(event);
-        }
-    }
-};
 
 // The form's vertical scroll, its content clear of the header bar drawn over it.
 class CreateOfferScrollBody : public QScrollArea {
@@ -242,7 +208,7 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new AppPageScaffold(scroll_, header));
-    blocker_ = new InputBlocker(this);
+    blocker_ = new AppInputBlocker(this, QStringLiteral("createOfferInputBlocker"));
 
     DetachedTask::start(loadSuggestions());
 }

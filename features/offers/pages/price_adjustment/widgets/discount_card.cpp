@@ -7,7 +7,6 @@
 #include "features/offers/pages/price_adjustment/widgets/pa_amount_field.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
-#include "features/offers/pages/price_adjustment/widgets/pa_section_panel.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -46,21 +45,9 @@ DiscountCard::DiscountCard(PriceAdjustmentState *state, QWidget *parent)
     binding.onClear = [state] { state->clearDiscountAmount(); };
     amount_ = new PaAmountField(state, QStringLiteral("discount_amount_field"), std::move(binding));
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(PaCardParts::contentInsets());
-    column->setSpacing(0);
-    column->addWidget(rate_);
-    column->addSpacing(12);
-    column->addWidget(PaCardParts::divider());
-    column->addSpacing(12);
-    column->addWidget(description_);
-    column->addSpacing(8);
-    column->addWidget(amount_);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PaSectionPanel(QStringLiteral("discount_title"), content));
+    layout->addWidget(PaCardParts::rateAndAmountPanel(QStringLiteral("discount_title"), rate_, description_, amount_));
 
     connect(state_, &PriceAdjustmentState::changed, this, &DiscountCard::refresh);
     VyrelThemeScope::followLanguage(this, [this] { refresh(); });

@@ -7,7 +7,6 @@
 #include "features/offers/pages/price_adjustment/widgets/pa_amount_field.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
-#include "features/offers/pages/price_adjustment/widgets/pa_section_panel.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -44,21 +43,9 @@ MarginCard::MarginCard(PriceAdjustmentState *state, QWidget *parent)
     binding.onClear = [state] { state->clearAdditionalAmount(); };
     amount_ = new PaAmountField(state, QStringLiteral("additional_amount_field"), std::move(binding));
 
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(PaCardParts::contentInsets());
-    column->setSpacing(0);
-    column->addWidget(rate_);
-    column->addSpacing(12);
-    column->addWidget(PaCardParts::divider());
-    column->addSpacing(12);
-    column->addWidget(description_);
-    column->addSpacing(8);
-    column->addWidget(amount_);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PaSectionPanel(QStringLiteral("margin_title"), content));
+    layout->addWidget(PaCardParts::rateAndAmountPanel(QStringLiteral("margin_title"), rate_, description_, amount_));
 
     connect(state_, &PriceAdjustmentState::changed, this, &MarginCard::refresh);
     VyrelThemeScope::followLanguage(this, [this] { refresh(); });

@@ -2,11 +2,14 @@
 #include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
 
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
+#include "features/offers/pages/price_adjustment/widgets/pa_section_panel.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
 #include <QPainter>
+
+#include <QVBoxLayout>
 
 namespace features::offers {
 
@@ -54,6 +57,22 @@ QLabel *PaCardParts::caption()
 QWidget *PaCardParts::divider()
 {
     return new Divider;
+}
+
+QWidget *PaCardParts::rateAndAmountPanel(const QString &titleKey, QWidget *rate, QLabel *description, QWidget *amount)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(contentInsets());
+    column->setSpacing(0);
+    column->addWidget(rate);
+    column->addSpacing(12);
+    column->addWidget(divider());
+    column->addSpacing(12);
+    column->addWidget(description);
+    column->addSpacing(8);
+    column->addWidget(amount);
+    return new PaSectionPanel(titleKey, content);
 }
 
 } // namespace features::offers
