@@ -2,6 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "common/pdf/local_pdf_file_service.h"
+#include "core/utils/caught.h"
 #include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
@@ -183,18 +184,12 @@ QCoro::Task<QString> guardedWrite(QString offerKey, Work work)
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     writesInFlight().insert(offerKey, promise->future());
-    QString path;
-    std::exception_ptr failure;
-    try {
-        path = co_await work();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    core::Caught<QString> outcome = co_await core::caught(work());
     writesInFlight().remove(offerKey);
     promise->finish();
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return path;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    co_return *outcome.value;
 }
 
 QString offerKeyOf(const Offer &offer)
@@ -219,27 +214,34 @@ QCoro::Task<QByteArray> PdfGenerationService::generatePdfBytes(
 QCoro::Task<QByteArray> PdfGenerationService::generatePdfBytesInLanguage(
     Offer offer, QString languageCode, std::optional<calculator::TankParametersModel> tankParams)
 {
-    PdfDocumentInput input = co_await preparePdfDocumentInput(std::move(offer), std::move(languageCode),
-                                                              std::move(tankParams));
+    // Only this copy of plain data crosses to the worker. Held in a named variable: GCC 12 destroys
+    // a non-trivial temporary of a co_await expression twice.
+    const auto input = std::make_shared<const PdfDocumentInput>(
+        co_await preparePdfDocumentInput(std::move(offer), std::move(languageCode), std::move(tankParams)));
     co_await core::yieldToUi();
-    co_return co_await core::runOnWorker([input = std::move(input)] { return PdfDocumentBuilder::build(input); });
+    auto work = [input] { return PdfDocumentBuilder::build(*input); };
+    QByteArray bytes = co_await core::runOnWorker(std::move(work));
+    co_return bytes;
 }
 
 QCoro::Task<QString> PdfGenerationService::generateAndSavePdf(Offer offer)
 {
     const QString key = offerKeyOf(offer);
-    co_return co_await guardedWrite(key, [offer]() -> QCoro::Task<QString> {
+    // Named, not a temporary of the co_await expression (see generatePdfBytesInLanguage).
+    auto work = [offer]() -> QCoro::Task<QString> {
         const QByteArray bytes = co_await generatePdfBytes(offer);
         co_return writeOfferFile(offer, bytes);
-    });
+    };
+    QString path = co_await guardedWrite(key, std::move(work));
+    co_return path;
 }
 
 QCoro::Task<QString> PdfGenerationService::savePdf(Offer offer, QByteArray bytes)
 {
     const QString key = offerKeyOf(offer);
-    co_return co_await guardedWrite(key, [offer, bytes]() -> QCoro::Task<QString> {
-        co_return writeOfferFile(offer, bytes);
-    });
+    auto work = [offer, bytes]() -> QCoro::Task<QString> { co_return writeOfferFile(offer, bytes); };
+    QString path = co_await guardedWrite(key, std::move(work));
+    co_return path;
 }
 
 QCoro::Task<void> PdfGenerationService::generateAndOpenPdf(QWidget *context, Offer offer)
@@ -258,9 +260,13 @@ QCoro::Task<void> PdfGenerationService::openGeneratedPdf(QWidget *context, Offer
                                                          OpenOptions options)
 {
     QPointer<QWidget> page(context);
+    core::Caught<QString> saved = co_await core::caught(savePdf(offer, bytes));
     QString failure;
     try {
-        const QString path = co_await savePdf(offer, bytes);
+        if (saved.error)
+            std::rethrow_exception(saved.error);
+        const QString path = *saved.value;
+        // A page closed while the file was written gets the file but no viewer.
         if (!page)
             co_return;
         auto *screen = new PdfViewerScreen(path, offer.id, buildOfferSharePdfFileName(offer, languageOfSettings()),

@@ -1,7 +1,6 @@
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/features_namespace.h"
 
-#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QHash>
 
@@ -11,18 +10,24 @@ namespace features::offers {
 
 QString PdfFontRegistry::familyOf(const QByteArray &bytes)
 {
+    struct Registered {
+        QByteArray bytes;
+        QString family;
+    };
     static std::mutex mutex;
-    static QHash<QByteArray, QString> families;
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    static QMultiHash<size_t, Registered> registered;
+    // A quick hash finds the candidates; the bytes themselves decide.
+    const size_t key = qHash(bytes);
     const std::lock_guard<std::mutex> lock(mutex);
-    const auto found = families.constFind(digest);
-    if (found != families.constEnd())
-        return *found;
+    for (auto it = registered.constFind(key); it != registered.constEnd() && it.key() == key; ++it) {
+        if (it->bytes == bytes)
+            return it->family;
+    }
     const int id = QFontDatabase::addApplicationFontFromData(bytes);
     const QStringList names = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
     const QString family = names.value(0);
     if (!family.isEmpty())
-        families.insert(digest, family);
+        registered.insert(key, Registered{bytes, family});
     return family;
 }
 

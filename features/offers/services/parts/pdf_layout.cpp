@@ -52,7 +52,8 @@ QList<Token> tokenize(const QList<PdfTextRun> &runs)
 void append(PdfLayout::Line &line, const QList<PdfTextRun> &runs, int run, const QString &text, qreal width)
 {
     if (!line.runs.isEmpty() && line.runs.last().style.font == runs[run].style.font
-        && line.runs.last().style.color == runs[run].style.color)
+        && line.runs.last().style.color == runs[run].style.color
+        && line.runs.last().style.oblique == runs[run].style.oblique)
         line.runs.last().text += text;
     else
         line.runs.append({text, runs[run].style});
@@ -73,14 +74,30 @@ QList<qreal> PdfLayout::ratioWidths(qreal total, const QList<qreal> &ratios, qre
     return widths;
 }
 
+PdfLayout::FontCache &PdfLayout::cacheFor(const QFont &font) const
+{
+    for (const auto &cache : fonts_) {
+        if (cache->font == font)
+            return *cache;
+    }
+    fonts_.push_back(std::make_unique<FontCache>(FontCache{font, QFontMetricsF(font, painter_->device()), {}}));
+    return *fonts_.back();
+}
+
 qreal PdfLayout::lineHeight(const QFont &font) const
 {
-    return QFontMetricsF(font, painter_->device()).height();
+    return cacheFor(font).metrics.height();
 }
 
 qreal PdfLayout::textWidth(const QString &text, const QFont &font) const
 {
-    return QFontMetricsF(font, painter_->device()).horizontalAdvance(text);
+    FontCache &cache = cacheFor(font);
+    const auto found = cache.widths.constFind(text);
+    if (found != cache.widths.constEnd())
+        return *found;
+    const qreal width = cache.metrics.horizontalAdvance(text);
+    cache.widths.insert(text, width);
+    return width;
 }
 
 QList<PdfLayout::Line> PdfLayout::wrap(const QList<PdfTextRun> &runs, qreal width, int maxLines) const
@@ -198,7 +215,7 @@ QList<PdfLayout::Line> PdfLayout::wrap(const QList<PdfTextRun> &runs, qreal widt
         const QList<PdfTextRun> measured =
             line.runs.isEmpty() ? QList<PdfTextRun>{runs.first()} : line.runs;
         for (const PdfTextRun &r : measured) {
-            const QFontMetricsF fm(r.style.font, painter_->device());
+            const QFontMetricsF &fm = cacheFor(r.style.font).metrics;
             line.ascent = std::max(line.ascent, fm.ascent());
             line.height = std::max(line.height, fm.height());
         }
@@ -225,7 +242,16 @@ qreal PdfLayout::paragraph(const QList<PdfTextRun> &runs, QPointF topLeft, qreal
                     continue;
                 painter_->setFont(r.style.font);
                 painter_->setPen(r.style.color);
-                painter_->drawText(QPointF(x, y + line.ascent), r.text);
+                const QPointF baseline(x, y + line.ascent);
+                if (r.style.oblique) {
+                    painter_->save();
+                    painter_->translate(baseline);
+                    painter_->shear(-0.2, 0);
+                    painter_->drawText(QPointF(0, 0), r.text);
+                    painter_->restore();
+                } else {
+                    painter_->drawText(baseline, r.text);
+                }
                 x += textWidth(r.text, r.style.font);
             }
         }

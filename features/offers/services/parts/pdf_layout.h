@@ -3,12 +3,16 @@
 #include "features/features_namespace.h"
 #include "features/offers/services/parts/pdf_styles.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -79,8 +83,18 @@ public:
               bool equalHeight = true);
 
 private:
+    // Blocks are measured before they are painted, and rows inside rows again: every width is
+    // asked for many times, so metrics and widths are kept per font for the one page.
+    struct FontCache {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, qreal> widths;
+    };
+    FontCache &cacheFor(const QFont &font) const;
+
     QPainter *painter_;
     bool measuring_ = false;
+    mutable std::vector<std::unique_ptr<FontCache>> fonts_;
 };
 
 } // namespace features::offers

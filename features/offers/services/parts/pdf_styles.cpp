@@ -8,10 +8,12 @@ QFont PdfStyles::font(const QString &family, qreal pointSize, bool bold)
     QFont f(family);
     f.setPointSizeF(pointSize);
     f.setWeight(bold ? QFont::Bold : QFont::Normal);
-    f.setKerning(true);
     // Exact glyph positions at every size: the document is not a screen.
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // Plain glyphs from the character map: Inter's contextual alternates (raised brackets and
+    // dashes beside capitals) and ligatures have no character of their own, so a reader copying
+    // or searching the document's text would get the wrong characters for them.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 

@@ -11,8 +11,10 @@ namespace features::offers {
 struct PdfTextStyle {
     QFont font;
     QColor color;
+    // Drawn slanted (italic synthesised from the upright face).
+    bool oblique = false;
 
-    PdfTextStyle withColor(const QColor &other) const { return {font, other}; }
+    PdfTextStyle withColor(const QColor &other) const { return {font, other, oblique}; }
 };
 
 // The document's colours and text styles. The page is printed, so it has one look whatever the

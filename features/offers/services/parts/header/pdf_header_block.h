@@ -13,8 +13,8 @@ public:
     static qreal paint(PdfLayout &layout, const PdfPageContext &page, QPointF topLeft, qreal width);
 
     static constexpr qreal kLogoSlotWidth = 120;
-    // A prepared logo is 480 × 216; the slot keeps that shape.
-    static constexpr qreal kLogoSlotHeight = 54;
+    // A prepared logo (480 × 216) fills the slot's height at 107 pt wide.
+    static constexpr qreal kLogoSlotHeight = 48;
 };
 
 } // namespace features::offers

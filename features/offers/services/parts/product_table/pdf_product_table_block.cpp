@@ -11,7 +11,7 @@ namespace features::offers {
 
 namespace {
 
-constexpr qreal kCellPadding = 6;
+constexpr qreal kCellPadding = 5;
 
 struct TableRow {
     QList<PdfTextRun> first; // title and description

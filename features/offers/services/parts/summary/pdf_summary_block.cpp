@@ -60,9 +60,8 @@ qreal fittingsColumn(PdfLayout &layout, const PdfPageContext &page, const QRectF
     };
     y += badges(layout, page, items, {area.x(), y}, area.width());
     if (o.currency != QLatin1String("TL")) {
-        QFont italic = PdfStyles::font(s.small.font.family(), 7, false);
-        italic.setItalic(true);
-        const PdfTextStyle note{italic, s.noteText};
+        // Slanted from the regular face: only Inter Regular and Bold are embedded.
+        const PdfTextStyle note{PdfStyles::font(s.small.font.family(), 7, false), s.noteText, true};
         y += 8;
         if (page.input.exchangeRateNote) {
             y += layout.text(*page.input.exchangeRateNote, note, {area.x(), y}, area.width());

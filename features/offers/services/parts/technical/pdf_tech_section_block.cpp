@@ -156,7 +156,7 @@ qreal sheetMaterialsTable(PdfLayout &layout, const PdfPageContext &page, const Q
     const PdfDocumentInput &in = page.input;
     qreal y = area.y();
     y += sectionTitle(layout, page, page.tr(QStringLiteral("pdf_sheet_mat")), {area.x(), y}, area.width());
-    const auto mm = [&](double value) {
+    const auto mm = [&](double value) -> QString {
         return core::LocaleNumberHelper::format(page.language(), value, 1) + QStringLiteral(" mm");
     };
     QList<std::pair<QString, double>> entries;
