@@ -650,6 +650,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"offer_company_profile_logo_empty", "Logo seçmek için tıklayın", "Click to choose a logo", "Klicken, um ein Logo auszuwählen"},
     {"offer_company_profile_logo_remove", "Logoyu Kaldır", "Remove Logo", "Logo entfernen"},
     {"offer_company_profile_logo_too_large", "Logo çok büyük. Lütfen daha küçük bir görsel seçin.", "The logo is too large. Please choose a smaller image.", "Das Logo ist zu groß. Bitte wählen Sie ein kleineres Bild."},
+    {"offer_company_profile_logo_unreadable", "Bu dosya okunabilir bir görsel değil. Lütfen PNG veya JPEG bir logo seçin.", "This file is not an image that can be read. Please choose a PNG or JPEG logo.", "Diese Datei ist kein lesbares Bild. Bitte wählen Sie ein Logo als PNG oder JPEG."},
     {"offer_company_profile_logo_upload_error", "Logo yüklenemedi.", "Could not upload the logo.", "Das Logo konnte nicht hochgeladen werden."},
     {"offer_company_profile_logos_section", "Logolar", "Logos", "Logos"},
     {"offer_company_profile_phone", "Telefon", "Phone", "Telefon"},

@@ -18,6 +18,7 @@
 #include "features/offers/pages/price_adjustment/widgets/discount_card.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_preset_chip.h"
+#include "features/offers/services/pdf_viewer_screen.h"
 #include "features/offers/widgets/offer_vyrel_list_card.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "tests/app/splash_fixture.h"
@@ -42,8 +43,8 @@ using accounts::valueOf;
 
 // The whole road from a configured tank to a stored offer, on the application's own wiring and
 // screens, by a staff member who may quote: sign in, size a tank, give a 10 % discount on the
-// price adjustment page, fill the customer, create; the offer is in the firm's database with the
-// prices the page showed and appears on the offers tab.
+// price adjustment page, fill the customer, create; the offer's PDF opens above the offers tab, the
+// offer is in the firm's database with the prices the page showed and appears on the offers tab.
 class OfferMainRoadTest : public SplashFixture {
 protected:
     void SetUp() override
@@ -144,18 +145,20 @@ TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
     form->userInfoCard()->cityField()->setText(QStringLiteral("Konya"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
 
-    // Back on the shell's offers tab, with the new offer on its list.
+    // The new offer's PDF above the shell's offers tab; closing it shows the offer on the list.
+    ASSERT_TRUE(settle([&] { return top<PdfViewerScreen>() != nullptr && navigator->routes().size() == 2; }));
+    EXPECT_EQ(top<PdfViewerScreen>()->offerId(), number);
+    navigator->maybePop();
     ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr && navigator->routes().size() == 1; }));
     EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
-    OfferVyrelListCard *card = nullptr;
+    // The list may have shown the stored offer before it was marked; its card is then rebuilt.
     ASSERT_TRUE(settle([&] {
         for (OfferVyrelListCard *c : topPage()->findChildren<OfferVyrelListCard *>()) {
-            if (c->offer().id == number && c->isVisibleTo(topPage()))
-                card = c;
+            if (c->offer().id == number && c->isVisibleTo(topPage()) && c->isHighlighted())
+                return true;
         }
-        return card != nullptr;
+        return false;
     }));
-    EXPECT_TRUE(card->isHighlighted());
 
     // What the firm's database holds.
     const cloud::DocumentSnapshot doc =

@@ -5,6 +5,7 @@
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
@@ -30,22 +31,43 @@ void OfferPostCreationNavigation::resetConfiguratorPricingState()
     c.setPaymentTypeAdjustmentPercent(0.0);
 }
 
-QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
+namespace {
+
+// The shell stays as the first route; the configurator's pages above it (price adjustment, the
+// create-offer form) close, and closing the price adjustment page clears its inputs.
+ui::AppNavigator *showOnOffersTab(QWidget *context, const Offer &offer)
 {
-    resetConfiguratorPricingState();
+    OfferPostCreationNavigation::resetConfiguratorPricingState();
     OffersListController::instance().setHighlightedOfferId(offer.id);
     ui::AppShellController::instance().openOffersTab();
-    // The shell stays as the first route; the configurator's pages above it (price adjustment,
-    // the create-offer form) close, and closing the price adjustment page clears its inputs.
     QPointer<QWidget> page(context);
     ui::AppNavigator *navigator = ui::NavigationService::navigator();
     if (!navigator && page)
         navigator = ui::AppNavigator::of(page, true);
     if (!navigator)
-        co_return;
+        return nullptr;
     while (navigator->routes().size() > 1)
         navigator->removeRoute(navigator->routes().last());
+    return navigator;
+}
+
+} // namespace
+
+QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
+{
+    showOnOffersTab(context, offer);
     co_return;
+}
+
+void OfferPostCreationNavigation::openBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer)
+{
+    QPointer<QWidget> page(viewer);
+    ui::AppNavigator *navigator = showOnOffersTab(context, offer);
+    if (!navigator) {
+        delete page.data();
+        return;
+    }
+    navigator->push(new ui::AppPageRoute([page]() -> QWidget * { return page; }));
 }
 
 } // namespace features::offers

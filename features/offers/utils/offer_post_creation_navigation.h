@@ -20,6 +20,9 @@ public:
     // The offers tab with the new offer highlighted, every page above the first closed. The
     // offer detail page takes the highlight's place once it exists.
     static QCoro::Task<void> openOfferDetailAfterCreation(QWidget *context, Offer offer);
+    // The same, then the new offer's PDF viewer page `viewer` opened above the offers tab (the
+    // navigator owns it from then on; without a navigator it is deleted).
+    static void openBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer);
 };
 
 } // namespace features::offers

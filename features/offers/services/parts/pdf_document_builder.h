@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/services/parts/pdf_document_input.h"
+
+#include <QByteArray>
+
+namespace features::offers {
+
+// Lays the offer's page out and serialises it. Runs on a worker: it reads nothing but the input
+// (fonts and pictures are parsed from its bytes here) and touches no settings or screens.
+class PdfDocumentBuilder {
+public:
+    // One portrait A4 page; fails when the fonts or the drawing cannot be read.
+    static QByteArray build(const PdfDocumentInput &input);
+
+    static constexpr qreal kPageWidth = 595.28;
+    static constexpr qreal kPageHeight = 841.89;
+    static constexpr qreal kMarginX = 42.5;
+    static constexpr qreal kMarginY = 34;
+};
+
+} // namespace features::offers

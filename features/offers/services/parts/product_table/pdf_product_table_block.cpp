@@ -1,0 +1,160 @@
+#include "features/offers/services/parts/product_table/pdf_product_table_block.h"
+#include "features/features_namespace.h"
+
+#include "features/offers/services/parts/pdf_formats.h"
+#include "features/offers/utils/revision_offer_pricing.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace features::offers {
+
+namespace {
+
+constexpr qreal kCellPadding = 5;
+
+struct TableRow {
+    QList<PdfTextRun> first; // title and description
+    QString quantity;
+    QString unit;
+    QString price;
+    QString amount;
+};
+
+qreal cellText(PdfLayout &l, const QString &text, const PdfTextStyle &style, const QRectF &area,
+               Qt::Alignment alignment)
+{
+    const qreal inner = area.width() - 2 * kCellPadding;
+    const qreal height = l.measure([&] { return l.text(text, style, {}, inner, alignment); });
+    const qreal top = area.height() > 0 ? area.y() + (area.height() - height) / 2 : area.y() + kCellPadding;
+    l.text(text, style, {area.x() + kCellPadding, top}, inner, alignment);
+    return height + 2 * kCellPadding;
+}
+
+qreal dataRow(PdfLayout &layout, const PdfPageContext &page, const TableRow &row, QPointF topLeft,
+              const QList<qreal> &widths)
+{
+    const PdfStyles &s = page.styles;
+    const PdfTextStyle titleStyle = s.title.withColor(s.primary);
+    QList<PdfLayout::Cell> cells;
+    cells << [&](PdfLayout &l, const QRectF &a) {
+        const qreal inner = a.width() - 2 * kCellPadding;
+        qreal y = a.y() + kCellPadding;
+        y += l.text(row.first.value(0).text, titleStyle, {a.x() + kCellPadding, y}, inner);
+        y += 4;
+        y += l.text(row.first.value(1).text, s.body, {a.x() + kCellPadding, y}, inner);
+        return y + kCellPadding - a.y();
+    };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.quantity, s.figure, a, Qt::AlignHCenter); };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.unit, s.figure, a, Qt::AlignHCenter); };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.price, s.figure, a, Qt::AlignRight); };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.amount, s.figure, a, Qt::AlignRight); };
+    return layout.row(topLeft, widths, 0, cells);
+}
+
+} // namespace
+
+QString PdfProductTableBlock::productTitle(const PdfPageContext &page)
+{
+    const QString material = page.input.offer.material;
+    const QString lower = material.toLower();
+    const bool stainless = lower.contains(QStringLiteral("paslanmaz")) || lower.contains(QStringLiteral("edelstahl"))
+                           || lower.contains(QStringLiteral("stainless")) || material.contains(QStringLiteral("AISI 304"));
+    return page.tr(stainless ? QStringLiteral("pdf_product_stainless") : QStringLiteral("pdf_product_galvanized"));
+}
+
+QString PdfProductTableBlock::productDescription(const PdfPageContext &page)
+{
+    const QString &material = page.input.offer.material;
+    const bool stainless = material.contains(QStringLiteral("Paslanmaz")) || material.contains(QStringLiteral("AISI 304"));
+    const QString separator = QStringLiteral(" | ");
+    QString text = page.tr(QStringLiteral("pdf_volume_label")) + QStringLiteral(": ") + page.input.volumeText
+                   + separator
+                   + page.tr(stainless ? QStringLiteral("pdf_material_stainless_sac")
+                                       : QStringLiteral("pdf_material_galvanized_sac"))
+                   + separator + page.tr(QStringLiteral("pdf_seal_val")) + separator
+                   + page.tr(QStringLiteral("pdf_const_val"));
+    if (!page.input.offer.isAssemblyExcluded)
+        text += separator + page.tr(QStringLiteral("pdf_assembly_val"));
+    return text;
+}
+
+double PdfProductTableBlock::operationalCostExclVat(const PdfPageContext &page)
+{
+    const Offer &o = page.input.offer;
+    if (o.isVatFree)
+        return o.revisionOperationalCostInclVat;
+    return o.revisionOperationalCostInclVat / (1.0 + page.input.vatRate / 100.0);
+}
+
+qreal PdfProductTableBlock::paint(PdfLayout &layout, const PdfPageContext &page, QPointF topLeft, qreal width)
+{
+    const PdfStyles &s = page.styles;
+    const Offer &o = page.input.offer;
+    const QString &lang = page.language();
+    const QList<qreal> widths = PdfLayout::ratioWidths(width, {48, 10, 10, 16, 16});
+
+    QList<TableRow> rows;
+    const double unitPrice = o.quantity != 0 ? o.priceExclVat / double(o.quantity) : o.priceExclVat;
+    rows.append({{{productTitle(page), s.title}, {productDescription(page), s.body}},
+                 QString::number(o.quantity),
+                 page.tr(QStringLiteral("pdf_pcs")),
+                 PdfFormats::formatPrice(o.currency, lang, unitPrice),
+                 PdfFormats::formatPrice(o.currency, lang, o.priceExclVat)});
+    if (RevisionOfferPricing::includesOperationalCostOnOffer(o)) {
+        const QString cost = PdfFormats::formatPrice(o.currency, lang, operationalCostExclVat(page));
+        rows.append({{{page.tr(QStringLiteral("pdf_revision_operational_cost")), s.title},
+                      {page.tr(QStringLiteral("pdf_revision_operational_cost_desc")), s.body}},
+                     QStringLiteral("1"), page.tr(QStringLiteral("pdf_pcs")), cost, cost});
+    }
+
+    const auto paintTable = [&]() -> qreal {
+        qreal y = topLeft.y();
+        QList<qreal> rowTops;
+        // Header row.
+        const QList<std::pair<QString, Qt::Alignment>> headers = {
+            {QStringLiteral("pdf_table_product"), Qt::AlignLeft},
+            {QStringLiteral("pdf_qty"), Qt::AlignHCenter},
+            {QStringLiteral("pdf_unit"), Qt::AlignHCenter},
+            {QStringLiteral("pdf_price"), Qt::AlignRight},
+            {QStringLiteral("pdf_table_amount"), Qt::AlignRight},
+        };
+        QList<PdfLayout::Cell> headerCells;
+        for (const auto &h : headers) {
+            headerCells << [&, h](PdfLayout &l, const QRectF &a) {
+                l.fill(a, s.lightFill);
+                return cellText(l, page.tr(h.first), s.label, a, h.second);
+            };
+        }
+        y += layout.row({topLeft.x(), y}, widths, 0, headerCells);
+        for (const TableRow &row : rows) {
+            rowTops.append(y);
+            y += dataRow(layout, page, row, {topLeft.x(), y}, widths);
+        }
+        // Inner lines only: the surrounding box is the frame.
+        for (const qreal top : rowTops)
+            layout.horizontalLine(topLeft.x(), topLeft.x() + width, top, s.line);
+        qreal x = topLeft.x();
+        for (int i = 0; i + 1 < widths.size(); ++i) {
+            x += widths[i];
+            layout.verticalLine(x, topLeft.y(), y, s.line);
+        }
+        return y - topLeft.y();
+    };
+
+    const qreal height = layout.measure(paintTable);
+    if (layout.measuring())
+        return height;
+    const QRectF frame(topLeft, QSizeF(width, height));
+    QPainter *p = layout.painter();
+    p->save();
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 3, 3);
+    p->setClipPath(clip);
+    paintTable();
+    p->restore();
+    layout.box(frame, QColor(), s.line, 3);
+    return height;
+}
+
+} // namespace features::offers
