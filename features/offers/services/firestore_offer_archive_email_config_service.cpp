@@ -95,19 +95,4 @@ QCoro::Task<void> FirestoreOfferArchiveEmailConfigService::save(OfferArchiveEmai
     co_await writing;
 }
 
-QCoro::Task<OfferArchiveTestEmailResult> FirestoreOfferArchiveEmailConfigService::sendTestEmail() const
-{
-    co_await core::FirebaseConnectivityGuard::requireAccess();
-    auto sending = callBackEnd(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail,
-                               {{QStringLiteral("language"), core::AppSettings::instance().locale()}});
-    const cloud::MapValue answer = co_await sending;
-    OfferArchiveTestEmailResult result;
-    result.ok = boolOf(answer, "ok");
-    const auto text = answer.find(QStringLiteral("serverAnswer"));
-    if (text != answer.end() && text->second.isString())
-        result.serverAnswer = text->second.toString();
-    result.certificateAccepted = boolOf(answer, "certificateAccepted");
-    co_return result;
-}
-
 } // namespace features::offers

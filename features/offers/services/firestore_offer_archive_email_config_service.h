@@ -3,7 +3,6 @@
 #include "cloud/firestore/document_reference.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_archive_email_config.h"
-#include "features/offers/models/offer_archive_test_email_result.h"
 
 #include <QCoroTask>
 
@@ -38,9 +37,6 @@ public:
     // and "updatedAt" (server time) are merged into the document. Nothing without a tenant.
     // Failures propagate.
     QCoro::Task<void> save(OfferArchiveEmailConfig config) const;
-    // One test message with the stored settings to the stored recipients, sent by the back end.
-    // "failed-precondition" (with the missing part in its text) for incomplete settings.
-    QCoro::Task<OfferArchiveTestEmailResult> sendTestEmail() const;
 
 private:
     DocumentSource documentSource_;
