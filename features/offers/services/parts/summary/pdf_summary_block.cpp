@@ -80,10 +80,9 @@ qreal totalsBox(PdfLayout &layout, const PdfPageContext &page, const QRectF &are
     qreal y = area.y();
     const auto line = [&](const QString &label, const QString &amount) {
         const qreal inner = area.width() - 16;
-        const qreal h = std::max(layout.measure([&] { return layout.text(label, s.body, {}, inner); }),
-                                 layout.lineHeight(s.figure.font));
         const qreal labelH = layout.measure([&] { return layout.text(label, s.body, {}, inner); });
         const qreal amountH = layout.lineHeight(s.figure.font);
+        const qreal h = std::max(labelH, amountH);
         layout.text(label, s.body, {area.x() + 8, y + 6 + (h - labelH) / 2}, inner);
         layout.text(amount, s.figure, {area.x() + 8, y + 6 + (h - amountH) / 2}, inner, Qt::AlignRight);
         return h + 12;
