@@ -33,4 +33,21 @@ public:
     const char *translationKey() const { return kTranslationKey; }
 };
 
+// A picked logo's prepared image is larger than the profile may store; nothing was changed.
+class OfferCompanyLogoTooLargeException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "offer_company_profile_logo_too_large";
+    OfferCompanyLogoTooLargeException() : std::runtime_error("OfferCompanyLogoTooLargeException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
+// A picked logo is no image the codecs can read. Refused when picked, so a stored logo always
+// decodes and no offer document is built around a broken one.
+class OfferCompanyLogoUnreadableException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "offer_company_profile_logo_unreadable";
+    OfferCompanyLogoUnreadableException() : std::runtime_error("OfferCompanyLogoUnreadableException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
 } // namespace features::offers

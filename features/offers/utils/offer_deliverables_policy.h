@@ -1,0 +1,28 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+
+#include <QCoroTask>
+
+#include <functional>
+
+namespace features::offers {
+
+// A pending discount request of an offer holds back its PDF, its archive e-mail and the orders
+// made from it until the request is settled.
+class OfferDeliverablesPolicy {
+public:
+    // Whether the offer has a discount request that is still pending. Discount requests come
+    // with their own work; until it installs a check, no offer has a pending one.
+    using PendingDiscountRequestCheck = std::function<QCoro::Task<bool>(Offer offer)>;
+    static void setPendingDiscountRequestCheck(PendingDiscountRequestCheck check);
+    static QCoro::Task<bool> hasPendingDiscountRequest(Offer offer);
+
+    static bool areDeferred(bool discountRequestPending) { return discountRequestPending; }
+    static bool canGeneratePdf(bool discountRequestPending) { return !areDeferred(discountRequestPending); }
+    // The installed check, then canGeneratePdf.
+    static QCoro::Task<bool> canGeneratePdfFor(Offer offer);
+};
+
+} // namespace features::offers
