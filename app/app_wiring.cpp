@@ -38,6 +38,7 @@
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
+#include "features/settings/pages/offer_settings_shortcuts_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "ui/app/app_error_handler.h"
@@ -244,6 +245,10 @@ void installAppWiring()
                                     [] { return new features::calculator::TankConfiguratorPage; });
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
+    // Until the settings home exists, the settings tab leads managers to the company profile
+    // and the archive e-mail settings.
+    AppShellPage::setTabPageFactory(AppShellController::kSettingsTab,
+                                    [] { return new features::settings::OfferSettingsShortcutsPage; });
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();
