@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
+#include "plugins/cloud_functions/cloud_functions_plugin.h"
 #include "plugins/connectivity/connectivity_plugin.h"
 #include "plugins/file_picker/file_picker_plugin.h"
 #include "plugins/firebase_auth/firebase_auth_plugin.h"
@@ -15,6 +16,7 @@ namespace host {
 void RegisterHostPlugins(engine::Engine *engine)
 {
     RegisterCloudFirestorePlugin(engine->registrarForPlugin(QStringLiteral("CloudFirestorePlugin")));
+    RegisterCloudFunctionsPlugin(engine->registrarForPlugin(QStringLiteral("CloudFunctionsPlugin")));
     RegisterConnectivityPlugin(engine->registrarForPlugin(QStringLiteral("ConnectivityPlugin")));
     RegisterFilePickerPlugin(engine->registrarForPlugin(QStringLiteral("FilePickerPlugin")));
     RegisterFirebaseAuthPlugin(engine->registrarForPlugin(QStringLiteral("FirebaseAuthPlugin")));

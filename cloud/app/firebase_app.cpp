@@ -16,11 +16,12 @@ namespace {
 } // namespace
 
 FirebaseApp::FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth,
-                         FirebaseFirestore firestore)
+                         FirebaseFirestore firestore, FirebaseFunctions functions)
     : name_(std::move(name))
     , options_(std::move(options))
     , auth_(std::move(auth))
     , firestore_(std::move(firestore))
+    , functions_(std::move(functions))
 {
 }
 
@@ -38,6 +39,13 @@ FirebaseFirestore FirebaseApp::firestore() const
     if (deleted_)
         deleted(name_);
     return firestore_;
+}
+
+FirebaseFunctions FirebaseApp::functions() const
+{
+    if (deleted_)
+        deleted(name_);
+    return functions_;
 }
 
 } // namespace cloud

@@ -3,6 +3,7 @@
 #include "cloud/app/firebase_options.h"
 #include "cloud/cloud_export.h"
 #include "cloud/firestore/firebase_firestore.h"
+#include "cloud/functions/firebase_functions.h"
 
 #include <QString>
 
@@ -13,15 +14,15 @@ namespace cloud {
 
 class FirebaseAuth;
 
-// One initialised app: a name, its options, its own authentication client and its own handle on
-// the document store, which sees that client's signed-in account as the caller. Made only by
-// FirebaseCore.
+// One initialised app: a name, its options, its own authentication client, its own handle on
+// the document store, which sees that client's signed-in account as the caller, and the back
+// end's callables, called as that account. Made only by FirebaseCore.
 class KORVALINE_CLOUD_EXPORT FirebaseApp {
 public:
     static inline const QString kDefaultName = QStringLiteral("[DEFAULT]");
 
     FirebaseApp(QString name, FirebaseOptions options, std::shared_ptr<FirebaseAuth> auth,
-                FirebaseFirestore firestore);
+                FirebaseFirestore firestore, FirebaseFunctions functions);
     ~FirebaseApp();
 
     FirebaseApp(const FirebaseApp &) = delete;
@@ -36,6 +37,8 @@ public:
     std::shared_ptr<FirebaseAuth> auth() const;
     // The document store, with this app's signed-in account as the caller of every request.
     FirebaseFirestore firestore() const;
+    // The back end's callables, with this app's signed-in account as the caller.
+    FirebaseFunctions functions() const;
 
 private:
     friend class FirebaseCore;
@@ -44,6 +47,7 @@ private:
     FirebaseOptions options_;
     std::shared_ptr<FirebaseAuth> auth_;
     FirebaseFirestore firestore_;
+    FirebaseFunctions functions_;
     std::atomic_bool deleted_ = false;
 };
 

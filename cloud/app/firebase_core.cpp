@@ -5,6 +5,7 @@
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/functions/embedded_callable_invoker.h"
 
 namespace cloud {
 
@@ -100,8 +101,9 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     // Bound before anyone can reach the store through this app.
     identity->bind(auth);
     co_await auth->restoreSession();
+    FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore));
     auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
-                                             std::move(*firestore));
+                                             std::move(*firestore), std::move(functions));
 
     QMutexLocker lock(&mutex_);
     // Another initialisation of the same name may have finished while this one waited.

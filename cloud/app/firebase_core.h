@@ -4,6 +4,7 @@
 #include "cloud/app/firebase_options.h"
 #include "cloud/cloud_export.h"
 #include "cloud/deployment_settings.h"
+#include "cloud/functions/function_registry.h"
 #include "cloud/store_file.h"
 
 #include <QCoroTask>
@@ -39,6 +40,10 @@ public:
 
     const DeploymentSettings &settings() const noexcept { return settings_; }
 
+    // The back end's callables. The process that hosts the back end registers them here at
+    // start-up; every app of this core calls them in this process.
+    std::shared_ptr<FunctionRegistry> functionRegistry() const { return functionRegistry_; }
+
     // Where each new app keeps its signed-in account between runs; none by default.
     void setAuthPersistenceFactory(PersistenceFactory factory);
 
@@ -60,6 +65,7 @@ private:
     PersistenceFactory persistenceFactory_;
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthStore> authStore_;
+    std::shared_ptr<FunctionRegistry> functionRegistry_ = std::make_shared<FunctionRegistry>();
     mutable QMutex mutex_;
     QMap<QString, std::shared_ptr<FirebaseApp>> apps_;
 };

@@ -3,6 +3,7 @@
 #include "cloud/app/firebase_core.h"
 #include "cloud/app/firebase_options.h"
 #include "cloud/app/firestore_provider.h"
+#include "cloud/app/functions_provider.h"
 #include "cloud/firestore/get_options.h"
 #include "cloud/firestore/query_snapshot.h"
 #include "core/firebase/firebase_service.h"
@@ -39,6 +40,13 @@ cloud::FirebaseFirestore FirebasePlatform::defaultFirestore()
 {
     return engine::ChannelRegistry::instance()
         .lookup<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore))
+        ->instanceFor();
+}
+
+cloud::FirebaseFunctions FirebasePlatform::defaultFunctions()
+{
+    return engine::ChannelRegistry::instance()
+        .lookup<cloud::FunctionsProvider>(QString::fromLatin1(plugins::channels::kCloudFunctions))
         ->instanceFor();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/firestore/firebase_firestore.h"
+#include "cloud/functions/firebase_functions.h"
 
 #include <QCoroTask>
 
@@ -16,6 +17,8 @@ public:
 
     // The document database of the default app.
     static cloud::FirebaseFirestore defaultFirestore();
+    // The back end's callables of the default app.
+    static cloud::FirebaseFunctions defaultFunctions();
 
     // Reads the top-level collection "companies" with limit 1 from the server only.
     static QCoro::Task<void> readOneCompanyFromServer();

@@ -18,6 +18,12 @@ cloud::FirebaseFirestore FirebaseService::firestore() const
     return FirebasePlatform::defaultFirestore();
 }
 
+cloud::FirebaseFunctions FirebaseService::functions() const
+{
+    requireInitialized();
+    return FirebasePlatform::defaultFunctions();
+}
+
 void FirebaseService::requireInitialized()
 {
     if (!FirebaseBootstrap::isInitialized())

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "cloud/firestore/firebase_firestore.h"
+#include "cloud/functions/firebase_functions.h"
 
 #include <QString>
 
 namespace core {
 
-// The one way to the document database of the default app. In the local-only mode there is
+// The one way to the document database and the back end's callables of the default app. In the local-only mode there is
 // none, and asking for it is a StateError.
 class FirebaseService {
 public:
@@ -16,6 +17,8 @@ public:
     static FirebaseService &instance();
 
     cloud::FirebaseFirestore firestore() const;
+    // The callables, called as the default app's signed-in account.
+    cloud::FirebaseFunctions functions() const;
 
     // Throws the StateError above in the local-only mode.
     static void requireInitialized();

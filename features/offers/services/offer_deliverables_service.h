@@ -20,6 +20,11 @@ public:
         bool navigateToOfferDetailOnExit = false;
     };
 
+    // Makes the PDF and the archive e-mail the create-offer form's create and preview steps, the
+    // tenant's company profile the PDF's branding, and (until the offer detail page exists) the
+    // offers tab with the new offer marked what lies beneath the viewer after a create.
+    static void install();
+
     // Builds the PDF, shows it (unless told not to, or `context` is gone) and sends the archive
     // e-mail once. The offer, stamped when the archive e-mail has gone out (now or before). PDF
     // failures propagate before anything is sent; archive failures never do.

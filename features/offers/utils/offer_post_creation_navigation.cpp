@@ -5,6 +5,7 @@
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
@@ -30,22 +31,41 @@ void OfferPostCreationNavigation::resetConfiguratorPricingState()
     c.setPaymentTypeAdjustmentPercent(0.0);
 }
 
-QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
+namespace {
+
+// The shell stays as the first route; the configurator's pages above it (price adjustment, the
+// create-offer form) close, and closing the price adjustment page clears its inputs. A PDF viewer
+// opened for the new offer stays on top.
+void showOnOffersTab(QWidget *context, const Offer &offer, QWidget *keep)
 {
-    resetConfiguratorPricingState();
+    OfferPostCreationNavigation::resetConfiguratorPricingState();
     OffersListController::instance().setHighlightedOfferId(offer.id);
     ui::AppShellController::instance().openOffersTab();
-    // The shell stays as the first route; the configurator's pages above it (price adjustment,
-    // the create-offer form) close, and closing the price adjustment page clears its inputs.
     QPointer<QWidget> page(context);
     ui::AppNavigator *navigator = ui::NavigationService::navigator();
     if (!navigator && page)
         navigator = ui::AppNavigator::of(page, true);
     if (!navigator)
-        co_return;
-    while (navigator->routes().size() > 1)
-        navigator->removeRoute(navigator->routes().last());
+        return;
+    ui::AppRoute *kept = keep ? ui::AppRoute::of(keep) : nullptr;
+    for (qsizetype i = navigator->routes().size() - 1; i >= 1; --i) {
+        ui::AppRoute *route = navigator->routes().at(i);
+        if (route != kept)
+            navigator->removeRoute(route);
+    }
+}
+
+} // namespace
+
+QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
+{
+    showOnOffersTab(context, offer, nullptr);
     co_return;
+}
+
+void OfferPostCreationNavigation::placeBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer)
+{
+    showOnOffersTab(context, offer, viewer);
 }
 
 } // namespace features::offers

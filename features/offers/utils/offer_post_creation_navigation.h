@@ -20,6 +20,9 @@ public:
     // The offers tab with the new offer highlighted, every page above the first closed. The
     // offer detail page takes the highlight's place once it exists.
     static QCoro::Task<void> openOfferDetailAfterCreation(QWidget *context, Offer offer);
+    // The same with the new offer's PDF viewer `viewer` kept on top: every page between the first
+    // and the viewer closes.
+    static void placeBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer);
 };
 
 } // namespace features::offers

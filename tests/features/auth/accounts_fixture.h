@@ -3,6 +3,7 @@
 #include "cloud/app/firebase_auth_provider.h"
 #include "cloud/app/firebase_core.h"
 #include "cloud/app/firestore_provider.h"
+#include "cloud/app/functions_provider.h"
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/deployment_settings.h"
@@ -137,6 +138,8 @@ protected:
                                                     std::make_shared<cloud::FirebaseAuthProvider>(core));
         channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
                                                  std::make_shared<cloud::FirestoreProvider>(core));
+        channels.serve<cloud::FunctionsProvider>(QString::fromLatin1(plugins::channels::kCloudFunctions),
+                                                 std::make_shared<cloud::FunctionsProvider>(core));
         network = FakeConnectivityChannel::serve();
         QCoro::waitFor(FirebaseBootstrap::initialize());
         ASSERT_TRUE(FirebaseBootstrap::isInitialized());
@@ -163,6 +166,7 @@ protected:
         channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseCore));
         channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseAuth));
         channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFirestore));
+        channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFunctions));
         FakeConnectivityChannel::withdraw();
         AppClock::setInstanceForTesting(nullptr);
         LocalPreferences::resetInstanceForTesting();

@@ -1,0 +1,7 @@
+#include "cloud/functions/callable_invoker.h"
+
+namespace cloud {
+
+CallableInvoker::~CallableInvoker() = default;
+
+} // namespace cloud

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+#include "cloud/firestore/value.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace cloud {
+
+// How a client's call reaches the back end's callables: in the same process (embedded), or
+// over the wire to the server. The client API above it is the same either way.
+class KORVALINE_CLOUD_EXPORT CallableInvoker {
+public:
+    virtual ~CallableInvoker();
+    // The callable's answer, or FirebaseException with plugin "cloud_functions".
+    virtual QCoro::Task<MapValue> invoke(QString name, MapValue data) = 0;
+};
+
+} // namespace cloud

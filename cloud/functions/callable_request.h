@@ -1,0 +1,27 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/firestore/value.h"
+#include "cloud/functions/secret_box.h"
+
+#include <memory>
+
+namespace cloud {
+
+// One call of a callable as its handler sees it: who called (always a signed-in account; the
+// back end refuses anonymous calls before a handler runs), what it passed, and the back end's
+// own means. `store` bypasses the access rules, so a handler first checks the caller's firm and
+// rights, most simply by reading through `callerStore`, which applies the access rules to the
+// caller exactly as a client's own request would. Binary data (a PDF) travels as a bytes value
+// inside `data`.
+struct CallableRequest {
+    CallerIdentity caller;
+    MapValue data;
+    FirebaseFirestore store;
+    FirebaseFirestore callerStore;
+    // Seals and opens the secrets that the back end keeps in documents (an SMTP password).
+    std::shared_ptr<SecretBox> secrets;
+};
+
+} // namespace cloud

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/cloud_export.h"
+#include "cloud/functions/callable_invoker.h"
+#include "cloud/functions/function_registry.h"
+#include "cloud/functions/secret_box.h"
+
+#include <memory>
+#include <optional>
+
+namespace cloud {
+
+class FirebaseFirestore;
+
+// Runs callables in this process, on the back end's own store: the caller is the account that
+// `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
+// fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
+// The store handle without rules is opened on first use, on the calling thread, and kept.
+class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
+public:
+    EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
+                            FirebaseFirestore callerStore);
+    ~EmbeddedCallableInvoker() override;
+
+    QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
+
+private:
+    FirebaseFirestore store();
+
+    std::shared_ptr<FunctionRegistry> registry_;
+    std::shared_ptr<IdentitySource> identity_;
+    std::unique_ptr<FirebaseFirestore> callerStore_;
+    std::shared_ptr<SecretBox> secrets_;
+    std::unique_ptr<FirebaseFirestore> store_;
+};
+
+} // namespace cloud
