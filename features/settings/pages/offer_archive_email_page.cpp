@@ -41,6 +41,7 @@
 #include <QCoroFuture>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QTimer>

@@ -1,11 +1,10 @@
 #include "features/features_namespace.h"
 #include "features/settings/services/offer_archive_test_email_service.h"
 
-#include "cloud/app/functions_provider.h"
+#include "cloud/functions/firebase_functions.h"
+#include "core/firebase/firebase_service.h"
 #include "core/services/firebase_connectivity_guard.h"
-#include "engine/channel_registry.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
-#include "plugins/api/channel_names.h"
 
 namespace features::settings {
 
@@ -23,10 +22,8 @@ QCoro::Task<OfferArchiveTestEmailResult> OfferArchiveTestEmailService::send(QStr
 {
     QCoro::Task<void> access = FirebaseConnectivityGuard::requireAccess();
     co_await std::move(access);
-    const auto provider = engine::ChannelRegistry::instance().lookup<cloud::FunctionsProvider>(
-        QString::fromLatin1(plugins::channels::kCloudFunctions));
     const cloud::HttpsCallable callable =
-        provider->instanceFor().httpsCallable(offers::OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail);
+        FirebaseService::instance().functions().httpsCallable(offers::OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail);
     QCoro::Task<cloud::MapValue> call = callable.call({{QStringLiteral("language"), language}});
     const cloud::MapValue answer = co_await std::move(call);
     OfferArchiveTestEmailResult result;
