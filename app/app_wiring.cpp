@@ -37,6 +37,7 @@
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
+#include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/settings/pages/offer_settings_shortcuts_page.h"
 #include "features/shell/pages/app_shell_page.h"
@@ -203,6 +204,9 @@ void installOffersList()
     });
     // A created offer is shown on the offers tab until the offer detail screen exists.
     features::offers::OfferPostCreationNavigation::install();
+    // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
+    // e-mail; the create-offer form offers its PDF preview.
+    features::offers::OfferDeliverablesService::install();
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

@@ -3,10 +3,12 @@
 
 #include "cloud/firestore/field_value.h"
 #include "cloud/firestore/set_options.h"
+#include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
-#include "features/offers/services/offer_archive_email_callables.h"
+#include "features/offers/functions/offer_archive_email_functions.h"
 
 namespace features::offers {
 
@@ -18,6 +20,18 @@ std::optional<cloud::DocumentReference> activeTenantDocument()
     if (!resolver)
         return std::nullopt;
     return resolver->offerArchiveEmailConfigDocument();
+}
+
+QCoro::Task<cloud::MapValue> callBackEnd(QString name, cloud::MapValue data)
+{
+    const cloud::HttpsCallable callable = core::FirebaseService::instance().functions().httpsCallable(name);
+    co_return co_await callable.call(std::move(data));
+}
+
+bool boolOf(const cloud::MapValue &answer, const char *key)
+{
+    const auto it = answer.find(QString::fromLatin1(key));
+    return it != answer.end() && it->second.isBoolean() && it->second.toBool();
 }
 
 } // namespace
@@ -32,7 +46,7 @@ FirestoreOfferArchiveEmailConfigService::FirestoreOfferArchiveEmailConfigService
 {
 }
 
-QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailConfigService::fetch() const
+QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailConfigService::fetchReadable() const
 {
     co_await core::FirebaseConnectivityGuard::requireAccess();
     const std::optional<cloud::DocumentReference> document = documentSource_();
@@ -43,8 +57,22 @@ QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailCo
     if (!snapshot.exists() || snapshot.data().empty())
         co_return std::nullopt;
     OfferArchiveEmailConfig config = OfferArchiveEmailConfig::fromFirestore(snapshot.data());
-    // Whatever a document holds, a client never carries a password it did not type.
+    // Whatever an old document still holds, a client never carries a password it did not type,
+    // and only the back end says whether one is set.
     config.smtpPassword.clear();
+    config.smtpPasswordSet = false;
+    co_return config;
+}
+
+QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailConfigService::fetch() const
+{
+    auto reading = fetchReadable();
+    std::optional<OfferArchiveEmailConfig> config = co_await reading;
+    if (!config)
+        co_return std::nullopt;
+    auto asking = callBackEnd(OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState, {});
+    const cloud::MapValue answer = co_await asking;
+    config->smtpPasswordSet = boolOf(answer, "passwordSet");
     co_return config;
 }
 
@@ -56,14 +84,29 @@ QCoro::Task<void> FirestoreOfferArchiveEmailConfigService::save(OfferArchiveEmai
         co_return;
     // The password first: a refused one leaves the settings as they were.
     if (!config.smtpPassword.isEmpty()) {
-        auto storing = OfferArchiveEmailCallables::call(OfferArchiveEmailCallables::setSmtpPasswordName(),
-                                                        {{QStringLiteral("password"), config.smtpPassword}});
+        auto storing = callBackEnd(OfferArchiveEmailFunctions::kSetOfferArchiveSmtpPassword,
+                                   {{QStringLiteral("password"), config.smtpPassword}});
         co_await storing;
     }
     cloud::MapValue data = config.toFirestore();
     data.insert_or_assign(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
     auto writing = document->set(std::move(data), cloud::SetOptions::merge());
     co_await writing;
+}
+
+QCoro::Task<OfferArchiveTestEmailResult> FirestoreOfferArchiveEmailConfigService::sendTestEmail() const
+{
+    co_await core::FirebaseConnectivityGuard::requireAccess();
+    auto sending = callBackEnd(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail,
+                               {{QStringLiteral("language"), core::AppSettings::instance().locale()}});
+    const cloud::MapValue answer = co_await sending;
+    OfferArchiveTestEmailResult result;
+    result.ok = boolOf(answer, "ok");
+    const auto text = answer.find(QStringLiteral("serverAnswer"));
+    if (text != answer.end() && text->second.isString())
+        result.serverAnswer = text->second.toString();
+    result.certificateAccepted = boolOf(answer, "certificateAccepted");
+    co_return result;
 }
 
 } // namespace features::offers

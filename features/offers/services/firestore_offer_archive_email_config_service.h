@@ -3,6 +3,7 @@
 #include "cloud/firestore/document_reference.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_archive_email_config.h"
+#include "features/offers/models/offer_archive_test_email_result.h"
 
 #include <QCoroTask>
 
@@ -13,7 +14,8 @@
 namespace features::offers {
 
 // The settings page's and the archive sender's way to the tenant's archive e-mail settings.
-// Stateless: the document is resolved at every call.
+// Stateless: the document is resolved at every call. The SMTP password only ever goes to the
+// back end; what comes back is whether one is set.
 class FirestoreOfferArchiveEmailConfigService {
 public:
     using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
@@ -23,15 +25,22 @@ public:
     FirestoreOfferArchiveEmailConfigService();
     explicit FirestoreOfferArchiveEmailConfigService(DocumentSource documentSource);
 
-    // The readable settings with `smtpPasswordSet`; never a password. None without a tenant, a
-    // document or data. Connectivity and back-end failures propagate; a read that takes longer
-    // than kFetchTimeout fails with core::TimeoutException.
+    // The settings page's read (managers and the root): the readable settings with
+    // `smtpPasswordSet` from the back end, never a password. None without a tenant, a document
+    // or data. Connectivity and back-end failures propagate; a read that takes longer than
+    // kFetchTimeout fails with core::TimeoutException.
     QCoro::Task<std::optional<OfferArchiveEmailConfig>> fetch() const;
-    // Merges the readable settings and "updatedAt" (server time) into the document. A password
-    // in `config.smtpPassword` is handed to the back end, which stores it out of every client's
-    // reach and marks the settings as having one; an empty one keeps the stored password.
-    // Nothing without a tenant. Failures propagate.
+    // The readable settings alone (`smtpPasswordSet` false: only the back end knows), with the
+    // same rules; what any member's client checks before it asks for an archive e-mail.
+    QCoro::Task<std::optional<OfferArchiveEmailConfig>> fetchReadable() const;
+    // A password in `config.smtpPassword` goes to the back end first, which keeps it out of
+    // every client's reach (an empty one keeps the stored password); then the readable settings
+    // and "updatedAt" (server time) are merged into the document. Nothing without a tenant.
+    // Failures propagate.
     QCoro::Task<void> save(OfferArchiveEmailConfig config) const;
+    // One test message with the stored settings to the stored recipients, sent by the back end.
+    // "failed-precondition" (with the missing part in its text) for incomplete settings.
+    QCoro::Task<OfferArchiveTestEmailResult> sendTestEmail() const;
 
 private:
     DocumentSource documentSource_;

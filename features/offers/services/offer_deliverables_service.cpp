@@ -2,13 +2,17 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/ui_yield.h"
+#include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/models/offer_pdf_branding.h"
+#include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/offers/services/offer_archive_email_service.h"
 #include "features/offers/services/pdf_generation_service.h"
 #include "features/offers/utils/offer_deliverables_policy.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QWidget>
 
 namespace features::offers {
 
@@ -22,7 +26,32 @@ QCoro::Task<bool> deferred(const Offer &offer)
     co_return !allowed;
 }
 
+QCoro::Task<OfferPdfBrandingData> loadBranding()
+{
+    const OfferPdfBranding branding = co_await OfferPdfBranding::loadForActiveTenant();
+    co_return OfferPdfBrandingData{branding.companyName, branding.address,       branding.phone,
+                                   branding.contactLine, branding.taxOfficeInfo, branding.jurisdictionCity,
+                                   branding.leftLogo,    branding.rightLogo};
+}
+
 } // namespace
+
+void OfferDeliverablesService::install()
+{
+    auto &hooks = CreateOfferController::hooks();
+    hooks.generatePdfAndArchive = [](QWidget *context, Offer offer) -> QCoro::Task<void> {
+        Options options;
+        options.navigateToOfferDetailOnExit = true;
+        co_await generatePdfAndArchive(context, std::move(offer), options);
+    };
+    hooks.previewOfferPdf = [](QWidget *context, Offer offer) {
+        return PdfGenerationService::generateAndOpenPdf(context, std::move(offer));
+    };
+    PdfGenerationService::setBrandingLoader(&loadBranding);
+    PdfGenerationService::setDetailUnderneathOpener([](QWidget *context, const Offer &offer, QWidget *viewer) {
+        OfferPostCreationNavigation::placeBeneathViewer(context, offer, viewer);
+    });
+}
 
 QCoro::Task<Offer> OfferDeliverablesService::generatePdfAndArchive(QWidget *context, Offer offer, Options options)
 {

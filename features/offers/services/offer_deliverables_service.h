@@ -28,7 +28,11 @@ public:
     // Builds the PDF, shows it (unless told not to, or `context` is gone) and sends the archive
     // e-mail once. The offer, stamped when the archive e-mail has gone out (now or before). PDF
     // failures propagate before anything is sent; archive failures never do.
-    static QCoro::Task<Offer> generatePdfAndArchive(QWidget *context, Offer offer, Options options = {});
+    static QCoro::Task<Offer> generatePdfAndArchive(QWidget *context, Offer offer, Options options);
+    static QCoro::Task<Offer> generatePdfAndArchive(QWidget *context, Offer offer)
+    {
+        return generatePdfAndArchive(context, std::move(offer), Options{});
+    }
     // The offer detail page's PDF: built with the offer's own tank dimensions and shown whenever
     // `context` is still there; then the archive e-mail once.
     static QCoro::Task<Offer> openPdfWithArchiveOnce(QWidget *context, Offer offer);
