@@ -37,6 +37,11 @@ QCoro::Task<void> OfferArchiveEmailController::save()
     password.clear();
 }
 
+QCoro::Task<offers::OfferArchiveTestEmailResult> OfferArchiveEmailController::sendTestEmail() const
+{
+    return service_.sendTestEmail();
+}
+
 bool OfferArchiveEmailController::hasChanges() const
 {
     if (!loaded_ || !baseline_)

@@ -345,7 +345,9 @@ void OfferArchiveEmailPage::refresh()
                                                                           : QStringLiteral("offer_archive_email_password_not_set")));
     password_->editor()->setPlaceholderText(
         c.isPasswordSet() ? LabelTranslation::translate(QStringLiteral("offer_archive_email_password_replace_hint")) : QString());
+    enabledRow_->setValue(c.enabled);
     useSsl_->setValue(c.useSsl());
+    ignoreCertificate_->setValue(c.ignoreBadCertificate);
     certificateWarning_->setVisible(c.ignoreBadCertificate);
     recipients_->setRecipients(c.recipients(), c.canAddRecipient());
     save_->setLoadingState(saving_);
@@ -411,8 +413,8 @@ QCoro::Task<void> OfferArchiveEmailPage::sendTestEmail()
     testAnswer_->hide();
     refresh();
     const QPointer<OfferArchiveEmailPage> self(this);
-    const OfferArchiveTestEmailService service = testService_;
-    const Caught<OfferArchiveTestEmailResult> sent = co_await caught(service.send(LabelTranslation::currentLanguage()));
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    const Caught<offers::OfferArchiveTestEmailResult> sent = co_await caught(controller->sendTestEmail());
     if (!self)
         co_return;
     sendingTest_ = false;
@@ -421,7 +423,7 @@ QCoro::Task<void> OfferArchiveEmailPage::sendTestEmail()
         text = LabelTranslation::translate(QStringLiteral("offer_archive_email_test_failed"))
                    .replace(QStringLiteral("{answer}"), failureAnswer(sent.error));
     } else {
-        const OfferArchiveTestEmailResult &result = *sent.value;
+        const offers::OfferArchiveTestEmailResult &result = *sent.value;
         text = LabelTranslation::translate(result.ok ? QStringLiteral("offer_archive_email_test_sent")
                                                      : QStringLiteral("offer_archive_email_test_failed"))
                    .replace(QStringLiteral("{answer}"), result.serverAnswer);

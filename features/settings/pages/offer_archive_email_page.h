@@ -2,7 +2,6 @@
 
 #include "features/features_namespace.h"
 #include "features/settings/controllers/offer_archive_email_controller.h"
-#include "features/settings/services/offer_archive_test_email_service.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -84,7 +83,6 @@ private:
     bool isMounted() const;
 
     std::shared_ptr<OfferArchiveEmailController> controller_;
-    OfferArchiveTestEmailService testService_;
     SettingsSingleColumnPageBody *body_ = nullptr;
     std::unique_ptr<AppFormState> formState_;
     AppShake *shake_ = nullptr;
