@@ -214,6 +214,7 @@ void OfferArchiveEmailPage::buildForm()
     column->addWidget(buildTestSection());
 
     save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
+    save_->setExpanded(true);
     save_->setObjectName(QStringLiteral("archiveEmailSave"));
     VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
     column->addSpacing(4);
@@ -223,6 +224,8 @@ void OfferArchiveEmailPage::buildForm()
     formState_ = std::make_unique<AppFormState>(form);
     shake_ = new AppShake(form);
     body_->setContent(shake_);
+    // No field or row starts focused: the form opens to be read first.
+    body_->setFocus(Qt::OtherFocusReason);
     refresh();
 }
 
@@ -410,6 +413,9 @@ QCoro::Task<void> OfferArchiveEmailPage::sendTestEmail()
     if (sendingTest_ || saving_ || !controller_->isLoaded() || controller_->hasChanges())
         co_return;
     sendingTest_ = true;
+    // The button is disabled while the message goes out; its focus stays on the page instead of
+    // wandering to the next row.
+    body_->setFocus(Qt::OtherFocusReason);
     testAnswer_->hide();
     refresh();
     const QPointer<OfferArchiveEmailPage> self(this);

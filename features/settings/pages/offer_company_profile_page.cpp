@@ -186,6 +186,7 @@ void OfferCompanyProfilePage::buildForm()
     column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("offer_company_profile_logos_section"), logos));
 
     save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
+    save_->setExpanded(true);
     save_->setObjectName(QStringLiteral("companyProfileSave"));
     VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
     column->addSpacing(4);
@@ -195,6 +196,8 @@ void OfferCompanyProfilePage::buildForm()
     formState_ = std::make_unique<AppFormState>(form);
     shake_ = new AppShake(form);
     body_->setContent(shake_);
+    // No field or row starts focused: the form opens to be read first.
+    body_->setFocus(Qt::OtherFocusReason);
     refresh();
 }
 

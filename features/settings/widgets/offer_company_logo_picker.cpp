@@ -87,6 +87,9 @@ OfferCompanyLogoPicker::OfferCompanyLogoPicker(const QString &labelKey, OnSelect
     empty_->setWordWrap(true);
     VyrelThemeScope::translateLabel(empty_, QStringLiteral("offer_company_profile_logo_empty"));
     VyrelThemeScope::colorLabel(empty_, &VyrelColorScheme::mutedForeground);
+    VyrelThemeScope::followTheme(empty_, [this] {
+        empty_->setFont(VyrelThemeScope::current().typography.step(4).withSize(12).withWeight(400).font());
+    });
     spinner_ = new AppCircularProgress(kSpinnerSize, AppUiColorConstants::accentInk(VyrelThemeScope::isDark()));
     innerRow->addWidget(image_, 1);
     innerRow->addWidget(empty_, 1);

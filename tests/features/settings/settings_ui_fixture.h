@@ -130,7 +130,9 @@ private:
                                   [this](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
                                       if (testFailure)
                                           throw *testFailure;
-                                      co_return testAnswer;
+                                      // A copy: the answer is handed on by moving it.
+                                      cloud::MapValue answer = testAnswer;
+                                      co_return answer;
                                   });
     }
 };
