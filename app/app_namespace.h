@@ -7,6 +7,7 @@ namespace features::calculator {}
 namespace features::exchange_rates {}
 namespace features::offers {}
 namespace features::reporting {}
+namespace features::settings {}
 namespace features::shell {}
 
 // The application wires every feature together, so it sees them all.
@@ -17,5 +18,6 @@ using namespace ::features::calculator;
 using namespace ::features::exchange_rates;
 using namespace ::features::offers;
 using namespace ::features::reporting;
+using namespace ::features::settings;
 using namespace ::features::shell;
 } // namespace app

@@ -42,6 +42,7 @@
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
+#include "features/settings/pages/offer_settings_shortcuts_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "plugins/api/channel_names.h"
@@ -263,6 +264,10 @@ void installAppWiring()
                                     [] { return new features::calculator::TankConfiguratorPage; });
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
+    // Until the settings home exists, the settings tab leads managers to the company profile
+    // and the archive e-mail settings.
+    AppShellPage::setTabPageFactory(AppShellController::kSettingsTab,
+                                    [] { return new features::settings::OfferSettingsShortcutsPage; });
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

@@ -54,6 +54,11 @@ constexpr Row kDuzivaRows[] = {
     {0xE084, 0xF1DA, false}, // update
     {0xE145, 0xF415, false}, // add: plus
     {0xE872, 0xF1C0, true},  // delete: bin outline
+    // The organisation settings shortcuts and the recipient rows.
+    {0xE0BE, 0xF1F0, false}, // e-mail: envelope outline
+    {0xE0AF, 0xF1D7, false}, // company: office building
+    {0xE3C9, 0xF3EB, false}, // edit: pencil
+    {0xE163, 0xF48A, false}, // send
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.

@@ -1,0 +1,509 @@
+#include "features/features_namespace.h"
+#include "features/settings/pages/offer_archive_email_page.h"
+
+#include "cloud/firebase_exception.h"
+#include "common/dashboard/dashboard_list_card.h"
+#include "common/inputs/app_form_state.h"
+#include "common/inputs/app_form_state_validation.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "common/selection/app_switch.h"
+#include "common/selection/app_switch_row.h"
+#include "common/widgets/app_loading_primary_button.h"
+#include "common/widgets/app_loading_secondary_button.h"
+#include "common/widgets/app_shake.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/sheets/app_action_confirm_sheet.h"
+#include "core/localization/label_translation.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/services/network_controller.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/error_description.h"
+#include "core/utils/timeout_exception.h"
+#include "core/utils/ui_yield.h"
+#include "features/settings/utils/offer_archive_email_form_validators.h"
+#include "features/settings/utils/offer_settings_access_policy.h"
+#include "features/settings/widgets/offer_archive_email_recipient_editor_sheet.h"
+#include "features/settings/widgets/offer_archive_email_recipients_section.h"
+#include "features/settings/widgets/settings_form_skeleton.h"
+#include "features/settings/widgets/settings_grouped_section_card.h"
+#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "features/settings/widgets/settings_warning_banner.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QCoroFuture>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace features::settings {
+
+namespace {
+
+constexpr int kSectionSpacing = 14;
+constexpr int kFieldSpacing = 10;
+constexpr char32_t kDeleteGlyph = 0xE872;
+constexpr char32_t kSendGlyph = 0xE163;
+
+QLabel *captionLabel(const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    VyrelThemeScope::followTheme(label, [label] {
+        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(11).withWeight(400).font());
+    });
+    VyrelThemeScope::colorLabel(label, &VyrelColorScheme::mutedForeground);
+    return label;
+}
+
+QLabel *switchLabel(const QString &key, bool title)
+{
+    auto *label = new QLabel;
+    label->setWordWrap(true);
+    VyrelThemeScope::translateLabel(label, key);
+    VyrelThemeScope::followTheme(label, [label, title] {
+        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
+    });
+    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
+    return label;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    VyrelThemeScope::followTheme(line, [line] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
+        line->setPalette(palette);
+    });
+    return line;
+}
+
+// What the test message's failure says: the back end's own text when it gave one.
+QString failureAnswer(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::FirebaseException &e) {
+        return e.message().isEmpty() ? e.code() : e.message();
+    } catch (...) {
+        return describeError(error);
+    }
+}
+
+} // namespace
+
+OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
+    : QWidget(parent)
+    , controller_(std::make_shared<OfferArchiveEmailController>())
+{
+    setObjectName(QStringLiteral("offerArchiveEmailPage"));
+    body_ = new SettingsSingleColumnPageBody;
+    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
+    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("offer_archive_email_title"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new AppPageScaffold(body_, header));
+
+    // The back end refuses the documents to everyone else as well; the page does not even ask.
+    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+        refused_ = true;
+        loading_ = false;
+        QTimer::singleShot(0, this, [this] {
+            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+                              AppSnackBarType::alert);
+            AppNavigator::popRouteOf(this);
+        });
+        return;
+    }
+    body_->setContent(new SettingsFormSkeleton({56, 64, 64, 64, 64, 64, 120, 96, 48}));
+    DetachedTask::start(loadSettings());
+}
+
+OfferArchiveEmailPage::~OfferArchiveEmailPage() = default;
+
+QCoro::Task<void> OfferArchiveEmailPage::open(QWidget *context)
+{
+    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+                          AppSnackBarType::alert);
+        co_return;
+    }
+    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(new AppPageRoute([] { return new OfferArchiveEmailPage; }));
+    co_await closed;
+}
+
+bool OfferArchiveEmailPage::isMounted() const
+{
+    const AppRoute *route = AppRoute::of(this);
+    return !route || route->isActive();
+}
+
+QCoro::Task<void> OfferArchiveEmailPage::loadSettings()
+{
+    const QPointer<OfferArchiveEmailPage> self(this);
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    QCoro::Task<void> limited =
+        AppClock::instance().withTimeout(controller->load(), std::chrono::milliseconds(kLoadTimeout));
+    const Caught<void> loaded = co_await caught(std::move(limited));
+    if (!self || !isMounted())
+        co_return;
+    loading_ = false;
+    if (!loaded.error) {
+        buildForm();
+        co_return;
+    }
+    bool unreachable = false;
+    try {
+        std::rethrow_exception(loaded.error);
+    } catch (const FirebaseConnectivityBlockedException &) {
+        unreachable = true;
+    } catch (const TimeoutException &) {
+        unreachable = true;
+    } catch (...) {
+    }
+    closeAfterLoadFailure(unreachable ? QStringLiteral("connectivity_database_unreachable_message")
+                                      : QStringLiteral("login_error_firestore_unavailable"));
+}
+
+void OfferArchiveEmailPage::closeAfterLoadFailure(const QString &messageKey)
+{
+    AppSnackBar::show(this, LabelTranslation::translate(messageKey), AppSnackBarType::alert);
+    AppNavigator::popRouteOf(this);
+    DetachedTask::start(NetworkController::instance().retryBlockedState());
+}
+
+void OfferArchiveEmailPage::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("archiveEmailForm"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSectionSpacing);
+
+    enabledRow_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_enabled"), true),
+                                   switchLabel(QStringLiteral("offer_archive_email_enabled_hint"), false),
+                                   controller_->enabled, [this](bool on) {
+                                       controller_->enabled = on;
+                                       refresh();
+                                   });
+    enabledRow_->setObjectName(QStringLiteral("archiveEmailEnabled"));
+    column->addWidget(new SettingsGroupedSectionCard(QString(), enabledRow_));
+    column->addWidget(buildSmtpSection());
+    column->addWidget(buildTlsSection());
+    recipients_ = new OfferArchiveEmailRecipientsSection([this](int index) { editRecipient(index); },
+                                                         [this] { addRecipient(); });
+    column->addWidget(recipients_);
+    column->addWidget(buildTestSection());
+
+    save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
+    save_->setExpanded(true);
+    save_->setObjectName(QStringLiteral("archiveEmailSave"));
+    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
+    column->addSpacing(4);
+    column->addWidget(save_);
+    column->addStretch(1);
+
+    formState_ = std::make_unique<AppFormState>(form);
+    shake_ = new AppShake(form);
+    body_->setContent(shake_);
+    // No field or row starts focused: the form opens to be read first.
+    body_->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+QWidget *OfferArchiveEmailPage::buildSmtpSection()
+{
+    auto *fields = new QWidget;
+    auto *column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(kFieldSpacing);
+    const auto makeField = [this, column](const QString &key, const QString &name, const QString &value,
+                                          AppKeyboardType keyboard, bool obscure,
+                                          std::function<void(const QString &)> onChanged,
+                                          AppLabeledTextField::Validator validator) {
+        AppLabeledTextField::Options options;
+        options.label = LabelTranslation::translate(key);
+        options.keyboardType = keyboard;
+        options.obscure = obscure;
+        options.autocorrect = false;
+        options.suggestions = false;
+        options.validator = std::move(validator);
+        options.errorsAreTranslationKeys = true;
+        options.onChanged = [this, onChanged = std::move(onChanged)](const QString &text) {
+            onChanged(text);
+            refresh();
+        };
+        auto *field = new AppLabeledTextField(options);
+        field->setObjectName(name);
+        field->setText(value);
+        VyrelThemeScope::followLanguage(field, [field, key] { field->setLabel(LabelTranslation::translate(key)); });
+        column->addWidget(field);
+        return field;
+    };
+    const std::shared_ptr<OfferArchiveEmailController> c = controller_;
+    host_ = makeField(QStringLiteral("offer_archive_email_smtp_host"), QStringLiteral("archiveEmailHost"), c->host,
+                      AppKeyboardType::url, false, [c](const QString &t) { c->host = t; },
+                      [c](const QString &t) { return OfferArchiveEmailFormValidators::requiredWhenEnabled(c->enabled, t); });
+    port_ = makeField(QStringLiteral("offer_archive_email_smtp_port"), QStringLiteral("archiveEmailPort"), c->port,
+                      AppKeyboardType::number, false, [c](const QString &t) { c->port = t; },
+                      [c](const QString &t) { return OfferArchiveEmailFormValidators::validatePort(c->enabled, t); });
+    port_->editor()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), port_));
+    username_ = makeField(QStringLiteral("offer_archive_email_smtp_username"), QStringLiteral("archiveEmailUsername"),
+                          c->username, AppKeyboardType::text, false, [c](const QString &t) { c->username = t; },
+                          [c](const QString &t) { return OfferArchiveEmailFormValidators::requiredWhenEnabled(c->enabled, t); });
+    // Never filled from the stored settings: the page only learns whether a password is set.
+    password_ = makeField(QStringLiteral("offer_archive_email_smtp_password"), QStringLiteral("archiveEmailPassword"),
+                          QString(), AppKeyboardType::text, true, [c](const QString &t) { c->password = t; },
+                          [c](const QString &t) {
+                              return OfferArchiveEmailFormValidators::validatePassword(c->enabled, c->isPasswordSet(), t);
+                          });
+    passwordState_ = captionLabel(QStringLiteral("archiveEmailPasswordState"));
+    column->addWidget(passwordState_);
+    from_ = makeField(QStringLiteral("offer_archive_email_from"), QStringLiteral("archiveEmailFrom"), c->fromEmail,
+                      AppKeyboardType::emailAddress, false, [c](const QString &t) { c->fromEmail = t; },
+                      [c](const QString &t) { return OfferArchiveEmailFormValidators::validateEmail(c->enabled, t); });
+    return new SettingsGroupedSectionCard(QStringLiteral("offer_archive_email_smtp_section"), fields);
+}
+
+QWidget *OfferArchiveEmailPage::buildTlsSection()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(10);
+    useSsl_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_use_ssl"), true),
+                               switchLabel(QStringLiteral("offer_archive_email_use_ssl_hint"), false),
+                               controller_->useSsl(), [this](bool on) {
+                                   controller_->updateUseSsl(on);
+                                   port_->setText(controller_->port);
+                                   refresh();
+                               });
+    useSsl_->setObjectName(QStringLiteral("archiveEmailUseSsl"));
+    ignoreCertificate_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_ignore_bad_certificate"), true),
+                                          switchLabel(QStringLiteral("offer_archive_email_ignore_bad_certificate_hint"), false),
+                                          controller_->ignoreBadCertificate, [this](bool on) {
+                                              controller_->ignoreBadCertificate = on;
+                                              refresh();
+                                          });
+    ignoreCertificate_->setObjectName(QStringLiteral("archiveEmailIgnoreBadCertificate"));
+    certificateWarning_ = new SettingsWarningBanner(QStringLiteral("offer_archive_email_ignore_bad_certificate_warning"));
+    certificateWarning_->setObjectName(QStringLiteral("archiveEmailCertificateWarning"));
+    column->addWidget(useSsl_);
+    column->addWidget(divider());
+    column->addWidget(ignoreCertificate_);
+    column->addWidget(certificateWarning_);
+    return new SettingsGroupedSectionCard(QString(), content);
+}
+
+QWidget *OfferArchiveEmailPage::buildTestSection()
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(10);
+    testHint_ = captionLabel(QStringLiteral("archiveEmailTestHint"));
+    testButton_ = new AppLoadingSecondaryButton(false, [this] { requestTestEmail(); },
+                                                LabelTranslation::translate(QStringLiteral("offer_archive_email_send_test")),
+                                                AppIconData::duziva(kSendGlyph));
+    testButton_->setObjectName(QStringLiteral("archiveEmailSendTest"));
+    VyrelThemeScope::followLanguage(testButton_, [this] {
+        testButton_->setText(LabelTranslation::translate(QStringLiteral("offer_archive_email_send_test")));
+    });
+    testAnswer_ = new QLabel;
+    testAnswer_->setObjectName(QStringLiteral("archiveEmailTestAnswer"));
+    testAnswer_->setWordWrap(true);
+    testAnswer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    VyrelThemeScope::colorLabel(testAnswer_, &VyrelColorScheme::foreground);
+    testAnswer_->hide();
+    column->addWidget(testHint_);
+    column->addWidget(testButton_);
+    column->addWidget(testAnswer_);
+    return new SettingsGroupedSectionCard(QStringLiteral("offer_archive_email_test_section"), content);
+}
+
+void OfferArchiveEmailPage::refresh()
+{
+    if (!save_)
+        return;
+    const OfferArchiveEmailController &c = *controller_;
+    passwordState_->setText(LabelTranslation::translate(c.isPasswordSet() ? QStringLiteral("offer_archive_email_password_set")
+                                                                          : QStringLiteral("offer_archive_email_password_not_set")));
+    password_->editor()->setPlaceholderText(
+        c.isPasswordSet() ? LabelTranslation::translate(QStringLiteral("offer_archive_email_password_replace_hint")) : QString());
+    enabledRow_->setValue(c.enabled);
+    useSsl_->setValue(c.useSsl());
+    ignoreCertificate_->setValue(c.ignoreBadCertificate);
+    certificateWarning_->setVisible(c.ignoreBadCertificate);
+    recipients_->setRecipients(c.recipients(), c.canAddRecipient());
+    save_->setLoadingState(saving_);
+    save_->setEnabled(c.canSave() && !saving_);
+    // The test message goes out with what is stored, so unsaved edits would test something else.
+    const bool unsaved = c.hasChanges();
+    testHint_->setText(LabelTranslation::translate(unsaved ? QStringLiteral("offer_archive_email_test_save_first")
+                                                           : QStringLiteral("offer_archive_email_test_hint")));
+    testButton_->setLoadingState(sendingTest_);
+    testButton_->setEnabled(c.isLoaded() && !unsaved && !saving_ && !sendingTest_);
+    setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
+}
+
+void OfferArchiveEmailPage::requestSave()
+{
+    DetachedTask::start(save());
+}
+
+QCoro::Task<void> OfferArchiveEmailPage::save()
+{
+    if (saving_ || !formState_)
+        co_return;
+    if (!AppFormStateValidation::validateWithFeedback(*formState_))
+        co_return;
+    if (controller_->enabled && controller_->recipients().isEmpty()) {
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_recipients_required")),
+                          AppSnackBarType::alert);
+        co_return;
+    }
+    saving_ = true;
+    refresh();
+    const QPointer<OfferArchiveEmailPage> self(this);
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    co_await yieldToUi();
+    if (!self)
+        co_return;
+    const Caught<void> saved = co_await caught(controller->save());
+    if (!self)
+        co_return;
+    saving_ = false;
+    if (saved.error) {
+        refresh();
+        AppErrorHandler::presentAfterFrame(saved.error);
+        co_return;
+    }
+    // The typed password went to the back end; from now on the page only says it is set.
+    password_->setText(QString());
+    refresh();
+    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_saved")), AppSnackBarType::info);
+    AppNavigator::popRouteOf(this);
+}
+
+void OfferArchiveEmailPage::requestTestEmail()
+{
+    DetachedTask::start(sendTestEmail());
+}
+
+QCoro::Task<void> OfferArchiveEmailPage::sendTestEmail()
+{
+    if (sendingTest_ || saving_ || !controller_->isLoaded() || controller_->hasChanges())
+        co_return;
+    sendingTest_ = true;
+    // The button is disabled while the message goes out; its focus stays on the page instead of
+    // wandering to the next row.
+    body_->setFocus(Qt::OtherFocusReason);
+    testAnswer_->hide();
+    refresh();
+    const QPointer<OfferArchiveEmailPage> self(this);
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    const Caught<offers::OfferArchiveTestEmailResult> sent = co_await caught(controller->sendTestEmail());
+    if (!self)
+        co_return;
+    sendingTest_ = false;
+    QString text;
+    if (sent.error) {
+        text = LabelTranslation::translate(QStringLiteral("offer_archive_email_test_failed"))
+                   .replace(QStringLiteral("{answer}"), failureAnswer(sent.error));
+    } else {
+        const offers::OfferArchiveTestEmailResult &result = *sent.value;
+        text = LabelTranslation::translate(result.ok ? QStringLiteral("offer_archive_email_test_sent")
+                                                     : QStringLiteral("offer_archive_email_test_failed"))
+                   .replace(QStringLiteral("{answer}"), result.serverAnswer);
+        if (result.certificateAccepted)
+            text += QStringLiteral("\n") + LabelTranslation::translate(QStringLiteral("offer_archive_email_test_certificate_accepted"));
+    }
+    testAnswer_->setText(text);
+    testAnswer_->show();
+    refresh();
+}
+
+void OfferArchiveEmailPage::addRecipient()
+{
+    if (!controller_->canAddRecipient())
+        return;
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    const QPointer<OfferArchiveEmailPage> self(this);
+    OfferArchiveEmailRecipientEditorSheet::Config config;
+    config.titleKey = QStringLiteral("offer_archive_email_add_recipient");
+    config.confirmKey = QStringLiteral("add");
+    config.onSubmit = [controller, self](const QString &address) {
+        const bool added = controller->addRecipient(address);
+        if (added && self)
+            self->refresh();
+        return added;
+    };
+    OfferArchiveEmailRecipientEditorSheet::show(this, std::move(config));
+}
+
+void OfferArchiveEmailPage::editRecipient(int index)
+{
+    if (index < 0 || index >= controller_->recipients().size())
+        return;
+    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
+    const QPointer<OfferArchiveEmailPage> self(this);
+    OfferArchiveEmailRecipientEditorSheet::Config config;
+    config.titleKey = QStringLiteral("offer_archive_email_edit_recipient");
+    config.confirmKey = QStringLiteral("save");
+    config.initialAddress = controller->recipients().at(index);
+    config.onSubmit = [controller, self, index](const QString &address) {
+        const bool updated = controller->updateRecipientAt(index, address);
+        if (updated && self)
+            self->refresh();
+        return updated;
+    };
+    config.onDelete = [self, index](QWidget *sheet) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<bool> confirm = self->confirmRemoveRecipient(index, sheet);
+        co_await std::move(confirm);
+    };
+    OfferArchiveEmailRecipientEditorSheet::show(this, std::move(config));
+}
+
+QCoro::Task<bool> OfferArchiveEmailPage::confirmRemoveRecipient(int index, QWidget *sheet)
+{
+    if (index < 0 || index >= controller_->recipients().size())
+        co_return false;
+    const QPointer<OfferArchiveEmailPage> self(this);
+    const QPointer<QWidget> sheetWidget(sheet);
+    const QString message = LabelTranslation::translate(QStringLiteral("offer_archive_email_delete_recipient_confirm"))
+                                .replace(QStringLiteral("{email}"), controller_->recipients().at(index));
+    QFuture<bool> asked = showAppActionConfirmSheet(sheet ? sheet : this, AppIconData::duziva(kDeleteGlyph),
+                                                    QStringLiteral("offer_archive_email_delete_recipient_action"),
+                                                    QStringLiteral("offer_archive_email_delete_recipient_title"), QString(),
+                                                    message);
+    const bool confirmed = co_await asked;
+    if (!confirmed || !self || !isMounted())
+        co_return false;
+    controller_->removeRecipientAt(index);
+    refresh();
+    if (sheetWidget)
+        AppNavigator::popRouteOf(sheetWidget, QVariant());
+    co_return true;
+}
+
+} // namespace features::settings

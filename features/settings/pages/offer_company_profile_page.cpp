@@ -1,0 +1,246 @@
+#include "features/features_namespace.h"
+#include "features/settings/pages/offer_company_profile_page.h"
+
+#include "common/inputs/app_form_state.h"
+#include "common/inputs/app_form_state_validation.h"
+#include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_loading_primary_button.h"
+#include "common/widgets/app_shake.h"
+#include "common/widgets/app_snack_bar.h"
+#include "core/localization/label_translation.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ui_yield.h"
+#include "features/settings/utils/offer_settings_access_policy.h"
+#include "features/settings/widgets/offer_company_logo_picker.h"
+#include "features/settings/widgets/settings_form_skeleton.h"
+#include "features/settings/widgets/settings_grouped_section_card.h"
+#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "ui/app/app_error_handler.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace features::settings {
+
+namespace {
+
+constexpr int kSectionSpacing = 14;
+constexpr int kFieldSpacing = 10;
+
+std::optional<QString> requiredField(const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return QStringLiteral("please_enter_value");
+    return std::nullopt;
+}
+
+} // namespace
+
+OfferCompanyProfilePage::OfferCompanyProfilePage(QWidget *parent)
+    : QWidget(parent)
+    , controller_(std::make_shared<OfferCompanyProfileController>())
+{
+    setObjectName(QStringLiteral("offerCompanyProfilePage"));
+    body_ = new SettingsSingleColumnPageBody;
+    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
+    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("offer_company_profile_title"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new AppPageScaffold(body_, header));
+
+    // The back end refuses the document to everyone else as well; the page does not even ask.
+    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+        refused_ = true;
+        loading_ = false;
+        QTimer::singleShot(0, this, [this] {
+            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+                              AppSnackBarType::alert);
+            AppNavigator::popRouteOf(this);
+        });
+        return;
+    }
+    body_->setContent(new SettingsFormSkeleton({64, 64, 64, 64, 64, 64, 120, 120, 48}));
+    DetachedTask::start(loadSettings());
+}
+
+OfferCompanyProfilePage::~OfferCompanyProfilePage() = default;
+
+QCoro::Task<void> OfferCompanyProfilePage::open(QWidget *context)
+{
+    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+                          AppSnackBarType::alert);
+        co_return;
+    }
+    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(new AppPageRoute([] { return new OfferCompanyProfilePage; }));
+    co_await closed;
+}
+
+QCoro::Task<void> OfferCompanyProfilePage::loadSettings()
+{
+    const QPointer<OfferCompanyProfilePage> self(this);
+    const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
+    const Caught<void> loaded = co_await caught(controller->load());
+    if (!self)
+        co_return;
+    loading_ = false;
+    // After a failed load the form is shown empty; nothing was loaded, so nothing can be saved.
+    buildForm();
+    if (loaded.error)
+        AppErrorHandler::presentAfterFrame(loaded.error);
+}
+
+void OfferCompanyProfilePage::buildForm()
+{
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("companyProfileForm"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSectionSpacing);
+
+    auto *fields = new QWidget;
+    auto *fieldColumn = new QVBoxLayout(fields);
+    fieldColumn->setContentsMargins(0, 4, 0, 4);
+    fieldColumn->setSpacing(kFieldSpacing);
+    const std::shared_ptr<OfferCompanyProfileController> c = controller_;
+    struct FieldSpec {
+        QString key;
+        QString name;
+        QString OfferCompanyProfileController::*value;
+        AppKeyboardType keyboard;
+    };
+    const QList<FieldSpec> specs = {
+        {QStringLiteral("offer_company_profile_company_name"), QStringLiteral("companyName"),
+         &OfferCompanyProfileController::companyName, AppKeyboardType::text},
+        {QStringLiteral("offer_company_profile_address"), QStringLiteral("address"), &OfferCompanyProfileController::address,
+         AppKeyboardType::text},
+        {QStringLiteral("offer_company_profile_phone"), QStringLiteral("phone"), &OfferCompanyProfileController::phone,
+         AppKeyboardType::phone},
+        {QStringLiteral("offer_company_profile_contact_line"), QStringLiteral("contactLine"),
+         &OfferCompanyProfileController::contactLine, AppKeyboardType::text},
+        {QStringLiteral("offer_company_profile_tax_office"), QStringLiteral("taxOfficeInfo"),
+         &OfferCompanyProfileController::taxOfficeInfo, AppKeyboardType::text},
+        {QStringLiteral("offer_company_profile_jurisdiction_city"), QStringLiteral("jurisdictionCity"),
+         &OfferCompanyProfileController::jurisdictionCity, AppKeyboardType::text},
+    };
+    for (const FieldSpec &spec : specs) {
+        AppLabeledTextField::Options options;
+        options.label = LabelTranslation::translate(spec.key);
+        options.keyboardType = spec.keyboard;
+        options.capitalization = spec.keyboard == AppKeyboardType::phone ? AppTextCapitalization::none
+                                                                         : AppTextCapitalization::words;
+        options.validator = requiredField;
+        options.errorsAreTranslationKeys = true;
+        options.onChanged = [this, c, member = spec.value](const QString &text) {
+            (*c).*member = text;
+            refresh();
+        };
+        auto *field = new AppLabeledTextField(options);
+        field->setObjectName(spec.name + QStringLiteral("Field"));
+        field->setText((*c).*spec.value);
+        VyrelThemeScope::followLanguage(field, [field, key = spec.key] { field->setLabel(LabelTranslation::translate(key)); });
+        fieldColumn->addWidget(field);
+        fields_ << field;
+    }
+    column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("offer_company_profile_info_section"), fields));
+
+    auto *logos = new QWidget;
+    auto *logoColumn = new QVBoxLayout(logos);
+    logoColumn->setContentsMargins(0, 4, 0, 4);
+    logoColumn->setSpacing(16);
+    left_ = new OfferCompanyLogoPicker(
+        QStringLiteral("offer_company_profile_left_logo"),
+        [this, c](const QByteArray &preview, const QString &base64) {
+            c->setLeftLogoPreview(base64, preview);
+            refresh();
+        },
+        [this, c] {
+            c->clearLeftLogo();
+            refresh();
+        });
+    left_->setObjectName(QStringLiteral("leftLogoPicker"));
+    right_ = new OfferCompanyLogoPicker(
+        QStringLiteral("offer_company_profile_right_logo"),
+        [this, c](const QByteArray &preview, const QString &base64) {
+            c->setRightLogoPreview(base64, preview);
+            refresh();
+        },
+        [this, c] {
+            c->clearRightLogo();
+            refresh();
+        });
+    right_->setObjectName(QStringLiteral("rightLogoPicker"));
+    logoColumn->addWidget(left_);
+    logoColumn->addWidget(right_);
+    column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("offer_company_profile_logos_section"), logos));
+
+    save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
+    save_->setExpanded(true);
+    save_->setObjectName(QStringLiteral("companyProfileSave"));
+    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
+    column->addSpacing(4);
+    column->addWidget(save_);
+    column->addStretch(1);
+
+    formState_ = std::make_unique<AppFormState>(form);
+    shake_ = new AppShake(form);
+    body_->setContent(shake_);
+    // No field or row starts focused: the form opens to be read first.
+    body_->setFocus(Qt::OtherFocusReason);
+    refresh();
+}
+
+void OfferCompanyProfilePage::refresh()
+{
+    if (!save_)
+        return;
+    left_->setPreview(controller_->leftLogo().preview);
+    right_->setPreview(controller_->rightLogo().preview);
+    save_->setLoadingState(saving_);
+    save_->setEnabled(controller_->canSave() && !saving_);
+    setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
+}
+
+void OfferCompanyProfilePage::requestSave()
+{
+    DetachedTask::start(save());
+}
+
+QCoro::Task<void> OfferCompanyProfilePage::save()
+{
+    if (saving_ || !formState_)
+        co_return;
+    if (!AppFormStateValidation::validateWithFeedback(*formState_))
+        co_return;
+    saving_ = true;
+    refresh();
+    const QPointer<OfferCompanyProfilePage> self(this);
+    const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
+    co_await yieldToUi();
+    if (!self)
+        co_return;
+    const Caught<void> saved = co_await caught(controller->save());
+    if (!self)
+        co_return;
+    saving_ = false;
+    refresh();
+    if (saved.error) {
+        AppErrorHandler::presentAfterFrame(saved.error);
+        co_return;
+    }
+    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_company_profile_saved")), AppSnackBarType::info);
+    AppNavigator::popRouteOf(this);
+}
+
+} // namespace features::settings

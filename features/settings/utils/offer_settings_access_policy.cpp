@@ -1,0 +1,22 @@
+#include "features/features_namespace.h"
+#include "features/settings/utils/offer_settings_access_policy.h"
+
+#include "core/firebase/firebase_bootstrap.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/utils/user_edit_policy.h"
+
+namespace features::settings {
+
+bool OfferSettingsAccessPolicy::canManageOfferSettings(const std::optional<auth::AppUser> &user)
+{
+    if (!FirebaseBootstrap::isInitialized() || !user)
+        return false;
+    return auth::UserEditPolicy::isRootUser(*user) || user->isManager();
+}
+
+bool OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()
+{
+    return canManageOfferSettings(auth::AuthController::instance().currentUser());
+}
+
+} // namespace features::settings

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+
+#include <optional>
+
+namespace features::settings {
+
+// Who may open the company profile and the archive e-mail settings: the firm's root user and
+// its managers, and only while the back end is in use (the two documents live there). The back
+// end's rules say the same for the documents themselves.
+class OfferSettingsAccessPolicy {
+public:
+    static bool canManageOfferSettings(const std::optional<auth::AppUser> &user);
+    // The same test for the signed-in user.
+    static bool currentUserCanManageOfferSettings();
+};
+
+} // namespace features::settings

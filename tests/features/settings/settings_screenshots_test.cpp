@@ -1,0 +1,105 @@
+#include "common/selection/app_switch.h"
+#include "common/selection/app_switch_row.h"
+#include "common/widgets/app_loading_secondary_button.h"
+#include "tests/features/settings/settings_ui_fixture.h"
+#include "ui/theme/app_font_loader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace settings_tests;
+
+namespace {
+
+// A two-part logo as a firm would have one: a coloured mark and a word beside it.
+QString logoBase64(QColor mark, const QString &word)
+{
+    QImage image(480, 216, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(mark);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(24, 48, 120, 120), 24, 24);
+    p.setPen(QColor(40, 40, 48));
+    QFont font = p.font();
+    font.setPixelSize(56);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(168, 0, 300, 216), Qt::AlignVCenter | Qt::AlignLeft, word);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+} // namespace
+
+// Not a check: renders both settings pages for the documentation's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+class SettingsScreenshots : public SettingsUiFixture {
+protected:
+    template <class Page>
+    Page *openSettled(QSize size)
+    {
+        window.reset();
+        host = nullptr;
+        showHost();
+        window->navigator->resize(size);
+        auto *page = openPage<Page>();
+        EXPECT_TRUE(testsupport::waitUntil([page] { return page->saveButton() != nullptr; }));
+        return page;
+    }
+
+    void save(QWidget *widget, const QString &name)
+    {
+        // The route's slide and the fields' focus rings settle first.
+        testsupport::waitUntil([] { return false; }, 500);
+        widget->window()->grab().save(QDir(dir_).filePath(name + QStringLiteral(".png")));
+    }
+
+    QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+};
+
+TEST_F(SettingsScreenshots, DISABLED_Capture)
+{
+    ASSERT_FALSE(dir_.isEmpty());
+    AppFontLoader::ensureLoaded();
+    succeed(store->doc(archivePath())
+                .set({{QStringLiteral("enabled"), true},
+                      {QStringLiteral("smtpHost"), QStringLiteral("mail.demirtas-tank.test")},
+                      {QStringLiteral("smtpPort"), 587},
+                      {QStringLiteral("smtpUsername"), QStringLiteral("arsiv@demirtas-tank.test")},
+                      {QStringLiteral("fromEmail"), QStringLiteral("arsiv@demirtas-tank.test")},
+                      {QStringLiteral("useSsl"), false},
+                      {QStringLiteral("ignoreBadCertificate"), true},
+                      {QStringLiteral("recipientEmails"),
+                       cloud::ArrayValue{QStringLiteral("muhasebe@demirtas-tank.test"), QStringLiteral("teklif-arsivi@demirtas-tank.test")}}}));
+    heldPassword = QStringLiteral("held");
+    succeed(store->doc(profilePath())
+                .set({{QStringLiteral("companyName"), QStringLiteral("Demirtaş Tank Sanayi ve Ticaret A.Ş.")},
+                      {QStringLiteral("address"), QStringLiteral("Atatürk Organize Sanayi Bölgesi 10003 Sk. No 12, Çiğli / İzmir")},
+                      {QStringLiteral("phone"), QStringLiteral("+90 232 555 01 02")},
+                      {QStringLiteral("contactLine"), QStringLiteral("info@demirtas-tank.test · www.demirtas-tank.test")},
+                      {QStringLiteral("taxOfficeInfo"), QStringLiteral("Karşıyaka VD 1234567890")},
+                      {QStringLiteral("jurisdictionCity"), QStringLiteral("İzmir")},
+                      {QStringLiteral("leftLogoBase64"), logoBase64(QColor(0, 122, 204), QStringLiteral("Demirtaş"))}}));
+    signIn(QStringLiteral("owner@firm.test"));
+
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        OfferArchiveEmailPage *archive = openSettled<OfferArchiveEmailPage>(QSize(900, 1180));
+        QTest::mouseClick(archive->testButton(), Qt::LeftButton);
+        testsupport::waitUntil([archive] { return !archive->isSendingTest(); });
+        save(archive, QStringLiteral("settings-archive-email-") + theme);
+        OfferCompanyProfilePage *profile = openSettled<OfferCompanyProfilePage>(QSize(900, 1100));
+        save(profile, QStringLiteral("settings-company-profile-") + theme);
+    }
+    window.reset();
+}
