@@ -37,11 +37,6 @@ QCoro::Task<void> OfferArchiveEmailController::save()
     password.clear();
 }
 
-QCoro::Task<offers::OfferArchiveTestEmailResult> OfferArchiveEmailController::sendTestEmail() const
-{
-    return service_.sendTestEmail();
-}
-
 bool OfferArchiveEmailController::hasChanges() const
 {
     if (!loaded_ || !baseline_)

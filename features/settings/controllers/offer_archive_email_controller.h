@@ -2,7 +2,6 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_archive_email_config.h"
-#include "features/offers/models/offer_archive_test_email_result.h"
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 
 #include <QCoroTask>
@@ -31,9 +30,6 @@ public:
     // back end now holds it). Failures propagate and keep the baseline.
     QCoro::Task<void> save();
 
-    // One test message with the stored settings, sent by the back end; its answer. Refusals
-    // (incomplete settings, no rights) fail with the back end's exception.
-    QCoro::Task<offers::OfferArchiveTestEmailResult> sendTestEmail() const;
 
     bool isLoaded() const { return loaded_; }
     bool hasChanges() const;

@@ -54,7 +54,6 @@ namespace {
 constexpr int kSectionSpacing = 14;
 constexpr int kFieldSpacing = 10;
 constexpr char32_t kDeleteGlyph = 0xE872;
-constexpr char32_t kSendGlyph = 0xE163;
 
 QLabel *captionLabel(const QString &objectName)
 {
@@ -93,18 +92,6 @@ QFrame *divider()
     return line;
 }
 
-// What the test message's failure says: the back end's own text when it gave one.
-QString failureAnswer(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
-        return e.message().isEmpty() ? e.code() : e.message();
-    } catch (...) {
-        return describeError(error);
-    }
-}
-
 } // namespace
 
 OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
@@ -120,11 +107,11 @@ OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
     frame->addWidget(new AppPageScaffold(body_, header));
 
     // The back end refuses the documents to everyone else as well; the page does not even ask.
-    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+    if (!OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail()) {
         refused_ = true;
         loading_ = false;
         QTimer::singleShot(0, this, [this] {
-            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_root_only")),
                               AppSnackBarType::alert);
             AppNavigator::popRouteOf(this);
         });
@@ -138,8 +125,8 @@ OfferArchiveEmailPage::~OfferArchiveEmailPage() = default;
 
 QCoro::Task<void> OfferArchiveEmailPage::open(QWidget *context)
 {
-    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
+    if (!OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail()) {
+        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_root_only")),
                           AppSnackBarType::alert);
         co_return;
     }
@@ -211,7 +198,6 @@ void OfferArchiveEmailPage::buildForm()
     recipients_ = new OfferArchiveEmailRecipientsSection([this](int index) { editRecipient(index); },
                                                          [this] { addRecipient(); });
     column->addWidget(recipients_);
-    column->addWidget(buildTestSection());
 
     save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
     save_->setExpanded(true);
@@ -313,32 +299,6 @@ QWidget *OfferArchiveEmailPage::buildTlsSection()
     return new SettingsGroupedSectionCard(QString(), content);
 }
 
-QWidget *OfferArchiveEmailPage::buildTestSection()
-{
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 4, 0, 4);
-    column->setSpacing(10);
-    testHint_ = captionLabel(QStringLiteral("archiveEmailTestHint"));
-    testButton_ = new AppLoadingSecondaryButton(false, [this] { requestTestEmail(); },
-                                                LabelTranslation::translate(QStringLiteral("offer_archive_email_send_test")),
-                                                AppIconData::duziva(kSendGlyph));
-    testButton_->setObjectName(QStringLiteral("archiveEmailSendTest"));
-    VyrelThemeScope::followLanguage(testButton_, [this] {
-        testButton_->setText(LabelTranslation::translate(QStringLiteral("offer_archive_email_send_test")));
-    });
-    testAnswer_ = new QLabel;
-    testAnswer_->setObjectName(QStringLiteral("archiveEmailTestAnswer"));
-    testAnswer_->setWordWrap(true);
-    testAnswer_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    VyrelThemeScope::colorLabel(testAnswer_, &VyrelColorScheme::foreground);
-    testAnswer_->hide();
-    column->addWidget(testHint_);
-    column->addWidget(testButton_);
-    column->addWidget(testAnswer_);
-    return new SettingsGroupedSectionCard(QStringLiteral("offer_archive_email_test_section"), content);
-}
-
 void OfferArchiveEmailPage::refresh()
 {
     if (!save_)
@@ -355,12 +315,6 @@ void OfferArchiveEmailPage::refresh()
     recipients_->setRecipients(c.recipients(), c.canAddRecipient());
     save_->setLoadingState(saving_);
     save_->setEnabled(c.canSave() && !saving_);
-    // The test message goes out with what is stored, so unsaved edits would test something else.
-    const bool unsaved = c.hasChanges();
-    testHint_->setText(LabelTranslation::translate(unsaved ? QStringLiteral("offer_archive_email_test_save_first")
-                                                           : QStringLiteral("offer_archive_email_test_hint")));
-    testButton_->setLoadingState(sendingTest_);
-    testButton_->setEnabled(c.isLoaded() && !unsaved && !saving_ && !sendingTest_);
     setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
 }
 
@@ -401,44 +355,6 @@ QCoro::Task<void> OfferArchiveEmailPage::save()
     refresh();
     AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_saved")), AppSnackBarType::info);
     AppNavigator::popRouteOf(this);
-}
-
-void OfferArchiveEmailPage::requestTestEmail()
-{
-    DetachedTask::start(sendTestEmail());
-}
-
-QCoro::Task<void> OfferArchiveEmailPage::sendTestEmail()
-{
-    if (sendingTest_ || saving_ || !controller_->isLoaded() || controller_->hasChanges())
-        co_return;
-    sendingTest_ = true;
-    // The button is disabled while the message goes out; its focus stays on the page instead of
-    // wandering to the next row.
-    body_->setFocus(Qt::OtherFocusReason);
-    testAnswer_->hide();
-    refresh();
-    const QPointer<OfferArchiveEmailPage> self(this);
-    const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
-    const Caught<offers::OfferArchiveTestEmailResult> sent = co_await caught(controller->sendTestEmail());
-    if (!self)
-        co_return;
-    sendingTest_ = false;
-    QString text;
-    if (sent.error) {
-        text = LabelTranslation::translate(QStringLiteral("offer_archive_email_test_failed"))
-                   .replace(QStringLiteral("{answer}"), failureAnswer(sent.error));
-    } else {
-        const offers::OfferArchiveTestEmailResult &result = *sent.value;
-        text = LabelTranslation::translate(result.ok ? QStringLiteral("offer_archive_email_test_sent")
-                                                     : QStringLiteral("offer_archive_email_test_failed"))
-                   .replace(QStringLiteral("{answer}"), result.serverAnswer);
-        if (result.certificateAccepted)
-            text += QStringLiteral("\n") + LabelTranslation::translate(QStringLiteral("offer_archive_email_test_certificate_accepted"));
-    }
-    testAnswer_->setText(text);
-    testAnswer_->show();
-    refresh();
 }
 
 void OfferArchiveEmailPage::addRecipient()

@@ -47,7 +47,6 @@ public:
     bool isRefused() const { return refused_; }
     bool isLoading() const { return loading_; }
     bool isSaving() const { return saving_; }
-    bool isSendingTest() const { return sendingTest_; }
 
     AppSwitchRow *enabledRow() const { return enabledRow_; }
     AppLabeledTextField *hostField() const { return host_; }
@@ -60,25 +59,20 @@ public:
     AppSwitchRow *ignoreCertificateRow() const { return ignoreCertificate_; }
     SettingsWarningBanner *certificateWarning() const { return certificateWarning_; }
     OfferArchiveEmailRecipientsSection *recipientsSection() const { return recipients_; }
-    AppLoadingSecondaryButton *testButton() const { return testButton_; }
-    QLabel *testAnswer() const { return testAnswer_; }
     AppLoadingPrimaryButton *saveButton() const { return save_; }
 
     void requestSave();
-    void requestTestEmail();
     void editRecipient(int index);
     void addRecipient();
 
 private:
     QCoro::Task<void> loadSettings();
     QCoro::Task<void> save();
-    QCoro::Task<void> sendTestEmail();
     QCoro::Task<bool> confirmRemoveRecipient(int index, QWidget *sheet);
     void closeAfterLoadFailure(const QString &messageKey);
     void buildForm();
     QWidget *buildSmtpSection();
     QWidget *buildTlsSection();
-    QWidget *buildTestSection();
     void refresh();
     bool isMounted() const;
 
@@ -97,14 +91,10 @@ private:
     AppSwitchRow *ignoreCertificate_ = nullptr;
     SettingsWarningBanner *certificateWarning_ = nullptr;
     OfferArchiveEmailRecipientsSection *recipients_ = nullptr;
-    AppLoadingSecondaryButton *testButton_ = nullptr;
-    QLabel *testHint_ = nullptr;
-    QLabel *testAnswer_ = nullptr;
     AppLoadingPrimaryButton *save_ = nullptr;
     bool refused_ = false;
     bool loading_ = true;
     bool saving_ = false;
-    bool sendingTest_ = false;
 };
 
 } // namespace features::settings

@@ -76,6 +76,7 @@ bool OfferSettingsShortcutsPage::showsShortcuts() const
 void OfferSettingsShortcutsPage::refresh()
 {
     shortcuts_->setVisible(OfferSettingsAccessPolicy::currentUserCanManageOfferSettings());
+    archiveEmail_->setVisible(OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail());
 }
 
 } // namespace features::settings

@@ -19,4 +19,14 @@ bool OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()
     return canManageOfferSettings(auth::AuthController::instance().currentUser());
 }
 
+bool OfferSettingsAccessPolicy::canManageArchiveEmail(const std::optional<auth::AppUser> &user)
+{
+    return FirebaseBootstrap::isInitialized() && user && auth::UserEditPolicy::isRootUser(*user);
+}
+
+bool OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail()
+{
+    return canManageArchiveEmail(auth::AuthController::instance().currentUser());
+}
+
 } // namespace features::settings

@@ -67,7 +67,7 @@ TEST_F(OfferArchiveEmailPageTest, PagesRefuseStaff)
 
     showHost();
     DetachedTask::start(OfferArchiveEmailPage::open(host));
-    EXPECT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Only managers can change these settings."); }));
+    EXPECT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Only the root administrator can change these settings."); }));
     EXPECT_EQ(window->find<OfferArchiveEmailPage>(), nullptr);
     DetachedTask::start(OfferCompanyProfilePage::open(host));
     EXPECT_EQ(window->find<OfferCompanyProfilePage>(), nullptr);
@@ -83,15 +83,26 @@ TEST_F(OfferArchiveEmailPageTest, PagesRefuseStaff)
     waitForClosed<OfferCompanyProfilePage>();
 }
 
-TEST_F(OfferArchiveEmailPageTest, ManagersAndTheRootGetTheShortcuts)
+// Managers keep the company profile; the archive e-mail account is the root administrator's.
+TEST_F(OfferArchiveEmailPageTest, ManagersGetTheProfileAndTheRootAlsoTheArchiveEmail)
 {
     const QString manager = addStaff(firm, QStringLiteral("manager@firm.test"), {{QStringLiteral("isManager"), true}});
     Q_UNUSED(manager);
     signIn(QStringLiteral("manager@firm.test"));
-    EXPECT_TRUE(OfferSettingsShortcutsPage().showsShortcuts());
+    {
+        OfferSettingsShortcutsPage shortcuts;
+        EXPECT_TRUE(shortcuts.showsShortcuts());
+        EXPECT_FALSE(shortcuts.archiveEmailLink()->isVisibleTo(&shortcuts));
+    }
+    showHost();
+    DetachedTask::start(OfferArchiveEmailPage::open(host));
+    EXPECT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Only the root administrator can change these settings."); }));
+    EXPECT_EQ(window->find<OfferArchiveEmailPage>(), nullptr);
     succeed(controller().signOut());
     signIn(QStringLiteral("owner@firm.test"));
-    EXPECT_TRUE(OfferSettingsShortcutsPage().showsShortcuts());
+    OfferSettingsShortcutsPage shortcuts;
+    EXPECT_TRUE(shortcuts.showsShortcuts());
+    EXPECT_TRUE(shortcuts.archiveEmailLink()->isVisibleTo(&shortcuts));
 }
 
 // No stored document: the defaults, and nothing to save until something changes.
@@ -208,37 +219,6 @@ TEST_F(OfferArchiveEmailPageTest, WarnsWhileBadCertificatesAreAccepted)
     EXPECT_FALSE(page->certificateWarning()->isVisible());
     toggle(page->ignoreCertificateRow());
     EXPECT_TRUE(page->certificateWarning()->isVisible());
-}
-
-// The test message reports what the server said, its refusal as well; it is offered only for
-// the saved settings.
-TEST_F(OfferArchiveEmailPageTest, TheTestEmailShowsTheServersAnswer)
-{
-    seedSettings();
-    signIn(QStringLiteral("owner@firm.test"));
-    OfferArchiveEmailPage *page = openLoaded();
-    ASSERT_TRUE(page->testButton()->isEnabled());
-    QTest::mouseClick(page->testButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([page] { return page->testAnswer()->isVisible(); }));
-    EXPECT_EQ(page->testAnswer()->text(), QStringLiteral("Test e-mail sent. The server answered: 250 2.0.0 Ok: queued as 4F2A"));
-
-    testAnswer = {{QStringLiteral("ok"), false},
-                  {QStringLiteral("serverAnswer"), QStringLiteral("535 5.7.8 Authentication credentials invalid")},
-                  {QStringLiteral("certificateAccepted"), true}};
-    QTest::mouseClick(page->testButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isSendingTest() && page->testAnswer()->isVisible(); }));
-    EXPECT_EQ(page->testAnswer()->text(),
-              QStringLiteral("The test e-mail could not be sent: 535 5.7.8 Authentication credentials invalid\n"
-                             "The server's certificate could not be verified; it was accepted because of the setting."));
-
-    testFailure.emplace(QStringLiteral("cloud_functions"), QStringLiteral("failed-precondition"),
-                        QStringLiteral("The archive e-mail has no recipients."));
-    QTest::mouseClick(page->testButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([page] { return !page->isSendingTest() && page->testAnswer()->isVisible(); }));
-    EXPECT_EQ(page->testAnswer()->text(), QStringLiteral("The test e-mail could not be sent: The archive e-mail has no recipients."));
-
-    type(page->hostField(), QStringLiteral("other.firm.test"));
-    EXPECT_FALSE(page->testButton()->isEnabled());
 }
 
 // Recipients: added and edited through the sheet, duplicates refused with the sheet kept open.

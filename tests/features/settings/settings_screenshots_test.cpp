@@ -95,8 +95,6 @@ TEST_F(SettingsScreenshots, DISABLED_Capture)
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         OfferArchiveEmailPage *archive = openSettled<OfferArchiveEmailPage>(QSize(900, 1180));
-        QTest::mouseClick(archive->testButton(), Qt::LeftButton);
-        testsupport::waitUntil([archive] { return !archive->isSendingTest(); });
         save(archive, QStringLiteral("settings-archive-email-") + theme);
         OfferCompanyProfilePage *profile = openSettled<OfferCompanyProfilePage>(QSize(900, 1100));
         save(profile, QStringLiteral("settings-company-profile-") + theme);

@@ -106,10 +106,6 @@ protected:
     // What the archive callables saw and answer.
     QString heldPassword;
     int passwordWrites = 0;
-    cloud::MapValue testAnswer{{QStringLiteral("ok"), true},
-                               {QStringLiteral("serverAnswer"), QStringLiteral("250 2.0.0 Ok: queued as 4F2A")},
-                               {QStringLiteral("certificateAccepted"), false}};
-    std::optional<cloud::FirebaseException> testFailure;
 
 private:
     void installArchiveCallables()
@@ -125,14 +121,6 @@ private:
         registry.registerCallable(OfferArchiveEmailFunctions::kGetOfferArchiveSmtpPasswordState,
                                   [this](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
                                       co_return cloud::MapValue{{QStringLiteral("passwordSet"), !heldPassword.isEmpty()}};
-                                  });
-        registry.registerCallable(OfferArchiveEmailFunctions::kSendOfferArchiveTestEmail,
-                                  [this](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
-                                      if (testFailure)
-                                          throw *testFailure;
-                                      // A copy: the answer is handed on by moving it.
-                                      cloud::MapValue answer = testAnswer;
-                                      co_return answer;
                                   });
     }
 };
