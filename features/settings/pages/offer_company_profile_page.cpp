@@ -120,7 +120,7 @@ void OfferCompanyProfilePage::buildForm()
         QString OfferCompanyProfileController::*value;
         AppKeyboardType keyboard;
     };
-    const QList<FieldSpec> specs = {
+    const QList<FieldSpec> details = {
         {QStringLiteral("offer_company_profile_company_name"), QStringLiteral("companyName"),
          &OfferCompanyProfileController::companyName, AppKeyboardType::text},
         {QStringLiteral("offer_company_profile_address"), QStringLiteral("address"), &OfferCompanyProfileController::address,
@@ -134,22 +134,22 @@ void OfferCompanyProfilePage::buildForm()
         {QStringLiteral("offer_company_profile_jurisdiction_city"), QStringLiteral("jurisdictionCity"),
          &OfferCompanyProfileController::jurisdictionCity, AppKeyboardType::text},
     };
-    for (const FieldSpec &spec : specs) {
+    for (const FieldSpec &detail : details) {
         AppLabeledTextField::Options options;
-        options.label = LabelTranslation::translate(spec.key);
-        options.keyboardType = spec.keyboard;
-        options.capitalization = spec.keyboard == AppKeyboardType::phone ? AppTextCapitalization::none
+        options.label = LabelTranslation::translate(detail.key);
+        options.keyboardType = detail.keyboard;
+        options.capitalization = detail.keyboard == AppKeyboardType::phone ? AppTextCapitalization::none
                                                                          : AppTextCapitalization::words;
         options.validator = requiredField;
         options.errorsAreTranslationKeys = true;
-        options.onChanged = [this, c, member = spec.value](const QString &text) {
+        options.onChanged = [this, c, member = detail.value](const QString &text) {
             (*c).*member = text;
             refresh();
         };
         auto *field = new AppLabeledTextField(options);
-        field->setObjectName(spec.name + QStringLiteral("Field"));
-        field->setText((*c).*spec.value);
-        VyrelThemeScope::followLanguage(field, [field, key = spec.key] { field->setLabel(LabelTranslation::translate(key)); });
+        field->setObjectName(detail.name + QStringLiteral("Field"));
+        field->setText((*c).*detail.value);
+        VyrelThemeScope::followLanguage(field, [field, key = detail.key] { field->setLabel(LabelTranslation::translate(key)); });
         fieldColumn->addWidget(field);
         fields_ << field;
     }
