@@ -24,6 +24,7 @@
 #include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_archive_email_form_validators.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
+#include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_archive_email_recipient_editor_sheet.h"
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
 #include "features/settings/widgets/settings_form_skeleton.h"
@@ -44,7 +45,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -107,14 +107,9 @@ OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
     frame->addWidget(new AppPageScaffold(body_, header));
 
     // The back end refuses the documents to everyone else as well; the page does not even ask.
-    if (!OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail()) {
+    if (OfferSettingsPageGate::refuse(this, OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail(), QStringLiteral("offer_settings_root_only"))) {
         refused_ = true;
         loading_ = false;
-        QTimer::singleShot(0, this, [this] {
-            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_root_only")),
-                              AppSnackBarType::alert);
-            AppNavigator::popRouteOf(this);
-        });
         return;
     }
     body_->setContent(new SettingsFormSkeleton({56, 64, 64, 64, 64, 64, 120, 96, 48}));
@@ -125,16 +120,8 @@ OfferArchiveEmailPage::~OfferArchiveEmailPage() = default;
 
 QCoro::Task<void> OfferArchiveEmailPage::open(QWidget *context)
 {
-    if (!OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail()) {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_root_only")),
-                          AppSnackBarType::alert);
-        co_return;
-    }
-    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
-    if (!navigator)
-        co_return;
-    QFuture<QVariant> closed = navigator->push(new AppPageRoute([] { return new OfferArchiveEmailPage; }));
-    co_await closed;
+    return OfferSettingsPageGate::open(context, OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail(), QStringLiteral("offer_settings_root_only"),
+                                       [] { return new OfferArchiveEmailPage; });
 }
 
 bool OfferArchiveEmailPage::isMounted() const

@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
+#include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_company_logo_picker.h"
 #include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
@@ -25,7 +26,6 @@
 
 #include <QCoroFuture>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -57,14 +57,9 @@ OfferCompanyProfilePage::OfferCompanyProfilePage(QWidget *parent)
     frame->addWidget(new AppPageScaffold(body_, header));
 
     // The back end refuses the document to everyone else as well; the page does not even ask.
-    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
+    if (OfferSettingsPageGate::refuse(this, OfferSettingsAccessPolicy::currentUserCanManageOfferSettings(), QStringLiteral("offer_settings_manager_only"))) {
         refused_ = true;
         loading_ = false;
-        QTimer::singleShot(0, this, [this] {
-            AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
-                              AppSnackBarType::alert);
-            AppNavigator::popRouteOf(this);
-        });
         return;
     }
     body_->setContent(new SettingsFormSkeleton({64, 64, 64, 64, 64, 64, 120, 120, 48}));
@@ -75,16 +70,8 @@ OfferCompanyProfilePage::~OfferCompanyProfilePage() = default;
 
 QCoro::Task<void> OfferCompanyProfilePage::open(QWidget *context)
 {
-    if (!OfferSettingsAccessPolicy::currentUserCanManageOfferSettings()) {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_settings_manager_only")),
-                          AppSnackBarType::alert);
-        co_return;
-    }
-    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
-    if (!navigator)
-        co_return;
-    QFuture<QVariant> closed = navigator->push(new AppPageRoute([] { return new OfferCompanyProfilePage; }));
-    co_await closed;
+    return OfferSettingsPageGate::open(context, OfferSettingsAccessPolicy::currentUserCanManageOfferSettings(), QStringLiteral("offer_settings_manager_only"),
+                                       [] { return new OfferCompanyProfilePage; });
 }
 
 QCoro::Task<void> OfferCompanyProfilePage::loadSettings()
