@@ -313,6 +313,31 @@ void PdfLayout::verticalLine(qreal x, qreal y1, qreal y2, const QColor &color, q
         painter_->fillRect(QRectF(x - width / 2, y1, width, y2 - y1), color);
 }
 
+void PdfLayout::columnLines(qreal left, const QList<qreal> &widths, qreal top, qreal bottom, const QColor &color) const
+{
+    qreal x = left;
+    for (int i = 0; i + 1 < widths.size(); ++i) {
+        x += widths[i];
+        verticalLine(x, top, bottom, color);
+    }
+}
+
+qreal PdfLayout::framedTable(QPointF topLeft, qreal width, const QColor &border, const std::function<qreal()> &paintRows)
+{
+    const qreal height = measure(paintRows);
+    if (measuring_)
+        return height;
+    const QRectF frame(topLeft, QSizeF(width, height));
+    painter_->save();
+    QPainterPath clip;
+    clip.addRoundedRect(frame, 3, 3);
+    painter_->setClipPath(clip);
+    paintRows();
+    painter_->restore();
+    box(frame, QColor(), border, 3);
+    return height;
+}
+
 qreal PdfLayout::row(QPointF topLeft, const QList<qreal> &widths, qreal gap, const QList<Cell> &cells,
                      bool equalHeight)
 {

@@ -73,6 +73,12 @@ public:
     void fill(const QRectF &rect, const QColor &color) const;
     void horizontalLine(qreal x1, qreal x2, qreal y, const QColor &color, qreal width = 1) const;
     void verticalLine(qreal x, qreal y1, qreal y2, const QColor &color, qreal width = 1) const;
+    // The lines between the columns of `widths`, starting at `left`, from `top` to `bottom`.
+    void columnLines(qreal left, const QList<qreal> &widths, qreal top, qreal bottom, const QColor &color) const;
+    // A table in a frame of corner radius 3: `paintRows` draws the rows from `topLeft` and returns
+    // their height; it is measured first, then painted clipped to the frame, whose 1 pt border in
+    // `border` goes on top. Returns the height.
+    qreal framedTable(QPointF topLeft, qreal width, const QColor &border, const std::function<qreal()> &paintRows);
 
     // A cell paints into its area (of the row's full height when painting, 0 high when measured)
     // and returns the height its content needs.

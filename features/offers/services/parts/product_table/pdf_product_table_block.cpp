@@ -4,8 +4,6 @@
 #include "features/offers/services/parts/pdf_formats.h"
 #include "features/offers/utils/revision_offer_pricing.h"
 
-#include <QPainter>
-#include <QPainterPath>
 
 namespace features::offers {
 
@@ -134,27 +132,11 @@ qreal PdfProductTableBlock::paint(PdfLayout &layout, const PdfPageContext &page,
         // Inner lines only: the surrounding box is the frame.
         for (const qreal top : rowTops)
             layout.horizontalLine(topLeft.x(), topLeft.x() + width, top, s.line);
-        qreal x = topLeft.x();
-        for (int i = 0; i + 1 < widths.size(); ++i) {
-            x += widths[i];
-            layout.verticalLine(x, topLeft.y(), y, s.line);
-        }
+        layout.columnLines(topLeft.x(), widths, topLeft.y(), y, s.line);
         return y - topLeft.y();
     };
 
-    const qreal height = layout.measure(paintTable);
-    if (layout.measuring())
-        return height;
-    const QRectF frame(topLeft, QSizeF(width, height));
-    QPainter *p = layout.painter();
-    p->save();
-    QPainterPath clip;
-    clip.addRoundedRect(frame, 3, 3);
-    p->setClipPath(clip);
-    paintTable();
-    p->restore();
-    layout.box(frame, QColor(), s.line, 3);
-    return height;
+    return layout.framedTable(topLeft, width, s.line, paintTable);
 }
 
 } // namespace features::offers

@@ -77,26 +77,10 @@ qreal linedTable(PdfLayout &layout, const PdfPageContext &page, QPointF topLeft,
         }
         for (int i = 1; i < tops.size(); ++i)
             layout.horizontalLine(topLeft.x(), topLeft.x() + width, tops[i], s.line);
-        qreal x = topLeft.x();
-        for (int i = 0; i + 1 < widths.size(); ++i) {
-            x += widths[i];
-            layout.verticalLine(x, topLeft.y(), y, s.line);
-        }
+        layout.columnLines(topLeft.x(), widths, topLeft.y(), y, s.line);
         return y - topLeft.y();
     };
-    const qreal height = layout.measure(paintRows);
-    if (layout.measuring())
-        return height;
-    const QRectF frame(topLeft, QSizeF(width, height));
-    QPainter *p = layout.painter();
-    p->save();
-    QPainterPath clip;
-    clip.addRoundedRect(frame, 3, 3);
-    p->setClipPath(clip);
-    paintRows();
-    p->restore();
-    layout.box(frame, QColor(), s.line, 3);
-    return height;
+    return layout.framedTable(topLeft, width, s.line, paintRows);
 }
 
 // A cell of centred lines, vertically centred in its row.
