@@ -407,5 +407,35 @@ TEST_F(DiscountRequestRepositoryTest, TheCacheBelongsToOneFirmAndEndsWithTheSess
     EXPECT_TRUE(LocalPreferences::instance().containsKey(QStringLiteral("discount_requests_v1")));
 }
 
+// The back end's own rules, driven by a client that skips the application.
+TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequestsPartiesFixed)
+{
+    const QString denied = QStringLiteral("permission-denied");
+    const DiscountRequest mine = request(QStringLiteral("mine"), QStringLiteral("o1"), Status::pending, 0, staff);
+    seedRequest(firmA, request(QStringLiteral("theirs"), QStringLiteral("o2"), Status::pending, 0, quoter));
+    valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("staff@a.test"), QString::fromLatin1(kPassword)));
+    const auto doc = [&](const QString &company, const QString &id) { return client().doc(requestPath(company, id)); };
+
+    // Filed only in one's own name, and only in one's own firm.
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("forged")).set(FirestoreDiscountRequestRepository::encodeRequest(
+                  request(QStringLiteral("forged"), QStringLiteral("o1"), Status::pending, 0, quoter)))),
+              denied);
+    EXPECT_EQ(failureText(doc(firmB, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), denied);
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), QString());
+
+    // Every member reads the firm's requests; nobody outside it does.
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).get()), QString());
+    EXPECT_EQ(valueOf(client().collection(requestPath(firmA, QString()).chopped(1)).get()).size(), 2);
+    EXPECT_EQ(failureText(doc(firmB, QStringLiteral("b")).get()), denied);
+
+    // The status may move; the requester, the offer and the manager stay.
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).update({{"status", "cancelled"}})), QString());
+    for (const char *key : {"requestedByUserId", "offerId", "assignedManagerUserId"})
+        EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).update({{QString::fromLatin1(key), staff}})), denied) << key;
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).set(FirestoreDiscountRequestRepository::encodeRequest(
+                  request(QStringLiteral("theirs"), QStringLiteral("o2"), Status::pending, 0, staff)))),
+              denied);
+}
+
 } // namespace
 } // namespace offers
