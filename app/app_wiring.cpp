@@ -38,6 +38,7 @@
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
+#include "features/offers/repositories/local_discount_request_repository.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/offers/services/offer_deliverables_service.h"
@@ -134,7 +135,10 @@ AuthSessionHooks authSessionHooks()
     };
     hooks.forgetConnectivityVerification = [] { FirebaseConnectivityGuard::forgetVerifiedAccess(); };
     hooks.stopTemplateWatch = [] { DetachedTask::start(features::calculator::ConfiguratorTemplateController::instance().stopWatching()); };
-    hooks.clearTenantCaches = [] { features::offers::LocalOfferRepository::clearFirmCaches(); };
+    hooks.clearTenantCaches = [] {
+        features::offers::LocalOfferRepository::clearFirmCaches();
+        features::offers::LocalDiscountRequestRepository::clearFirmCaches();
+    };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
             navigator->pushAndRemoveAll(makeLoginRoute());

@@ -658,6 +658,22 @@ const CollectionCap kCollectionCaps[] = {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Discount requests. Every member of the firm reads them (the offers list shows their badges);
+// a member files a request only in its own name, and no later write moves a request to another
+// requester, offer or manager.
+// ---------------------------------------------------------------------------------------------
+
+bool discountRequestCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    return ctx.isMember(v[QStringLiteral("c")]) && stringField(w.after, "requestedByUserId") == ctx.uid();
+}
+
+bool discountRequestUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    return ctx.isMember(v[QStringLiteral("c")]) && unchanged(w, {"requestedByUserId", "offerId", "assignedManagerUserId"});
+}
+
+// ---------------------------------------------------------------------------------------------
 // The table. The first row whose pattern matches decides; later issues add rows for their own
 // collections above the catch-all of a company's tree.
 // ---------------------------------------------------------------------------------------------
@@ -749,6 +765,9 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
+        Rule{"companies/{c}/{product}/root/discount_requests/{id}", memberRead, memberList, discountRequestCreate,
+             discountRequestUpdate,
+             [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isMember(v[QStringLiteral("c")]); }},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
         Rule{"companies/{c}/offer_archive_config/{doc}", rootRead, rootList, archiveConfigWrite, archiveConfigWrite,
              archiveConfigWrite},

@@ -21,6 +21,7 @@ struct Slots {
     std::shared_ptr<UserRepository> userRepository;
     std::shared_ptr<SessionRepository> sessionRepository;
     std::shared_ptr<OfferRepository> offerRepository;
+    std::shared_ptr<DiscountRequestRepository> discountRequestRepository;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
     std::unique_ptr<AppConfigPersistenceService> appConfig;
 };
@@ -52,6 +53,8 @@ void buildFeatureSlots(Slots &target)
     }
     if (build.offerRepository && !target.offerRepository)
         target.offerRepository = build.offerRepository(target.remote);
+    if (build.discountRequestRepository && !target.discountRequestRepository)
+        target.discountRequestRepository = build.discountRequestRepository(target.remote);
 }
 
 } // namespace
@@ -96,6 +99,15 @@ OfferRepository &AppRepositoryRegistry::offerRepository()
     if (!offers)
         throw StateError(QStringLiteral("The offer repository was requested before its builder was handed in."));
     return *offers;
+}
+
+DiscountRequestRepository &AppRepositoryRegistry::discountRequestRepository()
+{
+    ensureInitialized();
+    DiscountRequestRepository *requests = registry()->discountRequestRepository.get();
+    if (!requests)
+        throw StateError(QStringLiteral("The discount request repository was requested before its builder was handed in."));
+    return *requests;
 }
 
 OrganizationSettingsPersistenceService &AppRepositoryRegistry::organizationSettings()

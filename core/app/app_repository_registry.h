@@ -10,6 +10,7 @@ class UserRepository;
 } // namespace features::auth
 
 namespace features::offers {
+class DiscountRequestRepository;
 class OfferRepository;
 } // namespace features::offers
 
@@ -19,6 +20,7 @@ namespace core {
 using features::auth::GlobalUserRepository;
 using features::auth::SessionRepository;
 using features::auth::UserRepository;
+using features::offers::DiscountRequestRepository;
 using features::offers::OfferRepository;
 
 class AppConfigPersistenceService;
@@ -45,6 +47,7 @@ public:
         // Built in the remote mode only; the slot is empty in the local-only mode.
         std::function<std::shared_ptr<SessionRepository>()> sessionRepository;
         std::function<std::shared_ptr<OfferRepository>(bool remote)> offerRepository;
+        std::function<std::shared_ptr<DiscountRequestRepository>(bool remote)> discountRequestRepository;
     };
 
     // Builders handed in after the registry was built fill their empty slots at once, for the
@@ -61,6 +64,8 @@ public:
     static SessionRepository *sessionRepository();
     // Never null once its feature handed in its builder; StateError before that.
     static OfferRepository &offerRepository();
+    // Never null once its feature handed in its builder; StateError before that.
+    static DiscountRequestRepository &discountRequestRepository();
     static OrganizationSettingsPersistenceService &organizationSettings();
     static AppConfigPersistenceService &appConfig();
 

@@ -4,10 +4,10 @@
 
 namespace features::offers {
 
-// The offers' repository as the repository registry holds it. `install` tells the registry how
-// it is built: the back end's offers with a firm-scoped local fallback in the remote mode, the
-// device's local list alone in the local-only mode. The application calls it once before its
-// start-up.
+// The offers' and the discount requests' repositories as the repository registry holds them.
+// `install` tells the registry how they are built: the back end's records with a firm-scoped
+// local cache in the remote mode, the device's local store alone in the local-only mode. The
+// application calls it once before its start-up.
 class OfferRepositories {
 public:
     static void install();
