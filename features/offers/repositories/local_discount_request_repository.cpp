@@ -1,8 +1,8 @@
 #include "features/offers/repositories/local_discount_request_repository.h"
 #include "features/features_namespace.h"
 
-#include "core/firebase/company_context.h"
 #include "core/stores/local_preferences.h"
+#include "features/offers/repositories/firm_cache_key.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
 
 #include <QJsonDocument>
@@ -14,21 +14,6 @@
 namespace features::offers {
 
 namespace {
-
-// A path segment never holds "/", so no two firms' keys can meet.
-const QString kFirmKeyPrefix = QString::fromLatin1(LocalDiscountRequestRepository::kStorageKey) + QLatin1Char('/');
-
-void forgetOtherFirms(const QString &key)
-{
-    LocalPreferences &prefs = LocalPreferences::instance();
-    QStringList stale;
-    for (const QString &stored : prefs.keys()) {
-        if (stored.startsWith(kFirmKeyPrefix) && stored != key)
-            stale << stored;
-    }
-    if (!stale.isEmpty())
-        prefs.remove(stale);
-}
 
 QList<DiscountRequest> newestFirst(QList<DiscountRequest> requests)
 {
@@ -48,24 +33,12 @@ std::optional<QString> LocalDiscountRequestRepository::storageKey() const
 {
     if (scope_ == Scope::device)
         return QString::fromLatin1(kStorageKey);
-    const CompanyContext &context = CompanyContext::instance();
-    if (!context.isResolved())
-        return std::nullopt;
-    const QString key = kFirmKeyPrefix + context.companyId() + QLatin1Char('/') + context.productId();
-    forgetOtherFirms(key);
-    return key;
+    return FirmCacheKey::forCurrentFirm(QString::fromLatin1(kStorageKey));
 }
 
 void LocalDiscountRequestRepository::clearFirmCaches()
 {
-    LocalPreferences &prefs = LocalPreferences::instance();
-    QStringList firmKeys;
-    for (const QString &stored : prefs.keys()) {
-        if (stored.startsWith(kFirmKeyPrefix))
-            firmKeys << stored;
-    }
-    if (!firmKeys.isEmpty())
-        prefs.remove(firmKeys);
+    FirmCacheKey::clearAll(QString::fromLatin1(kStorageKey));
 }
 
 LocalDiscountRequestRepository::Store LocalDiscountRequestRepository::loadAll() const

@@ -1,10 +1,10 @@
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/features_namespace.h"
 
-#include "core/firebase/company_context.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
+#include "features/offers/repositories/firm_cache_key.h"
 #include "features/offers/utils/offer_visibility.h"
 
 #include <QDebug>
@@ -16,9 +16,6 @@
 namespace features::offers {
 
 namespace {
-
-// A path segment never holds "/", so no two firms' keys can meet.
-const QString kFirmKeyPrefix = QString::fromLatin1(LocalOfferRepository::kSavedOffersKey) + QLatin1Char('/');
 
 void log(const char *prefix, const QString &error)
 {
@@ -65,20 +62,6 @@ QString encode(const Offer &offer)
     return QString::fromUtf8(QJsonDocument(offer.toJson()).toJson(QJsonDocument::Compact));
 }
 
-// The other firms' lists, dropped once this firm's list is used: what a previous tenant left on
-// this device must never answer for this one.
-void forgetOtherFirms(const QString &key)
-{
-    LocalPreferences &prefs = LocalPreferences::instance();
-    QStringList stale;
-    for (const QString &stored : prefs.keys()) {
-        if (stored.startsWith(kFirmKeyPrefix) && stored != key)
-            stale << stored;
-    }
-    if (!stale.isEmpty())
-        prefs.remove(stale);
-}
-
 } // namespace
 
 LocalOfferRepository::LocalOfferRepository(Scope scope)
@@ -90,24 +73,12 @@ std::optional<QString> LocalOfferRepository::storageKey() const
 {
     if (scope_ == Scope::device)
         return QString::fromLatin1(kSavedOffersKey);
-    const CompanyContext &context = CompanyContext::instance();
-    if (!context.isResolved())
-        return std::nullopt;
-    const QString key = kFirmKeyPrefix + context.companyId() + QLatin1Char('/') + context.productId();
-    forgetOtherFirms(key);
-    return key;
+    return FirmCacheKey::forCurrentFirm(QString::fromLatin1(kSavedOffersKey));
 }
 
 void LocalOfferRepository::clearFirmCaches()
 {
-    LocalPreferences &prefs = LocalPreferences::instance();
-    QStringList firmKeys;
-    for (const QString &stored : prefs.keys()) {
-        if (stored.startsWith(kFirmKeyPrefix))
-            firmKeys << stored;
-    }
-    if (!firmKeys.isEmpty())
-        prefs.remove(firmKeys);
+    FirmCacheKey::clearAll(QString::fromLatin1(kSavedOffersKey));
 }
 
 OfferWatch LocalOfferRepository::watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError)
