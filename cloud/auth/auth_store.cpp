@@ -1,10 +1,10 @@
 #include "cloud/auth/auth_store.h"
 
 #include "cloud/firebase_exception.h"
+#include "cloud/key_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -594,32 +594,7 @@ QByteArray AuthStore::signingKey()
     QMutexLocker lock(&mutex_);
     if (!signingKey_.isEmpty())
         return signingKey_;
-    const QString file = signingKeyPath();
-    const auto unavailable = [&file](const QString &why) {
-        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("The token key \"%1\" %2").arg(file, why));
-    };
-    QFile existing(file);
-    if (!existing.exists()) {
-        // Written whole under a temporary name (owner-only from the start) and renamed into
-        // place; a rename that finds the file already there lost a race and reads the winner.
-        QByteArray fresh(crypto_auth_hmacsha256_KEYBYTES, Qt::Uninitialized);
-        randombytes_buf(fresh.data(), size_t(fresh.size()));
-        QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
-        if (!out.open() || out.write(fresh) != fresh.size() || !out.flush())
-            unavailable(QStringLiteral("cannot be written"));
-        if (out.rename(file))
-            out.setAutoRemove(false);
-        else if (!existing.exists())
-            unavailable(QStringLiteral("cannot be created"));
-    }
-    // Only the owner reads it, whatever the file's history.
-    existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!existing.open(QIODevice::ReadOnly))
-        unavailable(QStringLiteral("cannot be read"));
-    const QByteArray key = existing.readAll();
-    if (key.size() != crypto_auth_hmacsha256_KEYBYTES)
-        unavailable(QStringLiteral("is damaged"));
+    const QByteArray key = KeyFile::readOrCreate(signingKeyPath(), crypto_auth_hmacsha256_KEYBYTES, kPlugin, QStringLiteral("token key"));
     signingKey_ = key;
     return key;
 }

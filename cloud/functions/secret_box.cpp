@@ -2,9 +2,7 @@
 
 #include "cloud/firebase_exception.h"
 #include "cloud/functions/functions_constants.h"
-
-#include <QFile>
-#include <QTemporaryFile>
+#include "cloud/key_file.h"
 
 #include <sodium.h>
 
@@ -36,30 +34,8 @@ QByteArray SecretBox::key()
         return key_;
     if (sodium_init() < 0)
         fail(codes::kUnavailable, QStringLiteral("The secret store cannot start."));
-    const QString file = keyPath();
-    const auto unavailable = [&file](const QString &why) {
-        fail(codes::kUnavailable, QStringLiteral("The secrets key \"%1\" %2").arg(file, why));
-    };
-    QFile existing(file);
-    if (!existing.exists()) {
-        // Written whole under a temporary name (owner-only from the start) and renamed into
-        // place; a rename that finds the file already there lost a race and reads the winner.
-        QByteArray fresh(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
-        randombytes_buf(fresh.data(), size_t(fresh.size()));
-        QTemporaryFile out(file + QStringLiteral(".XXXXXX"));
-        if (!out.open() || out.write(fresh) != fresh.size() || !out.flush())
-            unavailable(QStringLiteral("cannot be written"));
-        if (out.rename(file))
-            out.setAutoRemove(false);
-        else if (!existing.exists())
-            unavailable(QStringLiteral("cannot be created"));
-    }
-    existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!existing.open(QIODevice::ReadOnly))
-        unavailable(QStringLiteral("cannot be read"));
-    const QByteArray key = existing.readAll();
-    if (key.size() != crypto_secretbox_KEYBYTES)
-        unavailable(QStringLiteral("is damaged"));
+    const QByteArray key = KeyFile::readOrCreate(keyPath(), crypto_secretbox_KEYBYTES, QString::fromLatin1(functions::kPlugin),
+                                                 QStringLiteral("secrets key"));
     key_ = key;
     return key;
 }
