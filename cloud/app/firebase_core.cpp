@@ -101,7 +101,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     // Bound before anyone can reach the store through this app.
     identity->bind(auth);
     co_await auth->restoreSession();
-    FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore));
+    FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore, store));
     auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
                                              std::move(*firestore), std::move(functions));
 

@@ -43,6 +43,18 @@ void AuthOperator::setUserDisabled(const QString &uid, bool disabled)
     store_->setDisabled(uid, disabled);
 }
 
+void AuthOperator::deleteUser(const QString &uid)
+{
+    store_->transaction([&] {
+        const std::optional<AuthStore::Account> account = store_->accountByUid(uid);
+        if (!account)
+            return;
+        store_->deleteAccount(uid, BackendClock::nowMs());
+        if (!account->email.isEmpty())
+            store_->clearFailures(account->email);
+    });
+}
+
 #ifdef KORVALINE_CLOUD_TESTING
 void AuthOperator::setClockForTesting(std::function<qint64()> nowMs)
 {

@@ -22,6 +22,9 @@ public:
     // or a password); a deleted account stays deleted ("user-not-found").
     QString createCustomToken(const QString &uid);
     void setUserDisabled(const QString &uid, bool disabled);
+    // Removes the account: every sign-in of it ends at once and its uid never comes back. An
+    // unknown uid is no error.
+    void deleteUser(const QString &uid);
 
 #ifdef KORVALINE_CLOUD_TESTING
     // Moves the back end's clock (milliseconds since the epoch); an empty function returns to

@@ -28,6 +28,9 @@ public:
         // one more condition a document must meet before order and limit apply; its index hint may
         // narrow the candidates but never changes the result.
         virtual std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) = 0;
+        // The paths of every document nested under `document` at any depth, not the document
+        // itself, in path order.
+        virtual std::vector<ResourcePath> descendants(const ResourcePath &document) = 0;
     };
 
     // One write of a commit as the commit guard sees it: the document before and after.

@@ -48,6 +48,14 @@ WriteBatch FirebaseFirestore::batch() const
     return WriteBatch(client_);
 }
 
+QCoro::Task<std::vector<DocumentReference>> FirebaseFirestore::descendantsOf(DocumentReference document) const
+{
+    std::vector<DocumentReference> found;
+    for (const ResourcePath &path : client_->descendants(document.resourcePath()))
+        found.emplace_back(client_, path);
+    co_return found;
+}
+
 QString FirebaseFirestore::databaseFile() const
 {
     return client_->engine().location();

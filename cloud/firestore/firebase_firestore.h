@@ -43,6 +43,10 @@ public:
     DocumentReference doc(const QString &path) const;
     WriteBatch batch() const;
     QString databaseFile() const;
+    // Every document nested under `document` at any depth (not the document itself), in path
+    // order: what the back end removes with a tenant or a user. Only the handle without access
+    // rules lists them; any other fails with "permission-denied".
+    QCoro::Task<std::vector<DocumentReference>> descendantsOf(DocumentReference document) const;
 
     // Runs `body` until its writes commit without a conflict: a document it read changed before
     // the commit makes it run again, up to `maxAttempts` times, and then fail with "aborted".

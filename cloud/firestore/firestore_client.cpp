@@ -93,6 +93,17 @@ std::vector<StoredDocument> FirestoreClient::runQuery(const QueryDefinition &que
     return result;
 }
 
+std::vector<ResourcePath> FirestoreClient::descendants(const ResourcePath &document)
+{
+    if (enforcesRules()) {
+        throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied,
+                                QStringLiteral("Only the back end itself lists the documents under %1.").arg(document.toString()));
+    }
+    std::vector<ResourcePath> result;
+    engine_->read([&](DocumentEngine::Reader &reader) { result = reader.descendants(document); });
+    return result;
+}
+
 void FirestoreClient::commit(const std::vector<Mutation> &mutations)
 {
     if (int(mutations.size()) > firestore::kMaxWritesPerCommit) {

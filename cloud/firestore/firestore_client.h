@@ -30,6 +30,8 @@ public:
 
     std::optional<StoredDocument> getDocument(const ResourcePath &path);
     std::vector<StoredDocument> runQuery(const QueryDefinition &query);
+    // The maintenance handle only: no rule can judge a listing of everything under a path.
+    std::vector<ResourcePath> descendants(const ResourcePath &document);
     void commit(const std::vector<Mutation> &mutations);
 
 private:

@@ -128,6 +128,7 @@ public:
     {
         return engine_.runQuery(matcher, restriction);
     }
+    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
 
 private:
     SqliteDocumentEngine &engine_;
@@ -317,6 +318,19 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     doc.version = st.integer(3);
     doc.createdBy = st.text(4);
     return doc;
+}
+
+std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePath &document)
+{
+    // A prefix compare instead of LIKE: ids may hold "%" and "_".
+    const QString prefix = document.toString() + QLatin1Char('/');
+    Statement st(*this, "SELECT c.path, d.doc_id FROM documents d JOIN collections c ON c.id = d.coll"
+                        " WHERE substr(c.path, 1, length(?1)) = ?1 ORDER BY c.path, d.doc_id");
+    st.bind(1, prefix);
+    std::vector<ResourcePath> paths;
+    while (st.step())
+        paths.push_back(ResourcePath::collection(st.text(0)).child(st.text(1)));
+    return paths;
 }
 
 namespace {

@@ -50,6 +50,7 @@ private:
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     qint64 collectionId(const QString &collectionPath, bool create);
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
 

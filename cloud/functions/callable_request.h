@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/auth/auth_operator.h"
 #include "cloud/caller_identity.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/firestore/value.h"
@@ -22,6 +23,9 @@ struct CallableRequest {
     FirebaseFirestore callerStore;
     // Seals and opens the secrets that the back end keeps in documents (an SMTP password).
     std::shared_ptr<SecretBox> secrets;
+    // The accounts as their operator holds them (removing an account ends its sign-ins). Like
+    // `store`, it trusts the handler to have checked the caller first.
+    std::shared_ptr<AuthOperator> accounts;
 };
 
 } // namespace cloud

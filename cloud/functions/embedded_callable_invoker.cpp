@@ -1,5 +1,6 @@
 #include "cloud/functions/embedded_callable_invoker.h"
 
+#include "cloud/auth/auth_operator.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/functions/functions_constants.h"
@@ -20,11 +21,13 @@ namespace {
 } // namespace
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
-                                                 std::shared_ptr<IdentitySource> identity, FirebaseFirestore callerStore)
+                                                 std::shared_ptr<IdentitySource> identity, FirebaseFirestore callerStore,
+                                                 std::shared_ptr<AuthStore> accounts)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
     , callerStore_(std::make_unique<FirebaseFirestore>(std::move(callerStore)))
     , secrets_(std::make_shared<SecretBox>(callerStore_->databaseFile()))
+    , accounts_(accounts ? std::make_shared<AuthOperator>(std::move(accounts)) : nullptr)
 {
 }
 
@@ -46,7 +49,7 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
     if (!handler)
         fail(codes::kNotFound, QStringLiteral("No function named \"%1\".").arg(name));
 
-    CallableRequest request{*caller, std::move(data), store(), *callerStore_, secrets_};
+    CallableRequest request{*caller, std::move(data), store(), *callerStore_, secrets_, accounts_};
     std::exception_ptr failure;
     MapValue answer;
     try {

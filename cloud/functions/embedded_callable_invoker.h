@@ -11,16 +11,19 @@
 
 namespace cloud {
 
+class AuthOperator;
+class AuthStore;
 class FirebaseFirestore;
 
 // Runs callables in this process, on the back end's own store: the caller is the account that
 // `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
 // fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
 // The store handle without rules is opened on first use, on the calling thread, and kept.
+// `accounts` is the account store that handlers reach through the request's operator.
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            FirebaseFirestore callerStore);
+                            FirebaseFirestore callerStore, std::shared_ptr<AuthStore> accounts);
     ~EmbeddedCallableInvoker() override;
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
@@ -32,6 +35,7 @@ private:
     std::shared_ptr<IdentitySource> identity_;
     std::unique_ptr<FirebaseFirestore> callerStore_;
     std::shared_ptr<SecretBox> secrets_;
+    std::shared_ptr<AuthOperator> accounts_;
     std::unique_ptr<FirebaseFirestore> store_;
 };
 
