@@ -34,6 +34,7 @@
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
@@ -125,6 +126,7 @@ AuthSessionHooks authSessionHooks()
     hooks.releaseSession = [](bool recordLogoutEvent) {
         return SessionController::instance().release(recordLogoutEvent);
     };
+    hooks.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
     // Notifications have no owner yet; their hooks stay unset.
     hooks.resetListControllers = [] { return features::offers::OffersListController::instance().reset(); };
@@ -252,6 +254,7 @@ void installBackEndFunctions()
         return;
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
     features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+    features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
 }
 
 } // namespace

@@ -86,6 +86,20 @@ public:
     AccountDeletionUnavailableException() : AuthError("AccountDeletionUnavailableException", kTranslationKey) {}
 };
 
+// The deletion function refused the caller as signed in to no account.
+class AccountDeletionAuthException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "account_deletion_error_generic";
+    AccountDeletionAuthException() : AuthError("AccountDeletionAuthException", kTranslationKey) {}
+};
+
+// The deletion function failed for any other reason; nothing was confirmed deleted.
+class AccountDeletionFailedException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "account_deletion_error_generic";
+    AccountDeletionFailedException() : AuthError("AccountDeletionFailedException", kTranslationKey) {}
+};
+
 // The global user record says the account is deactivated. The session gate turns it into
 // AuthUserInactiveException, so it reads the same.
 class UserInactiveException : public AuthError {

@@ -8,6 +8,8 @@
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/error_description.h"
 #include "core/utils/timeout_exception.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/auth_errors.h"
@@ -16,6 +18,7 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/auth/repositories/user_repository.h"
+#include "features/auth/services/account_deletion_service.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/services/restore_credentials_service.h"
 #include "features/auth/services/tenant_registration_service.h"
@@ -505,18 +508,42 @@ QCoro::Task<void> AuthController::signOutFromRemoteSessionRevocation()
 
 QCoro::Task<AccountDeletionScope> AuthController::deleteAccount(QString email, QString password)
 {
-    if (!FirebaseBootstrap::isInitialized() || !hooks_.deleteAccount)
+    if (!FirebaseBootstrap::isInitialized())
         throw AccountDeletionUnavailableException();
     const int generation = beginTransition();
     setLoading(true);
+    // The password is proven before anything of the session is given up: a wrong one leaves the
+    // seat, its listener and the signed-in state exactly as they were.
+    const Caught<void> proven = co_await caught(AccountDeletionService::instance().reauthenticate(email, password));
+    if (proven.error) {
+        setLoading(false);
+        std::rethrow_exception(proven.error);
+    }
+    const std::optional<cloud::AuthUser> account = AuthService::instance().currentFirebaseUser();
+    const QString uid = account ? account->uid : QString();
     call(hooks_.beginVoluntarySignOut);
     AccountDeletionScope scope = AccountDeletionScope::personal;
-    std::function<QCoro::Task<void>()> steps = [this, &scope, email, password]() -> QCoro::Task<void> {
+    std::function<QCoro::Task<void>()> steps = [this, &scope, generation, uid]() -> QCoro::Task<void> {
         co_await await(hooks_.releaseSession, true);
         co_await await(hooks_.deletePushTokenIfNeeded);
-        scope = co_await hooks_.deleteAccount(email, password);
+        const Caught<AccountDeletionScope> deleted = co_await caught(AccountDeletionService::instance().callDeleteFunction());
+        if (deleted.error) {
+            // The account is still there and still signed in: it takes its seat back before
+            // the failure is reported.
+            if (!uid.isEmpty() && hooks_.claimSession) {
+                const Caught<void> reclaimed = co_await caught(hooks_.claimSession(uid));
+                if (reclaimed.error)
+                    qDebug().noquote() << QStringLiteral("Account deletion failed and the session could not be claimed again: ")
+                            + core::describeError(reclaimed.error);
+            }
+            std::rethrow_exception(deleted.error);
+        }
+        scope = *deleted.value;
         co_await RestoreCredentialsService::instance().clearRestoreCredential();
         co_await await(hooks_.resetListControllers);
+        // The account is gone: its sign-in and the refresh token kept for the next start go too.
+        if (isCurrent(generation))
+            co_await AuthService::instance().signOut();
         setPending(false, std::nullopt);
         call(hooks_.clearRevocationNotice);
     };

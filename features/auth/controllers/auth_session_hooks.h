@@ -24,6 +24,9 @@ struct AuthSessionHooks {
     std::function<void()> endVoluntarySignOut;
     std::function<void()> endRemoteRevocation;
     std::function<QCoro::Task<void>(bool recordLogoutEvent)> releaseSession;
+    // Takes the seat again for `uid`: an account deletion that failed after the seat was given
+    // up leaves the user signed in, and signed in means holding the seat.
+    std::function<QCoro::Task<void>(QString uid)> claimSession;
     std::function<void()> clearRevocationNotice;
 
     // Notifications.
@@ -50,9 +53,6 @@ struct AuthSessionHooks {
     // Puts the signed-in home screen on `navigator` and removes every other route: the sign-in
     // pages do not know which screen that is.
     std::function<void(AppNavigator *navigator)> showHome;
-
-    // The account deletion itself (the personal account, or the whole tenant).
-    std::function<QCoro::Task<AccountDeletionScope>(QString email, QString password)> deleteAccount;
 };
 
 } // namespace features::auth

@@ -3,6 +3,7 @@
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_gate_status_reporter.h"
 #include "features/auth/controllers/auth_permission_sync.h"
+#include "features/auth/functions/account_deletion_functions.h"
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "core/utils/timeout_exception.h"
 #include "tests/core/support/log_capture.h"
@@ -427,15 +428,11 @@ TEST_F(AuthControllerTest, EveryTeardownLeavesNoUserNoTenantAndTheManagerFlagOff
          []() -> QCoro::Task<void> {
              co_await AuthController::instance().deleteAccount(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword));
          },
-         "release+logout", false},
+         "release+logout", true},
     };
+    AccountDeletionFunctions::registerIn(*core->functionRegistry());
     for (const Row &row : rows) {
-        AuthSessionHooks hooks = recordingHooks();
-        hooks.deleteAccount = [this](QString, QString) -> QCoro::Task<AccountDeletionScope> {
-            events << QStringLiteral("delete account");
-            co_return AccountDeletionScope::personal;
-        };
-        controller().setHooks(hooks);
+        controller().setHooks(recordingHooks());
         ASSERT_FALSE(signIn(QStringLiteral("owner@firm.test"))) << row.name;
         ASSERT_TRUE(CompanyContext::instance().isResolved());
         LocalPreferences::instance().setValues({{QStringLiteral("has_synced_restore_credential"), true},
