@@ -4,6 +4,7 @@
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
 #include "cloud/app/firebase_core.h"
+#include "common/selection/app_shortcut_group.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -23,6 +24,7 @@
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/widgets/settings_delete_account_button.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
@@ -275,6 +277,14 @@ void installAppWiring()
     // and the archive e-mail settings.
     AppShellPage::setTabPageFactory(AppShellController::kSettingsTab,
                                     [] { return new features::settings::OfferSettingsShortcutsPage; });
+    // Until the settings home exists, the account's own delete row sits on that page too.
+    features::settings::OfferSettingsShortcutsPage::setTemporaryRow(QStringLiteral("account-deletion"), []() -> QWidget * {
+        const std::optional<AppUser> &user = AuthController::instance().currentUser();
+        if (!user)
+            return nullptr;
+        auto *row = new AppShortcutGroup({new features::auth::SettingsDeleteAccountButton(*user)}, true);
+        return row;
+    });
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

@@ -41,6 +41,12 @@ void AppShortcutLink::setLoading(bool loading)
     refresh();
 }
 
+void AppShortcutLink::setDestructive(bool destructive)
+{
+    destructive_ = destructive;
+    update();
+}
+
 void AppShortcutLink::setLabelSize(qreal size)
 {
     labelSize_ = size;
@@ -70,12 +76,12 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     int x = 16;
     if (icon_) {
         AppDuziva::paint(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *icon_, 20,
-                         ink(theme.colors.primary));
+                         ink(destructive_ ? theme.colors.destructive : theme.colors.primary));
         x += 20 + 12;
     }
     VyrelTextStyle style = theme.typography.step(4).withSize(labelSize_).withWeight(500);
     p.setFont(style.font());
-    p.setPen(ink(theme.colors.foreground));
+    p.setPen(ink(destructive_ ? theme.colors.destructive : theme.colors.foreground));
     const int right = width() - 16 - 18 - 8;
     const QFontMetrics metrics(style.font());
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -20,6 +20,9 @@ public:
                     std::function<void()> onTap, bool loading = false, QWidget *parent = nullptr);
 
     void setLoading(bool loading);
+    // A row whose action destroys something: icon and label in the destructive colour.
+    void setDestructive(bool destructive);
+    bool isDestructive() const { return destructive_; }
     bool isLoading() const { return loading_; }
     bool acceptsTaps() const { return onTap_ && !loading_; }
     // Label size: 13 (shortcut rows) or 14 (legal rows).
@@ -37,6 +40,7 @@ private:
     std::function<void()> onTap_;
     bool loading_;
     qreal labelSize_ = 13;
+    bool destructive_ = false;
     AppCircularProgress *spinner_;
 };
 

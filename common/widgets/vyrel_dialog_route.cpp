@@ -7,6 +7,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -14,16 +15,27 @@ namespace common {
 
 namespace {
 
-// The dialog's card: the theme's card colour, its border, a soft shadow.
+// The dialog's card: the theme's card colour, its border, a soft shadow. When its body asks for
+// another size (an error line appears under a field) the card is placed again, so nothing in it
+// is squeezed.
 class DialogSurface : public QWidget {
 public:
-    explicit DialogSurface(QWidget *parent)
+    DialogSurface(QWidget *parent, std::function<void()> relayout)
         : QWidget(parent)
+        , relayout_(std::move(relayout))
     {
         setAttribute(Qt::WA_StyledBackground, false);
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest && relayout_)
+            relayout_();
+        return handled;
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
@@ -35,6 +47,9 @@ protected:
         d.borderWidth = 1;
         d.paint(p, QRectF(rect()));
     }
+
+private:
+    std::function<void()> relayout_;
 };
 
 } // namespace
@@ -54,7 +69,10 @@ void VyrelDialogRoute::close(const QVariant &value)
 
 QWidget *VyrelDialogRoute::buildContent(QWidget *layer)
 {
-    auto *surface = new DialogSurface(layer);
+    auto *surface = new DialogSurface(layer, [this] {
+        if (QWidget *w = widget())
+            layoutContent(w->size(), animationValue());
+    });
     auto *layout = new QVBoxLayout(surface);
     layout->setContentsMargins(0, 0, 0, 0);
     if (body_) {

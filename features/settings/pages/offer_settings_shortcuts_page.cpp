@@ -15,6 +15,8 @@
 
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace features::settings {
 
 namespace {
@@ -22,7 +24,23 @@ constexpr char32_t kCompanyGlyph = 0xE0AF;
 constexpr char32_t kMailGlyph = 0xE0BE;
 constexpr qreal kMaxContentWidth = 720;
 const QString kTitleKey = QStringLiteral("nav_settings");
+
+std::map<QString, OfferSettingsShortcutsPage::RowFactory> &temporaryRows()
+{
+    static std::map<QString, OfferSettingsShortcutsPage::RowFactory> rows;
+    return rows;
+}
 } // namespace
+
+void OfferSettingsShortcutsPage::setTemporaryRow(const QString &key, RowFactory factory)
+{
+    temporaryRows()[key] = std::move(factory);
+}
+
+void OfferSettingsShortcutsPage::clearTemporaryRowsForTesting()
+{
+    temporaryRows().clear();
+}
 
 OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     : QWidget(parent)
@@ -56,6 +74,12 @@ OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(shortcuts_);
+    for (const auto &[key, factory] : temporaryRows()) {
+        if (QWidget *row = factory ? factory() : nullptr) {
+            bodyColumn->addSpacing(16);
+            bodyColumn->addWidget(row);
+        }
+    }
     bodyColumn->addStretch(1);
     scaffold_ = new AppTabPageScaffold(LabelTranslation::translate(kTitleKey), body, {}, nullptr, kMaxContentWidth, 24, this);
     VyrelThemeScope::followLanguage(this, [this] { scaffold_->setTitle(LabelTranslation::translate(kTitleKey)); });

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace ui { class AppTabPageScaffold; }
 
 namespace features::settings {
@@ -16,6 +18,12 @@ class OfferSettingsShortcutsPage : public QWidget {
 
 public:
     explicit OfferSettingsShortcutsPage(QWidget *parent = nullptr);
+
+    // Rows of other features that have no settings page to live on yet (the application adds
+    // them), in the order of their keys; a factory may give no row for the signed-in user.
+    using RowFactory = std::function<QWidget *()>;
+    static void setTemporaryRow(const QString &key, RowFactory factory);
+    static void clearTemporaryRowsForTesting();
 
     AppTabPageScaffold *scaffold() const { return scaffold_; }
     QWidget *companyProfileLink() const { return companyProfile_; }

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/auth/models/account_deletion_eligibility.h"
+#include "features/features_namespace.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace features::auth {
+
+// The impact sheet of one eligibility: its title key and its message, already translated.
+struct AccountDeletionImpact {
+    QString titleKey;
+    QString message;
+};
+
+AccountDeletionImpact accountDeletionImpactOf(const AccountDeletionEligibility &eligibility);
+
+// Explains what the deletion takes away; true when the user goes on.
+QFuture<bool> showAccountDeletionImpactSheet(QWidget *context, const AccountDeletionEligibility &eligibility);
+
+// The impact sheet, then the password sheet. The typed password, or none when a sheet was
+// declined or `context` left the screen meanwhile.
+QCoro::Task<std::optional<QString>> showAccountDeletionFlow(QWidget *context, AccountDeletionEligibility eligibility);
+
+} // namespace features::auth
