@@ -23,6 +23,7 @@
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/pages/change_password_page.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
@@ -272,6 +273,9 @@ void installAppWiring()
     // and the archive e-mail settings.
     AppShellPage::setTabPageFactory(AppShellController::kSettingsTab,
                                     [] { return new features::settings::OfferSettingsShortcutsPage; });
+    // Until the user form of the settings hosts it, the password change is its own row there.
+    features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
+        {QStringLiteral("change_password_title"), 0xE897, [](QWidget *context) { ChangePasswordPage::open(context); }});
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();
