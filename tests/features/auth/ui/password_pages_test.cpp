@@ -81,6 +81,9 @@ TEST_F(PasswordPagesTest, TheChangeFormChecksTouchedFieldsAsTheyChangeAndEnables
     type(form->confirmPasswordField(), QStringLiteral("abcdef"));
     EXPECT_EQ(shownError(form->confirmPasswordField()), std::nullopt);
     EXPECT_TRUE(button->isEnabled());
+    // Return in the confirmation only ends the typing; the button sends.
+    QTest::keyClick(form->confirmPasswordField()->editor(), Qt::Key_Return);
+    EXPECT_FALSE(page->isSubmitting());
 
     // Emptied fields ask to be filled; a new password equal to the current one keeps it off.
     type(form->confirmPasswordField(), QString());
