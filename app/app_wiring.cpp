@@ -25,6 +25,7 @@
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
+#include "features/auth/pages/change_password_page.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
@@ -285,6 +286,9 @@ void installAppWiring()
         auto *row = new AppShortcutGroup({new features::auth::SettingsDeleteAccountButton(*user)}, true);
         return row;
     });
+    // Until the user form of the settings hosts it, the password change is its own row there.
+    features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
+        {QStringLiteral("change_password_title"), 0xE897, [](QWidget *context) { ChangePasswordPage::open(context); }});
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

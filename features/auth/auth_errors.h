@@ -100,6 +100,20 @@ public:
     AccountDeletionFailedException() : AuthError("AccountDeletionFailedException", kTranslationKey) {}
 };
 
+// Staff accounts cannot be made without the back end (the local-only mode).
+class UserProvisioningUnavailableException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "user_create_auth_error";
+    UserProvisioningUnavailableException() : AuthError("UserProvisioningUnavailableException", kTranslationKey) {}
+};
+
+// The back end made the account but gave no uid back.
+class UserProvisioningFailedException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "user_create_auth_error";
+    UserProvisioningFailedException() : AuthError("UserProvisioningFailedException", kTranslationKey) {}
+};
+
 // The global user record says the account is deactivated. The session gate turns it into
 // AuthUserInactiveException, so it reads the same.
 class UserInactiveException : public AuthError {

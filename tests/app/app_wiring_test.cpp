@@ -6,14 +6,19 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/pages/auth_routes.h"
+#include "features/auth/pages/change_password_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "features/settings/pages/offer_settings_shortcuts_page.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,17 @@ TEST_F(AppWiringTest, TheConfiguratorOpensThePriceAdjustmentPage)
     auto *priceAdjustment = qobject_cast<features::offers::PriceAdjustmentPage *>(page.get());
     ASSERT_NE(priceAdjustment, nullptr);
     EXPECT_EQ(priceAdjustment->state()->mode(), features::offers::PriceAdjustmentMode::newOffer);
+}
+
+// Until the settings home hosts it, the settings tab leads everyone to the password change.
+TEST_F(AppWiringTest, TheSettingsTabLeadsToThePasswordChange)
+{
+    auto *settings = new features::settings::OfferSettingsShortcutsPage;
+    navigator->push(new AppPageRoute([settings] { return settings; }), false);
+    QWidget *row = settings->temporaryShortcut(QStringLiteral("change_password_title"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return navigator->findChild<ChangePasswordPage *>() != nullptr; }));
 }
 
 // A staff member whose version is below the tenant's minimum signs in: the real jobs claim the

@@ -195,6 +195,22 @@ QCoro::Task<bool> SessionController::validateAndBind(QString uid)
     co_return true;
 }
 
+QCoro::Task<void> SessionController::takeSeatFromOtherDevice(QString uid)
+{
+    SessionRepository *sessions = FirebaseBootstrap::isInitialized() ? repository() : nullptr;
+    if (!sessions)
+        co_return;
+    const std::optional<ActiveSession> seat = co_await sessions->getActiveSession(uid);
+    // A free seat, this device's own and an administrator's revocation are left as they are.
+    if (!seat || isReleasedSession(*seat) || isAdminRevokedSession(*seat))
+        co_return;
+    const SessionDeviceContext context = co_await ensureDeviceContext();
+    if (isSessionOwnedByDevice(seat, context.deviceId))
+        co_return;
+    co_await claimSession(uid);
+    startListener(uid);
+}
+
 void SessionController::startListener(const QString &uid)
 {
     if (boundUid_ == uid && subscription_)

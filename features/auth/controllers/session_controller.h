@@ -58,6 +58,9 @@ public:
     QCoro::Task<void> claimAndBind(QString uid);
     QCoro::Task<bool> validateAndBind(QString uid);
     QCoro::Task<void> release(bool recordLogout = false);
+    // After the password changed here: a seat that another device still holds is claimed for
+    // this one, so that device's watch sees the loss and signs it out.
+    QCoro::Task<void> takeSeatFromOtherDevice(QString uid);
 
     void beginVoluntarySignOut();
     void endVoluntarySignOut();

@@ -49,6 +49,12 @@ void AuthLoadingPrimaryButton::setLoadingState(bool loading)
     applyState();
 }
 
+void AuthLoadingPrimaryButton::setAction(std::function<void()> action)
+{
+    action_ = std::move(action);
+    applyState();
+}
+
 void AuthLoadingPrimaryButton::applyState()
 {
     // A blank glyph as the leading icon keeps room for the spinner in the kit's own layout of

@@ -19,6 +19,8 @@ public:
                              bool autofocus = false, QWidget *parent = nullptr);
 
     void setLoadingState(bool loading);
+    // What a press runs when not loading; none leaves the button disabled.
+    void setAction(std::function<void()> action);
     bool isLoadingState() const { return loading_; }
     AppCircularProgress *busySpinner() const { return spinner_; }
 

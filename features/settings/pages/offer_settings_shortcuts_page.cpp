@@ -30,6 +30,12 @@ std::map<QString, OfferSettingsShortcutsPage::RowFactory> &temporaryRows()
     static std::map<QString, OfferSettingsShortcutsPage::RowFactory> rows;
     return rows;
 }
+
+QList<OfferSettingsShortcutsPage::TemporaryShortcut> &temporaryShortcuts()
+{
+    static QList<OfferSettingsShortcutsPage::TemporaryShortcut> shortcuts;
+    return shortcuts;
+}
 } // namespace
 
 void OfferSettingsShortcutsPage::setTemporaryRow(const QString &key, RowFactory factory)
@@ -40,6 +46,23 @@ void OfferSettingsShortcutsPage::setTemporaryRow(const QString &key, RowFactory 
 void OfferSettingsShortcutsPage::clearTemporaryRowsForTesting()
 {
     temporaryRows().clear();
+}
+
+void OfferSettingsShortcutsPage::addTemporaryShortcut(TemporaryShortcut shortcut)
+{
+    // Wiring the application again replaces a row instead of doubling it.
+    for (TemporaryShortcut &held : temporaryShortcuts()) {
+        if (held.titleKey == shortcut.titleKey) {
+            held = std::move(shortcut);
+            return;
+        }
+    }
+    temporaryShortcuts().append(std::move(shortcut));
+}
+
+void OfferSettingsShortcutsPage::clearTemporaryShortcutsForTesting()
+{
+    temporaryShortcuts().clear();
 }
 
 OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
@@ -74,6 +97,22 @@ OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(shortcuts_);
+    if (!temporaryShortcuts().isEmpty()) {
+        QList<QWidget *> links;
+        for (const TemporaryShortcut &shortcut : temporaryShortcuts()) {
+            const auto open = shortcut.open;
+            auto *link = new AppShortcutLink(AppIconData::duziva(shortcut.glyph), LabelTranslation::translate(shortcut.titleKey),
+                                             [this, open] { open(this); });
+            const QString key = shortcut.titleKey;
+            VyrelThemeScope::followLanguage(link, [link, key] { link->setText(LabelTranslation::translate(key)); });
+            links.append(link);
+            temporary_.append({key, link});
+        }
+        DashboardSectionHeader::Options accountHeader;
+        accountHeader.titleKey = QStringLiteral("settings_section_general");
+        bodyColumn->addWidget(new DashboardSectionHeader(accountHeader));
+        bodyColumn->addWidget(new AppShortcutGroup(links, true));
+    }
     for (const auto &[key, factory] : temporaryRows()) {
         if (QWidget *row = factory ? factory() : nullptr) {
             bodyColumn->addSpacing(16);
@@ -90,6 +129,15 @@ OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this,
             &OfferSettingsShortcutsPage::refresh);
     refresh();
+}
+
+QWidget *OfferSettingsShortcutsPage::temporaryShortcut(const QString &titleKey) const
+{
+    for (const auto &[key, link] : temporary_) {
+        if (key == titleKey)
+            return link;
+    }
+    return nullptr;
 }
 
 bool OfferSettingsShortcutsPage::showsShortcuts() const

@@ -2,6 +2,7 @@
 
 #include "features/features_namespace.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -11,12 +12,22 @@ namespace ui { class AppTabPageScaffold; }
 namespace features::settings {
 
 // The settings tab until the settings home is built: for managers and the root user, two rows
-// that open the company profile and the archive e-mail settings; for everyone else an empty
-// page with the tab's title.
+// that open the company profile and the archive e-mail settings; for every signed-in user the
+// temporary rows of the account's own settings.
 class OfferSettingsShortcutsPage : public QWidget {
     Q_OBJECT
 
 public:
+    // A row that another feature's page is reached by until the settings home hosts it; the
+    // application wires these, since a feature opens no other feature's pages itself.
+    struct TemporaryShortcut {
+        QString titleKey;
+        char32_t glyph = 0;
+        std::function<void(QWidget *context)> open;
+    };
+    static void addTemporaryShortcut(TemporaryShortcut shortcut);
+    static void clearTemporaryShortcutsForTesting();
+
     explicit OfferSettingsShortcutsPage(QWidget *parent = nullptr);
 
     // Rows of other features that have no settings page to live on yet (the application adds
@@ -30,6 +41,8 @@ public:
     QWidget *archiveEmailLink() const { return archiveEmail_; }
     // Whether the two rows are offered to the signed-in user.
     bool showsShortcuts() const;
+    // The row of the temporary shortcut with `titleKey`, or null.
+    QWidget *temporaryShortcut(const QString &titleKey) const;
 
 private:
     void refresh();
@@ -38,6 +51,7 @@ private:
     QWidget *shortcuts_;
     QWidget *companyProfile_;
     QWidget *archiveEmail_;
+    QList<QPair<QString, QWidget *>> temporary_;
 };
 
 } // namespace features::settings

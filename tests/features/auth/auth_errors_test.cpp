@@ -74,6 +74,8 @@ TEST(AuthErrorsTest, EachFailureIsNamedByItsTypeAndCarriesItsKey)
         {raised<PasswordResetUnavailableException>(), "PasswordResetUnavailableException", "forgot_password_unavailable"},
         {raised<AccountDeletionUnavailableException>(), "AccountDeletionUnavailableException",
          "account_deletion_unavailable"},
+        {raised<UserProvisioningUnavailableException>(), "UserProvisioningUnavailableException", "user_create_auth_error"},
+        {raised<UserProvisioningFailedException>(), "UserProvisioningFailedException", "user_create_auth_error"},
         {raised<UserInactiveException>(), "UserInactiveException", "login_error_user_inactive"},
         {raised<TenantResolutionException>(), "TenantResolutionException", "login_error_user_not_registered"},
         {raised<TenantRegistrationException>(), "TenantRegistrationException", "sign_up_error_generic"},

@@ -1,0 +1,86 @@
+#include "features/auth/pages/change_password_page.h"
+#include "features/features_namespace.h"
+
+#include "cloud/firebase_exception.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ui_yield.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/widgets/auth_form_card.h"
+#include "features/auth/widgets/auth_form_scroll_body.h"
+#include "features/auth/widgets/auth_sub_page_app_bar.h"
+#include "features/auth/widgets/change_password_form.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+
+#include <QPointer>
+
+namespace features::auth {
+
+ChangePasswordPage::ChangePasswordPage(ChangePasswordController controller, QWidget *parent)
+    : AuthPage(QStringLiteral("changePasswordPage"), parent)
+    , controller_(controller)
+{
+    form_ = new ChangePasswordForm(controller_.isLoading(), false, [this] { submit(); });
+    setBody(new AuthFormScrollBody(new AuthFormCard(form_), true),
+            new AuthSubPageAppBar(QStringLiteral("change_password_title"), true));
+    connect(form_, &ChangePasswordForm::fieldsChanged, this, &ChangePasswordPage::refreshCanSubmit);
+    connect(&AuthController::instance(), &AuthController::isLoadingChanged, this,
+            [this] { form_->setLoading(controller_.isLoading()); });
+}
+
+ChangePasswordPage::~ChangePasswordPage() = default;
+
+void ChangePasswordPage::open(QWidget *context)
+{
+    if (AppNavigator *navigator = AppNavigator::of(context))
+        navigator->push(new AppPageRoute([] { return new ChangePasswordPage; }));
+}
+
+QString ChangePasswordPage::failureKey(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::FirebaseException &e) {
+        if (e.code() == QLatin1String("invalid-credential") || e.code() == QLatin1String("wrong-password"))
+            return QStringLiteral("change_password_error_wrong_current");
+    } catch (...) {
+    }
+    return QStringLiteral("change_password_error_generic");
+}
+
+void ChangePasswordPage::refreshCanSubmit()
+{
+    form_->setCanSubmit(ChangePasswordController::canSubmit(form_->confirmation(), form_->currentPassword(), form_->newPassword()));
+}
+
+void ChangePasswordPage::submit()
+{
+    if (isSubmitting() || controller_.isLoading())
+        return;
+    setSubmitting(true);
+    DetachedTask::start(change(form_->currentPassword(), form_->newPassword()));
+}
+
+QCoro::Task<void> ChangePasswordPage::change(QString currentPassword, QString newPassword)
+{
+    QPointer<ChangePasswordPage> self(this);
+    co_await yieldToUi();
+    if (!self)
+        co_return;
+    ChangePasswordController controller = controller_;
+    const Caught<void> changed = co_await caught(controller.submit(currentPassword, newPassword));
+    if (!self)
+        co_return;
+    self->setSubmitting(false);
+    if (!self->isStillShown())
+        co_return;
+    if (changed.error) {
+        self->showFailure(failureKey(changed.error));
+        co_return;
+    }
+    self->showSuccess(QStringLiteral("change_password_success"));
+    AppNavigator::popRouteOf(self);
+}
+
+} // namespace features::auth
