@@ -22,7 +22,18 @@ constexpr char32_t kCompanyGlyph = 0xE0AF;
 constexpr char32_t kMailGlyph = 0xE0BE;
 constexpr qreal kMaxContentWidth = 720;
 const QString kTitleKey = QStringLiteral("nav_settings");
+
+QList<OfferSettingsShortcutsPage::TemporaryShortcut> &temporaryShortcutList()
+{
+    static QList<OfferSettingsShortcutsPage::TemporaryShortcut> shortcuts;
+    return shortcuts;
+}
 } // namespace
+
+void OfferSettingsShortcutsPage::setTemporaryShortcuts(QList<TemporaryShortcut> shortcuts)
+{
+    temporaryShortcutList() = std::move(shortcuts);
+}
 
 OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     : QWidget(parent)
@@ -56,6 +67,25 @@ OfferSettingsShortcutsPage::OfferSettingsShortcutsPage(QWidget *parent)
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(shortcuts_);
+    if (!temporaryShortcutList().isEmpty()) {
+        temporary_ = new QWidget;
+        auto *temporaryColumn = new QVBoxLayout(temporary_);
+        temporaryColumn->setContentsMargins(0, 0, 0, 0);
+        temporaryColumn->setSpacing(0);
+        DashboardSectionHeader::Options general;
+        general.titleKey = QStringLiteral("settings_section_general");
+        temporaryColumn->addWidget(new DashboardSectionHeader(general));
+        QList<QWidget *> links;
+        for (const TemporaryShortcut &shortcut : temporaryShortcutList()) {
+            auto *link = new AppShortcutLink(shortcut.icon, LabelTranslation::translate(shortcut.labelKey),
+                                             [this, open = shortcut.open] { open(this); });
+            link->setObjectName(shortcut.objectName);
+            VyrelThemeScope::followLanguage(link, [link, key = shortcut.labelKey] { link->setText(LabelTranslation::translate(key)); });
+            links << link;
+        }
+        temporaryColumn->addWidget(new AppShortcutGroup(links, true));
+        bodyColumn->addWidget(temporary_);
+    }
     bodyColumn->addStretch(1);
     scaffold_ = new AppTabPageScaffold(LabelTranslation::translate(kTitleKey), body, {}, nullptr, kMaxContentWidth, 24, this);
     VyrelThemeScope::followLanguage(this, [this] { scaffold_->setTitle(LabelTranslation::translate(kTitleKey)); });
