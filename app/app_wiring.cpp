@@ -5,6 +5,8 @@
 #include "app/widgets/app_update_required_dialog.h"
 #include "cloud/app/firebase_core.h"
 #include "common/selection/app_shortcut_group.h"
+#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
+#include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -29,6 +31,7 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
+#include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
@@ -55,6 +58,8 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
+
+#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -260,6 +265,33 @@ void installBackEndFunctions()
     features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
 }
 
+// Until the user form exists, the signed-in user reaches the photo picker from the settings tab:
+// a sheet with the picker on the user's own record. Like the picker, it stores nothing; a chosen
+// photo is shown until the sheet closes.
+void showTemporaryProfilePhotoSheet(QWidget *context)
+{
+    const std::optional<AppUser> &user = AuthController::instance().currentUser();
+    if (!user)
+        return;
+    const AppUser shown = *user;
+    (void)AppAdaptiveVyrelSheet::show(context, [shown](QWidget *) -> QWidget * {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(24, 24, 24, 24);
+        auto *picker = new features::auth::UserProfilePhotoPicker;
+        picker->setObjectName(QStringLiteral("temporaryProfilePhotoPicker"));
+        picker->setDisplayName(shown.name());
+        picker->setPhoto(shown.profilePhotoUrl(), shown.profilePhotoBase64(), std::nullopt);
+        picker->setOnPendingPhotoChanged([picker, shown](const QByteArray &bytes) {
+            picker->setPhoto(shown.profilePhotoUrl(), shown.profilePhotoBase64(), bytes);
+        });
+        picker->setOnRemoveRequested([picker] { picker->setPhoto(std::nullopt, std::nullopt, std::nullopt); });
+        column->addWidget(picker, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return new AppAdaptiveSheetBodyChrome(body);
+    });
+}
+
 } // namespace
 
 void installAppWiring()
@@ -289,6 +321,9 @@ void installAppWiring()
     // Until the user form of the settings hosts it, the password change is its own row there.
     features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
         {QStringLiteral("change_password_title"), 0xE897, [](QWidget *context) { ChangePasswordPage::open(context); }});
+    // Until the user form exists, the signed-in user's own photo picker is a row there as well.
+    features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
+        {QStringLiteral("profile_photo_dialog_title"), 0xE3F4, showTemporaryProfilePhotoSheet});
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

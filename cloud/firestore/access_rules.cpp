@@ -5,6 +5,7 @@
 #include "cloud/firestore/rule_context.h"
 
 #include <QMap>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -171,6 +172,26 @@ bool subsetOf(const std::set<QString> &changed, const std::function<bool(const Q
     return true;
 }
 
+// A photo address every screen may fetch: http or https with a host, never a local file or
+// another handler's scheme.
+bool isWebAddress(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+// A stored photo is the application's prepared JPEG in standard Base64: text that does not
+// decode, or decodes to anything but a whole JPEG, would leave every avatar of the user blank.
+bool isJpegBase64(const QString &text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+    const QByteArray &bytes = decoded.decoded;
+    return bytes.size() >= 4 && bytes.startsWith(QByteArrayLiteral("\xFF\xD8\xFF")) && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
+}
+
 // Types and sizes of the fields a user record may be written with; a record that does not read
 // would keep its firm from listing its users.
 bool validUserField(const StoredDocument *doc, const QString &key)
@@ -185,9 +206,9 @@ bool validUserField(const StoredDocument *doc, const QString &key)
     if (key == QLatin1String("id"))
         return v->isString() && v->toString() == doc->path.lastSegment();
     if (key == QLatin1String("profilePhotoUrl"))
-        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoUrlLength);
+        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoUrlLength && isWebAddress(v->toString()));
     if (key == QLatin1String("profilePhotoBase64"))
-        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoBase64Length);
+        return v->isNull() || (v->isString() && v->toString().size() <= AccessRules::kMaxPhotoBase64Length && isJpegBase64(v->toString()));
     if (isFlagKey(key))
         return v->isBoolean();
     return true;

@@ -17,7 +17,8 @@ public:
     static constexpr int kMaxUserNameLength = 200;
     static constexpr int kMaxUserEmailLength = 254;
     static constexpr int kMaxPhotoUrlLength = 2048;
-    static constexpr int kMaxPhotoBase64Length = 700 * 1024;
+    // The Base64 text of the largest profile photo the application prepares (750,000 bytes).
+    static constexpr int kMaxPhotoBase64Length = 1'000'000;
     // A firm's configurator templates: how many, and the longest description (trimmed).
     static constexpr int kMaxConfiguratorTemplates = 50;
     static constexpr int kMaxTemplateDescriptionLength = 80;

@@ -144,6 +144,21 @@ public:
     TenantBootstrapException() : AuthError("TenantBootstrapException", kTranslationKey) {}
 };
 
+// A picked profile photo is no image the codecs can read. Refused before it is stored, so a
+// stored photo always draws.
+class UserProfilePhotoUndecodableException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "profile_photo_upload_error";
+    UserProfilePhotoUndecodableException() : AuthError("UserProfilePhotoUndecodableException", kTranslationKey) {}
+};
+
+// The prepared profile photo is over 750,000 bytes.
+class UserProfilePhotoTooLargeException : public AuthError {
+public:
+    static constexpr const char *kTranslationKey = "profile_photo_upload_error";
+    UserProfilePhotoTooLargeException() : AuthError("UserProfilePhotoTooLargeException", kTranslationKey) {}
+};
+
 // The translation key of `error` when it is one of the failures `Named`, which the screen asking
 // names by their own message; nothing for any other failure.
 template <class... Named>

@@ -7,6 +7,8 @@
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/pages/change_password_page.h"
+#include "features/auth/widgets/user_profile_avatar.h"
+#include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
@@ -147,3 +149,22 @@ TEST_F(AppWiringTest, ABlockedVersionShowsTheUpdateDialogAndSignOutReturnsToSign
 }
 
 } // namespace
+
+// Until the user form exists, every signed-in user reaches the photo picker for its own record
+// from the settings tab.
+TEST_F(AppWiringTest, TheSettingsTabLeadsToTheProfilePhotoPicker)
+{
+    const auto firm = registerFirm(QStringLiteral("owner@photo.test")).first;
+    addStaff(firm, QStringLiteral("clerk@photo.test"));
+    succeed(controller().signIn(QStringLiteral("clerk@photo.test"), QString::fromLatin1(kPassword)));
+    auto *page = new features::settings::OfferSettingsShortcutsPage;
+    navigator->push(new AppPageRoute([page] { return page; }), false);
+    QWidget *shortcut = page->temporaryShortcut(QStringLiteral("profile_photo_dialog_title"));
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_FALSE(page->showsShortcuts()) << "a clerk has no firm settings, but its own photo";
+    QTest::mouseClick(shortcut, Qt::LeftButton);
+    UserProfilePhotoPicker *picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (picker = navigator->findChild<UserProfilePhotoPicker *>(QStringLiteral("temporaryProfilePhotoPicker"))) != nullptr; }));
+    EXPECT_EQ(picker->avatar()->displayName(), controller().currentUser()->name());
+}

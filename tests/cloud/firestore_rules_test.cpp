@@ -99,6 +99,16 @@ protected:
 
 const QString kDenied = QStringLiteral("permission-denied");
 
+// The Base64 text of `size` bytes that open and close like a JPEG, as the application's prepared
+// profile photos do.
+QString jpegBase64(int size = 16)
+{
+    QByteArray bytes(size, 'x');
+    bytes.replace(0, 4, QByteArray("\xFF\xD8\xFF\xE0", 4));
+    bytes.replace(size - 2, 2, QByteArray("\xFF\xD9", 2));
+    return QString::fromLatin1(bytes.toBase64());
+}
+
 } // namespace
 
 TEST_F(FirestoreAccessRules, MembersReachTheirTenantAndNothingElse)
@@ -154,7 +164,9 @@ TEST_F(FirestoreAccessRules, UsersEditOnlyTheirNamePhotoAndPasswordFlag)
 {
     identity->signIn(QStringLiteral("staff"));
     const QString own = userPath(QStringLiteral("staff"));
-    EXPECT_EQ(writeCode(own, {{"name", "Renamed"}, {"profilePhotoBase64", "AAAA"}}), QString());
+    EXPECT_EQ(writeCode(own, {{"name", "Renamed"}, {"profilePhotoBase64", jpegBase64()}}), QString());
+    // The largest photo the application prepares (750,000 bytes) fits, and so does a web address.
+    EXPECT_EQ(writeCode(own, {{"profilePhotoBase64", jpegBase64(750'000)}, {"profilePhotoUrl", "https://photos.example.com/a.jpg"}}), QString());
     identity->signIn(QStringLiteral("staff"), true, QDateTime::currentMSecsSinceEpoch() + 1000);
     EXPECT_EQ(writeCode(own, {{"mustChangePassword", false}}), QString()) << "the password changed after the record asked for it";
     EXPECT_EQ(writeCode(own, {{"mustChangePassword", true}}), kDenied);
@@ -296,6 +308,10 @@ TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
         {"staff", "names itself at length", [&](auto &) { return writeCode(user("staff"), {{"name", QString(AccessRules::kMaxUserNameLength + 1, QLatin1Char('a'))}}); }, "permission-denied"},
         {"staff", "writes a photo that is a number", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", 7}}); }, "permission-denied"},
         {"staff", "writes an oversized photo", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString(AccessRules::kMaxPhotoBase64Length + 1, QLatin1Char('A'))}}); }, "permission-denied"},
+        {"staff", "writes a photo that is not Base64", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", "not an image!"}}); }, "permission-denied"},
+        {"staff", "writes a photo that is no JPEG", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n").toBase64())}}); }, "permission-denied"},
+        {"staff", "points its photo at a local file", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", "file:///etc/passwd"}}); }, "permission-denied"},
+        {"staff", "points its photo at another scheme", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", "smb://fileserver/share/me.jpg"}}); }, "permission-denied"},
         {"staff", "writes a photo address at length", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", QString(AccessRules::kMaxPhotoUrlLength + 1, QLatin1Char('h'))}}); }, "permission-denied"},
         {"staff", "clears its password flag without a new password", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", false}}); }, "permission-denied"},
         {"staff", "writes its password flag as text", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", "no"}}); }, "permission-denied"},

@@ -77,7 +77,7 @@ TEST(ThemeTest, EveryMappedGlyphExistsInTheIconFont)
     const char32_t appCodePoints[] = {0xE1AA, 0xF1AA, 0xE375, 0xF375, 0xE416, 0xF416, 0xE0EE,
                                       0xF0EE, 0xE40B, 0xF40B, 0xE5BB, 0xE522, 0xE3DA, 0xE3DB,
                                       0xE553, 0xE537, 0xE011, 0xE60E, 0xE5A4, 0xE547, 0xE524,
-                                      0xE569};
+                                      0xE569, 0xE3F4, 0xE3B0, 0xE7FD};
     for (char32_t cp : appCodePoints) {
         const auto glyph = KorvalineVyrelIcons::fontGlyphFor(AppIconData::duziva(cp));
         ASSERT_TRUE(glyph.has_value()) << std::hex << uint32_t(cp);

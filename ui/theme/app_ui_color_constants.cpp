@@ -181,6 +181,34 @@ QColor AppUiColorConstants::pdfPageShadow()
     return QColor(0, 0, 0, int(255 * 0.54 / 6));
 }
 
+QColor AppUiColorConstants::profileInitialsBackground(int index)
+{
+    static constexpr QRgb kGrounds[profileInitialsBackgroundCount] = {0xFF2E4568, 0xFF2563EB, 0xFF7C3AED, 0xFF0D9488,
+                                                                      0xFFCA8A04, 0xFFDC2626, 0xFF9333EA, 0xFF0891B2};
+    const int wrapped = ((index % profileInitialsBackgroundCount) + profileInitialsBackgroundCount) % profileInitialsBackgroundCount;
+    return QColor::fromRgba(kGrounds[wrapped]);
+}
+
+QColor AppUiColorConstants::profileInitialsInk()
+{
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+
+QColor AppUiColorConstants::profileAvatarRing(bool dark)
+{
+    return dark ? at(0xFFFFFFFF, 0.54) : at(0xFF000000, 0.45);
+}
+
+QColor AppUiColorConstants::profileAvatarBusyScrim()
+{
+    return at(0xFF000000, 0.45);
+}
+
+QColor AppUiColorConstants::profileAvatarBusySpinner()
+{
+    return QColor::fromRgba(0xFFFFFFFF);
+}
+
 QColor AppUiColorConstants::cropStage()
 {
     return QColor::fromRgba(0xFF111827);

@@ -103,6 +103,15 @@ public:
     static QColor adjustmentPositiveInk();
     static QColor adjustmentPositiveFill(bool dark);
     static QColor adjustmentPositiveBorder(bool dark);
+    // A user's avatar: the eight grounds its initials are drawn on (index 0 to 7), the white of
+    // the initials, the ring around it when no ring colour is given, and the disc and spinner
+    // over it while a new photo is being prepared.
+    static QColor profileInitialsBackground(int index);
+    static constexpr int profileInitialsBackgroundCount = 8;
+    static QColor profileInitialsInk();
+    static QColor profileAvatarRing(bool dark);
+    static QColor profileAvatarBusyScrim();
+    static QColor profileAvatarBusySpinner();
     // The switch's glassy thumb.
     struct SwitchColors {
         QColor thumb;

@@ -59,6 +59,10 @@ constexpr Row kDuzivaRows[] = {
     {0xE0AF, 0xF1D7, false}, // company: office building
     {0xE3C9, 0xF3EB, false}, // edit: pencil
     {0xE163, 0xF48A, false}, // send
+    // Profile photos.
+    {0xE3F4, 0xF2E9, false}, // choose a photo: a picture
+    {0xE3B0, 0xF100, false}, // the photo's edit badge: a camera
+    {0xE7FD, 0xF004, false}, // no photo and no name: a person
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.
