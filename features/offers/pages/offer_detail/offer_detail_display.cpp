@@ -24,7 +24,7 @@ QString text(const char *key, const QString &languageCode)
     return LabelTranslation::translate(QString::fromLatin1(key), languageCode);
 }
 
-QList<OfferDetailInfoRow> pricingRows(const Offer &offer, const QString &languageCode)
+QList<OfferDetailInfoRow> buildPricingRows(const Offer &offer, const QString &languageCode)
 {
     QList<OfferDetailInfoRow> rows;
     const auto amount = [&](double value) { return OfferDetailDisplay::formatAmount(value, offer, languageCode); };
@@ -99,7 +99,7 @@ OfferDetailDisplay OfferDetailDisplay::fromOffer(const Offer &offer, const QStri
                             LocaleNumberHelper::format(languageCode, double(offer.quantity), 0));
 
     if (showPricing)
-        display.pricingRows = pricingRows(offer, languageCode);
+        display.pricingRows = buildPricingRows(offer, languageCode);
 
     if (showPricing)
         display.termsRows << row(QStringLiteral("create_offer_payment_type_label"), languageCode, offer.paymentType);

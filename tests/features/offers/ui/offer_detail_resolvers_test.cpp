@@ -1,3 +1,4 @@
+#include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "features/offers/pages/offer_detail/offer_detail_action_layout.h"
 #include "features/offers/pages/offer_detail/offer_detail_capabilities.h"
