@@ -60,6 +60,8 @@ public:
     std::optional<auth::AppUser> user;
     QList<OfferLinkedOrder> orders;
     std::optional<DiscountRequest> pending;
+    // The settled requests the last reload brought, when the reload reads them.
+    QList<DiscountRequest> history;
     bool openingPdf = false;
     bool deleting = false;
     bool editingPricing = false;

@@ -269,7 +269,7 @@ TEST_F(OfferDetailActionsTest, LinkedOrdersOpenDirectlyOrThroughThePicker)
             EXPECT_EQ(onTop(QStringLiteral("offerLinkedOrderItem_1"))->text(), QStringLiteral("1001 · WO-b"));
             onTop(QStringLiteral("offerLinkedOrderItem_1"))->click();
         }
-        ASSERT_TRUE(waitUntil([&] { return host_->linkedOrderReloads == 1; })) << c.label;
+        ASSERT_TRUE(waitUntil([&] { return host_->linkedOrderReloads == 1; })) << c.label.toStdString();
         EXPECT_EQ(opened, QStringList{c.picker ? QStringLiteral("b") : QStringLiteral("a")});
         EXPECT_EQ(routeCount(), 2);
         delete buttons;
