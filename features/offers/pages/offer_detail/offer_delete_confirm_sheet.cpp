@@ -18,15 +18,16 @@ const AppIconData kDeleteIcon = AppIconData::duziva(0xE872);
 QCoro::Task<bool> showOfferDeleteConfirmSheet(QWidget *context, std::function<bool()> stillOpen)
 {
     const QPointer<QWidget> guard(context);
-    const bool first = co_await showAppActionConfirmSheet(context, kDeleteIcon, QStringLiteral("offer_delete_action"),
-                                                          QStringLiteral("offer_delete_title"),
-                                                          QStringLiteral("offer_delete_confirm"));
-    if (!first || !guard || (stillOpen && !stillOpen()))
+    QFuture<bool> first = showAppActionConfirmSheet(context, kDeleteIcon, QStringLiteral("offer_delete_action"),
+                                                    QStringLiteral("offer_delete_title"),
+                                                    QStringLiteral("offer_delete_confirm"));
+    if (!co_await first || !guard || (stillOpen && !stillOpen()))
         co_return false;
-    const bool second = co_await showAppActionConfirmSheet(
-        guard.data(), kDeleteIcon, QStringLiteral("offer_delete_second_action"),
-        QStringLiteral("offer_delete_second_title"), QStringLiteral("offer_delete_second_confirm"));
-    co_return second;
+    QFuture<bool> second = showAppActionConfirmSheet(guard.data(), kDeleteIcon,
+                                                     QStringLiteral("offer_delete_second_action"),
+                                                     QStringLiteral("offer_delete_second_title"),
+                                                     QStringLiteral("offer_delete_second_confirm"));
+    co_return co_await second;
 }
 
 } // namespace features::offers

@@ -66,7 +66,8 @@ QCoro::Task<bool> OfferDetailLifecycleHandler::confirmAndDelete(OfferDetailActio
         showMessage(guard, "offer_delete_blocked_by_order", AppSnackBarType::warning);
         co_return false;
     }
-    const bool confirmed = co_await showOfferDeleteConfirmSheet(guard.widget(), [guard] { return guard.isOpen(); });
+    std::function<bool()> stillOpen = [guard] { return guard.isOpen(); };
+    const bool confirmed = co_await showOfferDeleteConfirmSheet(guard.widget(), std::move(stillOpen));
     if (!confirmed || !guard.isOpen())
         co_return false;
     const bool deleted = co_await OffersListController::instance().deleteOffer(offer);

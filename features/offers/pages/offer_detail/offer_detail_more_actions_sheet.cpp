@@ -100,13 +100,11 @@ private:
     }
 };
 
-} // namespace
-
-QCoro::Task<void> showOfferDetailMoreActionsSheet(QList<OfferDetailActionId> sheetActions, QWidget *context,
-                                                  bool isDeleting, bool isEditingPricing,
-                                                  OfferDetailMoreActionsCallbacks callbacks)
+// Not a coroutine: the builder is made and handed over outside of any co_await expression.
+QFuture<QVariant> openSheet(QWidget *context, const QList<OfferDetailActionId> &sheetActions, bool isDeleting,
+                            bool isEditingPricing)
 {
-    const QVariant chosen = co_await AppAdaptiveVyrelSheet::show(
+    return AppAdaptiveVyrelSheet::show(
         context, [sheetActions, isDeleting, isEditingPricing](QWidget *sheetContext) -> QWidget * {
             auto *body = new OfferDetailMoreActionsSheet(sheetActions, isDeleting, isEditingPricing);
             body->setAutoFillBackground(false);
@@ -126,12 +124,24 @@ QCoro::Task<void> showOfferDetailMoreActionsSheet(QList<OfferDetailActionId> she
                 layout->addStretch(1);
             return new AppAdaptiveSheetBodyChrome(padded);
         });
+}
+
+void run(const std::function<void()> &callback)
+{
+    if (callback)
+        callback();
+}
+
+} // namespace
+
+QCoro::Task<void> showOfferDetailMoreActionsSheet(QList<OfferDetailActionId> sheetActions, QWidget *context,
+                                                  bool isDeleting, bool isEditingPricing,
+                                                  OfferDetailMoreActionsCallbacks callbacks)
+{
+    QFuture<QVariant> closed = openSheet(context, sheetActions, isDeleting, isEditingPricing);
+    const QVariant chosen = co_await closed;
     if (chosen.metaType() != QMetaType::fromType<OfferDetailActionId>())
         co_return;
-    const auto run = [](const std::function<void()> &callback) {
-        if (callback)
-            callback();
-    };
     switch (chosen.value<OfferDetailActionId>()) {
     case OfferDetailActionId::recordAccess: run(callbacks.onRecordAccess); break;
     case OfferDetailActionId::editPricing: run(callbacks.onEditPricing); break;

@@ -28,14 +28,23 @@ void showMessage(const OfferDetailHostGuard &guard, const char *key, AppSnackBar
         AppSnackBar::show(guard.widget(), LabelTranslation::translate(QString::fromLatin1(key)), type);
 }
 
-// The saved offer the price page was popped with; none when it was left without saving.
-QCoro::Task<std::optional<Offer>> pushPriceAdjustment(QWidget *context, EditOfferContext editContext)
+// Not a coroutine: the builder is made and handed over outside of any co_await expression.
+std::optional<QFuture<QVariant>> pushPriceAdjustmentRoute(QWidget *context, const EditOfferContext &editContext)
 {
     AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
     if (!navigator)
+        return std::nullopt;
+    return navigator->push(
+        new AppPageRoute([editContext]() -> QWidget * { return new PriceAdjustmentPage(editContext); }));
+}
+
+// The saved offer the price page was popped with; none when it was left without saving.
+QCoro::Task<std::optional<Offer>> pushPriceAdjustment(QWidget *context, EditOfferContext editContext)
+{
+    std::optional<QFuture<QVariant>> closed = pushPriceAdjustmentRoute(context, editContext);
+    if (!closed)
         co_return std::nullopt;
-    const QVariant result = co_await navigator->push(new AppPageRoute(
-        [editContext = std::move(editContext)]() -> QWidget * { return new PriceAdjustmentPage(editContext); }));
+    const QVariant result = co_await *closed;
     if (result.metaType() != QMetaType::fromType<Offer>())
         co_return std::nullopt;
     co_return result.value<Offer>();

@@ -110,8 +110,9 @@ QCoro::Task<void> OfferDetailPageActions::cancelDiscountRequest(OfferDetailActio
         co_return;
     const OfferDetailHostGuard guard(host);
     host.setDiscountActionRunning(true);
+    OfferDetailLifecycleHandler::Reload reload = discountReloader(guard);
     const Caught<void> done = co_await caught(
-        OfferDetailLifecycleHandler::cancelDiscountRequest(host, discountReloader(guard), *request, *user));
+        OfferDetailLifecycleHandler::cancelDiscountRequest(host, std::move(reload), *request, *user));
     finishFlagged(guard, &OfferDetailActionHost::setDiscountActionRunning, done.error);
 }
 
@@ -123,8 +124,9 @@ QCoro::Task<void> OfferDetailPageActions::rejectDiscountRequest(OfferDetailActio
         co_return;
     const OfferDetailHostGuard guard(host);
     host.setDiscountActionRunning(true);
+    OfferDetailLifecycleHandler::Reload reload = discountReloader(guard);
     const Caught<void> done = co_await caught(
-        OfferDetailLifecycleHandler::rejectDiscountRequest(host, discountReloader(guard), *request, *user));
+        OfferDetailLifecycleHandler::rejectDiscountRequest(host, std::move(reload), *request, *user));
     finishFlagged(guard, &OfferDetailActionHost::setDiscountActionRunning, done.error);
 }
 
@@ -147,15 +149,16 @@ QCoro::Task<void> OfferDetailPageActions::openLinkedOrders(OfferDetailActionHost
     const OfferDetailHostGuard guard(host);
     const OfferDetailCapabilities capabilities = OfferDetailCapabilities::resolve(
         host.linkedOrders(), host.offer(), host.pendingDiscountRequest(), host.currentUser());
-    co_await OfferDetailNavigationHandler::openLinkedOrders(capabilities.activeLinkedOrders, host,
-                                                            linkedOrdersReloader(guard));
+    OfferDetailNavigationHandler::Reload reload = linkedOrdersReloader(guard);
+    co_await OfferDetailNavigationHandler::openLinkedOrders(capabilities.activeLinkedOrders, host, std::move(reload));
 }
 
 QCoro::Task<void> OfferDetailPageActions::createOrder(OfferDetailActionHost &host)
 {
     const OfferDetailHostGuard guard(host);
+    OfferDetailNavigationHandler::Reload reload = linkedOrdersReloader(guard);
     co_await OfferDetailNavigationHandler::openCreateOrder(host, host.linkedOrders(), host.offer(),
-                                                           host.pendingDiscountRequest(), linkedOrdersReloader(guard));
+                                                           host.pendingDiscountRequest(), std::move(reload));
 }
 
 RecordAccessSheetConfig OfferDetailPageActions::recordAccessConfig(const Offer &offer,

@@ -95,11 +95,13 @@ QString offerLinkedOrderPickerLabel(const OfferLinkedOrder &order)
     return order.sourceOfferNumber + QStringLiteral(" · ") + order.workOrderLabel;
 }
 
-QCoro::Task<std::optional<OfferLinkedOrder>> showOfferLinkedOrdersPickerSheet(QWidget *context,
-                                                                              QList<OfferLinkedOrder> orders)
+namespace {
+
+// Not a coroutine: the builder is made and handed over outside of any co_await expression.
+QFuture<QVariant> openPicker(QWidget *context, const QList<OfferLinkedOrder> &orders)
 {
     const bool side = AppAdaptiveVyrelSheet::isSideSheet(context);
-    const QVariant chosen = co_await AppAdaptiveVyrelSheet::show(context, [orders, side](QWidget *sheetContext) {
+    return AppAdaptiveVyrelSheet::show(context, [orders, side](QWidget *sheetContext) {
         QWidget *body = buildBody(orders);
         QWidget *content = nullptr;
         if (side) {
@@ -127,6 +129,15 @@ QCoro::Task<std::optional<OfferLinkedOrder>> showOfferLinkedOrdersPickerSheet(QW
         layout->addWidget(content);
         return static_cast<QWidget *>(new AppAdaptiveSheetBodyChrome(padded));
     });
+}
+
+} // namespace
+
+QCoro::Task<std::optional<OfferLinkedOrder>> showOfferLinkedOrdersPickerSheet(QWidget *context,
+                                                                              QList<OfferLinkedOrder> orders)
+{
+    QFuture<QVariant> closed = openPicker(context, orders);
+    const QVariant chosen = co_await closed;
     if (chosen.metaType() != QMetaType::fromType<OfferLinkedOrder>())
         co_return std::nullopt;
     co_return chosen.value<OfferLinkedOrder>();
