@@ -188,8 +188,17 @@ TEST_F(OfferDetailDiscountFlowTest, TheManagerFulfilsOneRequestByEditingThePrice
     EXPECT_EQ(window_->navigator->findChild<PdfViewerScreen *>(), nullptr);
     EXPECT_EQ(boss->offer().archiveEmailSentAt, kSentAt);
 
-    // A second request is rejected with a reason, and the salesperson sees it.
+    // The salesperson's screen still showed the request when the answer came: cancelling it
+    // now ends in the stale-state warning, and the answer stands.
     sales = openAs(QStringLiteral("quoter@a.test"), quoter, saved);
+    sales->pending = first;
+    DetachedTask::start(OfferDetailPageActions::cancelDiscountRequest(*sales));
+    ASSERT_TRUE(waitUntil([&] { return !sales->discountActionRunning; }));
+    EXPECT_EQ(currentToastText(), tr("discount_request_stale_state"));
+    EXPECT_FALSE(sales->pending.has_value());
+    EXPECT_EQ(storedRequest(first.id).at(QStringLiteral("status")).toString(), QStringLiteral("completed"));
+
+    // A second request is rejected with a reason, and the salesperson sees it.
     requestDiscount(sales, QStringLiteral("Competitor quoted lower"));
     const QString secondId = sales->pending->id;
     boss = openAs(QStringLiteral("manager@a.test"), manager, saved);
