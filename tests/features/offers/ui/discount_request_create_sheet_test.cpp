@@ -6,7 +6,11 @@
 #include "features/offers/pages/discount_request/discount_request_create_sheet.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
+#include <QDir>
 #include <QLabel>
 
 using namespace features;
@@ -156,4 +160,28 @@ TEST_F(DiscountRequestCreateSheetTest, WithoutAnyOtherManagerTheSheetSaysSoAndCa
     submit()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(out->done);
+}
+
+// Not a check: renders the create sheet for the README's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+TEST_F(DiscountRequestCreateSheetTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    const Offer offer = OffersBackendFixture::offer(QStringLiteral("o1"), 0x1000, 1, quoter);
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        std::shared_ptr<CreateOutcome> out = open(offer, userOf(firmA, quoter));
+        reason()->setText(QStringLiteral("A competitor offered 6% less for the same tank; the customer orders every year."));
+        testsupport::waitUntil([] { return false; }, 600);
+        window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("discount-request-create-sheet-500x900-")
+                                                           + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                           + QStringLiteral(".png")));
+        find<QAbstractButton>("discountRequestCancelButton")->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }));
+        testsupport::waitUntil([] { return false; }, 400);
+    }
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }
