@@ -15,6 +15,7 @@
 #include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/services/discount_request_manager_picker_service.h"
@@ -106,7 +107,7 @@ public:
         column->addSpacing(20);
 
         submitButton_ = new AppLoadingPrimaryButton(
-            false, [this] { submit(); },
+            false, [this] { core::DetachedTask::start(submit()); },
             LabelTranslation::translate(QStringLiteral("discount_request_submit_action")),
             AppIconData::duziva(kSendGlyph));
         submitButton_->setObjectName(QStringLiteral("discountRequestSubmitButton"));
@@ -120,7 +121,7 @@ public:
         column->addWidget(cancelButton_);
 
         refresh();
-        loadManagers();
+        core::DetachedTask::start(loadManagers());
     }
 
     bool canSubmit() const
@@ -138,10 +139,8 @@ private:
         core::Caught<QList<auth::AppUser>> users = co_await core::caught(core::AppRepositoryRegistry::userRepository().getUsers());
         if (!self)
             co_return;
-        if (users.error) {
-            qDebug() << "Discount request managers could not be loaded.";
+        if (users.error)
             co_return;
-        }
         managers_ = DiscountRequestManagerPickerService::eligibleManagers(requester, *users.value);
         if (!managers_.isEmpty())
             selected_ = managers_.first();
