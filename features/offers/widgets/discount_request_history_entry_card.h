@@ -42,9 +42,6 @@ public:
     OfferListDiscountRequestBadge *badge() const { return badge_; }
     QList<OfferDetailInfoRowWidget *> rowWidgets() const { return rowWidgets_; }
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
     DiscountRequest request_;
     QString numberText_;

@@ -4,6 +4,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/models/offer_linked_order.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,7 +16,6 @@
 namespace features::offers {
 
 class OfferDetailActionHost;
-struct OfferLinkedOrder;
 
 // The offer detail page's actions that change the offer's life: its deletion and the discount
 // request raised, cancelled or rejected on it. `host` stands for the page: its widget carries the
@@ -36,6 +36,7 @@ public:
     // A request answered meanwhile ends in the stale-state warning; the answer stands.
     static QCoro::Task<void> cancelDiscountRequest(OfferDetailActionHost &host, Reload reload,
                                                    DiscountRequest request, auth::AppUser user);
+    // The same warning when the request was answered or withdrawn while the reason was typed.
     static QCoro::Task<void> rejectDiscountRequest(OfferDetailActionHost &host, Reload reload,
                                                    DiscountRequest request, auth::AppUser user);
 };
