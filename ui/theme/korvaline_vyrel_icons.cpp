@@ -59,6 +59,8 @@ constexpr Row kDuzivaRows[] = {
     {0xE0AF, 0xF1D7, false}, // company: office building
     {0xE3C9, 0xF3EB, false}, // edit: pencil
     {0xE163, 0xF48A, false}, // send
+    // Record access lists.
+    {0xEF66, 0xF015, false}, // revoke access: person with a cross
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.
