@@ -35,6 +35,7 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
@@ -210,7 +211,13 @@ void installOffersList()
     ConnectivityRefreshCoordinator::setListStarters({
         [] { return features::offers::OffersListController::instance().startWatching(); },
     });
-    // A created offer is shown on the offers tab until the offer detail screen exists.
+    // A tapped card opens the offer's detail page; the list shows only offers the user may see.
+    features::offers::OffersListController::Hooks listHooks = features::offers::OffersListController::hooks();
+    listHooks.openOfferDetail = [](QWidget *context, features::offers::Offer offer) {
+        return features::offers::OfferDetailPage::open(context, std::move(offer));
+    };
+    features::offers::OffersListController::setHooks(std::move(listHooks));
+    // A created offer opens on its detail page above the offers tab.
     features::offers::OfferPostCreationNavigation::install();
     // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
     // e-mail; the create-offer form offers its PDF preview.

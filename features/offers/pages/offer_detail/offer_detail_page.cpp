@@ -9,7 +9,9 @@
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_action_buttons.h"
 #include "features/offers/pages/offer_detail/offer_detail_lifecycle_handler.h"
+#include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page_loader.h"
 #include "features/offers/pages/offer_detail/offer_detail_summary_card.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -291,9 +293,23 @@ OfferDetailActionLayout OfferDetailPage::actionLayout() const
     return OfferDetailActionLayout::resolve(capabilities(), showPricing());
 }
 
-QWidget *OfferDetailPage::buildActionButtons(const OfferDetailCapabilities &, bool)
+QWidget *OfferDetailPage::buildActionButtons(const OfferDetailCapabilities &capabilities, bool pricing)
 {
-    return nullptr;
+    if (OfferDetailActionLayout::resolve(capabilities, pricing).isEmpty())
+        return nullptr;
+    OfferDetailActionButtons::State state{offer_, capabilities, pendingDiscountRequest_, pricing,
+                                          isOpeningPdf_, isEditingPricing_, isDeleting_};
+    OfferDetailActionButtons::Callbacks callbacks;
+    callbacks.onOpenPdf = [this] { DetachedTask::start(OfferDetailPageActions::openPdf(*this)); };
+    callbacks.onEditPricing = [this] { DetachedTask::start(OfferDetailPageActions::editPricing(*this)); };
+    callbacks.onRequestDiscount = [this] { DetachedTask::start(OfferDetailPageActions::createDiscountRequest(*this)); };
+    callbacks.onCreateOrder = [this] { DetachedTask::start(OfferDetailPageActions::createOrder(*this)); };
+    callbacks.onOpenLinkedOrders = [this] { DetachedTask::start(OfferDetailPageActions::openLinkedOrders(*this)); };
+    callbacks.onDelete = [this] { DetachedTask::start(OfferDetailPageActions::confirmDelete(*this)); };
+    callbacks.onAccessSaved = OfferDetailPageActions::accessSavedHandler(*this);
+    auto *buttons = new OfferDetailActionButtons(std::move(state), std::move(callbacks));
+    buttons->setObjectName(QStringLiteral("offerDetailActionButtons"));
+    return buttons;
 }
 
 void OfferDetailPage::rebuild()
@@ -344,6 +360,12 @@ void OfferDetailPage::rebuild()
         options.canReject = caps.canRejectDiscountRequest;
         options.canCancel = caps.canCancelDiscountRequest;
         options.busy = isEditingPricing_ || isDiscountActionRunning_;
+        if (caps.canFulfillDiscountRequest)
+            options.onFulfill = [this] { DetachedTask::start(OfferDetailPageActions::fulfilDiscountRequest(*this)); };
+        if (caps.canRejectDiscountRequest)
+            options.onReject = [this] { DetachedTask::start(OfferDetailPageActions::rejectDiscountRequest(*this)); };
+        if (caps.canCancelDiscountRequest)
+            options.onCancel = [this] { DetachedTask::start(OfferDetailPageActions::cancelDiscountRequest(*this)); };
         banner_ = new DiscountRequestPendingBanner(std::move(options));
         banner_->setObjectName(QStringLiteral("offerDetailPendingBanner"));
         add(banner_);
