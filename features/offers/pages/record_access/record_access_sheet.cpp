@@ -64,6 +64,8 @@ void RecordAccessSheet::refresh()
 
 QCoro::Task<void> RecordAccessSheet::save(QPointer<RecordAccessSheet> sheet)
 {
+    if (sheet->done_)
+        co_return;
     QCoro::Task<std::optional<QStringList>> saving = sheet->session_->save();
     Caught<std::optional<QStringList>> outcome = co_await caught(std::move(saving));
     if (!sheet)
@@ -75,6 +77,10 @@ QCoro::Task<void> RecordAccessSheet::save(QPointer<RecordAccessSheet> sheet)
     }
     if (!*outcome.value)
         co_return;
+    // The write may finish before a second press reaches the button; the closing sheet must not
+    // store the list again.
+    sheet->done_ = true;
+    sheet->setEnabled(false);
     QWidget *window = sheet->window();
     AppNavigator::popRouteOf(sheet);
     AppSnackBar::show(window, LabelTranslation::translate(QStringLiteral("record_access_saved")), AppSnackBarType::info);
