@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
+#include "common/widgets/sheets/app_adaptive_sheet_route.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "core/localization/label_translation.h"
@@ -12,9 +13,11 @@
 #include "features/offers/pages/record_access/record_access_sheet_session.h"
 #include "features/offers/pages/record_access/record_access_user_picker_body.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -24,6 +27,23 @@ namespace {
 // A bottom sheet whose height the window does not bound still stops growing here.
 constexpr qreal kUnboundedMaxHeight = 480;
 constexpr int kMargin = 16;
+
+// The sheet's content grows when the users arrive and changes height with every grant, revoke and
+// switch of body; the scroll view and the sheet around it follow once the layout has settled.
+void followContentHeight(RecordAccessSheet *sheet, AppSheetShrinkWrapScroll *scroll)
+{
+    QObject::connect(sheet->session(), &RecordAccessSheetSession::changed, scroll, [scroll] {
+        QTimer::singleShot(0, scroll, [scroll] {
+            auto *route = qobject_cast<AppAdaptiveSheetRoute *>(AppRoute::of(scroll));
+            // Layouts keep the heights they measured; everything between the content and the
+            // sheet measures again.
+            for (QWidget *w = scroll->widget(); w && (!route || w != route->content()); w = w->parentWidget())
+                w->updateGeometry();
+            if (route)
+                route->relayout();
+        });
+    });
+}
 
 } // namespace
 
@@ -60,6 +80,8 @@ void RecordAccessSheet::refresh()
     const bool picking = session_->mode() == RecordAccessSheetMode::pickUser;
     manage_->setVisible(!picking);
     picker_->setVisible(picking);
+    manage_->updateGeometry();
+    picker_->updateGeometry();
 }
 
 QCoro::Task<void> RecordAccessSheet::save(QPointer<RecordAccessSheet> sheet)
@@ -112,6 +134,9 @@ QFuture<void> showRecordAccessSheet(RecordAccessSheetConfig config, QWidget *con
         scroll->setObjectName(QStringLiteral("recordAccessScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->viewport()->setAutoFillBackground(false);
+        // The scroll view fills its content's background; the sheet's own surface shows instead.
+        sheet->setAutoFillBackground(false);
+        followContentHeight(sheet, scroll);
         auto *padded = new QWidget;
         auto *layout = new QVBoxLayout(padded);
         layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

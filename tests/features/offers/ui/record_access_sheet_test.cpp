@@ -14,7 +14,11 @@
 #include "features/offers/pages/record_access/record_access_user_row.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
+#include <QDir>
 #include <QLabel>
 
 using namespace features;
@@ -273,6 +277,35 @@ TEST_F(RecordAccessSheetTest, AFailedSaveKeepsTheSheetOpenWithTheChanges)
     EXPECT_EQ(sheet->session()->controller()->grantedIds(), (QStringList{seller1, kGhost, seller2}));
     EXPECT_TRUE(sheet->manageBody()->saveButton()->isEnabled());
     EXPECT_TRUE(saved.isEmpty());
+}
+
+// Not a check: renders the sheet for the README. Run with --gtest_also_run_disabled_tests and
+// KORVALINE_SCREENSHOT_DIR set.
+TEST_F(RecordAccessSheetTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    auto settle = [] { waitUntil([] { return false; }, 600); };
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (QSize size : {QSize(1280, 720), QSize(500, 800)}) {
+            const QString suffix = QStringLiteral("-%1x%2-").arg(size.width()).arg(size.height()) + theme;
+            window_ = std::make_unique<NavigatorWindow>(new QLabel, size);
+            RecordAccessSheet *sheet = open(config());
+            ASSERT_TRUE(sheet);
+            settle();
+            window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("record-access-sheet") + suffix + QStringLiteral(".png")));
+            sheet->manageBody()->addButton()->click();
+            settle();
+            window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("record-access-picker") + suffix + QStringLiteral(".png")));
+            sheet->pickerBody()->cancelButton()->click();
+            sheet->manageBody()->cancelButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return closed_.isFinished(); }));
+        }
+    }
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }
 
 } // namespace
