@@ -8,6 +8,7 @@
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
 #include "features/offers/pages/record_access/record_access_manage_body.h"
 #include "features/offers/pages/record_access/record_access_revoke_confirm_sheet.h"
 #include "features/offers/pages/record_access/record_access_sheet_session.h"
@@ -56,9 +57,9 @@ RecordAccessSheet::RecordAccessSheet(RecordAccessSheetConfig config, QWidget *pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     RecordAccessManageBody::Actions actions;
-    actions.onSave = [this] { save(this); };
+    actions.onSave = [this] { DetachedTask::start(save(this)); };
     actions.onCancel = [this] { AppNavigator::popRouteOf(this); };
-    actions.onRevoke = [this](QString userId, QString name) { revoke(this, std::move(userId), std::move(name)); };
+    actions.onRevoke = [this](QString userId, QString name) { DetachedTask::start(revoke(this, std::move(userId), std::move(name))); };
     manage_ = new RecordAccessManageBody(session_, std::move(actions));
     picker_ = new RecordAccessUserPickerBody(session_);
     column->addWidget(manage_);

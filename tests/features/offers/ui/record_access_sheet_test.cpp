@@ -5,6 +5,7 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/detached_task.h"
 #include "features/offers/pages/record_access/record_access_controller.h"
 #include "features/offers/pages/record_access/record_access_manage_body.h"
 #include "features/offers/pages/record_access/record_access_revoke_button.h"
@@ -276,6 +277,22 @@ TEST_F(RecordAccessSheetTest, AFailedSaveKeepsTheSheetOpenWithTheChanges)
     EXPECT_FALSE(closed_.isFinished());
     EXPECT_EQ(sheet->session()->controller()->grantedIds(), (QStringList{seller1, kGhost, seller2}));
     EXPECT_TRUE(sheet->manageBody()->saveButton()->isEnabled());
+    EXPECT_TRUE(saved.isEmpty());
+}
+
+TEST_F(RecordAccessSheetTest, AFailedLoadStaysLoadingAndReachesTheErrorHandler)
+{
+    std::exception_ptr reported;
+    DetachedTask::setUncaughtErrorSink([&](std::exception_ptr error) { reported = error; });
+    succeed(controller().signOut());
+    RecordAccessSheetSession session(config());
+    session.ensureLoaded();
+    const bool arrived = waitUntil([&] { return reported != nullptr; });
+    DetachedTask::setUncaughtErrorSink(nullptr);
+    ASSERT_TRUE(arrived);
+    EXPECT_TRUE(session.isLoading());
+    EXPECT_EQ(session.controller(), nullptr);
+    EXPECT_FALSE(valueOf(session.save()).has_value());
     EXPECT_TRUE(saved.isEmpty());
 }
 
