@@ -52,6 +52,12 @@ QRectF AppAdaptiveSheetRoute::sheetRect(const QSizeF &area, qreal contentHeight,
     return QRectF(0, area.height() - h + (1 - shown) * h, area.width(), h);
 }
 
+void AppAdaptiveSheetRoute::relayout()
+{
+    if (QWidget *layer = widget())
+        layoutContent(layer->size(), animationValue());
+}
+
 void AppAdaptiveSheetRoute::layoutContent(const QSize &area, qreal value)
 {
     if (!page_)

@@ -3,18 +3,22 @@
 
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
+#include "common/widgets/sheets/app_adaptive_sheet_route.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
 #include "features/offers/pages/record_access/record_access_manage_body.h"
 #include "features/offers/pages/record_access/record_access_revoke_confirm_sheet.h"
 #include "features/offers/pages/record_access/record_access_sheet_session.h"
 #include "features/offers/pages/record_access/record_access_user_picker_body.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
 
 #include <QApplication>
 #include <QCoroFuture>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -24,6 +28,23 @@ namespace {
 // A bottom sheet whose height the window does not bound still stops growing here.
 constexpr qreal kUnboundedMaxHeight = 480;
 constexpr int kMargin = 16;
+
+// The sheet's content grows when the users arrive and changes height with every grant, revoke and
+// switch of body; the scroll view and the sheet around it follow once the layout has settled.
+void followContentHeight(RecordAccessSheet *sheet, AppSheetShrinkWrapScroll *scroll)
+{
+    QObject::connect(sheet->session(), &RecordAccessSheetSession::changed, scroll, [scroll] {
+        QTimer::singleShot(0, scroll, [scroll] {
+            auto *route = qobject_cast<AppAdaptiveSheetRoute *>(AppRoute::of(scroll));
+            // Layouts keep the heights they measured; everything between the content and the
+            // sheet measures again.
+            for (QWidget *w = scroll->widget(); w && (!route || w != route->content()); w = w->parentWidget())
+                w->updateGeometry();
+            if (route)
+                route->relayout();
+        });
+    });
+}
 
 } // namespace
 
@@ -36,9 +57,9 @@ RecordAccessSheet::RecordAccessSheet(RecordAccessSheetConfig config, QWidget *pa
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     RecordAccessManageBody::Actions actions;
-    actions.onSave = [this] { save(this); };
+    actions.onSave = [this] { DetachedTask::start(save(this)); };
     actions.onCancel = [this] { AppNavigator::popRouteOf(this); };
-    actions.onRevoke = [this](QString userId, QString name) { revoke(this, std::move(userId), std::move(name)); };
+    actions.onRevoke = [this](QString userId, QString name) { DetachedTask::start(revoke(this, std::move(userId), std::move(name))); };
     manage_ = new RecordAccessManageBody(session_, std::move(actions));
     picker_ = new RecordAccessUserPickerBody(session_);
     column->addWidget(manage_);
@@ -60,10 +81,14 @@ void RecordAccessSheet::refresh()
     const bool picking = session_->mode() == RecordAccessSheetMode::pickUser;
     manage_->setVisible(!picking);
     picker_->setVisible(picking);
+    manage_->updateGeometry();
+    picker_->updateGeometry();
 }
 
 QCoro::Task<void> RecordAccessSheet::save(QPointer<RecordAccessSheet> sheet)
 {
+    if (sheet->done_)
+        co_return;
     QCoro::Task<std::optional<QStringList>> saving = sheet->session_->save();
     Caught<std::optional<QStringList>> outcome = co_await caught(std::move(saving));
     if (!sheet)
@@ -75,6 +100,10 @@ QCoro::Task<void> RecordAccessSheet::save(QPointer<RecordAccessSheet> sheet)
     }
     if (!*outcome.value)
         co_return;
+    // The write may finish before a second press reaches the button; the closing sheet must not
+    // store the list again.
+    sheet->done_ = true;
+    sheet->setEnabled(false);
     QWidget *window = sheet->window();
     AppNavigator::popRouteOf(sheet);
     AppSnackBar::show(window, LabelTranslation::translate(QStringLiteral("record_access_saved")), AppSnackBarType::info);
@@ -106,6 +135,9 @@ QFuture<void> showRecordAccessSheet(RecordAccessSheetConfig config, QWidget *con
         scroll->setObjectName(QStringLiteral("recordAccessScroll"));
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->viewport()->setAutoFillBackground(false);
+        // The scroll view fills its content's background; the sheet's own surface shows instead.
+        sheet->setAutoFillBackground(false);
+        followContentHeight(sheet, scroll);
         auto *padded = new QWidget;
         auto *layout = new QVBoxLayout(padded);
         layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);

@@ -37,6 +37,8 @@ private:
     RecordAccessSheetSession *session_;
     RecordAccessManageBody *manage_;
     RecordAccessUserPickerBody *picker_;
+    // A list was stored and the sheet is closing: nothing in it acts any more.
+    bool done_ = false;
 };
 
 // Opens the access sheet of a record over `context` (a side sheet or a bottom sheet by the
