@@ -1,6 +1,7 @@
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/utils/completer.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "tests/core/support/manual_clock.h"
@@ -139,6 +140,10 @@ protected:
         builders.offerRepository = [this](bool) -> std::shared_ptr<OfferRepository> {
             repository = std::make_shared<CountingOfferRepository>(std::make_shared<FirestoreOfferRepository>());
             return repository;
+        };
+        // The list reads the badges of the discount requests beside the offers.
+        builders.discountRequestRepository = [](bool) -> std::shared_ptr<DiscountRequestRepository> {
+            return std::make_shared<FirestoreDiscountRequestRepository>();
         };
         AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
         AppRepositoryRegistry::offerRepository();
