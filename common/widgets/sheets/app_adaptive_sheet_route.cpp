@@ -29,6 +29,10 @@ QWidget *AppAdaptiveSheetRoute::buildContent(QWidget *layer)
     page_ = new AppAdaptiveSheetPage(layer);
     side_ = AppAdaptiveVyrelSheet::isSideSheetFor(QSizeF(layer->window()->size()));
     page_->setSide(side_);
+    connect(page_, &AppAdaptiveSheetPage::contentSizeRequested, this, [this] {
+        if (QWidget *layerWidget = widget())
+            layoutContent(layerWidget->size(), animationValue());
+    });
     if (builder_)
         page_->setContent(AppErrorHandler::buildOrFallback([this] { return builder_(page_); }));
     return page_;
