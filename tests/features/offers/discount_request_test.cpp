@@ -205,6 +205,19 @@ TEST_F(LocalDiscountRequestRepositoryTest, StoresReadsAndReplacesByOfferAndStatu
     EXPECT_EQ(storedIds(), (QStringList{"e", "g"}));
 }
 
+// The local-only mode's answer goes only over a request still pending, as the back end's does.
+TEST_F(LocalDiscountRequestRepositoryTest, AnAnswerIsStoredOnlyOverAPendingRequest)
+{
+    const DiscountRequest pending = request(QStringLiteral("a"), QStringLiteral("o1"));
+    succeed(local.saveRequest(pending));
+    EXPECT_TRUE(valueOf(local.saveRequestIfPending(pending.copyWith(Status::rejected, std::nullopt, std::nullopt, at(1), QStringLiteral("m"),
+                                                                    QStringLiteral("No")))));
+    EXPECT_FALSE(valueOf(local.saveRequestIfPending(pending.copyWith(Status::cancelled))));
+    EXPECT_EQ(valueOf(local.getRequestById(QStringLiteral("a")))->status, Status::rejected);
+    EXPECT_FALSE(valueOf(local.saveRequestIfPending(request(QStringLiteral("missing"), QStringLiteral("o1"), Status::cancelled))));
+    EXPECT_EQ(storedIds(), (QStringList{"a"}));
+}
+
 TEST_F(LocalDiscountRequestRepositoryTest, OverlappingChangesKeepEachOther)
 {
     // Neither is awaited before the other starts, as the badge watch does with its refresh.
