@@ -42,6 +42,8 @@
 #include "features/offers/repositories/local_discount_request_repository.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
+#include "features/offers/services/discount_request_edit_follow_ups.h"
+#include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/settings/pages/offer_settings_shortcuts_page.h"
@@ -222,6 +224,10 @@ void installOffersList()
     // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
     // e-mail; the create-offer form offers its PDF preview.
     features::offers::OfferDeliverablesService::install();
+    // Saving new pricing for a pending discount request completes it; the create-offer form
+    // lets a sales user ask for a discount before the offer is stored.
+    features::offers::DiscountRequestEditFollowUps::install();
+    features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

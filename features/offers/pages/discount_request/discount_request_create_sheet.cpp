@@ -151,6 +151,9 @@ private:
 
     void rebuildManagers()
     {
+        // The old rows go at the next turn of the event loop; hidden now, they never show twice.
+        for (QWidget *row : managerGroup_->rows())
+            row->hide();
         managerGroup_->clearRows();
         for (const auth::AppUser &manager : managers_) {
             const QString id = manager.id();

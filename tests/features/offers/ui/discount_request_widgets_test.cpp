@@ -373,7 +373,7 @@ TEST_F(DiscountRequestRejectSheetTest, DISABLED_Capture)
         panel.resize(420, 900);
         panel.show();
         QCoreApplication::processEvents();
-        panel.grab().save(QDir(dir).filePath(QStringLiteral("discount-request-banner-history-420-") + theme + ".png"));
+        panel.grab().save(QDir(dir).filePath(QStringLiteral("discount-request-banner-history-420x900-") + theme + ".png"));
 
         std::shared_ptr<RejectOutcome> out = open(page_);
         field()->setText(QStringLiteral(" "));
