@@ -6,12 +6,14 @@
 
 #include "common/inputs/app_text_area.h"
 #include "common/pdf/local_pdf_file_service.h"
+#include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/models/offer_date_text.h"
 #include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
@@ -111,7 +113,7 @@ protected:
             page.history = state.history;
         };
         window_->navigator->push(new AppPageRoute([host] { return host; }), false);
-        valueOf(host->reloadDiscountRequestState());
+        succeed(host->reloadDiscountRequestState());
         return host;
     }
 
