@@ -21,13 +21,15 @@ QCoro::Task<bool> showOfferDeleteConfirmSheet(QWidget *context, std::function<bo
     QFuture<bool> first = showAppActionConfirmSheet(context, kDeleteIcon, QStringLiteral("offer_delete_action"),
                                                     QStringLiteral("offer_delete_title"),
                                                     QStringLiteral("offer_delete_confirm"));
-    if (!co_await first || !guard || (stillOpen && !stillOpen()))
+    const bool confirmed = co_await first;
+    if (!confirmed || !guard || (stillOpen && !stillOpen()))
         co_return false;
     QFuture<bool> second = showAppActionConfirmSheet(guard.data(), kDeleteIcon,
                                                      QStringLiteral("offer_delete_second_action"),
                                                      QStringLiteral("offer_delete_second_title"),
                                                      QStringLiteral("offer_delete_second_confirm"));
-    co_return co_await second;
+    const bool confirmedAgain = co_await second;
+    co_return confirmedAgain;
 }
 
 } // namespace features::offers
