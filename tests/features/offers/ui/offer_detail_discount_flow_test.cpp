@@ -221,5 +221,23 @@ TEST_F(OfferDetailDiscountFlowTest, TheManagerFulfilsOneRequestByEditingThePrice
     EXPECT_EQ(archivedOfferIds_.size(), 1) << "a rejection sends nothing";
 }
 
+// The PDF shortcut: the viewer opens, the archive goes out once and the page keeps the stamped
+// offer; opening it again sends nothing.
+TEST_F(OfferDetailDiscountFlowTest, OpeningThePdfArchivesTheOfferOnce)
+{
+    const Offer original = offer(QStringLiteral("o2"), 0x190000002, 11, quoter);
+    seed(firmA, original);
+    OfferDetailActionHostStub *page = openAs(QStringLiteral("quoter@a.test"), quoter, original);
+    for (int opening = 1; opening <= 2; ++opening) {
+        DetachedTask::start(OfferDetailPageActions::openPdf(*page));
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<PdfViewerScreen *>(top()) != nullptr && !page->openingPdf; }))
+            << opening;
+        EXPECT_EQ(page->offer().archiveEmailSentAt, kSentAt) << opening;
+        window_->navigator->maybePop();
+        ASSERT_TRUE(waitUntil([&] { return top() == page; }));
+    }
+    EXPECT_EQ(archivedOfferIds_, QStringList{original.id});
+}
+
 } // namespace
 } // namespace offers
