@@ -15,10 +15,14 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/ui/offer_detail_action_host_stub.h"
 #include "ui/shell/app_shell_controller.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_surface_colors.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -273,6 +277,54 @@ TEST_F(OfferDetailActionsTest, LinkedOrdersOpenDirectlyOrThroughThePicker)
         EXPECT_EQ(opened, QStringList{c.picker ? QStringLiteral("b") : QStringLiteral("a")});
         EXPECT_EQ(routeCount(), 2);
         delete buttons;
+    }
+}
+
+// The action controls of a staff user with a pending request (shortcut disabled with its hint,
+// "more actions") and a manager's more-actions sheet, in both themes.
+TEST_F(OfferDetailActionsTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    window_->navigator->resize(500, 800);
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        QPalette palette = host_->palette();
+        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
+        host_->setPalette(palette);
+        host_->setAutoFillBackground(true);
+
+        DiscountRequest pending;
+        pending.id = QStringLiteral("r1");
+        OfferDetailCapabilities staff;
+        staff.canManageAccess = true;
+        OfferDetailCapabilities manager;
+        manager.canEditPricing = true;
+        manager.canManageAccess = true;
+        manager.canDelete = true;
+        manager.canOpenPdf = true;
+        auto *column = new QWidget(host_);
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(24);
+        layout->addWidget(new OfferDetailActionButtons({host_->offer(), staff, pending, true}, {}));
+        auto *managerButtons = new OfferDetailActionButtons({host_->offer(), manager, std::nullopt, true}, {});
+        layout->addWidget(managerButtons);
+        layout->addStretch(1);
+        column->setGeometry(host_->rect());
+        column->show();
+        QCoreApplication::processEvents();
+        host_->grab().save(QDir(dir).filePath(QStringLiteral("offer-detail-actions-500x800-") + theme + ".png"));
+
+        managerButtons->openMoreActions();
+        testsupport::waitUntil([] { return false; }, 600);
+        window_->navigator->grab().save(
+            QDir(dir).filePath(QStringLiteral("offer-detail-more-actions-500x800-") + theme + ".png"));
+        window_->navigator->handleBackRequest();
+        testsupport::waitUntil([] { return false; }, 400);
+        delete column;
     }
 }
 
