@@ -42,12 +42,15 @@
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
 #include "features/offers/repositories/local_discount_request_repository.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repositories.h"
+#include "features/offers/services/discount_request_edit_follow_ups.h"
+#include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/settings/pages/offer_settings_shortcuts_page.h"
@@ -220,11 +223,21 @@ void installOffersList()
     ConnectivityRefreshCoordinator::setListStarters({
         [] { return features::offers::OffersListController::instance().startWatching(); },
     });
-    // A created offer is shown on the offers tab until the offer detail screen exists.
+    // A tapped card opens the offer's detail page; the list shows only offers the user may see.
+    features::offers::OffersListController::Hooks listHooks = features::offers::OffersListController::hooks();
+    listHooks.openOfferDetail = [](QWidget *context, features::offers::Offer offer) {
+        return features::offers::OfferDetailPage::open(context, std::move(offer));
+    };
+    features::offers::OffersListController::setHooks(std::move(listHooks));
+    // A created offer opens on its detail page above the offers tab.
     features::offers::OfferPostCreationNavigation::install();
     // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
     // e-mail; the create-offer form offers its PDF preview.
     features::offers::OfferDeliverablesService::install();
+    // Saving new pricing for a pending discount request completes it; the create-offer form
+    // lets a sales user ask for a discount before the offer is stored.
+    features::offers::DiscountRequestEditFollowUps::install();
+    features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

@@ -679,19 +679,121 @@ const CollectionCap kCollectionCaps[] = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Discount requests. Every member of the firm reads them (the offers list shows their badges);
-// a member files a request only in its own name, and no later write moves a request to another
-// requester, offer or manager.
+// Discount requests. Every member of the firm reads them (the offers list shows their badges).
+// A sales member who may quote but not decide discounts files one in its own name, pending,
+// addressed to a manager or the root of the same firm, for an offer it sees that has no other
+// pending request. A pending request is then answered once: withdrawn by its requester alone,
+// or completed or rejected by the root or the manager it names, each writing only its own
+// fields. Nothing leaves an answered or withdrawn request, and no write moves a request to
+// another requester, offer or manager. Nobody but managers and the root removes one.
 // ---------------------------------------------------------------------------------------------
+
+const int kMaxDiscountReasonLength = 500;
+
+bool discountReasonWithin(const Value *v)
+{
+    if (!v || !v->isString())
+        return false;
+    const QString trimmed = v->toString().trimmed();
+    return !trimmed.isEmpty() && v->toString() == trimmed && trimmed.size() <= kMaxDiscountReasonLength;
+}
+
+// Read as the application reads it: a missing or unknown status is pending.
+bool discountRequestPending(const StoredDocument *doc)
+{
+    const QString status = stringField(doc, "status");
+    return status != QLatin1String("completed") && status != QLatin1String("cancelled") && status != QLatin1String("rejected");
+}
+
+bool timestampField(const StoredDocument *doc, const char *key)
+{
+    const Value *v = fieldOf(doc, key);
+    return v && v->isTimestamp();
+}
+
+// Someone the request may be addressed to: a manager or the root, by their record in the firm.
+bool discountRequestManager(RuleContext &ctx, const QString &c, const QString &uid)
+{
+    if (uid.isEmpty())
+        return false;
+    const auto record = ctx.userRecord(c, uid);
+    if (!record)
+        return false;
+    return flagOf(&*record, QStringLiteral("isManager")) || ctx.isRootRecord(&*record);
+}
+
+bool offerHasOtherPendingRequest(RuleContext &ctx, const StoredDocument *request)
+{
+    QueryDefinition pending;
+    pending.collection = request->path.parent();
+    pending.filters.push_back({FieldPath({QStringLiteral("offerId")}), QueryDefinition::Operator::Equal, Value(stringField(request, "offerId"))});
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(pending), {})) {
+        if (!(doc.path == request->path) && discountRequestPending(&doc))
+            return true;
+    }
+    return false;
+}
 
 bool discountRequestCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
-    return ctx.isMember(v[QStringLiteral("c")]) && stringField(w.after, "requestedByUserId") == ctx.uid();
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c) || ctx.isManagerOrRoot(c) || !callerFlag(ctx, c, "createQuotes"))
+        return false;
+    if (stringField(w.after, "requestedByUserId") != ctx.uid() || stringField(w.after, "status") != QLatin1String("pending"))
+        return false;
+    for (const char *answer : {"completedAt", "completedByUserId", "rejectedAt", "rejectedByUserId", "rejectionReason"}) {
+        if (fieldOf(w.after, answer))
+            return false;
+    }
+    if (stringField(w.after, "offerId").isEmpty() || !discountReasonWithin(fieldOf(w.after, "reason")) || !timestampField(w.after, "requestedAt"))
+        return false;
+    if (!discountRequestManager(ctx, c, stringField(w.after, "assignedManagerUserId")))
+        return false;
+    // A request raised while its offer is being created comes before the offer; once the offer
+    // is stored, it must be one the caller sees and one whose price can be worked out again.
+    ResourcePath offerPath;
+    try {
+        offerPath = w.after->path.parent().parent().child(QStringLiteral("offers")).child(stringField(w.after, "offerId"));
+    } catch (const FirebaseException &) {
+        return false; // no id an offer could have
+    }
+    if (const auto offer = ctx.get(offerPath)) {
+        if (!seesOffer(ctx, c, &*offer) || flagOf(&*offer, QStringLiteral("isRevision")) || !fieldOf(&*offer, "aFull"))
+            return false;
+    }
+    return !offerHasOtherPendingRequest(ctx, w.after);
 }
 
 bool discountRequestUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
-    return ctx.isMember(v[QStringLiteral("c")]) && unchanged(w, {"requestedByUserId", "offerId", "assignedManagerUserId"});
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c) || !w.before || !w.after)
+        return false;
+    const std::set<QString> changed = changedFields(w.before, w.after);
+    if (changed.empty())
+        return true;
+    if (!discountRequestPending(w.before))
+        return false;
+    const QString status = stringField(w.after, "status");
+    const auto only = [&changed](std::initializer_list<const char *> keys) {
+        return subsetOf(changed, [&keys](const QString &key) {
+            return std::any_of(keys.begin(), keys.end(), [&key](const char *k) { return key == QLatin1String(k); });
+        });
+    };
+    if (status == QLatin1String("cancelled"))
+        return ctx.uid() == stringField(w.before, "requestedByUserId") && only({"status"});
+    const bool answerer = ctx.isRoot(c) || (ctx.uid() == stringField(w.before, "assignedManagerUserId") && callerFlag(ctx, c, "isManager"));
+    if (!answerer)
+        return false;
+    if (status == QLatin1String("completed")) {
+        return only({"status", "completedAt", "completedByUserId"}) && timestampField(w.after, "completedAt")
+            && stringField(w.after, "completedByUserId") == ctx.uid();
+    }
+    if (status == QLatin1String("rejected")) {
+        return only({"status", "rejectedAt", "rejectedByUserId", "rejectionReason"}) && timestampField(w.after, "rejectedAt")
+            && stringField(w.after, "rejectedByUserId") == ctx.uid() && discountReasonWithin(fieldOf(w.after, "rejectionReason"));
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -787,8 +889,7 @@ const std::vector<Rule> &ruleTable()
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
         Rule{"companies/{c}/{product}/root/discount_requests/{id}", memberRead, memberList, discountRequestCreate,
-             discountRequestUpdate,
-             [](RuleContext &ctx, const Vars &v, const Write &) { return ctx.isMember(v[QStringLiteral("c")]); }},
+             discountRequestUpdate, managerOrRootWrite},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
         Rule{"companies/{c}/offer_archive_config/{doc}", rootRead, rootList, archiveConfigWrite, archiveConfigWrite,
              archiveConfigWrite},

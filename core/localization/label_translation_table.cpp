@@ -679,6 +679,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"offer_detail_margin", "Ek Kâr Marjı", "Additional Margin", "Zusätzliche Marge"},
     {"offer_detail_material", "Malzeme", "Material", "Material"},
     {"offer_detail_module_config", "Modül Yapısı", "Module Configuration", "Modulaufbau"},
+    {"offer_detail_not_available", "Bu teklif görüntülenemiyor.", "This quote is not available.", "Dieses Angebot ist nicht verfügbar."},
     {"offer_detail_order_pending_discount_request", "İndirim talebi yanıtlandıktan sonra sipariş oluşturulabilir.", "An order can be created once the discount request has been answered.", "Ein Auftrag kann erstellt werden, sobald die Rabattanfrage beantwortet wurde."},
     {"offer_detail_pdf_pending_discount_request", "PDF, indirim talebi yanıtlandıktan sonra kullanılabilir.", "The PDF will be available once the discount request has been answered.", "Das PDF ist verfügbar, sobald die Rabattanfrage beantwortet wurde."},
     {"offer_detail_revision_operational_cost", "Revizyon Operasyonel Maliyeti", "Revision Operational Cost", "Mehrkosten der Revision"},

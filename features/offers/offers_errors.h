@@ -50,4 +50,13 @@ public:
     const char *translationKey() const { return kTranslationKey; }
 };
 
+// The discount request was answered or withdrawn by someone else meanwhile; the offer's request
+// state has been re-read and nothing was written.
+class DiscountRequestStaleStateException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "discount_request_stale_state";
+    DiscountRequestStaleStateException() : std::runtime_error("DiscountRequestStaleStateException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
 } // namespace features::offers

@@ -11,6 +11,8 @@
 #include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/offers/controllers/create_offer_controller.h"
+#include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/settings/pages/offer_settings_shortcuts_page.h"
@@ -120,6 +122,24 @@ TEST_F(AppWiringTest, TheSettingsTabLeadsToThePasswordChange)
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return navigator->findChild<ChangePasswordPage *>() != nullptr; }));
+}
+
+// Pricing edits complete the discount request they fulfil, and the create-offer form offers its
+// request action to the sales users who may ask and to nobody else.
+TEST_F(AppWiringTest, TheDiscountRequestWorkIsInstalled)
+{
+    EXPECT_NE(features::offers::EditOfferController::followUps(), nullptr);
+    const auto userWith = [](const char *flag) {
+        cloud::MapValue data = AppUser(QStringLiteral("u"), QStringLiteral("U"), QStringLiteral("u@a.test")).toFirestore();
+        data[QString::fromLatin1(flag)] = true;
+        data[QStringLiteral("createQuotes")] = true;
+        data[QStringLiteral("id")] = QStringLiteral("u");
+        return AppUser::fromFirestore(data);
+    };
+    using features::offers::CreateOfferController;
+    EXPECT_TRUE(CreateOfferController::canCreateWithDiscountRequest(userWith("viewAllRecords")));
+    EXPECT_FALSE(CreateOfferController::canCreateWithDiscountRequest(userWith("isManager")));
+    EXPECT_FALSE(CreateOfferController::canCreateWithDiscountRequest(userWith("isRoot")));
 }
 
 // A staff member whose version is below the tenant's minimum signs in: the real jobs claim the

@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -101,6 +102,28 @@ TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
     EXPECT_EQ(sheetBody()->geometry().bottom(), 799);
     EXPECT_EQ(sheetBody()->width(), 500);
     EXPECT_LT(sheetBody()->height(), 800 * 0.9 + 1);
+}
+
+TEST_F(SheetsTest, AnOpenBottomSheetFollowsItsContentWhenItGrows)
+{
+    open({500, 800});
+    QLabel *more = nullptr;
+    AppAdaptiveVyrelSheet::show(page, [&more](QWidget *) -> QWidget * {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->addWidget(new QLabel(QStringLiteral("title")));
+        more = new QLabel(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh"));
+        more->hide();
+        column->addWidget(more);
+        return new AppSheetShrinkWrapScroll(body, 600.0);
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheetBody() && sheetBody()->geometry().bottom() == 799; }));
+    const int before = sheetBody()->height();
+    // Shown after the sheet has opened (a list that loaded): the sheet takes the new height.
+    more->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheetBody()->height() > before; }));
+    EXPECT_GE(sheetBody()->height(), before + more->sizeHint().height());
+    EXPECT_EQ(sheetBody()->geometry().bottom(), 799);
 }
 
 TEST_F(SheetsTest, TappingOutsideDismissesWithoutAValue)

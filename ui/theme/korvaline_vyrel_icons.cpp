@@ -63,6 +63,8 @@ constexpr Row kDuzivaRows[] = {
     {0xE3F4, 0xF2E9, false}, // choose a photo: a picture
     {0xE3B0, 0xF100, false}, // the photo's edit badge: a camera
     {0xE7FD, 0xF004, false}, // no photo and no name: a person
+    // Record access lists.
+    {0xEF66, 0xF015, false}, // revoke access: person with a cross
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.

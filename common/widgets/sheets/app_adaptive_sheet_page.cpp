@@ -4,6 +4,7 @@
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,14 @@ void AppAdaptiveSheetPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (content_)
         content_->setGeometry(rect());
+}
+
+bool AppAdaptiveSheetPage::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && content_)
+        Q_EMIT contentSizeRequested();
+    return handled;
 }
 
 void AppAdaptiveSheetPage::paintEvent(QPaintEvent *)

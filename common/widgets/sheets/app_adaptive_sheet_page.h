@@ -21,9 +21,14 @@ public:
     // What the content wants to be high at `width`.
     int contentHeightFor(int width) const;
 
+Q_SIGNALS:
+    // The content asks for another size: a bottom sheet follows its height.
+    void contentSizeRequested();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     QWidget *content_ = nullptr;

@@ -29,6 +29,10 @@ QWidget *AppAdaptiveSheetRoute::buildContent(QWidget *layer)
     page_ = new AppAdaptiveSheetPage(layer);
     side_ = AppAdaptiveVyrelSheet::isSideSheetFor(QSizeF(layer->window()->size()));
     page_->setSide(side_);
+    connect(page_, &AppAdaptiveSheetPage::contentSizeRequested, this, [this] {
+        if (QWidget *layerWidget = widget())
+            layoutContent(layerWidget->size(), animationValue());
+    });
     if (builder_)
         page_->setContent(AppErrorHandler::buildOrFallback([this] { return builder_(page_); }));
     return page_;
@@ -46,6 +50,12 @@ QRectF AppAdaptiveSheetRoute::sheetRect(const QSizeF &area, qreal contentHeight,
     const qreal maxH = AppAdaptiveVyrelSheet::bottomSheetMaxHeight(area, 0, ratio);
     const qreal h = qMin(contentHeight, maxH);
     return QRectF(0, area.height() - h + (1 - shown) * h, area.width(), h);
+}
+
+void AppAdaptiveSheetRoute::relayout()
+{
+    if (QWidget *layer = widget())
+        layoutContent(layer->size(), animationValue());
 }
 
 void AppAdaptiveSheetRoute::layoutContent(const QSize &area, qreal value)

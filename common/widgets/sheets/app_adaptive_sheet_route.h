@@ -24,6 +24,9 @@ public:
     // The content the builder made.
     QWidget *sheetContent() const;
     bool isSide() const { return side_; }
+    // Places the sheet anew for its content's current height; for content that grows or
+    // shrinks while the sheet is open.
+    void relayout();
 
     static QRectF sheetRect(const QSizeF &area, qreal contentHeight, qreal ratio, qreal value,
                             bool closing);

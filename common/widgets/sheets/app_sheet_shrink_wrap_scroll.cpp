@@ -3,6 +3,7 @@
 
 #include "ui/shell/app_scroll_notifier.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QScrollBar>
 
@@ -60,6 +61,14 @@ QSize AppSheetShrinkWrapScroll::sizeHint() const
 {
     const QSize child = widget() ? widget()->sizeHint() : QSize();
     return QSize(child.width(), heightForWidth(width() > 0 ? width() : child.width()));
+}
+
+bool AppSheetShrinkWrapScroll::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return handled;
 }
 
 QSize AppSheetShrinkWrapScroll::minimumSizeHint() const

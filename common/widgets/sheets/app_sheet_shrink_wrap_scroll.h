@@ -25,6 +25,11 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+protected:
+    // A child that grows or shrinks (a message shown, a list loaded) changes the height this
+    // asks for; the sheet around it is told.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     std::optional<qreal> maxHeight_;
 };

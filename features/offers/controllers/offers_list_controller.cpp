@@ -8,8 +8,10 @@
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/repositories/user_repository.h"
+#include "features/offers/repositories/discount_request_repository.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/services/offers_list_preferences_service.h"
+#include "features/offers/utils/discount_request_query_scope.h"
 #include "features/offers/utils/offer_delete_policy.h"
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
@@ -52,11 +54,17 @@ std::optional<auth::AppUser> currentUser()
     return auth::AuthController::instance().currentUser();
 }
 
-// Discount requests are not stored yet, so no offer has a badge; the live badge watch and this
-// one-shot read are where they join once they are.
-QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser>)
+DiscountRequestRepository &discountRequestRepository()
 {
-    co_return QHash<QString, DiscountRequestListBadgeStatus>();
+    return AppRepositoryRegistry::discountRequestRepository();
+}
+
+// Root users and managers see the badges of the whole firm; everyone else those of its own
+// requests.
+QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser> user)
+{
+    co_return co_await discountRequestRepository().getDiscountRequestListBadgeByOfferId(
+        DiscountRequestQueryScope::requesterFilterUserId(user));
 }
 
 // Offers have no value equality; their stored form is what a screen could tell apart.
@@ -219,6 +227,10 @@ void OffersListController::cancelSubscriptions()
         usersWatch_->cancel();
         usersWatch_.reset();
     }
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
 }
 
 void OffersListController::releaseFirstLoad()
@@ -293,7 +305,20 @@ QCoro::Task<void> OffersListController::startWatching()
 
 void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
 {
-    // Discount-request badges: see readDiscountRequestListBadges.
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    const int generation = watchGeneration_;
+    badgesWatch_ = discountRequestRepository().watchDiscountRequestListBadgeByOfferId(
+        DiscountRequestQueryScope::requesterFilterUserId(user),
+        [this, generation](const QHash<QString, DiscountRequestListBadgeStatus> &badges) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setDiscountBadges(badges);
+        },
+        // Without badges the cards only lack their chip.
+        [](std::exception_ptr, bool) {});
     if (usersWatch_) {
         usersWatch_->cancel();
         usersWatch_.reset();
@@ -302,7 +327,6 @@ void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppU
         setUsers({});
         return;
     }
-    const int generation = watchGeneration_;
     usersWatch_ = AppRepositoryRegistry::userRepository().watchUsers(
         [this, generation](const QList<auth::AppUser> &users) {
             if (generation != watchGeneration_ || refreshing_)
@@ -470,6 +494,9 @@ QCoro::Task<void> OffersListController::refreshDiscountRequestListBadges()
 QCoro::Task<void> OffersListController::syncDiscountRequestsFromNotification(std::optional<QString> offerId)
 {
     co_await refreshDiscountRequestListBadges();
+    // Brings the stored copies of the offer's requests up to date for the detail page.
+    if (offerId && !offerId->isEmpty())
+        const core::Caught<QList<DiscountRequest>> reread = co_await core::caught(discountRequestRepository().getRequestsByOfferId(*offerId));
     // The same offer notified again is no news: the detail page reacts to a change only.
     if (notifiedOfferId_ == offerId)
         co_return;

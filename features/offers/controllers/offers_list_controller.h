@@ -130,6 +130,7 @@ private:
     bool periodFilterLoaded_ = false;
     std::optional<OfferWatch> offersWatch_;
     std::optional<auth::UserWatch> usersWatch_;
+    std::optional<OfferWatch> badgesWatch_;
     std::optional<QString> scopeKey_;
     std::optional<core::Completer<void>> firstLoad_;
     // Bumped by every new watch and by reset, so a late delivery of a replaced watch is dropped.

@@ -31,6 +31,10 @@ public:
     virtual ~DiscountRequestRepository() = default;
 
     virtual QCoro::Task<void> saveRequest(DiscountRequest request) = 0;
+    // Writes the answer or withdrawal that `request` carries (its status is not pending) only
+    // while the stored request is still pending, read and written in one step. False, with
+    // nothing written, when the stored request is no longer pending or is not there.
+    virtual QCoro::Task<bool> saveRequestIfPending(DiscountRequest request) = 0;
     virtual QCoro::Task<std::optional<DiscountRequest>> getRequestById(QString id) = 0;
     // Newest request first.
     virtual QCoro::Task<QList<DiscountRequest>> getRequestsByOfferId(QString offerId) = 0;

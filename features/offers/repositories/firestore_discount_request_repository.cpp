@@ -6,6 +6,9 @@
 #include "cloud/firestore/get_options.h"
 #include "cloud/firestore/listener_registration.h"
 #include "cloud/firestore/query_snapshot.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/firestore/transaction.h"
+#include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
@@ -13,6 +16,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
+#include "core/utils/invalid_argument_error.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
 
 #include <QDebug>
@@ -110,6 +114,21 @@ QList<DiscountRequest> mapDocuments(const cloud::QuerySnapshot &snapshot)
     return requests;
 }
 
+// Takes everything by value: the transaction may run it again after the caller's frame moved on.
+QCoro::Task<bool> stagePatchIfPending(cloud::Transaction &transaction, cloud::DocumentReference document, cloud::MapValue patch)
+{
+    const cloud::DocumentSnapshot stored = co_await transaction.get(document);
+    if (!stored.exists())
+        co_return false;
+    const cloud::Value status = stored.get(kStatus);
+    const DiscountRequestStatus current =
+        DiscountRequestStatusStorage::fromStorageValue(status.isString() ? std::optional<QString>(status.toString()) : std::nullopt);
+    if (current != DiscountRequestStatus::pending)
+        co_return false;
+    transaction.update(document, patch);
+    co_return true;
+}
+
 } // namespace
 
 FirestoreDiscountRequestRepository::FirestoreDiscountRequestRepository(LocalDiscountRequestRepository local)
@@ -189,6 +208,26 @@ QCoro::Task<void> FirestoreDiscountRequestRepository::saveRequest(DiscountReques
         co_await document.set(encodeRequest(request));
     QCoro::Task<void> caching = local_->saveRequest(std::move(request));
     co_await std::move(caching);
+}
+
+QCoro::Task<bool> FirestoreDiscountRequestRepository::saveRequestIfPending(DiscountRequest request)
+{
+    std::optional<cloud::MapValue> patch = encodeLifecyclePatch(request);
+    if (!patch)
+        throw InvalidArgumentError(QStringLiteral("request"), QStringLiteral("A pending request is not an answer."));
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const cloud::DocumentReference document = collection().doc(request.id);
+    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    QCoro::Task<bool> committed = firestore.runTransaction<bool>(
+        [document, patch = std::move(*patch)](cloud::Transaction &transaction) -> QCoro::Task<bool> {
+            return stagePatchIfPending(transaction, document, patch);
+        });
+    const bool written = co_await std::move(committed);
+    if (!written)
+        co_return false;
+    QCoro::Task<void> caching = local_->saveRequest(std::move(request));
+    co_await std::move(caching);
+    co_return true;
 }
 
 QCoro::Task<std::optional<DiscountRequest>> FirestoreDiscountRequestRepository::getRequestById(QString id)

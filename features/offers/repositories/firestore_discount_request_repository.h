@@ -24,6 +24,9 @@ public:
     // A pending request replaces the whole document; any later status only patches the keys
     // that status changes, on a document that must exist.
     QCoro::Task<void> saveRequest(DiscountRequest request) override;
+    // A transaction: the document is read from the server and patched only while it is pending,
+    // so an answer given meanwhile on another device is never overwritten.
+    QCoro::Task<bool> saveRequestIfPending(DiscountRequest request) override;
     QCoro::Task<std::optional<DiscountRequest>> getRequestById(QString id) override;
     QCoro::Task<QList<DiscountRequest>> getRequestsByOfferId(QString offerId) override;
     QCoro::Task<std::optional<DiscountRequest>> getPendingRequestByOfferId(QString offerId) override;

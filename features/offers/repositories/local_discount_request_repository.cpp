@@ -89,6 +89,19 @@ QCoro::Task<void> LocalDiscountRequestRepository::saveRequest(DiscountRequest re
     co_return;
 }
 
+QCoro::Task<bool> LocalDiscountRequestRepository::saveRequestIfPending(DiscountRequest request)
+{
+    bool written = false;
+    mutate([&request, &written](Store &store) {
+        const auto it = store.find(request.id);
+        if (it == store.end() || it->status != DiscountRequestStatus::pending)
+            return;
+        *it = request;
+        written = true;
+    });
+    co_return written;
+}
+
 QCoro::Task<std::optional<DiscountRequest>> LocalDiscountRequestRepository::getRequestById(QString id)
 {
     const Store store = loadAll();

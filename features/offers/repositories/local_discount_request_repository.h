@@ -34,6 +34,7 @@ public:
     Scope scope() const { return scope_; }
 
     QCoro::Task<void> saveRequest(DiscountRequest request) override;
+    QCoro::Task<bool> saveRequestIfPending(DiscountRequest request) override;
     QCoro::Task<std::optional<DiscountRequest>> getRequestById(QString id) override;
     QCoro::Task<QList<DiscountRequest>> getRequestsByOfferId(QString offerId) override;
     // The first in store order.

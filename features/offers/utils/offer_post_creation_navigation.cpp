@@ -3,12 +3,13 @@
 
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
-#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 
 namespace features::offers {
@@ -35,10 +36,9 @@ namespace {
 
 // The shell stays as the first route; the configurator's pages above it (price adjustment, the
 // create-offer form) close, and closing the price adjustment page clears its inputs.
-ui::AppNavigator *showOnOffersTab(QWidget *context, const Offer &offer)
+ui::AppNavigator *showOnOffersTab(QWidget *context)
 {
     OfferPostCreationNavigation::resetConfiguratorPricingState();
-    OffersListController::instance().setHighlightedOfferId(offer.id);
     ui::AppShellController::instance().openOffersTab();
     QPointer<QWidget> page(context);
     ui::AppNavigator *navigator = ui::NavigationService::navigator();
@@ -55,18 +55,23 @@ ui::AppNavigator *showOnOffersTab(QWidget *context, const Offer &offer)
 
 QCoro::Task<void> OfferPostCreationNavigation::openOfferDetailAfterCreation(QWidget *context, Offer offer)
 {
-    showOnOffersTab(context, offer);
-    co_return;
+    ui::AppNavigator *navigator = showOnOffersTab(context);
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(OfferDetailPage::route(std::move(offer)));
+    co_await closed;
 }
 
 void OfferPostCreationNavigation::openBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer)
 {
     QPointer<QWidget> page(viewer);
-    ui::AppNavigator *navigator = showOnOffersTab(context, offer);
+    ui::AppNavigator *navigator = showOnOffersTab(context);
     if (!navigator) {
         delete page.data();
         return;
     }
+    // Closing the viewer lands on the new offer's page, and going back from there on the tab.
+    navigator->push(OfferDetailPage::route(offer), false);
     navigator->push(new ui::AppPageRoute([page]() -> QWidget * { return page; }));
 }
 

@@ -17,10 +17,10 @@ public:
     // The configurator's extra margin, discount percent, extra amount, manual price and payment
     // type back to none; the discount amount and the exclusion flags are cleared elsewhere.
     static void resetConfiguratorPricingState();
-    // The offers tab with the new offer highlighted, every page above the first closed. The
-    // offer detail page takes the highlight's place once it exists.
+    // The offers tab with the new offer's detail page above it, every other page above the first
+    // closed. Completes when the detail page is closed.
     static QCoro::Task<void> openOfferDetailAfterCreation(QWidget *context, Offer offer);
-    // The same, then the new offer's PDF viewer page `viewer` opened above the offers tab (the
+    // The same, then the new offer's PDF viewer page `viewer` opened above the detail page (the
     // navigator owns it from then on; without a navigator it is deleted).
     static void openBeneathViewer(QWidget *context, const Offer &offer, QWidget *viewer);
 };

@@ -4,6 +4,7 @@
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/offer_list_discount_request_badge_style.h"
+#include "features/offers/widgets/offer_list_discount_request_badge.h"
 #include "features/offers/utils/offer_material_type.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 #include "features/offers/widgets/offer_vyrel_list_card_footer.h"
@@ -132,7 +133,8 @@ OfferVyrelListCard::OfferVyrelListCard(Options options, QWidget *parent)
     column->setSpacing(4);
     if (options_.discountBadge == DiscountRequestListBadgeStatus::pending) {
         pending_ = new OfferVyrelTintedBadge(
-            LabelTranslation::translate(QStringLiteral("discount_request_pending_badge")), [](bool dark) {
+            LabelTranslation::translate(OfferListDiscountRequestBadge::labelKey(DiscountRequestListBadgeStatus::pending)),
+            [](bool dark) {
                 return OfferListDiscountRequestBadgeStyle::colors(dark, DiscountRequestListBadgeStatus::pending);
             });
         pending_->setObjectName(QStringLiteral("offerPendingRequestBadge"));

@@ -7,6 +7,7 @@
 #include "features/offers/utils/offer_discount_display.h"
 #include "features/offers/utils/offer_list_discount_request_badge_style.h"
 #include "features/offers/utils/offer_margin_display.h"
+#include "features/offers/widgets/offer_list_discount_request_badge.h"
 #include "features/offers/widgets/offer_vyrel_tinted_badge.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -50,9 +51,7 @@ OfferVyrelListCardFooter::OfferVyrelListCardFooter(const Offer &offer, const QSt
         add(*discount, QStringLiteral("offerDiscountBadge"), [](bool) { return AppListBadgeColors::discountChip(); });
     if (badge && *badge != DiscountRequestListBadgeStatus::pending) {
         const DiscountRequestListBadgeStatus status = *badge;
-        add(LabelTranslation::translate(status == DiscountRequestListBadgeStatus::accepted
-                                            ? QStringLiteral("discount_request_accepted_badge")
-                                            : QStringLiteral("discount_request_rejected_badge")),
+        add(LabelTranslation::translate(OfferListDiscountRequestBadge::labelKey(status)),
             QStringLiteral("offerDiscountRequestBadge"),
             [status](bool dark) { return OfferListDiscountRequestBadgeStyle::colors(dark, status); });
     }

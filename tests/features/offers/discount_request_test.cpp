@@ -205,6 +205,19 @@ TEST_F(LocalDiscountRequestRepositoryTest, StoresReadsAndReplacesByOfferAndStatu
     EXPECT_EQ(storedIds(), (QStringList{"e", "g"}));
 }
 
+// The local-only mode's answer goes only over a request still pending, as the back end's does.
+TEST_F(LocalDiscountRequestRepositoryTest, AnAnswerIsStoredOnlyOverAPendingRequest)
+{
+    const DiscountRequest pending = request(QStringLiteral("a"), QStringLiteral("o1"));
+    succeed(local.saveRequest(pending));
+    EXPECT_TRUE(valueOf(local.saveRequestIfPending(pending.copyWith(Status::rejected, std::nullopt, std::nullopt, at(1), QStringLiteral("m"),
+                                                                    QStringLiteral("No")))));
+    EXPECT_FALSE(valueOf(local.saveRequestIfPending(pending.copyWith(Status::cancelled))));
+    EXPECT_EQ(valueOf(local.getRequestById(QStringLiteral("a")))->status, Status::rejected);
+    EXPECT_FALSE(valueOf(local.saveRequestIfPending(request(QStringLiteral("missing"), QStringLiteral("o1"), Status::cancelled))));
+    EXPECT_EQ(storedIds(), (QStringList{"a"}));
+}
+
 TEST_F(LocalDiscountRequestRepositoryTest, OverlappingChangesKeepEachOther)
 {
     // Neither is awaited before the other starts, as the badge watch does with its refresh.
@@ -256,8 +269,9 @@ protected:
 
 TEST_F(DiscountRequestRepositoryTest, WritesTheWholeRequestThenPatchesOnlyWhatEachAnswerChanges)
 {
-    signInAs(QStringLiteral("staff@a.test"), firmA);
-    DiscountRequest pending = request(QStringLiteral("r1"), QStringLiteral("o1"), Status::pending, 0, staff);
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    DiscountRequest pending = request(QStringLiteral("r1"), QStringLiteral("o1"), Status::pending, 0, quoter);
+    pending.assignedManagerUserId = ownerA;
     succeed(repository().saveRequest(pending));
     cloud::MapValue document = documentOf(firmA, QStringLiteral("r1"));
     EXPECT_EQ(keysOf(document), (QStringList{"assignedManagerUserId", "customerTitle", "id", "offerId", "offerNumber", "reason",
@@ -273,10 +287,13 @@ TEST_F(DiscountRequestRepositoryTest, WritesTheWholeRequestThenPatchesOnlyWhatEa
     EXPECT_EQ(document[QStringLiteral("reason")].toString(), QStringLiteral("kept by the server"));
 
     // A rejection writes its stamp, its author and the trimmed reason, and nothing else.
-    succeed(repository().saveRequest(pending));
-    succeed(store->doc(requestPath(firmA, QStringLiteral("r1"))).update({{"reason", "kept by the server"}}));
-    succeed(repository().saveRequest(pending.copyWith(Status::rejected, std::nullopt, std::nullopt, at(9), ownerA, QStringLiteral("  No  "))));
-    document = documentOf(firmA, QStringLiteral("r1"));
+    DiscountRequest second = pending;
+    second.id = QStringLiteral("r2");
+    succeed(repository().saveRequest(second));
+    succeed(store->doc(requestPath(firmA, QStringLiteral("r2"))).update({{"reason", "kept by the server"}}));
+    signInAs(QStringLiteral("owner@a.test"), firmA);
+    succeed(repository().saveRequest(second.copyWith(Status::rejected, std::nullopt, std::nullopt, at(9), ownerA, QStringLiteral("  No  "))));
+    document = documentOf(firmA, QStringLiteral("r2"));
     EXPECT_EQ(document[QStringLiteral("status")].toString(), QStringLiteral("rejected"));
     EXPECT_EQ(document[QStringLiteral("rejectedAt")].toTimestamp(), at(9));
     EXPECT_EQ(document[QStringLiteral("rejectedByUserId")].toString(), ownerA);
@@ -288,7 +305,7 @@ TEST_F(DiscountRequestRepositoryTest, WritesTheWholeRequestThenPatchesOnlyWhatEa
     const DiscountRequest ghost = request(QStringLiteral("ghost"), QStringLiteral("o1"), Status::cancelled, 0, staff);
     EXPECT_TRUE(failureOf(repository().saveRequest(ghost)));
     EXPECT_FALSE(valueOf(remote().local().getRequestById(QStringLiteral("ghost"))).has_value());
-    EXPECT_EQ(valueOf(remote().local().getRequestById(QStringLiteral("r1")))->status, Status::rejected);
+    EXPECT_EQ(valueOf(remote().local().getRequestById(QStringLiteral("r2")))->status, Status::rejected);
 }
 
 TEST_F(DiscountRequestRepositoryTest, ReadsAskTheServerKeepTheCacheInLineAndFallBackOnFailure)
@@ -390,8 +407,10 @@ TEST_F(DiscountRequestRepositoryTest, AConnectivityBlockReachesEveryCaller)
 
 TEST_F(DiscountRequestRepositoryTest, TheCacheBelongsToOneFirmAndEndsWithTheSession)
 {
-    signInAs(QStringLiteral("owner@a.test"), firmA);
-    succeed(repository().saveRequest(request(QStringLiteral("a1"), QStringLiteral("o1"), Status::pending, 0, ownerA)));
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    DiscountRequest filed = request(QStringLiteral("a1"), QStringLiteral("o1"), Status::pending, 0, quoter);
+    filed.assignedManagerUserId = ownerA;
+    succeed(repository().saveRequest(filed));
     EXPECT_TRUE(LocalPreferences::instance().containsKey(firmKey(firmA)));
     LocalPreferences::instance().setString(QStringLiteral("discount_requests_v1"), QStringLiteral("{}"));
 
@@ -411,15 +430,19 @@ TEST_F(DiscountRequestRepositoryTest, TheCacheBelongsToOneFirmAndEndsWithTheSess
 TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequestsPartiesFixed)
 {
     const QString denied = QStringLiteral("permission-denied");
-    const DiscountRequest mine = request(QStringLiteral("mine"), QStringLiteral("o1"), Status::pending, 0, staff);
-    seedRequest(firmA, request(QStringLiteral("theirs"), QStringLiteral("o2"), Status::pending, 0, quoter));
-    valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("staff@a.test"), QString::fromLatin1(kPassword)));
+    DiscountRequest mine = request(QStringLiteral("mine"), QStringLiteral("o1"), Status::pending, 0, quoter);
+    mine.assignedManagerUserId = ownerA;
+    DiscountRequest theirs = request(QStringLiteral("theirs"), QStringLiteral("o2"), Status::pending, 0, staff);
+    theirs.assignedManagerUserId = ownerA;
+    seedRequest(firmA, theirs);
+    valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("quoter@a.test"), QString::fromLatin1(kPassword)));
     const auto doc = [&](const QString &company, const QString &id) { return client().doc(requestPath(company, id)); };
 
     // Filed only in one's own name, and only in one's own firm.
-    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("forged")).set(FirestoreDiscountRequestRepository::encodeRequest(
-                  request(QStringLiteral("forged"), QStringLiteral("o1"), Status::pending, 0, quoter)))),
-              denied);
+    DiscountRequest forged = mine;
+    forged.id = QStringLiteral("forged");
+    forged.requestedByUserId = staff;
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("forged")).set(FirestoreDiscountRequestRepository::encodeRequest(forged))), denied);
     EXPECT_EQ(failureText(doc(firmB, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), denied);
     EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), QString());
 
@@ -428,13 +451,12 @@ TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequests
     EXPECT_EQ(valueOf(client().collection(requestPath(firmA, QString()).chopped(1)).get()).size(), 2);
     EXPECT_EQ(failureText(doc(firmB, QStringLiteral("b")).get()), denied);
 
-    // The status may move; the requester, the offer and the manager stay.
-    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).update({{"status", "cancelled"}})), QString());
+    // The requester, the offer and the manager stay.
     for (const char *key : {"requestedByUserId", "offerId", "assignedManagerUserId"})
-        EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).update({{QString::fromLatin1(key), staff}})), denied) << key;
-    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).set(FirestoreDiscountRequestRepository::encodeRequest(
-                  request(QStringLiteral("theirs"), QStringLiteral("o2"), Status::pending, 0, staff)))),
-              denied);
+        EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).update({{QString::fromLatin1(key), staff}})), denied) << key;
+    DiscountRequest moved = theirs;
+    moved.requestedByUserId = quoter;
+    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).set(FirestoreDiscountRequestRepository::encodeRequest(moved))), denied);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/utils/completer.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "tests/core/support/manual_clock.h"
@@ -139,6 +140,10 @@ protected:
         builders.offerRepository = [this](bool) -> std::shared_ptr<OfferRepository> {
             repository = std::make_shared<CountingOfferRepository>(std::make_shared<FirestoreOfferRepository>());
             return repository;
+        };
+        // The list reads the badges of the discount requests beside the offers.
+        builders.discountRequestRepository = [](bool) -> std::shared_ptr<DiscountRequestRepository> {
+            return std::make_shared<FirestoreDiscountRequestRepository>();
         };
         AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
         AppRepositoryRegistry::offerRepository();
@@ -414,4 +419,46 @@ TEST(OffersListCellsTest, ReplacingAnOfferUpdatesItInPlaceOrPutsItFirstAndOnlyRe
     QCoro::waitFor(list.syncDiscountRequestsFromNotification(QStringLiteral("A")));
     EXPECT_EQ(changed.count(), 4);
     OffersListController::resetInstanceForTesting();
+}
+
+// Root users and managers see the badges of the whole firm; everyone else those of its own
+// requests, live and on a refresh alike.
+TEST_F(OffersListControllerTest, DiscountBadgesFollowTheFirmForManagersAndTheirOwnRequestsForEveryoneElse)
+{
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@firm.test"));
+    const QString clerk = addStaff(company, QStringLiteral("clerk@firm.test"), {{"createQuotes", true}});
+    const QString other = addStaff(company, QStringLiteral("other@firm.test"), {{"createQuotes", true}});
+    const auto seedRequest = [&](const QString &id, const QString &offerId, const QString &requester, const char *status) {
+        DiscountRequest r;
+        r.id = id;
+        r.offerId = offerId;
+        r.requestedByUserId = requester;
+        r.assignedManagerUserId = founder;
+        r.status = DiscountRequestStatusStorage::fromStorageValue(QString::fromLatin1(status));
+        r.requestedAt = cloud::Timestamp::fromMicrosecondsSinceEpoch(1767261600'000000LL);
+        if (r.status == DiscountRequestStatus::rejected)
+            r.rejectedAt = r.requestedAt;
+        succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/%2").arg(company, id))
+                    .set(FirestoreDiscountRequestRepository::encodeRequest(r)));
+    };
+    seedRequest(QStringLiteral("mine"), QStringLiteral("o1"), clerk, "pending");
+    seedRequest(QStringLiteral("theirs"), QStringLiteral("o2"), other, "rejected");
+
+    succeed(controller().signIn(QStringLiteral("clerk@firm.test"), QString::fromLatin1(kPassword)));
+    succeed(list().startWatching());
+    const QHash<QString, DiscountRequestListBadgeStatus> own{{QStringLiteral("o1"), DiscountRequestListBadgeStatus::pending}};
+    ASSERT_TRUE(waitUntil([&] { return list().discountBadgesByOfferId() == own; }));
+    seedRequest(QStringLiteral("theirs-too"), QStringLiteral("o3"), other, "pending");
+    succeed(list().refreshDiscountRequestListBadges());
+    EXPECT_EQ(list().discountBadgesByOfferId(), own);
+
+    succeed(list().reset());
+    succeed(controller().signOut());
+    succeed(controller().signIn(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
+    succeed(list().startWatching());
+    ASSERT_TRUE(waitUntil([&] { return list().discountBadgesByOfferId().size() == 3; }));
+    EXPECT_EQ(list().discountBadgesByOfferId().value(QStringLiteral("o2")), DiscountRequestListBadgeStatus::rejected);
+    // A request answered on another device reaches the list without a refresh.
+    seedRequest(QStringLiteral("theirs-too"), QStringLiteral("o3"), other, "cancelled");
+    EXPECT_TRUE(waitUntil([&] { return list().discountBadgesByOfferId().size() == 2; }));
 }

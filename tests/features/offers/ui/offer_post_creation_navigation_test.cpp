@@ -3,6 +3,7 @@
 #include "core/utils/detached_task.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "tests/features/offers/ui/offers_ui_fixture.h"
 #include "ui/navigation/app_page_route.h"
@@ -38,18 +39,13 @@ protected:
     QTemporaryDir dir_;
 };
 
-// Until the offer detail screen exists, a created offer is shown on the offers tab: the pages
-// above the shell close, the tab opens, and the new offer's card is marked and scrolled to.
-TEST_F(OfferPostCreationNavigationTest, TheNewOfferIsHighlightedOnTheOffersTabWithThePagesAboveClosed)
+// A created offer opens on its detail page above the offers tab: the pages above the shell close,
+// the tab opens, and the call completes once the detail page is closed.
+TEST_F(OfferPostCreationNavigationTest, TheNewOfferOpensOnItsDetailPageAboveTheOffersTab)
 {
-    QList<Offer> offers;
-    for (int i = 0; i < 30; ++i)
-        offers << offer(QStringLiteral("o%1").arg(i), QStringLiteral("Customer %1").arg(i), QString::number(2000 - i));
-    controller().setOffersForTesting(offers);
+    const Offer created = offer(QStringLiteral("o25"), QStringLiteral("Customer 25"), QStringLiteral("1975"));
+    controller().setOffersForTesting({created});
     showPage(QSize(800, 600));
-    const QList<OfferVyrelListCard *> before = waitForCards(30);
-    for (OfferVyrelListCard *card : before)
-        EXPECT_FALSE(card->isHighlighted());
 
     // The price adjustment page and the create-offer form, above the shell.
     auto *form = new QLabel(QStringLiteral("form"));
@@ -60,39 +56,28 @@ TEST_F(OfferPostCreationNavigationTest, TheNewOfferIsHighlightedOnTheOffersTabWi
     c.setDiscountPercent(10);
     c.setPaymentType(QStringLiteral("X"));
 
-    OfferPostCreationNavigation::install();
-    bool opened = false;
-    core::DetachedTask::start([](QWidget *context, Offer created, bool *done) -> QCoro::Task<void> {
-        co_await CreateOfferController::hooks().openOfferDetailAfterCreation(context, created);
-        *done = true;
-    }(form, offers.at(25), &opened));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return opened; }));
+    Offer mine = created;
+    mine.createdByUserId = QStringLiteral("maker");
 
-    EXPECT_EQ(window_->navigator->routes().size(), 1);
+    OfferPostCreationNavigation::install();
+    bool closed = false;
+    core::DetachedTask::start([](QWidget *context, Offer o, bool *done) -> QCoro::Task<void> {
+        co_await CreateOfferController::hooks().openOfferDetailAfterCreation(context, o);
+        *done = true;
+    }(form, mine, &closed));
+
+    OfferDetailPage *detail = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (detail = window_->find<OfferDetailPage>()) != nullptr; }));
+    EXPECT_EQ(detail->offer().id, QStringLiteral("o25"));
+    EXPECT_EQ(window_->navigator->routes().size(), 2);
     EXPECT_EQ(ui::AppShellController::instance().selectedTab(), ui::AppShellController::kOffersTab);
-    EXPECT_EQ(controller().highlightedOfferId(), QStringLiteral("o25"));
     EXPECT_EQ(c.discountPercent(), 0);
     EXPECT_TRUE(c.paymentType().isEmpty());
+    EXPECT_FALSE(closed);
 
-    auto *list = static_cast<AnimatedItemListView *>(page_->body()->list());
-    OfferVyrelListCard *marked = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        for (int i = 0; i < list->rowCount(); ++i) {
-            auto *card = qobject_cast<OfferVyrelListCard *>(list->rowContent(i));
-            if (card && card->isHighlighted())
-                marked = card;
-        }
-        return marked != nullptr;
-    }));
-    EXPECT_EQ(marked->offer().id, QStringLiteral("o25"));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const QRect inViewport(marked->mapTo(list->viewport(), QPoint(0, 0)), marked->size());
-        return list->viewport()->rect().contains(inViewport);
-    }));
-    int highlighted = 0;
-    for (int i = 0; i < list->rowCount(); ++i)
-        highlighted += qobject_cast<OfferVyrelListCard *>(list->rowContent(i))->isHighlighted() ? 1 : 0;
-    EXPECT_EQ(highlighted, 1);
+    window_->navigator->maybePop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return closed; }));
+    EXPECT_EQ(window_->navigator->routes().size(), 1);
 }
 
 TEST_F(OfferPostCreationNavigationTest, PricingInputsAreClearedButNotTheDiscountAmountOrTheExclusions)

@@ -1,0 +1,414 @@
+#include "features/features_namespace.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
+
+#include "common/inputs/form_card_width_limiter.h"
+#include "common/widgets/app_input_blocker.h"
+#include "common/widgets/app_snack_bar.h"
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_action_buttons.h"
+#include "features/offers/pages/offer_detail/offer_detail_lifecycle_handler.h"
+#include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
+#include "features/offers/pages/offer_detail/offer_detail_page_loader.h"
+#include "features/offers/pages/offer_detail/offer_detail_summary_card.h"
+#include "features/offers/utils/offer_visibility.h"
+#include "features/offers/utils/offer_vyrel_list_card_display.h"
+#include "features/offers/widgets/discount_request_history_section.h"
+#include "features/offers/widgets/discount_request_pending_banner.h"
+#include "features/offers/widgets/offer_detail_section_card.h"
+#include "ui/glass/app_view_insets.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/shell/app_scroll_notifier.h"
+#include "ui/theme/app_ui_layout_constants.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace features::offers {
+
+namespace {
+
+constexpr int kSectionGap = 12;
+constexpr int kContentMaxWidth = 520;
+
+// The page's one vertical scroll, clear of the header bar drawn over it; while the page is busy a
+// blocker covers it so that nothing in it can be pressed.
+class OfferDetailScrollBody : public QScrollArea {
+public:
+    explicit OfferDetailScrollBody(QWidget *content)
+    {
+        setObjectName(QStringLiteral("offerDetailScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        setWidget(content);
+        AppScrollNotifier::attach(this);
+        relayout();
+    }
+
+    void setBlocker(AppInputBlocker *blocker)
+    {
+        blocker_ = blocker;
+        blocker_->setGeometry(rect());
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange)
+            relayout();
+        if (event->type() == QEvent::Resize && blocker_)
+            blocker_->setGeometry(rect());
+        return QScrollArea::event(event);
+    }
+
+private:
+    void relayout()
+    {
+        if (auto *layout = widget()->layout()) {
+            layout->setContentsMargins(
+                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
+        }
+    }
+
+    AppInputBlocker *blocker_ = nullptr;
+};
+
+QString languageCode()
+{
+    return AppSettings::instance().locale();
+}
+
+} // namespace
+
+OfferDetailPage::OfferDetailPage(Offer offer, QWidget *parent)
+    : QWidget(parent)
+    , offer_(std::move(offer))
+{
+    setObjectName(QStringLiteral("offerDetailPage"));
+
+    contentHost_ = new QWidget;
+    auto *hostLayout = new QVBoxLayout(contentHost_);
+    hostLayout->setSpacing(0);
+    auto *scroll = new OfferDetailScrollBody(contentHost_);
+    scroll_ = scroll;
+    blocker_ = new AppInputBlocker(scroll, QStringLiteral("offerDetailInputBlocker"));
+    scroll->setBlocker(blocker_);
+
+    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
+    header->setObjectName(QStringLiteral("offerDetailHeader"));
+    QLabel *title = header->titleLabel();
+    VyrelThemeScope::followLanguage(title, [this, title] {
+        title->setText(LabelTranslation::translate(QStringLiteral("offer_detail_title"))
+                           .replace(QStringLiteral("{number}"), offer_.offerNumber));
+    });
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new AppPageScaffold(scroll_, header));
+
+    AppSettings &settings = AppSettings::instance();
+    connect(&settings, &AppSettings::localeChanged, this, &OfferDetailPage::rebuild);
+    connect(&settings, &AppSettings::isDarkChanged, this, &OfferDetailPage::rebuild);
+    connect(&settings, &AppSettings::kdvRateChanged, this, &OfferDetailPage::rebuild);
+    connect(&auth::AuthController::instance(), &auth::AuthController::currentUserChanged, this, &OfferDetailPage::rebuild);
+
+    rebuild();
+
+    DetachedTask::start(loadPreparedBy());
+    DetachedTask::start(loadLinkedOrders());
+    DetachedTask::start(loadDiscountRequestState());
+
+    // A notification that touched this offer (already, or from now on) reloads its requests.
+    OffersListController &list = OffersListController::instance();
+    connect(&list, &OffersListController::changed, this, &OfferDetailPage::onListControllerChanged);
+    seenNotifiedOfferId_ = list.notifiedOfferId();
+    if (seenNotifiedOfferId_ == offer_.id)
+        DetachedTask::start(loadDiscountRequestState());
+}
+
+OfferDetailPage::~OfferDetailPage()
+{
+    closed_ = true;
+}
+
+ui::AppRoute *OfferDetailPage::route(Offer offer)
+{
+    return new AppPageRoute([offer]() -> QWidget * { return new OfferDetailPage(offer); });
+}
+
+QCoro::Task<void> OfferDetailPage::open(QWidget *context, Offer offer)
+{
+    AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
+    if (!navigator)
+        co_return;
+    QFuture<QVariant> closed = navigator->push(route(std::move(offer)));
+    co_await closed;
+}
+
+bool OfferDetailPage::mayOpen(const Offer &offer, const std::optional<auth::AppUser> &user)
+{
+    return OfferVisibility::canViewOffer(offer, user);
+}
+
+QCoro::Task<bool> OfferDetailPage::openChecked(QWidget *context, Offer offer)
+{
+    // The list shows only the user's own offers; any other way in may name one the user must
+    // not see, and the page would show it whole.
+    if (!mayOpen(offer, auth::AuthController::instance().currentUser())) {
+        qDebug() << "Offer detail refused: offer not visible to the current user";
+        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("offer_detail_not_available")),
+                          AppSnackBarType::alert);
+        co_return false;
+    }
+    co_await open(context, std::move(offer));
+    co_return true;
+}
+
+// ---- host ---------------------------------------------------------------------------------------
+
+bool OfferDetailPage::isOpen() const
+{
+    if (closed_)
+        return false;
+    const AppRoute *route = AppRoute::of(this);
+    return !route || route->isActive();
+}
+
+void OfferDetailPage::setOffer(Offer offer)
+{
+    offer_ = std::move(offer);
+    rebuild();
+}
+
+std::optional<auth::AppUser> OfferDetailPage::currentUser() const
+{
+    return auth::AuthController::instance().currentUser();
+}
+
+bool OfferDetailPage::isBusy() const
+{
+    return isOpeningPdf_ || isDeleting_ || isEditingPricing_ || isDiscountActionRunning_;
+}
+
+void OfferDetailPage::setBusyFlag(bool &flag, bool value)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    rebuild();
+}
+
+QCoro::Task<void> OfferDetailPage::reloadDiscountRequestState()
+{
+    return loadDiscountRequestState();
+}
+
+QCoro::Task<void> OfferDetailPage::reloadLinkedOrders()
+{
+    return loadLinkedOrders();
+}
+
+void OfferDetailPage::closePage()
+{
+    if (!AppNavigator::popRouteOf(this))
+        closed_ = true;
+}
+
+// ---- loads --------------------------------------------------------------------------------------
+
+QCoro::Task<void> OfferDetailPage::loadPreparedBy()
+{
+    const QPointer<OfferDetailPage> self(this);
+    const std::optional<OfferDetailPreparedByLoadResult> result = co_await OfferDetailPageLoader::loadPreparedBy(offer_);
+    if (!result || !self || !self->isOpen())
+        co_return;
+    preparedByLoaded_ = true;
+    preparedByName_ = result->name;
+    rebuild();
+}
+
+QCoro::Task<void> OfferDetailPage::loadLinkedOrders()
+{
+    const QPointer<OfferDetailPage> self(this);
+    QList<OfferLinkedOrder> orders = co_await OfferDetailPageLoader::loadLinkedOrders(offer_.id);
+    if (!self || !self->isOpen())
+        co_return;
+    linkedOrders_ = std::move(orders);
+    rebuild();
+}
+
+QCoro::Task<void> OfferDetailPage::loadDiscountRequestState()
+{
+    const QPointer<OfferDetailPage> self(this);
+    ++discountLoadCount_;
+    OfferDetailDiscountLoadResult result = co_await OfferDetailPageLoader::loadDiscountRequestState(offer_.id);
+    if (!self || !self->isOpen())
+        co_return;
+    pendingDiscountRequest_ = std::move(result.pendingRequest);
+    discountRequestHistory_ = std::move(result.history);
+    users_ = std::move(result.users);
+    rebuild();
+}
+
+void OfferDetailPage::onListControllerChanged()
+{
+    const std::optional<QString> &notified = OffersListController::instance().notifiedOfferId();
+    if (notified == seenNotifiedOfferId_)
+        return;
+    seenNotifiedOfferId_ = notified;
+    if (notified == offer_.id && isOpen())
+        DetachedTask::start(loadDiscountRequestState());
+}
+
+// ---- build --------------------------------------------------------------------------------------
+
+bool OfferDetailPage::showPricing() const
+{
+    return OfferDetailDisplay::showPricingFor(offer_, currentUser());
+}
+
+OfferDetailCapabilities OfferDetailPage::capabilities() const
+{
+    return OfferDetailCapabilities::resolve(linkedOrders_, offer_, pendingDiscountRequest_, currentUser());
+}
+
+OfferDetailActionLayout OfferDetailPage::actionLayout() const
+{
+    return OfferDetailActionLayout::resolve(capabilities(), showPricing());
+}
+
+QWidget *OfferDetailPage::buildActionButtons(const OfferDetailCapabilities &capabilities, bool pricing)
+{
+    if (OfferDetailActionLayout::resolve(capabilities, pricing).isEmpty())
+        return nullptr;
+    OfferDetailActionButtons::State state{offer_, capabilities, pendingDiscountRequest_, pricing,
+                                          isOpeningPdf_, isEditingPricing_, isDeleting_};
+    OfferDetailActionButtons::Callbacks callbacks;
+    callbacks.onOpenPdf = [this] { DetachedTask::start(OfferDetailPageActions::openPdf(*this)); };
+    callbacks.onEditPricing = [this] { DetachedTask::start(OfferDetailPageActions::editPricing(*this)); };
+    callbacks.onRequestDiscount = [this] { DetachedTask::start(OfferDetailPageActions::createDiscountRequest(*this)); };
+    callbacks.onCreateOrder = [this] { DetachedTask::start(OfferDetailPageActions::createOrder(*this)); };
+    callbacks.onOpenLinkedOrders = [this] { DetachedTask::start(OfferDetailPageActions::openLinkedOrders(*this)); };
+    callbacks.onDelete = [this] { DetachedTask::start(OfferDetailPageActions::confirmDelete(*this)); };
+    callbacks.onAccessSaved = OfferDetailPageActions::accessSavedHandler(*this);
+    auto *buttons = new OfferDetailActionButtons(std::move(state), std::move(callbacks));
+    buttons->setObjectName(QStringLiteral("offerDetailActionButtons"));
+    return buttons;
+}
+
+void OfferDetailPage::rebuild()
+{
+    const QString language = languageCode();
+    const bool pricing = showPricing();
+    const OfferDetailDisplay display = OfferDetailDisplay::fromOffer(offer_, language, pricing);
+    const OfferDetailCapabilities caps = capabilities();
+    const bool busy = isBusy();
+
+    setProperty(AppPageRoute::kHoldsBackNavigationProperty, busy);
+    blocker_->setVisible(busy);
+    if (busy)
+        blocker_->raise();
+
+    // The old column may be the sender of the click that got here: it goes after this event.
+    auto *scroll = static_cast<QScrollArea *>(scroll_);
+    const int scrollValue = scroll->verticalScrollBar()->value();
+    if (column_) {
+        column_->hide();
+        contentHost_->layout()->removeWidget(column_->parentWidget());
+        column_->parentWidget()->deleteLater();
+    }
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("offerDetailColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kSectionGap);
+    sections_.clear();
+    banner_ = nullptr;
+    metaCard_ = nullptr;
+    history_ = nullptr;
+    const auto add = [&](QWidget *section) {
+        sections_ << section;
+        layout->addWidget(section);
+    };
+
+    summaryCard_ = new OfferDetailSummaryCard(offer_, language);
+    add(summaryCard_);
+
+    if (pendingDiscountRequest_) {
+        DiscountRequestPendingBanner::Options options;
+        options.request = *pendingDiscountRequest_;
+        options.requesterName = OfferDetailLifecycleHandler::resolveUserName(pendingDiscountRequest_->requestedByUserId, users_);
+        options.managerName = OfferDetailLifecycleHandler::resolveUserName(pendingDiscountRequest_->assignedManagerUserId, users_);
+        options.canFulfill = caps.canFulfillDiscountRequest;
+        options.canReject = caps.canRejectDiscountRequest;
+        options.canCancel = caps.canCancelDiscountRequest;
+        options.busy = isEditingPricing_ || isDiscountActionRunning_;
+        if (caps.canFulfillDiscountRequest)
+            options.onFulfill = [this] { DetachedTask::start(OfferDetailPageActions::fulfilDiscountRequest(*this)); };
+        if (caps.canRejectDiscountRequest)
+            options.onReject = [this] { DetachedTask::start(OfferDetailPageActions::rejectDiscountRequest(*this)); };
+        if (caps.canCancelDiscountRequest)
+            options.onCancel = [this] { DetachedTask::start(OfferDetailPageActions::cancelDiscountRequest(*this)); };
+        banner_ = new DiscountRequestPendingBanner(std::move(options));
+        banner_->setObjectName(QStringLiteral("offerDetailPendingBanner"));
+        add(banner_);
+    }
+
+    add(new OfferDetailSectionCard(QStringLiteral("offer_detail_section_customer"), display.customerRows));
+    add(new OfferDetailSectionCard(QStringLiteral("offer_detail_section_tank"), display.tankRows));
+    if (!display.pricingRows.isEmpty())
+        add(new OfferDetailSectionCard(QStringLiteral("offer_detail_section_pricing"), display.pricingRows));
+    add(new OfferDetailSectionCard(QStringLiteral("offer_detail_section_terms"), display.termsRows));
+
+    if (preparedByLoaded_) {
+        const QDateTime local = offer_.date.toLocalTime();
+        const QList<OfferDetailInfoRow> rows{
+            {LabelTranslation::translate(QStringLiteral("offer_detail_date"), language),
+             OfferVyrelListCardDisplay::shortDate(local.date(), language), false, false, std::nullopt},
+            {LabelTranslation::translate(QStringLiteral("offer_detail_time"), language),
+             local.time().toString(QStringLiteral("HH:mm")), false, false, std::nullopt},
+            {LabelTranslation::translate(QStringLiteral("pdf_prepared"), language),
+             preparedByName_.value_or(QStringLiteral("-")), false, false, std::nullopt},
+        };
+        metaCard_ = new OfferDetailSectionCard(QStringLiteral("offer_detail_section_meta"), rows);
+        add(metaCard_);
+    }
+
+    if (!discountRequestHistory_.isEmpty()) {
+        const QList<auth::AppUser> users = users_;
+        history_ = new DiscountRequestHistorySection(discountRequestHistory_, language, [users](const QString &userId) {
+            return OfferDetailLifecycleHandler::resolveUserName(userId, users);
+        });
+        history_->setObjectName(QStringLiteral("offerDetailHistory"));
+        add(history_);
+    }
+
+    actionButtons_ = buildActionButtons(caps, pricing);
+    if (actionButtons_)
+        layout->addWidget(actionButtons_);
+    layout->addStretch(1);
+
+    column_ = column;
+    contentHost_->layout()->addWidget(new FormCardWidthLimiter(column, kContentMaxWidth));
+    scroll->verticalScrollBar()->setValue(scrollValue);
+    Q_EMIT rebuilt();
+}
+
+} // namespace features::offers

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+#include "features/offers/models/discount_request.h"
+#include "features/offers/models/offer.h"
+#include "features/offers/models/offer_linked_order.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace features::offers {
+
+struct OfferDetailPreparedByLoadResult {
+    bool loaded = true;
+    QString name;
+};
+
+struct OfferDetailDiscountLoadResult {
+    std::optional<DiscountRequest> pendingRequest;
+    // Completed and rejected requests, newest answered first.
+    QList<DiscountRequest> history;
+    QList<auth::AppUser> users;
+};
+
+// The offer detail screen's reads. None of them catches anything: a failure leaves the screen's
+// state as it was and goes to the error handler.
+class OfferDetailPageLoader {
+public:
+    // None without a signed-in user.
+    static QCoro::Task<std::optional<OfferDetailPreparedByLoadResult>> loadPreparedBy(Offer offer);
+    static QCoro::Task<OfferDetailDiscountLoadResult> loadDiscountRequestState(QString offerId);
+    // Empty until orders exist (OfferDetailOrderLinks unset).
+    static QCoro::Task<QList<OfferLinkedOrder>> loadLinkedOrders(QString offerId);
+};
+
+} // namespace features::offers

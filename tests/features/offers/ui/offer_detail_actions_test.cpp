@@ -1,0 +1,331 @@
+// The offer detail page's actions on a real navigator, run against a stand-in page: the
+// more-actions sheet, the two delete confirmations and their refusals, leaving the price page
+// without saving, and the way to linked orders once orders exist.
+
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
+#include "core/stores/local_preferences.h"
+#include "core/utils/detached_task.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
+#include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_action_buttons.h"
+#include "features/offers/pages/offer_detail/offer_detail_order_links.h"
+#include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
+#include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "tests/common/widget_test_support.h"
+#include "tests/features/offers/ui/offer_detail_action_host_stub.h"
+#include "ui/shell/app_shell_controller.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_surface_colors.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QVBoxLayout>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::waitUntil;
+
+QString tr(const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); }
+
+class OfferDetailActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        previousLanguage_ = LabelTranslation::currentLanguage();
+        LocalPreferences::resetInstanceForTesting(dir_.path());
+        AppSettings::resetInstanceForTesting();
+        AppSettings::instance().setLocale(QStringLiteral("en"));
+        calculator::TankConfiguratorController::resetInstanceForTesting();
+        AppShellController::resetForTesting();
+        OffersListController::resetInstanceForTesting();
+        OffersListController::setHooks({});
+        OfferDetailOrderLinks::install({});
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+
+        host_ = new OfferDetailActionHostStub(offer());
+        host_->user = auth::AppUser(QStringLiteral("root"), QStringLiteral("Root"), QStringLiteral("root@a.test"))
+                          .withIsRoot(true);
+        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("offers")), QSize(1000, 800));
+        window_->navigator->push(new AppPageRoute([host = host_.data()] { return host; }), false);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        QCoreApplication::processEvents();
+        OfferDetailOrderLinks::install({});
+        OffersListController::setHooks({});
+        OffersListController::resetInstanceForTesting();
+        calculator::TankConfiguratorController::resetInstanceForTesting();
+        AppShellController::resetForTesting();
+        AppSettings::resetInstanceForTesting();
+        LocalPreferences::resetInstanceForTesting();
+        LabelTranslation::setCurrentLanguage(previousLanguage_);
+    }
+
+    static Offer offer()
+    {
+        Offer o;
+        o.id = QStringLiteral("o1");
+        o.offerNumber = QStringLiteral("1001");
+        o.customerTitle = QStringLiteral("Aegean Farms");
+        o.currency = QStringLiteral("TL");
+        o.priceExclVat = 100000;
+        o.priceInclVat = 120000;
+        o.date = QDateTime(QDate(2026, 2, 3), QTime(10, 0));
+        o.aFull = 3;
+        o.bFull = 2;
+        o.hFull = 2;
+        o.volume = 13.99;
+        o.material = QStringLiteral("Galvaniz");
+        o.createdByUserId = QStringLiteral("root");
+        return o;
+    }
+
+    static OfferLinkedOrder order(const QString &id, bool cancelled)
+    {
+        return OfferLinkedOrder{id, 1, cancelled, QStringLiteral("1001"), QStringLiteral("WO-") + id};
+    }
+
+    int routeCount() const { return int(window_->navigator->routes().size()); }
+    QWidget *topWidget() const { return window_->navigator->topRoute()->widget(); }
+    template <class T = QAbstractButton>
+    T *onTop(const QString &name) const
+    {
+        return topWidget() ? topWidget()->findChild<T *>(name) : nullptr;
+    }
+    // The title of the confirmation on top, empty when the top is no confirmation.
+    QString confirmationTitle() const
+    {
+        auto *title = onTop<QLabel>(QStringLiteral("confirmTitle"));
+        return title ? title->text() : QString();
+    }
+
+    OfferDetailActionButtons *buttonsFor(const OfferDetailCapabilities &capabilities)
+    {
+        OfferDetailActionButtons::Callbacks callbacks;
+        callbacks.onDelete = [this] { DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_)); };
+        callbacks.onEditPricing = [this] { DetachedTask::start(OfferDetailPageActions::editPricing(*host_)); };
+        callbacks.onOpenLinkedOrders = [this] { DetachedTask::start(OfferDetailPageActions::openLinkedOrders(*host_)); };
+        auto *buttons = new OfferDetailActionButtons({host_->offer(), capabilities, std::nullopt, true}, callbacks, host_);
+        buttons->setState({host_->offer(), capabilities, std::nullopt, true});
+        buttons->resize(400, 300);
+        buttons->show();
+        return buttons;
+    }
+
+    QTemporaryDir dir_;
+    QString previousLanguage_;
+    QPointer<OfferDetailActionHostStub> host_;
+    std::unique_ptr<NavigatorWindow> window_;
+};
+
+TEST_F(OfferDetailActionsTest, TheMoreActionsSheetClosesBeforeTheFirstDeleteConfirmationOpens)
+{
+    OfferDetailCapabilities capabilities;
+    capabilities.canDelete = true;
+    capabilities.canManageAccess = true;
+    OfferDetailActionButtons *buttons = buttonsFor(capabilities);
+    auto *more = buttons->findChild<QAbstractButton *>(QStringLiteral("moreActionsButton"));
+    ASSERT_NE(more, nullptr);
+    more->click();
+    ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("moreAction_%1").arg(int(OfferDetailActionId::deleteOffer))); }));
+    EXPECT_NE(onTop(QStringLiteral("moreAction_%1").arg(int(OfferDetailActionId::recordAccess))), nullptr);
+    EXPECT_EQ(routeCount(), 3);
+
+    onTop(QStringLiteral("moreAction_%1").arg(int(OfferDetailActionId::deleteOffer)))->click();
+    ASSERT_TRUE(waitUntil([&] { return !confirmationTitle().isEmpty(); }));
+    // Offers tab, detail page, confirmation: the sheet is gone.
+    EXPECT_EQ(routeCount(), 3);
+    EXPECT_EQ(qobject_cast<QWidget *>(window_->navigator->routes().at(1)->widget()), host_.data());
+    EXPECT_EQ(confirmationTitle(), tr("offer_delete_title"));
+    EXPECT_TRUE(host_->deleting);
+
+    onTop(QStringLiteral("cancelButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
+    EXPECT_TRUE(host_->isOpen());
+}
+
+// Any order made from the offer blocks the delete before anything is asked; so does the list
+// controller's own check when it answers no after both confirmations; dismissing the second
+// confirmation asks the controller nothing.
+TEST_F(OfferDetailActionsTest, DeleteIsRefusedByLinkedOrdersAndNeedsBothConfirmations)
+{
+    int policyChecks = 0;
+    OffersListController::Hooks hooks;
+    hooks.hasLinkedOrderForOffer = [&policyChecks](QString) -> QCoro::Task<bool> {
+        ++policyChecks;
+        co_return true;
+    };
+    OffersListController::setHooks(hooks);
+
+    host_->orders = {order(QStringLiteral("c1"), true)};
+    DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
+    ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
+    EXPECT_EQ(currentToastText(), tr("offer_delete_blocked_by_order"));
+    EXPECT_EQ(routeCount(), 2) << "no confirmation opened";
+    EXPECT_EQ(policyChecks, 0);
+
+    host_->orders.clear();
+    DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
+    ASSERT_TRUE(waitUntil([&] { return confirmationTitle() == tr("offer_delete_title"); }));
+    onTop(QStringLiteral("confirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return confirmationTitle() == tr("offer_delete_second_title"); }));
+    EXPECT_EQ(onTop(QStringLiteral("confirmButton"))->text(), tr("offer_delete_second_action"));
+    window_->navigator->handleBackRequest();
+    ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
+    EXPECT_EQ(policyChecks, 0);
+    EXPECT_TRUE(host_->isOpen());
+    EXPECT_EQ(routeCount(), 2);
+
+    // Both confirmed, the controller refuses (an order appeared meanwhile): the page stays.
+    DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
+    for (const char *title : {"offer_delete_title", "offer_delete_second_title"}) {
+        ASSERT_TRUE(waitUntil([&] { return confirmationTitle() == tr(title); })) << title;
+        onTop(QStringLiteral("confirmButton"))->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
+    EXPECT_EQ(policyChecks, 1);
+    EXPECT_EQ(currentToastText(), tr("offer_delete_blocked_by_order"));
+    EXPECT_TRUE(host_->isOpen());
+}
+
+TEST_F(OfferDetailActionsTest, LeavingThePricePageWithoutSavingChangesNothing)
+{
+    OfferDetailCapabilities capabilities;
+    capabilities.canEditPricing = true;
+    OfferDetailActionButtons *buttons = buttonsFor(capabilities);
+    auto *edit = buttons->findChild<QAbstractButton *>(QStringLiteral("editPricingButton"));
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PriceAdjustmentPage *>(topWidget()) != nullptr; }));
+    EXPECT_TRUE(host_->editingPricing);
+    // A second start while the edit runs is ignored.
+    DetachedTask::start(OfferDetailPageActions::editPricing(*host_));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(routeCount(), 3);
+
+    window_->navigator->handleBackRequest();
+    ASSERT_TRUE(waitUntil([&] { return !host_->editingPricing; }));
+    EXPECT_EQ(routeCount(), 2);
+    EXPECT_EQ(host_->offerChanges, 0);
+    EXPECT_EQ(host_->discountReloads, 0);
+    EXPECT_EQ(currentToastText(), QString());
+}
+
+TEST_F(OfferDetailActionsTest, AUserWhoMayNoLongerEditIsWarnedAndNothingOpens)
+{
+    host_->user = auth::AppUser(QStringLiteral("clerk"), QStringLiteral("Clerk"), QStringLiteral("clerk@a.test"));
+    DetachedTask::start(OfferDetailPageActions::editPricing(*host_));
+    ASSERT_TRUE(waitUntil([&] { return !host_->editingPricing && !currentToastText().isEmpty(); }));
+    EXPECT_EQ(currentToastText(), tr("offer_edit_legacy_blocked"));
+    EXPECT_EQ(routeCount(), 2);
+}
+
+// One active order opens at once (a cancelled one beside it does not count); two go through the
+// picker, whose choice opens; after the order page closes the orders are read again.
+TEST_F(OfferDetailActionsTest, LinkedOrdersOpenDirectlyOrThroughThePicker)
+{
+    QStringList opened;
+    OfferDetailOrderLinks links;
+    links.openOrderDetail = [&opened](QWidget *, QString orderId) -> QCoro::Task<void> {
+        opened << orderId;
+        co_return;
+    };
+    OfferDetailOrderLinks::install(links);
+
+    struct Case {
+        QList<OfferLinkedOrder> orders;
+        QString label;
+        bool picker;
+    };
+    const QList<Case> cases{
+        {{order(QStringLiteral("a"), false), order(QStringLiteral("b"), true)}, tr("order_view_existing"), false},
+        {{order(QStringLiteral("a"), false), order(QStringLiteral("b"), false)},
+         tr("order_view_existing_count").replace(QStringLiteral("{count}"), QStringLiteral("2")), true},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        host_->orders = c.orders;
+        host_->linkedOrderReloads = 0;
+        OfferDetailCapabilities capabilities;
+        capabilities.hasActiveLinkedOrder = true;
+        for (const OfferLinkedOrder &o : c.orders) {
+            if (!o.isCancelled)
+                capabilities.activeLinkedOrders << o;
+        }
+        OfferDetailActionButtons *buttons = buttonsFor(capabilities);
+        auto *link = buttons->findChild<QAbstractButton *>(QStringLiteral("viewLinkedOrdersLink"));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->text(), c.label);
+        link->click();
+        if (c.picker) {
+            ASSERT_TRUE(waitUntil([&] { return onTop(QStringLiteral("offerLinkedOrderItem_1")) != nullptr; }));
+            EXPECT_EQ(onTop<QLabel>(QStringLiteral("offerLinkedOrdersPickerTitle"))->text(), c.label);
+            EXPECT_EQ(onTop(QStringLiteral("offerLinkedOrderItem_1"))->text(), QStringLiteral("1001 · WO-b"));
+            onTop(QStringLiteral("offerLinkedOrderItem_1"))->click();
+        }
+        ASSERT_TRUE(waitUntil([&] { return host_->linkedOrderReloads == 1; })) << c.label.toStdString();
+        EXPECT_EQ(opened, QStringList{c.picker ? QStringLiteral("b") : QStringLiteral("a")});
+        EXPECT_EQ(routeCount(), 2);
+        delete buttons;
+    }
+}
+
+// The action controls of a staff user with a pending request (shortcut disabled with its hint,
+// "more actions") and a manager's more-actions sheet, in both themes.
+TEST_F(OfferDetailActionsTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    window_->navigator->resize(500, 800);
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        QPalette palette = host_->palette();
+        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
+        host_->setPalette(palette);
+        host_->setAutoFillBackground(true);
+
+        DiscountRequest pending;
+        pending.id = QStringLiteral("r1");
+        OfferDetailCapabilities staff;
+        staff.canManageAccess = true;
+        OfferDetailCapabilities manager;
+        manager.canEditPricing = true;
+        manager.canManageAccess = true;
+        manager.canDelete = true;
+        manager.canOpenPdf = true;
+        auto *column = new QWidget(host_);
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(24);
+        layout->addWidget(new OfferDetailActionButtons({host_->offer(), staff, pending, true}, {}));
+        auto *managerButtons = new OfferDetailActionButtons({host_->offer(), manager, std::nullopt, true}, {});
+        layout->addWidget(managerButtons);
+        layout->addStretch(1);
+        column->setGeometry(host_->rect());
+        column->show();
+        QCoreApplication::processEvents();
+        host_->grab().save(QDir(dir).filePath(QStringLiteral("offer-detail-actions-500x800-") + theme + ".png"));
+
+        managerButtons->openMoreActions();
+        testsupport::waitUntil([] { return false; }, 600);
+        window_->navigator->grab().save(
+            QDir(dir).filePath(QStringLiteral("offer-detail-more-actions-500x800-") + theme + ".png"));
+        window_->navigator->handleBackRequest();
+        testsupport::waitUntil([] { return false; }, 400);
+        delete column;
+    }
+}
+
+} // namespace
