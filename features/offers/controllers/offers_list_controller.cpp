@@ -67,6 +67,13 @@ QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestL
         DiscountRequestQueryScope::requesterFilterUserId(user));
 }
 
+// The result only refreshes the repository's stored copies. The repository is reached inside the
+// task, so a failure to reach it is the task's failure too.
+QCoro::Task<void> rereadOfferRequests(QString offerId)
+{
+    co_await discountRequestRepository().getRequestsByOfferId(std::move(offerId));
+}
+
 // Offers have no value equality; their stored form is what a screen could tell apart.
 bool sameOffers(const QList<Offer> &a, const QList<Offer> &b)
 {
@@ -496,7 +503,7 @@ QCoro::Task<void> OffersListController::syncDiscountRequestsFromNotification(std
     co_await refreshDiscountRequestListBadges();
     // Brings the stored copies of the offer's requests up to date for the detail page.
     if (offerId && !offerId->isEmpty())
-        const core::Caught<QList<DiscountRequest>> reread = co_await core::caught(discountRequestRepository().getRequestsByOfferId(*offerId));
+        const core::Caught<void> reread = co_await core::caught(rereadOfferRequests(*offerId));
     // The same offer notified again is no news: the detail page reacts to a change only.
     if (notifiedOfferId_ == offerId)
         co_return;
