@@ -90,6 +90,16 @@ private:
     AppInputBlocker *blocker_ = nullptr;
 };
 
+// The sections' column. Some rows wrap, and a layout's height for a width can come out below
+// what its rows need at least; the column never asks for less than that.
+class OfferDetailColumn : public QWidget {
+public:
+    int heightForWidth(int width) const override
+    {
+        return std::max(QWidget::heightForWidth(width), minimumSizeHint().height());
+    }
+};
+
 QString languageCode()
 {
     return AppSettings::instance().locale();
@@ -334,7 +344,7 @@ void OfferDetailPage::rebuild()
         column_->parentWidget()->deleteLater();
     }
 
-    auto *column = new QWidget;
+    auto *column = new OfferDetailColumn;
     column->setObjectName(QStringLiteral("offerDetailColumn"));
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_autocomplete_text_field.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_currency_selector.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_group_validation_footer.h"
@@ -195,7 +196,7 @@ TEST_F(CreateOfferPageTest, TheCurrencyToggleSetsTheSessionsDisplayCurrencyWitho
     EXPECT_EQ(settings()->findChild<QLabel *>(QStringLiteral("createOfferVatLabel"))->text(), QStringLiteral("VAT Excluded"));
 }
 
-TEST_F(CreateOfferPageTest, CreateStoresTheOfferAndOpensTheOffersTabWithItHighlighted)
+TEST_F(CreateOfferPageTest, CreateStoresTheOfferAndOpensItsDetailPageAboveTheOffersTab)
 {
     configurator().setIsShippingExcluded(true);
     open(12500);
@@ -208,9 +209,11 @@ TEST_F(CreateOfferPageTest, CreateStoresTheOfferAndOpensTheOffersTabWithItHighli
     QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
     EXPECT_FALSE(page_->showsUserInfoValidation());
 
-    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *detail = qobject_cast<OfferDetailPage *>(window_->navigator->topRoute()->widget());
+        return window_->navigator->routes().size() == 2 && detail && detail->offer().id == number;
+    }));
     EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
-    EXPECT_EQ(OffersListController::instance().highlightedOfferId(), number);
     EXPECT_FALSE(configurator().isShippingExcluded());
 
     const cloud::DocumentSnapshot doc = valueOf(store->doc(offerPath(firmA, number)).get());

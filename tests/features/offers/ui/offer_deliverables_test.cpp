@@ -10,6 +10,7 @@
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/models/offer_date_text.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/services/pdf_generation_service.h"
@@ -203,8 +204,11 @@ TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchive
     const Offer built = controller.buildOffer(params);
     succeed(controller.generateOffer(built, form));
 
-    // The viewer above the offers tab, on the stored file.
-    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 2; }));
+    // The viewer above the new offer's detail page and the offers tab, on the stored file.
+    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 3; }));
+    const auto *detail = qobject_cast<OfferDetailPage *>(window_->navigator->routes().at(1)->widget());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->offer().id, built.id);
     auto *viewer = qobject_cast<PdfViewerScreen *>(window_->navigator->topRoute()->widget());
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->showShare());
@@ -213,7 +217,6 @@ TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchive
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(ui::AppShellController::instance().selectedTab(), ui::AppShellController::kOffersTab);
-    EXPECT_EQ(OffersListController::instance().highlightedOfferId(), built.id);
 
     // The same document went to the archive, once, and the stored offer carries the stamp.
     ASSERT_TRUE(waitUntil([&] { return server.messages().size() == 1; }));
@@ -227,7 +230,7 @@ TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchive
     // Opening the stored, stamped offer's PDF again shows it and mails nothing.
     const Offer reopened = valueOf(OfferDeliverablesService::openPdfWithArchiveOnce(viewer, stored));
     EXPECT_EQ(reopened.archiveEmailSentAt, stored.archiveEmailSentAt);
-    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return window_->navigator->routes().size() == 4; }));
     EXPECT_EQ(server.messages().size(), 1);
 }
 
