@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 
 using namespace features;
 using namespace features::offers;
@@ -71,9 +73,24 @@ protected:
     T *find(const char *name) const { return window_->find<T>(QString::fromLatin1(name)); }
     AppLoadingPrimaryButton *submit() const { return find<AppLoadingPrimaryButton>("discountRequestSubmitButton"); }
     AppTextArea *reason() const { return find<AppTextArea>("discountRequestReasonField"); }
+    // The row on screen: a replaced row lingers hidden until its deletion runs.
+    // Typed, as a user would: the field's formatters and its change signal run.
+    void type(const QString &text) const
+    {
+        reason()->editor()->setFocus();
+        reason()->editor()->selectAll();
+        QTest::keyClick(reason()->editor(), Qt::Key_Delete);
+        QTest::keyClicks(reason()->editor(), text);
+    }
+
     AppEnumPickerOptionItem *option(const QString &id) const
     {
-        return window_->find<AppEnumPickerOptionItem>(QStringLiteral("discountRequestManagerOption_") + id);
+        const QString name = QStringLiteral("discountRequestManagerOption_") + id;
+        for (AppEnumPickerOptionItem *item : window_->navigator->findChildren<AppEnumPickerOptionItem *>(name)) {
+            if (!item->isHidden())
+                return item;
+        }
+        return nullptr;
     }
 
     QString manager;
@@ -101,16 +118,19 @@ TEST_F(DiscountRequestCreateSheetTest, OffersTheManagersAndStoresTheTrimmedReaso
 
     // Blank or only white space: submit stays off.
     EXPECT_FALSE(submit()->isEnabled());
-    reason()->setText(QStringLiteral("   "));
+    type(QStringLiteral("   "));
+    EXPECT_EQ(reason()->text(), "   ");
     EXPECT_FALSE(submit()->isEnabled());
 
     option(ownerA)->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return option(ownerA) && option(ownerA)->isSelected(); }));
     EXPECT_FALSE(option(manager)->isSelected());
 
-    const QString body = QString(498, QLatin1Char('r'));
-    reason()->setText(QStringLiteral(" ") + body + QStringLiteral(" "));
+    type(QStringLiteral(" ") + QString(498, QLatin1Char('r')) + QStringLiteral("  "));
+    // The field takes 500 characters; trimmed, 498 remain.
     EXPECT_EQ(reason()->text().size(), 500);
+    const QString body = reason()->text().trimmed();
+    EXPECT_EQ(body.size(), 498);
     ASSERT_TRUE(submit()->isEnabled());
     submit()->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }));
@@ -120,7 +140,7 @@ TEST_F(DiscountRequestCreateSheetTest, OffersTheManagersAndStoresTheTrimmedReaso
     EXPECT_EQ(out->request->reason, body);
     EXPECT_TRUE(out->request->requestedFromExistingOfferDetail);
     const cloud::DocumentSnapshot stored =
-        valueOf(store->doc(requestsPath(firmA) + QLatin1Char('/') + out->request->id).get());
+        accounts::valueOf(store->doc(requestsPath(firmA) + QLatin1Char('/') + out->request->id).get());
     ASSERT_TRUE(stored.exists());
     EXPECT_EQ(stored.get(QStringLiteral("reason")).toString(), body);
     EXPECT_EQ(stored.get(QStringLiteral("status")).toString(), "pending");
@@ -133,13 +153,15 @@ TEST_F(DiscountRequestCreateSheetTest, AFailedCreateShowsTheAlertAndKeepsTheShee
     const Offer offer = OffersBackendFixture::offer(QStringLiteral("o2"), 0x2000, 2, quoter, {}, true);
     seed(firmA, offer);
     std::shared_ptr<CreateOutcome> out = open(offer, userOf(firmA, quoter));
-    reason()->setText(QStringLiteral("Competitor offered less"));
+    type(QStringLiteral("Competitor offered less"));
     submit()->click();
-    ASSERT_TRUE(testsupport::waitUntil([] {
-        return testsupport::currentToastText() == LabelTranslation::translate(QStringLiteral("discount_request_create_failed"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (out->done)
+            return true;
+        return currentToastText() == LabelTranslation::translate(QStringLiteral("discount_request_create_failed"));
     }));
+    ASSERT_FALSE(out->done);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !submit()->isLoading() && submit()->isEnabled(); }));
-    EXPECT_FALSE(out->done);
     EXPECT_TRUE(reason()->isEnabled());
     EXPECT_EQ(count(requestsPath(firmA)), 0);
 
@@ -174,7 +196,7 @@ TEST_F(DiscountRequestCreateSheetTest, DISABLED_Capture)
     for (bool dark : {false, true}) {
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
         std::shared_ptr<CreateOutcome> out = open(offer, userOf(firmA, quoter));
-        reason()->setText(QStringLiteral("A competitor offered 6% less for the same tank; the customer orders every year."));
+        type(QStringLiteral("A competitor offered 6% less for the same tank; the customer orders every year."));
         testsupport::waitUntil([] { return false; }, 600);
         window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("discount-request-create-sheet-500x900-")
                                                            + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
