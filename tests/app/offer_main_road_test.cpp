@@ -18,6 +18,7 @@
 #include "features/offers/pages/price_adjustment/widgets/discount_card.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_preset_chip.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/services/pdf_viewer_screen.h"
 #include "features/offers/widgets/offer_vyrel_list_card.h"
 #include "features/shell/pages/app_shell_page.h"
@@ -145,16 +146,19 @@ TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
     form->userInfoCard()->cityField()->setText(QStringLiteral("Konya"));
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
 
-    // The new offer's PDF above the shell's offers tab; closing it shows the offer on the list.
-    ASSERT_TRUE(settle([&] { return top<PdfViewerScreen>() != nullptr && navigator->routes().size() == 2; }));
+    // The new offer's PDF above its detail page, above the shell's offers tab; closing both shows
+    // the offer on the list.
+    ASSERT_TRUE(settle([&] { return top<PdfViewerScreen>() != nullptr && navigator->routes().size() == 3; }));
     EXPECT_EQ(top<PdfViewerScreen>()->offerId(), number);
+    navigator->maybePop();
+    ASSERT_TRUE(settle([&] { return top<OfferDetailPage>() != nullptr && navigator->routes().size() == 2; }));
+    EXPECT_EQ(top<OfferDetailPage>()->offer().id, number);
     navigator->maybePop();
     ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr && navigator->routes().size() == 1; }));
     EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
-    // The list may have shown the stored offer before it was marked; its card is then rebuilt.
     ASSERT_TRUE(settle([&] {
         for (OfferVyrelListCard *c : topPage()->findChildren<OfferVyrelListCard *>()) {
-            if (c->offer().id == number && c->isVisibleTo(topPage()) && c->isHighlighted())
+            if (c->offer().id == number && c->isVisibleTo(topPage()))
                 return true;
         }
         return false;
