@@ -1,6 +1,7 @@
 #include "common/common_namespace.h"
 #include "common/inputs/form_card_width_limiter.h"
 
+#include <QEvent>
 #include <QLayout>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ FormCardWidthLimiter::FormCardWidthLimiter(QWidget *child, int maxWidth, QWidget
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // The child's height for its width changes after it is placed (rows polished, sections
+    // arriving later); without following it, the child keeps its first, too small height.
+    child_->installEventFilter(this);
 }
 
 int FormCardWidthLimiter::childHeightFor(int width) const
@@ -45,6 +49,20 @@ int FormCardWidthLimiter::heightForWidth(int width) const
 }
 
 void FormCardWidthLimiter::resizeEvent(QResizeEvent *)
+{
+    placeChild();
+}
+
+bool FormCardWidthLimiter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        placeChild();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormCardWidthLimiter::placeChild()
 {
     const int width = std::min(this->width(), maxWidth_);
     child_->setGeometry((this->width() - width) / 2, 0, width,

@@ -24,8 +24,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void placeChild();
     int childHeightFor(int width) const;
     QWidget *child_;
     int maxWidth_;

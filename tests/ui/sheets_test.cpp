@@ -136,6 +136,28 @@ TEST_F(SheetsTest, TappingOutsideDismissesWithoutAValue)
     EXPECT_FALSE(result.result().isValid());
 }
 
+// A sheet whose content is storing something holds back navigation; tapping outside and Escape
+// leave it open until the work is over.
+TEST_F(SheetsTest, ASheetHoldingBackNavigationStaysOpenUntilItLetsGo)
+{
+    open({1280, 800});
+    QWidget *busy = nullptr;
+    QFuture<QVariant> result = AppAdaptiveVyrelSheet::show(page, [&busy](QWidget *w) {
+        QWidget *sheet = SheetsTest::form(w);
+        busy = sheet->findChild<QLabel *>();
+        busy->setProperty(AppPageRoute::kHoldsBackNavigationProperty, true);
+        return sheet;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheetBody() && sheetBody()->x() < 1280 - 400; }));
+    QTest::mouseClick(navigator.topRoute()->widget(), Qt::LeftButton, {}, QPoint(100, 400));
+    QTest::keyClick(navigator.topRoute()->widget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result.isFinished());
+    busy->setProperty(AppPageRoute::kHoldsBackNavigationProperty, false);
+    QTest::mouseClick(navigator.topRoute()->widget(), Qt::LeftButton, {}, QPoint(100, 400));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return result.isFinished(); }));
+}
+
 TEST_F(SheetsTest, InsideAPopupTheSheetBecomesADialog)
 {
     open({1280, 800});

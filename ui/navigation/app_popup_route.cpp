@@ -1,4 +1,5 @@
 #include "ui/navigation/app_popup_route.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
@@ -54,6 +55,22 @@ AppPopupRoute::AppPopupRoute(QColor barrierColor, bool barrierDismissible, int e
     , enterMs_(enterMs)
     , exitMs_(exitMs)
 {
+}
+
+bool AppPopupRoute::barrierDismissible() const
+{
+    if (!barrierDismissible_)
+        return false;
+    const QWidget *root = content();
+    if (!root)
+        return true;
+    if (root->property(AppPageRoute::kHoldsBackNavigationProperty).toBool())
+        return false;
+    for (const QWidget *child : root->findChildren<QWidget *>()) {
+        if (child->property(AppPageRoute::kHoldsBackNavigationProperty).toBool())
+            return false;
+    }
+    return true;
 }
 
 QString AppPopupRoute::barrierLabel() const

@@ -19,7 +19,9 @@ public:
     AppPopupRoute(QColor barrierColor, bool barrierDismissible, int enterMs, int exitMs,
                   QObject *parent = nullptr);
 
-    bool barrierDismissible() const override { return barrierDismissible_; }
+    // False while the popup's content, or a widget in it, holds back navigation
+    // (AppPageRoute::kHoldsBackNavigationProperty), e.g. while its work is being stored.
+    bool barrierDismissible() const override;
     QColor barrierColor() const { return barrierColor_; }
     QString barrierLabel() const;
     qreal animationValue() const { return value_; }

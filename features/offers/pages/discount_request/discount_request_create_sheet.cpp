@@ -21,6 +21,7 @@
 #include "features/offers/services/discount_request_manager_picker_service.h"
 #include "features/offers/utils/discount_request_reason_validation.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
@@ -182,6 +183,8 @@ private:
         noManager_->setVisible(!loading_ && managers_.isEmpty());
         form_->setVisible(!loading_ && !managers_.isEmpty());
         reason_->setEnabled(!submitting_);
+        // A sheet dismissed mid-submit would store the request and tell its caller nothing.
+        setProperty(AppPageRoute::kHoldsBackNavigationProperty, submitting_);
         submitButton_->setLoadingState(submitting_);
         // While submitting the button stays lit for its spinner; the loading state takes its action.
         submitButton_->setEnabled(canSubmit() || submitting_);
@@ -208,6 +211,7 @@ private:
             co_return;
         if (created.value) {
             submitting_ = false;
+            setProperty(AppPageRoute::kHoldsBackNavigationProperty, false);
             AppNavigator::popRouteOf(this, QVariant::fromValue(*created.value));
             co_return;
         }
