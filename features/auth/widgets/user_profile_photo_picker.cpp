@@ -4,15 +4,13 @@
 #include "common/crop_editor/image_crop_editor_labels.h"
 #include "common/crop_editor/image_crop_editor_page.h"
 #include "common/crop_editor/image_crop_export_config.h"
+#include "common/crop_editor/image_file_picker.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
-#include "engine/channel_registry.h"
 #include "features/auth/widgets/profile_photo_action_sheet.h"
 #include "features/auth/widgets/user_profile_avatar.h"
-#include "plugins/api/channel_names.h"
-#include "plugins/api/file_picker_channel.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -30,30 +28,6 @@ namespace features::auth {
 namespace {
 
 constexpr char32_t kCameraGlyph = 0xE3B0;
-
-// The image formats the codecs read; the file dialog offers only these.
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("webp")};
-
-// The file the user chose, or none after a cancel (or on a host without a file dialog).
-std::optional<QString> pickImageFile()
-{
-    try {
-        const auto picker = engine::ChannelRegistry::instance().lookup<plugins::FilePickerChannel>(
-            QString::fromLatin1(plugins::channels::kFilePicker));
-        if (!picker)
-            return std::nullopt;
-        plugins::FilePickerOptions options;
-        options.dialogTitle = LabelTranslation::translate(QStringLiteral("profile_photo_choose"));
-        options.allowedExtensions = kImageExtensions;
-        const QStringList files = picker->pickFiles(options);
-        if (files.isEmpty())
-            return std::nullopt;
-        return files.first();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
 
 // The small round edit mark at the avatar's lower right.
 class EditBadge : public QWidget {
@@ -206,7 +180,7 @@ QCoro::Task<void> UserProfilePhotoPicker::openActions()
 
 QCoro::Task<void> UserProfilePhotoPicker::handleChoose()
 {
-    const std::optional<QString> file = pickImageFile();
+    const std::optional<QString> file = ImageFilePicker::pick(LabelTranslation::translate(QStringLiteral("profile_photo_choose")));
     if (!file)
         co_return;
     setBusy(true);

@@ -6,6 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/format_offer_date_time.h"
 #include "features/offers/widgets/offer_detail_info_row_widget.h"
+#include "features/offers/widgets/offer_detail_row_divider.h"
 #include "features/offers/widgets/offer_list_discount_request_badge.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -19,26 +20,6 @@ namespace features::offers {
 
 namespace {
 
-constexpr int kDividerIndent = 16;
-
-// The 1 px line between two rows, starting at the label column.
-class EntryRowDivider : public QWidget {
-public:
-    EntryRowDivider()
-    {
-        setObjectName(QStringLiteral("discountRequestHistoryRowDivider"));
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const int start = layoutDirection() == Qt::LeftToRight ? kDividerIndent : 0;
-        p.fillRect(QRect(start, 0, width() - kDividerIndent, 1),
-                   AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-    }
-};
 
 QString dateTimeOrDash(const std::optional<cloud::Timestamp> &instant, const QString &languageCode)
 {
@@ -150,7 +131,7 @@ DiscountRequestHistoryEntryCard::DiscountRequestHistoryEntryCard(DiscountRequest
     const QList<OfferDetailInfoRow> lines = rows(request_, languageCode, nameOf);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            column->addWidget(new EntryRowDivider);
+            column->addWidget(new OfferDetailRowDivider(QStringLiteral("discountRequestHistoryRowDivider")));
         auto *rowWidget = new OfferDetailInfoRowWidget(lines.at(i), labelWidth, i == 0, i == lines.size() - 1);
         rowWidgets_.append(rowWidget);
         column->addWidget(rowWidget);

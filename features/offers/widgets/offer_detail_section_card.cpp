@@ -3,6 +3,7 @@
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "features/offers/widgets/offer_detail_info_row_widget.h"
+#include "features/offers/widgets/offer_detail_row_divider.h"
 #include "features/offers/widgets/offer_detail_section_title.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -18,26 +19,6 @@ namespace features::offers {
 namespace {
 
 constexpr int kLabelColumnExtra = 8;
-constexpr int kDividerIndent = 16;
-
-// The 1 px line between two rows, starting at the label column.
-class RowDivider : public QWidget {
-public:
-    RowDivider()
-    {
-        setObjectName(QStringLiteral("offerDetailRowDivider"));
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        const int start = layoutDirection() == Qt::LeftToRight ? kDividerIndent : 0;
-        p.fillRect(QRect(start, 0, width() - kDividerIndent, 1),
-                   AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-    }
-};
 
 } // namespace
 
@@ -77,7 +58,7 @@ OfferDetailSectionCard::OfferDetailSectionCard(const QString &titleKey,
     stackLayout->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0) {
-            stackLayout->addWidget(new RowDivider);
+            stackLayout->addWidget(new OfferDetailRowDivider(QStringLiteral("offerDetailRowDivider")));
             ++dividers_;
         }
         auto *rowWidget = new OfferDetailInfoRowWidget(rows.at(i), labelWidth_, i == 0, i == rows.size() - 1);

@@ -4,6 +4,7 @@
 #include "common/crop_editor/image_crop_editor_labels.h"
 #include "common/crop_editor/image_crop_editor_page.h"
 #include "common/crop_editor/image_crop_export_config.h"
+#include "common/crop_editor/image_file_picker.h"
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_secondary_button.h"
@@ -12,11 +13,8 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
-#include "engine/channel_registry.h"
 #include "features/offers/offers_errors.h"
 #include "features/offers/services/offer_company_logo_service.h"
-#include "plugins/api/channel_names.h"
-#include "plugins/api/file_picker_channel.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -35,30 +33,6 @@ namespace {
 
 constexpr int kFrameInset = 12;
 constexpr int kSpinnerSize = 22;
-
-// The image formats the codecs read; the file dialog offers only these.
-const QStringList kImageExtensions = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                      QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("webp")};
-
-// The file the user chose, or none after a cancel (or on a host without a file dialog).
-std::optional<QString> pickImageFile()
-{
-    try {
-        const auto picker = engine::ChannelRegistry::instance().lookup<plugins::FilePickerChannel>(
-            QString::fromLatin1(plugins::channels::kFilePicker));
-        if (!picker)
-            return std::nullopt;
-        plugins::FilePickerOptions options;
-        options.dialogTitle = LabelTranslation::translate(QStringLiteral("offer_company_profile_logo_picker_title"));
-        options.allowedExtensions = kImageExtensions;
-        const QStringList files = picker->pickFiles(options);
-        if (files.isEmpty())
-            return std::nullopt;
-        return files.first();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -137,7 +111,7 @@ QCoro::Task<void> OfferCompanyLogoPicker::pickLogo()
 {
     if (processing_)
         co_return;
-    const std::optional<QString> file = pickImageFile();
+    const std::optional<QString> file = ImageFilePicker::pick(LabelTranslation::translate(QStringLiteral("offer_company_profile_logo_picker_title")));
     if (!file)
         co_return;
     setProcessing(true);
