@@ -1,3 +1,4 @@
+#include "core/firebase/firebase_service.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/user_provisioning_service.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
@@ -59,6 +60,14 @@ protected:
     std::optional<cloud::AuthStore::Account> account(const QString &email)
     {
         return cloud::AuthStore::open(settings.databasePath)->accountByEmail(email);
+    }
+
+    // A user record without a sign-in account, written by the operator.
+    QString addStaffRecordOnly(const QString &uid)
+    {
+        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firm, uid))
+                    .set(AppUser(uid, uid, uid + QStringLiteral("@firm.test")).withCreateQuotes(true).toFirestore()));
+        return uid;
     }
 
     QString firm, founder, boss, clerk;
@@ -140,6 +149,20 @@ TEST_F(UserAdministrationTest, StaffCannotCreateUsersOrChangeAnyoneElse)
     const AppUser stored = valueOf(edit.saveUser(bossRecord.withName(QStringLiteral("Hijacked")).withIsManager(false)));
     EXPECT_EQ(stored, bossRecord);
     EXPECT_EQ(userDoc(boss)->get(QStringLiteral("name")).toString(), QStringLiteral("Boss"));
+
+    // A crafted client that skips the controller is refused by the back end.
+    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    const QString other = addStaffRecordOnly(QStringLiteral("other"));
+    const auto path = [&](const QString &uid) { return QStringLiteral("companies/%1/users/%2").arg(firm, uid); };
+    EXPECT_EQ(failureText(client.doc(path(other)).set({{"createOrders", true}}, cloud::SetOptions::merge())),
+              QStringLiteral("permission-denied"));
+    EXPECT_EQ(failureText(client.doc(path(other)).set({{"name", "Renamed"}}, cloud::SetOptions::merge())),
+              QStringLiteral("permission-denied"));
+    EXPECT_EQ(failureText(client.doc(path(clerk)).set({{"isManager", true}}, cloud::SetOptions::merge())),
+              QStringLiteral("permission-denied"));
+    EXPECT_EQ(failureText(client.doc(path(QStringLiteral("made"))).set(
+                  AppUser(QStringLiteral("made"), QStringLiteral("Made"), QStringLiteral("made@firm.test")).toFirestore())),
+              QStringLiteral("permission-denied"));
 }
 
 TEST_F(UserAdministrationTest, AManagerRenamesStaffAndASelfEditKeepsOnlyNameAndPhoto)
