@@ -1,4 +1,5 @@
 #include "core/firebase/firebase_service.h"
+#include "features/auth/repositories/firestore_global_user_repository.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/user_provisioning_service.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
@@ -16,6 +17,16 @@ namespace accounts {
 namespace {
 
 const QString kTemp = QStringLiteral("temp-123");
+
+// The back end's global records, except that every save fails.
+class FailingGlobalUsers : public FirestoreGlobalUserRepository {
+public:
+    QCoro::Task<void> save(GlobalUser) override
+    {
+        throw std::runtime_error("global record write failed");
+        co_return;
+    }
+};
 
 // A firm with its founder (root), a manager and a staff member; each test signs in as one of
 // them through the authentication controller.
@@ -128,6 +139,26 @@ TEST_F(UserAdministrationTest, ACreationThatFailsAfterTheAccountRemovesItSoARetr
     EXPECT_FALSE(again.saved);
     EXPECT_EQ(again.messageKey, QStringLiteral("user_create_auth_email_in_use"));
     EXPECT_EQ(userDoc(clerk)->get(QStringLiteral("name")).toString(), QStringLiteral("clerk"));
+}
+
+TEST_F(UserAdministrationTest, AFailedGlobalRecordRemovesTheUserRecordAndTheAccount)
+{
+    AppRepositoryRegistry::FeatureBuilders builders = AppRepositoryRegistry::featureBuilders();
+    builders.globalUserRepository = [] { return std::make_shared<FailingGlobalUsers>(); };
+    AppRepositoryRegistry::setFeatureBuilders(builders);
+    AppRepositoryRegistry::resetForTesting();
+    signInAs(QStringLiteral("boss@firm.test"));
+    UserFormController form(std::nullopt, controller().currentUser());
+    form.permissions = form.permissions.withViewAllRecords(true);
+
+    EXPECT_FALSE(failureText(UserFormSaveHandler::save(form, newStaff(QStringLiteral("ghost@firm.test"), QStringLiteral("Ghost")),
+                                                       std::nullopt))
+                     .isEmpty());
+    EXPECT_FALSE(account(QStringLiteral("ghost@firm.test")).has_value());
+    const std::vector<cloud::DocumentSnapshot> records =
+        valueOf(store->collection(QStringLiteral("companies/%1/users").arg(firm)).get()).docs();
+    for (const cloud::DocumentSnapshot &record : records)
+        EXPECT_NE(record.get(QStringLiteral("email")).toString(), QStringLiteral("ghost@firm.test"));
 }
 
 TEST_F(UserAdministrationTest, StaffCannotCreateUsersOrChangeAnyoneElse)
