@@ -1,5 +1,6 @@
 #include "core/firebase/firebase_service.h"
 #include "features/auth/repositories/firestore_global_user_repository.h"
+#include "features/auth/repositories/local_user_repository.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/auth/services/user_provisioning_service.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
@@ -309,6 +310,38 @@ TEST_F(UserAdministrationTest, StaffSeeNoActivationAndRootSeesEveryone)
     ASSERT_EQ(users.users().size(), 3) << "the new scope replaced the old watch";
     EXPECT_EQ(users.users()[0].id(), founder);
     EXPECT_TRUE(users.canManageUsers());
+}
+
+TEST(UserFormLocalOnlyTest, ACreatedUserGoesToTheLocalStoreAndCanBeRemoved)
+{
+    QTemporaryDir dir;
+    LocalPreferences::resetInstanceForTesting(dir.path());
+    ASSERT_FALSE(FirebaseBootstrap::isInitialized());
+    LocalUserRepository local;
+    const qsizetype builtIn = valueOf(local.getUsers()).size();
+
+    UserFormController form(std::nullopt, std::nullopt, &local);
+    form.permissions = form.permissions.withManager(true).withManager(false).withViewAllRecords(false);
+    EXPECT_FALSE(form.requiresAuthProvisioning());
+    EXPECT_FALSE(form.canEditProfilePhoto());
+    UserFormInput input;
+    input.email = QStringLiteral("local@firm.test");
+    input.name = QStringLiteral("Local");
+    const UserFormSaveOutcome outcome = valueOf(UserFormSaveHandler::save(form, input, std::nullopt));
+    ASSERT_TRUE(outcome.saved && outcome.user);
+    bool numeric = false;
+    outcome.user->id().toLongLong(&numeric);
+    EXPECT_TRUE(numeric) << "the id is the time in milliseconds";
+
+    const QList<AppUser> users = valueOf(local.getUsers());
+    ASSERT_EQ(users.size(), builtIn + 1);
+    EXPECT_EQ(users.last(), *outcome.user);
+    EXPECT_FALSE(users.last().viewAllRecords());
+    EXPECT_TRUE(users.last().createOrders());
+
+    succeed(local.deleteUser(outcome.user->id()));
+    EXPECT_EQ(valueOf(local.getUsers()).size(), builtIn);
+    LocalPreferences::resetInstanceForTesting();
 }
 
 } // namespace
