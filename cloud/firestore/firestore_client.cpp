@@ -124,7 +124,7 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
-        *ended = signInsEndedBy(view.writes());
+        *ended = signInsEndedBy(view.writes(), who ? who->uid : QString());
     };
     try {
         engine_->commit(mutations, who ? who->uid : QString(), guard);

@@ -30,7 +30,7 @@ bool revokedSeat(const StoredDocument &doc)
 
 } // namespace
 
-QStringList signInsEndedBy(const std::vector<DocumentEngine::PendingWrite> &writes)
+QStringList signInsEndedBy(const std::vector<DocumentEngine::PendingWrite> &writes, const QString &writer)
 {
     QStringList uids;
     for (const DocumentEngine::PendingWrite &write : writes) {
@@ -43,7 +43,7 @@ QStringList signInsEndedBy(const std::vector<DocumentEngine::PendingWrite> &writ
         else if (segments.size() == 6 && segments[0] == QLatin1String("companies") && segments[2] == QLatin1String("users")
                  && segments[4] == QLatin1String("active_session") && revokedSeat(*write.after))
             uid = segments[3];
-        if (!uid.isEmpty() && !uids.contains(uid))
+        if (!uid.isEmpty() && uid != writer && !uids.contains(uid))
             uids.append(uid);
     }
     return uids;
