@@ -8,6 +8,10 @@
 #include "features/settings/widgets/settings_language_selector.h"
 #include "features/settings/widgets/settings_nav_link.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/settings/widgets/settings_manager_mode_card.h"
+#include "common/selection/app_switch.h"
+#include "tests/core/support/settings_store_fixture.h"
 #include "tests/features/settings/settings_ui_fixture.h"
 
 #include <QLayout>
@@ -220,4 +224,47 @@ TEST_F(SettingsHomeTest, SelectingTheTabAgainScrollsToTheTop)
     AppShellController::instance().selectTab(AppShellController::kOffersTab);
     AppShellController::instance().selectTab(AppShellController::kSettingsTab);
     EXPECT_TRUE(testsupport::waitUntil([&] { return scroll->verticalScrollBar()->value() == 0; }));
+}
+
+namespace {
+
+// A device without the back end: no accounts, the manager switch stands in for the right.
+class LocalOnlySettingsHomeTest : public SettingsStoreFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        exchange_rates::ExchangeRateController::resetForTesting();
+        SettingsPage::clearFactoriesForTesting();
+        SettingsStoreFixture::TearDown();
+    }
+
+    std::unique_ptr<NavigatorWindow> window;
+};
+
+} // namespace
+
+// The manager switch shows, the rates card follows it and the administration entries appear
+// when it is on; nothing of accounts, notifications or announcements is offered.
+TEST_F(LocalOnlySettingsHomeTest, TheManagerSwitchDecidesRatesAndEntries)
+{
+    settings();
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters, [] { return new QWidget; });
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::announcements, [] { return new QWidget; });
+    auto *page = new SettingsPage;
+    window = std::make_unique<NavigatorWindow>(page, QSize(900, 1200));
+    SettingsPageBody::Parts parts = page->body()->parts();
+    ASSERT_NE(parts.managerModeCard, nullptr);
+    EXPECT_NE(parts.exchangeRatesCard, nullptr);
+    EXPECT_EQ(parts.accountCard, nullptr);
+    EXPECT_EQ(parts.signOutGroup, nullptr);
+    EXPECT_EQ(parts.deleteAccountGroup, nullptr);
+    EXPECT_EQ(parts.links->links().size(), 1) << "about only";
+
+    QTest::mouseClick(static_cast<SettingsManagerModeCard *>(parts.managerModeCard)->switchControl(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page->body()->parts().exchangeRatesCard == nullptr; }));
+    EXPECT_TRUE(AppSettings::instance().isManager());
+    parts = page->body()->parts();
+    EXPECT_NE(parts.links->link(QStringLiteral("parameters_title")), nullptr);
+    EXPECT_EQ(parts.links->link(QStringLiteral("settings_announcements")), nullptr);
 }
