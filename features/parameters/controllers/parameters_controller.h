@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QProperty>
 #include <QString>
 #include <QStringList>
@@ -75,8 +76,9 @@ public:
     void syncExchangeRateFields();
 
     // The payment types and production stages pages edit a copy of these and hand it here; the
-    // copy becomes the working list only once the write returned without failing, so a failed
-    // write leaves the list as it was and a retry never appends twice.
+    // copy becomes the working list only once the write returned without failing. A failed write
+    // puts the store back as well, so nothing of the change is left anywhere and a retry of the
+    // same add never appends twice.
     const QList<PaymentTypeConfig> &tempPaymentTypes() const { return tempPaymentTypes_; }
     QCoro::Task<OrganizationSettingsSaveResult> persistPaymentTypes(QList<PaymentTypeConfig> types);
     const QStringList &tempProductionStages() const { return tempProductionStages_; }

@@ -27,9 +27,6 @@ public:
     DashboardSectionHeader *header() const { return header_; }
     QWidget *card() const { return card_; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     DashboardSectionHeader *header_ = nullptr;
     QWidget *card_;

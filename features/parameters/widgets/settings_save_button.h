@@ -1,37 +1,36 @@
 #pragma once
 
+#include "common/widgets/app_primary_button_expanded.h"
 #include "features/features_namespace.h"
-
-#include <QWidget>
 
 #include <functional>
 
-namespace common { class AppPrimaryButtonExpanded; }
+namespace common { class AppCircularProgress; }
 
 namespace features::parameters {
 
-// The save button of a settings page: enabled only while saving is allowed and no save runs;
+// The save button of a settings page: pressable only while saving is allowed and no save runs;
 // while one runs it shows a small spinner and "please_wait" instead of "save".
-class SettingsSaveButton : public QWidget {
+class SettingsSaveButton : public AppPrimaryButtonExpanded {
     Q_OBJECT
 
 public:
-    explicit SettingsSaveButton(std::function<void()> onPressed, QWidget *parent = nullptr);
+    explicit SettingsSaveButton(std::function<void()> onSave, QWidget *parent = nullptr);
 
     void setSaveAllowed(bool allowed);
     void setSaving(bool saving);
     bool saveAllowed() const { return saveAllowed_; }
     bool saving() const { return saving_; }
-    bool isPressable() const { return saveAllowed_ && !saving_; }
-    // The text shown now, translated.
-    QString labelText() const;
 
-    AppPrimaryButtonExpanded *button() const { return button_; }
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void refresh();
+    void applyState();
+    void placeSpinner();
 
-    AppPrimaryButtonExpanded *button_;
+    std::function<void()> onSave_;
+    AppCircularProgress *spinner_;
     bool saveAllowed_ = false;
     bool saving_ = false;
 };
