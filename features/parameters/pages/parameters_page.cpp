@@ -49,7 +49,7 @@ using Field = ParametersController::Field;
 
 constexpr int kCardSpacing = 8;
 constexpr int kFieldGap = 8;
-constexpr int kCaptionPointSize = 13;
+constexpr int kCaptionPixelSize = 13;
 constexpr int kLinkRowPadding = 12;
 constexpr char32_t kChevronGlyph = 0xE053;
 
@@ -89,7 +89,8 @@ QLabel *caption(const QString &key)
 {
     auto *label = new QLabel;
     QFont font = label->font();
-    font.setPointSize(kCaptionPointSize);
+    font.setPixelSize(kCaptionPixelSize);
+    font.setWeight(QFont::DemiBold);
     label->setFont(font);
     VyrelThemeScope::translateLabel(label, key);
     return label;
@@ -181,11 +182,11 @@ QCoro::Task<void> ParametersPage::open(QWidget *context)
                                                  [] { return new ParametersPage; });
 }
 
-AppLabeledTextField *ParametersPage::makeField(Field field, const QString &labelKey, const QString &suffix, bool readOnly)
+AppLabeledTextField *ParametersPage::makeField(Field field, const QString &labelKey, const QString &suffix, bool readOnly,
+                                              const QString &fixedLabel)
 {
     AppLabeledTextField::Options options;
-    if (!labelKey.isEmpty())
-        options.label = LabelTranslation::translate(labelKey);
+    options.label = labelKey.isEmpty() ? fixedLabel : LabelTranslation::translate(labelKey);
     options.keyboardType = AppKeyboardType::numberDecimal;
     options.suffixText = suffix;
     options.textAlignment = Qt::AlignRight;
@@ -239,9 +240,8 @@ QWidget *ParametersPage::buildRatesCard()
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
-        AppLabeledTextField *edit = makeField(field, QString(), QStringLiteral(" \u20BA"));
-        edit->setLabel(label);
-        layout->addWidget(edit);
+        // The currency codes read the same in every language.
+        layout->addWidget(makeField(field, QString(), QStringLiteral(" \u20BA"), false, label));
         source = new QLabel;
         source->setWordWrap(true);
         VyrelThemeScope::colorLabel(source, &VyrelColorScheme::mutedForeground);

@@ -61,7 +61,7 @@ private:
     QWidget *buildRatesCard();
     QWidget *buildLinks();
     AppLabeledTextField *makeField(ParametersController::Field field, const QString &labelKey, const QString &suffix,
-                                   bool readOnly = false);
+                                   bool readOnly = false, const QString &fixedLabel = QString());
     void refreshState();
 
     std::shared_ptr<ParametersController> controller_;
