@@ -50,6 +50,7 @@
 #include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
+#include "features/parameters/pages/parameters_page.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
@@ -292,6 +293,8 @@ void installSettingsHome()
         avatar->setRing(1);
         return avatar;
     });
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters,
+                                      [] { return new features::parameters::ParametersPage; });
 }
 
 } // namespace
