@@ -191,6 +191,8 @@ void ParametersThicknessRulesPage::rebuild()
     save_->setSaveAllowed(model.canSave());
     save_->setSaving(saving_);
     column->addWidget(save_);
+    // A window taller than the page leaves the space below the save button.
+    static_cast<QVBoxLayout *>(column)->addStretch(1);
 }
 
 QWidget *ParametersThicknessRulesPage::recipeCell(const QString &slotKey)

@@ -20,6 +20,7 @@ constexpr int kLineGap = 2;
 constexpr qreal kRadius = 10;
 constexpr qreal kSelectedFillAlpha = 0.12;
 constexpr qreal kPressedAlpha = 0.08;
+constexpr int kDarkTextLift = 170;
 } // namespace
 
 ThicknessChip::ThicknessChip(QString label, std::optional<QString> secondLine, bool selected, ThicknessChipKind kind,
@@ -83,7 +84,9 @@ void ThicknessChip::paintEvent(QPaintEvent *)
 {
     const bool dark = VyrelThemeScope::isDark();
     const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
-    const QColor accent = AppUiColorConstants::accentInk(dark);
+    const QColor ink = AppUiColorConstants::accentInk(dark);
+    // On a dark card the saturated accent needs lifting to stay legible as text and border.
+    const QColor accent = dark ? ink.lighter(kDarkTextLift) : ink;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal borderWidth = selected_ ? 1.5 : 1;

@@ -287,6 +287,7 @@ void VolumeThicknessEditorSheet::rebuild()
     add_ = nullptr;
     if (content_) {
         body_->removeWidget(content_);
+        content_->hide();
         content_->deleteLater();
     }
     content_ = new QWidget;
