@@ -13,6 +13,7 @@
 #include "core/utils/firestore_json.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/models/thickness_rules_editor_model.h"
+#include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/parameters_thickness_rules_page.h"
 #include "features/parameters/widgets/inline_thickness_picker.h"
 #include "features/parameters/widgets/inventory_edit_sheet.h"
@@ -313,6 +314,20 @@ TEST_F(ThicknessRulesPageTest, ASaveTheBackEndRefusesIsReportedAsNotSavedAndKeep
     EXPECT_TRUE(refusals.contains(currentToastText())) << qPrintable(currentToastText());
     EXPECT_NE(window->find<ParametersThicknessRulesPage>(), nullptr);
     EXPECT_EQ(storedSettings(), before);
+}
+
+TEST_F(ThicknessRulesPageTest, TheParametersPageLinksToIt)
+{
+    signInHere(QStringLiteral("manager@firm.test"));
+    host = new QWidget;
+    window = std::make_unique<NavigatorWindow>(host, QSize(900, 1400));
+    DetachedTask::start(ParametersPage::open(host));
+    ParametersPage *parameters = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (parameters = window->find<ParametersPage>()) != nullptr; }));
+    QWidget *link = parameters->linkRow(ParametersPage::Link::thicknessRules);
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return window->find<ParametersThicknessRulesPage>() != nullptr; }));
 }
 
 TEST_F(ThicknessRulesPageTest, AClerkCannotOpenThePage)
