@@ -16,6 +16,7 @@
 #include "features/exchange_rates/utils/exchange_rate_metadata_formatter.h"
 #include "features/parameters/pages/parameters_payment_types_page.h"
 #include "features/parameters/pages/parameters_production_stages_page.h"
+#include "features/parameters/pages/parameters_thickness_rules_page.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_page_body.h"
@@ -58,6 +59,7 @@ std::map<ParametersPage::Link, ParametersPage::PageOpener> &openers()
     static std::map<ParametersPage::Link, ParametersPage::PageOpener> registry = {
         {ParametersPage::Link::paymentTypes, &ParametersPaymentTypesPage::open},
         {ParametersPage::Link::productionStages, &ParametersProductionStagesPage::open},
+        {ParametersPage::Link::thicknessRules, &ParametersThicknessRulesPage::open},
     };
     return registry;
 }
