@@ -6,6 +6,7 @@ namespace features::auth {}
 namespace features::calculator {}
 namespace features::exchange_rates {}
 namespace features::offers {}
+namespace features::parameters {}
 namespace features::reporting {}
 namespace features::settings {}
 namespace features::shell {}
@@ -17,6 +18,7 @@ using namespace ::features::auth;
 using namespace ::features::calculator;
 using namespace ::features::exchange_rates;
 using namespace ::features::offers;
+using namespace ::features::parameters;
 using namespace ::features::reporting;
 using namespace ::features::settings;
 using namespace ::features::shell;
