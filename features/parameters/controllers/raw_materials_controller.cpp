@@ -4,6 +4,7 @@
 #include "core/models/bom_unit_price_parameters.h"
 #include "core/stores/app_settings.h"
 #include "features/parameters/utils/price_parameter_key_groups.h"
+#include "features/parameters/utils/price_parameters_write.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ QCoro::Task<OrganizationSettingsSaveResult> RawMaterialsController::save()
         if (working != tempParams_.cend())
             stored = *working;
     }
-    co_return co_await settings.setPriceParams(BomUnitPriceParameters::fromList(merged));
+    co_return co_await PriceParametersWrite::writeOrRestore(BomUnitPriceParameters::fromList(merged));
 }
 
 } // namespace features::parameters

@@ -34,7 +34,8 @@ public:
 
     // Writes the edited raw-material prices into the unit prices as they are stored now, so
     // service and steel prices saved meanwhile on their own pages (or on another computer) are
-    // kept. The result says whether the tenant's document got them.
+    // kept. The result says whether the tenant's document got them; when it did not, the store is
+    // put back as it was, so the prices on this computer never differ from the firm's.
     QCoro::Task<OrganizationSettingsSaveResult> save();
 
 Q_SIGNALS:

@@ -32,7 +32,7 @@ public:
     void updateParameter(const QString &key, double value, PriceCurrency currency, bool isValid);
 
     // Replaces the service prices in the unit prices as they are stored now. The result says
-    // whether the tenant's document got them.
+    // whether the tenant's document got them; when it did not, the store is put back as it was.
     QCoro::Task<OrganizationSettingsSaveResult> save();
 
 Q_SIGNALS:

@@ -166,4 +166,31 @@ TEST_F(PriceParameterControllersTest, RawMaterialsSaveDoesNotRevertAnotherComput
     EXPECT_EQ(settings().priceParams().steelGalvanized().currency(), PriceCurrency::eur);
 }
 
+// A save the back end refuses is reported as failed, and this computer keeps the firm's prices.
+TEST_F(PriceParameterControllersTest, ARefusedSaveIsReportedAndPutsThePricesBack)
+{
+    useBackEnd();
+    signIn(QStringLiteral("c1"));
+    struct SignedOut : cloud::IdentitySource {
+        std::optional<cloud::CallerIdentity> currentCaller() const override { return std::nullopt; }
+    };
+    deviceDb_ = cloud::FirebaseFirestore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
+    const BomUnitPriceParameters before = settings().priceParams();
+
+    RawMaterialsController raw;
+    raw.initialize();
+    raw.updateParameter(QStringLiteral("epdm"), 55, PriceCurrency::usd, true);
+    const OrganizationSettingsSaveResult rawResult = resultOf(raw.save());
+    EXPECT_TRUE(rawResult.failed());
+    EXPECT_EQ(rawResult.errorCode(), QStringLiteral("permission-denied"));
+    EXPECT_EQ(settings().priceParams(), before);
+    EXPECT_TRUE(raw.canSave()) << "the edit is still there to retry";
+
+    ServicesController services;
+    services.initialize();
+    services.updateParameter(QStringLiteral("labor"), 1, PriceCurrency::usd, true);
+    EXPECT_TRUE(resultOf(services.save()).failed());
+    EXPECT_EQ(settings().priceParams(), before);
+}
+
 } // namespace
