@@ -32,7 +32,6 @@ ParametersTappableListRow::ParametersTappableListRow(std::function<void()> onTap
                             padding.bottom());
     row->setSpacing(0);
     row->addWidget(child_);
-    child_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void ParametersTappableListRow::paintEvent(QPaintEvent *)
