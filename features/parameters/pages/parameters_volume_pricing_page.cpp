@@ -103,7 +103,13 @@ void ParametersVolumePricingPage::rebuildCard()
     addButton_->setObjectName(QStringLiteral("addVolumeTier"));
     addButton_->setEnabled(VolumePricingTierEditorDraft::canAddTier(tiers) && !writing_);
     children.append(addButton_);
-    body_->setContent(new ParametersSectionCard({QStringLiteral("volume_pricing_tiers_title"), false, false}, children));
+    // The card keeps its own height; the page's remaining height stays below it.
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new ParametersSectionCard({QStringLiteral("volume_pricing_tiers_title"), false, false}, children));
+    column->addStretch(1);
+    body_->setContent(content);
 }
 
 void ParametersVolumePricingPage::addTier()
