@@ -77,7 +77,12 @@ ParametersPaymentTypesPage::ParametersPaymentTypesPage(QWidget *parent)
     VyrelThemeScope::followLanguage(add, [add] {
         add->button()->setText(LabelTranslation::translate(QStringLiteral("add_payment_type")));
     });
-    body_->setContent(new ParametersSectionCard({QStringLiteral("payment_types_title"), false, false}, {listHost_, add}));
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(new ParametersSectionCard({QStringLiteral("payment_types_title"), false, false}, {listHost_, add}));
+    contentColumn->addStretch(1);
+    body_->setContent(content);
     rebuildList();
     // The adjustment labels are written in the user's notation.
     VyrelThemeScope::followLanguage(listHost_, [this] { rebuildList(); });

@@ -74,8 +74,12 @@ ParametersProductionStagesPage::ParametersProductionStagesPage(QWidget *parent)
     VyrelThemeScope::followLanguage(add, [add] {
         add->button()->setText(LabelTranslation::translate(QStringLiteral("add_production_stage")));
     });
-    body_->setContent(
-        new ParametersSectionCard({QStringLiteral("production_stages_title"), false, false}, {listHost_, add}));
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(new ParametersSectionCard({QStringLiteral("production_stages_title"), false, false}, {listHost_, add}));
+    contentColumn->addStretch(1);
+    body_->setContent(content);
     rebuildList();
     VyrelThemeScope::followLanguage(listHost_, [this] { rebuildList(); });
 }

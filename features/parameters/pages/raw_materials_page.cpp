@@ -4,11 +4,11 @@
 #include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/detached_task.h"
 #include "features/parameters/controllers/raw_materials_controller.h"
+#include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
-#include "ui/navigation/app_navigator.h"
-#include "ui/navigation/app_page_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -16,12 +16,6 @@
 namespace features::parameters {
 
 namespace {
-
-RawMaterialsPage::PageFactory &thicknessRulesPageFactory()
-{
-    static RawMaterialsPage::PageFactory factory;
-    return factory;
-}
 
 QLabel *movedNote()
 {
@@ -45,12 +39,11 @@ RawMaterialsPage::RawMaterialsPage(QWidget *parent)
     setObjectName(QStringLiteral("rawMaterialsPage"));
     controller_->initialize();
     QList<QWidget *> leading;
-    if (thicknessRulesPageFactory()) {
+    // The thickness rules page installs its opener on the parameters page; without one there is
+    // nothing to link to.
+    if (const ParametersPage::PageOpener openThicknessRules = ParametersPage::linkOpener(ParametersPage::Link::thicknessRules)) {
         thicknessRulesLink_ = new AppShortcutLink(std::nullopt, LabelTranslation::translate(QStringLiteral("thickness_rules_title")),
-                                                  [this] {
-                                                      if (AppNavigator *navigator = AppNavigator::of(this))
-                                                          navigator->push(new AppPageRoute(thicknessRulesPageFactory()));
-                                                  });
+                                                  [this, openThicknessRules] { DetachedTask::start(openThicknessRules(this)); });
         thicknessRulesLink_->setObjectName(QStringLiteral("rawMaterialsThicknessRulesLink"));
         VyrelThemeScope::followLanguage(thicknessRulesLink_, [link = thicknessRulesLink_] {
             link->setText(LabelTranslation::translate(QStringLiteral("thickness_rules_title")));
@@ -80,11 +73,6 @@ QCoro::Task<void> RawMaterialsPage::open(QWidget *context)
 {
     return settings::OfferSettingsPageGate::open(context, ParametersAccessPolicy::currentUserCanEditParameters(),
                                                  QStringLiteral("parameters_manager_only"), [] { return new RawMaterialsPage; });
-}
-
-void RawMaterialsPage::setThicknessRulesPageFactory(PageFactory factory)
-{
-    thicknessRulesPageFactory() = std::move(factory);
 }
 
 } // namespace features::parameters
