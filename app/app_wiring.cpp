@@ -51,6 +51,9 @@
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "features/parameters/pages/parameters_page.h"
+#include "features/parameters/pages/raw_materials_page.h"
+#include "features/parameters/pages/services_page.h"
+#include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
@@ -295,6 +298,17 @@ void installSettingsHome()
     });
     SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters,
                                       [] { return new features::parameters::ParametersPage; });
+    // The price pages ask before unsaved edits are left behind; the guard is the settings home's.
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::rawMaterials, [] {
+        auto *page = new features::parameters::RawMaterialsPage;
+        return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },
+                                                                   [page] { return page->save(); }, page);
+    });
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::services, [] {
+        auto *page = new features::parameters::ServicesPage;
+        return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },
+                                                                   [page] { return page->save(); }, page);
+    });
 }
 
 } // namespace

@@ -91,6 +91,18 @@ public:
     void setTempVolumePricingTiers(QList<VolumePricingTier> tiers) { tempVolumePricingTiers_.setValue(std::move(tiers)); }
     QCoro::Task<std::optional<OrganizationSettingsSaveResult>> persistVolumePricingTiers();
 
+    // The tier editor's changes. Each computes the new list from the working list and writes it;
+    // the working list (and the store) take it only when the write succeeded. A list the
+    // validator refuses is not written and comes back as its first error key; an id that is not
+    // in the list changes nothing (neither key nor result).
+    struct VolumePricingTiersChange {
+        std::optional<QString> errorKey;
+        std::optional<OrganizationSettingsSaveResult> result;
+    };
+    QCoro::Task<VolumePricingTiersChange> insertBoundedVolumePricingTier(VolumePricingTier tier);
+    QCoro::Task<VolumePricingTiersChange> replaceVolumePricingTierById(QString id, VolumePricingTier tier);
+    QCoro::Task<VolumePricingTiersChange> removeVolumePricingTierById(QString id);
+
     // The thickness rules and the two steel prices as edited on the thickness rules page.
     ThicknessRules thicknessRulesDraft() const { return thicknessRulesDraft_.value(); }
     QBindable<ThicknessRules> bindableThicknessRulesDraft() { return &thicknessRulesDraft_; }
@@ -116,6 +128,7 @@ Q_SIGNALS:
     void thicknessRulesDraftChanged();
 
 private:
+    QCoro::Task<VolumePricingTiersChange> applyVolumePricingTiers(QList<VolumePricingTier> next);
     void initFieldTexts();
     void initThicknessRulesDraft();
     void setFieldFromValue(Field field, double value, int fractionDigits, const QString &languageCode);

@@ -15,6 +15,7 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/exchange_rates/utils/exchange_rate_metadata_formatter.h"
 #include "features/parameters/pages/parameters_payment_types_page.h"
+#include "features/parameters/pages/parameters_volume_pricing_page.h"
 #include "features/parameters/pages/parameters_production_stages_page.h"
 #include "features/parameters/pages/parameters_thickness_rules_page.h"
 #include "features/parameters/utils/parameters_access_policy.h"
@@ -57,6 +58,7 @@ constexpr char32_t kChevronGlyph = 0xE053;
 std::map<ParametersPage::Link, ParametersPage::PageOpener> &openers()
 {
     static std::map<ParametersPage::Link, ParametersPage::PageOpener> registry = {
+        {ParametersPage::Link::volumePricingTiers, &ParametersVolumePricingPage::open},
         {ParametersPage::Link::paymentTypes, &ParametersPaymentTypesPage::open},
         {ParametersPage::Link::productionStages, &ParametersProductionStagesPage::open},
         {ParametersPage::Link::thicknessRules, &ParametersThicknessRulesPage::open},
