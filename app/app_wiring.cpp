@@ -296,9 +296,14 @@ void installSettingsHome()
         avatar->setRing(1);
         return avatar;
     });
-    SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters,
-                                      [] { return new features::parameters::ParametersPage; });
-    // The price pages ask before unsaved edits are left behind; the guard is the settings home's.
+    // The parameters and price pages ask before unsaved edits are left behind; the guard is the
+    // settings home's, which the parameters feature cannot reach itself.
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters, [] {
+        auto *page = new features::parameters::ParametersPage;
+        return new features::settings::SettingsUnsavedChangesGuard(
+            [page] { return page->controller().hasValidChanges() && !page->isSaving(); },
+            [page] { return page->saveParameters(); }, page);
+    });
     SettingsPage::setEntryPageFactory(SettingsPage::Entry::rawMaterials, [] {
         auto *page = new features::parameters::RawMaterialsPage;
         return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },

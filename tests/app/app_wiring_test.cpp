@@ -16,9 +16,12 @@
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
+#include "features/parameters/controllers/parameters_controller.h"
+#include "features/parameters/pages/parameters_page.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/settings/pages/settings_page_body.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
+#include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
@@ -177,4 +180,25 @@ TEST_F(AppWiringTest, TheSettingsTabIsTheSettingsHomeWithTheAccountRows)
     auto *avatar = parts.accountCard->findChild<UserProfileAvatar *>();
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->displayName(), controller().currentUser()->name());
+}
+
+// The settings home's parameters entry guards the page: a valid unsaved edit makes leaving ask.
+TEST_F(AppWiringTest, TheParametersEntryIsGuardedAgainstLeavingValidEdits)
+{
+    const auto firm = registerFirm(QStringLiteral("owner@params.test"));
+    (void)firm;
+    const auto factory = features::settings::SettingsPage::entryPageFactory(features::settings::SettingsPage::Entry::parameters);
+    ASSERT_TRUE(factory);
+    auto *guard = qobject_cast<features::settings::SettingsUnsavedChangesGuard *>(factory());
+    ASSERT_NE(guard, nullptr);
+    navigator->push(new AppPageRoute([guard] { return guard; }), false);
+    auto *page = qobject_cast<features::parameters::ParametersPage *>(guard->child());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(guard->hasChanges());
+    using Field = features::parameters::ParametersController::Field;
+    const QString vat = page->controller().text(Field::KdvRate);
+    page->controller().setText(Field::KdvRate, vat == QStringLiteral("18") ? QStringLiteral("20") : QStringLiteral("18"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return guard->hasChanges(); }));
+    page->controller().setText(Field::KdvRate, QStringLiteral("not a number"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !guard->hasChanges(); })) << "an invalid edit is not worth asking about";
 }
