@@ -8,11 +8,13 @@
 
 namespace features::settings {
 
-namespace {
-constexpr int kCardInset = 16;
-} // namespace
-
 SettingsGroupedSectionCard::SettingsGroupedSectionCard(const QString &titleKey, QWidget *child, QWidget *parent)
+    : SettingsGroupedSectionCard(titleKey, child, Options{}, parent)
+{
+}
+
+SettingsGroupedSectionCard::SettingsGroupedSectionCard(const QString &titleKey, QWidget *child, Options options,
+                                                       QWidget *parent)
     : QWidget(parent)
     , child_(child)
 {
@@ -22,9 +24,15 @@ SettingsGroupedSectionCard::SettingsGroupedSectionCard(const QString &titleKey, 
     if (!titleKey.isEmpty()) {
         DashboardSectionHeader::Options header;
         header.titleKey = titleKey;
+        header.insets = QMargins(12, 0, 4, 8);
         column->addWidget(new DashboardSectionHeader(header));
     }
-    column->addWidget(new DashboardListCard(child, {}, QMargins(kCardInset, kCardInset - 4, kCardInset, kCardInset - 4)));
+    if (options.wrapInCard) {
+        card_ = new DashboardListCard(child, {}, options.contentInsets, std::nullopt, options.withBorder);
+        column->addWidget(card_);
+    } else {
+        column->addWidget(child);
+    }
 }
 
 } // namespace features::settings

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace ui { class AppTabPageScaffold; }
+
+namespace features::settings {
+
+class SettingsNavLinksGroup;
+class SettingsPageBody;
+
+// The settings tab: the user's account, appearance and language, the day's rates, the pages the
+// user's rights allow, about, sign-out and account deletion. Rebuilt whenever the theme, the
+// language, the manager flag or the signed-in user changes.
+class SettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // The pages of entries that live in other features (or are not built yet) are installed by
+    // the application; an entry whose page is not installed stays hidden.
+    enum class Entry {
+        users,
+        parameters,
+        rawMaterials,
+        services,
+        notifications,
+        announcements,
+    };
+    using PageFactory = std::function<QWidget *()>;
+    // `users` gets whether the list is read-only (a signed-in user without the manager flag).
+    using UsersPageFactory = std::function<QWidget *(bool readOnly)>;
+    // The signed-in user's own form, opened from the account card.
+    using AccountPageFactory = std::function<QWidget *(const auth::AppUser &user)>;
+    // The unread count shown on the announcements entry.
+    using BadgeFactory = std::function<QWidget *()>;
+
+    static void setEntryPageFactory(Entry entry, PageFactory factory);
+    static void setUsersPageFactory(UsersPageFactory factory);
+    static void setAccountPageFactory(AccountPageFactory factory);
+    static void setAnnouncementsBadgeFactory(BadgeFactory factory);
+    // Whether the notification preferences entry is offered to `user`.
+    static void setNotificationsVisibility(std::function<bool(const auth::AppUser &user)> visible);
+    static void clearFactoriesForTesting();
+
+    explicit SettingsPage(QWidget *parent = nullptr);
+    ~SettingsPage() override;
+
+    ui::AppTabPageScaffold *scaffold() const { return scaffold_; }
+    SettingsPageBody *body() const { return body_; }
+
+    // Rebuilds the body from the current state; the page calls it on every change it follows.
+    void rebuild();
+    // Scrolls the list back to the top (the shell selecting the settings tab again).
+    void jumpToTop();
+
+private:
+    ui::AppTabPageScaffold *scaffold_;
+    QPointer<SettingsPageBody> body_;
+};
+
+} // namespace features::settings
