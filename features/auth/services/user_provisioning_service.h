@@ -24,6 +24,11 @@ public:
     // failure (an address already in use, a weak password) unchanged.
     QCoro::Task<QString> createAuthAccount(QString email, QString password);
 
+    // Removes an account made by `createAuthAccount` whose binding to the firm failed, so a
+    // retry with the same address is not refused as already in use. Signs in to it on the
+    // provisioning app with the password it was made with, deletes it, and signs out again.
+    QCoro::Task<void> deleteAuthAccount(QString email, QString password);
+
 private:
     UserProvisioningService() = default;
 };

@@ -15,6 +15,9 @@ enum class UserEditBlockReason {
     cannotRevokeSessionUnavailable,
     cannotChangeActivation,
     cannotChangeActivationUnavailable,
+    // Creating a user without being a manager or root, or under the root-administrator address
+    // without being root.
+    cannotCreateUser,
 };
 
 // The translation key of `reason`.

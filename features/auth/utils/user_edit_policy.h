@@ -22,7 +22,21 @@ public:
     // unverified account of any address.
     static bool isRootUser(const AppUser &user);
     static bool isSelf(const std::optional<AppUser> &actor, const AppUser &target);
+    // Only a manager or the root administrator changes another user's permissions; nobody
+    // changes their own, and nobody but root changes a manager's.
     static bool canEditPermissions(const std::optional<AppUser> &actor, const AppUser &target);
+    // Governs the profile photo too. One's own name is always editable; another user's only by a
+    // manager or root, and the root user's by nobody else.
+    static bool canEditName(const std::optional<AppUser> &actor, const AppUser &target);
+    // False for a root target unless it is the actor; true otherwise.
+    static bool canOpenEditor(const std::optional<AppUser> &actor, const AppUser &target);
+    // Also governs activation changes: a manager or root, acting on someone else who is not root.
+    static bool canRevokeSession(const AppUser &actor, const AppUser &target);
+    // Only a manager or root creates users, and an account under the root-administrator address
+    // only the root administrator.
+    static bool canCreateUser(const std::optional<AppUser> &actor, const QString &email);
+    // The list in its order, root users left out unless the actor is root.
+    static QList<AppUser> usersVisibleTo(const std::optional<AppUser> &actor, const QList<AppUser> &users);
     static bool canShareConfiguratorPrice(const std::optional<AppUser> &user);
     // The stored user is a manager, the new permissions drop the manager flag, and the list
     // holds at most one manager.

@@ -21,6 +21,20 @@ struct UserFormPermissions {
     // All false for no user.
     static UserFormPermissions fromUser(const std::optional<AppUser> &user);
 
+    bool equals(const UserFormPermissions &other) const { return *this == other; }
+    bool anySet() const;
+
+    // A new user record with these eight flags.
+    AppUser toAppUser(QString id, QString name, QString email, bool isRoot, bool mustChangePassword,
+                      std::optional<QString> profilePhotoUrl, std::optional<QString> profilePhotoBase64) const;
+
+    // The switch dependencies: a manager holds every permission; financial records need all
+    // records; orders need quotes.
+    UserFormPermissions withManager(bool on) const;
+    UserFormPermissions withViewAllRecords(bool on) const;
+    UserFormPermissions withViewFinancialRecords(bool on) const;
+    UserFormPermissions withCreateOrders(bool on) const;
+
     friend bool operator==(const UserFormPermissions &, const UserFormPermissions &) = default;
 };
 
