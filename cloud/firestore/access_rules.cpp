@@ -280,6 +280,10 @@ bool userCreate(RuleContext &ctx, const Vars &v, const Write &w)
     // The founder's own first record is the tenant's root.
     if (foundingWrite(ctx, c) && ctx.uid() == v[QStringLiteral("uid")])
         return validNewUser(w.after);
+    // A record under the root-administrator address makes its verified holder root, so only the
+    // root hands that address out.
+    if (ctx.isRootRecord(w.after) && !ctx.isRoot(c))
+        return false;
     return ctx.isManagerOrRoot(c) && !flagOf(w.after, QStringLiteral("isRoot")) && validNewUser(w.after);
 }
 

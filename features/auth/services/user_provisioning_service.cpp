@@ -61,6 +61,12 @@ QCoro::Task<QString> createOn(std::shared_ptr<cloud::FirebaseAuth> auth, QString
     co_return user.uid;
 }
 
+QCoro::Task<void> deleteOn(std::shared_ptr<cloud::FirebaseAuth> auth, QString email, QString password)
+{
+    co_await auth->signInWithEmailAndPassword(email, password);
+    co_await auth->deleteCurrentUser();
+}
+
 } // namespace
 
 UserProvisioningService &UserProvisioningService::instance()
@@ -81,6 +87,18 @@ QCoro::Task<QString> UserProvisioningService::createAuthAccount(QString email, Q
     if (created.error)
         std::rethrow_exception(created.error);
     co_return *created.value;
+}
+
+QCoro::Task<void> UserProvisioningService::deleteAuthAccount(QString email, QString password)
+{
+    if (!FirebaseBootstrap::isInitialized())
+        throw UserProvisioningUnavailableException();
+    const std::shared_ptr<cloud::FirebaseApp> app = co_await provisioningApp();
+    const std::shared_ptr<cloud::FirebaseAuth> auth = app->auth();
+    Caught<void> deleted = co_await caught(deleteOn(auth, email.trimmed(), password));
+    co_await auth->signOut();
+    if (deleted.error)
+        std::rethrow_exception(deleted.error);
 }
 
 } // namespace features::auth

@@ -18,6 +18,8 @@ QString userEditBlockReasonMessageKey(UserEditBlockReason reason)
         return QStringLiteral("user_activation_change_blocked");
     case UserEditBlockReason::cannotChangeActivationUnavailable:
         return QStringLiteral("user_activation_change_unavailable");
+    case UserEditBlockReason::cannotCreateUser:
+        return QStringLiteral("user_create_blocked");
     }
     return {};
 }
@@ -32,6 +34,7 @@ QString userEditBlockReasonToString(UserEditBlockReason reason)
     case UserEditBlockReason::cannotRevokeSessionUnavailable: name = "cannotRevokeSessionUnavailable"; break;
     case UserEditBlockReason::cannotChangeActivation: name = "cannotChangeActivation"; break;
     case UserEditBlockReason::cannotChangeActivationUnavailable: name = "cannotChangeActivationUnavailable"; break;
+    case UserEditBlockReason::cannotCreateUser: name = "cannotCreateUser"; break;
     }
     return QStringLiteral("UserEditBlockReason.") + QString::fromLatin1(name);
 }

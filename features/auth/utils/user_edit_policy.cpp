@@ -56,7 +56,54 @@ bool UserEditPolicy::canEditPermissions(const std::optional<AppUser> &actor, con
         return false;
     if (isRootUser(*actor))
         return true;
-    return !target.isManager();
+    if (target.isManager())
+        return false;
+    // Rights are handed out by those who hold the rights to hand out, whatever screen led here.
+    return actor->isManager();
+}
+
+bool UserEditPolicy::canEditName(const std::optional<AppUser> &actor, const AppUser &target)
+{
+    if (!actor)
+        return false;
+    if (isSelf(actor, target))
+        return true;
+    if (isRootUser(target))
+        return false;
+    return actor->isManager() || isRootUser(*actor);
+}
+
+bool UserEditPolicy::canOpenEditor(const std::optional<AppUser> &actor, const AppUser &target)
+{
+    return !isRootUser(target) || isSelf(actor, target);
+}
+
+bool UserEditPolicy::canRevokeSession(const AppUser &actor, const AppUser &target)
+{
+    return (actor.isManager() || isRootUser(actor)) && actor.id() != target.id() && !isRootUser(target);
+}
+
+bool UserEditPolicy::canCreateUser(const std::optional<AppUser> &actor, const QString &email)
+{
+    if (!canShareConfiguratorPrice(actor))
+        return false;
+    const QString root = rootAdministratorEmail();
+    // Whoever holds that address becomes root once verified, so only root may hand it out.
+    if (!root.isEmpty() && normalizeEmail(email) == root)
+        return isRootUser(*actor);
+    return true;
+}
+
+QList<AppUser> UserEditPolicy::usersVisibleTo(const std::optional<AppUser> &actor, const QList<AppUser> &users)
+{
+    if (actor && isRootUser(*actor))
+        return users;
+    QList<AppUser> visible;
+    for (const AppUser &user : users) {
+        if (!isRootUser(user))
+            visible.append(user);
+    }
+    return visible;
 }
 
 bool UserEditPolicy::canShareConfiguratorPrice(const std::optional<AppUser> &user)
