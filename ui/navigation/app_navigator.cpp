@@ -108,7 +108,7 @@ bool AppNavigator::canPop() const
 
 bool AppNavigator::maybePop(const QVariant &result)
 {
-    if (!canPop())
+    if (!canPop() || !topRoute()->allowsPop())
         return false;
     removeRoute(topRoute(), result);
     return true;
@@ -151,6 +151,8 @@ void AppNavigator::handleBackRequest()
     }
     // A page that holds the user until they act (the e-mail verification) ignores it.
     if (top && !top->barrierDismissible())
+        return;
+    if (top && canPop() && !top->allowsPop())
         return;
     if (!maybePop())
         AppTaskService::moveTaskToBackground();
@@ -218,7 +220,7 @@ void AppNavigator::updatePageVisibility()
 bool AppNavigator::popRouteOf(const QWidget *context, const QVariant &result)
 {
     AppRoute *route = AppRoute::of(context);
-    if (!route || !route->isActive() || !route->navigator())
+    if (!route || !route->isActive() || !route->navigator() || !route->allowsPop())
         return false;
     route->navigator()->removeRoute(route, result);
     return true;

@@ -43,6 +43,14 @@ public:
     // How long the enter motion runs; pages below stay drawn until it has finished.
     virtual int enterDurationMs() const { return 0; }
 
+    // A page with work the user would lose installs an interceptor: every pop of the route
+    // (back request, header back, a programmatic pop) asks it first and happens only when it
+    // answers true; when it refuses, it decides itself what follows. Removing the route
+    // (`AppNavigator::removeRoute`) bypasses it.
+    using PopInterceptor = std::function<bool()>;
+    void setPopInterceptor(PopInterceptor interceptor) { popInterceptor_ = std::move(interceptor); }
+    bool allowsPop() const { return !popInterceptor_ || popInterceptor_(); }
+
     // The route that `widget` belongs to, or null.
     static AppRoute *of(const QWidget *widget);
 
@@ -68,6 +76,7 @@ private:
     QFuture<QVariant> future_;
     bool completed_ = false;
     bool active_ = false;
+    PopInterceptor popInterceptor_;
 };
 
 } // namespace ui

@@ -7,9 +7,7 @@
 
 #include <functional>
 
-class QLabel;
-
-namespace common { class AppCircularProgress; }
+namespace common { class AppShortcutLink; }
 
 namespace features::settings {
 
@@ -24,31 +22,12 @@ public:
                           bool busy = false, QWidget *parent = nullptr);
 
     void setBusy(bool busy);
-    void setOnPressed(std::function<void()> onPressed);
-    bool isBusy() const { return busy_; }
-    bool acceptsPresses() const { return onPressed_ && !busy_; }
-    QLabel *label() const { return label_; }
-    common::AppCircularProgress *spinner() const { return spinner_; }
-
-    QSize sizeHint() const override;
-
-    static constexpr int kIconSize = 20;
-    static constexpr int kSpinnerSize = 16;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    bool isBusy() const;
+    bool acceptsPresses() const;
+    common::AppShortcutLink *link() const { return link_; }
 
 private:
-    void refresh();
-
-    QString labelKey_;
-    AppIconData icon_;
-    std::function<void()> onPressed_;
-    bool busy_;
-    QLabel *label_;
-    common::AppCircularProgress *spinner_;
+    common::AppShortcutLink *link_;
 };
 
 } // namespace features::settings
