@@ -14,8 +14,8 @@
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
-#include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/settings/controllers/user_form_save_handler.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
@@ -124,14 +124,12 @@ QWidget *UserFormPage::buildInfoCard()
     const bool photoEditable = controller_->canEditProfilePhoto();
     const bool photoToShow = user_ && (user_->profilePhotoUrl() || user_->profilePhotoBase64());
     if (photoEditable || photoToShow) {
-        photoPicker_ = new auth::UserProfilePhotoPicker;
-        photoPicker_->setObjectName(QStringLiteral("userFormPhotoPicker"));
-        photoPicker_->setPickerEnabled(photoEditable);
-        if (photoEditable) {
-            photoPicker_->setOnPendingPhotoChanged([this](const QByteArray &bytes) { handlePendingProfilePhotoChanged(bytes); });
-            photoPicker_->setOnRemoveRequested([this] { handleRemoveProfilePhotoRequested(); });
+        photoPicker_ = UserAdminWidgetHooks::createPhotoPicker([this](const QByteArray &bytes) { handlePendingProfilePhotoChanged(bytes); },
+                                                               [this] { handleRemoveProfilePhotoRequested(); });
+        if (photoPicker_) {
+            photoPicker_->setObjectName(QStringLiteral("userFormPhotoPicker"));
+            column->addWidget(photoPicker_, 0, Qt::AlignHCenter);
         }
-        column->addWidget(photoPicker_, 0, Qt::AlignHCenter);
     }
 
     AppLabeledTextField::Options name;
@@ -219,7 +217,9 @@ bool UserFormPage::isSaveEnabled() const
 
 bool UserFormPage::hasUnsavedChanges() const
 {
-    return isSaveEnabled();
+    // Once saved the page closes with nothing left to ask about, though the fields still differ
+    // from the record it opened with.
+    return !saved_ && isSaveEnabled();
 }
 
 void UserFormPage::refresh()
@@ -227,10 +227,17 @@ void UserFormPage::refresh()
     if (!save_)
         return;
     if (photoPicker_) {
-        photoPicker_->setDisplayName(name_->text());
-        photoPicker_->setPhoto(pendingPhoto_.isEmpty() && !removePhoto_ && user_ ? user_->profilePhotoUrl() : std::nullopt,
-                               removePhoto_ ? std::nullopt : storedPhoto_,
-                               pendingPhoto_.isEmpty() ? std::nullopt : std::optional<QByteArray>(pendingPhoto_));
+        UserAdminWidgetHooks::PhotoPickerState state;
+        state.displayName = name_->text();
+        // A pending or removed photo replaces the stored link.
+        if (pendingPhoto_.isEmpty() && !removePhoto_ && user_)
+            state.photoUrl = user_->profilePhotoUrl();
+        state.photoBase64 = removePhoto_ ? std::nullopt : storedPhoto_;
+        if (!pendingPhoto_.isEmpty())
+            state.pendingBytes = pendingPhoto_;
+        // The picker's actions only where the photo may be changed.
+        state.enabled = controller_->canEditProfilePhoto();
+        UserAdminWidgetHooks::updatePhotoPicker(photoPicker_, state);
     }
     save_->setLoadingState(saving_);
     save_->setEnabled(isSaveEnabled());
@@ -281,7 +288,9 @@ QCoro::Task<void> UserFormPage::saveUser()
             AppSnackBar::show(this, LabelTranslation::translate(outcome.value->messageKey), AppSnackBarType::alert);
         co_return;
     }
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("user_saved")), AppSnackBarType::info);
+    saved_ = true;
+    const QString savedKey = outcome.value->messageKey.isEmpty() ? QStringLiteral("user_saved") : outcome.value->messageKey;
+    AppSnackBar::show(this, LabelTranslation::translate(savedKey), AppSnackBarType::info);
     AppNavigator::popRouteOf(this);
 }
 

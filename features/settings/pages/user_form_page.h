@@ -18,10 +18,6 @@ class AppLoadingPrimaryButton;
 class AppShake;
 } // namespace common
 
-namespace features::auth {
-class UserProfilePhotoPicker;
-}
-
 namespace features::settings {
 
 class SettingsUnsavedChangesGuard;
@@ -52,7 +48,7 @@ public:
     common::AppLabeledTextField *emailField() const { return email_; }
     common::AppLabeledTextField *passwordField() const { return password_; }
     common::AppLabeledTextField *confirmationField() const { return confirmation_; }
-    auth::UserProfilePhotoPicker *photoPicker() const { return photoPicker_; }
+    QWidget *photoPicker() const { return photoPicker_; }
     UserFormActivationCard *activationCard() const { return activationCard_; }
     UserFormPermissionsCard *permissionsCard() const { return permissionsCard_; }
     UserFormSessionCard *sessionCard() const { return sessionCard_; }
@@ -79,12 +75,13 @@ private:
     QByteArray pendingPhoto_;
     bool removePhoto_ = false;
     bool saving_ = false;
+    bool saved_ = false;
 
     common::AppLabeledTextField *name_ = nullptr;
     common::AppLabeledTextField *email_ = nullptr;
     common::AppLabeledTextField *password_ = nullptr;
     common::AppLabeledTextField *confirmation_ = nullptr;
-    auth::UserProfilePhotoPicker *photoPicker_ = nullptr;
+    QWidget *photoPicker_ = nullptr;
     UserFormActivationCard *activationCard_ = nullptr;
     UserFormPermissionsCard *permissionsCard_ = nullptr;
     UserFormSessionCard *sessionCard_ = nullptr;

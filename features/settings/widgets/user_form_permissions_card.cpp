@@ -127,7 +127,7 @@ void UserFormPermissionsCard::rebuild()
     QLayout *column = rows_->layout();
     while (QLayoutItem *item = column->takeAt(0)) {
         if (QWidget *w = item->widget())
-            w->deleteLater();
+            delete w;
         delete item;
     }
     QList<UserFormPermissionFlag> flags = {UserFormPermissionFlag::isManager};

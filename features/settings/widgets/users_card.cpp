@@ -3,7 +3,7 @@
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "common/widgets/app_wrap_layout.h"
-#include "features/auth/widgets/user_profile_avatar.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/settings/utils/users_constants.h"
 #include "features/settings/widgets/users_badge.h"
 #include "features/settings/widgets/users_inactive_badge.h"
@@ -103,11 +103,10 @@ UsersCard::UsersCard(const auth::AppUser &user, bool showInactive, std::function
     }
     row->addLayout(column, 1);
 
-    auto *avatar = new auth::UserProfileAvatar(kAvatarSize);
-    avatar->setObjectName(QStringLiteral("usersCardAvatar"));
-    avatar->setDisplayName(user.name());
-    avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
-    row->addWidget(avatar, 0, Qt::AlignVCenter);
+    if (QWidget *avatar = UserAdminWidgetHooks::createAvatar(user, kAvatarSize)) {
+        avatar->setObjectName(QStringLiteral("usersCardAvatar"));
+        row->addWidget(avatar, 0, Qt::AlignVCenter);
+    }
     if (onTap_) {
         auto *chevron = new AppDuziva(KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::chevronRight), 20);
         chevron->setObjectName(QStringLiteral("usersCardChevron"));
