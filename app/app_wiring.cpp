@@ -4,9 +4,6 @@
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
 #include "cloud/app/firebase_core.h"
-#include "common/selection/app_shortcut_group.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
-#include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -27,11 +24,10 @@
 #include "features/auth/controllers/session_revocation_notice_store.h"
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
-#include "features/auth/pages/change_password_page.h"
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
-#include "features/auth/widgets/user_profile_photo_picker.h"
+#include "features/auth/widgets/user_profile_avatar.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
@@ -53,7 +49,7 @@
 #include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
-#include "features/settings/pages/offer_settings_shortcuts_page.h"
+#include "features/settings/pages/settings_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "plugins/api/channel_names.h"
@@ -62,7 +58,6 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
-#include <QVBoxLayout>
 
 #include <exception>
 #include <utility>
@@ -278,30 +273,20 @@ void installBackEndFunctions()
     features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
 }
 
-// Until the user form exists, the signed-in user reaches the photo picker from the settings tab:
-// a sheet with the picker on the user's own record. Like the picker, it stores nothing; a chosen
-// photo is shown until the sheet closes.
-void showTemporaryProfilePhotoSheet(QWidget *context)
+// The settings tab is the settings home; the rows and pictures that belong to the accounts
+// feature are put on it from here.
+void installSettingsHome()
 {
-    const std::optional<AppUser> &user = AuthController::instance().currentUser();
-    if (!user)
-        return;
-    const AppUser shown = *user;
-    (void)AppAdaptiveVyrelSheet::show(context, [shown](QWidget *) -> QWidget * {
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(24, 24, 24, 24);
-        auto *picker = new features::auth::UserProfilePhotoPicker;
-        picker->setObjectName(QStringLiteral("temporaryProfilePhotoPicker"));
-        picker->setDisplayName(shown.name());
-        picker->setPhoto(shown.profilePhotoUrl(), shown.profilePhotoBase64(), std::nullopt);
-        picker->setOnPendingPhotoChanged([picker, shown](const QByteArray &bytes) {
-            picker->setPhoto(shown.profilePhotoUrl(), shown.profilePhotoBase64(), bytes);
-        });
-        picker->setOnRemoveRequested([picker] { picker->setPhoto(std::nullopt, std::nullopt, std::nullopt); });
-        column->addWidget(picker, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        return new AppAdaptiveSheetBodyChrome(body);
+    using features::settings::SettingsPage;
+    AppShellPage::setTabPageFactory(AppShellController::kSettingsTab, [] { return new SettingsPage; });
+    SettingsPage::setDeleteAccountRowFactory(
+        [](const AppUser &user) -> QWidget * { return new features::auth::SettingsDeleteAccountButton(user); });
+    SettingsPage::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+        auto *avatar = new features::auth::UserProfileAvatar(size);
+        avatar->setDisplayName(user.name());
+        avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
+        avatar->setRing(1);
+        return avatar;
     });
 }
 
@@ -319,24 +304,7 @@ void installAppWiring()
                                     [] { return new features::calculator::TankConfiguratorPage; });
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
-    // Until the settings home exists, the settings tab leads managers to the company profile
-    // and the archive e-mail settings.
-    AppShellPage::setTabPageFactory(AppShellController::kSettingsTab,
-                                    [] { return new features::settings::OfferSettingsShortcutsPage; });
-    // Until the settings home exists, the account's own delete row sits on that page too.
-    features::settings::OfferSettingsShortcutsPage::setTemporaryRow(QStringLiteral("account-deletion"), []() -> QWidget * {
-        const std::optional<AppUser> &user = AuthController::instance().currentUser();
-        if (!user)
-            return nullptr;
-        auto *row = new AppShortcutGroup({new features::auth::SettingsDeleteAccountButton(*user)}, true);
-        return row;
-    });
-    // Until the user form of the settings hosts it, the password change is its own row there.
-    features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
-        {QStringLiteral("change_password_title"), 0xE897, [](QWidget *context) { ChangePasswordPage::open(context); }});
-    // Until the user form exists, the signed-in user's own photo picker is a row there as well.
-    features::settings::OfferSettingsShortcutsPage::addTemporaryShortcut(
-        {QStringLiteral("profile_photo_dialog_title"), 0xE3F4, showTemporaryProfilePhotoSheet});
+    installSettingsHome();
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

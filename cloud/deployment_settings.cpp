@@ -46,6 +46,7 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
     overlay(environment, "KORVALINE_EXCHANGE_RATE_API_HOST", s.exchangeRateApiHost);
     overlay(environment, "KORVALINE_PUBLIC_IP_URL", s.publicIpUrl);
     overlay(environment, "KORVALINE_SUPPORT_URL", s.supportPageUrl);
+    overlay(environment, "KORVALINE_SUPPORT_EMAIL", s.supportContactEmail);
     overlay(environment, "KORVALINE_PRIVACY_POLICY_URL", s.privacyPolicyUrl);
     overlay(environment, "KORVALINE_TERMS_OF_USE_URL", s.termsOfUseUrl);
     overlay(environment, "KORVALINE_STORE_APP_ID", s.storeAppId);

@@ -50,6 +50,7 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     QString storeAppId;
     QString storeListingHost;
     QString rootAdministratorEmail; // empty matches nobody
+    QString supportContactEmail;    // shown on the about page for users to copy
     // Addresses of the built-in sales and production users of a device's local user list;
     // empty unless the deployment names them.
     QString seedSalesUserEmail;

@@ -47,6 +47,12 @@ void AppShortcutLink::setDestructive(bool destructive)
     update();
 }
 
+void AppShortcutLink::setShowsChevron(bool shows)
+{
+    showsChevron_ = shows;
+    update();
+}
+
 void AppShortcutLink::setLabelSize(qreal size)
 {
     labelSize_ = size;
@@ -86,10 +92,10 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     const QFontMetrics metrics(style.font());
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
                metrics.elidedText(text(), Qt::ElideRight, right - x));
-    if (!loading_) {
+    if (!loading_ && showsChevron_) {
         AppDuziva::paint(p, QRectF(width() - 16 - 18, (height() - 18) / 2.0, 18, 18),
                          AppIconData::duziva(kShortcutChevron), 18, ink(theme.colors.mutedForeground));
-    } else {
+    } else if (loading_) {
         spinner_->move(width() - 16 - 17, (height() - 16) / 2);
     }
     if (hasFocus()) {

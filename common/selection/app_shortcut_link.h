@@ -23,6 +23,8 @@ public:
     // A row whose action destroys something: icon and label in the destructive colour.
     void setDestructive(bool destructive);
     bool isDestructive() const { return destructive_; }
+    // Action rows (sign out) lead nowhere and show no chevron.
+    void setShowsChevron(bool shows);
     bool isLoading() const { return loading_; }
     bool acceptsTaps() const { return onTap_ && !loading_; }
     // Label size: 13 (shortcut rows) or 14 (legal rows).
@@ -41,6 +43,7 @@ private:
     bool loading_;
     qreal labelSize_ = 13;
     bool destructive_ = false;
+    bool showsChevron_ = true;
     AppCircularProgress *spinner_;
 };
 

@@ -15,4 +15,15 @@ QString AppVersion::fromProductVersion(const QString &productVersion)
     return (plus < 0 ? productVersion : productVersion.left(plus)).trimmed();
 }
 
+QString AppVersion::currentBuildNumber()
+{
+    return buildNumberFromProductVersion(QCoreApplication::applicationVersion());
+}
+
+QString AppVersion::buildNumberFromProductVersion(const QString &productVersion)
+{
+    const qsizetype plus = productVersion.indexOf(QLatin1Char('+'));
+    return plus < 0 ? QString() : productVersion.mid(plus + 1).trimmed();
+}
+
 } // namespace core

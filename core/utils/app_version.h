@@ -10,6 +10,9 @@ class AppVersion {
 public:
     static QString current();
     static QString fromProductVersion(const QString &productVersion);
+    // The build number after "+" of the product version; empty when it has none.
+    static QString currentBuildNumber();
+    static QString buildNumberFromProductVersion(const QString &productVersion);
 };
 
 } // namespace core

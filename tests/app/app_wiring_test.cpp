@@ -15,7 +15,10 @@
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
-#include "features/settings/pages/offer_settings_shortcuts_page.h"
+#include "features/auth/widgets/settings_delete_account_button.h"
+#include "features/settings/pages/settings_page.h"
+#include "features/settings/pages/settings_page_body.h"
+#include "features/settings/widgets/settings_nav_links_group.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
@@ -113,17 +116,6 @@ TEST_F(AppWiringTest, TheConfiguratorOpensThePriceAdjustmentPage)
     EXPECT_EQ(priceAdjustment->state()->mode(), features::offers::PriceAdjustmentMode::newOffer);
 }
 
-// Until the settings home hosts it, the settings tab leads everyone to the password change.
-TEST_F(AppWiringTest, TheSettingsTabLeadsToThePasswordChange)
-{
-    auto *settings = new features::settings::OfferSettingsShortcutsPage;
-    navigator->push(new AppPageRoute([settings] { return settings; }), false);
-    QWidget *row = settings->temporaryShortcut(QStringLiteral("change_password_title"));
-    ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return navigator->findChild<ChangePasswordPage *>() != nullptr; }));
-}
-
 // Pricing edits complete the discount request they fulfil, and the create-offer form offers its
 // request action to the sales users who may ask and to nobody else.
 TEST_F(AppWiringTest, TheDiscountRequestWorkIsInstalled)
@@ -170,21 +162,19 @@ TEST_F(AppWiringTest, ABlockedVersionShowsTheUpdateDialogAndSignOutReturnsToSign
 
 } // namespace
 
-// Until the user form exists, every signed-in user reaches the photo picker for its own record
-// from the settings tab.
-TEST_F(AppWiringTest, TheSettingsTabLeadsToTheProfilePhotoPicker)
+// The settings tab is the settings home, with the signed-in user's avatar on the account card and
+// the account's own deletion row at its end.
+TEST_F(AppWiringTest, TheSettingsTabIsTheSettingsHomeWithTheAccountRows)
 {
     const auto firm = registerFirm(QStringLiteral("owner@photo.test")).first;
     addStaff(firm, QStringLiteral("clerk@photo.test"));
     succeed(controller().signIn(QStringLiteral("clerk@photo.test"), QString::fromLatin1(kPassword)));
-    auto *page = new features::settings::OfferSettingsShortcutsPage;
+    auto *page = new features::settings::SettingsPage;
     navigator->push(new AppPageRoute([page] { return page; }), false);
-    QWidget *shortcut = page->temporaryShortcut(QStringLiteral("profile_photo_dialog_title"));
-    ASSERT_NE(shortcut, nullptr);
-    EXPECT_FALSE(page->showsShortcuts()) << "a clerk has no firm settings, but its own photo";
-    QTest::mouseClick(shortcut, Qt::LeftButton);
-    UserProfilePhotoPicker *picker = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return (picker = navigator->findChild<UserProfilePhotoPicker *>(QStringLiteral("temporaryProfilePhotoPicker"))) != nullptr; }));
-    EXPECT_EQ(picker->avatar()->displayName(), controller().currentUser()->name());
+    const auto &parts = page->body()->parts();
+    ASSERT_NE(parts.deleteAccountGroup, nullptr);
+    EXPECT_NE(parts.deleteAccountGroup->findChild<features::auth::SettingsDeleteAccountButton *>(), nullptr);
+    auto *avatar = parts.accountCard->findChild<UserProfileAvatar *>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->displayName(), controller().currentUser()->name());
 }

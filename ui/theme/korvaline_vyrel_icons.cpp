@@ -65,6 +65,17 @@ constexpr Row kDuzivaRows[] = {
     {0xE7FD, 0xF004, false}, // no photo and no name: a person
     // Record access lists.
     {0xEF66, 0xF015, false}, // revoke access: person with a cross
+    // Settings home entries.
+    {0xE7EF, 0xF00E, false}, // users: two people
+    {0xE429, 0xF62E, false}, // pricing parameters: sliders
+    {0xE1A1, 0xF3D7, false}, // raw materials: a closed package
+    {0xE869, 0xF5B7, false}, // services: a wrench
+    {0xE7F5, 0xF09C, false}, // notification preferences: bell outline
+    {0xEF49, 0xF0E6, false}, // announcements: bullhorn
+    {0xE84E, 0xF2E6, false}, // accessibility: a person
+    {0xE88F, 0xF2FD, false}, // about: information outline
+    {0xE9BA, 0xF343, false}, // sign out
+    {0xE897, 0xF341, false}, // password: lock outline
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.

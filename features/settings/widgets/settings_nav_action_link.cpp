@@ -17,6 +17,7 @@ SettingsNavActionLink::SettingsNavActionLink(const QString &labelKey, AppIconDat
     setObjectName(labelKey + QStringLiteral("ActionLink"));
     link_ = new AppShortcutLink(icon, LabelTranslation::translate(labelKey), std::move(onPressed), busy);
     link_->setDestructive(true);
+    link_->setShowsChevron(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(link_);

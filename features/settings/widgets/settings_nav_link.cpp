@@ -56,9 +56,10 @@ void SettingsNavLink::placeBadge()
 {
     if (!badge_)
         return;
-    const QSize size = badge_->sizeHint();
-    badge_->resize(size);
-    badge_->move(width() - kInset - kChevronSize - kBadgeGap - size.width(), (height() - size.height()) / 2);
+    const QSize hint = badge_->sizeHint();
+    if (hint.isValid())
+        badge_->resize(hint);
+    badge_->move(width() - kInset - kChevronSize - kBadgeGap - badge_->width(), (height() - badge_->height()) / 2);
 }
 
 void SettingsNavLink::paintEvent(QPaintEvent *)

@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 #include <QWidget>
 
 #include <functional>

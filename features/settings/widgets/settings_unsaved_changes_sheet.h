@@ -3,7 +3,7 @@
 #include "features/features_namespace.h"
 #include "features/settings/models/settings_unsaved_changes_action.h"
 
-#include <QCoro/QCoroTask>
+#include <QCoroTask>
 
 #include <optional>
 

@@ -3,7 +3,9 @@
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_loading_secondary_button.h"
-#include "features/settings/pages/offer_settings_shortcuts_page.h"
+#include "features/settings/pages/settings_page.h"
+#include "features/settings/pages/settings_page_body.h"
+#include "features/settings/widgets/settings_nav_links_group.h"
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
 #include "features/settings/widgets/offer_archive_email_recipient_editor_sheet.h"
 #include "features/settings/widgets/settings_warning_banner.h"
@@ -62,8 +64,8 @@ protected:
 TEST_F(OfferArchiveEmailPageTest, PagesRefuseStaff)
 {
     signIn(QStringLiteral("staff@firm.test"));
-    OfferSettingsShortcutsPage shortcuts;
-    EXPECT_FALSE(shortcuts.showsShortcuts());
+    SettingsPage home;
+    EXPECT_EQ(home.body()->parts().links->link(QStringLiteral("offer_company_profile_title")), nullptr);
 
     showHost();
     DetachedTask::start(OfferArchiveEmailPage::open(host));
@@ -90,9 +92,10 @@ TEST_F(OfferArchiveEmailPageTest, ManagersGetTheProfileAndTheRootAlsoTheArchiveE
     Q_UNUSED(manager);
     signIn(QStringLiteral("manager@firm.test"));
     {
-        OfferSettingsShortcutsPage shortcuts;
-        EXPECT_TRUE(shortcuts.showsShortcuts());
-        EXPECT_FALSE(shortcuts.archiveEmailLink()->isVisibleTo(&shortcuts));
+        SettingsPage home;
+        const SettingsNavLinksGroup *links = home.body()->parts().links;
+        EXPECT_NE(links->link(QStringLiteral("offer_company_profile_title")), nullptr);
+        EXPECT_EQ(links->link(QStringLiteral("offer_archive_email_title")), nullptr);
     }
     showHost();
     DetachedTask::start(OfferArchiveEmailPage::open(host));
@@ -100,9 +103,8 @@ TEST_F(OfferArchiveEmailPageTest, ManagersGetTheProfileAndTheRootAlsoTheArchiveE
     EXPECT_EQ(window->find<OfferArchiveEmailPage>(), nullptr);
     succeed(controller().signOut());
     signIn(QStringLiteral("owner@firm.test"));
-    OfferSettingsShortcutsPage shortcuts;
-    EXPECT_TRUE(shortcuts.showsShortcuts());
-    EXPECT_TRUE(shortcuts.archiveEmailLink()->isVisibleTo(&shortcuts));
+    SettingsPage home;
+    EXPECT_NE(home.body()->parts().links->link(QStringLiteral("offer_archive_email_title")), nullptr);
 }
 
 // No stored document: the defaults, and nothing to save until something changes.

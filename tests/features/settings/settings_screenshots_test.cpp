@@ -1,6 +1,8 @@
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_loading_secondary_button.h"
+#include "features/auth/widgets/user_profile_avatar.h"
+#include "features/settings/pages/settings_page.h"
 #include "tests/features/settings/settings_ui_fixture.h"
 #include "ui/theme/app_font_loader.h"
 
@@ -100,4 +102,37 @@ TEST_F(SettingsScreenshots, DISABLED_Capture)
         save(profile, QStringLiteral("settings-company-profile-") + theme);
     }
     window.reset();
+}
+
+// Not a check: the settings home of a staff member and of the root manager, light and dark, with
+// every entry's page installed as the application does.
+TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
+{
+    ASSERT_FALSE(dir_.isEmpty());
+    AppFontLoader::ensureLoaded();
+    const auto blank = [] { return new QWidget; };
+    SettingsPage::setUsersPageFactory([](bool) { return new QWidget; });
+    SettingsPage::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+        auto *avatar = new features::auth::UserProfileAvatar(size);
+        avatar->setDisplayName(user.name());
+        avatar->setRing(1);
+        return avatar;
+    });
+    for (SettingsPage::Entry entry : {SettingsPage::Entry::parameters, SettingsPage::Entry::rawMaterials,
+                                      SettingsPage::Entry::services, SettingsPage::Entry::announcements})
+        SettingsPage::setEntryPageFactory(entry, blank);
+    for (const QString &who : {QStringLiteral("staff"), QStringLiteral("owner")}) {
+        signIn(who + QStringLiteral("@firm.test"));
+        for (bool dark : {false, true}) {
+            VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+            window.reset();
+            auto *home = new SettingsPage;
+            window = std::make_unique<NavigatorWindow>(home, QSize(900, 1150));
+            save(home, QStringLiteral("settings-home-%1-%2").arg(who == QLatin1String("staff") ? QStringLiteral("staff") : QStringLiteral("manager"),
+                                                                  dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        }
+        succeed(controller().signOut());
+    }
+    window.reset();
+    SettingsPage::clearFactoriesForTesting();
 }
