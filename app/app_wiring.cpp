@@ -35,6 +35,7 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
@@ -135,7 +136,10 @@ AuthSessionHooks authSessionHooks()
     hooks.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
     // Notifications have no owner yet; their hooks stay unset.
-    hooks.resetListControllers = [] { return features::offers::OffersListController::instance().reset(); };
+    hooks.resetListControllers = []() -> QCoro::Task<void> {
+        co_await features::offers::OffersListController::instance().reset();
+        co_await features::settings::UsersController::instance().reset();
+    };
     hooks.resetPostGateWork = [] { AuthPostGateController::instance().reset(); };
     hooks.scheduleFreshSignIn = [](const QString &uid) { AuthPostGateController::instance().scheduleFreshSignIn(uid); };
     hooks.scheduleColdStartRestore = [](const QString &uid) {

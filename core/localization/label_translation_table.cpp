@@ -1422,6 +1422,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"user_confirm_password_hint", "Geçici şifreyi tekrar girin", "Re-enter the temporary password", "Temporäres Passwort erneut eingeben"},
     {"user_create_auth_email_in_use", "Bu e-posta adresiyle kayıtlı bir hesap zaten var.", "An account with this e-mail address already exists.", "Für diese E-Mail-Adresse existiert bereits ein Konto."},
     {"user_create_auth_error", "Kullanıcı hesabı oluşturulamadı. Lütfen tekrar deneyin.", "The user account could not be created. Please try again.", "Das Benutzerkonto konnte nicht erstellt werden. Bitte versuchen Sie es erneut."},
+    {"user_create_blocked", "Kullanıcı oluşturma yetkiniz yok.", "You are not allowed to create this user.", "Sie dürfen diesen Benutzer nicht anlegen."},
     {"user_delete_blocked_last_manager", "En az bir yönetici kalmalıdır. Önce başka bir kullanıcıyı yönetici yapın.", "At least one manager must remain. Make another user a manager first.", "Mindestens ein Manager muss bestehen bleiben. Ernennen Sie zuerst einen anderen Benutzer zum Manager."},
     {"user_delete_blocked_requires_root", "Bu kullanıcıyı yalnızca kök yönetici silebilir.", "Only the root administrator can delete this user.", "Nur der Root-Administrator kann diesen Benutzer löschen."},
     {"user_delete_blocked_root", "Kök yönetici silinemez.", "The root administrator cannot be deleted.", "Der Root-Administrator kann nicht gelöscht werden."},

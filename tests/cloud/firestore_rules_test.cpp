@@ -192,6 +192,29 @@ TEST_F(FirestoreAccessRules, UsersEditOnlyTheirNamePhotoAndPasswordFlag)
     EXPECT_EQ(value(db->doc(own).get()).get(QStringLiteral("name")), Value("Renamed"));
 }
 
+TEST_F(FirestoreAccessRules, OnlyManagersCreateUsersAndOnlyTheRootHandsOutTheRootAddress)
+{
+    addStaff(QStringLiteral("boss"), company, {{"isManager", true}});
+    addStaff(QStringLiteral("staff2"), company);
+    const auto newUser = [](const QString &uid, const QString &email) {
+        return MapValue{{"id", uid}, {"name", uid}, {"email", email}, {"isManager", false}, {"mustChangePassword", true}};
+    };
+
+    identity->signIn(QStringLiteral("staff"));
+    EXPECT_EQ(createCode(userPath(QStringLiteral("n1")), newUser(QStringLiteral("n1"), QStringLiteral("n1@example.com"))), kDenied);
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff2")), {{"name", "Renamed"}}), kDenied);
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff2")), {{"createOrders", true}}), kDenied);
+
+    identity->signIn(QStringLiteral("boss"));
+    EXPECT_EQ(createCode(userPath(QStringLiteral("n1")), newUser(QStringLiteral("n1"), QStringLiteral("n1@example.com"))), QString());
+    EXPECT_EQ(createCode(userPath(QStringLiteral("n2")), newUser(QStringLiteral("n2"), QStringLiteral(" owner@EXAMPLE.com"))), kDenied)
+        << "whoever verifies that address becomes root";
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff2")), {{"name", "Renamed"}}), QString());
+
+    identity->signIn(QStringLiteral("founder"));
+    EXPECT_EQ(createCode(userPath(QStringLiteral("n2")), newUser(QStringLiteral("n2"), QStringLiteral("owner@example.com"))), QString());
+}
+
 TEST_F(FirestoreAccessRules, DeactivatedOrUnverifiedMembersAreStoppedAtTheNextCall)
 {
     const QString settings = QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company);

@@ -162,6 +162,12 @@ QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
     co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
 }
 
+QCoro::Task<void> FirestoreUserRepository::deleteUser(QString userId)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(userId).deleteDocument();
+}
+
 QCoro::Task<void> FirestoreUserRepository::clearMustChangePassword(QString userId)
 {
     co_await FirebaseWriteGuard::requireWriteAccess();

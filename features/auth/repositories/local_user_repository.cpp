@@ -126,4 +126,11 @@ QCoro::Task<void> LocalUserRepository::updateUser(AppUser user)
     }
 }
 
+QCoro::Task<void> LocalUserRepository::deleteUser(QString userId)
+{
+    QList<AppUser> users = co_await getUsers();
+    if (users.removeIf([&](const AppUser &user) { return user.id() == userId; }) > 0)
+        save(users);
+}
+
 } // namespace features::auth

@@ -18,6 +18,7 @@ public:
     QCoro::Task<void> addUser(AppUser user) override;
     // An id that is not in the list changes and saves nothing.
     QCoro::Task<void> updateUser(AppUser user) override;
+    QCoro::Task<void> deleteUser(QString userId) override;
     QCoro::Task<void> clearMustChangePassword(QString userId) override;
 
     // The three built-in users, in order: the root administrator (the deployment's

@@ -29,6 +29,8 @@ public:
     virtual QCoro::Task<void> addUser(AppUser user) = 0;
     // Merges the user's full record into the one with its id.
     virtual QCoro::Task<void> updateUser(AppUser user) = 0;
+    // Removes the record with this id; nothing when there is none.
+    virtual QCoro::Task<void> deleteUser(QString userId) = 0;
     // Clears the temporary-password flag alone: a user may change nothing else of its own record,
     // and a full record written over an older one would add fields it never had.
     virtual QCoro::Task<void> clearMustChangePassword(QString userId) = 0;

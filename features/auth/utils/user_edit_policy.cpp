@@ -140,6 +140,11 @@ AppUser UserEditPolicy::applyUpdateGuards(const std::optional<AppUser> &actor, c
     AppUser result = proposed.withEmail(stored.email())
                          .withIsRoot(stored.isRoot())
                          .withMustChangePassword(stored.mustChangePassword());
+    if (!canEditName(actor, stored)) {
+        result = result.withName(stored.name())
+                     .withProfilePhotoUrl(stored.profilePhotoUrl())
+                     .withProfilePhotoBase64(stored.profilePhotoBase64());
+    }
     if (!canEditPermissions(actor, stored)) {
         result = result.withIsManager(stored.isManager())
                      .withViewAllRecords(stored.viewAllRecords())

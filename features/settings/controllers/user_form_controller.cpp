@@ -197,25 +197,32 @@ QCoro::Task<void> UserFormController::createUserWithTemporaryPassword(QString em
         }
     }
     const QString uid = *created.value;
-    Caught<void> bound = co_await caught(bindNewAccount(uid, email, name, photo));
-    if (!bound.error)
-        co_return;
+    Caught<void> stored = co_await caught(storeNewUser(uid, email, name, photo));
+    Caught<void> mapped;
+    if (!stored.error) {
+        mapped = co_await caught(saveGlobalUserMapping(uid, email));
+        if (!mapped.error)
+            co_return;
+        // A record whose account is gone would stay in the list as a member nobody can be.
+        Caught<void> unlisted = co_await caught(repository().deleteUser(uid));
+        if (unlisted.error)
+            qDebug() << "User provisioning: could not remove the user record of a failed creation" << uid;
+    }
     // An account without its firm's records could never sign in, and would answer every retry
     // with the same address as already in use.
     Caught<void> removed = co_await caught(provisioning.deleteAuthAccount(email, temporaryPassword));
     if (removed.error)
         qDebug() << "User provisioning: could not remove the account of a failed creation" << uid;
-    std::rethrow_exception(bound.error);
+    std::rethrow_exception(stored.error ? stored.error : mapped.error);
 }
 
-QCoro::Task<void> UserFormController::bindNewAccount(QString uid, QString email, QString name, QByteArray photo)
+QCoro::Task<void> UserFormController::storeNewUser(QString uid, QString email, QString name, QByteArray photo)
 {
     std::optional<QString> photoBase64;
     if (!photo.isEmpty())
         photoBase64 = co_await auth::UserProfilePhotoService::instance().encodePhotoBase64(photo);
     const AppUser user = buildUser(email, name, photoBase64, uid, true);
     co_await saveUser(user);
-    co_await saveGlobalUserMapping(uid, email);
 }
 
 } // namespace features::settings

@@ -69,7 +69,8 @@ public:
     QCoro::Task<auth::AppUser> saveUser(auth::AppUser user);
 
     // Makes the sign-in account, the user record (with the temporary-password flag) and the
-    // global record. A refused account raises UserAccountCreationException. When a step after the account fails, the account is removed again before
+    // global record. A refused account raises UserAccountCreationException. When a step after
+    // the account fails, the account (and a user record already written) is removed again before
     // the failure propagates.
     QCoro::Task<void> createUserWithTemporaryPassword(QString email, QString name, QByteArray photo,
                                                       QString temporaryPassword);
@@ -77,8 +78,8 @@ public:
 private:
     auth::UserRepository &repository() const;
     QCoro::Task<void> saveGlobalUserMapping(QString uid, QString email);
-    // The photo, the user record and the global record of an account just made.
-    QCoro::Task<void> bindNewAccount(QString uid, QString email, QString name, QByteArray photo);
+    // The photo and the user record of an account just made.
+    QCoro::Task<void> storeNewUser(QString uid, QString email, QString name, QByteArray photo);
 
     std::optional<auth::AppUser> existingUser_;
     std::optional<auth::AppUser> actor_;
