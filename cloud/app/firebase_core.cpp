@@ -5,6 +5,7 @@
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/firestore/sign_in_revocation.h"
 #include "cloud/functions/embedded_callable_invoker.h"
 
 namespace cloud {
@@ -15,16 +16,28 @@ const QString kPlugin = QStringLiteral("firebase_core");
 
 // Lets the document store open before the authentication it asks about exists: the store lays
 // out a new file first, since it refuses a file whose tables are all somebody else's.
-class DeferredIdentity : public IdentitySource {
+class DeferredIdentity : public IdentitySource, public SignInRevoker {
 public:
-    void bind(std::shared_ptr<FirebaseAuth> auth) { auth_ = std::move(auth); }
+    void bind(std::shared_ptr<FirebaseAuth> auth, std::shared_ptr<AuthStore> store)
+    {
+        auth_ = std::move(auth);
+        store_ = std::move(store);
+    }
     std::optional<CallerIdentity> currentCaller() const override
     {
         return auth_ ? auth_->currentCaller() : std::nullopt;
     }
+    // Ending the account's sessions ends its refresh and ID tokens with them; the next call of
+    // any app signed in to it finds no caller.
+    void revokeSignInsOf(const QString &uid) override
+    {
+        if (store_ && !uid.isEmpty())
+            store_->deleteSessionsOf(uid, QByteArray());
+    }
 
 private:
     std::shared_ptr<FirebaseAuth> auth_;
+    std::shared_ptr<AuthStore> store_;
 };
 
 } // namespace
@@ -99,7 +112,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     }
     auto auth = std::make_shared<FirebaseAuth>(store, mailer_, factory ? factory(name) : nullptr);
     // Bound before anyone can reach the store through this app.
-    identity->bind(auth);
+    identity->bind(auth, store);
     co_await auth->restoreSession();
     FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore, store));
     auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),

@@ -3,6 +3,7 @@
 #include "cloud/firestore/access_rules.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_applier.h"
+#include "cloud/firestore/sign_in_revocation.h"
 #include "cloud/firestore/value_codec.h"
 
 namespace cloud {
@@ -117,10 +118,13 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
     const std::optional<CallerIdentity> who = caller();
     const bool checked = enforcesRules();
     const AccessRules::Settings rules = rules_;
-    const DocumentEngine::CommitGuard guard = [who, checked, rules](DocumentEngine::CommitView &view) {
+    // Filled by the guard of the attempt that commits; read only once the commit stands.
+    const auto ended = std::make_shared<QStringList>();
+    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended](DocumentEngine::CommitView &view) {
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
+        *ended = signInsEndedBy(view.writes(), who ? who->uid : QString());
     };
     try {
         engine_->commit(mutations, who ? who->uid : QString(), guard);
@@ -138,6 +142,11 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
         if (!mayLearn)
             throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
         throw;
+    }
+    // After the commit, not inside it: the accounts live behind their own connection.
+    if (auto *revoker = dynamic_cast<SignInRevoker *>(identity_.get())) {
+        for (const QString &uid : *ended)
+            revoker->revokeSignInsOf(uid);
     }
     hub_->notifyLocalCommit();
 }

@@ -39,7 +39,6 @@ signals:
 
 private:
     void applyState();
-    void relabel();
 
     auth::AppUser target_;
     std::shared_ptr<UserActivationService> service_;

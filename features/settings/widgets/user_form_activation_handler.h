@@ -6,11 +6,11 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QWidget;
 
 namespace features::settings {
 
