@@ -113,11 +113,6 @@ bool UserEditPolicy::canShareConfiguratorPrice(const std::optional<AppUser> &use
     return user->isManager() || isRootUser(*user);
 }
 
-bool UserEditPolicy::canRevokeSession(const AppUser &actor, const AppUser &target)
-{
-    return (actor.isManager() || isRootUser(actor)) && actor.id() != target.id() && !isRootUser(target);
-}
-
 bool UserEditPolicy::wouldRemoveLastManager(const QList<AppUser> &users, const UserFormPermissions &permissions,
                                             const AppUser &stored)
 {
