@@ -28,6 +28,7 @@
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/auth/widgets/user_profile_avatar.h"
+#include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
@@ -55,6 +56,9 @@
 #include "features/parameters/pages/services_page.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "features/settings/pages/settings_page.h"
+#include "features/settings/pages/user_form_page.h"
+#include "features/settings/pages/users_page.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "plugins/api/channel_names.h"
@@ -316,6 +320,35 @@ void installSettingsHome()
     });
 }
 
+// The users list and the user form (also the account card's own record) live in settings; the
+// avatar and the photo picker they show are the accounts feature's.
+void installUserAdministration()
+{
+    using features::settings::SettingsPage;
+    using features::settings::UserAdminWidgetHooks;
+    SettingsPage::setUsersPageFactory([](bool readOnly) -> QWidget * { return new features::settings::UsersPage(readOnly); });
+    SettingsPage::setAccountPageFactory([](const AppUser &user) -> QWidget * { return new features::settings::UserFormPage(user); });
+    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+        auto *avatar = new features::auth::UserProfileAvatar(size);
+        avatar->setDisplayName(user.name());
+        avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
+        return avatar;
+    });
+    UserAdminWidgetHooks::setPhotoPicker(
+        {[](std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove) -> QWidget * {
+             auto *picker = new features::auth::UserProfilePhotoPicker;
+             picker->setOnPendingPhotoChanged(std::move(onPicked));
+             picker->setOnRemoveRequested(std::move(onRemove));
+             return picker;
+         },
+         [](QWidget *widget, const UserAdminWidgetHooks::PhotoPickerState &state) {
+             auto *picker = static_cast<features::auth::UserProfilePhotoPicker *>(widget);
+             picker->setDisplayName(state.displayName);
+             picker->setPhoto(state.photoUrl, state.photoBase64, state.pendingBytes);
+             picker->setPickerEnabled(state.enabled);
+         }});
+}
+
 } // namespace
 
 void installAppWiring()
@@ -331,6 +364,7 @@ void installAppWiring()
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
     installSettingsHome();
+    installUserAdministration();
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

@@ -112,6 +112,7 @@ bool UserEditPolicy::canShareConfiguratorPrice(const std::optional<AppUser> &use
         return false;
     return user->isManager() || isRootUser(*user);
 }
+
 bool UserEditPolicy::wouldRemoveLastManager(const QList<AppUser> &users, const UserFormPermissions &permissions,
                                             const AppUser &stored)
 {

@@ -1,0 +1,48 @@
+#include "features/features_namespace.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
+
+namespace features::settings {
+
+namespace {
+
+UserAdminWidgetHooks::AvatarFactory &avatarFactory()
+{
+    static UserAdminWidgetHooks::AvatarFactory factory;
+    return factory;
+}
+
+UserAdminWidgetHooks::PhotoPicker &photoPicker()
+{
+    static UserAdminWidgetHooks::PhotoPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void UserAdminWidgetHooks::setAvatarFactory(AvatarFactory factory)
+{
+    avatarFactory() = std::move(factory);
+}
+
+void UserAdminWidgetHooks::setPhotoPicker(PhotoPicker picker)
+{
+    photoPicker() = std::move(picker);
+}
+
+QWidget *UserAdminWidgetHooks::createAvatar(const auth::AppUser &user, qreal size)
+{
+    return avatarFactory() ? avatarFactory()(user, size) : nullptr;
+}
+
+QWidget *UserAdminWidgetHooks::createPhotoPicker(std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove)
+{
+    return photoPicker().create ? photoPicker().create(std::move(onPicked), std::move(onRemove)) : nullptr;
+}
+
+void UserAdminWidgetHooks::updatePhotoPicker(QWidget *picker, const PhotoPickerState &state)
+{
+    if (picker && photoPicker().update)
+        photoPicker().update(picker, state);
+}
+
+} // namespace features::settings
