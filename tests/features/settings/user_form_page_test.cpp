@@ -64,8 +64,9 @@ TEST_F(UserFormPageTest, NarrowWindowKeepsOneColumn)
 
 TEST_F(UserFormPageTest, ManagerOpensAnotherManagerForNameAndPhotoOnly)
 {
-    signIn(QStringLiteral("manager@firm.test"));
+    // Adding a member signs the default app in as them; the manager signs in afterwards.
     const QString second = addStaff(firm, QStringLiteral("second@firm.test"), managerFlags());
+    signIn(QStringLiteral("manager@firm.test"));
     UserFormPage *page = openForm(userRecord(second));
     // Only the root changes a manager's permissions: one column even on a wide window.
     EXPECT_EQ(page->permissionsCard(), nullptr);
@@ -76,6 +77,11 @@ TEST_F(UserFormPageTest, ManagerOpensAnotherManagerForNameAndPhotoOnly)
     page->nameField()->setText(QStringLiteral("Selin"));
     EXPECT_TRUE(page->isSaveEnabled());
     EXPECT_TRUE(page->hasUnsavedChanges());
+    DetachedTask::start(page->saveUser());
+    waitForClosed<UserFormPage>();
+    const AppUser stored = userRecord(second);
+    EXPECT_EQ(stored.name(), QStringLiteral("Selin"));
+    EXPECT_TRUE(stored.isManager());
 }
 
 TEST_F(UserFormPageTest, SavingClosesThePageOnceAndStoresTheName)
