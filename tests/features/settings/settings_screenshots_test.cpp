@@ -119,7 +119,7 @@ TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
         return avatar;
     });
     for (SettingsPage::Entry entry : {SettingsPage::Entry::parameters, SettingsPage::Entry::rawMaterials,
-                                      SettingsPage::Entry::services, SettingsPage::Entry::announcements})
+                                      SettingsPage::Entry::services})
         SettingsPage::setEntryPageFactory(entry, blank);
     for (const QString &who : {QStringLiteral("staff"), QStringLiteral("owner")}) {
         signIn(who + QStringLiteral("@firm.test"));
