@@ -20,7 +20,7 @@
 #include "features/parameters/pages/parameters_thickness_rules_page.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
-#include "features/parameters/widgets/parameters_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/parameters_section_card.h"
 #include "features/parameters/widgets/parameters_tappable_list_row.h"
 #include "features/parameters/widgets/settings_save_button.h"
@@ -133,7 +133,7 @@ ParametersPage::ParametersPage(QWidget *parent)
     , controller_(std::make_shared<ParametersController>())
 {
     setObjectName(QStringLiteral("parametersPage"));
-    body_ = new ParametersPageBody;
+    body_ = new SettingsSingleColumnPageBody;
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("parameters_title"));
     auto *frame = new QVBoxLayout(this);

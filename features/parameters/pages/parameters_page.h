@@ -19,9 +19,10 @@ class AppLabeledTextField;
 class AppLoadingSecondaryButton;
 } // namespace common
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::parameters {
 
-class ParametersPageBody;
 class SettingsSaveButton;
 
 // The module dimensions, the VAT rate and the two exchange rates, written together when the user
@@ -65,7 +66,7 @@ private:
     void refreshState();
 
     std::shared_ptr<ParametersController> controller_;
-    ParametersPageBody *body_;
+    SettingsSingleColumnPageBody *body_;
     QHash<ParametersController::Field, AppLabeledTextField *> fields_;
     QHash<Link, QWidget *> links_;
     std::unique_ptr<AppFormState> formState_;

@@ -13,7 +13,7 @@
 #include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_add_button.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
-#include "features/parameters/widgets/parameters_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/parameters_reorderable_list.h"
 #include "features/parameters/widgets/parameters_section_card.h"
 #include "features/parameters/widgets/parameters_tappable_list_row.h"
@@ -58,7 +58,7 @@ ParametersPaymentTypesPage::ParametersPaymentTypesPage(QWidget *parent)
     , controller_(std::make_shared<ParametersController>())
 {
     setObjectName(QStringLiteral("parametersPaymentTypesPage"));
-    body_ = new ParametersPageBody;
+    body_ = new SettingsSingleColumnPageBody;
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("payment_types_title"));
     auto *frame = new QVBoxLayout(this);

@@ -8,10 +8,11 @@
 
 #include <memory>
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::parameters {
 
 class ParametersController;
-class ParametersPageBody;
 class ParametersReorderableList;
 
 // The firm's payment types in their order: each row opens its editor, a drag handle moves it,
@@ -42,7 +43,7 @@ private:
     void rebuildList();
 
     std::shared_ptr<ParametersController> controller_;
-    ParametersPageBody *body_;
+    SettingsSingleColumnPageBody *body_;
     QWidget *listHost_ = nullptr;
     ParametersReorderableList *list_ = nullptr;
 };

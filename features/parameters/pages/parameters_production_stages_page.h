@@ -8,10 +8,11 @@
 
 #include <memory>
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::parameters {
 
 class ParametersController;
-class ParametersPageBody;
 class ParametersReorderableList;
 
 // The stages an order goes through, in their order: each row renames or deletes its stage, a
@@ -41,7 +42,7 @@ private:
     void rebuildList();
 
     std::shared_ptr<ParametersController> controller_;
-    ParametersPageBody *body_;
+    SettingsSingleColumnPageBody *body_;
     QWidget *listHost_ = nullptr;
     ParametersReorderableList *list_ = nullptr;
 };

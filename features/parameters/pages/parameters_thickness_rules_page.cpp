@@ -19,7 +19,7 @@
 #include "features/parameters/utils/thickness_rules_format.h"
 #include "features/parameters/widgets/inventory_edit_sheet.h"
 #include "features/parameters/widgets/parameters_add_button.h"
-#include "features/parameters/widgets/parameters_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/parameters_section_card.h"
 #include "features/parameters/widgets/recipe_value_cell.h"
 #include "features/parameters/widgets/settings_save_button.h"
@@ -68,7 +68,7 @@ ParametersThicknessRulesPage::ParametersThicknessRulesPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("parametersThicknessRulesPage"));
-    body_ = new ParametersPageBody;
+    body_ = new SettingsSingleColumnPageBody;
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     VyrelThemeScope::followLanguage(header->titleLabel(), [label = header->titleLabel()] {
         label->setText(titleCase(QStringLiteral("thickness_rules_title")));

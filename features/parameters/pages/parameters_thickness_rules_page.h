@@ -14,10 +14,11 @@ class AppSecondaryButtonExpanded;
 class AppSlidingSegmentedControl;
 } // namespace common
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::parameters {
 
 class ParametersController;
-class ParametersPageBody;
 class RecipeValueCell;
 class SettingsSaveButton;
 class ThicknessChip;
@@ -65,7 +66,7 @@ private:
 
     std::unique_ptr<ParametersController> controller_;
     std::unique_ptr<ThicknessRulesEditorModel> model_;
-    ParametersPageBody *body_;
+    SettingsSingleColumnPageBody *body_;
     QWidget *content_ = nullptr;
     bool saving_ = false;
     bool refused_ = false;

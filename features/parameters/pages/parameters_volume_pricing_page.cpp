@@ -12,7 +12,7 @@
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_add_button.h"
-#include "features/parameters/widgets/parameters_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/parameters_section_card.h"
 #include "features/parameters/widgets/volume_pricing_tier_editor_sheet.h"
 #include "features/parameters/widgets/volume_pricing_tier_row.h"
@@ -57,7 +57,7 @@ ParametersVolumePricingPage::ParametersVolumePricingPage(QWidget *parent)
     setObjectName(QStringLiteral("parametersVolumePricingPage"));
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("volume_pricing_tiers_title"));
-    body_ = new ParametersPageBody;
+    body_ = new SettingsSingleColumnPageBody;
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new AppPageScaffold(body_, header));

@@ -10,10 +10,11 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::parameters {
 
 class ParametersAddButton;
-class ParametersPageBody;
 class VolumePricingTierRow;
 
 // The volume pricing tiers: a list of tiers, each from a minimum volume upward with its margin
@@ -45,7 +46,7 @@ private:
     void rebuildCard();
 
     ParametersController *controller_;
-    ParametersPageBody *body_ = nullptr;
+    SettingsSingleColumnPageBody *body_ = nullptr;
     QList<VolumePricingTierRow *> rows_;
     ParametersAddButton *addButton_ = nullptr;
     QLabel *empty_ = nullptr;

@@ -11,7 +11,7 @@
 #include "core/utils/ui_yield.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
-#include "features/parameters/widgets/parameters_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/price_parameters_list_card.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "ui/app/app_error_handler.h"
@@ -38,7 +38,7 @@ void PriceParametersEditorPage::build(Config config)
     config_ = std::move(config);
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     VyrelThemeScope::translateLabel(header->titleLabel(), config_.titleKey);
-    auto *body = new ParametersPageBody;
+    auto *body = new SettingsSingleColumnPageBody;
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new AppPageScaffold(body, header));

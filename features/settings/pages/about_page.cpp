@@ -8,7 +8,7 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/widgets/about_page_contact_email_field.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/scaffold/app_page_scaffold.h"

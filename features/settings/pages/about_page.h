@@ -8,9 +8,10 @@
 
 class QLabel;
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::settings {
 
-class SettingsSingleColumnPageBody;
 
 // The application's icon, name, version and build, a description, the support address, the
 // legal links and the rights line with the current year.

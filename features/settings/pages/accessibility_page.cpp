@@ -4,7 +4,7 @@
 #include "common/selection/app_switch_row.h"
 #include "core/stores/app_settings.h"
 #include "features/settings/widgets/settings_auto_hide_chrome_card.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/shell/app_shell_controller.h"

@@ -29,7 +29,7 @@
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
 #include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_warning_banner.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"

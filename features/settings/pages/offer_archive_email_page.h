@@ -19,10 +19,11 @@ class AppShake;
 class AppSwitchRow;
 } // namespace common
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::settings {
 
 class OfferArchiveEmailRecipientsSection;
-class SettingsSingleColumnPageBody;
 class SettingsWarningBanner;
 
 // The firm's archive e-mail settings for its managers: the SMTP account, the TLS switches (with a

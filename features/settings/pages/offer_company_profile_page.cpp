@@ -16,7 +16,7 @@
 #include "features/settings/widgets/offer_company_logo_picker.h"
 #include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"

@@ -15,10 +15,11 @@ class AppLoadingPrimaryButton;
 class AppShake;
 } // namespace common
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::settings {
 
 class OfferCompanyLogoPicker;
-class SettingsSingleColumnPageBody;
 
 // The company details and the two logos that head the firm's offer documents, for its managers.
 // A user who may not manage them gets a toast and the page closes before anything is read.

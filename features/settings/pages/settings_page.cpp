@@ -12,7 +12,7 @@
 #include "features/settings/widgets/settings_exchange_rates_card.h"
 #include "features/settings/widgets/settings_manager_mode_card.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/shell/utils/app_shell_access_policy.h"
 #include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/shell/app_shell_controller.h"

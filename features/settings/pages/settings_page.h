@@ -11,11 +11,12 @@
 
 namespace ui { class AppTabPageScaffold; }
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::settings {
 
 class SettingsNavLinksGroup;
 class SettingsPageBody;
-class SettingsSingleColumnPageBody;
 
 // The settings tab: the user's account, appearance and language, the day's rates, the pages the
 // user's rights allow, about, sign-out and account deletion. Rebuilt whenever the theme, the

@@ -10,7 +10,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/settings/pages/user_form_page.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
 #include "features/settings/widgets/users_card.h"
 #include "ui/app/app_error_handler.h"

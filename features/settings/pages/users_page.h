@@ -8,9 +8,10 @@
 
 #include <optional>
 
+namespace common { class SettingsSingleColumnPageBody; }
+
 namespace features::settings {
 
-class SettingsSingleColumnPageBody;
 class UsersCard;
 
 // The tenant's users with their roles and activation, leading to the user form. Read-only for

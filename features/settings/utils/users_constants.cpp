@@ -3,13 +3,13 @@
 
 namespace features::settings {
 
-QList<UsersBadgeSpec> UsersConstants::badgesFor(const auth::AppUser &user)
+QList<UsersBadgeLook> UsersConstants::badgesFor(const auth::AppUser &user)
 {
     if (user.isRoot())
         return {{QStringLiteral("badge_root"), AppUserBadgeHue::violet}};
     if (user.isManager())
         return {{QStringLiteral("badge_manager"), AppUserBadgeHue::blue}};
-    QList<UsersBadgeSpec> badges;
+    QList<UsersBadgeLook> badges;
     const auto add = [&badges](bool held, const char *key, AppUserBadgeHue hue) {
         if (held)
             badges.append({QString::fromLatin1(key), hue});

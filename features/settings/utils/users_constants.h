@@ -10,17 +10,17 @@
 namespace features::settings {
 
 // One role badge of a users-list row: its translation key and its hue.
-struct UsersBadgeSpec {
+struct UsersBadgeLook {
     QString key;
     AppUserBadgeHue hue;
-    bool operator==(const UsersBadgeSpec &) const = default;
+    bool operator==(const UsersBadgeLook &) const = default;
 };
 
 class UsersConstants {
 public:
     // The stored root flag alone makes the root badge: the list shows what the record says.
     // A root or manager shows that one badge; anyone else one badge per permission held.
-    static QList<UsersBadgeSpec> badgesFor(const auth::AppUser &user);
+    static QList<UsersBadgeLook> badgesFor(const auth::AppUser &user);
 };
 
 } // namespace features::settings

@@ -90,13 +90,13 @@ UsersCard::UsersCard(const auth::AppUser &user, bool showInactive, std::function
     email->setObjectName(QStringLiteral("usersCardEmail"));
     VyrelThemeScope::colorLabel(email, &VyrelColorScheme::mutedForeground);
     column->addWidget(email);
-    const QList<UsersBadgeSpec> badges = UsersConstants::badgesFor(user);
+    const QList<UsersBadgeLook> badges = UsersConstants::badgesFor(user);
     if (!badges.isEmpty()) {
         auto *wrap = new QWidget;
         auto *flow = new AppWrapLayout(6, 6, wrap);
-        for (const UsersBadgeSpec &spec : badges) {
-            flow->addWidget(new UsersBadge(spec.key, spec.hue));
-            badgeKeys_ << spec.key;
+        for (const UsersBadgeLook &badge : badges) {
+            flow->addWidget(new UsersBadge(badge.key, badge.hue));
+            badgeKeys_ << badge.key;
         }
         column->addSpacing(3);
         column->addWidget(wrap);

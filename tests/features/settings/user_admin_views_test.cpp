@@ -15,10 +15,10 @@ AppUser plainUser()
     return AppUser(QStringLiteral("u1"), QStringLiteral("Ayla"), QStringLiteral("ayla@firm.test"));
 }
 
-QStringList keysOf(const QList<UsersBadgeSpec> &badges)
+QStringList keysOf(const QList<UsersBadgeLook> &badges)
 {
     QStringList keys;
-    for (const UsersBadgeSpec &b : badges)
+    for (const UsersBadgeLook &b : badges)
         keys << b.key;
     return keys;
 }

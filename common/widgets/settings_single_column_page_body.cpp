@@ -1,5 +1,5 @@
-#include "features/features_namespace.h"
-#include "features/settings/widgets/settings_single_column_page_body.h"
+#include "common/common_namespace.h"
+#include "common/widgets/settings_single_column_page_body.h"
 
 #include "ui/glass/app_view_insets.h"
 #include "ui/shell/app_scroll_notifier.h"
@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace features::settings {
+namespace common {
 
 SettingsSingleColumnPageBody::SettingsSingleColumnPageBody(QWidget *parent)
     : QScrollArea(parent)
@@ -56,4 +56,4 @@ void SettingsSingleColumnPageBody::relayout()
         AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
 }
 
-} // namespace features::settings
+} // namespace common

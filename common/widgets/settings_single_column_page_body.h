@@ -1,12 +1,12 @@
 #pragma once
 
-#include "features/features_namespace.h"
+#include "common/common_namespace.h"
 
 #include <QScrollArea>
 
 class QVBoxLayout;
 
-namespace features::settings {
+namespace common {
 
 // The scrolling body of a settings page: one column at most 720 wide, centred, its content clear
 // of the header bar drawn over it. The page swaps what the column shows (a placeholder, then the
@@ -34,4 +34,4 @@ private:
     QWidget *content_ = nullptr;
 };
 
-} // namespace features::settings
+} // namespace common
