@@ -1,7 +1,6 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_payment_types_page.h"
 
-#include "common/widgets/app_secondary_button_expanded.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
@@ -11,22 +10,13 @@
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_list_edits.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
-#include "features/parameters/widgets/parameters_add_button.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
-#include "common/widgets/settings_single_column_page_body.h"
-#include "features/parameters/widgets/parameters_reorderable_list.h"
-#include "features/parameters/widgets/parameters_section_card.h"
-#include "features/parameters/widgets/parameters_tappable_list_row.h"
 #include "features/parameters/widgets/payment_type_editor_sheet.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "ui/navigation/app_navigator.h"
-#include "ui/scaffold/app_nested_page_header.h"
-#include "ui/scaffold/app_page_scaffold.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -38,54 +28,13 @@ namespace {
 
 constexpr int kRowVerticalPadding = 10;
 
-QWidget *dividerLine()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-        line->setPalette(palette);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
-
 } // namespace
 
 ParametersPaymentTypesPage::ParametersPaymentTypesPage(QWidget *parent)
-    : QWidget(parent)
-    , controller_(std::make_shared<ParametersController>())
+    : ParametersListEditorPage({QStringLiteral("parametersPaymentTypesPage"), QStringLiteral("payment_types_title"), QStringLiteral("add_payment_type"),
+                                QStringLiteral("addPaymentType")}, [this] { addPaymentType(); }, parent)
 {
-    setObjectName(QStringLiteral("parametersPaymentTypesPage"));
-    body_ = new SettingsSingleColumnPageBody;
-    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
-    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("payment_types_title"));
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(body_, header));
-    if (settings::OfferSettingsPageGate::refuse(this, ParametersAccessPolicy::currentUserCanEditParameters(),
-                                                QStringLiteral("parameters_manager_only")))
-        return;
-
-    listHost_ = new QWidget;
-    auto *listColumn = new QVBoxLayout(listHost_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    auto *add = new ParametersAddButton(LabelTranslation::translate(QStringLiteral("add_payment_type")),
-                                        [this] { addPaymentType(); }, 12);
-    add->setObjectName(QStringLiteral("addPaymentType"));
-    VyrelThemeScope::followLanguage(add, [add] {
-        add->button()->setText(LabelTranslation::translate(QStringLiteral("add_payment_type")));
-    });
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->addWidget(new ParametersSectionCard({QStringLiteral("payment_types_title"), false, false}, {listHost_, add}));
-    contentColumn->addStretch(1);
-    body_->setContent(content);
-    rebuildList();
-    // The adjustment labels are written in the user's notation.
-    VyrelThemeScope::followLanguage(listHost_, [this] { rebuildList(); });
+    showRows();
 }
 
 ParametersPaymentTypesPage::~ParametersPaymentTypesPage() = default;
@@ -99,26 +48,13 @@ QCoro::Task<void> ParametersPaymentTypesPage::open(QWidget *context)
 
 void ParametersPaymentTypesPage::rebuildList()
 {
-    QLayout *column = listHost_->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    list_ = nullptr;
+    clearRows();
     const QList<PaymentTypeConfig> &types = controller_->tempPaymentTypes();
     if (types.isEmpty()) {
-        auto *empty = new QLabel(LabelTranslation::translate(QStringLiteral("no_payment_types")));
-        empty->setObjectName(QStringLiteral("noPaymentTypes"));
-        VyrelThemeScope::followTheme(empty, [empty] {
-            QPalette palette = empty->palette();
-            palette.setColor(QPalette::WindowText, AppUiColorConstants::textHint(VyrelThemeScope::isDark()));
-            empty->setPalette(palette);
-        });
-        column->addWidget(empty);
+        showEmptyText(QStringLiteral("no_payment_types"), QStringLiteral("noPaymentTypes"));
         return;
     }
-    list_ = new ParametersReorderableList(
-        [this](int oldIndex, int newIndex) { DetachedTask::start(reorderPaymentTypes(oldIndex, newIndex)); });
+    beginRows([this](int oldIndex, int newIndex) { DetachedTask::start(reorderPaymentTypes(oldIndex, newIndex)); });
     const QString language = AppSettings::instance().locale();
     for (int i = 0; i < types.size(); ++i) {
         auto *content = new QWidget;
@@ -140,16 +76,8 @@ void ParametersPaymentTypesPage::rebuildList()
         row->addLayout(texts, 1);
         auto *handle = new ParametersDragHandle;
         row->addWidget(handle);
-        auto *entry = new QWidget;
-        auto *entryColumn = new QVBoxLayout(entry);
-        entryColumn->setContentsMargins(0, 0, 0, 0);
-        entryColumn->setSpacing(0);
-        entryColumn->addWidget(new ParametersTappableListRow([this, i] { editPaymentType(i); }, content));
-        if (i < types.size() - 1)
-            entryColumn->addWidget(dividerLine());
-        list_->addRow(entry, handle);
+        addRow(content, handle, [this, i] { editPaymentType(i); }, i == types.size() - 1);
     }
-    column->addWidget(list_);
 }
 
 void ParametersPaymentTypesPage::addPaymentType()

@@ -2,23 +2,16 @@
 
 #include "core/models/payment_type_config.h"
 #include "features/features_namespace.h"
+#include "features/parameters/pages/parameters_list_editor_page.h"
 
 #include <QCoroTask>
-#include <QWidget>
-
-#include <memory>
-
-namespace common { class SettingsSingleColumnPageBody; }
 
 namespace features::parameters {
-
-class ParametersController;
-class ParametersReorderableList;
 
 // The firm's payment types in their order: each row opens its editor, a drag handle moves it,
 // and the button below adds one. Every change writes the whole list at once; the rows show a
 // change only after the write went through.
-class ParametersPaymentTypesPage : public QWidget {
+class ParametersPaymentTypesPage : public ParametersListEditorPage {
     Q_OBJECT
 
 public:
@@ -27,9 +20,6 @@ public:
 
     // Pushes the page, for managers and the root user only.
     static QCoro::Task<void> open(QWidget *context);
-
-    ParametersController &controller() const { return *controller_; }
-    ParametersReorderableList *list() const { return list_; }
 
     // The user's actions, as the rows and buttons run them.
     void addPaymentType();
@@ -40,12 +30,7 @@ public:
     QCoro::Task<void> reorderPaymentTypes(int oldIndex, int newIndex);
 
 private:
-    void rebuildList();
-
-    std::shared_ptr<ParametersController> controller_;
-    SettingsSingleColumnPageBody *body_;
-    QWidget *listHost_ = nullptr;
-    ParametersReorderableList *list_ = nullptr;
+    void rebuildList() override;
 };
 
 } // namespace features::parameters

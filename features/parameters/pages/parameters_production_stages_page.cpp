@@ -1,7 +1,6 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_production_stages_page.h"
 
-#include "common/widgets/app_secondary_button_expanded.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
@@ -9,25 +8,15 @@
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_list_edits.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
-#include "features/parameters/widgets/parameters_add_button.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
-#include "common/widgets/settings_single_column_page_body.h"
-#include "features/parameters/widgets/parameters_reorderable_list.h"
-#include "features/parameters/widgets/parameters_section_card.h"
-#include "features/parameters/widgets/parameters_tappable_list_row.h"
 #include "features/parameters/widgets/production_stage_editor_sheet.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
-#include "ui/scaffold/app_nested_page_header.h"
-#include "ui/scaffold/app_page_scaffold.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 namespace features::parameters {
 
@@ -35,53 +24,13 @@ namespace {
 
 constexpr int kRowVerticalPadding = 12;
 
-QWidget *dividerLine()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-        line->setPalette(palette);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
-
 } // namespace
 
 ParametersProductionStagesPage::ParametersProductionStagesPage(QWidget *parent)
-    : QWidget(parent)
-    , controller_(std::make_shared<ParametersController>())
+    : ParametersListEditorPage({QStringLiteral("parametersProductionStagesPage"), QStringLiteral("production_stages_title"),
+                                QStringLiteral("add_production_stage"), QStringLiteral("addProductionStage")}, [this] { addProductionStage(); }, parent)
 {
-    setObjectName(QStringLiteral("parametersProductionStagesPage"));
-    body_ = new SettingsSingleColumnPageBody;
-    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
-    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("production_stages_title"));
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(body_, header));
-    if (settings::OfferSettingsPageGate::refuse(this, ParametersAccessPolicy::currentUserCanEditParameters(),
-                                                QStringLiteral("parameters_manager_only")))
-        return;
-
-    listHost_ = new QWidget;
-    auto *listColumn = new QVBoxLayout(listHost_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    auto *add = new ParametersAddButton(LabelTranslation::translate(QStringLiteral("add_production_stage")),
-                                        [this] { addProductionStage(); }, 12);
-    add->setObjectName(QStringLiteral("addProductionStage"));
-    VyrelThemeScope::followLanguage(add, [add] {
-        add->button()->setText(LabelTranslation::translate(QStringLiteral("add_production_stage")));
-    });
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    contentColumn->addWidget(new ParametersSectionCard({QStringLiteral("production_stages_title"), false, false}, {listHost_, add}));
-    contentColumn->addStretch(1);
-    body_->setContent(content);
-    rebuildList();
-    VyrelThemeScope::followLanguage(listHost_, [this] { rebuildList(); });
+    showRows();
 }
 
 ParametersProductionStagesPage::~ParametersProductionStagesPage() = default;
@@ -95,26 +44,13 @@ QCoro::Task<void> ParametersProductionStagesPage::open(QWidget *context)
 
 void ParametersProductionStagesPage::rebuildList()
 {
-    QLayout *column = listHost_->layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    list_ = nullptr;
+    clearRows();
     const QStringList &stages = controller_->tempProductionStages();
     if (stages.isEmpty()) {
-        auto *empty = new QLabel(LabelTranslation::translate(QStringLiteral("no_production_stages")));
-        empty->setObjectName(QStringLiteral("noProductionStages"));
-        VyrelThemeScope::followTheme(empty, [empty] {
-            QPalette palette = empty->palette();
-            palette.setColor(QPalette::WindowText, AppUiColorConstants::textHint(VyrelThemeScope::isDark()));
-            empty->setPalette(palette);
-        });
-        column->addWidget(empty);
+        showEmptyText(QStringLiteral("no_production_stages"), QStringLiteral("noProductionStages"));
         return;
     }
-    list_ = new ParametersReorderableList(
-        [this](int oldIndex, int newIndex) { DetachedTask::start(reorderProductionStages(oldIndex, newIndex)); });
+    beginRows([this](int oldIndex, int newIndex) { DetachedTask::start(reorderProductionStages(oldIndex, newIndex)); });
     for (int i = 0; i < stages.size(); ++i) {
         auto *content = new QWidget;
         auto *row = new QHBoxLayout(content);
@@ -125,16 +61,8 @@ void ParametersProductionStagesPage::rebuildList()
         row->addWidget(label, 1);
         auto *handle = new ParametersDragHandle;
         row->addWidget(handle);
-        auto *entry = new QWidget;
-        auto *entryColumn = new QVBoxLayout(entry);
-        entryColumn->setContentsMargins(0, 0, 0, 0);
-        entryColumn->setSpacing(0);
-        entryColumn->addWidget(new ParametersTappableListRow([this, i] { editProductionStage(i); }, content));
-        if (i < stages.size() - 1)
-            entryColumn->addWidget(dividerLine());
-        list_->addRow(entry, handle);
+        addRow(content, handle, [this, i] { editProductionStage(i); }, i == stages.size() - 1);
     }
-    column->addWidget(list_);
 }
 
 void ParametersProductionStagesPage::addProductionStage()
