@@ -293,13 +293,6 @@ void installSettingsHome()
     AppShellPage::setTabPageFactory(AppShellController::kSettingsTab, [] { return new SettingsPage; });
     SettingsPage::setDeleteAccountRowFactory(
         [](const AppUser &user) -> QWidget * { return new features::auth::SettingsDeleteAccountButton(user); });
-    SettingsPage::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
-        auto *avatar = new features::auth::UserProfileAvatar(size);
-        avatar->setDisplayName(user.name());
-        avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
-        avatar->setRing(1);
-        return avatar;
-    });
     // The parameters and price pages ask before unsaved edits are left behind; the guard is the
     // settings home's, which the parameters feature cannot reach itself.
     SettingsPage::setEntryPageFactory(SettingsPage::Entry::parameters, [] {
@@ -328,10 +321,11 @@ void installUserAdministration()
     using features::settings::UserAdminWidgetHooks;
     SettingsPage::setUsersPageFactory([](bool readOnly) -> QWidget * { return new features::settings::UsersPage(readOnly); });
     SettingsPage::setAccountPageFactory([](const AppUser &user) -> QWidget * { return new features::settings::UserFormPage(user); });
-    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
         auto *avatar = new features::auth::UserProfileAvatar(size);
         avatar->setDisplayName(user.name());
         avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
+        avatar->setRing(ringWidth);
         return avatar;
     });
     UserAdminWidgetHooks::setPhotoPicker(

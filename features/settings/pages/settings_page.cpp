@@ -39,7 +39,6 @@ struct Hooks {
     SettingsPage::BadgeFactory announcementsBadge;
     std::function<bool(const auth::AppUser &)> notificationsVisible;
     SettingsPage::UserWidgetFactory deleteAccountRow;
-    SettingsPage::AvatarFactory avatar;
 };
 
 Hooks &hooks()
@@ -80,11 +79,6 @@ void SettingsPage::setDeleteAccountRowFactory(UserWidgetFactory factory)
     hooks().deleteAccountRow = std::move(factory);
 }
 
-void SettingsPage::setAvatarFactory(AvatarFactory factory)
-{
-    hooks().avatar = std::move(factory);
-}
-
 void SettingsPage::clearFactoriesForTesting()
 {
     hooks() = Hooks{};
@@ -119,11 +113,6 @@ bool SettingsPage::notificationsVisibleFor(const auth::AppUser &user)
 SettingsPage::UserWidgetFactory SettingsPage::deleteAccountRowFactory()
 {
     return hooks().deleteAccountRow;
-}
-
-SettingsPage::AvatarFactory SettingsPage::avatarFactory()
-{
-    return hooks().avatar;
 }
 
 SettingsPage::SettingsPage(QWidget *parent)

@@ -51,8 +51,6 @@ public:
     // The account's own deletion row and the user's avatar belong to the accounts feature.
     using UserWidgetFactory = std::function<QWidget *(const auth::AppUser &user)>;
     static void setDeleteAccountRowFactory(UserWidgetFactory factory);
-    using AvatarFactory = std::function<QWidget *(const auth::AppUser &user, qreal size)>;
-    static void setAvatarFactory(AvatarFactory factory);
     static void clearFactoriesForTesting();
 
     static PageFactory entryPageFactory(Entry entry);
@@ -61,7 +59,6 @@ public:
     static BadgeFactory announcementsBadgeFactory();
     static bool notificationsVisibleFor(const auth::AppUser &user);
     static UserWidgetFactory deleteAccountRowFactory();
-    static AvatarFactory avatarFactory();
 
     explicit SettingsPage(QWidget *parent = nullptr);
     ~SettingsPage() override;

@@ -29,9 +29,9 @@ void UserAdminWidgetHooks::setPhotoPicker(PhotoPicker picker)
     photoPicker() = std::move(picker);
 }
 
-QWidget *UserAdminWidgetHooks::createAvatar(const auth::AppUser &user, qreal size)
+QWidget *UserAdminWidgetHooks::createAvatar(const auth::AppUser &user, qreal size, qreal ringWidth)
 {
-    return avatarFactory() ? avatarFactory()(user, size) : nullptr;
+    return avatarFactory() ? avatarFactory()(user, size, ringWidth) : nullptr;
 }
 
 QWidget *UserAdminWidgetHooks::createPhotoPicker(std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove)

@@ -19,7 +19,8 @@ namespace features::settings {
 class UserAdminWidgetHooks {
 public:
     // The round picture of `user` at `size`.
-    using AvatarFactory = std::function<QWidget *(const auth::AppUser &user, qreal size)>;
+    // `ringWidth` 0 draws no ring.
+    using AvatarFactory = std::function<QWidget *(const auth::AppUser &user, qreal size, qreal ringWidth)>;
 
     // What the user form shows and gets back through the photo picker.
     struct PhotoPickerState {
@@ -39,7 +40,7 @@ public:
     static void setAvatarFactory(AvatarFactory factory);
     static void setPhotoPicker(PhotoPicker picker);
 
-    static QWidget *createAvatar(const auth::AppUser &user, qreal size);
+    static QWidget *createAvatar(const auth::AppUser &user, qreal size, qreal ringWidth = 0);
     static QWidget *createPhotoPicker(std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove);
     static void updatePhotoPicker(QWidget *picker, const PhotoPickerState &state);
 };

@@ -4,6 +4,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "core/localization/label_translation.h"
 #include "features/settings/pages/settings_page.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/theme/app_duziva.h"
@@ -71,10 +72,8 @@ SettingsAccountCard::SettingsAccountCard(auth::AppUser user, QWidget *parent)
     text->addWidget(edit);
     row->addLayout(text, 1);
     row->addWidget(new Chevron, 0, Qt::AlignVCenter);
-    if (const SettingsPage::AvatarFactory avatar = SettingsPage::avatarFactory()) {
-        if (QWidget *picture = avatar(user_, kAvatarSize))
-            row->addWidget(picture, 0, Qt::AlignVCenter);
-    }
+    if (QWidget *picture = UserAdminWidgetHooks::createAvatar(user_, kAvatarSize, 1))
+        row->addWidget(picture, 0, Qt::AlignVCenter);
     std::function<void()> onTap;
     if (SettingsPage::accountPageFactory())
         onTap = [this] { open(); };

@@ -3,6 +3,7 @@
 #include "common/widgets/app_loading_secondary_button.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "features/settings/pages/settings_page.h"
+#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "tests/features/settings/settings_ui_fixture.h"
 #include "ui/theme/app_font_loader.h"
 
@@ -112,10 +113,10 @@ TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
     AppFontLoader::ensureLoaded();
     const auto blank = [] { return new QWidget; };
     SettingsPage::setUsersPageFactory([](bool) { return new QWidget; });
-    SettingsPage::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
         auto *avatar = new features::auth::UserProfileAvatar(size);
         avatar->setDisplayName(user.name());
-        avatar->setRing(1);
+        avatar->setRing(ringWidth);
         return avatar;
     });
     for (SettingsPage::Entry entry : {SettingsPage::Entry::parameters, SettingsPage::Entry::rawMaterials,
@@ -135,4 +136,5 @@ TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
     }
     window.reset();
     SettingsPage::clearFactoriesForTesting();
+    UserAdminWidgetHooks::setAvatarFactory({});
 }

@@ -25,10 +25,11 @@ protected:
         rename(inactive, QStringLiteral("Deniz"));
         rename(staff, QStringLiteral("Bora"));
         rename(owner, QStringLiteral("Ali"));
-        UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size) -> QWidget * {
+        UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
             auto *avatar = new features::auth::UserProfileAvatar(size);
             avatar->setDisplayName(user.name());
             avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
+            avatar->setRing(ringWidth);
             return avatar;
         });
         UserAdminWidgetHooks::setPhotoPicker(
