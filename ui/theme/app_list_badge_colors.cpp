@@ -78,4 +78,38 @@ AppTintedBadgeColors AppListBadgeColors::discountRequestRejected(bool dark)
     return {at(base, dark ? 0.34 : 0.16), opaque(dark ? 0xFDBA74 : base)};
 }
 
+namespace {
+
+AppTintedBadgeColors announcementStatus(QRgb base, bool dark)
+{
+    return {at(base, dark ? 0.22 : 0.14), opaque(base)};
+}
+
+} // namespace
+
+AppTintedBadgeColors AppListBadgeColors::announcementPending(bool dark)
+{
+    return announcementStatus(0xFF9800, dark);
+}
+
+AppTintedBadgeColors AppListBadgeColors::announcementSent(bool dark)
+{
+    return announcementStatus(0x4CAF50, dark);
+}
+
+AppTintedBadgeColors AppListBadgeColors::announcementPartial(bool dark)
+{
+    return announcementStatus(0xFFC107, dark);
+}
+
+AppTintedBadgeColors AppListBadgeColors::announcementFailed(bool dark)
+{
+    return announcementStatus(0xFF5252, dark);
+}
+
+AppTintedBadgeColors AppListBadgeColors::unreadPill()
+{
+    return {opaque(0xF04438), opaque(kWhite)};
+}
+
 } // namespace ui

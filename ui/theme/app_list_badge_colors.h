@@ -31,6 +31,14 @@ public:
     static AppTintedBadgeColors discountRequestPending(bool dark);
     static AppTintedBadgeColors discountRequestAccepted(bool dark);
     static AppTintedBadgeColors discountRequestRejected(bool dark);
+    // An announcement waiting for delivery, delivered, delivered to some devices, or refused:
+    // the status colour as ink over the same colour, lighter in the light theme.
+    static AppTintedBadgeColors announcementPending(bool dark);
+    static AppTintedBadgeColors announcementSent(bool dark);
+    static AppTintedBadgeColors announcementPartial(bool dark);
+    static AppTintedBadgeColors announcementFailed(bool dark);
+    // The pill that counts unread announcements, and the "new" marker of an unread row.
+    static AppTintedBadgeColors unreadPill();
 };
 
 } // namespace ui

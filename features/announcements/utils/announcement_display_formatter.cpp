@@ -1,0 +1,84 @@
+#include "features/features_namespace.h"
+#include "features/announcements/utils/announcement_display_formatter.h"
+
+#include "core/localization/label_translation.h"
+#include "features/announcements/constants/announcement_page_constants.h"
+
+namespace features::announcements {
+
+QString AnnouncementDisplayFormatter::targetingSummaryLabel(int recipientCount, const AnnouncementTargeting &targeting)
+{
+    QString text;
+    switch (targeting.mode()) {
+    case AnnouncementTargetingMode::all:
+        text = LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_all"));
+        break;
+    case AnnouncementTargetingMode::users:
+        text = LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_users"))
+                   .replace(QStringLiteral("{selected}"), QString::number(targeting.userIds().size()));
+        break;
+    case AnnouncementTargetingMode::permissions:
+        text = permissionsSummaryLabel(targeting.permissions());
+        break;
+    }
+    // Last, so a permission label holding "{count}" is never touched.
+    return text.replace(QStringLiteral("{count}"), QString::number(recipientCount));
+}
+
+QString AnnouncementDisplayFormatter::permissionsSummaryLabel(const QStringList &flagNames)
+{
+    QStringList labels;
+    for (const QString &name : flagNames) {
+        const QString label = LabelTranslation::translate(AnnouncementPageConstants::permissionLabelKey(name));
+        if (!label.isEmpty())
+            labels << label;
+    }
+    const QString joined = labels.join(QStringLiteral(", "));
+    if (joined.isEmpty())
+        return LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_recipients"));
+    return LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_permissions"))
+        .replace(QStringLiteral("{permissions}"), joined);
+}
+
+QString AnnouncementDisplayFormatter::resolveUserName(const QString &userId, const QMap<QString, QString> &namesById)
+{
+    const QString name = namesById.value(userId).trimmed();
+    return name.isEmpty() ? userId : name;
+}
+
+QString AnnouncementDisplayFormatter::formatDateTime(const QDateTime &moment, const QString &languageCode)
+{
+    const QDateTime local = moment.toLocalTime();
+    const QString date = languageCode == QLatin1String("en") ? local.toString(QStringLiteral("MM/dd/yyyy"))
+                                                            : local.toString(QStringLiteral("dd.MM.yyyy"));
+    return date + QLatin1Char(' ') + local.toString(QStringLiteral("HH:mm"));
+}
+
+QString AnnouncementDisplayFormatter::sentOrCreatedDateText(const std::optional<QDateTime> &sentAt,
+                                                            const std::optional<QDateTime> &createdAt)
+{
+    const std::optional<QDateTime> &moment = sentAt ? sentAt : createdAt;
+    return moment ? formatDateTime(*moment, LabelTranslation::currentLanguage()) : QString();
+}
+
+QString AnnouncementDisplayFormatter::bodyPreview(const QString &body)
+{
+    const QString trimmed = body.trimmed();
+    if (trimmed.size() <= kBodyPreviewLength)
+        return trimmed;
+    return trimmed.left(kBodyPreviewLength).trimmed() + QStringLiteral("…");
+}
+
+QString AnnouncementDisplayFormatter::unreadBadgeText(int count)
+{
+    if (count < 1)
+        return QString();
+    return count > kMaxBadgeCount ? QStringLiteral("99+") : QString::number(count);
+}
+
+QString AnnouncementDisplayFormatter::statusLabelKey(AnnouncementSendStatus status)
+{
+    return QStringLiteral("announcement_status_") + announcementSendStatusName(status);
+}
+
+} // namespace features::announcements

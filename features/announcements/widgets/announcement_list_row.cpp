@@ -1,0 +1,102 @@
+#include "features/features_namespace.h"
+#include "features/announcements/widgets/announcement_list_row.h"
+
+#include "common/dashboard/dashboard_grouped_list_row.h"
+#include "common/dashboard/dashboard_list_row_chip.h"
+#include "core/localization/label_translation.h"
+#include "features/announcements/utils/announcement_display_formatter.h"
+#include "ui/theme/app_list_badge_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace features::announcements {
+
+namespace {
+
+AppTintedBadgeColors statusColors(AnnouncementSendStatus status, bool dark)
+{
+    switch (status) {
+    case AnnouncementSendStatus::pending: return AppListBadgeColors::announcementPending(dark);
+    case AnnouncementSendStatus::sent: return AppListBadgeColors::announcementSent(dark);
+    case AnnouncementSendStatus::partial: return AppListBadgeColors::announcementPartial(dark);
+    case AnnouncementSendStatus::failed: return AppListBadgeColors::announcementFailed(dark);
+    }
+    return AppListBadgeColors::announcementPending(dark);
+}
+
+QLabel *line(const QString &text, const QString &objectName, bool muted, int maxLines)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(maxLines > 1);
+    if (maxLines > 1) {
+        const int height = label->fontMetrics().lineSpacing() * maxLines;
+        label->setMaximumHeight(height);
+    }
+    VyrelThemeScope::colorLabel(label, muted ? &VyrelColorScheme::mutedForeground : &VyrelColorScheme::foreground);
+    return label;
+}
+
+} // namespace
+
+AnnouncementListRow::AnnouncementListRow(Options options, QWidget *parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+{
+    setObjectName(QStringLiteral("announcementListRow"));
+    const bool dark = VyrelThemeScope::isDark();
+
+    auto *titleBlock = new QWidget;
+    auto *titleRow = new QHBoxLayout(titleBlock);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(6);
+    if (options_.unread) {
+        const AppTintedBadgeColors pill = AppListBadgeColors::unreadPill();
+        auto *marker = new DashboardListRowChip(
+            LabelTranslation::translate(QStringLiteral("announcement_list_unread_badge")), pill.text, pill.background);
+        marker->setObjectName(QStringLiteral("announcementUnreadMarker"));
+        titleRow->addWidget(marker, 0, Qt::AlignVCenter);
+    }
+    if (showsStatusChip()) {
+        const AppTintedBadgeColors colors = statusColors(*options_.status, dark);
+        auto *chip = new DashboardListRowChip(
+            LabelTranslation::translate(AnnouncementDisplayFormatter::statusLabelKey(*options_.status)), colors.text,
+            colors.background);
+        chip->setObjectName(QStringLiteral("announcementStatusChip"));
+        titleRow->addWidget(chip, 0, Qt::AlignVCenter);
+    }
+    QLabel *title = line(options_.title, QStringLiteral("announcementRowTitle"), false, 1);
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+
+    QStringList meta;
+    if (!options_.dateText.isEmpty())
+        meta << options_.dateText;
+    meta << options_.senderName;
+
+    DashboardGroupedListRow::Options row;
+    row.title = titleBlock;
+    row.subtitle = line(options_.bodyPreview, QStringLiteral("announcementRowPreview"), true, 2);
+    row.thirdLine = line(meta.join(QStringLiteral(" · ")), QStringLiteral("announcementRowMeta"), true, 1);
+    if (options_.targetingSummary)
+        row.fourthLine = line(*options_.targetingSummary, QStringLiteral("announcementRowTargeting"), true, 1);
+    row.onTap = [this] { activate(); };
+    row.showDivider = options_.showDivider;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new DashboardGroupedListRow(row));
+}
+
+void AnnouncementListRow::activate()
+{
+    if (options_.onTap)
+        options_.onTap();
+}
+
+} // namespace features::announcements

@@ -1,0 +1,100 @@
+#include "features/features_namespace.h"
+#include "features/announcements/widgets/announcement_push_preview_card.h"
+
+#include "common/dashboard/dashboard_list_card.h"
+#include "core/localization/label_translation.h"
+#include "features/announcements/utils/announcement_push_formatter.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace features::announcements {
+
+namespace {
+
+constexpr int kBodyLines = 3;
+
+} // namespace
+
+AnnouncementPushPreviewCard::AnnouncementPushPreviewCard(QWidget *parent)
+    : QWidget(parent)
+    , caption_(new QLabel)
+    , appName_(new QLabel)
+    , titleLabel_(new QLabel)
+    , bodyLabel_(new QLabel)
+{
+    setObjectName(QStringLiteral("announcementPushPreviewCard"));
+    caption_->setObjectName(QStringLiteral("announcementPushPreviewCaption"));
+    titleLabel_->setObjectName(QStringLiteral("announcementPushPreviewTitle"));
+    bodyLabel_->setObjectName(QStringLiteral("announcementPushPreviewBody"));
+    for (QLabel *label : {caption_, appName_, titleLabel_, bodyLabel_})
+        label->setTextFormat(Qt::PlainText);
+    QFont captionFont = caption_->font();
+    captionFont.setPixelSize(10);
+    captionFont.setWeight(QFont::DemiBold);
+    caption_->setFont(captionFont);
+    QFont titleFont = titleLabel_->font();
+    titleFont.setWeight(QFont::DemiBold);
+    titleLabel_->setFont(titleFont);
+    bodyLabel_->setWordWrap(true);
+    bodyLabel_->setMaximumHeight(bodyLabel_->fontMetrics().lineSpacing() * kBodyLines);
+    bodyLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    VyrelThemeScope::colorLabel(caption_, &VyrelColorScheme::mutedForeground);
+    VyrelThemeScope::colorLabel(appName_, &VyrelColorScheme::mutedForeground);
+    VyrelThemeScope::colorLabel(titleLabel_, &VyrelColorScheme::foreground);
+    VyrelThemeScope::colorLabel(bodyLabel_, &VyrelColorScheme::foreground);
+
+    auto *content = new QWidget;
+    auto *inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(2);
+    inner->addWidget(appName_);
+    inner->addWidget(titleLabel_);
+    inner->addWidget(bodyLabel_);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    caption_->setContentsMargins(12, 0, 4, 8);
+    column->addWidget(caption_);
+    column->addWidget(new DashboardListCard(content, {}, QMargins(16, 12, 16, 12)));
+    VyrelThemeScope::followLanguage(this, [this] { relabel(); });
+    relabel();
+}
+
+void AnnouncementPushPreviewCard::setContent(const QString &title, const QString &body, const QString &senderDisplayName)
+{
+    title_ = title.trimmed();
+    body_ = body.trimmed();
+    sender_ = senderDisplayName;
+    relabel();
+}
+
+QString AnnouncementPushPreviewCard::titleText() const
+{
+    return titleLabel_->text();
+}
+
+QString AnnouncementPushPreviewCard::bodyText() const
+{
+    return bodyLabel_->text();
+}
+
+void AnnouncementPushPreviewCard::relabel()
+{
+    caption_->setText(LabelTranslation::translateUpper(QStringLiteral("announcement_push_preview_title")));
+    appName_->setText(LabelTranslation::translate(QStringLiteral("app_name")));
+    const QString title =
+        title_.isEmpty() ? LabelTranslation::translate(QStringLiteral("announcement_preview_title_placeholder")) : title_;
+    // One line, cut with an ellipsis; the width is the card's once laid out.
+    const int width = std::max(titleLabel_->width(), 120);
+    titleLabel_->setText(titleLabel_->fontMetrics().elidedText(title, Qt::ElideRight, width));
+    titleLabel_->setToolTip(title);
+    const QString body =
+        body_.isEmpty() ? LabelTranslation::translate(QStringLiteral("announcement_preview_body_placeholder")) : body_;
+    bodyLabel_->setText(AnnouncementPushFormatter::formatPushBody(body, sender_));
+}
+
+} // namespace features::announcements
