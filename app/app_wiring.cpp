@@ -29,6 +29,8 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "features/auth/widgets/user_profile_photo_picker.h"
+#include "features/announcements/pages/announcements_page.h"
+#include "features/announcements/widgets/announcement_unread_badge.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
@@ -311,6 +313,11 @@ void installSettingsHome()
         return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },
                                                                    [page] { return page->save(); }, page);
     });
+    // Announcements live in their own feature; the settings home only links to them and shows
+    // the signed-in user's unread count beside the link.
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::announcements,
+                                      [] { return new features::announcements::AnnouncementsPage; });
+    SettingsPage::setAnnouncementsBadgeFactory([] { return new features::announcements::AnnouncementUnreadBadge; });
 }
 
 // The users list and the user form (also the account card's own record) live in settings; the

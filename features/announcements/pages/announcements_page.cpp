@@ -75,6 +75,21 @@ AnnouncementsPage::~AnnouncementsPage()
     latestSubscription_.cancel();
 }
 
+AnnouncementComposeForm *AnnouncementsPage::composeForm() const
+{
+    return form_;
+}
+
+AnnouncementsAdminHistoryList *AnnouncementsPage::historyList() const
+{
+    return history_;
+}
+
+AnnouncementsUserInboxList *AnnouncementsPage::inboxList() const
+{
+    return inbox_;
+}
+
 QCoro::Task<void> AnnouncementsPage::open(QWidget *context)
 {
     AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;

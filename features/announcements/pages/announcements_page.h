@@ -40,9 +40,9 @@ public:
     bool isSending() const { return sending_; }
     AnnouncementComposeController &compose() const { return *compose_; }
     // Each null while the page does not show it.
-    AnnouncementComposeForm *composeForm() const { return form_; }
-    AnnouncementsAdminHistoryList *historyList() const { return history_; }
-    AnnouncementsUserInboxList *inboxList() const { return inbox_; }
+    AnnouncementComposeForm *composeForm() const;
+    AnnouncementsAdminHistoryList *historyList() const;
+    AnnouncementsUserInboxList *inboxList() const;
     const QDateTime &now() const { return now_; }
 
     // One tick of the page's clock: the time is read again and the cooldown follows it.
