@@ -178,3 +178,21 @@ TEST_F(AnnouncementsPageTest, CooldownCountsDownWithThePageClockAndThenLetsSendA
     EXPECT_EQ(form->cooldownBanner(), nullptr);
     EXPECT_TRUE(form->sendEnabled());
 }
+
+TEST_F(AnnouncementsPageTest, SendWithAnAudienceOfNobodyStopsBeforeAsking)
+{
+    signIn(QStringLiteral("manager@firm.test"));
+    AnnouncementsPage *page = openAnnouncements();
+    page->compose().setTitle(QStringLiteral("Approvals"));
+    page->compose().setBody(QStringLiteral("Only approvers."));
+    // Nobody in the firm may approve orders.
+    page->compose().setTargetingMode(AnnouncementTargetingMode::permissions);
+    page->compose().togglePermission(QStringLiteral("approveOrders"));
+    ASSERT_TRUE(page->composeForm()->sendEnabled());
+
+    page->pressSend();
+    EXPECT_TRUE(testsupport::waitUntil(
+        [] { return currentToastText() == QStringLiteral("The selected audience has no recipients."); }));
+    EXPECT_FALSE(page->isSending());
+    EXPECT_EQ(count(QStringLiteral("companies/%1/announcements").arg(firm)), 0);
+}
