@@ -40,6 +40,7 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
@@ -285,6 +286,7 @@ void installBackEndFunctions()
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
     features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
     features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
+    features::announcements::AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

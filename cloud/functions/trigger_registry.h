@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,9 +68,18 @@ public:
     // before it keeps a write for later.
     bool watches(const ResourcePath &path) const;
 
-    // Called by the store after a commit stands: queues one run per matching trigger and write.
-    // `privileged` is the rule-free store on the same database the runs write through.
-    void dispatch(std::shared_ptr<FirestoreClient> privileged, const std::vector<TriggerEvent> &writes);
+    // One write of a commit that stood, as the commit path keeps it.
+    struct Write {
+        ResourcePath path;
+        std::optional<MapValue> before;
+        MapValue after;
+        QString createdBy;
+    };
+
+    // Called by the store after a commit stands: queues one run per matching trigger and write,
+    // started on a later turn of this thread's event loop. `privileged` is the rule-free store on
+    // the same database that the runs write through; `writtenBy` the committing account.
+    void dispatch(const std::shared_ptr<FirestoreClient> &privileged, const QString &writtenBy, const std::vector<Write> &writes);
 
     // Runs queued or running, counted across every store of this registry.
     int pendingCount() const;
@@ -94,6 +104,8 @@ private:
     // The runs of one trigger go one after the other in commit order, so a trigger that reads
     // its earlier outcomes (a cooldown) never races itself.
     QCoro::Task<void> drain(QString name);
+    // The failure's description, none when the run succeeded.
+    static QCoro::Task<std::optional<QString>> runOne(Handler handler, TriggerEvent event);
     void finishRun();
 
     mutable QMutex mutex_;
