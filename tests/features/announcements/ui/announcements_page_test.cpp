@@ -33,6 +33,12 @@ protected:
         });
         return found;
     }
+    // Replaces the message as a paste over the whole text does.
+    static void pasteBody(AnnouncementComposeForm *form, const QString &text)
+    {
+        form->bodyField()->editor()->selectAll();
+        form->bodyField()->editor()->insertPlainText(text);
+    }
     static QStringList titles(QWidget *list)
     {
         QStringList out;
@@ -123,19 +129,19 @@ TEST_F(AnnouncementsPageTest, FormLimitsCountersAndSendReadiness)
 
     // A pasted body of 600 characters is kept, counted below zero in the error colour, and
     // blocks Send.
-    form->bodyField()->editor()->insertPlainText(QString(600, QLatin1Char('b')));
+    pasteBody(form, QString(600, QLatin1Char('b')));
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->compose().body().size() == 600; }));
     EXPECT_EQ(form->bodyCounter()->text(), QStringLiteral("Message: -100 characters remaining"));
     EXPECT_EQ(form->bodyCounter()->palette().color(QPalette::WindowText), AppUiColorConstants::inputError());
     EXPECT_FALSE(form->sendEnabled());
     EXPECT_FALSE(form->sendButton()->isEnabled());
 
-    form->bodyField()->setText(QStringLiteral("   "));
+    pasteBody(form, QStringLiteral("   "));
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->compose().body() == QStringLiteral("   "); }));
     EXPECT_EQ(form->bodyCounter()->text(), QStringLiteral("Message: 497 characters remaining"));
     EXPECT_FALSE(form->sendEnabled());
 
-    form->bodyField()->setText(QStringLiteral("Stock count on Friday."));
+    pasteBody(form, QStringLiteral("Stock count on Friday."));
     ASSERT_TRUE(testsupport::waitUntil([&] { return form->sendEnabled(); }));
     EXPECT_TRUE(form->sendButton()->isEnabled());
     EXPECT_EQ(form->previewCard()->bodyText(), QStringLiteral("Mert Yılmaz: Stock count on Friday."));
