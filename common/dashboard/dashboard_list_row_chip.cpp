@@ -1,7 +1,10 @@
 #include "common/common_namespace.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 #include <QPainterPath>
 
 namespace common {
@@ -31,9 +34,10 @@ QFont DashboardListRowChip::font_() const
 
 QSize DashboardListRowChip::sizeHint() const
 {
-    const QFontMetrics m(font_());
+    // Rounded up: a label a fraction of a pixel wider than its box would be elided when painted.
+    const QFontMetricsF m(font_());
     const int lineHeight = qRound(10 * 1.1) + 2;
-    return QSize(m.horizontalAdvance(label_) + 14, 6 + lineHeight);
+    return QSize(int(std::ceil(m.horizontalAdvance(label_))) + 14, 6 + lineHeight);
 }
 
 void DashboardListRowChip::paintEvent(QPaintEvent *)

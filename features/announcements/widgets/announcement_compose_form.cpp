@@ -104,6 +104,7 @@ AnnouncementComposeForm::AnnouncementComposeForm(std::shared_ptr<AnnouncementCom
     bannerColumn->setContentsMargins(0, 0, 0, 0);
     send_ = new AppLoadingPrimaryButton(false, std::move(onSend), LabelTranslation::translate(QStringLiteral("announcement_send_action")));
     send_->setObjectName(QStringLiteral("announcementSendButton"));
+    send_->setExpanded(true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

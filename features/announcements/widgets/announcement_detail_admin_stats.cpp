@@ -109,6 +109,7 @@ void AnnouncementDetailAdminStats::rebuild()
     // goes through the button's click instead.
     auto *button = new DashboardGroupedListRow(toggle);
     button->setObjectName(QStringLiteral("announcementNoTokenToggle"));
+    button->setMinimumHeight(0);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     connect(button, &QAbstractButton::clicked, this, [this] { toggleExpanded(); });
