@@ -3,6 +3,7 @@
 #include "common/inputs/app_text_area.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
+#include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/widgets/announcement_compose_form.h"
 #include "features/announcements/widgets/announcement_list_row.h"
 #include "features/announcements/widgets/announcement_send_cooldown_banner.h"
@@ -201,4 +202,35 @@ TEST_F(AnnouncementsPageTest, SendWithAnAudienceOfNobodyStopsBeforeAsking)
         [] { return currentToastText() == QStringLiteral("The selected audience has no recipients."); }));
     EXPECT_FALSE(page->isSending());
     EXPECT_EQ(count(QStringLiteral("companies/%1/announcements").arg(firm)), 0);
+}
+
+TEST_F(AnnouncementsPageTest, ManagerSendsToOneUserAndHearsTheBackEndsVerdict)
+{
+    AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
+    signIn(QStringLiteral("manager@firm.test"));
+    AnnouncementsPage *page = openAnnouncements();
+    page->compose().setTitle(QStringLiteral("  Stock count  "));
+    page->compose().setBody(QStringLiteral("Friday before noon."));
+    page->compose().setTargetingMode(AnnouncementTargetingMode::users);
+    page->compose().toggleUser(clerk);
+
+    page->pressSend();
+    QLabel *question = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (question = window->find<QLabel>(QStringLiteral("confirmMessage"))); }));
+    EXPECT_EQ(question->text(), QStringLiteral("The announcement will be sent to about 1 users. Continue?"));
+    window->find<QAbstractButton>(QStringLiteral("confirmButton"))->click();
+
+    ASSERT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Announcement sent to 1 devices."); }))
+        << currentToastText().toStdString();
+    EXPECT_FALSE(page->isSending());
+    EXPECT_TRUE(page->compose().title().isEmpty());
+    EXPECT_EQ(page->compose().targetingMode(), AnnouncementTargetingMode::all);
+    AnnouncementsAdminHistoryList *history = page->historyList();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QList<AnnouncementListRow *> shown = rows(history);
+        return shown.size() == 1 && shown.at(0)->options().status == AnnouncementSendStatus::sent;
+    }));
+    EXPECT_EQ(rows(history).at(0)->options().title, QStringLiteral("Stock count"));
+    // The new announcement starts the firm's cooldown on the sender's screen.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return page->composeForm()->cooldownBanner() != nullptr; }));
 }
