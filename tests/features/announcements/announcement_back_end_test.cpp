@@ -6,6 +6,8 @@
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/services/announcement_read_service.h"
 #include "features/announcements/services/announcement_service.h"
+#include "core/utils/timeout_exception.h"
+#include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/accounts_fixture.h"
 
 #include <QSignalSpy>
@@ -235,6 +237,45 @@ TEST_F(AnnouncementBackEndTest, RecipientsFollowTheTargetingAndTheActivationFlag
     reached = completed(QStringLiteral("quoting")).resolvedRecipientUids();
     reached.sort();
     EXPECT_EQ(reached, expected);
+}
+
+TEST_F(AnnouncementBackEndTest, TheDeliveryWaitTakesAFinishedAnnouncementAtOnceAndGivesUpAfterNinetySeconds)
+{
+    // Without a tenant every stream gives one empty value.
+    std::optional<QList<CompanyAnnouncement>> signedOut;
+    std::optional<int> unread;
+    AnnouncementService::instance().streamAdminAnnouncements([&](const QList<CompanyAnnouncement> &list) { signedOut = list; });
+    AnnouncementUnreadBadgeController().streamUnreadCount(QStringLiteral("anyone"), [&](int n) { unread = n; });
+    ASSERT_TRUE(eventually([&] { return signedOut.has_value() && unread.has_value(); }));
+    EXPECT_TRUE(signedOut->isEmpty());
+    EXPECT_EQ(*unread, 0);
+
+    core->triggerRegistry()->unregisterTrigger(AnnouncementDeliveryFunctions::kCompleteAnnouncement);
+    signInHere(QStringLiteral("manager@firm.test"));
+    succeed(store->doc(announcementPath(QStringLiteral("done"))).set(craftedAnnouncement(QStringLiteral("done"), manager, {{QStringLiteral("status"), QStringLiteral("partial")}})));
+    EXPECT_EQ(valueOf(AnnouncementService::instance().waitForDeliveryComplete(QStringLiteral("done"))).status(), AnnouncementSendStatus::partial);
+
+    succeed(store->doc(announcementPath(QStringLiteral("stuck"))).set(craftedAnnouncement(QStringLiteral("stuck"), manager)));
+    const auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    std::optional<QString> outcome;
+    auto waiting = [](std::optional<QString> &out) -> QCoro::Task<void> {
+        try {
+            co_await AnnouncementService::instance().waitForDeliveryComplete(QStringLiteral("stuck"));
+            out = QStringLiteral("completed");
+        } catch (const TimeoutException &) {
+            out = QStringLiteral("timeout");
+        } catch (...) {
+            out = QStringLiteral("other");
+        }
+    }(outcome);
+    ASSERT_TRUE(eventually([&] { return clock->pendingWaits() > 0; }));
+    clock->advance(std::chrono::seconds(89));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.has_value());
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(eventually([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, QStringLiteral("timeout"));
 }
 
 } // namespace
