@@ -5,6 +5,7 @@
 namespace features::auth {}
 namespace features::calculator {}
 namespace features::exchange_rates {}
+namespace features::notifications {}
 namespace features::offers {}
 namespace features::parameters {}
 namespace features::reporting {}
@@ -17,6 +18,7 @@ using namespace ::features;
 using namespace ::features::auth;
 using namespace ::features::calculator;
 using namespace ::features::exchange_rates;
+using namespace ::features::notifications;
 using namespace ::features::offers;
 using namespace ::features::parameters;
 using namespace ::features::reporting;

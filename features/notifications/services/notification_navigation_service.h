@@ -20,6 +20,8 @@ public:
     static void resetForTesting();
 
     void setHooks(NotificationNavigationHooks hooks) { hooks_ = std::move(hooks); }
+    // Each feature that owns a target screen sets its own entry.
+    NotificationNavigationHooks &hooks() { return hooks_; }
 
     // Failures of the offer look-up propagate; nothing is left pending then.
     QCoro::Task<void> openPayload(NotificationPayload payload);
