@@ -2,6 +2,7 @@
 
 #include "features/features_namespace.h"
 
+namespace features::announcements {}
 namespace features::auth {}
 namespace features::calculator {}
 namespace features::exchange_rates {}
@@ -15,6 +16,7 @@ namespace features::shell {}
 // The application wires every feature together, so it sees them all.
 namespace app {
 using namespace ::features;
+using namespace ::features::announcements;
 using namespace ::features::auth;
 using namespace ::features::calculator;
 using namespace ::features::exchange_rates;

@@ -47,6 +47,7 @@
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/notifications/utils/notification_preference_visibility.h"
 #include "features/notifications/widgets/tray_notification_platform.h"
+#include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
@@ -294,6 +295,7 @@ void installBackEndFunctions()
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
     features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
     features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
+    features::announcements::AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

@@ -102,7 +102,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     std::optional<FirebaseFirestore> firestore;
     std::shared_ptr<AuthStore> store;
     try {
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity, storeOptions(), settings_.rootAdministratorEmail);
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity, storeOptions(), settings_.rootAdministratorEmail, triggerRegistry_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.

@@ -5,6 +5,7 @@
 #include "cloud/cloud_export.h"
 #include "cloud/deployment_settings.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/functions/trigger_registry.h"
 #include "cloud/store_file.h"
 
 #include <QCoroTask>
@@ -43,6 +44,9 @@ public:
     // The back end's callables. The process that hosts the back end registers them here at
     // start-up; every app of this core calls them in this process.
     std::shared_ptr<FunctionRegistry> functionRegistry() const { return functionRegistry_; }
+    // The back end's triggers, registered beside the callables; they run after the commits of
+    // every app of this core.
+    std::shared_ptr<TriggerRegistry> triggerRegistry() const { return triggerRegistry_; }
 
     // Where each new app keeps its signed-in account between runs; none by default.
     void setAuthPersistenceFactory(PersistenceFactory factory);
@@ -66,6 +70,7 @@ private:
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthStore> authStore_;
     std::shared_ptr<FunctionRegistry> functionRegistry_ = std::make_shared<FunctionRegistry>();
+    std::shared_ptr<TriggerRegistry> triggerRegistry_ = std::make_shared<TriggerRegistry>();
     mutable QMutex mutex_;
     QMap<QString, std::shared_ptr<FirebaseApp>> apps_;
 };

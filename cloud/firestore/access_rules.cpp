@@ -514,13 +514,18 @@ bool viewsAllRecords(RuleContext &ctx, const QString &c)
     return false;
 }
 
-bool listsUid(const StoredDocument *doc, const QString &uid)
+bool listsUidIn(const StoredDocument *doc, const char *key, const QString &uid)
 {
-    const Value *ids = fieldOf(doc, "visibleToUserIds");
+    const Value *ids = fieldOf(doc, key);
     if (!ids || !ids->isArray())
         return false;
     const ArrayValue &array = ids->toArray();
     return std::any_of(array.begin(), array.end(), [&](const Value &id) { return id.isString() && id.toString() == uid; });
+}
+
+bool listsUid(const StoredDocument *doc, const QString &uid)
+{
+    return listsUidIn(doc, "visibleToUserIds", uid);
 }
 
 // The offer is the caller's own or is granted to it.
@@ -801,6 +806,133 @@ bool discountRequestUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Announcements. Managers and the root of a firm create them, pending and in their own name,
+// within the compose form's limits; only the back end completes them. Managers and the root read
+// them all; any other member only those that list it as a recipient, so a list of anyone else is
+// narrowed to its own. A user's read receipts and notification preferences are the user's own and
+// hold nothing but their fields; the inbox is written by the back end alone; push tokens are
+// only ever removed by their owner.
+// ---------------------------------------------------------------------------------------------
+
+constexpr int kMaxAnnouncementTitleLength = 50;
+constexpr int kMaxAnnouncementBodyLength = 500;
+constexpr int kMaxAnnouncementUsers = 100;
+
+bool onlyKeys(const StoredDocument *doc, std::initializer_list<const char *> keys)
+{
+    if (!doc)
+        return false;
+    for (const auto &entry : doc->fields) {
+        if (std::none_of(keys.begin(), keys.end(), [&](const char *key) { return entry.first == QLatin1String(key); }))
+            return false;
+    }
+    return true;
+}
+
+bool trimmedTextWithin(const Value *v, int max)
+{
+    if (!v || !v->isString())
+        return false;
+    const QString trimmed = v->toString().trimmed();
+    return !trimmed.isEmpty() && v->toString() == trimmed && trimmed.size() <= max;
+}
+
+bool textListWithin(const Value *v, int max, const std::function<bool(const QString &)> &valid)
+{
+    if (!v || !v->isArray() || int(v->toArray().size()) > max)
+        return false;
+    return std::all_of(v->toArray().begin(), v->toArray().end(), [&](const Value &item) { return item.isString() && valid(item.toString()); });
+}
+
+bool validAnnouncementTargeting(const Value *targeting)
+{
+    if (!targeting || !targeting->isMap())
+        return false;
+    const MapValue &map = targeting->toMap();
+    if (map.size() != 3)
+        return false;
+    const auto field = [&](const char *key) -> const Value * {
+        const auto it = map.find(QString::fromLatin1(key));
+        return it == map.end() ? nullptr : &it->second;
+    };
+    const Value *mode = field("mode");
+    const Value *userIds = field("userIds");
+    const Value *permissions = field("permissions");
+    if (!mode || !mode->isString() || !userIds || !permissions)
+        return false;
+    const QString name = mode->toString();
+    if (name == QLatin1String("all"))
+        return userIds->isNull() && permissions->isNull();
+    if (name == QLatin1String("users"))
+        return permissions->isNull() && textListWithin(userIds, kMaxAnnouncementUsers, [](const QString &id) { return !id.isEmpty(); })
+            && !userIds->toArray().empty();
+    if (name == QLatin1String("permissions")) {
+        const QStringList flags = permissionKeys() + QStringList{QStringLiteral("isManager")};
+        return userIds->isNull() && textListWithin(permissions, 8, [&](const QString &flag) { return flags.contains(flag); })
+            && !permissions->toArray().empty();
+    }
+    return false;
+}
+
+bool announcementRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (ctx.isManagerOrRoot(c))
+        return true;
+    return doc && ctx.isMember(c) && listsUidIn(doc, "resolvedRecipientUids", ctx.uid());
+}
+
+ListOutcome announcementList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (ctx.isManagerOrRoot(c))
+        return allowIf(true);
+    if (!ctx.isMember(c))
+        return allowIf(false);
+    const QString uid = ctx.uid();
+    return ListOutcome{true,
+                       ListRestriction{[uid](const StoredDocument &doc) { return listsUidIn(&doc, "resolvedRecipientUids", uid); },
+                                       {IndexHint::arrayContains(QStringLiteral("resolvedRecipientUids"), uid)}}};
+}
+
+bool announcementCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isManagerOrRoot(c))
+        return false;
+    const StoredDocument *doc = w.after;
+    const Value *schema = fieldOf(doc, "schemaVersion");
+    const Value *displayName = fieldOf(doc, "sentByDisplayName");
+    return onlyKeys(doc, {"id", "title", "body", "status", "sentByUserId", "sentByDisplayName", "createdAt", "targeting", "schemaVersion"})
+        && stringField(doc, "id") == v[QStringLiteral("id")] && stringField(doc, "status") == QLatin1String("pending")
+        && stringField(doc, "sentByUserId") == ctx.uid() && displayName && displayName->isString()
+        && trimmedTextWithin(fieldOf(doc, "title"), kMaxAnnouncementTitleLength)
+        && trimmedTextWithin(fieldOf(doc, "body"), kMaxAnnouncementBodyLength) && timestampField(doc, "createdAt")
+        && validAnnouncementTargeting(fieldOf(doc, "targeting")) && schema && schema->isInteger() && schema->toInteger() == 1;
+}
+
+bool announcementReadWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    return ownerOf(ctx, v) && onlyKeys(w.after, {"announcementId", "readAt"})
+        && stringField(w.after, "announcementId") == v[QStringLiteral("doc")] && timestampField(w.after, "readAt");
+}
+
+bool notificationPreferencesWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (!ownerOf(ctx, v) || v[QStringLiteral("doc")] != QLatin1String("global"))
+        return false;
+    if (!onlyKeys(w.after, {"orders", "orderRevisions", "productionStages", "orderCompletions", "updatedAt"}))
+        return false;
+    for (const char *key : {"orders", "orderRevisions", "productionStages", "orderCompletions"}) {
+        const Value *flag = fieldOf(w.after, key);
+        if (flag && !flag->isBoolean())
+            return false;
+    }
+    const Value *updatedAt = fieldOf(w.after, "updatedAt");
+    return !updatedAt || updatedAt->isTimestamp();
+}
+
+// ---------------------------------------------------------------------------------------------
 // The table. The first row whose pattern matches decides; later issues add rows for their own
 // collections above the catch-all of a company's tree.
 // ---------------------------------------------------------------------------------------------
@@ -880,10 +1012,11 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/users/{uid}", memberRead, memberList, userCreate, userUpdate, userDelete},
         Rule{"companies/{c}/users/{uid}/active_session/{doc}", sessionRead, sessionList, seatWrite, seatWrite, nullptr},
         Rule{"companies/{c}/users/{uid}/session_events/{doc}", sessionRead, sessionList, sessionEventCreate, nullptr, nullptr},
-        Rule{"companies/{c}/users/{uid}/notification_inbox/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
-        Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", ownerRead, ownerList, ownerWrite, ownerWrite, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_inbox/{doc}", ownerRead, ownerList, nullptr, nullptr, nullptr},
+        Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", ownerRead, ownerList, nullptr, nullptr, ownerWrite},
+        Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", ownerRead, ownerList, notificationPreferencesWrite,
+             notificationPreferencesWrite, nullptr},
+        Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", ownerRead, ownerList, announcementReadWrite, announcementReadWrite, nullptr},
         // Anything else under a user belongs to nobody until a feature gives it a rule.
         Rule{"companies/{c}/users/{uid}/{rest=**}", nullptr, nullptr, nullptr, nullptr, nullptr},
         // The firm's shared prices and rates: read by every member, written by managers and the root.
@@ -894,6 +1027,7 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
         Rule{"companies/{c}/{product}/root/discount_requests/{id}", memberRead, memberList, discountRequestCreate,
              discountRequestUpdate, managerOrRootWrite},
+        Rule{"companies/{c}/announcements/{id}", announcementRead, announcementList, announcementCreate, nullptr, nullptr},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
         Rule{"companies/{c}/offer_archive_config/{doc}", rootRead, rootList, archiveConfigWrite, archiveConfigWrite,
              archiveConfigWrite},

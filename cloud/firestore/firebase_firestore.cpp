@@ -7,9 +7,10 @@
 namespace cloud {
 
 FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                     const StoreFile::Options &options, const QString &rootAdministratorEmail)
+                                     const StoreFile::Options &options, const QString &rootAdministratorEmail,
+                                     std::shared_ptr<TriggerRegistry> triggers)
     : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), std::move(identity),
-                                                rootAdministratorEmail))
+                                                rootAdministratorEmail, std::move(triggers)))
 {
     if (!client_->enforcesRules()) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -23,14 +24,16 @@ FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreClient> client)
 }
 
 FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                          const StoreFile::Options &options, const QString &rootAdministratorEmail)
+                                          const StoreFile::Options &options, const QString &rootAdministratorEmail,
+                                          std::shared_ptr<TriggerRegistry> triggers)
 {
-    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail);
+    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers));
 }
 
-FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile)
+FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
 {
-    return FirebaseFirestore(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), nullptr));
+    return FirebaseFirestore(
+        std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), nullptr, QString(), std::move(triggers)));
 }
 
 CollectionReference FirebaseFirestore::collection(const QString &path) const

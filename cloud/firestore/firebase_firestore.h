@@ -19,6 +19,8 @@
 
 namespace cloud {
 
+class TriggerRegistry;
+
 // The document database of the back end: collections of documents addressed by slash paths,
 // queries, live listeners, batches and transactions, with the access rules applied to the
 // caller that the identity source names at every call.
@@ -30,14 +32,18 @@ public:
     // Opens (or creates) the store in `databaseFile`. Fails with StoreFileException ("unavailable"
     // when the file cannot be opened, "failed-precondition" when it is damaged or not a document
     // store), naming the file. `rootAdministratorEmail` is the deployment's root-administrator
-    // address, which the access rules honour for the account that has verified it.
+    // address, which the access rules honour for the account that has verified it. `triggers`,
+    // when given, are the back end's triggers that run after this handle's commits: the handle
+    // then belongs to the process that hosts the back end.
     FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                      const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {});
+                      const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
+                      std::shared_ptr<TriggerRegistry> triggers = nullptr);
     static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                  const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {});
+                                  const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
+                                  std::shared_ptr<TriggerRegistry> triggers = nullptr);
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
-    static FirebaseFirestore openUnchecked(const QString &databaseFile);
+    static FirebaseFirestore openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers = nullptr);
 
     CollectionReference collection(const QString &path) const;
     DocumentReference doc(const QString &path) const;
@@ -55,6 +61,7 @@ public:
     QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(Transaction &)> body, int maxAttempts = 5) const;
 
 private:
+    friend class TriggerRegistry;
     explicit FirebaseFirestore(std::shared_ptr<FirestoreClient> client);
     template<typename T>
     static QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>

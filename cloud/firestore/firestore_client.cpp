@@ -4,7 +4,9 @@
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_applier.h"
 #include "cloud/firestore/sign_in_revocation.h"
+#include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/firestore/value_codec.h"
+#include "cloud/functions/trigger_registry.h"
 
 namespace cloud {
 
@@ -43,12 +45,23 @@ void checkDocumentLimits(DocumentEngine::CommitView &view)
 
 } // namespace
 
-FirestoreClient::FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail)
+FirestoreClient::FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail,
+                                 std::shared_ptr<TriggerRegistry> triggers)
     : engine_(std::move(engine))
     , identity_(std::move(identity))
     , rules_{std::move(rootAdministratorEmail)}
     , hub_(std::make_unique<ListenerHub>(*this))
+    , triggers_(std::move(triggers))
 {
+}
+
+std::shared_ptr<FirestoreClient> FirestoreClient::privileged()
+{
+    if (!enforcesRules())
+        return shared_from_this();
+    if (!privileged_)
+        privileged_ = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(engine_->location()), nullptr, QString(), triggers_);
+    return privileged_;
 }
 
 FirestoreClient::~FirestoreClient()
@@ -120,11 +133,24 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
     const AccessRules::Settings rules = rules_;
     // Filled by the guard of the attempt that commits; read only once the commit stands.
     const auto ended = std::make_shared<QStringList>();
-    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended](DocumentEngine::CommitView &view) {
+    const auto triggered = std::make_shared<std::vector<TriggerRegistry::Write>>();
+    const std::shared_ptr<TriggerRegistry> triggers = triggers_;
+    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggered, triggers](DocumentEngine::CommitView &view) {
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString());
+        triggered->clear();
+        if (!triggers)
+            return;
+        for (const DocumentEngine::PendingWrite &write : view.writes()) {
+            if (!write.after || !triggers->watches(write.path))
+                continue;
+            std::optional<MapValue> before;
+            if (write.before)
+                before = write.before->fields;
+            triggered->push_back({write.path, std::move(before), write.after->fields, write.after->createdBy});
+        }
     };
     try {
         engine_->commit(mutations, who ? who->uid : QString(), guard);
@@ -149,6 +175,8 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
             revoker->revokeSignInsOf(uid);
     }
     hub_->notifyLocalCommit();
+    if (!triggered->empty())
+        triggers_->dispatch(privileged(), who ? who->uid : QString(), *triggered);
 }
 
 } // namespace cloud

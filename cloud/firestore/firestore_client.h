@@ -9,13 +9,16 @@
 
 namespace cloud {
 
+class TriggerRegistry;
+
 // The shared heart of one opened store: the engine, the caller's identity, the access rules and
 // the listeners. Every reference, query, batch and transaction of the public API holds one.
 class FirestoreClient : public std::enable_shared_from_this<FirestoreClient> {
 public:
     // Without an identity source the handle is the store's own maintenance handle: no rules.
+    // With `triggers`, every commit that stands hands its writes of watched documents to them.
     FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                    QString rootAdministratorEmail = {});
+                    QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~FirestoreClient();
 
     DocumentEngine &engine() { return *engine_; }
@@ -35,10 +38,16 @@ public:
     void commit(const std::vector<Mutation> &mutations);
 
 private:
+    // The rule-free handle on the same database that triggers write through: this one when it
+    // is rule-free itself, else one opened on first need.
+    std::shared_ptr<FirestoreClient> privileged();
+
     std::unique_ptr<DocumentEngine> engine_;
     std::shared_ptr<IdentitySource> identity_;
     AccessRules::Settings rules_;
     std::unique_ptr<ListenerHub> hub_;
+    std::shared_ptr<TriggerRegistry> triggers_;
+    std::shared_ptr<FirestoreClient> privileged_;
 };
 
 } // namespace cloud

@@ -430,9 +430,11 @@ TEST_F(CraftedClient, TheLegitimateWriteBacksAndAdministrationStillWork)
     // A clerk clears its password flag once its password is newer than the record.
     identity->signIn(QStringLiteral("staff"), true, QDateTime::currentMSecsSinceEpoch() + 1000);
     EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")), {{"mustChangePassword", false}, {"name", "Clerk"}}), QString());
-    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/notification_preferences/global"), {{"announcements", true}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/notification_preferences/global"), {{"orders", true}}), QString());
     EXPECT_EQ(listCode(userPath(QStringLiteral("staff")) + QStringLiteral("/notification_inbox")), QString());
-    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/announcement_reads/a1"), {{"announcementId", "a1"}}), QString());
+    EXPECT_EQ(writeCode(userPath(QStringLiteral("staff")) + QStringLiteral("/announcement_reads/a1"),
+                        {{"announcementId", "a1"}, {"readAt", Timestamp::fromMillisecondsSinceEpoch(1)}}),
+              QString());
 
     // A manager gives a clerk rights, revokes its seat with an entry in its history, keeps the
     // firm's rates; the root demotes a manager, but not the last one.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "features/features_namespace.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace features::announcements {
+
+// Five minutes between two announcements of a tenant, counted from the newest creation.
+class AnnouncementSendCooldown {
+public:
+    static constexpr std::chrono::seconds kInterval{300};
+
+    // What is left of the cooldown at `now`; none when it has passed or nothing was sent.
+    // A newest moment ahead of `now` leaves more than the whole interval.
+    static std::optional<std::chrono::milliseconds> remaining(const std::optional<QDateTime> &newestCreatedAt,
+                                                             const QDateTime &now);
+    // "m:ss", both parts truncated: 61.9 s gives "1:01".
+    static QString formatRemaining(std::chrono::milliseconds remaining);
+};
+
+} // namespace features::announcements

@@ -1,0 +1,43 @@
+#include "features/notifications/functions/notification_inbox_writer.h"
+
+#include "cloud/firestore/field_value.h"
+
+namespace features::notifications {
+
+QString NotificationInboxWriter::preferenceKeyForType(const QString &type)
+{
+    // The order events name their preference here as they come; every other type is always
+    // delivered.
+    if (type == QLatin1String("order_created"))
+        return QString::fromLatin1("orders");
+    if (type == QLatin1String("production_stage_changed"))
+        return QString::fromLatin1("productionStages");
+    return {};
+}
+
+bool NotificationInboxWriter::allows(const std::optional<cloud::MapValue> &preferences, const QString &type)
+{
+    const QString key = preferenceKeyForType(type);
+    if (key.isEmpty() || !preferences)
+        return true;
+    const auto flag = preferences->find(key);
+    if (flag == preferences->end() || !flag->second.isBoolean())
+        return true;
+    return flag->second.toBool();
+}
+
+QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::FirebaseFirestore store, QString companyId, QString uid, cloud::MapValue entry)
+{
+    const QString userPath = QString::fromLatin1("companies/%1/users/%2").arg(companyId, uid);
+    const cloud::DocumentSnapshot preferences = co_await store.doc(userPath + QString::fromLatin1("/notification_preferences/global")).get();
+    const auto type = entry.find(QString::fromLatin1(kTypeKey));
+    const QString typeName = type != entry.end() && type->second.isString() ? type->second.toString() : QString();
+    if (!allows(preferences.exists() ? std::optional<cloud::MapValue>(preferences.data()) : std::nullopt, typeName))
+        co_return false;
+    entry[QString::fromLatin1(kCompanyIdKey)] = cloud::Value(companyId);
+    entry[QString::fromLatin1(kCreatedAtKey)] = cloud::FieldValue::serverTimestamp();
+    co_await store.collection(userPath + QString::fromLatin1("/notification_inbox")).doc().set(std::move(entry));
+    co_return true;
+}
+
+} // namespace features::notifications

@@ -1,0 +1,111 @@
+#include "cloud/functions/trigger_registry.h"
+#include "store_test_support.h"
+
+#include <QCoroTimer>
+
+using namespace cloud;
+using namespace storetest;
+
+namespace {
+
+// Brace-initialised maps stay out of coroutines: GCC 12 cannot keep their arrays in the frame.
+MapValue oneField(const char *key, Value value)
+{
+    MapValue map;
+    map[QString::fromLatin1(key)] = std::move(value);
+    return map;
+}
+
+// Triggers on the back end's own handle; who wrote what through an app's handle is shown by the
+// announcement delivery, which depends on it.
+class TriggerRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { db.emplace(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<TriggerRegistry> triggers = std::make_shared<TriggerRegistry>();
+    std::optional<FirebaseFirestore> db;
+};
+
+TEST(TriggerPatternTest, MatchesSegmentBySegmentAndNamesTheWildcards)
+{
+    const QString pattern = QStringLiteral("companies/{companyId}/announcements/{id}");
+    const auto params = TriggerRegistry::match(pattern, ResourcePath::document(QStringLiteral("companies/c1/announcements/a1")));
+    ASSERT_TRUE(params.has_value());
+    EXPECT_EQ(params->at(QStringLiteral("companyId")), QStringLiteral("c1"));
+    EXPECT_EQ(params->at(QStringLiteral("id")), QStringLiteral("a1"));
+    for (const char *path : {"companies/c1/orders/a1", "companies/c1/announcements/a1/reads/r1", "other/c1/announcements/a1"})
+        EXPECT_FALSE(TriggerRegistry::match(pattern, ResourcePath::document(QString::fromLatin1(path)))) << path;
+}
+
+TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument)
+{
+    std::vector<TriggerEvent> seen;
+    bool ranInsideCommit = false;
+    bool committing = false;
+    triggers->registerTrigger(QStringLiteral("stamp"), QStringLiteral("notes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        ranInsideCommit = ranInsideCommit || committing;
+        seen.push_back(event);
+        // The privileged store writes where no rule would let the writer.
+        co_await event.store.doc(QString::fromLatin1("stamps/") + event.params.at(QString::fromLatin1("id"))).set(oneField("by", event.writtenBy));
+    });
+
+    committing = true;
+    succeed(db->doc(QStringLiteral("notes/n1")).set({{"text", "one"}}));
+    committing = false;
+    succeed(db->doc(QStringLiteral("notes/n1")).set({{"text", "two"}}));
+    succeed(db->doc(QStringLiteral("other/o1")).set({{"text", "x"}}));
+    succeed(db->doc(QStringLiteral("notes/n1")).deleteDocument());
+    QCoro::waitFor(triggers->waitForIdle());
+
+    EXPECT_FALSE(ranInsideCommit);
+    ASSERT_EQ(seen.size(), 2u); // two writes of a watched document; the deletion starts nothing
+    EXPECT_FALSE(seen[0].before.has_value());
+    EXPECT_EQ(seen[0].after.at(QStringLiteral("text")).toString(), QStringLiteral("one"));
+    EXPECT_EQ(seen[1].before->at(QStringLiteral("text")).toString(), QStringLiteral("one"));
+    EXPECT_TRUE(seen[1].writtenBy.isEmpty());
+    EXPECT_TRUE(value(db->doc(QStringLiteral("stamps/n1")).get()).exists());
+    EXPECT_EQ(triggers->pendingCount(), 0);
+}
+
+TEST_F(TriggerRegistryTest, AFailingRunIsLoggedTheCommitStandsAndRunsOfOneTriggerNeverOverlap)
+{
+    int running = 0;
+    int overlaps = 0;
+    int runs = 0;
+    triggers->registerTrigger(QStringLiteral("slow"), QStringLiteral("notes/{id}"), [&](TriggerEvent) -> QCoro::Task<void> {
+        ++runs;
+        overlaps += running;
+        ++running;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(0);
+        co_await timer;
+        --running;
+        throw FirebaseException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
+    });
+    succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
+    succeed(db->doc(QStringLiteral("notes/b")).set({{"n", 2}}));
+    QCoro::waitFor(triggers->waitForIdle());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_TRUE(value(db->doc(QStringLiteral("notes/a")).get()).exists());
+}
+
+TEST_F(TriggerRegistryTest, ATriggersOwnWritesStartTheTriggersTheyMatch)
+{
+    int chained = 0;
+    triggers->registerTrigger(QStringLiteral("first"), QStringLiteral("notes/{id}"), [](TriggerEvent event) -> QCoro::Task<void> {
+        co_await event.store.doc(QString::fromLatin1("echoes/") + event.params.at(QString::fromLatin1("id"))).set(oneField("n", 1));
+    });
+    triggers->registerTrigger(QStringLiteral("second"), QStringLiteral("echoes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        EXPECT_TRUE(event.writtenBy.isEmpty());
+        ++chained;
+        co_return;
+    });
+    succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
+    QCoro::waitFor(triggers->waitForIdle());
+    EXPECT_EQ(chained, 1);
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "cloud/firestore/field_value.h"
+#include "cloud/firestore/timestamp.h"
+#include "core/firebase/firebase_service.h"
+#include "features/announcements/controllers/announcement_compose_controller.h"
+#include "features/announcements/controllers/announcement_unread_badge_controller.h"
+#include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/announcements/services/announcement_read_service.h"
+#include "features/announcements/services/announcement_service.h"
+#include "tests/features/auth/accounts_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace core;
+using namespace features::announcements;
+
+namespace accounts {
+namespace {
+
+const QString kDenied = QStringLiteral("permission-denied");
+
+// A firm on the real back end with the delivery trigger installed: a manager, the staff member
+// the manager writes to and a third user who must see nothing of it.
+class AnnouncementBackEndTest : public AccountsFixture {
+protected:
+    void SetUp() override
+    {
+        AccountsFixture::SetUp();
+        AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
+        std::tie(firm, founder) = registerFirm(QStringLiteral("owner@firm.test"));
+        manager = addStaff(firm, QStringLiteral("manager@firm.test"), {{QStringLiteral("isManager"), true}});
+        recipient = addStaff(firm, QStringLiteral("ada@firm.test"), {{QStringLiteral("createQuotes"), true}});
+        bystander = addStaff(firm, QStringLiteral("bob@firm.test"));
+        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firm, manager)).set({{"name", "Mia Manager"}}, cloud::SetOptions::merge()));
+    }
+
+    void signInHere(const QString &email)
+    {
+        if (controller().isSignedIn())
+            succeed(controller().signOut());
+        succeed(controller().signIn(email, QString::fromLatin1(kPassword)));
+        ASSERT_TRUE(controller().isSignedIn());
+    }
+
+    QString announcementPath(const QString &id) const { return QStringLiteral("companies/%1/announcements/%2").arg(firm, id); }
+
+    // What a hostile program writes: the creation map with any fields replaced.
+    cloud::MapValue craftedAnnouncement(const QString &id, const QString &sender, const cloud::MapValue &changes = {}) const
+    {
+        CompanyAnnouncement record(id, QStringLiteral("Crafted"), QStringLiteral("Body"), sender, QStringLiteral("X"),
+                                   QDateTime::currentDateTimeUtc(), AnnouncementTargeting::users({recipient}));
+        cloud::MapValue data = record.toCreateFirestore(QDateTime::currentDateTimeUtc());
+        for (const auto &[key, value] : changes)
+            data[key] = value;
+        return data;
+    }
+
+    CompanyAnnouncement completed(const QString &id)
+    {
+        QCoro::waitFor(core->triggerRegistry()->waitForIdle());
+        const cloud::DocumentSnapshot document = valueOf(store->doc(announcementPath(id)).get());
+        return CompanyAnnouncement::fromFirestore(document.data(), id);
+    }
+
+    QString firm, founder, manager, recipient, bystander;
+};
+
+// Waits on the event loop until `done` holds; listeners of other handles see commits on a poll.
+template <class Done>
+bool eventually(Done done)
+{
+    for (int i = 0; i < 2000 && !done(); ++i)
+        QTest::qWait(5);
+    return done();
+}
+
+TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingAndNobodyElse)
+{
+    signInHere(QStringLiteral("manager@firm.test"));
+    AnnouncementComposeController compose;
+    compose.setTitle(QStringLiteral("  Inventory day "));
+    compose.setBody(QStringLiteral("Bring gloves."));
+    compose.setSenderUserId(manager);
+    compose.setTargetingMode(AnnouncementTargetingMode::users);
+    compose.toggleUser(recipient);
+    const CompanyAnnouncement sent = valueOf(compose.send(*controller().currentUser()));
+    EXPECT_EQ(sent.status(), AnnouncementSendStatus::sent);
+    EXPECT_EQ(sent.title(), QStringLiteral("Inventory day"));
+    EXPECT_EQ(sent.resolvedRecipientUids(), QStringList{recipient});
+    EXPECT_EQ(sent.resolvedRecipientCount(), 1);
+    EXPECT_EQ(sent.deliveredDeviceCount(), 1);
+    EXPECT_EQ(sent.skippedNoTokenCount(), 0);
+    EXPECT_EQ(sent.sentByDisplayName(), QStringLiteral("Mia Manager"));
+    EXPECT_TRUE(sent.sentAt().has_value());
+
+    const cloud::QuerySnapshot inbox =
+        valueOf(store->collection(QStringLiteral("companies/%1/users/%2/notification_inbox").arg(firm, recipient)).get());
+    ASSERT_EQ(inbox.size(), 1);
+    const cloud::DocumentSnapshot entry = inbox.docs().front();
+    EXPECT_EQ(entry.get(QStringLiteral("type")).toString(), QStringLiteral("announcement"));
+    EXPECT_EQ(entry.get(QStringLiteral("route")).toString(), QStringLiteral("announcement_detail"));
+    EXPECT_EQ(entry.get(QStringLiteral("announcementId")).toString(), sent.id());
+    EXPECT_EQ(entry.get(QStringLiteral("companyId")).toString(), firm);
+    EXPECT_EQ(entry.get(QStringLiteral("title")).toString(), QStringLiteral("Inventory day"));
+    EXPECT_EQ(entry.get(QStringLiteral("body")).toString(), QStringLiteral("Mia Manager: Bring gloves."));
+    EXPECT_TRUE(entry.get(QStringLiteral("createdAt")).isTimestamp());
+    EXPECT_EQ(count(QStringLiteral("companies/%1/users/%2/notification_inbox").arg(firm, bystander)), 0);
+
+    // The recipient's badge shows the one unread announcement until its detail is opened.
+    signInHere(QStringLiteral("ada@firm.test"));
+    QList<int> counts;
+    AnnouncementSubscription badge = AnnouncementUnreadBadgeController().streamUnreadCount(recipient, [&](int n) { counts << n; });
+    ASSERT_TRUE(eventually([&] { return !counts.isEmpty(); }));
+    EXPECT_EQ(counts.last(), 1);
+    succeed(AnnouncementReadService::instance().markRead(sent.id(), recipient));
+    EXPECT_TRUE(eventually([&] { return counts.last() == 0; }));
+    badge.cancel();
+    EXPECT_EQ(failureText(FirebaseService::instance().firestore().doc(announcementPath(sent.id())).get()), QString());
+
+    // The third user has nothing in the inbox and cannot open the announcement directly.
+    signInHere(QStringLiteral("bob@firm.test"));
+    std::optional<QList<CompanyAnnouncement>> bobsInbox;
+    std::optional<QString> listenError;
+    AnnouncementSubscription watch = AnnouncementService::instance().streamInboxAnnouncements(
+        bystander, [&](const QList<CompanyAnnouncement> &list) { bobsInbox = list; },
+        [&](std::exception_ptr error) { listenError = describe(error); });
+    ASSERT_TRUE(eventually([&] { return bobsInbox.has_value() || listenError.has_value(); }));
+    EXPECT_FALSE(listenError.has_value()) << listenError.value_or(QString()).toStdString();
+    EXPECT_TRUE(bobsInbox->isEmpty());
+    watch.cancel();
+    cloud::FirebaseFirestore bob = FirebaseService::instance().firestore();
+    EXPECT_EQ(failureText(bob.doc(announcementPath(sent.id())).get()), kDenied);
+    EXPECT_EQ(failureText(bob.collection(QStringLiteral("companies/%1/announcements").arg(firm)).get()), QString());
+    EXPECT_EQ(valueOf(bob.collection(QStringLiteral("companies/%1/announcements").arg(firm)).get()).size(), 0);
+    EXPECT_EQ(failureText(bob.collection(QStringLiteral("companies/%1/users/%2/notification_inbox").arg(firm, recipient)).get()), kDenied);
+}
+
+TEST_F(AnnouncementBackEndTest, TheBackEndKeepsFiveMinutesBetweenAnnouncementsWhateverTheSendersClock)
+{
+    signInHere(QStringLiteral("manager@firm.test"));
+    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    succeed(client.doc(announcementPath(QStringLiteral("first"))).set(craftedAnnouncement(QStringLiteral("first"), manager)));
+    EXPECT_EQ(completed(QStringLiteral("first")).status(), AnnouncementSendStatus::sent);
+
+    // A crafted client dates its second announcement an hour back.
+    const cloud::MapValue backdated = craftedAnnouncement(
+        QStringLiteral("second"), manager,
+        {{QStringLiteral("createdAt"), cloud::Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 3'600'000)}});
+    succeed(client.doc(announcementPath(QStringLiteral("second"))).set(backdated));
+    const CompanyAnnouncement refused = completed(QStringLiteral("second"));
+    EXPECT_EQ(refused.status(), AnnouncementSendStatus::failed);
+    EXPECT_EQ(refused.failureReason(), QStringLiteral("send_interval_not_elapsed"));
+    EXPECT_TRUE(refused.resolvedRecipientUids().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("companies/%1/users/%2/notification_inbox").arg(firm, recipient)), 1);
+
+    // Once the last delivery lies five minutes back by the back end's own time, sending works.
+    succeed(store->doc(announcementPath(QStringLiteral("first")))
+                .update({{QStringLiteral("sentAt"), cloud::Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 301'000)}}));
+    succeed(client.doc(announcementPath(QStringLiteral("third"))).set(craftedAnnouncement(QStringLiteral("third"), manager)));
+    EXPECT_EQ(completed(QStringLiteral("third")).status(), AnnouncementSendStatus::sent);
+}
+
+TEST_F(AnnouncementBackEndTest, OnlyManagersAnnounceInTheirOwnNameAndOnlyTheBackEndCompletes)
+{
+    signInHere(QStringLiteral("ada@firm.test"));
+    cloud::FirebaseFirestore staff = FirebaseService::instance().firestore();
+    EXPECT_EQ(failureText(staff.doc(announcementPath(QStringLiteral("s1"))).set(craftedAnnouncement(QStringLiteral("s1"), recipient))), kDenied);
+    EXPECT_EQ(failureText(staff.doc(announcementPath(QStringLiteral("s2"))).set(craftedAnnouncement(QStringLiteral("s2"), manager))), kDenied);
+    // The application's own path refuses before writing.
+    EXPECT_EQ(failureText(AnnouncementService::instance().createAnnouncement(
+                  CompanyAnnouncement::fromFirestore(craftedAnnouncement(QStringLiteral("s3"), recipient), QStringLiteral("s3")))),
+              QStringLiteral("Announcement send permission denied."));
+    EXPECT_EQ(count(QStringLiteral("companies/%1/announcements").arg(firm)), 0);
+    // Nobody writes inbox entries or another user's receipts from a client.
+    const QString ownInbox = QStringLiteral("companies/%1/users/%2/notification_inbox/x").arg(firm, recipient);
+    EXPECT_EQ(failureText(staff.doc(ownInbox).set({{"type", "announcement"}})), kDenied);
+    EXPECT_EQ(failureText(staff.doc(QStringLiteral("companies/%1/users/%2/announcement_reads/a1").arg(firm, bystander))
+                              .set({{"announcementId", "a1"}, {"readAt", cloud::FieldValue::serverTimestamp()}})),
+              kDenied);
+    EXPECT_EQ(failureText(staff.doc(QStringLiteral("companies/%1/users/%2/notification_preferences/global").arg(firm, recipient))
+                              .set({{"orders", "yes"}})),
+              kDenied);
+    EXPECT_EQ(failureText(staff.doc(QStringLiteral("companies/%1/users/%2/notification_preferences/global").arg(firm, recipient))
+                              .set({{"orders", false}, {"updatedAt", cloud::FieldValue::serverTimestamp()}})),
+              QString());
+
+    signInHere(QStringLiteral("manager@firm.test"));
+    cloud::FirebaseFirestore boss = FirebaseService::instance().firestore();
+    const struct {
+        const char *what;
+        cloud::MapValue changes;
+    } refusedShapes[] = {
+        {"a title of 51", {{QStringLiteral("title"), QString(51, QLatin1Char('t'))}}},
+        {"a body of 501", {{QStringLiteral("body"), QString(501, QLatin1Char('b'))}}},
+        {"an untrimmed title", {{QStringLiteral("title"), QStringLiteral(" Hi")}}},
+        {"a finished status", {{QStringLiteral("status"), QStringLiteral("sent")}}},
+        {"its own recipients", {{QStringLiteral("resolvedRecipientUids"), cloud::ArrayValue{cloud::Value(bystander)}}}},
+        {"101 chosen users",
+         {{QStringLiteral("targeting"), AnnouncementTargeting::users(QStringList(101, QStringLiteral("u"))).toFirestore()}}},
+    };
+    for (const auto &shape : refusedShapes)
+        EXPECT_EQ(failureText(boss.doc(announcementPath(QStringLiteral("m1"))).set(craftedAnnouncement(QStringLiteral("m1"), manager, shape.changes))),
+                  kDenied)
+            << shape.what;
+    EXPECT_EQ(failureText(boss.doc(announcementPath(QStringLiteral("m1"))).set(craftedAnnouncement(QStringLiteral("m1"), recipient))), kDenied);
+    EXPECT_EQ(failureText(boss.doc(announcementPath(QStringLiteral("m1")))
+                              .set(craftedAnnouncement(QStringLiteral("m1"), manager,
+                                                       {{QStringLiteral("title"), QString(50, QLatin1Char('t'))},
+                                                        {QStringLiteral("body"), QString(500, QLatin1Char('b'))}}))),
+              QString());
+    EXPECT_EQ(completed(QStringLiteral("m1")).status(), AnnouncementSendStatus::sent);
+    EXPECT_EQ(failureText(boss.doc(announcementPath(QStringLiteral("m1"))).update({{"status", "pending"}})), kDenied);
+    EXPECT_EQ(failureText(boss.doc(announcementPath(QStringLiteral("m1"))).deleteDocument()), kDenied);
+}
+
+TEST_F(AnnouncementBackEndTest, RecipientsFollowTheTargetingAndTheActivationFlags)
+{
+    succeed(store->doc(QStringLiteral("global_users/") + bystander).update({{"isActive", false}}));
+    signInHere(QStringLiteral("manager@firm.test"));
+    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    const cloud::MapValue everyone = craftedAnnouncement(QStringLiteral("all"), manager,
+                                                         {{QStringLiteral("targeting"), AnnouncementTargeting::everyone().toFirestore()}});
+    succeed(client.doc(announcementPath(QStringLiteral("all"))).set(everyone));
+    QStringList reached = completed(QStringLiteral("all")).resolvedRecipientUids();
+    reached.sort();
+    QStringList expected{founder, recipient};
+    expected.sort();
+    EXPECT_EQ(reached, expected); // not the sender, not the deactivated user
+
+    succeed(store->doc(announcementPath(QStringLiteral("all"))).update({{"sentAt", cloud::Timestamp::fromMillisecondsSinceEpoch(1)}}));
+    const cloud::MapValue quoting = craftedAnnouncement(
+        QStringLiteral("quoting"), manager, {{QStringLiteral("targeting"), AnnouncementTargeting::permissions({"createQuotes"}).toFirestore()}});
+    succeed(client.doc(announcementPath(QStringLiteral("quoting"))).set(quoting));
+    // The founder holds every right; the bystander holds none.
+    reached = completed(QStringLiteral("quoting")).resolvedRecipientUids();
+    reached.sort();
+    EXPECT_EQ(reached, expected);
+}
+
+} // namespace
+} // namespace accounts
