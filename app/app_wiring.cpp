@@ -38,6 +38,15 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/notifications/controllers/desktop_notification_inbox_controller.h"
+#include "features/notifications/controllers/push_notification_controller.h"
+#include "features/notifications/services/notification_platform_policy.h"
+#include "features/notifications/pages/notification_preferences_page.h"
+#include "features/notifications/services/desktop_local_notification_service.h"
+#include "features/notifications/services/freedesktop_notification_platform.h"
+#include "features/notifications/services/notification_navigation_service.h"
+#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/widgets/tray_notification_platform.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
@@ -144,7 +153,9 @@ AuthSessionHooks authSessionHooks()
     };
     hooks.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
-    // Notifications have no owner yet; their hooks stay unset.
+    hooks.deletePushTokenIfNeeded = [] { return features::notifications::PushNotificationController::instance().deleteTokenIfNeeded(); };
+    hooks.resetPushController = [] { features::notifications::PushNotificationController::instance().reset(); };
+    hooks.stopNotificationInbox = [] { features::notifications::DesktopNotificationInboxController::instance().stopListening(); };
     hooks.resetListControllers = []() -> QCoro::Task<void> {
         co_await features::offers::OffersListController::instance().reset();
         co_await features::settings::UsersController::instance().reset();
@@ -177,8 +188,8 @@ AuthPostGateSteps postGateSteps()
     steps.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     steps.validateSession = [](QString uid) { return SessionController::instance().validateAndBind(std::move(uid)); };
     steps.signOutFromRemoteRevocation = [] { return AuthController::instance().signOutFromRemoteSessionRevocation(); };
-    // The desktop notification inbox does not exist yet.
-    steps.isDesktopInboxSupported = [] { return false; };
+    steps.isDesktopInboxSupported = [] { return features::notifications::NotificationPlatformPolicy::isDesktopInboxSupported(); };
+    steps.startNotificationInbox = [] { return features::notifications::DesktopNotificationInboxController::instance().startListening(); };
     steps.loadOrganizationSettings = loadOrganizationSettings;
     steps.syncMinRequiredVersion = [](bool isRoot) {
         return AppRepositoryRegistry::appConfig().syncMinRequiredVersionForUser(isRoot);
@@ -315,6 +326,27 @@ void installSettingsHome()
     });
 }
 
+// Desktop notifications go to the session bus's notification service, else to the tray; a
+// click opens the offer on its detail page. The preferences page is a settings entry.
+void installNotifications()
+{
+    using namespace features::notifications;
+    DesktopLocalNotificationService::instance().setPlatform(
+        std::make_shared<FreedesktopNotificationPlatform>(std::make_shared<TrayNotificationPlatform>()));
+    NotificationNavigationService::instance().hooks().pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
+        QCoro::Task<void> open = features::offers::OfferDetailPage::open(NavigationService::navigator(), std::move(offer));
+        co_await std::move(open);
+    };
+    using features::settings::SettingsPage;
+    SettingsPage::setNotificationsVisibility(
+        [](const AppUser &user) { return NotificationPreferenceVisibility::isSettingsAvailableFor(user); });
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::notifications, [] {
+        auto *page = new NotificationPreferencesPage;
+        return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },
+                                                                   [page] { return page->save(); }, page);
+    });
+}
+
 // The users list and the user form (also the account card's own record) live in settings; the
 // avatar and the photo picker they show are the accounts feature's.
 void installUserAdministration()
@@ -361,6 +393,7 @@ void installAppWiring()
                                     [] { return new features::offers::OffersListPage; });
     installSettingsHome();
     installUserAdministration();
+    installNotifications();
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();
