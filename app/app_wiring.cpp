@@ -29,6 +29,7 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "features/auth/widgets/user_profile_photo_picker.h"
+#include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/pages/announcements_page.h"
 #include "features/announcements/widgets/announcement_unread_badge.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
@@ -40,6 +41,15 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/notifications/controllers/desktop_notification_inbox_controller.h"
+#include "features/notifications/controllers/push_notification_controller.h"
+#include "features/notifications/services/notification_platform_policy.h"
+#include "features/notifications/pages/notification_preferences_page.h"
+#include "features/notifications/services/desktop_local_notification_service.h"
+#include "features/notifications/services/freedesktop_notification_platform.h"
+#include "features/notifications/services/notification_navigation_service.h"
+#include "features/notifications/utils/notification_preference_visibility.h"
+#include "features/notifications/widgets/tray_notification_platform.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
@@ -146,7 +156,9 @@ AuthSessionHooks authSessionHooks()
     };
     hooks.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     hooks.clearRevocationNotice = [] { SessionRevocationNoticeStore::instance().clear(); };
-    // Notifications have no owner yet; their hooks stay unset.
+    hooks.deletePushTokenIfNeeded = [] { return features::notifications::PushNotificationController::instance().deleteTokenIfNeeded(); };
+    hooks.resetPushController = [] { features::notifications::PushNotificationController::instance().reset(); };
+    hooks.stopNotificationInbox = [] { features::notifications::DesktopNotificationInboxController::instance().stopListening(); };
     hooks.resetListControllers = []() -> QCoro::Task<void> {
         co_await features::offers::OffersListController::instance().reset();
         co_await features::settings::UsersController::instance().reset();
@@ -179,8 +191,8 @@ AuthPostGateSteps postGateSteps()
     steps.claimSession = [](QString uid) { return SessionController::instance().claimAndBind(std::move(uid)); };
     steps.validateSession = [](QString uid) { return SessionController::instance().validateAndBind(std::move(uid)); };
     steps.signOutFromRemoteRevocation = [] { return AuthController::instance().signOutFromRemoteSessionRevocation(); };
-    // The desktop notification inbox does not exist yet.
-    steps.isDesktopInboxSupported = [] { return false; };
+    steps.isDesktopInboxSupported = [] { return features::notifications::NotificationPlatformPolicy::isDesktopInboxSupported(); };
+    steps.startNotificationInbox = [] { return features::notifications::DesktopNotificationInboxController::instance().startListening(); };
     steps.loadOrganizationSettings = loadOrganizationSettings;
     steps.syncMinRequiredVersion = [](bool isRoot) {
         return AppRepositoryRegistry::appConfig().syncMinRequiredVersionForUser(isRoot);
@@ -320,6 +332,35 @@ void installSettingsHome()
     SettingsPage::setEntryPageFactory(SettingsPage::Entry::announcements,
                                       [] { return new features::announcements::AnnouncementsPage; });
     SettingsPage::setAnnouncementsBadgeFactory([] { return new features::announcements::AnnouncementUnreadBadge; });
+    // A clicked announcement notification opens the detail with the id alone; the page shows the
+    // document once it arrives.
+    features::notifications::NotificationNavigationService::instance().hooks().pushAnnouncementDetail =
+        [](QString announcementId) -> QCoro::Task<void> {
+        QCoro::Task<void> open =
+            features::announcements::AnnouncementDetailPage::open(NavigationService::navigator(), std::move(announcementId));
+        co_await std::move(open);
+    };
+}
+
+// Desktop notifications go to the session bus's notification service, else to the tray; a
+// click opens the offer on its detail page. The preferences page is a settings entry.
+void installNotifications()
+{
+    using namespace features::notifications;
+    DesktopLocalNotificationService::instance().setPlatform(
+        std::make_shared<FreedesktopNotificationPlatform>(std::make_shared<TrayNotificationPlatform>()));
+    NotificationNavigationService::instance().hooks().pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
+        QCoro::Task<void> open = features::offers::OfferDetailPage::open(NavigationService::navigator(), std::move(offer));
+        co_await std::move(open);
+    };
+    using features::settings::SettingsPage;
+    SettingsPage::setNotificationsVisibility(
+        [](const AppUser &user) { return NotificationPreferenceVisibility::isSettingsAvailableFor(user); });
+    SettingsPage::setEntryPageFactory(SettingsPage::Entry::notifications, [] {
+        auto *page = new NotificationPreferencesPage;
+        return new features::settings::SettingsUnsavedChangesGuard([page] { return page->hasUnsavedChanges(); },
+                                                                   [page] { return page->save(); }, page);
+    });
 }
 
 // The users list and the user form (also the account card's own record) live in settings; the
@@ -368,6 +409,7 @@ void installAppWiring()
                                     [] { return new features::offers::OffersListPage; });
     installSettingsHome();
     installUserAdministration();
+    installNotifications();
     features::calculator::TankConfiguratorControlsCard::setTemplatesButtonFactory(
         [] { return new features::calculator::ConfiguratorTemplatesButton; });
     installErrorSessionState();

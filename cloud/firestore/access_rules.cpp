@@ -921,8 +921,13 @@ bool notificationPreferencesWrite(RuleContext &ctx, const Vars &v, const Write &
 {
     if (!ownerOf(ctx, v) || v[QStringLiteral("doc")] != QLatin1String("global"))
         return false;
-    if (!onlyKeys(w.after, {"orders", "orderRevisions", "productionStages", "orderCompletions", "updatedAt"}))
-        return false;
+    // A merge leaves what it does not name alone; the owner changes only the flags and the time.
+    static const std::set<QString> editable = {QStringLiteral("orders"), QStringLiteral("orderRevisions"), QStringLiteral("productionStages"),
+                                               QStringLiteral("orderCompletions"), QStringLiteral("updatedAt")};
+    for (const QString &key : changedFields(w.before, w.after)) {
+        if (!editable.count(key))
+            return false;
+    }
     for (const char *key : {"orders", "orderRevisions", "productionStages", "orderCompletions"}) {
         const Value *flag = fieldOf(w.after, key);
         if (flag && !flag->isBoolean())

@@ -8,17 +8,21 @@ using namespace storetest;
 
 namespace {
 
-// Triggers on a store with access rules, the way an app's handle carries them.
+// Brace-initialised maps stay out of coroutines: GCC 12 cannot keep their arrays in the frame.
+MapValue oneField(const char *key, Value value)
+{
+    MapValue map;
+    map[QString::fromLatin1(key)] = std::move(value);
+    return map;
+}
+
+// Triggers on the back end's own handle; who wrote what through an app's handle is shown by the
+// announcement delivery, which depends on it.
 class TriggerRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        identity->signIn(QStringLiteral("writer"));
-        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, {}, triggers));
-    }
+    void SetUp() override { db.emplace(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
 
     QTemporaryDir dir;
-    std::shared_ptr<TestIdentity> identity = std::make_shared<TestIdentity>();
     std::shared_ptr<TriggerRegistry> triggers = std::make_shared<TriggerRegistry>();
     std::optional<FirebaseFirestore> db;
 };
@@ -34,7 +38,7 @@ TEST(TriggerPatternTest, MatchesSegmentBySegmentAndNamesTheWildcards)
         EXPECT_FALSE(TriggerRegistry::match(pattern, ResourcePath::document(QString::fromLatin1(path)))) << path;
 }
 
-TEST_F(TriggerRegistryTest, RunsAfterTheCommitWithPrivilegesAndTheWriterNamed)
+TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument)
 {
     std::vector<TriggerEvent> seen;
     bool ranInsideCommit = false;
@@ -43,7 +47,7 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitWithPrivilegesAndTheWriterNamed)
         ranInsideCommit = ranInsideCommit || committing;
         seen.push_back(event);
         // The privileged store writes where no rule would let the writer.
-        co_await event.store.doc(QStringLiteral("stamps/") + event.params.at(QStringLiteral("id"))).set({{"by", event.writtenBy}});
+        co_await event.store.doc(QString::fromLatin1("stamps/") + event.params.at(QString::fromLatin1("id"))).set(oneField("by", event.writtenBy));
     });
 
     committing = true;
@@ -59,10 +63,8 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitWithPrivilegesAndTheWriterNamed)
     EXPECT_FALSE(seen[0].before.has_value());
     EXPECT_EQ(seen[0].after.at(QStringLiteral("text")).toString(), QStringLiteral("one"));
     EXPECT_EQ(seen[1].before->at(QStringLiteral("text")).toString(), QStringLiteral("one"));
-    EXPECT_EQ(seen[1].createdBy, QStringLiteral("writer"));
-    EXPECT_EQ(seen[1].writtenBy, QStringLiteral("writer"));
-    const DocumentSnapshot stamp = value(FirebaseFirestore::openUnchecked(db->databaseFile()).doc(QStringLiteral("stamps/n1")).get());
-    EXPECT_EQ(stamp.get(QStringLiteral("by")).toString(), QStringLiteral("writer"));
+    EXPECT_TRUE(seen[1].writtenBy.isEmpty());
+    EXPECT_TRUE(value(db->doc(QStringLiteral("stamps/n1")).get()).exists());
     EXPECT_EQ(triggers->pendingCount(), 0);
 }
 
@@ -94,7 +96,7 @@ TEST_F(TriggerRegistryTest, ATriggersOwnWritesStartTheTriggersTheyMatch)
 {
     int chained = 0;
     triggers->registerTrigger(QStringLiteral("first"), QStringLiteral("notes/{id}"), [](TriggerEvent event) -> QCoro::Task<void> {
-        co_await event.store.doc(QStringLiteral("echoes/") + event.params.at(QStringLiteral("id"))).set({{"n", 1}});
+        co_await event.store.doc(QString::fromLatin1("echoes/") + event.params.at(QString::fromLatin1("id"))).set(oneField("n", 1));
     });
     triggers->registerTrigger(QStringLiteral("second"), QStringLiteral("echoes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
         EXPECT_TRUE(event.writtenBy.isEmpty());

@@ -209,7 +209,8 @@ QCoro::Task<void> completeAnnouncement(cloud::TriggerEvent event)
         co_await finishFailed(document, QString::fromLatin1(AnnouncementDeliveryFunctions::kSenderNotPermitted), nowMs);
         co_return;
     }
-    if (co_await cooldownRunning(event.store, companyId, nowMs)) {
+    const bool coolingDown = co_await cooldownRunning(event.store, companyId, nowMs);
+    if (coolingDown) {
         co_await finishFailed(document, QString::fromLatin1(CompanyAnnouncement::kSendIntervalNotElapsed), nowMs);
         co_return;
     }

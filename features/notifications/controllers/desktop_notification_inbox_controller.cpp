@@ -1,0 +1,124 @@
+#include "features/notifications/controllers/desktop_notification_inbox_controller.h"
+#include "features/features_namespace.h"
+
+#include "cloud/firestore/timestamp.h"
+#include "core/firebase/company_context.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/notifications/services/desktop_local_notification_service.h"
+#include "features/notifications/services/notification_navigation_service.h"
+#include "features/notifications/services/notification_platform_policy.h"
+
+#include <memory>
+
+namespace features::notifications {
+
+namespace {
+
+std::unique_ptr<DesktopNotificationInboxController> &slot()
+{
+    static std::unique_ptr<DesktopNotificationInboxController> controller;
+    return controller;
+}
+
+QString signedInUid()
+{
+    const std::optional<auth::AppUser> &user = auth::AuthController::instance().currentUser();
+    return user ? user->id() : QString();
+}
+
+QString activeCompanyId()
+{
+    const CompanyContext &context = CompanyContext::instance();
+    return context.isResolved() ? context.companyId() : QString();
+}
+
+} // namespace
+
+DesktopNotificationInboxController &DesktopNotificationInboxController::instance()
+{
+    if (!slot())
+        slot().reset(new DesktopNotificationInboxController());
+    return *slot();
+}
+
+void DesktopNotificationInboxController::resetForTesting()
+{
+    if (slot())
+        slot()->stopListening();
+    slot().reset();
+}
+
+QCoro::Task<void> DesktopNotificationInboxController::startListening()
+{
+    if (!NotificationPlatformPolicy::isDesktopInboxSupported() || !auth::AuthController::instance().currentUser()
+        || activeCompanyId().isEmpty() || starting_ || subscription_)
+        co_return;
+    starting_ = true;
+    const StartTicket ticket{generation_, signedInUid(), activeCompanyId()};
+    if (ticket.uid.isEmpty()) {
+        endStart(ticket);
+        co_return;
+    }
+
+    const Caught<void> initialized = co_await caught(DesktopLocalNotificationService::instance().ensureInitialized());
+    if (initialized.error || !isCurrent(ticket)) {
+        endStart(ticket);
+        co_return;
+    }
+    // A pending click opens its page now, and the listener does not wait for that page to be
+    // closed: entries arriving meanwhile would otherwise be older than the start and never shown.
+    DetachedTask::start(NotificationNavigationService::instance().processPendingIfNeeded());
+
+    const cloud::Timestamp start = cloud::Timestamp::fromMicrosecondsSinceEpoch(AppClock::instance().nowMicroseconds());
+    shownIds_.clear();
+    try {
+        subscription_ = service_.watchNewEntries(
+            start, ticket.uid, [this](const cloud::QuerySnapshot &snapshot) { handleSnapshot(snapshot); }, [] {});
+    } catch (...) {
+        // No firm any more, or the back end refused the query: the next sign-in starts again.
+    }
+    endStart(ticket);
+}
+
+void DesktopNotificationInboxController::stopListening()
+{
+    ++generation_;
+    if (subscription_)
+        subscription_->remove();
+    subscription_.reset();
+    shownIds_.clear();
+    starting_ = false;
+}
+
+bool DesktopNotificationInboxController::isCurrent(const StartTicket &ticket) const
+{
+    return ticket.generation == generation_ && signedInUid() == ticket.uid && activeCompanyId() == ticket.companyId;
+}
+
+void DesktopNotificationInboxController::endStart(const StartTicket &ticket)
+{
+    // A stop has already cleared the flag, and a newer start may hold it now.
+    if (ticket.generation == generation_)
+        starting_ = false;
+}
+
+void DesktopNotificationInboxController::handleSnapshot(const cloud::QuerySnapshot &snapshot)
+{
+    for (const cloud::DocumentChange &change : snapshot.docChanges()) {
+        if (change.type() != cloud::DocumentChange::Type::Added)
+            continue;
+        const QString id = change.document().id();
+        if (shownIds_.contains(id))
+            continue;
+        std::optional<DesktopInboxNotification> entry = DesktopNotificationInboxService::parseDocument(change.document());
+        if (!entry)
+            continue;
+        shownIds_.insert(id);
+        DetachedTask::start(DesktopLocalNotificationService::instance().showNotification(entry->body, entry->payload, entry->title));
+    }
+}
+
+} // namespace features::notifications

@@ -1,0 +1,231 @@
+#include "features/features_namespace.h"
+#include "features/notifications/pages/notification_preferences_page.h"
+
+#include "common/dashboard/dashboard_list_card.h"
+#include "common/selection/app_switch_row.h"
+#include "common/widgets/app_loading_primary_button.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/settings_single_column_page_body.h"
+#include "core/localization/label_translation.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/services/network_controller.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/ui_yield.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/notifications/utils/notification_preference_visibility.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
+#include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace features::notifications {
+
+namespace {
+
+constexpr int kSectionSpacing = 14;
+constexpr int kSkeletonRowHeight = 64;
+
+struct KeyTexts {
+    const char *title;
+    const char *description;
+};
+
+KeyTexts textsOf(NotificationPreferenceKey key)
+{
+    switch (key) {
+    case NotificationPreferenceKey::orders:
+        return {"notifications_orders_title", "notifications_orders_description"};
+    case NotificationPreferenceKey::orderRevisions:
+        return {"notifications_order_revisions_title", "notifications_order_revisions_description"};
+    case NotificationPreferenceKey::productionStages:
+        return {"notifications_production_stages_title", "notifications_production_stages_description"};
+    case NotificationPreferenceKey::orderCompletions:
+        return {"notifications_order_completions_title", "notifications_order_completions_description"};
+    }
+    return {"", ""};
+}
+
+QLabel *translatedLabel(const char *key, bool title)
+{
+    auto *label = new QLabel;
+    label->setWordWrap(true);
+    VyrelThemeScope::translateLabel(label, QString::fromLatin1(key));
+    VyrelThemeScope::followTheme(label, [label, title] {
+        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
+    });
+    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
+    return label;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    VyrelThemeScope::followTheme(line, [line] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
+        line->setPalette(palette);
+    });
+    return line;
+}
+
+// One muted block per switch the user will see, while the preferences load.
+QWidget *skeleton(int rows)
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < rows; ++i) {
+        if (i > 0)
+            layout->addWidget(divider());
+        auto *block = new QWidget;
+        block->setFixedHeight(kSkeletonRowHeight);
+        layout->addWidget(block);
+    }
+    return new DashboardListCard(column);
+}
+
+} // namespace
+
+NotificationPreferencesPage::NotificationPreferencesPage(QWidget *parent)
+    : QWidget(parent)
+    , controller_(std::make_shared<NotificationPreferencesController>())
+{
+    setObjectName(QStringLiteral("notificationPreferencesPage"));
+    body_ = new SettingsSingleColumnPageBody;
+    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
+    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("notifications_title"));
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(new AppPageScaffold(body_, header));
+
+    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+    body_->setContent(skeleton(user ? int(NotificationPreferenceVisibility::visibleKeysFor(*user).size()) : 4));
+    if (!user || !NotificationPreferenceVisibility::isSettingsAvailableFor(*user)) {
+        // Pushed pages pop once their route is up.
+        QTimer::singleShot(0, this, [this] { AppNavigator::popRouteOf(this); });
+        return;
+    }
+    user_ = user;
+    DetachedTask::start(load());
+}
+
+NotificationPreferencesPage::~NotificationPreferencesPage() = default;
+
+bool NotificationPreferencesPage::isMounted() const
+{
+    const AppRoute *route = AppRoute::of(this);
+    return !route || route->isActive();
+}
+
+QCoro::Task<void> NotificationPreferencesPage::load()
+{
+    const QPointer<NotificationPreferencesPage> self(this);
+    const std::shared_ptr<NotificationPreferencesController> controller = controller_;
+    const Caught<void> loaded = co_await caught(controller->load(*user_));
+    if (!self || !isMounted())
+        co_return;
+    if (loaded.error) {
+        bool unreachable = false;
+        try {
+            std::rethrow_exception(loaded.error);
+        } catch (const FirebaseConnectivityBlockedException &) {
+            unreachable = true;
+        } catch (...) {
+        }
+        AppSnackBar::show(this,
+                          LabelTranslation::translate(unreachable ? QStringLiteral("connectivity_database_unreachable_message")
+                                                                  : QStringLiteral("login_error_firestore_unavailable")),
+                          AppSnackBarType::alert);
+        AppNavigator::popRouteOf(this);
+        DetachedTask::start(NetworkController::instance().retryBlockedState());
+        co_return;
+    }
+    loading_ = false;
+    buildList();
+}
+
+void NotificationPreferencesPage::buildList()
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("notificationPreferencesList"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(kSectionSpacing);
+
+    auto *sectionTitle = translatedLabel("notifications_section_categories", true);
+    column->addWidget(sectionTitle);
+
+    auto *rows = new QWidget;
+    auto *rowsLayout = new QVBoxLayout(rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(0);
+    bool first = true;
+    for (NotificationPreferenceKey key : NotificationPreferenceVisibility::visibleKeysFor(*user_)) {
+        if (!first)
+            rowsLayout->addWidget(divider());
+        first = false;
+        const KeyTexts texts = textsOf(key);
+        auto *row = new AppSwitchRow(translatedLabel(texts.title, true), translatedLabel(texts.description, false),
+                                     controller_->working().value(key), [this, key](bool on) {
+                                         controller_->setPreferenceLocal(on, key);
+                                         refreshSaveButton();
+                                     });
+        rows_.insert(key, row);
+        rowsLayout->addWidget(row);
+    }
+    column->addWidget(new DashboardListCard(rows));
+
+    save_ = new AppLoadingPrimaryButton(false, [this] { DetachedTask::start(save()); },
+                                        LabelTranslation::translate(QStringLiteral("save")));
+    save_->setObjectName(QStringLiteral("notificationPreferencesSave"));
+    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
+    column->addWidget(save_);
+    column->addStretch(1);
+    body_->setContent(content);
+    refreshSaveButton();
+}
+
+void NotificationPreferencesPage::refreshSaveButton()
+{
+    if (!save_)
+        return;
+    save_->setLoadingState(saving_);
+    save_->setEnabled(controller_->hasUnsavedChanges() && !saving_);
+}
+
+QCoro::Task<void> NotificationPreferencesPage::save()
+{
+    if (!user_ || saving_ || !controller_->hasUnsavedChanges())
+        co_return;
+    const QPointer<NotificationPreferencesPage> self(this);
+    const std::shared_ptr<NotificationPreferencesController> controller = controller_;
+    const auth::AppUser user = *user_;
+    saving_ = true;
+    refreshSaveButton();
+    co_await yieldToUi();
+    const Caught<void> saved = co_await caught(controller->save(user));
+    if (!self)
+        co_return;
+    saving_ = false;
+    refreshSaveButton();
+    if (!isMounted())
+        co_return;
+    if (saved.error) {
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("notifications_save_failed")), AppSnackBarType::alert);
+        co_return;
+    }
+    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("notifications_saved")), AppSnackBarType::info);
+    AppNavigator::popRouteOf(this);
+}
+
+} // namespace features::notifications

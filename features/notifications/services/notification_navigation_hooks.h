@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace features::notifications {
+
+// The screens a notification click leads to belong to other features; the application sets
+// these once those screens exist. An unset entry leaves the click at the tab.
+struct NotificationNavigationHooks {
+    // Pushes the offer's detail page on the root navigator and completes when it is popped.
+    std::function<QCoro::Task<void>(offers::Offer offer)> pushOfferDetail;
+    // Looks the order up for `viewer` and, when it exists and the viewer may see it, pushes its
+    // detail page and completes when that is popped; otherwise does nothing. The orders tab is
+    // already selected. Unset while the application has no order screen.
+    std::function<QCoro::Task<void>(QString orderId, auth::AppUser viewer)> pushOrderDetailIfVisible;
+    // Pushes the announcement's detail page.
+    std::function<QCoro::Task<void>(QString announcementId)> pushAnnouncementDetail;
+    // Refreshes the offer list's discount-request badges and re-reads the offer's requests;
+    // unset means the offer list controller does it.
+    std::function<QCoro::Task<void>(std::optional<QString> offerId)> syncDiscountRequests;
+};
+
+} // namespace features::notifications
