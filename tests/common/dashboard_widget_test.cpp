@@ -2,6 +2,7 @@
 #include "common/dashboard/app_selectable_list_row.h"
 #include "common/dashboard/dashboard_grouped_list_block.h"
 #include "common/dashboard/dashboard_grouped_list_row.h"
+#include "common/dashboard/dashboard_list_row_chip.h"
 #include "common/dashboard/dashboard_section_header.h"
 #include "common/dashboard/list_filter_constants.h"
 #include "common/dashboard/list_search_filter_toolbar.h"
@@ -145,3 +146,19 @@ TEST(AppSelectableListRow, AnEmptySubtitleLaysOutLikeNone)
 }
 
 } // namespace
+
+TEST(DashboardListRowChip, ItsOwnSizeNeverCutsItsLabel)
+{
+    // The chip's text face; a label a fraction of a pixel wider than a rounded-down box was
+    // painted with an ellipsis.
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetrics metrics(font);
+    for (const QString &label : {QStringLiteral("Sent"), QStringLiteral("Failed"), QStringLiteral("Pending"),
+                                 QStringLiteral("Partially delivered"), QStringLiteral("Yeni"), QStringLiteral("Gönderildi")}) {
+        DashboardListRowChip chip(label, Qt::black, Qt::white);
+        const int inner = chip.sizeHint().width() - 14;
+        EXPECT_EQ(metrics.elidedText(label, Qt::ElideRight, inner), label) << label.toStdString();
+    }
+}
