@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 
 #include <map>
 #include <set>
@@ -921,7 +922,12 @@ bool notificationPreferencesWrite(RuleContext &ctx, const Vars &v, const Write &
 {
     if (!ownerOf(ctx, v) || v[QStringLiteral("doc")] != QLatin1String("global"))
         return false;
-    if (!onlyKeys(w.after, {"orders", "orderRevisions", "productionStages", "orderCompletions", "updatedAt"}))
+    // The user changes only the four flags and the time; fields the back end keeps beside them
+    // stay as they are through the merge of a save.
+    static constexpr std::array<const char *, 5> kOwnFields{"orders", "orderRevisions", "productionStages", "orderCompletions", "updatedAt"};
+    if (!w.after || !subsetOf(changedFields(w.before, w.after), [](const QString &key) {
+            return std::any_of(kOwnFields.begin(), kOwnFields.end(), [&key](const char *own) { return key == QLatin1String(own); });
+        }))
         return false;
     for (const char *key : {"orders", "orderRevisions", "productionStages", "orderCompletions"}) {
         const Value *flag = fieldOf(w.after, key);

@@ -178,6 +178,8 @@ void NotificationPreferencesPage::buildList()
         auto *row = new AppSwitchRow(translatedLabel(texts.title, true), translatedLabel(texts.description, false),
                                      controller_->working().value(key), [this, key](bool on) {
                                          controller_->setPreferenceLocal(on, key);
+                                         // The switch shows what the working copy holds.
+                                         rows_.value(key)->setValue(controller_->working().value(key));
                                          refreshSaveButton();
                                      });
         rows_.insert(key, row);
