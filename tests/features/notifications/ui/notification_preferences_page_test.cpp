@@ -9,6 +9,11 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
 #include "ui/navigation/app_page_route.h"
+#include "ui/theme/app_font_loader.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QDir>
 
 #include <QTest>
 
@@ -44,6 +49,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
         LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
         AccountsFixture::TearDown();
         AppSettings::resetInstanceForTesting();
@@ -199,6 +205,30 @@ TEST_F(NotificationPreferencesPageTest, ADoublePressSavesTheChangeOnceKeepsOther
     EXPECT_EQ(failureText(own.set({{"kept", "by me"}}, cloud::SetOptions::merge())), QStringLiteral("permission-denied"));
     EXPECT_EQ(failureText(own.set({{"extra", true}}, cloud::SetOptions::merge())), QStringLiteral("permission-denied"));
     EXPECT_EQ(failureText(own.set({{"orders", true}})), QStringLiteral("permission-denied"));
+}
+
+// Not a check: renders the page for the documentation's screenshots. Run with
+// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+TEST_F(NotificationPreferencesPageTest, DISABLED_Capture)
+{
+    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
+    ASSERT_FALSE(dir.isEmpty());
+    AppFontLoader::ensureLoaded();
+    succeed(store->doc(preferencesPath(founder)).set({{"orderRevisions", false}}));
+    signInHere(QStringLiteral("owner@firm.test"));
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        open();
+        NotificationPreferencesPage *page = loaded();
+        ASSERT_NE(page, nullptr);
+        // An edit waiting to be saved, so the save button shows enabled.
+        click(*page, Key::productionStages);
+        page->switchRow(Key::productionStages)->switchControl()->clearFocus();
+        // The route's slide and the switches' springs settle first.
+        testsupport::waitUntil([] { return false; }, 500);
+        window->navigator->grab().save(
+            QDir(dir).filePath(QStringLiteral("notification-preferences-") + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png")));
+    }
 }
 
 } // namespace
