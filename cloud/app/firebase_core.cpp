@@ -114,7 +114,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     // Bound before anyone can reach the store through this app.
     identity->bind(auth, store);
     co_await auth->restoreSession();
-    FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore, store));
+    FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore, store, triggerRegistry_));
     auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
                                              std::move(*firestore), std::move(functions));
 

@@ -8,7 +8,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <array>
 
 #include <map>
 #include <set>
@@ -922,13 +921,13 @@ bool notificationPreferencesWrite(RuleContext &ctx, const Vars &v, const Write &
 {
     if (!ownerOf(ctx, v) || v[QStringLiteral("doc")] != QLatin1String("global"))
         return false;
-    // The user changes only the four flags and the time; fields the back end keeps beside them
-    // stay as they are through the merge of a save.
-    static constexpr std::array<const char *, 5> kOwnFields{"orders", "orderRevisions", "productionStages", "orderCompletions", "updatedAt"};
-    if (!w.after || !subsetOf(changedFields(w.before, w.after), [](const QString &key) {
-            return std::any_of(kOwnFields.begin(), kOwnFields.end(), [&key](const char *own) { return key == QLatin1String(own); });
-        }))
-        return false;
+    // A merge leaves what it does not name alone; the owner changes only the flags and the time.
+    static const std::set<QString> editable = {QStringLiteral("orders"), QStringLiteral("orderRevisions"), QStringLiteral("productionStages"),
+                                               QStringLiteral("orderCompletions"), QStringLiteral("updatedAt")};
+    for (const QString &key : changedFields(w.before, w.after)) {
+        if (!editable.count(key))
+            return false;
+    }
     for (const char *key : {"orders", "orderRevisions", "productionStages", "orderCompletions"}) {
         const Value *flag = fieldOf(w.after, key);
         if (flag && !flag->isBoolean())

@@ -22,12 +22,13 @@ namespace {
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
                                                  std::shared_ptr<IdentitySource> identity, FirebaseFirestore callerStore,
-                                                 std::shared_ptr<AuthStore> accounts)
+                                                 std::shared_ptr<AuthStore> accounts, std::shared_ptr<TriggerRegistry> triggers)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
     , callerStore_(std::make_unique<FirebaseFirestore>(std::move(callerStore)))
     , secrets_(std::make_shared<SecretBox>(callerStore_->databaseFile()))
     , accounts_(accounts ? std::make_shared<AuthOperator>(std::move(accounts)) : nullptr)
+    , triggers_(std::move(triggers))
 {
 }
 
@@ -36,7 +37,7 @@ EmbeddedCallableInvoker::~EmbeddedCallableInvoker() = default;
 FirebaseFirestore EmbeddedCallableInvoker::store()
 {
     if (!store_)
-        store_ = std::make_unique<FirebaseFirestore>(FirebaseFirestore::openUnchecked(callerStore_->databaseFile()));
+        store_ = std::make_unique<FirebaseFirestore>(FirebaseFirestore::openUnchecked(callerStore_->databaseFile(), triggers_));
     return *store_;
 }
 

@@ -5,6 +5,7 @@
 #include "cloud/functions/callable_invoker.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/secret_box.h"
+#include "cloud/functions/trigger_registry.h"
 
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ class FirebaseFirestore;
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            FirebaseFirestore callerStore, std::shared_ptr<AuthStore> accounts);
+                            FirebaseFirestore callerStore, std::shared_ptr<AuthStore> accounts,
+                            std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~EmbeddedCallableInvoker() override;
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
@@ -37,6 +39,8 @@ private:
     std::shared_ptr<SecretBox> secrets_;
     std::shared_ptr<AuthOperator> accounts_;
     std::unique_ptr<FirebaseFirestore> store_;
+    // A callable's writes start the back end's triggers like anyone's.
+    std::shared_ptr<TriggerRegistry> triggers_;
 };
 
 } // namespace cloud

@@ -6,10 +6,10 @@
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/services/announcement_read_service.h"
 #include "features/announcements/services/announcement_service.h"
+#include "core/utils/timeout_exception.h"
+#include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/accounts_fixture.h"
 
-#include <QSignalSpy>
-#include <QTest>
 
 using namespace core;
 using namespace features::announcements;
@@ -65,15 +65,6 @@ protected:
     QString firm, founder, manager, recipient, bystander;
 };
 
-// Waits on the event loop until `done` holds; listeners of other handles see commits on a poll.
-template <class Done>
-bool eventually(Done done)
-{
-    for (int i = 0; i < 2000 && !done(); ++i)
-        QTest::qWait(5);
-    return done();
-}
-
 TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingAndNobodyElse)
 {
     signInHere(QStringLiteral("manager@firm.test"));
@@ -110,10 +101,10 @@ TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingA
     signInHere(QStringLiteral("ada@firm.test"));
     QList<int> counts;
     AnnouncementSubscription badge = AnnouncementUnreadBadgeController().streamUnreadCount(recipient, [&](int n) { counts << n; });
-    ASSERT_TRUE(eventually([&] { return !counts.isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !counts.isEmpty(); }));
     EXPECT_EQ(counts.last(), 1);
     succeed(AnnouncementReadService::instance().markRead(sent.id(), recipient));
-    EXPECT_TRUE(eventually([&] { return counts.last() == 0; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return counts.last() == 0; }));
     badge.cancel();
     EXPECT_EQ(failureText(FirebaseService::instance().firestore().doc(announcementPath(sent.id())).get()), QString());
 
@@ -124,7 +115,7 @@ TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingA
     AnnouncementSubscription watch = AnnouncementService::instance().streamInboxAnnouncements(
         bystander, [&](const QList<CompanyAnnouncement> &list) { bobsInbox = list; },
         [&](std::exception_ptr error) { listenError = describe(error); });
-    ASSERT_TRUE(eventually([&] { return bobsInbox.has_value() || listenError.has_value(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bobsInbox.has_value() || listenError.has_value(); }));
     EXPECT_FALSE(listenError.has_value()) << listenError.value_or(QString()).toStdString();
     EXPECT_TRUE(bobsInbox->isEmpty());
     watch.cancel();
@@ -235,6 +226,45 @@ TEST_F(AnnouncementBackEndTest, RecipientsFollowTheTargetingAndTheActivationFlag
     reached = completed(QStringLiteral("quoting")).resolvedRecipientUids();
     reached.sort();
     EXPECT_EQ(reached, expected);
+}
+
+TEST_F(AnnouncementBackEndTest, TheDeliveryWaitTakesAFinishedAnnouncementAtOnceAndGivesUpAfterNinetySeconds)
+{
+    // Without a tenant every stream gives one empty value.
+    std::optional<QList<CompanyAnnouncement>> signedOut;
+    std::optional<int> unread;
+    AnnouncementService::instance().streamAdminAnnouncements([&](const QList<CompanyAnnouncement> &list) { signedOut = list; });
+    AnnouncementUnreadBadgeController().streamUnreadCount(QStringLiteral("anyone"), [&](int n) { unread = n; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return signedOut.has_value() && unread.has_value(); }));
+    EXPECT_TRUE(signedOut->isEmpty());
+    EXPECT_EQ(*unread, 0);
+
+    core->triggerRegistry()->unregisterTrigger(AnnouncementDeliveryFunctions::kCompleteAnnouncement);
+    signInHere(QStringLiteral("manager@firm.test"));
+    succeed(store->doc(announcementPath(QStringLiteral("done"))).set(craftedAnnouncement(QStringLiteral("done"), manager, {{QStringLiteral("status"), QStringLiteral("partial")}})));
+    EXPECT_EQ(valueOf(AnnouncementService::instance().waitForDeliveryComplete(QStringLiteral("done"))).status(), AnnouncementSendStatus::partial);
+
+    succeed(store->doc(announcementPath(QStringLiteral("stuck"))).set(craftedAnnouncement(QStringLiteral("stuck"), manager)));
+    const auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    std::optional<QString> outcome;
+    auto waiting = [](std::optional<QString> &out) -> QCoro::Task<void> {
+        try {
+            co_await AnnouncementService::instance().waitForDeliveryComplete(QStringLiteral("stuck"));
+            out = QStringLiteral("completed");
+        } catch (const TimeoutException &) {
+            out = QStringLiteral("timeout");
+        } catch (...) {
+            out = QStringLiteral("other");
+        }
+    }(outcome);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return clock->pendingWaits() > 0; }));
+    clock->advance(std::chrono::seconds(89));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome.has_value());
+    clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, QStringLiteral("timeout"));
 }
 
 } // namespace
