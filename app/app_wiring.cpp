@@ -51,6 +51,7 @@
 #include "features/notifications/utils/notification_preference_visibility.h"
 #include "features/notifications/widgets/tray_notification_platform.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/notifications/functions/discount_request_notification_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
@@ -299,6 +300,7 @@ void installBackEndFunctions()
     features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
     features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
     features::announcements::AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
+    features::notifications::DiscountRequestNotificationFunctions::registerIn(*core->triggerRegistry());
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

@@ -2,6 +2,7 @@
 #include "features/notifications/pages/notification_preferences_page.h"
 
 #include "common/dashboard/dashboard_list_card.h"
+#include "common/dashboard/dashboard_section_header.h"
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_snack_bar.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int kSectionSpacing = 14;
 constexpr int kSkeletonRowHeight = 64;
+const QMargins kRowInsets(16, 10, 16, 10);
 
 struct KeyTexts {
     const char *title;
@@ -91,7 +93,7 @@ QWidget *skeleton(int rows)
         block->setFixedHeight(kSkeletonRowHeight);
         layout->addWidget(block);
     }
-    return new DashboardListCard(column);
+    return new DashboardListCard(column, {}, QMargins(), std::nullopt, true);
 }
 
 } // namespace
@@ -162,8 +164,14 @@ void NotificationPreferencesPage::buildList()
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(kSectionSpacing);
 
-    auto *sectionTitle = translatedLabel("notifications_section_categories", true);
-    column->addWidget(sectionTitle);
+    DashboardSectionHeader::Options section;
+    section.titleKey = QStringLiteral("notifications_section_categories");
+    section.insets = QMargins(12, 0, 4, 8);
+    auto *group = new QWidget;
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->setSpacing(0);
+    groupLayout->addWidget(new DashboardSectionHeader(section));
 
     auto *rows = new QWidget;
     auto *rowsLayout = new QVBoxLayout(rows);
@@ -178,15 +186,21 @@ void NotificationPreferencesPage::buildList()
         auto *row = new AppSwitchRow(translatedLabel(texts.title, true), translatedLabel(texts.description, false),
                                      controller_->working().value(key), [this, key](bool on) {
                                          controller_->setPreferenceLocal(on, key);
+                                         // The switch shows what the working copy holds.
+                                         rows_.value(key)->setValue(controller_->working().value(key));
                                          refreshSaveButton();
-                                     });
+                                     },
+                                     kRowInsets);
         rows_.insert(key, row);
         rowsLayout->addWidget(row);
     }
-    column->addWidget(new DashboardListCard(rows));
+    // The rows carry their own insets, so the dividers run from edge to edge of the card.
+    groupLayout->addWidget(new DashboardListCard(rows, {}, QMargins(), std::nullopt, true));
+    column->addWidget(group);
 
     save_ = new AppLoadingPrimaryButton(false, [this] { DetachedTask::start(save()); },
                                         LabelTranslation::translate(QStringLiteral("save")));
+    save_->setExpanded(true);
     save_->setObjectName(QStringLiteral("notificationPreferencesSave"));
     VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
     column->addWidget(save_);

@@ -1,0 +1,82 @@
+#include "features/notifications/functions/discount_request_notification_functions.h"
+
+#include "features/notifications/functions/notification_inbox_writer.h"
+#include "features/notifications/models/notification_payload.h"
+
+#include <QDebug>
+
+namespace features::notifications {
+
+namespace {
+
+QString textField(const cloud::MapValue &fields, const char *key)
+{
+    const auto it = fields.find(QString::fromLatin1(key));
+    return it != fields.end() && it->second.isString() ? it->second.toString() : QString();
+}
+
+// Who hears about this write and as what type; none when nobody does.
+struct Notice {
+    QString recipient;
+    QString type;
+};
+
+std::optional<Notice> noticeFor(const cloud::TriggerEvent &event)
+{
+    const QString status = textField(event.after, "status");
+    if (!event.before) {
+        if (status != QLatin1String("pending"))
+            return std::nullopt;
+        return Notice{textField(event.after, "assignedManagerUserId"), QString::fromLatin1(NotificationPayload::kTypeDiscountRequestCreated)};
+    }
+    // Only the answer to a pending request is news; a rewrite of an answered one is not again.
+    if (textField(*event.before, "status") != QLatin1String("pending"))
+        return std::nullopt;
+    if (status == QLatin1String("completed"))
+        return Notice{textField(event.after, "requestedByUserId"), QString::fromLatin1(NotificationPayload::kTypeDiscountRequestCompleted)};
+    if (status == QLatin1String("rejected"))
+        return Notice{textField(event.after, "requestedByUserId"), QString::fromLatin1(NotificationPayload::kTypeDiscountRequestRejected)};
+    return std::nullopt;
+}
+
+cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type)
+{
+    cloud::MapValue entry;
+    entry[QString::fromLatin1(NotificationInboxWriter::kTypeKey)] = cloud::Value(type);
+    entry[QString::fromLatin1(NotificationInboxWriter::kRouteKey)] = cloud::Value(QString::fromLatin1(NotificationPayload::kRouteOfferDetail));
+    entry[QString::fromLatin1(NotificationInboxWriter::kOfferIdKey)] = cloud::Value(textField(event.after, "offerId"));
+    entry[QString::fromLatin1(NotificationInboxWriter::kDiscountRequestIdKey)] = cloud::Value(event.params.at(QStringLiteral("id")));
+    for (const char *key : {NotificationInboxWriter::kOfferNumberKey, NotificationInboxWriter::kCustomerTitleKey}) {
+        const QString text = textField(event.after, key);
+        if (!text.isEmpty())
+            entry[QString::fromLatin1(key)] = cloud::Value(text);
+    }
+    return entry;
+}
+
+QCoro::Task<void> notifyDiscountRequest(cloud::TriggerEvent event)
+{
+    const std::optional<Notice> notice = noticeFor(event);
+    if (!notice)
+        co_return;
+    const QString requestId = event.params.at(QStringLiteral("id"));
+    // An entry without its offer or its recipient could never be shown or opened.
+    if (notice->recipient.isEmpty() || textField(event.after, "offerId").isEmpty()) {
+        qDebug().noquote() << QString::fromLatin1("Discount request %1 names no recipient or offer; no notification").arg(requestId);
+        co_return;
+    }
+    const bool written = co_await NotificationInboxWriter::writeEntry(event.store, event.params.at(QStringLiteral("companyId")),
+                                                                     notice->recipient, entryFor(event, notice->type));
+    qDebug().noquote() << QString::fromLatin1("Discount request %1: %2 for %3 %4")
+                              .arg(requestId, notice->type, notice->recipient,
+                                   written ? QStringLiteral("written") : QStringLiteral("held back by preferences"));
+}
+
+} // namespace
+
+void DiscountRequestNotificationFunctions::registerIn(cloud::TriggerRegistry &registry)
+{
+    registry.registerTrigger(kNotifyDiscountRequest, kPattern, notifyDiscountRequest);
+}
+
+} // namespace features::notifications
