@@ -2,6 +2,7 @@
 
 #include "features/notifications/functions/notification_inbox_writer.h"
 #include "features/notifications/models/notification_payload.h"
+#include "core/localization/label_translation.h"
 
 #include <QDebug>
 
@@ -46,6 +47,10 @@ cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type)
     entry[QString::fromLatin1(NotificationInboxWriter::kRouteKey)] = cloud::Value(QString::fromLatin1(NotificationPayload::kRouteOfferDetail));
     entry[QString::fromLatin1(NotificationInboxWriter::kOfferIdKey)] = cloud::Value(textField(event.after, "offerId"));
     entry[QString::fromLatin1(NotificationInboxWriter::kDiscountRequestIdKey)] = cloud::Value(event.params.at(QStringLiteral("id")));
+    // The desktop falls back to the bare type text when an entry has no title, which no user
+    // should read; the back end words it in the language it runs in.
+    entry[QString::fromLatin1(NotificationInboxWriter::kTitleKey)] =
+        cloud::Value(core::LabelTranslation::translate(QStringLiteral("notification_title_") + type));
     for (const char *key : {NotificationInboxWriter::kOfferNumberKey, NotificationInboxWriter::kCustomerTitleKey}) {
         const QString text = textField(event.after, key);
         if (!text.isEmpty())

@@ -1,3 +1,4 @@
+#include "core/localization/label_translation.h"
 #include "core/firebase/firebase_service.h"
 #include "features/notifications/functions/discount_request_notification_functions.h"
 #include "features/notifications/models/notification_payload.h"
@@ -108,6 +109,10 @@ TEST_F(DiscountRequestNotificationTest, TheAssignedManagerHearsOfTheRequestAndTh
     EXPECT_EQ(created->offerNumber(), QStringLiteral("T-o1"));
     EXPECT_EQ(created->customerTitle(), QStringLiteral("Customer A"));
     EXPECT_TRUE(managerInbox.front().get(QStringLiteral("createdAt")).isTimestamp());
+    // A titled entry, so the desktop never falls back to the bare type text.
+    EXPECT_EQ(managerInbox.front().get(QStringLiteral("title")).toString(),
+              core::LabelTranslation::translate(QStringLiteral("notification_title_discount_request_created")));
+    EXPECT_NE(managerInbox.front().get(QStringLiteral("title")).toString(), QStringLiteral("notification_title_discount_request_created"));
     EXPECT_TRUE(inboxOf(quoter).isEmpty());
     EXPECT_TRUE(inboxOf(otherManager).isEmpty());
     EXPECT_TRUE(inboxOf(founder).isEmpty());
