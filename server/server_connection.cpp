@@ -56,19 +56,6 @@ QString requireString(const QJsonObject &request, const char *name)
     return value.toString();
 }
 
-// The ops that a client may send before it is signed in: they start a sign-in or act on a code
-// from an account e-mail, which is proof enough in itself.
-const std::set<QString> &opsWithoutSignIn()
-{
-    static const std::set<QString> ops = {
-        key(wire::kOpHello), key(wire::kOpToken), key(wire::kOpAuthSignUp), key(wire::kOpAuthSignIn),
-        key(wire::kOpAuthSignInWithCustomToken), key(wire::kOpAuthRefresh), key(wire::kOpAuthSignOut),
-        key(wire::kOpAuthSendPasswordReset), key(wire::kOpAuthApplyActionCode),
-        key(wire::kOpAuthVerifyPasswordResetCode), key(wire::kOpAuthConfirmPasswordReset),
-    };
-    return ops;
-}
-
 QJsonObject userJson(const cloud::AuthUser &user)
 {
     return QJsonObject{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
@@ -307,8 +294,12 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
     if (op.startsWith(QLatin1String("auth.")) || op == QLatin1String(wire::kOpToken))
         co_return co_await dispatchAuth(op, request);
-    if (!opsWithoutSignIn().count(op))
-        requireCaller();
+    static const std::set<QString> storeOps = {key(wire::kOpDocGet), key(wire::kOpQueryRun), key(wire::kOpCommit),
+                                               key(wire::kOpCommitStatus), key(wire::kOpListenDoc), key(wire::kOpListenQuery),
+                                               key(wire::kOpUnlisten), key(wire::kOpCall)};
+    if (!storeOps.count(op))
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+    requireCaller();
 
     if (op == QLatin1String(wire::kOpDocGet)) {
         const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
