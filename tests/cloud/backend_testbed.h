@@ -98,6 +98,16 @@ protected:
         return clients_.front();
     }
 
+    // Clients connected from now on reach the server through a relay on `port` of this machine.
+    void routeClientsThrough(quint16 port)
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        settings.backendUrl = QStringLiteral("wss://127.0.0.1:%1").arg(port);
+#else
+        Q_UNUSED(port);
+#endif
+    }
+
     cloud::FirebaseFirestore &operatorStore()
     {
         if (!operatorStore_)
