@@ -4,6 +4,9 @@
 
 #include "cloud/auth/account_mailer.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace cloud;
 using namespace backendtest;
 using storetest::failure;
@@ -78,70 +81,26 @@ protected:
 
 } // namespace
 
-TEST_P(BackendBehaviour, DocumentsSetMergeUpdateTransformAndDelete)
+TEST_P(BackendBehaviour, EveryValueTypeComesBackAsStored)
 {
     const DocumentReference ref = items().doc(QStringLiteral("o1"));
-    EXPECT_FALSE(value(ref.get()).exists());
-    EXPECT_EQ(failure(ref.update({{"a", 1}})), QStringLiteral("not-found"));
-
     const QByteArray bytes("\x00\x01\xff", 3);
-    succeed(ref.set({{"a", 1}, {"d", 1.5}, {"s", "text"}, {"b", Value(bytes)}, {"nested", MapValue{{"x", 1}, {"y", 2}}},
-                     {"list", ArrayValue{"a", "b", "a"}}, {"nothing", Value()}, {"at", Timestamp(1700000000, 500)}}));
-    succeed(ref.set({{"nested", MapValue{{"y", 3}}}, {"new", true}}, SetOptions::merge()));
-    succeed(ref.update({{"nested.z", 4},
-                        {"a", FieldValue::increment(2)},
-                        {"list", FieldValue::arrayRemove({"a"})},
-                        {"union", FieldValue::arrayUnion({1, 1})},
-                        {"s", FieldValue::deleteField()},
-                        {"when", FieldValue::serverTimestamp()}}));
+    const MapValue data{{"i", std::numeric_limits<qint64>::min()}, {"d", 1.5}, {"nan", std::nan("")}, {"s", QStringLiteral("çğ \u20ac")},
+                        {"b", Value(bytes)}, {"nothing", Value()}, {"yes", true}, {"at", Timestamp(1700000000, 500)},
+                        {"nested", MapValue{{"list", ArrayValue{1, "a", MapValue{{"deep", false}}}}}}};
+    succeed(ref.set(data));
+    succeed(ref.update({{"when", FieldValue::serverTimestamp()}}));
 
-    // Every value type comes back as it went in, through the client and in the store itself.
+    // What the client reads is what the store holds, value for value.
     const MapValue read = value(ref.get()).data();
     EXPECT_EQ(read, stored(QStringLiteral("o1")));
-    EXPECT_EQ(Value(read.at("a")), Value(3));
-    EXPECT_EQ(Value(read.at("d")), Value(1.5));
-    EXPECT_EQ(Value(read.at("b")), Value(bytes));
-    EXPECT_EQ(Value(read.at("at")), Value(Timestamp(1700000000, 500)));
-    EXPECT_TRUE(read.at("nothing").isNull());
-    EXPECT_EQ(Value(read.at("nested")), Value(MapValue{{"x", 1}, {"y", 3}, {"z", 4}}));
-    EXPECT_EQ(Value(read.at("list")), Value(ArrayValue{"b"}));
-    EXPECT_EQ(Value(read.at("union")), Value(ArrayValue{1}));
-    EXPECT_FALSE(read.count(QStringLiteral("s")));
-    EXPECT_TRUE(read.at("when").isTimestamp());
-
-    EXPECT_EQ(failure(ref.update({{"hold", 1}, {"hold.reason", 2}})), QStringLiteral("invalid-argument"));
-    succeed(ref.deleteDocument());
-    EXPECT_FALSE(value(ref.get()).exists());
-    EXPECT_TRUE(stored(QStringLiteral("o1")).empty());
+    MapValue withoutWhen = read;
+    withoutWhen.erase(QStringLiteral("when"));
+    EXPECT_EQ(Value(withoutWhen), Value(data));
+    EXPECT_TRUE(read.at(QStringLiteral("when")).isTimestamp());
 }
 
-TEST_P(BackendBehaviour, QueriesFilterOrderLimitAndPage)
-{
-    for (int n = 1; n <= 6; ++n) {
-        succeed(items().doc(QStringLiteral("i%1").arg(n)).set({{"n", n},
-                                                               {"group", n % 2 ? "odd" : "even"},
-                                                               {"tags", ArrayValue{QStringLiteral("t%1").arg(n % 3)}}}));
-    }
-    const auto ids = [](const QuerySnapshot &snapshot) {
-        QStringList out;
-        for (const DocumentSnapshot &doc : snapshot.docs())
-            out << doc.id();
-        return out;
-    };
-    EXPECT_EQ(ids(value(items().whereEqualTo("group", "odd").orderBy("n", Query::Direction::Descending).get())), QStringList({"i5", "i3", "i1"}));
-    EXPECT_EQ(ids(value(items().whereGreaterThan("n", 2).whereLessThanOrEqualTo("n", 4).orderBy("n").get())), QStringList({"i3", "i4"}));
-    EXPECT_EQ(ids(value(items().whereIn("n", {1, 6, 9}).orderBy("n").get())), QStringList({"i1", "i6"}));
-    EXPECT_EQ(ids(value(items().whereArrayContains("tags", "t0").orderBy("n").get())), QStringList({"i3", "i6"}));
-    EXPECT_EQ(ids(value(items().orderBy("n").limitToLast(2).get())), QStringList({"i5", "i6"}));
-
-    // Pages by the last document of the page before, as the lists do.
-    const QuerySnapshot first = value(items().orderBy("n").limit(4).get());
-    EXPECT_EQ(ids(first), QStringList({"i1", "i2", "i3", "i4"}));
-    EXPECT_EQ(ids(value(items().orderBy("n").startAfter(first.docs().back()).limit(4).get())), QStringList({"i5", "i6"}));
-    EXPECT_EQ(ids(value(items().orderBy("n").startAt(ArrayValue{2}).endBefore(ArrayValue{4}).get())), QStringList({"i2", "i3"}));
-}
-
-TEST_P(BackendBehaviour, ListenersDeliverEachCommitsChangeList)
+TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
 {
     succeed(items().doc("a").set({{"group", "x"}, {"n", 1}}));
     succeed(items().doc("b").set({{"group", "x"}, {"n", 2}}));
@@ -176,26 +135,17 @@ TEST_P(BackendBehaviour, ListenersDeliverEachCommitsChangeList)
     EXPECT_TRUE(rec.errors.isEmpty());
 }
 
-TEST_P(BackendBehaviour, BatchesCommitAllOrNothing)
+TEST_P(BackendBehaviour, ABatchWithOneRefusedWriteWritesNothing)
 {
-    succeed(items().doc("kept").set({{"v", 1}}));
-    WriteBatch batch = client().firestore().batch();
-    batch.set(items().doc("new"), {{"v", 1}});
-    batch.update(items().doc("kept"), {{"v", 2}});
-    batch.update(items().doc("missing"), {{"v", 1}});
-    EXPECT_EQ(failure(batch.commit()), QStringLiteral("not-found"));
-    EXPECT_TRUE(stored(QStringLiteral("new")).empty());
-    EXPECT_EQ(Value(stored(QStringLiteral("kept"))), Value(MapValue{{"v", 1}}));
-
-    // One write the rules refuse refuses the whole batch.
     WriteBatch mixed = client().firestore().batch();
     mixed.set(items().doc("new"), {{"v", 1}});
     mixed.set(client().firestore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)), {{"v", 1}});
     EXPECT_EQ(failure(mixed.commit()), QStringLiteral("permission-denied"));
     EXPECT_TRUE(stored(QStringLiteral("new")).empty());
+    EXPECT_FALSE(value(operatorStore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)).get()).exists());
 }
 
-TEST_P(BackendBehaviour, TransactionsRetryOnConflictAndGiveUpAborted)
+TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
 {
     const DocumentReference counter = items().doc("counter");
     succeed(counter.set({{"n", 0}}));

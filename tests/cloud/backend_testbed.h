@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -177,6 +178,55 @@ private:
     std::optional<cloud::FirebaseFirestore> operatorStore_;
     // A deque: tests hold references to earlier clients while they connect more.
     std::deque<Client> clients_;
+};
+
+// The firm's part of the store as one handle reaches it: tests name paths below the firm's own
+// document, so the same test runs under the access rules whichever mode serves it.
+class FirmStore {
+public:
+    FirmStore(cloud::FirebaseFirestore db, QString company)
+        : db_(std::move(db))
+        , root_(QStringLiteral("companies/") + company + QLatin1Char('/'))
+    {
+    }
+
+    cloud::DocumentReference doc(const QString &path) const { return db_.doc(root_ + path); }
+    cloud::CollectionReference collection(const QString &path) const { return db_.collection(root_ + path); }
+    cloud::WriteBatch batch() const { return db_.batch(); }
+    template<typename T>
+    QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(cloud::Transaction &)> body, int maxAttempts = 5) const
+    {
+        return db_.runTransaction<T>(std::move(body), maxAttempts);
+    }
+    const cloud::FirebaseFirestore &handle() const { return db_; }
+
+private:
+    cloud::FirebaseFirestore db_;
+    QString root_;
+};
+
+// A member of one firm signed in on the first computer: db() is what the application's
+// repositories would reach, operatorDb() the same firm's documents seen from the server's side.
+class FirmFixture : public BackendFixture {
+protected:
+    static inline const QString kCompany = QStringLiteral("firmA");
+
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"));
+        db_.emplace(client().firestore(), kCompany);
+    }
+
+    FirmStore &db() { return *db_; }
+    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany); }
+
+    QString uid;
+
+private:
+    std::optional<FirmStore> db_;
 };
 
 } // namespace backendtest
