@@ -1,5 +1,6 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
+#include "app/back_end_functions.h"
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
@@ -38,8 +39,6 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
-#include "features/auth/functions/account_deletion_functions.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
@@ -281,8 +280,7 @@ void installBackEndFunctions()
     if (!engine::ChannelRegistry::instance().isServed(name))
         return;
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
-    features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
-    features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
+    BackEndFunctions::registerIn(*core->functionRegistry());
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

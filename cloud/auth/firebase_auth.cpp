@@ -147,6 +147,32 @@ std::optional<CallerIdentity> FirebaseAuth::currentCaller() const
     return CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
 }
 
+void FirebaseAuth::setSource(const QString &source)
+{
+    QMutexLocker lock(&stateMutex_);
+    source_ = source;
+}
+
+std::optional<AuthUser> FirebaseAuth::adoptSession(const QString &idToken)
+{
+    const auto session = store_->sessionByIdTokenDigest(SecretToken::digest(idToken));
+    if (!session || now() >= session->idTokenExpiresAtMs)
+        return std::nullopt;
+    const auto account = liveAccount(session->refreshDigest);
+    if (!account || account->disabled)
+        return std::nullopt;
+    const AuthUser user = toUser(*account);
+    QMutexLocker lock(&stateMutex_);
+    state_ = SessionState{user, session->refreshDigest, idToken, session->idTokenExpiresAtMs};
+    return user;
+}
+
+std::pair<QString, qint64> FirebaseAuth::currentIdToken() const
+{
+    const SessionState current = state();
+    return {current.idToken, current.idTokenExpiresAtMs};
+}
+
 QCoro::Task<void> FirebaseAuth::restoreSession()
 {
     if (!persistence_ || state().user)

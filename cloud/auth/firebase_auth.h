@@ -90,6 +90,16 @@ public:
 
     std::optional<CallerIdentity> currentCaller() const override;
 
+    // For the firm's server, which runs one of these per connection. Where the requests come
+    // from (the peer's address), for the throttles per source.
+    void setSource(const QString &source);
+    // Takes up the sign-in that a valid ID token belongs to, as the client that holds it is
+    // signed in: a connection that reconnects with its token can then reload, re-authenticate,
+    // change the password or delete the account. Nothing when the token is not valid.
+    std::optional<AuthUser> adoptSession(const QString &idToken);
+    // The ID token of the current sign-in and when it expires, without refreshing it.
+    std::pair<QString, qint64> currentIdToken() const;
+
 Q_SIGNALS:
     // Signals only report changes: a new listener reads currentUser() for the state it starts
     // from. Someone signed in or out.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "cloud/functions/function_registry.h"
+
+namespace app {
+
+// Every function of the back end, in one place: whichever process hosts the back end (the
+// application in embedded mode, korvaline-server in server mode) registers the same ones.
+class BackEndFunctions {
+public:
+    static void registerIn(cloud::FunctionRegistry &registry);
+};
+
+} // namespace app
