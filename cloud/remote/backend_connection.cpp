@@ -174,17 +174,37 @@ void BackendConnection::scheduleReconnect()
     reconnect_.start(int(backoffMs_));
 }
 
+struct BackendConnection::ReplyAwaiter {
+    BackendConnection *connection;
+    qint64 id;
+
+    bool await_ready() const { return connection->pending_.at(id).reply.has_value(); }
+    void await_suspend(std::coroutine_handle<> waiter) { connection->pending_.at(id).waiter = waiter; }
+    void await_resume() const {}
+};
+
+void BackendConnection::settle(qint64 id, Reply reply)
+{
+    const auto found = pending_.find(id);
+    if (found == pending_.end() || found->second.reply)
+        return;
+    found->second.reply = std::move(reply);
+    // Woken on a later turn of the event loop, never inside the socket's own signal; a
+    // connection destroyed meanwhile drops the wake-up with itself.
+    if (const std::coroutine_handle<> waiter = std::exchange(found->second.waiter, {}))
+        QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    Q_EMIT replied(id);
+}
+
 void BackendConnection::failPending()
 {
     std::vector<qint64> ids;
-    for (auto &[id, reply] : pending_) {
-        if (!reply) {
-            reply = Reply{true, {}};
+    for (const auto &[id, pending] : pending_) {
+        if (!pending.reply)
             ids.push_back(id);
-        }
     }
     for (const qint64 id : ids)
-        Q_EMIT replied(id);
+        settle(id, Reply{true, false, {}});
 }
 
 void BackendConnection::onMessage(const QString &message)
@@ -192,11 +212,7 @@ void BackendConnection::onMessage(const QString &message)
     const QJsonObject obj = QJsonDocument::fromJson(message.toUtf8()).object();
     if (obj.contains(QLatin1String(wire::kId))) {
         const qint64 id = qint64(obj.value(QLatin1String(wire::kId)).toDouble());
-        const auto found = pending_.find(id);
-        if (found != pending_.end() && !found->second) {
-            found->second = Reply{false, obj};
-            Q_EMIT replied(id);
-        }
+        settle(id, Reply{false, false, obj});
     } else if (obj.contains(QLatin1String(wire::kListen))) {
         const auto found = pushHandlers_.find(obj.value(QLatin1String(wire::kListen)).toInt());
         if (found != pushHandlers_.end()) {
@@ -220,32 +236,22 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
         throw FirebaseException(plugin, QString::fromLatin1(codes::kInvalidArgument),
                                 QStringLiteral("The request is larger than the server accepts."));
     }
-    pending_[id] = std::nullopt;
+    pending_[id] = Pending{};
     socket_->sendTextMessage(QString::fromUtf8(frame));
-    const QDeadlineTimer deadline(wire::kRequestTimeoutMs);
-    for (;;) {
-        const auto found = pending_.find(id);
-        if (found->second) {
-            const Reply reply = std::move(*found->second);
-            pending_.erase(found);
-            if (reply.lost) {
-                throw ConnectionLost(plugin, QString::fromLatin1(codes::kUnavailable),
-                                     QStringLiteral("The connection to the server %1 was lost.").arg(url_.toString(QUrl::RemoveUserInfo)));
-            }
-            if (reply.message.contains(QLatin1String(wire::kError)))
-                throw WireCodec::decodeError(plugin, reply.message.value(QLatin1String(wire::kError)));
-            co_return reply.message;
-        }
-        const auto remaining = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-        if (deadline.hasExpired() || !(co_await qCoro(this, &BackendConnection::replied, remaining))) {
-            if (!pending_.at(id)) {
-                pending_.erase(id);
-                // Unanswered: the server may have done it, as with a lost connection.
-                throw ConnectionLost(plugin, QString::fromLatin1(codes::kUnavailable),
-                                     QStringLiteral("The server %1 did not answer in time.").arg(url_.toString(QUrl::RemoveUserInfo)));
-            }
-        }
+    // Unanswered in time: the server may have done it, as with a lost connection.
+    QTimer::singleShot(std::chrono::milliseconds(wire::kRequestTimeoutMs), this, [this, id] { settle(id, Reply{true, true, {}}); });
+    co_await ReplyAwaiter{this, id};
+    const auto found = pending_.find(id);
+    const Reply reply = std::move(*found->second.reply);
+    pending_.erase(found);
+    if (reply.lost) {
+        throw ConnectionLost(plugin, QString::fromLatin1(codes::kUnavailable),
+                             reply.timedOut ? QStringLiteral("The server %1 did not answer in time.").arg(url_.toString(QUrl::RemoveUserInfo))
+                                            : QStringLiteral("The connection to the server %1 was lost.").arg(url_.toString(QUrl::RemoveUserInfo)));
     }
+    if (reply.message.contains(QLatin1String(wire::kError)))
+        throw WireCodec::decodeError(plugin, reply.message.value(QLatin1String(wire::kError)));
+    co_return reply.message;
 }
 
 QCoro::Task<bool> BackendConnection::waitUntilReady(qint64 timeoutMs)

@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <coroutine>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QWebSocket;
 class QSslError;
@@ -100,9 +102,18 @@ private:
     int nextListenId_ = 1;
     struct Reply {
         bool lost = false;
+        bool timedOut = false;
         QJsonObject message;
     };
-    std::map<qint64, std::optional<Reply>> pending_;
+    // A request in flight and the coroutine waiting for it. Each is woken once, by its own reply
+    // (or its loss): a signal shared by all of them would reach waiters that are already gone.
+    struct Pending {
+        std::optional<Reply> reply;
+        std::coroutine_handle<> waiter;
+    };
+    struct ReplyAwaiter;
+    void settle(qint64 id, Reply reply);
+    std::map<qint64, Pending> pending_;
     std::map<int, PushHandler> pushHandlers_;
 };
 
