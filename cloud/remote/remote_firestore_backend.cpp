@@ -22,6 +22,32 @@ QJsonObject one(const QString &key, const QJsonValue &value)
     return out;
 }
 
+// A connection without a signed-in account is refused by the server before the rules are asked
+// ("unauthenticated"); in this process the rules deny such a caller everything. The document API
+// answers the same either way.
+FirebaseException asStoreFailure(const FirebaseException &error)
+{
+    if (error.code() == QLatin1String(codes::kUnauthenticated))
+        return FirebaseException(kPlugin, QString::fromLatin1(codes::kPermissionDenied), QStringLiteral("Missing or insufficient permissions."));
+    return error;
+}
+
+QCoro::Task<QJsonObject> ask(std::shared_ptr<BackendConnection> connection, QString op, QJsonObject body)
+{
+    std::optional<FirebaseException> refused;
+    QJsonObject reply;
+    try {
+        reply = co_await connection->request(kPlugin, op, std::move(body));
+    } catch (const BackendConnection::ConnectionLost &) {
+        throw;
+    } catch (const FirebaseException &e) {
+        refused = asStoreFailure(e);
+    }
+    if (refused)
+        throw *refused;
+    co_return reply;
+}
+
 bool sameDocument(const std::optional<StoredDocument> &a, const std::optional<StoredDocument> &b)
 {
     if (a.has_value() != b.has_value())
@@ -82,16 +108,16 @@ QString RemoteFirestoreBackend::location() const
 QCoro::Task<std::optional<StoredDocument>> RemoteFirestoreBackend::getDocument(ResourcePath path)
 {
     const std::shared_ptr<BackendConnection> connection = connection_;
-    const QJsonObject reply = co_await connection->request(kPlugin, QString::fromLatin1(wire::kOpDocGet),
-                                                           one(QStringLiteral("path"), path.toString()));
+    auto asking = ask(connection, QString::fromLatin1(wire::kOpDocGet), one(QStringLiteral("path"), path.toString()));
+    const QJsonObject reply = co_await asking;
     co_return WireCodec::decodeOptionalDocument(reply.value(QStringLiteral("doc")));
 }
 
 QCoro::Task<std::vector<StoredDocument>> RemoteFirestoreBackend::runQuery(QueryDefinition query)
 {
     const std::shared_ptr<BackendConnection> connection = connection_;
-    const QJsonObject reply = co_await connection->request(kPlugin, QString::fromLatin1(wire::kOpQueryRun),
-                                                           one(QStringLiteral("query"), WireCodec::encodeQuery(query)));
+    auto asking = ask(connection, QString::fromLatin1(wire::kOpQueryRun), one(QStringLiteral("query"), WireCodec::encodeQuery(query)));
+    const QJsonObject reply = co_await asking;
     co_return WireCodec::decodeDocuments(reply.value(QStringLiteral("docs")));
 }
 
@@ -120,7 +146,8 @@ QCoro::Task<> RemoteFirestoreBackend::commit(std::vector<Mutation> mutations)
     request.insert(QStringLiteral("mutations"), WireCodec::encodeMutations(mutations));
     bool cutOff = false;
     try {
-        co_await connection->request(kPlugin, QString::fromLatin1(wire::kOpCommit), request);
+        auto committing = ask(connection, QString::fromLatin1(wire::kOpCommit), request);
+        co_await committing;
     } catch (const BackendConnection::ConnectionLost &) {
         cutOff = true;
     }
@@ -199,7 +226,7 @@ QCoro::Task<void> RemoteFirestoreBackend::sendListen(std::weak_ptr<RemoteFiresto
         co_return; // the next connection registers it again
     } catch (const FirebaseException &e) {
         if (e.code() != QLatin1String(codes::kUnavailable))
-            refused = e;
+            refused = asStoreFailure(e);
     }
     if (const auto self = weak.lock(); self && refused)
         self->fail(id, *refused);
@@ -212,7 +239,7 @@ void RemoteFirestoreBackend::onPush(int id, const QJsonObject &push)
         return;
     Listener &listener = found->second;
     if (push.contains(QLatin1String(wire::kError))) {
-        fail(id, WireCodec::decodeError(kPlugin, push.value(QLatin1String(wire::kError))));
+        fail(id, asStoreFailure(WireCodec::decodeError(kPlugin, push.value(QLatin1String(wire::kError)))));
         return;
     }
     try {
