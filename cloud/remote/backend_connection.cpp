@@ -3,7 +3,6 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 
-#include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -147,7 +146,7 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
     state_ = State::Ready;
     backoffMs_ = 0;
     ping_.start();
-    Q_EMIT attemptEnded();
+    endAttempt();
     if (refused) {
         idToken_.clear();
         Q_EMIT sessionEnded(*refused);
@@ -164,7 +163,7 @@ void BackendConnection::onDisconnected()
     failPending();
     state_ = State::Backoff;
     scheduleReconnect();
-    Q_EMIT attemptEnded();
+    endAttempt();
     Q_EMIT lost();
 }
 
@@ -254,12 +253,51 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
     co_return reply.message;
 }
 
-QCoro::Task<bool> BackendConnection::waitUntilReady(qint64 timeoutMs)
+struct BackendConnection::AttemptAwaiter {
+    BackendConnection *connection;
+    quint64 ticket;
+
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) { connection->attemptWaiters_[ticket] = waiter; }
+    void await_resume() const {}
+};
+
+void BackendConnection::wakeAttemptWaiter(quint64 ticket)
+{
+    const auto found = attemptWaiters_.find(ticket);
+    if (found == attemptWaiters_.end())
+        return;
+    const std::coroutine_handle<> waiter = found->second;
+    attemptWaiters_.erase(found);
+    QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+void BackendConnection::endAttempt()
+{
+    std::vector<quint64> tickets;
+    for (const auto &[ticket, waiter] : attemptWaiters_)
+        tickets.push_back(ticket);
+    for (const quint64 ticket : tickets)
+        wakeAttemptWaiter(ticket);
+    Q_EMIT attemptEnded();
+}
+
+QCoro::Task<void> BackendConnection::waitForAttempt(qint64 timeoutMs)
+{
+    const quint64 ticket = nextTicket_++;
+    QTimer::singleShot(std::chrono::milliseconds(timeoutMs), this, [this, ticket] { wakeAttemptWaiter(ticket); });
+    co_await AttemptAwaiter{this, ticket};
+}
+
+QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
 {
     open();
-    const QDeadlineTimer deadline(timeoutMs);
-    while (state_ != State::Ready && !deadline.hasExpired())
-        co_await qCoro(this, &BackendConnection::ready, std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    if (state_ == State::Backoff) {
+        reconnect_.stop();
+        connectNow();
+    }
+    if (state_ == State::Connecting)
+        co_await waitForAttempt(timeoutMs);
     co_return state_ == State::Ready;
 }
 
@@ -269,7 +307,7 @@ QCoro::Task<QJsonObject> BackendConnection::request(QString plugin, QString op, 
     // A connection being made is waited for; one that is lost and waiting to retry is not: the
     // caller hears at once that the server is out of reach.
     if (state_ == State::Connecting)
-        co_await qCoro(this, &BackendConnection::attemptEnded, std::chrono::milliseconds(wire::kRequestTimeoutMs));
+        co_await waitForAttempt(wire::kRequestTimeoutMs);
     if (state_ != State::Ready)
         throw unreachable(plugin, url_);
     co_return co_await exchange(std::move(plugin), std::move(op), std::move(fields));

@@ -49,8 +49,9 @@ public:
     // with `plugin` and the server's code; no connection is "unavailable"; a connection lost
     // before the reply is ConnectionLost. While a connection is being made the request waits for it.
     QCoro::Task<QJsonObject> request(QString plugin, QString op, QJsonObject fields = {});
-    // Waits until the connection is ready or `timeoutMs` pass; whether it is ready.
-    QCoro::Task<bool> waitUntilReady(qint64 timeoutMs);
+    // Whether the server can be reached now: a connection lost and waiting to retry tries once at
+    // once, one being made is waited for (at most `timeoutMs`).
+    QCoro::Task<bool> reachNow(qint64 timeoutMs);
 
     // The ID token the connection authenticates with, sent again after every reconnection.
     void setIdToken(const QString &idToken);
@@ -112,6 +113,13 @@ private:
         std::coroutine_handle<> waiter;
     };
     struct ReplyAwaiter;
+    // Coroutines waiting for the connection attempt under way to end, each woken once.
+    struct AttemptAwaiter;
+    QCoro::Task<void> waitForAttempt(qint64 timeoutMs);
+    void endAttempt();
+    void wakeAttemptWaiter(quint64 ticket);
+    std::map<quint64, std::coroutine_handle<>> attemptWaiters_;
+    quint64 nextTicket_ = 1;
     void settle(qint64 id, Reply reply);
     std::map<qint64, Pending> pending_;
     std::map<int, PushHandler> pushHandlers_;

@@ -160,7 +160,10 @@ QCoro::Task<> RemoteFirestoreBackend::confirmCommit(QString commitId)
     const std::shared_ptr<BackendConnection> connection = connection_;
     const FirebaseException notSaved(kPlugin, QString::fromLatin1(codes::kUnavailable),
                                      QStringLiteral("The connection to the server %1 was lost; the changes were not saved.").arg(location()));
-    if (!co_await connection->waitUntilReady(wire::kRequestTimeoutMs))
+    // One attempt at once: a server out of reach cannot say, and the user hears so now rather
+    // than after every retry of the connection.
+    auto reaching = connection->reachNow(wire::kRequestTimeoutMs);
+    if (!co_await reaching)
         throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
                                 QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; "
                                                "they may not have been saved.").arg(location()));
