@@ -163,7 +163,8 @@ QCoro::Task<> RemoteFirestoreBackend::confirmCommit(QString commitId)
     // One attempt at once: a server out of reach cannot say, and the user hears so now rather
     // than after every retry of the connection.
     auto reaching = connection->reachNow(wire::kRequestTimeoutMs);
-    if (!co_await reaching)
+    const bool reached = co_await reaching;
+    if (!reached)
         throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
                                 QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; "
                                                "they may not have been saved.").arg(location()));
