@@ -1,5 +1,6 @@
 // The back end's public API, run once on the embedded back end and once against a real
 // korvaline-server: the same calls must give the same answers, whichever a firm runs.
+#include "tests/cloud/auth_test_support.h"
 #include "tests/cloud/backend_testbed.h"
 
 #include "cloud/auth/account_mailer.h"
@@ -244,6 +245,39 @@ TEST_P(BackendBehaviour, AccountFlowsSignInChangeResetAndDelete)
     EXPECT_FALSE(operatorAccounts()->accountByEmail(QStringLiteral("ada@example.com")));
     EXPECT_EQ(failure(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("reset-pass1"))),
               QStringLiteral("invalid-credential"));
+}
+
+// The sign-in a computer keeps between runs comes back at the next start, with a token the store
+// takes, until the operator ends it; then the next start finds nobody and forgets the token.
+TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
+{
+    const auto kept = std::make_shared<authtest::MemoryPersistence>();
+    const auto start = [&] {
+        auto core = std::make_shared<FirebaseCore>(settings);
+        core->setAuthPersistenceFactory([kept](const QString &) { return kept; });
+        auto app = value(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
+        return std::make_pair(core, app);
+    };
+    {
+        const auto [core, app] = start();
+        EXPECT_FALSE(app->auth()->currentUser());
+        EXPECT_EQ(value(app->auth()->signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword))).uid, uid);
+    }
+    ASSERT_TRUE(kept->token);
+    {
+        const auto [core, app] = start();
+        ASSERT_TRUE(app->auth()->currentUser());
+        EXPECT_EQ(app->auth()->currentUser()->uid, uid);
+        succeed(app->firestore().collection(items().path()).doc("kept").set({{"v", 1}}));
+        EXPECT_FALSE(value(app->auth()->getIdToken(true)).isEmpty());
+    }
+    operatorAccounts()->deleteSessionsOf(uid, QByteArray());
+    {
+        const auto [core, app] = start();
+        EXPECT_FALSE(app->auth()->currentUser());
+        EXPECT_FALSE(kept->token);
+    }
+    EXPECT_EQ(Value(stored(QStringLiteral("kept"))), Value(MapValue{{"v", 1}}));
 }
 
 TEST_P(BackendBehaviour, CallablesNeedASignedInCallerAndAKnownName)
