@@ -1,5 +1,6 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
+#include "app/back_end_functions.h"
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
@@ -50,10 +51,6 @@
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/notifications/utils/notification_preference_visibility.h"
 #include "features/notifications/widgets/tray_notification_platform.h"
-#include "features/announcements/functions/announcement_delivery_functions.h"
-#include "features/notifications/functions/discount_request_notification_functions.h"
-#include "features/auth/functions/account_deletion_functions.h"
-#include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/offers_list_page.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
@@ -297,10 +294,7 @@ void installBackEndFunctions()
     if (!engine::ChannelRegistry::instance().isServed(name))
         return;
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
-    features::offers::OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
-    features::auth::AccountDeletionFunctions::registerIn(*core->functionRegistry());
-    features::announcements::AnnouncementDeliveryFunctions::registerIn(*core->triggerRegistry());
-    features::notifications::DiscountRequestNotificationFunctions::registerIn(*core->triggerRegistry());
+    BackEndFunctions::registerIn(*core->functionRegistry(), *core->triggerRegistry());
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

@@ -295,6 +295,8 @@ StoreFile::StoreFile(const QString &path, const Options &options, const QString 
         fail(problem, detail);
     }
     try {
+        if (!isNew)
+            checkHeader(plugin);
         validate(plugin, isNew, options);
     } catch (...) {
         sqlite3_close_v2(db_);
@@ -330,6 +332,19 @@ void StoreFile::createFolder(const QString &plugin) const
     }
 }
 
+void StoreFile::checkHeader(const QString &plugin) const
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return;
+    std::array<char, 16> magic {};
+    const int rc = file->pMethods->xRead(file, magic.data(), int(magic.size()), 0);
+    if (rc == SQLITE_IOERR_SHORT_READ || (rc == SQLITE_OK && std::memcmp(magic.data(), "SQLite format 3", 16) != 0))
+        throw StoreFileException(plugin, StoreProblem::notADatabase, path_, QString());
+    if (rc != SQLITE_OK)
+        throw StoreFileException(plugin, StoreProblem::unreadable, path_, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
 void StoreFile::checkBeforeOpening(const QString &plugin, bool &isNew) const
 {
     const auto fail = [&](StoreProblem problem, const QString &detail = QString()) {
@@ -345,24 +360,16 @@ void StoreFile::checkBeforeOpening(const QString &plugin, bool &isNew) const
     if (mainSize < 0)
         return;
 
+    // Asked without a descriptor of our own: closing one would drop every lock that this
+    // process's connections hold on the file (the locks belong to the process), and another
+    // process closing its last connection would then take the write-ahead log for unused and
+    // delete it under them. The header is read later through SQLite's own descriptor.
     const QByteArray encoded = QFile::encodeName(path_);
-    int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (::access(encoded.constData(), R_OK) != 0)
         fail(problemForErrno(errno, StoreProblem::unreadable), systemError(errno));
-    std::array<char, 16> magic {};
-    const ssize_t got = ::read(fd, magic.data(), magic.size());
-    const int readError = errno;
-    ::close(fd);
-    if (got < 0)
-        fail(StoreProblem::unreadable, systemError(readError));
-    if (mainSize > 0 && (got != 16 || std::memcmp(magic.data(), "SQLite format 3", 16) != 0))
-        fail(StoreProblem::notADatabase);
-
-    // Opening for writing changes nothing, but says now what a write would meet later.
-    fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
+    // Says now what a write would meet later.
+    if (::access(encoded.constData(), W_OK) != 0)
         fail(problemForErrno(errno, StoreProblem::readOnly), systemError(errno));
-    ::close(fd);
 
     if (logSize > 0 && logIsDamaged(log))
         fail(StoreProblem::damagedLog);

@@ -93,6 +93,8 @@ public:
 private:
     void createFolder(const QString &plugin) const;
     void checkBeforeOpening(const QString &plugin, bool &isNew) const;
+    // Whether an existing file is an SQLite database, read through the connection's descriptor.
+    void checkHeader(const QString &plugin) const;
     void validate(const QString &plugin, bool isNew, const Options &options);
 
     QString path_;

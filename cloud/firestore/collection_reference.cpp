@@ -2,7 +2,7 @@
 
 #include "cloud/firestore/auto_id.h"
 #include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/mutation_factory.h"
 
 namespace cloud {
@@ -18,7 +18,7 @@ QueryDefinition collectionSpec(ResourcePath path)
 
 } // namespace
 
-CollectionReference::CollectionReference(std::shared_ptr<FirestoreClient> client, ResourcePath path)
+CollectionReference::CollectionReference(std::shared_ptr<FirestoreBackend> client, ResourcePath path)
     : Query(std::move(client), collectionSpec(std::move(path)))
 {
 }
@@ -43,7 +43,7 @@ DocumentReference CollectionReference::doc() const
 QCoro::Task<DocumentReference> CollectionReference::add(MapValue data) const
 {
     const DocumentReference ref = doc();
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     client->commit({MutationFactory::set(ref.resourcePath(), std::move(data), SetOptions())});
     co_return ref;
 }

@@ -13,7 +13,7 @@ class DocumentReference;
 class KORVALINE_CLOUD_EXPORT CollectionReference : public Query {
 public:
     CollectionReference() = default;
-    CollectionReference(std::shared_ptr<FirestoreClient> client, ResourcePath path);
+    CollectionReference(std::shared_ptr<FirestoreBackend> client, ResourcePath path);
 
     QString id() const { return definition_.collection.lastSegment(); }
     QString path() const { return definition_.collection.toString(); }

@@ -1,11 +1,11 @@
 #include "cloud/firestore/document_reference.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/mutation_factory.h"
 
 namespace cloud {
 
-DocumentReference::DocumentReference(std::shared_ptr<FirestoreClient> client, ResourcePath path)
+DocumentReference::DocumentReference(std::shared_ptr<FirestoreBackend> client, ResourcePath path)
     : client_(std::move(client))
     , path_(std::move(path))
 {
@@ -23,46 +23,50 @@ CollectionReference DocumentReference::collection(const QString &id) const
 
 QCoro::Task<DocumentSnapshot> DocumentReference::get(GetOptions) const
 {
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     const ResourcePath path = path_;
-    std::optional<StoredDocument> doc = client->getDocument(path);
+    std::optional<StoredDocument> doc = co_await client->getDocument(path);
     co_return DocumentSnapshot(client, path, doc ? std::make_shared<const StoredDocument>(std::move(*doc)) : nullptr);
 }
 
 QCoro::Task<> DocumentReference::set(MapValue data, SetOptions options) const
 {
-    const std::shared_ptr<FirestoreClient> client = client_;
-    client->commit({MutationFactory::set(path_, std::move(data), options)});
-    co_return;
+    const std::shared_ptr<FirestoreBackend> client = client_;
+    std::vector<Mutation> mutations;
+    mutations.push_back(MutationFactory::set(path_, std::move(data), options));
+    co_await client->commit(std::move(mutations));
 }
 
 QCoro::Task<> DocumentReference::update(MapValue fields) const
 {
-    const std::shared_ptr<FirestoreClient> client = client_;
-    client->commit({MutationFactory::update(path_, fields)});
-    co_return;
+    const std::shared_ptr<FirestoreBackend> client = client_;
+    std::vector<Mutation> mutations;
+    mutations.push_back(MutationFactory::update(path_, fields));
+    co_await client->commit(std::move(mutations));
 }
 
 QCoro::Task<> DocumentReference::update(std::vector<std::pair<FieldPath, Value>> fields) const
 {
-    const std::shared_ptr<FirestoreClient> client = client_;
-    client->commit({MutationFactory::update(path_, std::move(fields))});
-    co_return;
+    const std::shared_ptr<FirestoreBackend> client = client_;
+    std::vector<Mutation> mutations;
+    mutations.push_back(MutationFactory::update(path_, std::move(fields)));
+    co_await client->commit(std::move(mutations));
 }
 
 QCoro::Task<> DocumentReference::deleteDocument() const
 {
-    const std::shared_ptr<FirestoreClient> client = client_;
-    client->commit({MutationFactory::remove(path_)});
-    co_return;
+    const std::shared_ptr<FirestoreBackend> client = client_;
+    std::vector<Mutation> mutations;
+    mutations.push_back(MutationFactory::remove(path_));
+    co_await client->commit(std::move(mutations));
 }
 
 ListenerRegistration DocumentReference::addSnapshotListener(std::function<void(const DocumentSnapshot &)> onNext,
                                                             std::function<void(const FirebaseException &)> onError) const
 {
-    const std::weak_ptr<FirestoreClient> weak = client_;
+    const std::weak_ptr<FirestoreBackend> weak = client_;
     const ResourcePath path = path_;
-    const int id = client_->hub().watchDocument(
+    const int id = client_->watchDocument(
         path_,
         [weak, path, onNext = std::move(onNext)](const std::optional<StoredDocument> &doc) {
             if (const auto client = weak.lock())

@@ -20,7 +20,7 @@ namespace cloud {
 class KORVALINE_CLOUD_EXPORT DocumentReference {
 public:
     DocumentReference() = default;
-    DocumentReference(std::shared_ptr<FirestoreClient> client, ResourcePath path);
+    DocumentReference(std::shared_ptr<FirestoreBackend> client, ResourcePath path);
 
     QString id() const { return path_.lastSegment(); }
     QString path() const { return path_.toString(); }
@@ -45,7 +45,7 @@ public:
     friend bool operator==(const DocumentReference &a, const DocumentReference &b) { return a.path_ == b.path_; }
 
 private:
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
     ResourcePath path_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace cloud {
 
-DocumentSnapshot::DocumentSnapshot(std::shared_ptr<FirestoreClient> client, ResourcePath path, std::shared_ptr<const StoredDocument> document)
+DocumentSnapshot::DocumentSnapshot(std::shared_ptr<FirestoreBackend> client, ResourcePath path, std::shared_ptr<const StoredDocument> document)
     : client_(std::move(client))
     , path_(std::move(path))
     , document_(std::move(document))

@@ -10,14 +10,14 @@
 namespace cloud {
 
 class DocumentReference;
-class FirestoreClient;
+class FirestoreBackend;
 struct StoredDocument;
 
 // A document as one read saw it; `exists()` is false for a document that was not there.
 class KORVALINE_CLOUD_EXPORT DocumentSnapshot {
 public:
     DocumentSnapshot() = default;
-    DocumentSnapshot(std::shared_ptr<FirestoreClient> client, ResourcePath path, std::shared_ptr<const StoredDocument> document);
+    DocumentSnapshot(std::shared_ptr<FirestoreBackend> client, ResourcePath path, std::shared_ptr<const StoredDocument> document);
 
     QString id() const { return path_.lastSegment(); }
     const ResourcePath &path() const { return path_; }
@@ -32,7 +32,7 @@ public:
     bool contains(const FieldPath &field) const;
 
 private:
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
     ResourcePath path_;
     std::shared_ptr<const StoredDocument> document_;
 };

@@ -1,5 +1,6 @@
 #include "cloud/firestore/firebase_firestore.h"
 
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/sqlite_document_engine.h"
@@ -9,16 +10,16 @@ namespace cloud {
 FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                      const StoreFile::Options &options, const QString &rootAdministratorEmail,
                                      std::shared_ptr<TriggerRegistry> triggers)
-    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), std::move(identity),
+    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), identity,
                                                 rootAdministratorEmail, std::move(triggers)))
 {
-    if (!client_->enforcesRules()) {
+    if (!identity) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("The document store needs an identity source to know its callers."));
     }
 }
 
-FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreClient> client)
+FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreBackend> client)
     : client_(std::move(client))
 {
 }
@@ -53,15 +54,17 @@ WriteBatch FirebaseFirestore::batch() const
 
 QCoro::Task<std::vector<DocumentReference>> FirebaseFirestore::descendantsOf(DocumentReference document) const
 {
+    const std::shared_ptr<FirestoreBackend> client = client_;
     std::vector<DocumentReference> found;
-    for (const ResourcePath &path : client_->descendants(document.resourcePath()))
-        found.emplace_back(client_, path);
+    const std::vector<ResourcePath> paths = co_await client->descendants(document.resourcePath());
+    for (const ResourcePath &path : paths)
+        found.emplace_back(client, path);
     co_return found;
 }
 
 QString FirebaseFirestore::databaseFile() const
 {
-    return client_->engine().location();
+    return client_->location();
 }
 
 void FirebaseFirestore::retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts)

@@ -44,6 +44,8 @@ public:
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers = nullptr);
+    // Over a backend already opened: the firm's server, or a store shared with other handles.
+    explicit FirebaseFirestore(std::shared_ptr<FirestoreBackend> backend);
 
     CollectionReference collection(const QString &path) const;
     DocumentReference doc(const QString &path) const;
@@ -61,15 +63,13 @@ public:
     QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(Transaction &)> body, int maxAttempts = 5) const;
 
 private:
-    friend class TriggerRegistry;
-    explicit FirebaseFirestore(std::shared_ptr<FirestoreClient> client);
     template<typename T>
     static QCoro::Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>>
     attemptTransaction(std::shared_ptr<Transaction> transaction, std::function<QCoro::Task<T>(Transaction &)> &body, std::exception_ptr &error);
     // Rethrows a failure that is not a conflict; after the last attempt fails "aborted".
     static void retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts);
 
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
 };
 
 template<typename T>
@@ -77,7 +77,7 @@ QCoro::Task<T> FirebaseFirestore::runTransaction(std::function<QCoro::Task<T>(Tr
 {
     // One attempt per helper call keeps the catch away from the retry loop, which GCC 12
     // miscompiles when a loop holds a try block around co_await.
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr error;
         // On the heap: GCC 12 mislays class objects held directly in these coroutine frames.
@@ -103,11 +103,11 @@ FirebaseFirestore::attemptTransaction(std::shared_ptr<Transaction> transaction, 
     try {
         if constexpr (std::is_void_v<T>) {
             co_await body(*transaction);
-            transaction->commit();
+            co_await transaction->commit();
             co_return true;
         } else {
             std::optional<T> result(co_await body(*transaction));
-            transaction->commit();
+            co_await transaction->commit();
             co_return result;
         }
     } catch (...) {

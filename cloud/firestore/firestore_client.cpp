@@ -86,7 +86,7 @@ ListRestriction FirestoreClient::checkList(DocumentEngine::Reader &reader, const
     return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : ListRestriction();
 }
 
-std::optional<StoredDocument> FirestoreClient::getDocument(const ResourcePath &path)
+std::optional<StoredDocument> FirestoreClient::getDocumentNow(const ResourcePath &path)
 {
     std::optional<StoredDocument> result;
     engine_->read([&](DocumentEngine::Reader &reader) {
@@ -96,7 +96,7 @@ std::optional<StoredDocument> FirestoreClient::getDocument(const ResourcePath &p
     return result;
 }
 
-std::vector<StoredDocument> FirestoreClient::runQuery(const QueryDefinition &query)
+std::vector<StoredDocument> FirestoreClient::runQueryNow(const QueryDefinition &query)
 {
     const QueryMatcher matcher(query);
     std::vector<StoredDocument> result;
@@ -107,7 +107,7 @@ std::vector<StoredDocument> FirestoreClient::runQuery(const QueryDefinition &que
     return result;
 }
 
-std::vector<ResourcePath> FirestoreClient::descendants(const ResourcePath &document)
+std::vector<ResourcePath> FirestoreClient::descendantsNow(const ResourcePath &document)
 {
     if (enforcesRules()) {
         throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied,
@@ -118,7 +118,7 @@ std::vector<ResourcePath> FirestoreClient::descendants(const ResourcePath &docum
     return result;
 }
 
-void FirestoreClient::commit(const std::vector<Mutation> &mutations)
+void FirestoreClient::commitNow(const std::vector<Mutation> &mutations)
 {
     if (int(mutations.size()) > firestore::kMaxWritesPerCommit) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -177,6 +177,48 @@ void FirestoreClient::commit(const std::vector<Mutation> &mutations)
     hub_->notifyLocalCommit();
     if (!triggered->empty())
         triggers_->dispatch(privileged(), who ? who->uid : QString(), *triggered);
+}
+
+QString FirestoreClient::location() const
+{
+    return engine_->location();
+}
+
+// Coroutines answer at once here; a failure reaches the caller at its co_await as over the wire.
+QCoro::Task<std::optional<StoredDocument>> FirestoreClient::getDocument(ResourcePath path)
+{
+    co_return getDocumentNow(path);
+}
+
+QCoro::Task<std::vector<StoredDocument>> FirestoreClient::runQuery(QueryDefinition query)
+{
+    co_return runQueryNow(query);
+}
+
+QCoro::Task<std::vector<ResourcePath>> FirestoreClient::descendants(ResourcePath document)
+{
+    co_return descendantsNow(document);
+}
+
+QCoro::Task<> FirestoreClient::commit(std::vector<Mutation> mutations)
+{
+    commitNow(mutations);
+    co_return;
+}
+
+int FirestoreClient::watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError)
+{
+    return hub_->watchDocument(path, std::move(onNext), std::move(onError));
+}
+
+int FirestoreClient::watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError)
+{
+    return hub_->watchQuery(query, std::move(onNext), std::move(onError));
+}
+
+void FirestoreClient::removeListener(int id)
+{
+    hub_->remove(id);
 }
 
 } // namespace cloud

@@ -3,6 +3,7 @@
 #include "cloud/caller_identity.h"
 #include "cloud/firestore/access_rules.h"
 #include "cloud/firestore/document_engine.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/listener_hub.h"
 
 #include <memory>
@@ -11,15 +12,16 @@ namespace cloud {
 
 class TriggerRegistry;
 
-// The shared heart of one opened store: the engine, the caller's identity, the access rules and
-// the listeners. Every reference, query, batch and transaction of the public API holds one.
-class FirestoreClient : public std::enable_shared_from_this<FirestoreClient> {
+// The store in this process: the engine, the caller's identity, the access rules and the
+// listeners. The embedded back end of the application, and on the server one per connection
+// (over the one engine the server shares), judging every call as that connection's caller.
+class KORVALINE_CLOUD_EXPORT FirestoreClient : public FirestoreBackend, public std::enable_shared_from_this<FirestoreClient> {
 public:
     // Without an identity source the handle is the store's own maintenance handle: no rules.
     // With `triggers`, every commit that stands hands its writes of watched documents to them.
     FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
                     QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr);
-    ~FirestoreClient();
+    ~FirestoreClient() override;
 
     DocumentEngine &engine() { return *engine_; }
     ListenerHub &hub() { return *hub_; }
@@ -31,11 +33,21 @@ public:
     void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc);
     ListRestriction checkList(DocumentEngine::Reader &reader, const QueryDefinition &query);
 
-    std::optional<StoredDocument> getDocument(const ResourcePath &path);
-    std::vector<StoredDocument> runQuery(const QueryDefinition &query);
+    // The same calls, answered before they return.
+    std::optional<StoredDocument> getDocumentNow(const ResourcePath &path);
+    std::vector<StoredDocument> runQueryNow(const QueryDefinition &query);
     // The maintenance handle only: no rule can judge a listing of everything under a path.
-    std::vector<ResourcePath> descendants(const ResourcePath &document);
-    void commit(const std::vector<Mutation> &mutations);
+    std::vector<ResourcePath> descendantsNow(const ResourcePath &document);
+    void commitNow(const std::vector<Mutation> &mutations);
+
+    QString location() const override;
+    QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
+    QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
+    QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;
+    QCoro::Task<> commit(std::vector<Mutation> mutations) override;
+    int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError) override;
+    int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError) override;
+    void removeListener(int id) override;
 
 private:
     // The rule-free handle on the same database that triggers write through: this one when it

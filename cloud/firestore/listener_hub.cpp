@@ -161,7 +161,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
 
     if (!entry.isQuery) {
         // The rules are asked again on every change: access can end without this document moving.
-        const std::optional<StoredDocument> doc = client_.getDocument(entry.path);
+        const std::optional<StoredDocument> doc = client_.getDocumentNow(entry.path);
         const bool same = !first && doc.has_value() == entry.lastDocument.has_value() && (!doc || doc->fields == entry.lastDocument->fields);
         if (same)
             return;

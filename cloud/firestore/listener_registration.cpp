@@ -1,10 +1,10 @@
 #include "cloud/firestore/listener_registration.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 
 namespace cloud {
 
-ListenerRegistration::ListenerRegistration(std::weak_ptr<FirestoreClient> client, int id)
+ListenerRegistration::ListenerRegistration(std::weak_ptr<FirestoreBackend> client, int id)
     : client_(std::move(client))
     , id_(id)
 {
@@ -13,7 +13,7 @@ ListenerRegistration::ListenerRegistration(std::weak_ptr<FirestoreClient> client
 void ListenerRegistration::remove()
 {
     if (const auto client = client_.lock())
-        client->hub().remove(id_);
+        client->removeListener(id_);
     client_.reset();
 }
 

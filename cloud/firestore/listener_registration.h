@@ -6,19 +6,19 @@
 
 namespace cloud {
 
-class FirestoreClient;
+class FirestoreBackend;
 
 // The handle of a live listener. `remove()` ends it: no callback runs afterwards. Letting the
 // handle go out of scope does not end the listener.
 class KORVALINE_CLOUD_EXPORT ListenerRegistration {
 public:
     ListenerRegistration() = default;
-    ListenerRegistration(std::weak_ptr<FirestoreClient> client, int id);
+    ListenerRegistration(std::weak_ptr<FirestoreBackend> client, int id);
 
     void remove();
 
 private:
-    std::weak_ptr<FirestoreClient> client_;
+    std::weak_ptr<FirestoreBackend> client_;
     int id_ = 0;
 };
 

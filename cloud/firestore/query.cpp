@@ -1,13 +1,14 @@
 #include "cloud/firestore/query.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/query_matcher.h"
 
 namespace cloud {
 
 namespace {
 
-QuerySnapshot makeSnapshot(const std::shared_ptr<FirestoreClient> &client, std::vector<StoredDocument> docs,
+QuerySnapshot makeSnapshot(const std::shared_ptr<FirestoreBackend> &client, std::vector<StoredDocument> docs,
                            const std::vector<ListenerHub::Change> &changes)
 {
     std::vector<DocumentSnapshot> snapshots;
@@ -30,7 +31,7 @@ QuerySnapshot makeSnapshot(const std::shared_ptr<FirestoreClient> &client, std::
 
 } // namespace
 
-Query::Query(std::shared_ptr<FirestoreClient> client, QueryDefinition definition)
+Query::Query(std::shared_ptr<FirestoreBackend> client, QueryDefinition definition)
     : client_(std::move(client))
     , definition_(std::move(definition))
 {
@@ -120,9 +121,9 @@ Query Query::endBefore(const DocumentSnapshot &document) const { return withBoun
 QCoro::Task<QuerySnapshot> Query::get(GetOptions) const
 {
     // Copies first: the coroutine may outlive this query object.
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     const QueryDefinition definition = definition_;
-    std::vector<StoredDocument> docs = client->runQuery(definition);
+    std::vector<StoredDocument> docs = co_await client->runQuery(definition);
     QuerySnapshot snapshot = makeSnapshot(client, std::move(docs), {});
     // A one-time read lists every document as added, as a first listener snapshot does.
     std::vector<DocumentChange> changes;
@@ -137,8 +138,8 @@ ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySn
 {
     // Invalid queries fail here rather than in the first callback.
     const QueryMatcher check(definition_);
-    const std::weak_ptr<FirestoreClient> weak = client_;
-    const int id = client_->hub().watchQuery(
+    const std::weak_ptr<FirestoreBackend> weak = client_;
+    const int id = client_->watchQuery(
         definition_,
         [weak, onNext = std::move(onNext)](const std::vector<StoredDocument> &docs, const std::vector<ListenerHub::Change> &changes) {
             if (const auto client = weak.lock())

@@ -14,7 +14,7 @@
 
 namespace cloud {
 
-class FirestoreClient;
+class FirestoreBackend;
 
 // A read of a collection: filters, order, cursors and a limit, built step by step (each step
 // returns a new query). Invalid combinations fail with "invalid-argument" when the query runs.
@@ -24,7 +24,7 @@ public:
     using Operator = QueryDefinition::Operator;
 
     Query() = default;
-    Query(std::shared_ptr<FirestoreClient> client, QueryDefinition definition);
+    Query(std::shared_ptr<FirestoreBackend> client, QueryDefinition definition);
 
     Query where(const FieldPath &field, Operator op, const Value &value) const;
     Query where(const QString &field, Operator op, const Value &value) const { return where(FieldPath::fromDotted(field), op, value); }
@@ -64,7 +64,7 @@ public:
     const QueryDefinition &definition() const { return definition_; }
 
 protected:
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
     QueryDefinition definition_;
 
 private:

@@ -1,12 +1,12 @@
 #include "cloud/firestore/transaction.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_factory.h"
 
 namespace cloud {
 
-Transaction::Transaction(std::shared_ptr<FirestoreClient> client)
+Transaction::Transaction(std::shared_ptr<FirestoreBackend> client)
     : client_(std::move(client))
 {
 }
@@ -17,9 +17,9 @@ QCoro::Task<DocumentSnapshot> Transaction::get(const DocumentReference &document
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("A transaction must do all its reads before its writes."));
     }
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     const ResourcePath path = document.resourcePath();
-    std::optional<StoredDocument> doc = client->getDocument(path);
+    std::optional<StoredDocument> doc = co_await client->getDocument(path);
     const qint64 version = doc ? doc->version : 0;
     const auto seen = readVersions_.find(path);
     if (seen != readVersions_.end() && seen->second != version) {
@@ -54,7 +54,7 @@ Transaction &Transaction::deleteDocument(const DocumentReference &document)
     return *this;
 }
 
-void Transaction::commit()
+QCoro::Task<> Transaction::commit()
 {
     std::vector<Mutation> mutations;
     mutations.reserve(readVersions_.size() + writes_.size());
@@ -68,8 +68,9 @@ void Transaction::commit()
     for (const Mutation &write : writes_)
         mutations.push_back(write);
     if (writes_.empty())
-        return; // a read-only transaction has nothing to commit
-    client_->commit(mutations);
+        co_return; // a read-only transaction has nothing to commit
+    const std::shared_ptr<FirestoreBackend> client = client_;
+    co_await client->commit(std::move(mutations));
 }
 
 } // namespace cloud

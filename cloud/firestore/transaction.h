@@ -15,7 +15,7 @@ namespace cloud {
 // otherwise the attempt fails with "aborted" and the transaction runs again.
 class KORVALINE_CLOUD_EXPORT Transaction {
 public:
-    explicit Transaction(std::shared_ptr<FirestoreClient> client);
+    explicit Transaction(std::shared_ptr<FirestoreBackend> client);
 
     QCoro::Task<DocumentSnapshot> get(const DocumentReference &document);
     Transaction &set(const DocumentReference &document, MapValue data, const SetOptions &options = {});
@@ -24,10 +24,10 @@ public:
     Transaction &deleteDocument(const DocumentReference &document);
 
     // Used by runTransaction: commits the writes together with checks of every version read.
-    void commit();
+    QCoro::Task<> commit();
 
 private:
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
     std::map<ResourcePath, qint64> readVersions_;
     std::vector<Mutation> writes_;
 };

@@ -1,12 +1,12 @@
 #include "cloud/firestore/write_batch.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_factory.h"
 
 namespace cloud {
 
-WriteBatch::WriteBatch(std::shared_ptr<FirestoreClient> client)
+WriteBatch::WriteBatch(std::shared_ptr<FirestoreBackend> client)
     : client_(std::move(client))
 {
 }
@@ -51,10 +51,9 @@ QCoro::Task<> WriteBatch::commit()
 {
     ensureOpen();
     committed_ = true;
-    const std::shared_ptr<FirestoreClient> client = client_;
+    const std::shared_ptr<FirestoreBackend> client = client_;
     const std::vector<Mutation> mutations = std::move(mutations_);
-    client->commit(mutations);
-    co_return;
+    co_await client->commit(mutations);
 }
 
 } // namespace cloud

@@ -12,7 +12,7 @@ namespace cloud {
 // update of a missing document, a refused access — leaves the store as it was.
 class KORVALINE_CLOUD_EXPORT WriteBatch {
 public:
-    explicit WriteBatch(std::shared_ptr<FirestoreClient> client);
+    explicit WriteBatch(std::shared_ptr<FirestoreBackend> client);
 
     WriteBatch &set(const DocumentReference &document, MapValue data, const SetOptions &options = {});
     WriteBatch &update(const DocumentReference &document, const MapValue &fields);
@@ -26,7 +26,7 @@ public:
 private:
     void ensureOpen() const;
 
-    std::shared_ptr<FirestoreClient> client_;
+    std::shared_ptr<FirestoreBackend> client_;
     std::vector<Mutation> mutations_;
     bool committed_ = false;
 };

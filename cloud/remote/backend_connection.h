@@ -1,0 +1,128 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+#include "cloud/firebase_exception.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <coroutine>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+class QSslError;
+
+namespace cloud {
+
+// The one connection of an app to the firm's server (cloud/remote/wire_protocol.h): requests
+// with their replies, pushed listener events, and a new connection with backoff whenever the old
+// one is lost. Listeners and the sign-in survive a reconnection; requests in flight do not.
+class KORVALINE_CLOUD_EXPORT BackendConnection : public QObject {
+    Q_OBJECT
+
+public:
+    // A request that was sent, but whose reply the lost connection took with it: the server may
+    // or may not have done it.
+    class ConnectionLost : public FirebaseException {
+    public:
+        using FirebaseException::FirebaseException;
+    };
+
+    using PushHandler = std::function<void(const QJsonObject &)>;
+
+    // `pinnedSha256` is the server certificate's SHA-256 fingerprint in hex (colons allowed);
+    // empty trusts the system's certificate store instead.
+    BackendConnection(QUrl url, QString pinnedSha256, QObject *parent = nullptr);
+    ~BackendConnection() override;
+
+    QUrl url() const { return url_; }
+    bool isReady() const { return state_ == State::Ready; }
+
+    // Sends the request and returns the reply's fields. A server refusal is a FirebaseException
+    // with `plugin` and the server's code; no connection is "unavailable"; a connection lost
+    // before the reply is ConnectionLost. While a connection is being made the request waits for it.
+    QCoro::Task<QJsonObject> request(QString plugin, QString op, QJsonObject fields = {});
+    // Whether the server can be reached now: a connection lost and waiting to retry tries once at
+    // once, one being made is waited for (at most `timeoutMs`).
+    QCoro::Task<bool> reachNow(qint64 timeoutMs);
+
+    // The ID token the connection authenticates with, sent again after every reconnection.
+    void setIdToken(const QString &idToken);
+    QString idToken() const { return idToken_; }
+
+    int newListenId() { return nextListenId_++; }
+    void setPushHandler(int listenId, PushHandler handler);
+    void removePushHandler(int listenId);
+
+    // Starts connecting (also done by the first request).
+    void open();
+
+Q_SIGNALS:
+    // A connection is ready: hello and token are done. Listeners register again on it.
+    void ready();
+    // A connection attempt failed or a ready connection was lost.
+    void lost();
+    // The server ended the connection's sign-in; `error` has its code and message.
+    void sessionEnded(const QJsonObject &error);
+    // For the requests that wait: a reply arrived, or a connection attempt ended either way.
+    void replied(qint64 id);
+    void attemptEnded();
+
+private:
+    enum class State { Idle, Connecting, Ready, Backoff };
+
+    void connectNow();
+    void onConnected();
+    void onDisconnected();
+    void onSslErrors(const QList<QSslError> &errors);
+    void onMessage(const QString &message);
+    bool peerMatchesPin() const;
+    QCoro::Task<void> handshake(quint64 generation);
+    QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields);
+    void scheduleReconnect();
+    void failPending();
+
+    QUrl url_;
+    QByteArray pin_;
+    QWebSocket *socket_ = nullptr;
+    State state_ = State::Idle;
+    quint64 generation_ = 0;
+    qint64 backoffMs_ = 0;
+    QTimer reconnect_;
+    QTimer ping_;
+    QTimer pongDeadline_;
+    QString idToken_;
+    qint64 nextId_ = 1;
+    int nextListenId_ = 1;
+    struct Reply {
+        bool lost = false;
+        bool timedOut = false;
+        QJsonObject message;
+    };
+    // A request in flight and the coroutine waiting for it. Each is woken once, by its own reply
+    // (or its loss): a signal shared by all of them would reach waiters that are already gone.
+    struct Pending {
+        std::optional<Reply> reply;
+        std::coroutine_handle<> waiter;
+    };
+    struct ReplyAwaiter;
+    // Coroutines waiting for the connection attempt under way to end, each woken once.
+    struct AttemptAwaiter;
+    QCoro::Task<void> waitForAttempt(qint64 timeoutMs);
+    void endAttempt();
+    void wakeAttemptWaiter(quint64 ticket);
+    std::map<quint64, std::coroutine_handle<>> attemptWaiters_;
+    quint64 nextTicket_ = 1;
+    void settle(qint64 id, Reply reply);
+    std::map<qint64, Pending> pending_;
+    std::map<int, PushHandler> pushHandlers_;
+};
+
+} // namespace cloud

@@ -1,0 +1,474 @@
+#include "cloud/remote/wire_codec.h"
+
+#include "cloud/firestore/field_value.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/value_codec.h"
+
+#include <QJsonDocument>
+
+namespace cloud {
+
+namespace {
+
+[[noreturn]] void malformed()
+{
+    throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument, QStringLiteral("The message is malformed."));
+}
+
+QJsonObject object(const QJsonValue &json)
+{
+    if (!json.isObject())
+        malformed();
+    return json.toObject();
+}
+
+QJsonArray array(const QJsonValue &json)
+{
+    if (!json.isArray())
+        malformed();
+    return json.toArray();
+}
+
+QString string(const QJsonValue &json)
+{
+    if (!json.isString())
+        malformed();
+    return json.toString();
+}
+
+// 64-bit integers travel as strings: a JSON number loses precision above 2^53.
+QJsonValue encodeInteger(qint64 value)
+{
+    return QString::number(value);
+}
+
+qint64 decodeInteger(const QJsonValue &json)
+{
+    if (json.isDouble())
+        return qint64(json.toDouble());
+    bool ok = false;
+    const qint64 value = string(json).toLongLong(&ok);
+    if (!ok)
+        malformed();
+    return value;
+}
+
+QByteArray base64(const QJsonValue &json)
+{
+    const auto result = QByteArray::fromBase64Encoding(string(json).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        malformed();
+    return *result;
+}
+
+MapValue decodeCodecFields(const QByteArray &bytes)
+{
+    try {
+        return ValueCodec::decodeFields(bytes.constData(), bytes.size());
+    } catch (const FirebaseException &) {
+        malformed();
+    }
+}
+
+// The sentinels of a write's data travel beside it: the codec keeps only stored values. Each is
+// taken out at its place in the nested maps and put back there on the other side.
+void extractSentinels(MapValue &fields, QStringList &at, QJsonArray &out)
+{
+    for (auto it = fields.begin(); it != fields.end();) {
+        at.append(it->first);
+        if (it->second.isSentinel()) {
+            const FieldValue &sentinel = *it->second.sentinel();
+            QJsonObject entry{{QStringLiteral("at"), QJsonArray::fromStringList(at)},
+                              {QStringLiteral("kind"), int(sentinel.kind())},
+                              {QStringLiteral("operand"), WireCodec::encodeValue(sentinel.operand())}};
+            QJsonArray elements;
+            for (const Value &element : sentinel.elements())
+                elements.append(WireCodec::encodeValue(element));
+            entry.insert(QStringLiteral("elements"), elements);
+            out.append(entry);
+            it = fields.erase(it);
+        } else {
+            if (it->second.isMap()) {
+                MapValue nested = it->second.toMap();
+                extractSentinels(nested, at, out);
+                it->second = Value(std::move(nested));
+            }
+            ++it;
+        }
+        at.removeLast();
+    }
+}
+
+void insertAt(MapValue &fields, const QStringList &at, int index, Value value)
+{
+    if (index == at.size() - 1) {
+        fields[at[index]] = std::move(value);
+        return;
+    }
+    const auto found = fields.find(at[index]);
+    if (found == fields.end() || !found->second.isMap())
+        malformed();
+    MapValue nested = found->second.toMap();
+    insertAt(nested, at, index + 1, std::move(value));
+    found->second = Value(std::move(nested));
+}
+
+Value decodeSentinel(const QJsonObject &entry)
+{
+    const int kind = entry.value(QStringLiteral("kind")).toInt(-1);
+    if (kind < int(FieldValue::Kind::ServerTimestamp) || kind > int(FieldValue::Kind::Delete))
+        malformed();
+    ArrayValue elements;
+    for (const QJsonValue &element : array(entry.value(QStringLiteral("elements"))))
+        elements.push_back(WireCodec::decodeValue(element));
+    return Value(std::make_shared<const FieldValue>(FieldValue::Kind(kind), WireCodec::decodeValue(entry.value(QStringLiteral("operand"))),
+                                                    std::move(elements)));
+}
+
+// Fields that may hold sentinels: {"fields": codec bytes, "sentinels": [...]}.
+QJsonObject encodeWriteFields(MapValue fields)
+{
+    QJsonArray sentinels;
+    QStringList at;
+    extractSentinels(fields, at, sentinels);
+    return {{QStringLiteral("fields"), WireCodec::encodeFields(fields)}, {QStringLiteral("sentinels"), sentinels}};
+}
+
+MapValue decodeWriteFields(const QJsonValue &json)
+{
+    const QJsonObject obj = object(json);
+    MapValue fields = WireCodec::decodeFields(obj.value(QStringLiteral("fields")));
+    for (const QJsonValue &entry : array(obj.value(QStringLiteral("sentinels")))) {
+        const QJsonObject sentinel = object(entry);
+        const QStringList at = sentinel.value(QStringLiteral("at")).toVariant().toStringList();
+        if (at.isEmpty())
+            malformed();
+        insertAt(fields, at, 0, decodeSentinel(sentinel));
+    }
+    return fields;
+}
+
+const QString kOperatorNames[] = {QStringLiteral("<"),  QStringLiteral("<="), QStringLiteral("=="),
+                                  QStringLiteral("!="), QStringLiteral(">="), QStringLiteral(">"),
+                                  QStringLiteral("array-contains"), QStringLiteral("array-contains-any"),
+                                  QStringLiteral("in"), QStringLiteral("not-in")};
+
+QJsonObject encodeBound(const QueryDefinition::Bound &bound)
+{
+    QJsonArray position;
+    for (const Value &value : bound.position)
+        position.append(WireCodec::encodeValue(value));
+    return {{QStringLiteral("position"), position}, {QStringLiteral("inclusive"), bound.inclusive}};
+}
+
+QueryDefinition::Bound decodeBound(const QJsonValue &json)
+{
+    const QJsonObject obj = object(json);
+    QueryDefinition::Bound bound;
+    for (const QJsonValue &value : array(obj.value(QStringLiteral("position"))))
+        bound.position.push_back(WireCodec::decodeValue(value));
+    bound.inclusive = obj.value(QStringLiteral("inclusive")).toBool(true);
+    return bound;
+}
+
+ResourcePath decodePath(const QJsonValue &json)
+{
+    try {
+        return ResourcePath::parse(string(json));
+    } catch (const FirebaseException &) {
+        malformed();
+    }
+}
+
+const QString kChangeNames[] = {QStringLiteral("added"), QStringLiteral("modified"), QStringLiteral("removed")};
+const QString kKindNames[] = {QStringLiteral("set"), QStringLiteral("update"), QStringLiteral("delete"), QStringLiteral("verify")};
+
+} // namespace
+
+QJsonValue WireCodec::encodeFields(const MapValue &fields)
+{
+    return QString::fromLatin1(ValueCodec::encodeFields(fields).toBase64());
+}
+
+MapValue WireCodec::decodeFields(const QJsonValue &json)
+{
+    return decodeCodecFields(base64(json));
+}
+
+QJsonValue WireCodec::encodeValue(const Value &value)
+{
+    if (value.isSentinel())
+        malformed(); // only inside a write's data, where encodeWriteFields takes them out
+    return encodeFields(MapValue{{QStringLiteral("v"), value}});
+}
+
+Value WireCodec::decodeValue(const QJsonValue &json)
+{
+    const MapValue map = decodeFields(json);
+    const auto found = map.find(QStringLiteral("v"));
+    if (map.size() != 1 || found == map.end())
+        malformed();
+    return found->second;
+}
+
+QJsonArray WireCodec::encodeFieldPath(const FieldPath &field)
+{
+    return QJsonArray::fromStringList(field.segments());
+}
+
+FieldPath WireCodec::decodeFieldPath(const QJsonValue &json)
+{
+    QStringList segments;
+    for (const QJsonValue &segment : array(json))
+        segments.append(string(segment));
+    if (segments.isEmpty())
+        malformed();
+    if (segments == FieldPath::documentId().segments())
+        return FieldPath::documentId();
+    return FieldPath(segments);
+}
+
+QJsonObject WireCodec::encodeDocument(const StoredDocument &doc)
+{
+    return {{QStringLiteral("path"), doc.path.toString()},
+            {QStringLiteral("fields"), encodeFields(doc.fields)},
+            {QStringLiteral("createTime"), encodeInteger(doc.createTime.microsecondsSinceEpoch())},
+            {QStringLiteral("updateTime"), encodeInteger(doc.updateTime.microsecondsSinceEpoch())},
+            {QStringLiteral("version"), encodeInteger(doc.version)},
+            {QStringLiteral("createdBy"), doc.createdBy}};
+}
+
+StoredDocument WireCodec::decodeDocument(const QJsonValue &json)
+{
+    const QJsonObject obj = object(json);
+    StoredDocument doc;
+    doc.path = decodePath(obj.value(QStringLiteral("path")));
+    doc.fields = decodeFields(obj.value(QStringLiteral("fields")));
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(decodeInteger(obj.value(QStringLiteral("createTime"))));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(decodeInteger(obj.value(QStringLiteral("updateTime"))));
+    doc.version = decodeInteger(obj.value(QStringLiteral("version")));
+    doc.createdBy = obj.value(QStringLiteral("createdBy")).toString();
+    return doc;
+}
+
+QJsonValue WireCodec::encodeOptionalDocument(const std::optional<StoredDocument> &doc)
+{
+    return doc ? QJsonValue(encodeDocument(*doc)) : QJsonValue(QJsonValue::Null);
+}
+
+std::optional<StoredDocument> WireCodec::decodeOptionalDocument(const QJsonValue &json)
+{
+    if (json.isNull() || json.isUndefined())
+        return std::nullopt;
+    return decodeDocument(json);
+}
+
+QJsonArray WireCodec::encodeDocuments(const std::vector<StoredDocument> &docs)
+{
+    QJsonArray out;
+    for (const StoredDocument &doc : docs)
+        out.append(encodeDocument(doc));
+    return out;
+}
+
+std::vector<StoredDocument> WireCodec::decodeDocuments(const QJsonValue &json)
+{
+    std::vector<StoredDocument> docs;
+    for (const QJsonValue &doc : array(json))
+        docs.push_back(decodeDocument(doc));
+    return docs;
+}
+
+QJsonObject WireCodec::encodeQuery(const QueryDefinition &query)
+{
+    QJsonArray filters;
+    for (const QueryDefinition::Filter &filter : query.filters) {
+        filters.append(QJsonObject{{QStringLiteral("field"), encodeFieldPath(filter.field)},
+                                   {QStringLiteral("op"), kOperatorNames[int(filter.op)]},
+                                   {QStringLiteral("value"), encodeValue(filter.value)}});
+    }
+    QJsonArray orderBy;
+    for (const QueryDefinition::Order &order : query.orderBy)
+        orderBy.append(QJsonObject{{QStringLiteral("field"), encodeFieldPath(order.field)}, {QStringLiteral("desc"), order.descending}});
+    QJsonObject out{{QStringLiteral("collection"), query.collection.toString()},
+                    {QStringLiteral("filters"), filters},
+                    {QStringLiteral("orderBy"), orderBy},
+                    {QStringLiteral("limitLast"), query.limitType == QueryDefinition::LimitType::Last}};
+    if (query.limit)
+        out.insert(QStringLiteral("limit"), encodeInteger(*query.limit));
+    if (query.startAt)
+        out.insert(QStringLiteral("startAt"), encodeBound(*query.startAt));
+    if (query.endAt)
+        out.insert(QStringLiteral("endAt"), encodeBound(*query.endAt));
+    return out;
+}
+
+QueryDefinition WireCodec::decodeQuery(const QJsonValue &json)
+{
+    const QJsonObject obj = object(json);
+    QueryDefinition query;
+    query.collection = decodePath(obj.value(QStringLiteral("collection")));
+    if (!query.collection.isCollection())
+        malformed();
+    for (const QJsonValue &entry : array(obj.value(QStringLiteral("filters")))) {
+        const QJsonObject filter = object(entry);
+        QueryDefinition::Filter decoded;
+        decoded.field = decodeFieldPath(filter.value(QStringLiteral("field")));
+        const auto op = std::find(std::begin(kOperatorNames), std::end(kOperatorNames), filter.value(QStringLiteral("op")).toString());
+        if (op == std::end(kOperatorNames))
+            malformed();
+        decoded.op = QueryDefinition::Operator(op - std::begin(kOperatorNames));
+        decoded.value = decodeValue(filter.value(QStringLiteral("value")));
+        query.filters.push_back(std::move(decoded));
+    }
+    for (const QJsonValue &entry : array(obj.value(QStringLiteral("orderBy")))) {
+        const QJsonObject order = object(entry);
+        query.orderBy.push_back({decodeFieldPath(order.value(QStringLiteral("field"))), order.value(QStringLiteral("desc")).toBool()});
+    }
+    if (obj.contains(QStringLiteral("limit")))
+        query.limit = decodeInteger(obj.value(QStringLiteral("limit")));
+    query.limitType = obj.value(QStringLiteral("limitLast")).toBool() ? QueryDefinition::LimitType::Last : QueryDefinition::LimitType::First;
+    if (obj.contains(QStringLiteral("startAt")))
+        query.startAt = decodeBound(obj.value(QStringLiteral("startAt")));
+    if (obj.contains(QStringLiteral("endAt")))
+        query.endAt = decodeBound(obj.value(QStringLiteral("endAt")));
+    return query;
+}
+
+QJsonObject WireCodec::encodeMutation(const Mutation &mutation)
+{
+    QJsonObject out{{QStringLiteral("kind"), kKindNames[int(mutation.kind)]}, {QStringLiteral("path"), mutation.path.toString()}};
+    switch (mutation.kind) {
+    case Mutation::Kind::Set:
+        out.insert(QStringLiteral("data"), encodeWriteFields(mutation.data));
+        if (mutation.mergeMask) {
+            QJsonArray mask;
+            for (const FieldPath &field : *mutation.mergeMask)
+                mask.append(encodeFieldPath(field));
+            out.insert(QStringLiteral("merge"), mask);
+        }
+        break;
+    case Mutation::Kind::Update: {
+        QJsonArray updates;
+        for (const auto &[field, value] : mutation.updates) {
+            updates.append(QJsonObject{{QStringLiteral("field"), encodeFieldPath(field)},
+                                       {QStringLiteral("value"), encodeWriteFields(MapValue{{QStringLiteral("v"), value}})}});
+        }
+        out.insert(QStringLiteral("updates"), updates);
+        break;
+    }
+    case Mutation::Kind::Delete:
+        break;
+    case Mutation::Kind::Verify:
+        out.insert(QStringLiteral("version"), encodeInteger(mutation.expectedVersion));
+        break;
+    }
+    return out;
+}
+
+Mutation WireCodec::decodeMutation(const QJsonValue &json)
+{
+    const QJsonObject obj = object(json);
+    Mutation mutation;
+    const auto kind = std::find(std::begin(kKindNames), std::end(kKindNames), obj.value(QStringLiteral("kind")).toString());
+    if (kind == std::end(kKindNames))
+        malformed();
+    mutation.kind = Mutation::Kind(kind - std::begin(kKindNames));
+    mutation.path = decodePath(obj.value(QStringLiteral("path")));
+    if (!mutation.path.isDocument())
+        malformed();
+    switch (mutation.kind) {
+    case Mutation::Kind::Set:
+        mutation.data = decodeWriteFields(obj.value(QStringLiteral("data")));
+        if (obj.contains(QStringLiteral("merge"))) {
+            std::vector<FieldPath> mask;
+            for (const QJsonValue &field : array(obj.value(QStringLiteral("merge"))))
+                mask.push_back(decodeFieldPath(field));
+            mutation.mergeMask = std::move(mask);
+        }
+        break;
+    case Mutation::Kind::Update:
+        for (const QJsonValue &entry : array(obj.value(QStringLiteral("updates")))) {
+            const QJsonObject update = object(entry);
+            const MapValue wrapped = decodeWriteFields(update.value(QStringLiteral("value")));
+            const auto found = wrapped.find(QStringLiteral("v"));
+            if (wrapped.size() != 1 || found == wrapped.end())
+                malformed();
+            mutation.updates.emplace_back(decodeFieldPath(update.value(QStringLiteral("field"))), found->second);
+        }
+        break;
+    case Mutation::Kind::Delete:
+        break;
+    case Mutation::Kind::Verify:
+        mutation.expectedVersion = decodeInteger(obj.value(QStringLiteral("version")));
+        break;
+    }
+    return mutation;
+}
+
+QJsonArray WireCodec::encodeMutations(const std::vector<Mutation> &mutations)
+{
+    QJsonArray out;
+    for (const Mutation &mutation : mutations)
+        out.append(encodeMutation(mutation));
+    return out;
+}
+
+std::vector<Mutation> WireCodec::decodeMutations(const QJsonValue &json)
+{
+    std::vector<Mutation> mutations;
+    for (const QJsonValue &mutation : array(json))
+        mutations.push_back(decodeMutation(mutation));
+    return mutations;
+}
+
+QJsonArray WireCodec::encodeChanges(const std::vector<ListenerHub::Change> &changes)
+{
+    QJsonArray out;
+    for (const ListenerHub::Change &change : changes) {
+        out.append(QJsonObject{{QStringLiteral("type"), kChangeNames[int(change.type)]},
+                               {QStringLiteral("doc"), encodeDocument(change.document)},
+                               {QStringLiteral("oldIndex"), change.oldIndex},
+                               {QStringLiteral("newIndex"), change.newIndex}});
+    }
+    return out;
+}
+
+std::vector<ListenerHub::Change> WireCodec::decodeChanges(const QJsonValue &json)
+{
+    std::vector<ListenerHub::Change> changes;
+    for (const QJsonValue &entry : array(json)) {
+        const QJsonObject obj = object(entry);
+        const auto type = std::find(std::begin(kChangeNames), std::end(kChangeNames), obj.value(QStringLiteral("type")).toString());
+        if (type == std::end(kChangeNames))
+            malformed();
+        changes.push_back({ListenerHub::ChangeType(type - std::begin(kChangeNames)), decodeDocument(obj.value(QStringLiteral("doc"))),
+                           obj.value(QStringLiteral("oldIndex")).toInt(-1), obj.value(QStringLiteral("newIndex")).toInt(-1)});
+    }
+    return changes;
+}
+
+QJsonObject WireCodec::encodeError(const FirebaseException &error)
+{
+    return {{QStringLiteral("code"), error.code()}, {QStringLiteral("message"), error.message()}};
+}
+
+QJsonObject WireCodec::internalError()
+{
+    return {{QStringLiteral("code"), QString::fromLatin1(codes::kInternal)},
+            {QStringLiteral("message"), QStringLiteral("The server could not complete the request.")}};
+}
+
+FirebaseException WireCodec::decodeError(const QString &plugin, const QJsonValue &json)
+{
+    const QJsonObject obj = json.toObject();
+    QString code = obj.value(QStringLiteral("code")).toString();
+    QString message = obj.value(QStringLiteral("message")).toString();
+    if (code.isEmpty()) {
+        code = QString::fromLatin1(codes::kInternal);
+        message = QStringLiteral("The server could not complete the request.");
+    }
+    return FirebaseException(plugin, code, message);
+}
+
+} // namespace cloud

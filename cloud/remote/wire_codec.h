@@ -1,0 +1,58 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/listener_hub.h"
+#include "cloud/firestore/mutation.h"
+#include "cloud/firestore/query_definition.h"
+#include "cloud/firestore/stored_document.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <optional>
+#include <vector>
+
+namespace cloud {
+
+// The JSON forms of cloud/remote/wire_protocol.h, both directions. Decoding trusts nothing: a
+// malformed part fails with "invalid-argument" (plugin "cloud_firestore") naming no internals.
+class KORVALINE_CLOUD_EXPORT WireCodec {
+public:
+    static QJsonValue encodeFields(const MapValue &fields);
+    static MapValue decodeFields(const QJsonValue &json);
+    // Sentinels (FieldValue) travel only inside mutations.
+    static QJsonValue encodeValue(const Value &value);
+    static Value decodeValue(const QJsonValue &json);
+
+    static QJsonArray encodeFieldPath(const FieldPath &field);
+    static FieldPath decodeFieldPath(const QJsonValue &json);
+
+    static QJsonObject encodeDocument(const StoredDocument &doc);
+    static StoredDocument decodeDocument(const QJsonValue &json);
+    static QJsonValue encodeOptionalDocument(const std::optional<StoredDocument> &doc);
+    static std::optional<StoredDocument> decodeOptionalDocument(const QJsonValue &json);
+    static QJsonArray encodeDocuments(const std::vector<StoredDocument> &docs);
+    static std::vector<StoredDocument> decodeDocuments(const QJsonValue &json);
+
+    static QJsonObject encodeQuery(const QueryDefinition &query);
+    static QueryDefinition decodeQuery(const QJsonValue &json);
+
+    static QJsonObject encodeMutation(const Mutation &mutation);
+    static Mutation decodeMutation(const QJsonValue &json);
+    static QJsonArray encodeMutations(const std::vector<Mutation> &mutations);
+    static std::vector<Mutation> decodeMutations(const QJsonValue &json);
+
+    static QJsonArray encodeChanges(const std::vector<ListenerHub::Change> &changes);
+    static std::vector<ListenerHub::Change> decodeChanges(const QJsonValue &json);
+
+    // {"code","message"} of a FirebaseException; any other failure becomes "internal" with a
+    // fixed message, so nothing of the server's insides leaves it.
+    static QJsonObject encodeError(const FirebaseException &error);
+    static QJsonObject internalError();
+    // The exception a client raises for an error reply, with the plugin of the API that asked.
+    static FirebaseException decodeError(const QString &plugin, const QJsonValue &json);
+};
+
+} // namespace cloud

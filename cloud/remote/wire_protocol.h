@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The conversation between the application and korvaline-server: JSON text frames over one
+// WebSocket on TLS per app. The client asks, the server answers each request once, and pushes
+// listener events and the end of a session on its own.
+//
+// Request:  {"id":n,"op":"<op>", ...the op's fields}
+// Reply:    {"id":n,"ok":true, ...the op's answer}
+//           {"id":n,"error":{"code":"permission-denied","message":"..."}}
+//           Only a FirebaseException's code and its message travel; any other failure is
+//           {"code":"internal","message":"The server could not complete the request."}.
+// Push:     {"listen":L, ...}            a listener's next state (see kOpListenQuery)
+//           {"listen":L,"error":{...}}   the listener ended with this failure
+//           {"event":"session.ended","error":{...}}  the connection's sign-in ended (revoked,
+//                                        deactivated, expired): the client signs out
+//
+// Encodings (cloud/remote/wire_codec.h does both directions):
+//   fields    base64 of ValueCodec::encodeFields (with sentinels only inside mutations)
+//   value     base64 of ValueCodec::encodeValue
+//   path      slash path string ("tenants/t1/offers/o1")
+//   field     array of segments (["a","b.c"]); the document id is ["__name__"]
+//   document  {"path","fields","createTime","updateTime" (microseconds since the epoch),
+//              "version","createdBy"}
+//   query     {"collection","filters":[{"field","op","value"}],"orderBy":[{"field","desc"}],
+//              "limit","limitLast","startAt":{"position":[value],"inclusive"},"endAt":{...}}
+//              with op one of "<" "<=" "==" "!=" ">=" ">" "array-contains"
+//              "array-contains-any" "in" "not-in"
+//   mutation  {"kind":"set"|"update"|"delete"|"verify","path","data":fields,
+//              "merge":[field] (set with a merge mask), "updates":[{"field","value"}],
+//              "version" (verify: the version read, 0 for a missing document)}
+//   change    {"type":"added"|"modified"|"removed","doc":document,"oldIndex","newIndex"}
+//   session   {"user":{"uid","email","emailVerified"},"idToken","idTokenExpiresAtMs",
+//              "refreshToken"}
+namespace cloud::wire {
+
+// Raised whenever a message changes meaning; a server refuses a "hello" with another version.
+inline constexpr int kProtocolVersion = 1;
+
+// Ops. Every op but "hello", the auth ops that start a session and "auth.sendPasswordReset"
+// / "auth.verifyPasswordResetCode" / "auth.confirmPasswordReset" / "auth.applyActionCode"
+// needs a connection authenticated with "token" (else "unauthenticated").
+inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version"}
+inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
+inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}
+inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}
+// {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
+// The commit id is chosen by the client (unique per app), so after a cut connection the client
+// asks "commit.status" instead of guessing.
+inline constexpr const char *kOpCommit = "commit";
+// {"commitId"} -> {"committed":bool}; false: the commit never landed (or failed) and may be
+// sent again. Answered only for the same account's commits, within kCommitMemoryMs.
+inline constexpr const char *kOpCommitStatus = "commit.status";
+// {"listen":L,"path","resume"?} -> {} then pushes {"listen":L,"seq":n,"doc":document|null}
+inline constexpr const char *kOpListenDoc = "listen.doc";
+// {"listen":L,"query","resume"?} -> {} then pushes, first (and after a resume) the whole
+// result {"listen":L,"seq":n,"snapshot":[document]}, then each change of it
+// {"listen":L,"seq":n,"changes":[change]}; a client applies the changes in order (removals,
+// additions, modifications, with the indexes ListenerHub gives). "resume" is the last "seq"
+// the client saw; after one the client diffs the snapshot against what it last delivered.
+inline constexpr const char *kOpListenQuery = "listen.query";
+inline constexpr const char *kOpUnlisten = "unlisten";    // {"listen":L} -> {}
+inline constexpr const char *kOpCall = "call";            // {"name","data":fields} -> {"data":fields}
+
+// Authentication. Ops answering a session start the connection's session too (as "token").
+inline constexpr const char *kOpAuthSignUp = "auth.signUp";                   // {"email","password"} -> session
+inline constexpr const char *kOpAuthSignIn = "auth.signIn";                   // {"email","password"} -> session
+inline constexpr const char *kOpAuthSignInWithCustomToken = "auth.signInWithCustomToken"; // {"token"} -> session
+inline constexpr const char *kOpAuthRefresh = "auth.refresh";                 // {"refreshToken"} -> session
+inline constexpr const char *kOpAuthSignOut = "auth.signOut";                 // {"refreshToken"} -> {}
+inline constexpr const char *kOpAuthReload = "auth.reload";                   // {} -> {"user"}
+inline constexpr const char *kOpAuthReauthenticate = "auth.reauthenticate";   // {"email","password"} -> session (new tokens)
+inline constexpr const char *kOpAuthUpdatePassword = "auth.updatePassword";   // {"newPassword"} -> session
+inline constexpr const char *kOpAuthDeleteUser = "auth.deleteUser";           // {} -> {}
+inline constexpr const char *kOpAuthSendEmailVerification = "auth.sendEmailVerification"; // {} -> {}
+inline constexpr const char *kOpAuthSendPasswordReset = "auth.sendPasswordReset"; // {"email"} -> {}
+inline constexpr const char *kOpAuthApplyActionCode = "auth.applyActionCode"; // {"code"} -> {}
+inline constexpr const char *kOpAuthVerifyPasswordResetCode = "auth.verifyPasswordResetCode"; // {"code"} -> {"email"}
+inline constexpr const char *kOpAuthConfirmPasswordReset = "auth.confirmPasswordReset"; // {"code","newPassword"} -> {}
+
+inline constexpr const char *kEventSessionEnded = "session.ended";
+
+// Keys of the envelope.
+inline constexpr const char *kId = "id";
+inline constexpr const char *kOp = "op";
+inline constexpr const char *kOk = "ok";
+inline constexpr const char *kError = "error";
+inline constexpr const char *kCode = "code";
+inline constexpr const char *kMessage = "message";
+inline constexpr const char *kListen = "listen";
+inline constexpr const char *kEvent = "event";
+
+// Limits. A frame above its limit closes the connection that sent it (close code 1009); the
+// other connections never notice.
+inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the server accepts
+inline constexpr qint64 kMaxReplyBytes = 256 * 1024 * 1024;    // what the client accepts
+// Auth ops per connection within a minute, on top of the throttles per address and account.
+inline constexpr int kMaxAuthCallsPerMinute = 30;
+// The server pings every kPingIntervalMs; a connection silent for kPongTimeoutMs after a ping is
+// half-open and is closed, as is one with no request and no listener for kIdleTimeoutMs.
+inline constexpr qint64 kPingIntervalMs = 20 * 1000;
+inline constexpr qint64 kPongTimeoutMs = 30 * 1000;
+inline constexpr qint64 kIdleTimeoutMs = 30 * 60 * 1000;
+// How long the server remembers the outcome of a commit id.
+inline constexpr qint64 kCommitMemoryMs = 10 * 60 * 1000;
+// A request unanswered this long fails "unavailable" on the client.
+inline constexpr qint64 kRequestTimeoutMs = 60 * 1000;
+// Reconnection: the first retry after kReconnectFirstMs, doubling up to kReconnectMaxMs.
+inline constexpr qint64 kReconnectFirstMs = 250;
+inline constexpr qint64 kReconnectMaxMs = 30 * 1000;
+
+} // namespace cloud::wire

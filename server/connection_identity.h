@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cloud/auth/auth_store.h"
+#include "cloud/caller_identity.h"
+#include "cloud/firestore/sign_in_revocation.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace cloud {
+class FirebaseAuth;
+}
+
+namespace server {
+
+// Who one connection's requests come from: the account of the ID token the connection last
+// presented, checked afresh at every request, so a revoked sign-in, a deactivated or deleted
+// account or an expired token stops counting at the next request.
+class ConnectionIdentity : public cloud::IdentitySource, public cloud::SignInRevoker {
+public:
+    ConnectionIdentity(std::shared_ptr<cloud::AuthStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier);
+
+    void setIdToken(const QString &idToken) { idToken_ = idToken; }
+    bool hasIdToken() const { return !idToken_.isEmpty(); }
+    const QString &idToken() const { return idToken_; }
+    // The sign-in behind the token is over: revoked, signed out, or its account deactivated or
+    // deleted. An ID token that merely expired is not: the client refreshes it.
+    bool signInEnded() const;
+
+    std::optional<cloud::CallerIdentity> currentCaller() const override;
+    // A commit that switched an account off or revoked its seat ends its sign-ins, as in the
+    // application's own back end.
+    void revokeSignInsOf(const QString &uid) override;
+
+private:
+    std::shared_ptr<cloud::AuthStore> store_;
+    std::shared_ptr<cloud::FirebaseAuth> verifier_;
+    QString idToken_;
+};
+
+} // namespace server

@@ -1,0 +1,157 @@
+#include "server/korvaline_server.h"
+
+#include "cloud/functions/trigger_registry.h"
+
+#include "app/back_end_functions.h"
+#include "cloud/auth/account_mailer.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/functions/function_registry.h"
+#include "cloud/remote/wire_protocol.h"
+#include "server/certificate_maker.h"
+#include "server/server_connection.h"
+#include "server/server_log.h"
+
+#include <QFile>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+QByteArray readFile(const QString &path, const char *what)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("The %1 %2 cannot be read: %3 (run korvaline-server --init for a trial certificate).")
+                                     .arg(QString::fromLatin1(what), path, file.errorString()).toStdString());
+    return file.readAll();
+}
+
+QSslConfiguration sslConfiguration(const ServerSettings &settings)
+{
+    const QByteArray certificatePem = readFile(settings.certificatePath, "certificate");
+    const QByteArray keyPem = readFile(settings.keyPath, "key");
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certificatePem, QSsl::Pem);
+    if (chain.isEmpty())
+        throw std::runtime_error(QStringLiteral("%1 holds no PEM certificate.").arg(settings.certificatePath).toStdString());
+    QSslKey key(keyPem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        throw std::runtime_error(QStringLiteral("%1 holds no PEM private key (EC or RSA).").arg(settings.keyPath).toStdString());
+
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setProtocol(QSsl::TlsV1_2OrLater);
+    // Clients prove who they are with their ID token, not with a certificate.
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
+} // namespace
+
+KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
+    : QObject(parent)
+    , settings_(std::move(settings))
+    , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, 10 * 1000}
+    , ledger_(cloud::wire::kCommitMemoryMs)
+{
+}
+
+KorvalineServer::~KorvalineServer()
+{
+    externalPoll_.stop();
+    if (server_)
+        server_->close();
+    // Connections (and their listeners) go before the store they read.
+    for (const auto &entry : connections_)
+        delete entry.second;
+    connections_.clear();
+}
+
+void KorvalineServer::start()
+{
+    const QSslConfiguration ssl = sslConfiguration(settings_);
+    cloud::StoreFile::Options options;
+    options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
+    try {
+        // The documents lay out a new file first: the store refuses a file whose tables are all
+        // somebody else's, and the accounts' tables would be.
+        engine_ = std::make_shared<cloud::SqliteDocumentEngine>(settings_.databasePath, options);
+        authStore_ = cloud::AuthStore::open(settings_.databasePath, options);
+    } catch (const cloud::FirebaseException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+    mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
+    verifier_ = std::make_shared<cloud::FirebaseAuth>(authStore_, mailer_);
+    registry_ = std::make_shared<cloud::FunctionRegistry>();
+    triggers_ = std::make_shared<cloud::TriggerRegistry>();
+    app::BackEndFunctions::registerIn(*registry_, *triggers_);
+
+    server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
+    server_->setSslConfiguration(ssl);
+    server_->setHandshakeTimeout(int(timeouts_.handshakeTimeoutMs));
+    connect(server_.get(), &QWebSocketServer::newConnection, this, &KorvalineServer::onNewConnection);
+    connect(server_.get(), &QWebSocketServer::serverError, this, [](QWebSocketProtocol::CloseCode code) {
+        ServerLog::event("handshake-failed", {{"closeCode", QString::number(int(code))}});
+    });
+    connect(server_.get(), &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &errors) {
+        ServerLog::event("tls-failed", {{"errors", QString::number(errors.size())}});
+    });
+    if (!server_->listen(QHostAddress::Any, settings_.port))
+        throw std::runtime_error(QStringLiteral("Cannot listen on port %1: %2").arg(settings_.port).arg(server_->errorString()).toStdString());
+
+    // Commits made beside the connections (by the back end's functions on their own handle).
+    engine_->hasExternalChanges();
+    externalPoll_.setInterval(cloud::firestore::kExternalChangePollMs);
+    connect(&externalPoll_, &QTimer::timeout, this, [this] {
+        if (!connections_.empty() && engine_->hasExternalChanges())
+            notifyCommitted();
+    });
+    externalPoll_.start();
+
+    ServerLog::event("listening", {{"port", QString::number(port())},
+                                   {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
+                                   {"database", settings_.databasePath},
+                                   {"functions", registry_->names().join(QLatin1Char(','))},
+                                   {"triggers", triggers_->names().join(QLatin1Char(','))}});
+}
+
+quint16 KorvalineServer::port() const
+{
+    return server_ ? server_->serverPort() : 0;
+}
+
+void KorvalineServer::onNewConnection()
+{
+    while (QWebSocket *socket = server_->nextPendingConnection()) {
+        const int number = nextConnection_++;
+        auto *connection = new ServerConnection(number, socket, *this);
+        connections_.emplace(number, connection);
+        connect(connection, &ServerConnection::finished, this, [this](int finished) {
+            const auto it = connections_.find(finished);
+            if (it == connections_.end())
+                return;
+            it->second->deleteLater();
+            connections_.erase(it);
+        });
+    }
+}
+
+void KorvalineServer::notifyCommitted()
+{
+    for (const auto &entry : connections_)
+        entry.second->notifyCommitted();
+}
+
+} // namespace server

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "server/commit_ledger.h"
+#include "server/server_settings.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class QWebSocketServer;
+
+namespace cloud {
+class AccountMailer;
+class AuthStore;
+class DocumentEngine;
+class FirebaseAuth;
+class FunctionRegistry;
+class TriggerRegistry;
+} // namespace cloud
+
+namespace server {
+
+class ServerConnection;
+
+// The firm's back end for many desktop clients: one store (engine and accounts) shared by every
+// connection, the back end's functions, and a WebSocket server on TLS that gives each client a
+// ServerConnection. Runs on the thread that made it.
+class KorvalineServer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Timeouts {
+        qint64 pingIntervalMs;
+        qint64 pongTimeoutMs;
+        qint64 idleTimeoutMs;
+        qint64 handshakeTimeoutMs;
+    };
+
+    explicit KorvalineServer(ServerSettings settings, QObject *parent = nullptr);
+    ~KorvalineServer() override;
+
+    // Opens the store, reads the certificate and key, registers the back end's functions and
+    // starts listening; logs "event=listening" with the port once clients can connect. Throws
+    // std::runtime_error with a message for the operator when it cannot.
+    void start();
+    quint16 port() const;
+    int connectionCount() const { return int(connections_.size()); }
+
+    // Before start(): shorter timeouts for the tests of idle and half-open connections.
+    void setTimeouts(const Timeouts &timeouts) { timeouts_ = timeouts; }
+    const Timeouts &timeouts() const { return timeouts_; }
+
+    const ServerSettings &settings() const { return settings_; }
+    std::shared_ptr<cloud::DocumentEngine> engine() const { return engine_; }
+    std::shared_ptr<cloud::AuthStore> authStore() const { return authStore_; }
+    std::shared_ptr<cloud::AccountMailer> mailer() const { return mailer_; }
+    std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
+    std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
+    std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
+    CommitLedger &ledger() { return ledger_; }
+
+    // Something committed: every connection's listeners look again (on the next turn of the
+    // event loop, once per turn however many commits there were).
+    void notifyCommitted();
+
+private:
+    void onNewConnection();
+
+    ServerSettings settings_;
+    Timeouts timeouts_;
+    std::unique_ptr<QWebSocketServer> server_;
+    std::shared_ptr<cloud::DocumentEngine> engine_;
+    std::shared_ptr<cloud::AuthStore> authStore_;
+    std::shared_ptr<cloud::AccountMailer> mailer_;
+    std::shared_ptr<cloud::FunctionRegistry> registry_;
+    std::shared_ptr<cloud::TriggerRegistry> triggers_;
+    std::shared_ptr<cloud::FirebaseAuth> verifier_;
+    CommitLedger ledger_;
+    std::map<int, ServerConnection *> connections_;
+    int nextConnection_ = 1;
+    QTimer externalPoll_;
+};
+
+} // namespace server

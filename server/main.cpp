@@ -1,0 +1,66 @@
+#include "server/certificate_maker.h"
+#include "server/korvaline_server.h"
+#include "server/server_log.h"
+#include "server/server_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int init(const server::ServerSettings &settings)
+{
+    for (const QString &path : {settings.certificatePath, settings.keyPath})
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString fingerprint = server::CertificateMaker::makeSelfSigned(settings.certificatePath, settings.keyPath,
+                                                                         QSysInfo::machineHostName());
+    print(stdout, QStringLiteral("Certificate: %1").arg(settings.certificatePath));
+    print(stdout, QStringLiteral("Key: %1").arg(settings.keyPath));
+    print(stdout, QStringLiteral("Fingerprint (SHA-256): %1").arg(fingerprint));
+    print(stdout, QStringLiteral("On each computer set KORVALINE_BACKEND_URL=wss://%1:%2 and KORVALINE_BACKEND_CERT_SHA256=%3")
+                      .arg(QSysInfo::machineHostName())
+                      .arg(settings.port)
+                      .arg(fingerprint));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvaline-server"));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.contains(QStringLiteral("--help")) || arguments.size() > 1
+        || (arguments.size() == 1 && arguments.front() != QLatin1String("--init"))) {
+        print(stderr, QStringLiteral("Usage: korvaline-server [--init]\n"
+                                     "  --init  make a self-signed certificate and key for a trial and print its fingerprint\n"
+                                     "Settings come from KORVALINE_SERVER_CERT, KORVALINE_SERVER_KEY, KORVALINE_SERVER_PORT,\n"
+                                     "KORVALINE_SERVER_DATABASE and the other KORVALINE_* variables (see the README)."));
+        return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    try {
+        const server::ServerSettings settings = server::ServerSettings::fromEnvironment();
+        if (!arguments.isEmpty())
+            return init(settings);
+        server::KorvalineServer backEnd(settings);
+        backEnd.start();
+        return application.exec();
+    } catch (const std::exception &e) {
+        server::ServerLog::event("stopped", {{"reason", QString::fromUtf8(e.what())}});
+        print(stderr, QStringLiteral("korvaline-server: %1").arg(QString::fromUtf8(e.what())));
+        return 1;
+    }
+}

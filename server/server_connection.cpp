@@ -1,0 +1,552 @@
+#include "server/server_connection.h"
+
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/backend_clock.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/auth/secret_token.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/firestore_constants.h"
+#include "cloud/firestore/resource_path.h"
+#include "cloud/functions/embedded_callable_invoker.h"
+#include "cloud/remote/wire_codec.h"
+#include "cloud/remote/wire_protocol.h"
+#include "server/connection_auth_persistence.h"
+#include "server/connection_identity.h"
+#include "server/korvaline_server.h"
+#include "server/server_log.h"
+#include "server/shared_document_engine.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+#include <set>
+
+namespace server {
+
+namespace {
+
+using cloud::FirebaseException;
+namespace codes = cloud::codes;
+namespace wire = cloud::wire;
+
+const QString kFirestorePlugin = QString::fromLatin1(cloud::firestore::kPlugin);
+const QString kAuthPlugin = QStringLiteral("firebase_auth");
+const QString kServerPlugin = QStringLiteral("korvaline_server");
+constexpr qint64 kAuthWindowMs = 60 * 1000;
+constexpr int kMaxCommitIdLength = 128;
+
+[[noreturn]] void fail(const QString &plugin, const char *code, const QString &message)
+{
+    throw FirebaseException(plugin, QString::fromLatin1(code), message);
+}
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+QString requireString(const QJsonObject &request, const char *name)
+{
+    const QJsonValue value = request.value(key(name));
+    if (!value.isString())
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("The request lacks \"%1\".").arg(key(name)));
+    return value.toString();
+}
+
+QJsonObject userJson(const cloud::AuthUser &user)
+{
+    return QJsonObject{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
+                       {QStringLiteral("emailVerified"), user.emailVerified}};
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServer &server)
+    : number_(number)
+    , socket_(socket)
+    , server_(server)
+    , peer_(socket->peerAddress().toString())
+{
+    socket->setParent(this);
+    // A frame or message above the limit closes this connection (close code 1009) before it is
+    // read into memory; the other connections never notice.
+    socket->setMaxAllowedIncomingFrameSize(quint64(wire::kMaxRequestBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(wire::kMaxRequestBytes));
+
+    identity_ = std::make_shared<ConnectionIdentity>(server.authStore(), server.verifier());
+    client_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
+                                                       server.settings().deployment.rootAdministratorEmail, server.triggers());
+    makeAuth();
+
+    connect(socket, &QWebSocket::textMessageReceived, this, &ServerConnection::onText);
+    connect(socket, &QWebSocket::binaryMessageReceived, this, &ServerConnection::onBinary);
+    connect(socket, &QWebSocket::disconnected, this, &ServerConnection::onDisconnected);
+    connect(socket, &QWebSocket::pong, this, [this] { pongDeadline_.stop(); });
+
+    const KorvalineServer::Timeouts &timeouts = server.timeouts();
+    pingTimer_.setInterval(int(timeouts.pingIntervalMs));
+    connect(&pingTimer_, &QTimer::timeout, this, &ServerConnection::onPing);
+    pingTimer_.start();
+    // No answer to a ping: the other end is gone without closing (a cut cable, a sleeping
+    // laptop), and its listeners would be kept for nobody.
+    pongDeadline_.setSingleShot(true);
+    pongDeadline_.setInterval(int(timeouts.pongTimeoutMs));
+    connect(&pongDeadline_, &QTimer::timeout, this, [this] {
+        log("half-open");
+        if (socket_)
+            socket_->abort();
+    });
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(int(timeouts.idleTimeoutMs));
+    connect(&idleTimer_, &QTimer::timeout, this, [this] {
+        // A client that listens is waiting for us, not idle.
+        if (!listeners_.empty()) {
+            idleTimer_.start();
+            return;
+        }
+        log("idle");
+        if (socket_)
+            socket_->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("idle"));
+    });
+    idleTimer_.start();
+    ServerLog::event("connected", {{"conn", QString::number(number_)}, {"peer", peer_}});
+}
+
+ServerConnection::~ServerConnection()
+{
+    for (const auto &entry : listeners_)
+        client_->removeListener(entry.second.hubId);
+}
+
+void ServerConnection::makeAuth()
+{
+    persistence_ = std::make_shared<ConnectionAuthPersistence>();
+    auth_ = std::make_shared<cloud::FirebaseAuth>(server_.authStore(), server_.mailer(), persistence_);
+    // The throttles per source count this client's address, not the server's.
+    auth_->setSource(peer_);
+}
+
+void ServerConnection::log(const char *event, const QString &detail, const char *key) const
+{
+    if (detail.isEmpty())
+        ServerLog::event(event, {{"conn", QString::number(number_)}});
+    else
+        ServerLog::event(event, {{"conn", QString::number(number_)}, {key, detail}});
+}
+
+void ServerConnection::send(const QJsonObject &message)
+{
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+void ServerConnection::onPing()
+{
+    checkSession();
+    if (!socket_ || pongDeadline_.isActive())
+        return;
+    socket_->ping();
+    pongDeadline_.start();
+}
+
+void ServerConnection::onDisconnected()
+{
+    pingTimer_.stop();
+    pongDeadline_.stop();
+    idleTimer_.stop();
+    ServerLog::event("disconnected", {{"conn", QString::number(number_)},
+                                      {"closeCode", socket_ ? QString::number(int(socket_->closeCode())) : QString()}});
+    Q_EMIT finished(number_);
+}
+
+void ServerConnection::onBinary()
+{
+    send(QJsonObject{{key(wire::kId), QJsonValue()},
+                     {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                                             kServerPlugin, key(codes::kInvalidArgument), QStringLiteral("Requests are text frames.")))}});
+}
+
+void ServerConnection::onText(const QString &text)
+{
+    idleTimer_.start();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
+    if (!document.isObject() || !id.isDouble()) {
+        log("bad-request");
+        send(QJsonObject{{key(wire::kId), QJsonValue()},
+                         {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                                                 kServerPlugin, key(codes::kInvalidArgument),
+                                                 QStringLiteral("A request is a JSON object with a numeric \"id\".")))}});
+        return;
+    }
+    // Runs on by itself; it answers (or drops its answer when the connection is gone) and never
+    // lets a failure escape.
+    handle(document.object());
+}
+
+QCoro::Task<void> ServerConnection::handle(QJsonObject request)
+{
+    const QPointer<ServerConnection> self(this);
+    const QJsonValue id = request.value(key(wire::kId));
+    const QString op = request.value(key(wire::kOp)).toString();
+    QJsonObject reply;
+    QJsonObject error;
+    try {
+        reply = co_await dispatch(op, request);
+    } catch (const FirebaseException &e) {
+        error = cloud::WireCodec::encodeError(e);
+    } catch (const std::exception &e) {
+        error = cloud::WireCodec::internalError();
+        ServerLog::event("internal-error", {{"op", op}, {"what", QString::fromUtf8(e.what())}});
+    } catch (...) {
+        error = cloud::WireCodec::internalError();
+        ServerLog::event("internal-error", {{"op", op}});
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        const QString code = error.value(key(wire::kCode)).toString();
+        if (code == QLatin1String(codes::kPermissionDenied) || code == QLatin1String(codes::kUnauthenticated)
+            || code == QLatin1String("too-many-requests"))
+            ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", op}, {"code", code}});
+        send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
+    } else {
+        reply.insert(key(wire::kId), id);
+        reply.insert(key(wire::kOk), true);
+        send(reply);
+    }
+    checkSession();
+}
+
+void ServerConnection::checkSession()
+{
+    if (!identity_->hasIdToken() || !identity_->signInEnded())
+        return;
+    identity_->setIdToken({});
+    makeAuth();
+    log("session-ended");
+    send(QJsonObject{{key(wire::kEvent), key(wire::kEventSessionEnded)},
+                     {key(wire::kError), QJsonObject{{key(wire::kCode), key(codes::kUnauthenticated)},
+                                                     {key(wire::kMessage), QStringLiteral("The sign-in has ended; sign in again.")}}}});
+}
+
+QString ServerConnection::requireCaller() const
+{
+    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
+    if (!caller) {
+        fail(kServerPlugin, codes::kUnauthenticated,
+             identity_->hasIdToken() ? QStringLiteral("The ID token is no longer valid; refresh it or sign in again.")
+                                     : QStringLiteral("The connection is not signed in."));
+    }
+    return caller->uid;
+}
+
+void ServerConnection::countAuthCall()
+{
+    const qint64 now = cloud::BackendClock::nowMs();
+    while (!authCalls_.empty() && now - authCalls_.front() >= kAuthWindowMs)
+        authCalls_.pop_front();
+    if (int(authCalls_.size()) >= wire::kMaxAuthCallsPerMinute)
+        fail(kAuthPlugin, "too-many-requests", QStringLiteral("Too many sign-in requests; try again later."));
+    authCalls_.push_back(now);
+}
+
+void ServerConnection::adoptTokenSession()
+{
+    if (!auth_->currentUser() && identity_->hasIdToken())
+        auth_->adoptSession(identity_->idToken());
+}
+
+QJsonObject ServerConnection::session() const
+{
+    const std::optional<cloud::AuthUser> user = auth_->currentUser();
+    if (!user)
+        fail(kAuthPlugin, "no-current-user", QStringLiteral("No user is signed in."));
+    const auto [idToken, expiresAt] = auth_->currentIdToken();
+    return QJsonObject{{QStringLiteral("user"), userJson(*user)},
+                       {QStringLiteral("idToken"), idToken},
+                       {QStringLiteral("idTokenExpiresAtMs"), double(expiresAt)},
+                       {QStringLiteral("refreshToken"), persistence_->refreshToken()}};
+}
+
+void ServerConnection::notifyCommitted()
+{
+    if (!listeners_.empty())
+        client_->hub().notifyLocalCommit();
+}
+
+QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject request)
+{
+    if (op == QLatin1String(wire::kOpHello)) {
+        const int version = request.value(QStringLiteral("version")).toInt(-1);
+        if (version != wire::kProtocolVersion) {
+            fail(kServerPlugin, codes::kFailedPrecondition,
+                 QStringLiteral("The server speaks protocol version %1; update the application.").arg(wire::kProtocolVersion));
+        }
+        greeted_ = true;
+        co_return QJsonObject{{QStringLiteral("version"), wire::kProtocolVersion}};
+    }
+    if (!greeted_)
+        fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
+    if (op.startsWith(QLatin1String("auth.")) || op == QLatin1String(wire::kOpToken))
+        co_return co_await dispatchAuth(op, request);
+    static const std::set<QString> storeOps = {key(wire::kOpDocGet), key(wire::kOpQueryRun), key(wire::kOpCommit),
+                                               key(wire::kOpCommitStatus), key(wire::kOpListenDoc), key(wire::kOpListenQuery),
+                                               key(wire::kOpUnlisten), key(wire::kOpCall)};
+    if (!storeOps.count(op))
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+    requireCaller();
+
+    if (op == QLatin1String(wire::kOpDocGet)) {
+        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
+        co_return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(client_->getDocumentNow(path))}};
+    }
+    if (op == QLatin1String(wire::kOpQueryRun)) {
+        const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
+        co_return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(client_->runQueryNow(query))}};
+    }
+    if (op == QLatin1String(wire::kOpCommit))
+        co_return commit(request);
+    if (op == QLatin1String(wire::kOpCommitStatus)) {
+        const QString uid = requireCaller();
+        const bool committed = server_.ledger().outcome(uid, requireString(request, "commitId"), cloud::BackendClock::nowMs())
+                               == CommitLedger::Outcome::Committed;
+        co_return QJsonObject{{QStringLiteral("committed"), committed}};
+    }
+    if (op == QLatin1String(wire::kOpListenDoc))
+        co_return listen(request, false);
+    if (op == QLatin1String(wire::kOpListenQuery))
+        co_return listen(request, true);
+    if (op == QLatin1String(wire::kOpUnlisten))
+        co_return unlisten(request);
+    if (op == QLatin1String(wire::kOpCall)) {
+        const QString name = requireString(request, "name");
+        const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
+        if (!invoker_) {
+            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::FirebaseFirestore(client_),
+                                                                         server_.authStore(), server_.triggers());
+        }
+        const QPointer<ServerConnection> self(this);
+        KorvalineServer *server = &server_;
+        const std::shared_ptr<cloud::CallableInvoker> invoker = invoker_;
+        const cloud::MapValue answer = co_await invoker->invoke(name, data);
+        // A function writes through its own handle; every listener looks again.
+        server->notifyCommitted();
+        if (!self)
+            fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed."));
+        co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
+    }
+    fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+}
+
+QJsonObject ServerConnection::commit(const QJsonObject &request)
+{
+    const QString uid = requireCaller();
+    const QString commitId = requireString(request, "commitId");
+    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
+    CommitLedger &ledger = server_.ledger();
+    // The same commit sent again after a cut connection is not applied twice.
+    if (ledger.outcome(uid, commitId, cloud::BackendClock::nowMs()) == CommitLedger::Outcome::Committed)
+        return QJsonObject{{QStringLiteral("committed"), true}};
+    const std::vector<cloud::Mutation> mutations = cloud::WireCodec::decodeMutations(request.value(QStringLiteral("mutations")));
+    client_->commitNow(mutations);
+    ledger.record(uid, commitId, CommitLedger::Outcome::Committed, cloud::BackendClock::nowMs());
+    server_.notifyCommitted();
+    return QJsonObject{{QStringLiteral("committed"), true}};
+}
+
+QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
+{
+    requireCaller();
+    const QJsonValue number = request.value(key(wire::kListen));
+    const int listenId = number.toInt(0);
+    if (!number.isDouble() || listenId <= 0)
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A listener needs a positive \"listen\" number."));
+    if (listeners_.count(listenId))
+        fail(kServerPlugin, codes::kAlreadyExists, QStringLiteral("Listener %1 is already open.").arg(listenId));
+
+    const auto onError = [this, listenId](const FirebaseException &e) {
+        listeners_.erase(listenId);
+        send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), cloud::WireCodec::encodeError(e)}});
+    };
+    int hubId = 0;
+    if (!query) {
+        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
+        hubId = client_->watchDocument(path, [this, listenId](const std::optional<cloud::StoredDocument> &doc) {
+            send(QJsonObject{{key(wire::kListen), listenId},
+                             {QStringLiteral("seq"), double(server_.engine()->latestSequence())},
+                             {QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(doc)}});
+        }, onError);
+    } else {
+        const cloud::QueryDefinition definition = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
+        hubId = client_->watchQuery(definition, [this, listenId](const std::vector<cloud::StoredDocument> &docs,
+                                                                 const std::vector<cloud::ListenerHub::Change> &changes) {
+            const auto it = listeners_.find(listenId);
+            if (it == listeners_.end())
+                return;
+            QJsonObject message{{key(wire::kListen), listenId}, {QStringLiteral("seq"), double(server_.engine()->latestSequence())}};
+            // The first state (after a resume too) is the whole result; the client works out
+            // the changes against what it showed before.
+            if (!it->second.delivered)
+                message.insert(QStringLiteral("snapshot"), cloud::WireCodec::encodeDocuments(docs));
+            else
+                message.insert(QStringLiteral("changes"), cloud::WireCodec::encodeChanges(changes));
+            it->second.delivered = true;
+            send(message);
+        }, onError);
+    }
+    listeners_[listenId] = Listener{hubId, false};
+    return {};
+}
+
+QJsonObject ServerConnection::unlisten(const QJsonObject &request)
+{
+    const int listenId = request.value(key(wire::kListen)).toInt(0);
+    const auto it = listeners_.find(listenId);
+    if (it != listeners_.end()) {
+        client_->removeListener(it->second.hubId);
+        listeners_.erase(it);
+    }
+    return {};
+}
+
+QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject request)
+{
+    countAuthCall();
+    const QPointer<ServerConnection> self(this);
+    const auto gone = [] { fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed.")); };
+    // Held by the coroutine: the connection may close while a password is being hashed.
+    std::shared_ptr<cloud::FirebaseAuth> auth = auth_;
+    const std::shared_ptr<ConnectionIdentity> identity = identity_;
+
+    if (op == QLatin1String(wire::kOpToken)) {
+        const QString idToken = requireString(request, "idToken");
+        if (idToken.isEmpty()) {
+            identity->setIdToken({});
+            makeAuth();
+            co_return QJsonObject{};
+        }
+        if (auth->currentUser())
+            makeAuth();
+        const std::optional<cloud::AuthUser> user = auth_->adoptSession(idToken);
+        if (!user)
+            fail(kServerPlugin, codes::kUnauthenticated, QStringLiteral("The ID token is not valid; sign in again."));
+        identity->setIdToken(idToken);
+        ServerLog::event("authenticated", {{"conn", QString::number(number_)}, {"uid", user->uid}});
+        co_return QJsonObject{{QStringLiteral("uid"), user->uid}};
+    }
+
+    // The ops that start a sign-in begin from a clean one.
+    const bool startsSession = op == QLatin1String(wire::kOpAuthSignUp) || op == QLatin1String(wire::kOpAuthSignIn)
+                               || op == QLatin1String(wire::kOpAuthSignInWithCustomToken) || op == QLatin1String(wire::kOpAuthRefresh);
+    if (startsSession) {
+        makeAuth();
+        auth = auth_;
+        if (op == QLatin1String(wire::kOpAuthSignUp)) {
+            co_await auth->createUserWithEmailAndPassword(requireString(request, "email"), requireString(request, "password"));
+        } else if (op == QLatin1String(wire::kOpAuthSignIn)) {
+            co_await auth->signInWithEmailAndPassword(requireString(request, "email"), requireString(request, "password"));
+        } else if (op == QLatin1String(wire::kOpAuthSignInWithCustomToken)) {
+            co_await auth->signInWithCustomToken(requireString(request, "token"));
+        } else {
+            persistence_->setRefreshToken(requireString(request, "refreshToken"));
+            co_await auth->restoreSession();
+            if (self && !auth->currentUser())
+                fail(kAuthPlugin, "user-token-expired", QStringLiteral("The sign-in has ended; sign in again."));
+        }
+        if (!self)
+            gone();
+        // A sign-in that finished after a newer one started on this connection is not taken up.
+        if (auth != auth_)
+            fail(kAuthPlugin, codes::kAborted, QStringLiteral("Another sign-in on this connection came first."));
+        identity_->setIdToken(auth_->currentIdToken().first);
+        ServerLog::event("signed-in", {{"conn", QString::number(number_)}, {"uid", auth_->currentUser()->uid}, {"op", op}});
+        co_return session();
+    }
+
+    if (op == QLatin1String(wire::kOpAuthSignOut)) {
+        const QString refreshToken = requireString(request, "refreshToken");
+        if (!refreshToken.isEmpty() && refreshToken == persistence_->refreshToken()) {
+            co_await auth->signOut();
+        } else if (!refreshToken.isEmpty()) {
+            server_.authStore()->deleteSession(cloud::SecretToken::digest(refreshToken));
+        }
+        if (!self)
+            gone();
+        if (!identity_->currentCaller()) {
+            identity_->setIdToken({});
+            makeAuth();
+        }
+        co_return QJsonObject{};
+    }
+    if (op == QLatin1String(wire::kOpAuthSendPasswordReset)) {
+        co_await auth->sendPasswordResetEmail(requireString(request, "email"));
+        co_return QJsonObject{};
+    }
+    if (op == QLatin1String(wire::kOpAuthApplyActionCode)) {
+        co_await auth->applyActionCode(requireString(request, "code"));
+        co_return QJsonObject{};
+    }
+    if (op == QLatin1String(wire::kOpAuthVerifyPasswordResetCode)) {
+        const QString email = co_await auth->verifyPasswordResetCode(requireString(request, "code"));
+        co_return QJsonObject{{QStringLiteral("email"), email}};
+    }
+    if (op == QLatin1String(wire::kOpAuthConfirmPasswordReset)) {
+        co_await auth->confirmPasswordReset(requireString(request, "code"), requireString(request, "newPassword"));
+        co_return QJsonObject{};
+    }
+
+    // The rest act on the connection's own sign-in.
+    requireCaller();
+    adoptTokenSession();
+    auth = auth_;
+    // A newer sign-in on this connection while this one waited: its tokens are not this one's.
+    const auto sameSignIn = [&] {
+        if (auth != auth_)
+            fail(kAuthPlugin, codes::kAborted, QStringLiteral("Another sign-in on this connection came first."));
+    };
+    if (op == QLatin1String(wire::kOpAuthReload)) {
+        co_await auth->reload();
+        if (!self)
+            gone();
+        co_return QJsonObject{{QStringLiteral("user"), userJson(*auth->currentUser())}};
+    }
+    if (op == QLatin1String(wire::kOpAuthReauthenticate)) {
+        co_await auth->reauthenticateWithPassword(requireString(request, "email"), requireString(request, "password"));
+        if (!self)
+            gone();
+        sameSignIn();
+        // Re-authenticating issues new tokens (the old ones end), so the client gets them.
+        identity_->setIdToken(auth->currentIdToken().first);
+        co_return session();
+    }
+    if (op == QLatin1String(wire::kOpAuthUpdatePassword)) {
+        co_await auth->updatePassword(requireString(request, "newPassword"));
+        if (!self)
+            gone();
+        sameSignIn();
+        co_return session();
+    }
+    if (op == QLatin1String(wire::kOpAuthDeleteUser)) {
+        co_await auth->deleteCurrentUser();
+        if (!self)
+            gone();
+        if (auth == auth_) {
+            identity_->setIdToken({});
+            makeAuth();
+        }
+        co_return QJsonObject{};
+    }
+    if (op == QLatin1String(wire::kOpAuthSendEmailVerification)) {
+        co_await auth->sendEmailVerification();
+        co_return QJsonObject{};
+    }
+    fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+}
+
+} // namespace server

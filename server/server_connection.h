@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <memory>
+
+class QWebSocket;
+
+namespace cloud {
+class CallableInvoker;
+class FirebaseAuth;
+class FirestoreClient;
+} // namespace cloud
+
+namespace server {
+
+class ConnectionAuthPersistence;
+class ConnectionIdentity;
+class KorvalineServer;
+
+// One client on the server: its WebSocket, the account its ID token names, its own handle on the
+// shared store that judges every request by the access rules as that account, its listeners and
+// its own authentication client for the account operations. Answers every request of
+// cloud/remote/wire_protocol.h once; replies carry only a failure's code and its message.
+class ServerConnection : public QObject {
+    Q_OBJECT
+
+public:
+    ServerConnection(int number, QWebSocket *socket, KorvalineServer &server);
+    ~ServerConnection() override;
+
+    int number() const { return number_; }
+    // Another connection (or a function) committed: this one's listeners look again.
+    void notifyCommitted();
+
+Q_SIGNALS:
+    void finished(int number);
+
+private:
+    struct Listener {
+        int hubId = 0;
+        bool delivered = false;
+    };
+
+    void onText(const QString &text);
+    void onBinary();
+    void onPing();
+    void onDisconnected();
+    QCoro::Task<void> handle(QJsonObject request);
+    QCoro::Task<QJsonObject> dispatch(QString op, QJsonObject request);
+    QCoro::Task<QJsonObject> dispatchAuth(QString op, QJsonObject request);
+    QJsonObject listen(const QJsonObject &request, bool query);
+    QJsonObject unlisten(const QJsonObject &request);
+    QJsonObject commit(const QJsonObject &request);
+    QString requireCaller() const;
+    void countAuthCall();
+    void makeAuth();
+    // The account operations of a signed-in client run as the sign-in of the connection's token.
+    void adoptTokenSession();
+    QJsonObject session() const;
+    // Tells the client once when its sign-in ended (revoked, deactivated, deleted) and forgets it.
+    void checkSession();
+    void send(const QJsonObject &message);
+    void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
+
+    int number_;
+    QPointer<QWebSocket> socket_;
+    KorvalineServer &server_;
+    QString peer_;
+    bool greeted_ = false;
+    std::shared_ptr<ConnectionIdentity> identity_;
+    std::shared_ptr<cloud::FirestoreClient> client_;
+    std::shared_ptr<ConnectionAuthPersistence> persistence_;
+    std::shared_ptr<cloud::FirebaseAuth> auth_;
+    std::shared_ptr<cloud::CallableInvoker> invoker_;
+    std::map<int, Listener> listeners_;
+    std::deque<qint64> authCalls_;
+    QTimer pingTimer_;
+    QTimer pongDeadline_;
+    QTimer idleTimer_;
+};
+
+} // namespace server

@@ -1,0 +1,40 @@
+#include "server/shared_document_engine.h"
+
+namespace server {
+
+SharedDocumentEngine::SharedDocumentEngine(std::shared_ptr<cloud::DocumentEngine> engine)
+    : engine_(std::move(engine))
+{
+}
+
+QString SharedDocumentEngine::location() const
+{
+    return engine_->location();
+}
+
+void SharedDocumentEngine::read(const std::function<void(Reader &)> &work)
+{
+    engine_->read(work);
+}
+
+void SharedDocumentEngine::commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard)
+{
+    engine_->commit(mutations, caller, guard);
+}
+
+qint64 SharedDocumentEngine::latestSequence()
+{
+    return engine_->latestSequence();
+}
+
+cloud::DocumentEngine::ChangeSet SharedDocumentEngine::changesSince(qint64 sequence)
+{
+    return engine_->changesSince(sequence);
+}
+
+bool SharedDocumentEngine::hasExternalChanges()
+{
+    return false;
+}
+
+} // namespace server

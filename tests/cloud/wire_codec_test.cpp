@@ -1,0 +1,129 @@
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/field_value.h"
+#include "cloud/firestore/mutation_factory.h"
+#include "cloud/remote/wire_codec.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace cloud;
+
+namespace {
+
+QByteArray json(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+}
+
+const FieldValue &sentinelAt(const MapValue &fields, const FieldPath &path)
+{
+    const Value *found = Value(fields).find(path);
+    EXPECT_NE(found, nullptr);
+    EXPECT_TRUE(found && found->isSentinel());
+    return *found->sentinel();
+}
+
+} // namespace
+
+// Transforms sit anywhere in a write's data; the codec that stores documents drops them, so they
+// must come back at their place and of their kind.
+TEST(WireCodecTest, MutationsKeepTheirTransformsAndMasks)
+{
+    const ResourcePath path = ResourcePath::document(QStringLiteral("tenants/t1/offers/o1"));
+    MapValue data{{QStringLiteral("total"), FieldValue::increment(qint64(std::numeric_limits<qint64>::max()))},
+                  {QStringLiteral("meta"), Value(MapValue{{QStringLiteral("at"), FieldValue::serverTimestamp()},
+                                                          {QStringLiteral("name"), Value(QStringLiteral("Tank"))}})},
+                  {QStringLiteral("tags"), FieldValue::arrayUnion({Value(QStringLiteral("a")), Value(1.5)})}};
+    Mutation set = MutationFactory::set(path, data, SetOptions::merge());
+    const Mutation decodedSet = WireCodec::decodeMutation(WireCodec::encodeMutation(set));
+    EXPECT_EQ(decodedSet.kind, Mutation::Kind::Set);
+    EXPECT_EQ(decodedSet.path, path);
+    ASSERT_TRUE(decodedSet.mergeMask.has_value());
+    EXPECT_EQ(*decodedSet.mergeMask, *set.mergeMask);
+    EXPECT_EQ(sentinelAt(decodedSet.data, FieldPath::fromDotted(QStringLiteral("total"))).operand(),
+              Value(std::numeric_limits<qint64>::max()));
+    EXPECT_EQ(sentinelAt(decodedSet.data, FieldPath::fromDotted(QStringLiteral("meta.at"))).kind(), FieldValue::Kind::ServerTimestamp);
+    EXPECT_EQ(*Value(decodedSet.data).find(FieldPath::fromDotted(QStringLiteral("meta.name"))), Value(QStringLiteral("Tank")));
+    const FieldValue &tags = sentinelAt(decodedSet.data, FieldPath::fromDotted(QStringLiteral("tags")));
+    EXPECT_EQ(tags.kind(), FieldValue::Kind::ArrayUnion);
+    EXPECT_EQ(tags.elements(), (ArrayValue{Value(QStringLiteral("a")), Value(1.5)}));
+
+    const Mutation update = MutationFactory::update(path, {{FieldPath({QStringLiteral("a.b"), QStringLiteral("c")}), FieldValue::deleteField()},
+                                                           {FieldPath::fromDotted(QStringLiteral("n")), Value(qint64(7))}});
+    const Mutation decodedUpdate = WireCodec::decodeMutation(WireCodec::encodeMutation(update));
+    ASSERT_EQ(decodedUpdate.updates.size(), 2u);
+    EXPECT_EQ(decodedUpdate.updates[0].first, update.updates[0].first);
+    EXPECT_EQ(decodedUpdate.updates[0].second.sentinel()->kind(), FieldValue::Kind::Delete);
+    EXPECT_EQ(decodedUpdate.updates[1].second, Value(qint64(7)));
+
+    Mutation verify;
+    verify.kind = Mutation::Kind::Verify;
+    verify.path = path;
+    verify.expectedVersion = (qint64(1) << 60) + 3; // beyond what a JSON number holds exactly
+    EXPECT_EQ(WireCodec::decodeMutation(WireCodec::encodeMutation(verify)).expectedVersion, verify.expectedVersion);
+}
+
+TEST(WireCodecTest, QueriesAndDocumentsTravelWhole)
+{
+    QueryDefinition query;
+    query.collection = ResourcePath::collection(QStringLiteral("tenants/t1/offers"));
+    query.filters.push_back({FieldPath::fromDotted(QStringLiteral("status")), QueryDefinition::Operator::NotIn,
+                             Value(ArrayValue{Value(QStringLiteral("draft")), Value()})});
+    query.filters.push_back({FieldPath::fromDotted(QStringLiteral("total")), QueryDefinition::Operator::GreaterThanOrEqual, Value(2.5)});
+    query.orderBy.push_back({FieldPath::fromDotted(QStringLiteral("total")), true});
+    query.orderBy.push_back({FieldPath::documentId(), false});
+    query.limit = 20;
+    query.limitType = QueryDefinition::LimitType::Last;
+    query.startAt = QueryDefinition::Bound{{Value(9.0), Value(QStringLiteral("o7"))}, false};
+    const QJsonObject encoded = WireCodec::encodeQuery(query);
+    const QueryDefinition decoded = WireCodec::decodeQuery(encoded);
+    EXPECT_EQ(json(WireCodec::encodeQuery(decoded)), json(encoded));
+    EXPECT_TRUE(decoded.orderBy[1].field.isDocumentId());
+    EXPECT_EQ(decoded.filters[0].op, QueryDefinition::Operator::NotIn);
+    EXPECT_FALSE(decoded.endAt.has_value());
+    EXPECT_FALSE(decoded.startAt->inclusive);
+
+    StoredDocument doc;
+    doc.path = ResourcePath::document(QStringLiteral("tenants/t1/offers/o1"));
+    doc.fields = {{QStringLiteral("pdf"), Value::fromBytes(QByteArray("\x00\xff", 2))},
+                  {QStringLiteral("when"), Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000123456))}};
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(1);
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(1700000000123456);
+    doc.version = 42;
+    doc.createdBy = QStringLiteral("u1");
+    const StoredDocument back = WireCodec::decodeDocument(WireCodec::encodeDocument(doc));
+    EXPECT_EQ(back.path, doc.path);
+    EXPECT_EQ(back.fields, doc.fields);
+    EXPECT_EQ(back.updateTime, doc.updateTime);
+    EXPECT_EQ(back.version, 42);
+    EXPECT_EQ(back.createdBy, QStringLiteral("u1"));
+}
+
+// What a hostile peer sends fails as a plain "invalid-argument", never as a crash or "internal".
+TEST(WireCodecTest, MalformedPartsAreRefused)
+{
+    const QJsonValue cases[] = {
+        QJsonValue(QStringLiteral("not an object")),
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("explode")}, {QStringLiteral("path"), QStringLiteral("a/b")}},
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("set")}, {QStringLiteral("path"), QStringLiteral("a")}},
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("set")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("fields"), QStringLiteral("!!!")}, {QStringLiteral("sentinels"), QJsonArray()}}}},
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("set")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                    {QStringLiteral("data"), QJsonObject{{QStringLiteral("fields"), WireCodec::encodeFields({})},
+                                                         {QStringLiteral("sentinels"), QJsonArray{QJsonObject{{QStringLiteral("at"), QJsonArray{QStringLiteral("x"), QStringLiteral("y")}},
+                                                                                                              {QStringLiteral("kind"), 0},
+                                                                                                              {QStringLiteral("operand"), WireCodec::encodeValue(Value())},
+                                                                                                              {QStringLiteral("elements"), QJsonArray()}}}}}}},
+    };
+    for (const QJsonValue &malformed : cases) {
+        try {
+            WireCodec::decodeMutation(malformed);
+            ADD_FAILURE() << json(malformed).constData();
+        } catch (const FirebaseException &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("invalid-argument")) << json(malformed).constData();
+        }
+    }
+}
