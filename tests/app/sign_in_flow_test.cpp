@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,50 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     ASSERT_TRUE(held);
     EXPECT_NE(held->deviceId, thisComputer);
     EXPECT_EQ(held->deviceName, QStringLiteral("  WORKSHOP-PC "));
+}
+
+// The same kick with two instances of the application, each its own process on the one back end:
+// the second computer signs in and takes the seat, the first shows why it was signed out.
+TEST_F(SignInFlowTest, ASecondInstanceSigningInSignsTheFirstOutWithTheReason)
+{
+    const auto [company, uid] = registerFirm(QString::fromLatin1(kOwner));
+    openSplash();
+    ASSERT_TRUE(arriveAt<LoginPage>());
+    signInOnThePage(QString::fromLatin1(kOwner), QString::fromLatin1(kPassword));
+    ASSERT_TRUE(arriveAt<AppShellPage>());
+    ASSERT_TRUE(settle([&, company = company, uid = uid] {
+        const std::optional<ActiveSession> held = seat(company, uid);
+        return held && !isReleasedSession(*held);
+    }));
+
+    echo.answer(QStringLiteral("/second-ip"), 200, "203.0.113.7\n");
+    QProcess second;
+    QByteArray said;
+    QObject::connect(&second, &QProcess::readyReadStandardOutput, &second, [&] { said += second.readAllStandardOutput(); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALINE_DATABASE_PATH"), settings.databasePath);
+    environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), settings.outboxDir);
+    second.setProcessEnvironment(environment);
+    second.start(testsupport::buildDir() + QStringLiteral("/tests/app_second_computer"),
+                 {QString::fromLatin1(kOwner), QString::fromLatin1(kPassword), company, QStringLiteral("FRONT-DESK"),
+                  echo.baseUrl().resolved(QUrl(QStringLiteral("/second-ip"))).toString()});
+    ASSERT_TRUE(settle([&] { return said.contains("seat taken") || second.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(said.contains("seat taken")) << second.readAllStandardError().toStdString();
+
+    LoginPage *login = arriveAt<LoginPage>();
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(controller().isSignedIn());
+    LoginSessionRevocationBanner *banner = login->revocationBanner();
+    ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
+    EXPECT_EQ(banner->messageLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
+    EXPECT_EQ(banner->deviceLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + QStringLiteral("FRONT-DESK"));
+    EXPECT_EQ(banner->ipLabel()->text(),
+              LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + QStringLiteral("203.0.113.7"));
+    EXPECT_EQ(seat(company, uid)->deviceName, QStringLiteral("FRONT-DESK"));
+    second.kill();
+    second.waitForFinished();
 }
 
 // A choice in the sign-in page's menus whose preference cannot be written: the error escapes the
