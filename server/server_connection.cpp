@@ -102,8 +102,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(int(timeouts.idleTimeoutMs));
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
-        // A client that listens is waiting for us, not idle.
-        if (!listeners_.empty()) {
+        // A client that listens, or waits for an answer, is waiting for us, not idle.
+        if (!listeners_.empty() || pending_ > 0) {
             idleTimer_.start();
             return;
         }
@@ -193,6 +193,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QPointer<ServerConnection> self(this);
     const QJsonValue id = request.value(key(wire::kId));
     const QString op = request.value(key(wire::kOp)).toString();
+    ++pending_;
     QJsonObject reply;
     QJsonObject error;
     try {
@@ -208,6 +209,8 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     }
     if (!self)
         co_return;
+    --pending_;
+    idleTimer_.start();
     if (!error.isEmpty()) {
         const QString code = error.value(key(wire::kCode)).toString();
         if (code == QLatin1String(codes::kPermissionDenied) || code == QLatin1String(codes::kUnauthenticated)

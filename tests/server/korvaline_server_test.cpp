@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,31 @@ TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
     ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
+{
+    // A peer that finished the handshake and then went silent: it never answers a ping.
+    server_->setTimeouts({50, 100, 60 * 60 * 1000, 10 * 1000});
+    QSslSocket silent;
+    silent.setPeerVerifyMode(QSslSocket::VerifyNone);
+    silent.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server_->port());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return silent.isEncrypted(); }));
+    silent.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        answer += silent.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 101"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+
+    // No request and no listener for the idle time: closed, and said so.
+    server_->setTimeouts({60 * 60 * 1000, 60 * 60 * 1000, 100, 10 * 1000});
+    auto idle = connect();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return idle->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
 }
 
 TEST(ServerPartsTest, CommitLedgerKeepsOutcomesPerAccountForItsMemory)
