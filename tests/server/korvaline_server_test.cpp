@@ -1,4 +1,5 @@
 #include "cloud/auth/auth_store.h"
+#include "cloud/auth/secret_token.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
@@ -214,18 +215,35 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
                      .value(QStringLiteral("committed")).toBool());
 }
 
-TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEnded)
+TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefused)
 {
     auto client = connect();
-    const QString uid = signUp(*client, QStringLiteral("kicked@firm.test"));
+    ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+    const QJsonObject session = client->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QStringLiteral("kicked@firm.test")},
+                                                                              {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+    const QString uid = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
     seatIn(uid, QStringLiteral("c1"));
     const QJsonObject get = fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}});
     ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+    const std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(settings_.databasePath);
 
-    cloud::AuthStore::open(settings_.databasePath)->deleteSessionsOf(uid, QByteArray());
+    // The ID token's hour is over: refused until the client refreshes, but still signed in.
+    const QByteArray refreshDigest = cloud::SecretToken::digest(session.value(QStringLiteral("refreshToken")).toString());
+    accounts->setSessionIdToken(refreshDigest, cloud::SecretToken::digest(session.value(QStringLiteral("idToken")).toString()), 1);
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("unauthenticated"));
+    EXPECT_TRUE(client->pushes().empty());
+    const QJsonObject refreshed = client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}));
+    ASSERT_EQ(WireTestClient::outcome(refreshed), QStringLiteral("ok"));
+    EXPECT_NE(refreshed.value(QStringLiteral("idToken")), session.value(QStringLiteral("idToken")));
+    ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+
+    // Signed out everywhere (an administrator revoked the seat): refused, and told so once.
+    accounts->deleteSessionsOf(uid, QByteArray());
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("unauthenticated"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !client->pushes().empty(); }));
     EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}))),
+              QStringLiteral("user-token-expired"));
 }
 
 TEST_F(ServerTest, AuthCallsAreLimitedPerConnection)
