@@ -270,10 +270,14 @@ QJsonObject ServerConnection::session() const
     if (!user)
         fail(kAuthPlugin, "no-current-user", QStringLiteral("No user is signed in."));
     const auto [idToken, expiresAt] = auth_->currentIdToken();
-    return QJsonObject{{QStringLiteral("user"), userJson(*user)},
+    QJsonObject answer{{QStringLiteral("user"), userJson(*user)},
                        {QStringLiteral("idToken"), idToken},
-                       {QStringLiteral("idTokenExpiresAtMs"), double(expiresAt)},
-                       {QStringLiteral("refreshToken"), persistence_->refreshToken()}};
+                       {QStringLiteral("idTokenExpiresAtMs"), double(expiresAt)}};
+    // A sign-in taken up by its ID token alone never showed the server its refresh token; the
+    // client keeps the one it has.
+    if (!persistence_->refreshToken().isEmpty())
+        answer.insert(QStringLiteral("refreshToken"), persistence_->refreshToken());
+    return answer;
 }
 
 void ServerConnection::notifyCommitted()
