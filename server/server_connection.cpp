@@ -172,8 +172,7 @@ void ServerConnection::onBinary()
 void ServerConnection::onText(const QString &text)
 {
     idleTimer_.start();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
     if (!document.isObject() || !id.isDouble()) {
         log("bad-request");
@@ -193,6 +192,8 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QPointer<ServerConnection> self(this);
     const QJsonValue id = request.value(key(wire::kId));
     const QString op = request.value(key(wire::kOp)).toString();
+    // What the client called it, cut short: a log line must not carry a client's megabytes.
+    const QString loggedOp = op.left(64);
     ++pending_;
     QJsonObject reply;
     QJsonObject error;
@@ -202,10 +203,10 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
         error = cloud::WireCodec::internalError();
-        ServerLog::event("internal-error", {{"op", op}, {"what", QString::fromUtf8(e.what())}});
+        ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"what", QString::fromUtf8(e.what())}});
     } catch (...) {
         error = cloud::WireCodec::internalError();
-        ServerLog::event("internal-error", {{"op", op}});
+        ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}});
     }
     if (!self)
         co_return;
@@ -215,7 +216,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         const QString code = error.value(key(wire::kCode)).toString();
         if (code == QLatin1String(codes::kPermissionDenied) || code == QLatin1String(codes::kUnauthenticated)
             || code == QLatin1String("too-many-requests"))
-            ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", op}, {"code", code}});
+            ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"code", code}});
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
     } else {
         reply.insert(key(wire::kId), id);

@@ -5,6 +5,7 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "server/certificate_maker.h"
+#include "cloud/functions/function_registry.h"
 #include "server/commit_ledger.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
@@ -184,6 +185,23 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
               QStringLiteral("permission-denied"));
     EXPECT_FALSE(alice->pushes()[2].contains(QStringLiteral("changes")));
+}
+
+TEST_F(ServerTest, RunsTheBackEndsFunctionsAsTheCaller)
+{
+    // The same functions as the application registers in embedded mode.
+    EXPECT_TRUE(server_->registry()->names().contains(QStringLiteral("deleteAccount")));
+    auto client = connect();
+    const QString uid = signUp(*client, QStringLiteral("caller@firm.test"));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("noSuchFunction")},
+                                                                              {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}))),
+              QStringLiteral("not-found"));
+    // Deleting one's own account runs as the caller and ends the caller's sign-in.
+    const QJsonObject deleted = client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("deleteAccount")},
+                                                                      {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}));
+    EXPECT_EQ(WireTestClient::outcome(deleted), QStringLiteral("ok")) << QJsonDocument(deleted).toJson().toStdString();
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}}))),
+              QStringLiteral("unauthenticated"));
 }
 
 TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
