@@ -1,4 +1,4 @@
-#include "tests/cloud/store_test_support.h"
+#include "tests/cloud/backend_testbed.h"
 
 #include "tests/support/test_support.h"
 
@@ -8,18 +8,19 @@
 
 using namespace cloud;
 using namespace storetest;
+using namespace backendtest;
 using namespace std::chrono_literals;
 
 namespace {
 
-class FirestoreAtomicWrites : public StoreFixture {
+class FirestoreAtomicWrites : public FirmFixture {
 protected:
     int count(const QString &collection) { return value(db().collection(collection).get()).size(); }
 };
 
 } // namespace
 
-TEST_F(FirestoreAtomicWrites, BatchOfManyWritesCommitsWhole)
+TEST_P(FirestoreAtomicWrites, BatchOfManyWritesCommitsWhole)
 {
     WriteBatch batch = db().batch();
     for (int i = 0; i < 600; ++i)
@@ -29,7 +30,7 @@ TEST_F(FirestoreAtomicWrites, BatchOfManyWritesCommitsWhole)
     EXPECT_EQ(failure(batch.commit()), QStringLiteral("failed-precondition"));
 }
 
-TEST_F(FirestoreAtomicWrites, FailureInTheMiddleOfABatchWritesNothing)
+TEST_P(FirestoreAtomicWrites, FailureInTheMiddleOfABatchWritesNothing)
 {
     succeed(db().doc(QStringLiteral("bulk/keep")).set({{"v", 1}}));
     WriteBatch batch = db().batch();
@@ -44,7 +45,7 @@ TEST_F(FirestoreAtomicWrites, FailureInTheMiddleOfABatchWritesNothing)
     EXPECT_EQ(value(db().doc(QStringLiteral("bulk/keep")).get()).get(QStringLiteral("v")), Value(1));
 }
 
-TEST_F(FirestoreAtomicWrites, ConcurrentTransactionsOnOneCounterGetDistinctNumbers)
+TEST_P(FirestoreAtomicWrites, ConcurrentTransactionsOnOneCounterGetDistinctNumbers)
 {
     const DocumentReference counter = db().doc(QStringLiteral("counters/work_order_number"));
     int attempts = 0;
@@ -71,10 +72,11 @@ TEST_F(FirestoreAtomicWrites, ConcurrentTransactionsOnOneCounterGetDistinctNumbe
     EXPECT_EQ(value(counter.get()).get(QStringLiteral("current")), Value(3001));
 }
 
-TEST_F(FirestoreAtomicWrites, TransactionThatKeepsConflictingGivesUpWithAborted)
+TEST_P(FirestoreAtomicWrites, TransactionThatKeepsConflictingGivesUpWithAborted)
 {
     const DocumentReference doc = db().doc(QStringLiteral("hot/doc"));
-    FirebaseFirestore other = FirebaseFirestore::openUnchecked(file());
+    // Another computer of the firm, as the server sees its writes.
+    FirebaseFirestore other = operatorStore();
     int attempts = 0;
     const QString code = failure(db().runTransaction<bool>(
         [&](Transaction &tx) -> QCoro::Task<bool> {
@@ -93,7 +95,7 @@ TEST_F(FirestoreAtomicWrites, TransactionThatKeepsConflictingGivesUpWithAborted)
     EXPECT_EQ(value(doc.get()).get(QStringLiteral("writer")), Value(3));
 }
 
-TEST_F(FirestoreAtomicWrites, FailedTransactionWritesNothingAndReadsMustComeFirst)
+TEST_P(FirestoreAtomicWrites, FailedTransactionWritesNothingAndReadsMustComeFirst)
 {
     const DocumentReference doc = db().doc(QStringLiteral("t/doc"));
     EXPECT_EQ(failure(db().runTransaction<bool>([&](Transaction &tx) -> QCoro::Task<bool> {
@@ -110,3 +112,5 @@ TEST_F(FirestoreAtomicWrites, FailedTransactionWritesNothingAndReadsMustComeFirs
               QStringLiteral("not-found"));
     EXPECT_FALSE(value(doc.get()).exists());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreAtomicWrites, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

@@ -1,4 +1,4 @@
-#include "tests/cloud/store_test_support.h"
+#include "tests/cloud/backend_testbed.h"
 
 #include "cloud/firestore/auto_id.h"
 
@@ -6,17 +6,18 @@
 
 using namespace cloud;
 using namespace storetest;
+using namespace backendtest;
 
 namespace {
 
-class FirestoreDocuments : public StoreFixture {
+class FirestoreDocuments : public FirmFixture {
 protected:
     MapValue read(const QString &path) { return value(db().doc(path).get()).data(); }
 };
 
 } // namespace
 
-TEST_F(FirestoreDocuments, SetReplacesAndMergeKeepsWhatItDoesNotName)
+TEST_P(FirestoreDocuments, SetReplacesAndMergeKeepsWhatItDoesNotName)
 {
     const DocumentReference ref = db().doc(QStringLiteral("offers/o1"));
     succeed(ref.set({{"a", 1}, {"nested", MapValue{{"x", 1}, {"y", 2}}}, {"gone", true}}));
@@ -36,7 +37,7 @@ TEST_F(FirestoreDocuments, SetReplacesAndMergeKeepsWhatItDoesNotName)
     EXPECT_EQ(Value(read("offers/o1")), Value(MapValue{{"fresh", 1}}));
 }
 
-TEST_F(FirestoreDocuments, UpdateFollowsDottedPathsAndNeedsTheDocument)
+TEST_P(FirestoreDocuments, UpdateFollowsDottedPathsAndNeedsTheDocument)
 {
     const DocumentReference ref = db().doc(QStringLiteral("orders/o1"));
     EXPECT_EQ(failure(ref.update({{"a", 1}})), QStringLiteral("not-found"));
@@ -60,7 +61,7 @@ TEST_F(FirestoreDocuments, UpdateFollowsDottedPathsAndNeedsTheDocument)
     EXPECT_EQ(failure(ref.update({{"hold", 1}, {"hold.reason", 2}})), QStringLiteral("invalid-argument"));
 }
 
-TEST_F(FirestoreDocuments, TransformsResolveAtCommit)
+TEST_P(FirestoreDocuments, TransformsResolveAtCommit)
 {
     const DocumentReference ref = db().doc(QStringLiteral("counters/c"));
     succeed(ref.set({{"n", 5}, {"d", 1.5}, {"s", "text"}, {"tags", ArrayValue{"a", "b", "a"}}, {"max", std::numeric_limits<qint64>::max()}}));
@@ -88,7 +89,7 @@ TEST_F(FirestoreDocuments, TransformsResolveAtCommit)
     EXPECT_EQ(value(ref.get()).get(QStringLiteral("tags")), Value(ArrayValue{"b", "c"}));
 }
 
-TEST_F(FirestoreDocuments, MisplacedSentinelsAndBadDataAreRefused)
+TEST_P(FirestoreDocuments, MisplacedSentinelsAndBadDataAreRefused)
 {
     const DocumentReference ref = db().doc(QStringLiteral("x/y"));
     EXPECT_EQ(failure(ref.set({{"a", FieldValue::deleteField()}})), QStringLiteral("invalid-argument"));
@@ -101,7 +102,7 @@ TEST_F(FirestoreDocuments, MisplacedSentinelsAndBadDataAreRefused)
     EXPECT_FALSE(value(ref.get()).exists());
 }
 
-TEST_F(FirestoreDocuments, IdsThatCouldReachAnotherDocumentAreRefused)
+TEST_P(FirestoreDocuments, IdsThatCouldReachAnotherDocumentAreRefused)
 {
     const CollectionReference users = db().collection(QStringLiteral("companies/c1/users"));
     for (const QString &bad : {QString(), QStringLiteral("a/b"), QStringLiteral("../c2"), QStringLiteral("."), QStringLiteral(".."),
@@ -119,7 +120,7 @@ TEST_F(FirestoreDocuments, IdsThatCouldReachAnotherDocumentAreRefused)
     EXPECT_EQ(users.doc(QString(1500, QLatin1Char('x'))).id().size(), 1500);
 }
 
-TEST_F(FirestoreDocuments, GeneratedIdsAreTwentyLettersOrDigits)
+TEST_P(FirestoreDocuments, GeneratedIdsAreTwentyLettersOrDigits)
 {
     const DocumentReference added = value(db().collection(QStringLiteral("offers")).add({{"n", 1}}));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{20}$")).match(added.id()).hasMatch());
@@ -127,7 +128,7 @@ TEST_F(FirestoreDocuments, GeneratedIdsAreTwentyLettersOrDigits)
     EXPECT_NE(AutoId::generate(), AutoId::generate());
 }
 
-TEST_F(FirestoreDocuments, DeletingRemovesTheDocumentAndIsIdempotent)
+TEST_P(FirestoreDocuments, DeletingRemovesTheDocumentAndIsIdempotent)
 {
     const DocumentReference ref = db().doc(QStringLiteral("offers/o1"));
     succeed(ref.set({{"a", 1}}));
@@ -135,3 +136,5 @@ TEST_F(FirestoreDocuments, DeletingRemovesTheDocumentAndIsIdempotent)
     succeed(ref.deleteDocument());
     EXPECT_FALSE(value(ref.get(GetOptions{Source::Server})).exists());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

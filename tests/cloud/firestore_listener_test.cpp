@@ -1,4 +1,4 @@
-#include "tests/cloud/store_test_support.h"
+#include "tests/cloud/backend_testbed.h"
 
 #include "tests/support/test_support.h"
 
@@ -6,6 +6,7 @@
 
 using namespace cloud;
 using namespace storetest;
+using namespace backendtest;
 
 namespace {
 
@@ -40,14 +41,14 @@ public:
     ListenerRegistration registration;
 };
 
-class FirestoreListeners : public StoreFixture {
+class FirestoreListeners : public FirmFixture {
 protected:
     CollectionReference items() { return db().collection(QStringLiteral("items")); }
 };
 
 } // namespace
 
-TEST_F(FirestoreListeners, QuerySnapshotsCarryTheChangeListOfEachCommit)
+TEST_P(FirestoreListeners, QuerySnapshotsCarryTheChangeListOfEachCommit)
 {
     succeed(items().doc("a").set({{"group", "x"}, {"n", 1}}));
     succeed(items().doc("b").set({{"group", "x"}, {"n", 2}}));
@@ -85,7 +86,7 @@ TEST_F(FirestoreListeners, QuerySnapshotsCarryTheChangeListOfEachCommit)
     EXPECT_TRUE(rec.errors.isEmpty());
 }
 
-TEST_F(FirestoreListeners, LimitedQueriesRefillFromBeyondThePage)
+TEST_P(FirestoreListeners, LimitedQueriesRefillFromBeyondThePage)
 {
     for (int i = 1; i <= 4; ++i)
         succeed(items().doc(QStringLiteral("i%1").arg(i)).set({{"n", i}}));
@@ -100,7 +101,7 @@ TEST_F(FirestoreListeners, LimitedQueriesRefillFromBeyondThePage)
     EXPECT_EQ(rec.snapshots[1].changes, QStringList({"removed i4 0>-1", "added i2 -1>1"}));
 }
 
-TEST_F(FirestoreListeners, DocumentListenerSeesCreationChangeAndDeletionOnly)
+TEST_P(FirestoreListeners, DocumentListenerSeesCreationChangeAndDeletionOnly)
 {
     const DocumentReference ref = db().doc(QStringLiteral("settings/global"));
     std::vector<std::pair<bool, Value>> seen;
@@ -124,7 +125,7 @@ TEST_F(FirestoreListeners, DocumentListenerSeesCreationChangeAndDeletionOnly)
     reg.remove();
 }
 
-TEST_F(FirestoreListeners, RemovedListenerHearsNothingMore)
+TEST_P(FirestoreListeners, RemovedListenerHearsNothingMore)
 {
     QueryRecorder removed(items());
     ASSERT_TRUE(removed.waitFor(1));
@@ -137,12 +138,12 @@ TEST_F(FirestoreListeners, RemovedListenerHearsNothingMore)
     EXPECT_EQ(removed.snapshots.size(), 1u);
 }
 
-TEST_F(FirestoreListeners, InvalidListenerQueryFailsAtOnce)
+TEST_P(FirestoreListeners, InvalidListenerQueryFailsAtOnce)
 {
     EXPECT_THROW(items().limitToLast(1).addSnapshotListener([](const QuerySnapshot &) {}), FirebaseException);
 }
 
-TEST_F(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
+TEST_P(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
 {
     succeed(items().doc("mine").set({{"n", 1}}));
     QueryRecorder rec(items().orderBy("n"));
@@ -150,7 +151,7 @@ TEST_F(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
 
     QProcess writer;
     writer.start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
-                 {file(), QStringLiteral("single"), QStringLiteral("items/theirs")});
+                 {settings.databasePath, QStringLiteral("single"), items().doc("theirs").path()});
     ASSERT_TRUE(writer.waitForFinished(60000)) << writer.errorString().toStdString();
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
 
@@ -158,3 +159,5 @@ TEST_F(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
     EXPECT_EQ(rec.snapshots[1].ids, QStringList({"mine", "theirs"}));
     EXPECT_EQ(rec.snapshots[1].changes, QStringList({"added theirs -1>1"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreListeners, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

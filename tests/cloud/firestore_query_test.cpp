@@ -1,7 +1,8 @@
-#include "tests/cloud/store_test_support.h"
+#include "tests/cloud/backend_testbed.h"
 
 using namespace cloud;
 using namespace storetest;
+using namespace backendtest;
 using Op = Query::Operator;
 
 namespace {
@@ -14,10 +15,13 @@ QStringList ids(const QuerySnapshot &snapshot)
     return out;
 }
 
-class FirestoreQueries : public StoreFixture {
+class FirestoreQueries : public FirmFixture {
 protected:
     void SetUp() override
     {
+        FirmFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const CollectionReference items = db().collection(QStringLiteral("items"));
         WriteBatch batch = db().batch();
         // One document per kind of value in "v", plus arrays in "tags" and a nested field.
@@ -41,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(FirestoreQueries, EveryOperatorMatchesOnlyItsTypeAndNeverAMissingField)
+TEST_P(FirestoreQueries, EveryOperatorMatchesOnlyItsTypeAndNeverAMissingField)
 {
     struct Case {
         const char *name;
@@ -80,7 +84,7 @@ TEST_F(FirestoreQueries, EveryOperatorMatchesOnlyItsTypeAndNeverAMissingField)
     }
 }
 
-TEST_F(FirestoreQueries, OrderingFollowsTheCrossTypeOrderAndDropsDocumentsWithoutTheField)
+TEST_P(FirestoreQueries, OrderingFollowsTheCrossTypeOrderAndDropsDocumentsWithoutTheField)
 {
     EXPECT_EQ(run(items().orderBy("v")),
               QStringList({"null", "false", "nan", "dbl1", "int1", "int5", "time", "str", "arr", "map"}));
@@ -93,7 +97,7 @@ TEST_F(FirestoreQueries, OrderingFollowsTheCrossTypeOrderAndDropsDocumentsWithou
     EXPECT_EQ(run(items().orderBy("m.k").orderBy("v")), QStringList({"dbl1", "int1"}));
 }
 
-TEST_F(FirestoreQueries, CursorsAndLimitsCutTheOrderedResult)
+TEST_P(FirestoreQueries, CursorsAndLimitsCutTheOrderedResult)
 {
     const Query byV = items().where("v", Op::GreaterThanOrEqual, 0).orderBy("v");
     EXPECT_EQ(run(byV), QStringList({"dbl1", "int1", "int5"}));
@@ -116,7 +120,7 @@ TEST_F(FirestoreQueries, CursorsAndLimitsCutTheOrderedResult)
     EXPECT_EQ(run(items().limit(3)), QStringList({"arr", "dbl1", "false"}));
 }
 
-TEST_F(FirestoreQueries, InvalidCombinationsAreRefused)
+TEST_P(FirestoreQueries, InvalidCombinationsAreRefused)
 {
     const Query q = items();
     const std::vector<std::pair<const char *, Query>> cases = {
@@ -138,7 +142,7 @@ TEST_F(FirestoreQueries, InvalidCombinationsAreRefused)
         EXPECT_EQ(failure(query.get()), QStringLiteral("invalid-argument")) << name;
 }
 
-TEST_F(FirestoreQueries, LargeValuesStillMatchExactlyThroughCutIndexKeys)
+TEST_P(FirestoreQueries, LargeValuesStillMatchExactlyThroughCutIndexKeys)
 {
     // Index keys keep a prefix of long values; documents sharing it must still be told apart.
     const QString prefix(2000, QLatin1Char('p'));
@@ -150,3 +154,5 @@ TEST_F(FirestoreQueries, LargeValuesStillMatchExactlyThroughCutIndexKeys)
     EXPECT_EQ(run(big.where("s", Op::GreaterThan, QString(prefix + "a")).limit(1)), QStringList({"b"}));
     EXPECT_EQ(run(big.orderBy("s", Query::Direction::Descending).limit(2)), QStringList({"c", "b"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreQueries, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

@@ -1,0 +1,260 @@
+// A firm's office on one back end: 100 computers each holding a listener on the same list while
+// one of them writes. Measured in both modes in one run, so the two sit side by side:
+//   - commit-to-listener latency: from the start of a commit until each of the 100 listeners
+//     holds it (p50 and p99 over every delivery), and
+//   - writes per second: commits one after another while the 100 listeners follow.
+// Embedded: one process on its SQLite file with the 100 listeners on its one app (a single
+// computer is all the embedded mode serves). Server: a real korvaline-server on a loopback port,
+// 100 clients each on its own connection, signed in as 100 members of the firm.
+#include "tests/support/korvaline_server_process.h"
+
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firebase_options.h"
+#include "cloud/auth/auth_operator.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/deployment_settings.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/firebase_firestore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace cloud;
+
+namespace {
+
+constexpr int kClients = 100;
+const QString kCompany = QStringLiteral("bench_firm");
+
+enum Mode : int { Embedded = 0, Server = 1 };
+
+template<class T>
+T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    std::exception_ptr error;
+    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &failure) -> QCoro::Task<> {
+        try {
+            out = co_await std::move(t);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }(std::move(task), result, error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void await(QCoro::Task<> task)
+{
+    await([](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(task)));
+}
+
+double percentile(std::vector<qint64> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size())));
+    return double(values[index]);
+}
+
+// The back end in one mode with its 100 listeners on the list of "tasks"; the first app writes.
+class Office {
+public:
+    explicit Office(Mode mode)
+    {
+        settings_ = DeploymentSettings::fromEnvironment(QProcessEnvironment());
+        settings_.databasePath = dir_.filePath(QStringLiteral("korvaline.sqlite3"));
+        settings_.outboxDir = dir_.filePath(QStringLiteral("outbox"));
+        if (mode == Server && !startServer())
+            return;
+        const int apps = mode == Server ? kClients : 1;
+        for (int i = 0; i < apps; ++i)
+            apps_.push_back(signedInApp(QStringLiteral("bench-user-%1").arg(i)));
+        for (int i = 0; i < kClients; ++i)
+            listen(apps_[size_t(i) % apps_.size()]->firestore());
+        if (!waitFor([this] { return std::all_of(seen_.begin(), seen_.end(), [](qint64 n) { return n == 0; }) && ready_ == kClients; }))
+            error_ = "the listeners never delivered their first snapshot";
+    }
+    ~Office()
+    {
+        registrations_.clear();
+        apps_.clear();
+        cores_.clear();
+    }
+
+    const char *error() const { return error_; }
+
+    // Writes round `n` and returns when every listener holds it, with each one's delay.
+    void writeAndWait(qint64 n, std::vector<qint64> &delaysNs)
+    {
+        round_ = n;
+        clock_.start();
+        await(writer().doc(QStringLiteral("task-%1").arg(n % 50)).set({{QStringLiteral("round"), n}}));
+        if (!waitFor([this, n] { return std::all_of(seen_.begin(), seen_.end(), [n](qint64 s) { return s >= n; }); }))
+            error_ = "a listener missed a write";
+        delaysNs.insert(delaysNs.end(), delays_.begin(), delays_.end());
+    }
+
+    void write(qint64 n) { await(writer().doc(QStringLiteral("task-%1").arg(n % 50)).set({{QStringLiteral("round"), n}})); }
+    bool catchUp(qint64 n)
+    {
+        return waitFor([this, n] { return std::all_of(seen_.begin(), seen_.end(), [n](qint64 s) { return s >= n; }); });
+    }
+
+private:
+    CollectionReference writer() const { return apps_.front()->firestore().collection(tasksPath()); }
+    static QString tasksPath() { return QStringLiteral("companies/%1/tasks").arg(kCompany); }
+
+    bool startServer()
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir_.path());
+        if (!server_->init() || !server_->start()) {
+            errorText_ = server_->error().toStdString();
+            error_ = errorText_.c_str();
+            return false;
+        }
+        settings_.databasePath = server_->databasePath();
+        settings_.backendUrl = server_->url();
+        settings_.backendCertSha256 = server_->fingerprint();
+        return true;
+#else
+        error_ = "this build has no korvaline-server";
+        return false;
+#endif
+    }
+
+    // A member of the firm signed in with an operator's token: no password hashing in the set-up.
+    std::shared_ptr<FirebaseApp> signedInApp(const QString &uid)
+    {
+        const std::shared_ptr<AuthStore> accounts = AuthStore::open(settings_.databasePath);
+        const QString token = AuthOperator(accounts).createCustomToken(uid);
+        FirebaseFirestore operatorStore = FirebaseFirestore::openUnchecked(settings_.databasePath);
+        await(operatorStore.doc(QStringLiteral("global_users/") + uid).set({{QStringLiteral("companyId"), kCompany}, {QStringLiteral("isActive"), true}}));
+        auto core = std::make_shared<FirebaseCore>(settings_);
+        cores_.push_back(core);
+        auto app = await(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings_)));
+        await(app->auth()->signInWithCustomToken(token));
+        return app;
+    }
+
+    void listen(const FirebaseFirestore &db)
+    {
+        const size_t index = seen_.size();
+        seen_.push_back(-1);
+        delays_.push_back(0);
+        registrations_.push_back(db.collection(tasksPath()).addSnapshotListener(
+            [this, index](const QuerySnapshot &snapshot) {
+                if (seen_[index] < 0)
+                    ++ready_;
+                qint64 newest = 0;
+                for (const DocumentSnapshot &doc : snapshot.docs())
+                    newest = std::max(newest, doc.get(QStringLiteral("round")).toInteger());
+                if (newest >= round_ && seen_[index] < round_)
+                    delays_[index] = clock_.nsecsElapsed();
+                seen_[index] = newest;
+            },
+            [this](const FirebaseException &) { error_ = "a listener failed"; }));
+    }
+
+    bool waitFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer limit;
+        limit.start();
+        while (!done() && !error_) {
+            if (limit.elapsed() > 120000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return !error_;
+    }
+
+    QTemporaryDir dir_;
+    DeploymentSettings settings_;
+    std::unique_ptr<testsupport::KorvalineServerProcess> server_;
+    std::vector<std::shared_ptr<FirebaseCore>> cores_;
+    std::vector<std::shared_ptr<FirebaseApp>> apps_;
+    std::vector<ListenerRegistration> registrations_;
+    std::vector<qint64> seen_;
+    std::vector<qint64> delays_;
+    int ready_ = 0;
+    qint64 round_ = 0;
+    QElapsedTimer clock_;
+    const char *error_ = nullptr;
+    std::string errorText_;
+};
+
+const char *modeLabel(const benchmark::State &state) { return state.range(0) == Server ? "server" : "embedded"; }
+
+void BM_CommitToListeners(benchmark::State &state)
+{
+    state.SetLabel(modeLabel(state));
+    Office office(Mode(state.range(0)));
+    if (office.error()) {
+        state.SkipWithError(office.error());
+        return;
+    }
+    std::vector<qint64> delays;
+    QElapsedTimer timer;
+    qint64 n = 0;
+    for (auto _ : state) {
+        timer.start();
+        office.writeAndWait(++n, delays);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (office.error()) {
+            state.SkipWithError(office.error());
+            return;
+        }
+    }
+    state.counters["p50_us"] = percentile(delays, 0.50) / 1000.0;
+    state.counters["p99_us"] = percentile(delays, 0.99) / 1000.0;
+    state.counters["listeners"] = kClients;
+}
+BENCHMARK(BM_CommitToListeners)->Arg(Embedded)->Arg(Server)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Commits back to back; the listeners keep up in the background and must have everything at
+// the end, so a fast writer with lost deliveries would not count.
+void BM_WritesWhileListening(benchmark::State &state)
+{
+    state.SetLabel(modeLabel(state));
+    Office office(Mode(state.range(0)));
+    if (office.error()) {
+        state.SkipWithError(office.error());
+        return;
+    }
+    qint64 n = 0;
+    for (auto _ : state)
+        office.write(++n);
+    // Outside the timed loop already.
+    if (!office.catchUp(n))
+        state.SkipWithError(office.error() ? office.error() : "the listeners never caught up");
+    state.counters["writes_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WritesWhileListening)->Arg(Embedded)->Arg(Server)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

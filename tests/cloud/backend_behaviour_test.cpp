@@ -1,0 +1,257 @@
+// The back end's public API, run once on the embedded back end and once against a real
+// korvaline-server: the same calls must give the same answers, whichever a firm runs.
+#include "tests/cloud/backend_testbed.h"
+
+#include "cloud/auth/account_mailer.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace cloud;
+using namespace backendtest;
+using storetest::failure;
+using storetest::succeed;
+using storetest::value;
+
+namespace {
+
+const QString kFirm = QStringLiteral("firmA");
+const QString kOtherFirm = QStringLiteral("firmB");
+
+// Outside the coroutines: GCC 12 cannot keep a brace-initialised map in a coroutine frame.
+MapValue fieldMap(const char *key, const Value &v)
+{
+    MapValue out;
+    out[QString::fromLatin1(key)] = v;
+    return out;
+}
+
+QString changeText(const DocumentChange &c)
+{
+    const char *type = c.type() == DocumentChange::Type::Added ? "added" : (c.type() == DocumentChange::Type::Modified ? "modified" : "removed");
+    return QStringLiteral("%1 %2 %3>%4").arg(QLatin1String(type), c.document().id()).arg(c.oldIndex()).arg(c.newIndex());
+}
+
+// What a query listener delivered: one entry per snapshot, its ids and its change list.
+class QueryRecorder {
+public:
+    explicit QueryRecorder(const Query &query)
+    {
+        registration = query.addSnapshotListener(
+            [this](const QuerySnapshot &snapshot) {
+                QStringList ids;
+                QStringList changes;
+                for (const DocumentSnapshot &doc : snapshot.docs())
+                    ids.append(doc.id());
+                for (const DocumentChange &c : snapshot.docChanges())
+                    changes.append(changeText(c));
+                snapshots.push_back({ids, changes});
+            },
+            [this](const FirebaseException &e) { errors.append(e.code()); });
+    }
+    ~QueryRecorder() { registration.remove(); }
+
+    bool waitFor(size_t count) { return testsupport::waitUntil([&] { return snapshots.size() >= count; }); }
+    bool waitForError() { return testsupport::waitUntil([&] { return !errors.isEmpty(); }); }
+
+    std::vector<std::pair<QStringList, QStringList>> snapshots;
+    QStringList errors;
+    ListenerRegistration registration;
+};
+
+class BackendBehaviour : public BackendFixture {
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"));
+    }
+
+    // A collection of the firm, where every member may read and write.
+    CollectionReference items() { return client().firestore().collection(QStringLiteral("companies/%1/items").arg(kFirm)); }
+    MapValue stored(const QString &id)
+    {
+        return value(operatorStore().doc(QStringLiteral("companies/%1/items/%2").arg(kFirm, id)).get()).data();
+    }
+
+    QString uid;
+};
+
+} // namespace
+
+TEST_P(BackendBehaviour, EveryValueTypeComesBackAsStored)
+{
+    const DocumentReference ref = items().doc(QStringLiteral("o1"));
+    const QByteArray bytes("\x00\x01\xff", 3);
+    const MapValue data{{"i", std::numeric_limits<qint64>::min()}, {"d", 1.5}, {"nan", std::nan("")}, {"s", QStringLiteral("çğ \u20ac")},
+                        {"b", Value(bytes)}, {"nothing", Value()}, {"yes", true}, {"at", Timestamp(1700000000, 500)},
+                        {"nested", MapValue{{"list", ArrayValue{1, "a", MapValue{{"deep", false}}}}}}};
+    succeed(ref.set(data));
+    succeed(ref.update({{"when", FieldValue::serverTimestamp()}}));
+
+    // What the client reads is what the store holds, value for value.
+    const MapValue read = value(ref.get()).data();
+    EXPECT_EQ(read, stored(QStringLiteral("o1")));
+    MapValue withoutWhen = read;
+    withoutWhen.erase(QStringLiteral("when"));
+    EXPECT_EQ(Value(withoutWhen), Value(data));
+    EXPECT_TRUE(read.at(QStringLiteral("when")).isTimestamp());
+}
+
+TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
+{
+    succeed(items().doc("a").set({{"group", "x"}, {"n", 1}}));
+    succeed(items().doc("b").set({{"group", "x"}, {"n", 2}}));
+
+    QueryRecorder rec(items().whereEqualTo("group", "x").orderBy("n"));
+    ASSERT_TRUE(rec.waitFor(1));
+    EXPECT_EQ(rec.snapshots[0].second, QStringList({"added a -1>0", "added b -1>1"}));
+
+    std::vector<MapValue> docSeen;
+    ListenerRegistration docListener = items().doc("b").addSnapshotListener(
+        [&](const DocumentSnapshot &snap) { docSeen.push_back(snap.data()); }, [](const FirebaseException &) {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return docSeen.size() >= 1; }));
+
+    // Another computer writes: the listeners of this one see it.
+    Client &other = connect();
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
+    const CollectionReference theirs = other.firestore().collection(items().path());
+    WriteBatch batch = other.firestore().batch();
+    batch.update(theirs.doc("a"), {{"n", 5}});
+    batch.set(theirs.doc("c"), {{"group", "x"}, {"n", 0}});
+    succeed(batch.commit());
+    ASSERT_TRUE(rec.waitFor(2));
+    EXPECT_EQ(rec.snapshots[1].first, QStringList({"c", "b", "a"}));
+    EXPECT_EQ(rec.snapshots[1].second, QStringList({"added c -1>0", "modified a 1>2"}));
+
+    succeed(theirs.doc("b").deleteDocument());
+    ASSERT_TRUE(rec.waitFor(3));
+    EXPECT_EQ(rec.snapshots[2].second, QStringList({"removed b 1>-1"}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return docSeen.size() >= 2; }));
+    EXPECT_TRUE(docSeen.back().empty());
+    docListener.remove();
+    EXPECT_TRUE(rec.errors.isEmpty());
+}
+
+TEST_P(BackendBehaviour, ABatchWithOneRefusedWriteWritesNothing)
+{
+    WriteBatch mixed = client().firestore().batch();
+    mixed.set(items().doc("new"), {{"v", 1}});
+    mixed.set(client().firestore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)), {{"v", 1}});
+    EXPECT_EQ(failure(mixed.commit()), QStringLiteral("permission-denied"));
+    EXPECT_TRUE(stored(QStringLiteral("new")).empty());
+    EXPECT_FALSE(value(operatorStore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)).get()).exists());
+}
+
+TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
+{
+    const DocumentReference counter = items().doc("counter");
+    succeed(counter.set({{"n", 0}}));
+    Client &other = connect();
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
+    const DocumentReference rivalRef = other.firestore().doc(counter.path());
+
+    // A rival commit after the first read: the body runs again and its result counts once.
+    int attempts = 0;
+    const qint64 result = value(client().firestore().runTransaction<qint64>([&](Transaction &tx) -> QCoro::Task<qint64> {
+        ++attempts;
+        const DocumentSnapshot snap = co_await tx.get(counter);
+        if (attempts == 1)
+            co_await rivalRef.update(fieldMap("n", FieldValue::increment(10)));
+        const qint64 next = snap.get(QStringLiteral("n")).toInteger() + 1;
+        tx.update(counter, fieldMap("n", next));
+        co_return next;
+    }));
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(result, 11);
+    EXPECT_EQ(Value(stored(QStringLiteral("counter"))), Value(MapValue{{"n", 11}}));
+
+    // A rival at every attempt: "aborted", and nothing of the transaction is written.
+    attempts = 0;
+    EXPECT_EQ(failure(client().firestore().runTransaction<bool>(
+                  [&](Transaction &tx) -> QCoro::Task<bool> {
+                      ++attempts;
+                      co_await tx.get(counter);
+                      co_await rivalRef.update(fieldMap("n", FieldValue::increment(1)));
+                      tx.set(counter, fieldMap("n", -1));
+                      co_return true;
+                  },
+                  3)),
+              QStringLiteral("aborted"));
+    EXPECT_EQ(attempts, 3);
+    EXPECT_EQ(Value(stored(QStringLiteral("counter"))), Value(MapValue{{"n", 14}}));
+}
+
+TEST_P(BackendBehaviour, AnotherFirmsMemberReadsAndWritesNothingHere)
+{
+    succeed(items().doc("secret").set({{"v", 1}}));
+    Client &stranger = connect();
+    joinFirm(stranger, kOtherFirm, QStringLiteral("eve@example.com"));
+    const FirebaseFirestore theirs = stranger.firestore();
+    const QString path = items().doc("secret").path();
+
+    EXPECT_EQ(failure(theirs.doc(path).get()), QStringLiteral("permission-denied"));
+    EXPECT_EQ(failure(theirs.collection(items().path()).get()), QStringLiteral("permission-denied"));
+    EXPECT_EQ(failure(theirs.doc(path).set({{"v", 2}})), QStringLiteral("permission-denied"));
+    EXPECT_EQ(failure(theirs.doc(QStringLiteral("global_users/") + uid).get()), QStringLiteral("permission-denied"));
+    QueryRecorder rec(theirs.collection(items().path()));
+    ASSERT_TRUE(rec.waitForError());
+    EXPECT_EQ(rec.errors, QStringList({"permission-denied"}));
+    EXPECT_TRUE(rec.snapshots.empty());
+    EXPECT_EQ(Value(stored(QStringLiteral("secret"))), Value(MapValue{{"v", 1}}));
+
+    // Signed out, nobody reads anything.
+    succeed(stranger.auth().signOut());
+    EXPECT_EQ(failure(theirs.doc(path).get()), QStringLiteral("permission-denied"));
+}
+
+TEST_P(BackendBehaviour, AccountFlowsSignInChangeResetAndDelete)
+{
+    FirebaseAuth &auth = client().auth();
+    ASSERT_TRUE(auth.currentUser());
+    EXPECT_EQ(auth.currentUser()->uid, uid);
+    EXPECT_FALSE(value(auth.getIdToken()).isEmpty());
+    EXPECT_EQ(failure(auth.createUserWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("another1"))),
+              QStringLiteral("email-already-in-use"));
+
+    succeed(auth.signOut());
+    EXPECT_FALSE(auth.currentUser());
+    EXPECT_EQ(failure(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("wrong!!"))),
+              QStringLiteral("invalid-credential"));
+    EXPECT_EQ(value(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword))).uid, uid);
+
+    // A password change asks for the old one first.
+    succeed(auth.reauthenticateWithPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword)));
+    succeed(auth.updatePassword(QStringLiteral("changed-pass1")));
+    succeed(auth.signOut());
+    EXPECT_EQ(failure(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword))),
+              QStringLiteral("invalid-credential"));
+
+    // A reset link from the outbox sets a new one.
+    succeed(auth.sendPasswordResetEmail(QStringLiteral("ada@example.com")));
+    const QStringList codes = outboxCodes(AccountMailer::kResetPassword);
+    ASSERT_EQ(codes.size(), 1);
+    EXPECT_EQ(value(auth.verifyPasswordResetCode(codes.first())), QStringLiteral("ada@example.com"));
+    succeed(auth.confirmPasswordReset(codes.first(), QStringLiteral("reset-pass1")));
+    EXPECT_EQ(failure(auth.confirmPasswordReset(codes.first(), QStringLiteral("reset-pass2"))), QStringLiteral("invalid-action-code"));
+    EXPECT_EQ(value(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("reset-pass1"))).uid, uid);
+
+    // A deleted account is gone for every later sign-in.
+    succeed(auth.deleteCurrentUser());
+    EXPECT_FALSE(auth.currentUser());
+    EXPECT_FALSE(operatorAccounts()->accountByEmail(QStringLiteral("ada@example.com")));
+    EXPECT_EQ(failure(auth.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("reset-pass1"))),
+              QStringLiteral("invalid-credential"));
+}
+
+TEST_P(BackendBehaviour, CallablesNeedASignedInCallerAndAKnownName)
+{
+    const FirebaseFunctions functions = client().functions();
+    EXPECT_EQ(failure(functions.httpsCallable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("not-found"));
+    succeed(client().auth().signOut());
+    EXPECT_EQ(failure(functions.httpsCallable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("unauthenticated"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BackendBehaviour, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "tests/cloud/store_test_support.h"
+#include "tests/support/korvaline_server_process.h"
+#include "tests/support/test_support.h"
+
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firebase_options.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/deployment_settings.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/functions/firebase_functions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace backendtest {
+
+// Where the back end runs for a test: in the test's own process on its SQLite file, or in a
+// real korvaline-server the test starts, reached over the network like a firm's computers do.
+enum class BackendMode { Embedded, Server };
+
+inline std::ostream &operator<<(std::ostream &os, BackendMode mode)
+{
+    return os << (mode == BackendMode::Embedded ? "Embedded" : "Server");
+}
+
+inline std::string modeName(const ::testing::TestParamInfo<BackendMode> &info)
+{
+    return info.param == BackendMode::Embedded ? "Embedded" : "Server";
+}
+
+// One computer of the firm: its own back-end core and default app, as its own process would
+// have them.
+struct Client {
+    std::shared_ptr<cloud::FirebaseCore> core;
+    std::shared_ptr<cloud::FirebaseApp> app;
+
+    cloud::FirebaseAuth &auth() const { return *app->auth(); }
+    cloud::FirebaseFirestore firestore() const { return app->firestore(); }
+    cloud::FirebaseFunctions functions() const { return app->functions(); }
+};
+
+// The back end in the mode of the test's parameter, with the same public API on top. Setting up
+// and inspecting goes through the operator's handle on the database file without access rules
+// (the server's file in server mode: SQLite serves two processes), so what a test asserts about
+// the store never depends on the mode under test.
+class BackendFixture : public ::testing::TestWithParam<BackendMode> {
+protected:
+    static constexpr const char *kPassword = "s3cret-pass";
+
+    void SetUp() override
+    {
+        settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
+        settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
+        settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
+        if (GetParam() == BackendMode::Server)
+            startServer();
+    }
+
+    void TearDown() override
+    {
+        for (const Client &client : clients_) {
+            if (client.app->auth()->currentUser())
+                storetest::succeed(client.app->auth()->signOut());
+        }
+        clients_.clear();
+        if (server)
+            server->kill();
+    }
+
+    bool serverMode() const { return GetParam() == BackendMode::Server; }
+
+    // A new computer pointed at the back end.
+    Client &connect()
+    {
+        auto core = std::make_shared<cloud::FirebaseCore>(settings);
+        auto app = storetest::value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
+        clients_.push_back(Client{std::move(core), std::move(app)});
+        return clients_.back();
+    }
+
+    // The first computer, connected on first use.
+    Client &client()
+    {
+        if (clients_.empty())
+            connect();
+        return clients_.front();
+    }
+
+    // Clients connected from now on reach the server through a relay on `port` of this machine.
+    void routeClientsThrough(quint16 port)
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        settings.backendUrl = QStringLiteral("wss://127.0.0.1:%1").arg(port);
+#else
+        Q_UNUSED(port);
+#endif
+    }
+
+    cloud::FirebaseFirestore &operatorStore()
+    {
+        if (!operatorStore_)
+            operatorStore_ = cloud::FirebaseFirestore::openUnchecked(settings.databasePath);
+        return *operatorStore_;
+    }
+
+    std::shared_ptr<cloud::AuthStore> operatorAccounts() const { return cloud::AuthStore::open(settings.databasePath); }
+
+    // Signs `on` up as a new account and makes it an active member of `company`; stays signed in.
+    QString joinFirm(Client &on, const QString &company, const QString &email)
+    {
+        const cloud::AuthUser account = storetest::value(on.auth().createUserWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
+        operatorAccounts()->setEmailVerified(account.uid, true);
+        storetest::succeed(operatorStore().doc(QStringLiteral("global_users/") + account.uid)
+                               .set({{QStringLiteral("companyId"), company},
+                                     {QStringLiteral("email"), email},
+                                     {QStringLiteral("isActive"), true}}));
+        storetest::succeed(operatorStore().doc(QStringLiteral("companies/%1/users/%2").arg(company, account.uid))
+                               .set({{QStringLiteral("email"), email}, {QStringLiteral("isActive"), true}}));
+        return account.uid;
+    }
+
+    // The one-time codes of the outbox's messages for `mode`, oldest first (the server's outbox
+    // in server mode, which the test gave it).
+    QStringList outboxCodes(const QString &mode) const
+    {
+        QStringList found;
+        const QDir outbox(server ? server->outboxDir() : settings.outboxDir);
+        static const QRegularExpression code(QStringLiteral("oobCode=([A-Za-z0-9_-]+)"));
+        for (const QString &name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+            QFile file(outbox.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            if (!text.contains(QStringLiteral("mode=") + mode))
+                continue;
+            const auto match = code.match(text);
+            if (match.hasMatch())
+                found << match.captured(1);
+        }
+        return found;
+    }
+
+    QTemporaryDir dir;
+    cloud::DeploymentSettings settings;
+    std::unique_ptr<testsupport::KorvalineServerProcess> server;
+
+private:
+    void startServer()
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        // The clients reach the server's file only through the server; the operator's handle
+        // opens it directly.
+        settings.databasePath = server->databasePath();
+        settings.outboxDir = server->outboxDir();
+        settings.backendUrl = server->url();
+        settings.backendCertSha256 = server->fingerprint();
+#else
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    std::optional<cloud::FirebaseFirestore> operatorStore_;
+    // A deque: tests hold references to earlier clients while they connect more.
+    std::deque<Client> clients_;
+};
+
+// The firm's part of the store as one handle reaches it: tests name paths below the firm's own
+// document, so the same test runs under the access rules whichever mode serves it.
+class FirmStore {
+public:
+    FirmStore(cloud::FirebaseFirestore db, QString company)
+        : db_(std::move(db))
+        , root_(QStringLiteral("companies/") + company + QLatin1Char('/'))
+    {
+    }
+
+    cloud::DocumentReference doc(const QString &path) const { return db_.doc(root_ + path); }
+    cloud::CollectionReference collection(const QString &path) const { return db_.collection(root_ + path); }
+    cloud::WriteBatch batch() const { return db_.batch(); }
+    template<typename T>
+    QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(cloud::Transaction &)> body, int maxAttempts = 5) const
+    {
+        return db_.runTransaction<T>(std::move(body), maxAttempts);
+    }
+    const cloud::FirebaseFirestore &handle() const { return db_; }
+
+private:
+    cloud::FirebaseFirestore db_;
+    QString root_;
+};
+
+// A member of one firm signed in on the first computer: db() is what the application's
+// repositories would reach, operatorDb() the same firm's documents seen from the server's side.
+class FirmFixture : public BackendFixture {
+protected:
+    static inline const QString kCompany = QStringLiteral("firmA");
+
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"));
+        db_.emplace(client().firestore(), kCompany);
+    }
+
+    FirmStore &db() { return *db_; }
+    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany); }
+
+    QString uid;
+
+private:
+    std::optional<FirmStore> db_;
+};
+
+} // namespace backendtest

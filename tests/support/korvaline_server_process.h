@@ -1,0 +1,164 @@
+#pragma once
+
+#include "tests/support/test_support.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QString>
+
+#include <memory>
+
+namespace testsupport {
+
+// A real korvaline-server for a test: its own throwaway certificate made by `--init`, its own
+// database, a loopback port the server picks itself (so parallel tests never race for one), and
+// readiness learned from its own "listening" log line, never from a guess of how long it takes.
+class KorvalineServerProcess {
+public:
+    // `folder` holds the certificate, the key, the database and the outbox; it outlives the
+    // process so a restart finds the same data.
+    KorvalineServerProcess(QString executable, QString folder)
+        : executable_(std::move(executable))
+        , folder_(std::move(folder))
+    {
+    }
+    ~KorvalineServerProcess() { kill(); }
+
+    QString certificatePath() const { return QDir(folder_).filePath(QStringLiteral("server.crt")); }
+    QString keyPath() const { return QDir(folder_).filePath(QStringLiteral("server.key")); }
+    QString databasePath() const { return QDir(folder_).filePath(QStringLiteral("korvaline.sqlite3")); }
+    QString outboxDir() const { return QDir(folder_).filePath(QStringLiteral("outbox")); }
+
+    // "AB:CD:..." as `--init` printed it; checked against the certificate it wrote.
+    const QString &fingerprint() const { return fingerprint_; }
+    int port() const { return port_; }
+    QString url() const { return QStringLiteral("wss://127.0.0.1:%1").arg(port_); }
+    // Everything the server wrote so far, for failure messages and log checks.
+    const QByteArray &output() const { return output_; }
+    const QString &error() const { return error_; }
+
+    // Makes the certificate; false (with error()) when --init fails or its fingerprint is not
+    // the certificate's.
+    bool init()
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(0));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(executable_, {QStringLiteral("--init")});
+        if (!process.waitForFinished(kWaitCeilingMs) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != 0) {
+            error_ = QStringLiteral("--init failed: ") + QString::fromUtf8(process.readAll());
+            return false;
+        }
+        const QString printed = QString::fromUtf8(process.readAll());
+        static const QRegularExpression pattern(QStringLiteral("([0-9A-Fa-f]{2}(?::[0-9A-Fa-f]{2}){31})"));
+        const auto match = pattern.match(printed);
+        if (!match.hasMatch()) {
+            error_ = QStringLiteral("--init printed no SHA-256 fingerprint: ") + printed;
+            return false;
+        }
+        fingerprint_ = match.captured(1).toUpper();
+        if (fingerprint_ != fingerprintOf(certificatePath())) {
+            error_ = QStringLiteral("--init printed %1, the certificate is %2").arg(fingerprint_, fingerprintOf(certificatePath()));
+            return false;
+        }
+        return true;
+    }
+
+    // Starts the server and waits for its readiness line. The first start lets the server pick a
+    // free port; a restart asks for the same one, as clients were pointed at it.
+    bool start()
+    {
+        kill();
+        output_.clear();
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessEnvironment(environment(port_));
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(process_.get(), &QProcess::readyRead, process_.get(), [this] { output_ += process_->readAll(); });
+        process_->start(executable_, {});
+        if (!process_->waitForStarted(kWaitCeilingMs)) {
+            error_ = QStringLiteral("the server did not start: ") + process_->errorString();
+            return false;
+        }
+        int found = 0;
+        waitUntil([&] {
+            found = readyPort();
+            return found > 0 || process_->state() == QProcess::NotRunning;
+        });
+        if (found <= 0) {
+            error_ = QStringLiteral("the server never said it was listening:\n") + QString::fromUtf8(output_);
+            return false;
+        }
+        port_ = found;
+        return true;
+    }
+
+    // As a crash or a power cut ends it: no goodbye to its clients.
+    void kill()
+    {
+        if (!process_)
+            return;
+        if (process_->state() != QProcess::NotRunning) {
+            process_->kill();
+            process_->waitForFinished(kWaitCeilingMs);
+        }
+        output_ += process_->readAll();
+        process_.reset();
+    }
+
+    bool running() const { return process_ && process_->state() == QProcess::Running; }
+
+    static QString fingerprintOf(const QString &pemFile)
+    {
+        QFile file(pemFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QList<QSslCertificate> certificates = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (certificates.isEmpty())
+            return QString();
+        const QByteArray digest = certificates.first().digest(QCryptographicHash::Sha256);
+        return QString::fromLatin1(digest.toHex(':')).toUpper();
+    }
+
+private:
+    QProcessEnvironment environment(int port) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVALINE_SERVER_CERT"), certificatePath());
+        env.insert(QStringLiteral("KORVALINE_SERVER_KEY"), keyPath());
+        env.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), databasePath());
+        env.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::number(port));
+        env.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), outboxDir());
+        // The test's own settings must not leak into the server, nor point it at a real mail host.
+        env.remove(QStringLiteral("KORVALINE_BACKEND_URL"));
+        env.remove(QStringLiteral("KORVALINE_SMTP_HOST"));
+        return env;
+    }
+
+    // The port of the server's "listening" line, once it has written one.
+    int readyPort()
+    {
+        if (process_->bytesAvailable() > 0)
+            output_ += process_->readAll();
+        static const QRegularExpression line(QStringLiteral("listening[^\\n]*?\"?port\"?\\s*[:=]\\s*(\\d+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const auto match = line.match(QString::fromUtf8(output_));
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+
+    QString executable_;
+    QString folder_;
+    QString fingerprint_;
+    QString error_;
+    QByteArray output_;
+    int port_ = 0;
+    std::unique_ptr<QProcess> process_;
+};
+
+} // namespace testsupport
