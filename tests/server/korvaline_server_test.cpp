@@ -313,6 +313,28 @@ TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
     EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
 }
 
+TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheDatabase)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), QStringLiteral("/srv/korvaline/firm.sqlite3"));
+    const ServerSettings defaults = ServerSettings::fromEnvironment(environment);
+    EXPECT_EQ(defaults.deployment.databasePath, QStringLiteral("/srv/korvaline/firm.sqlite3"));
+    EXPECT_FALSE(defaults.deployment.createDatabaseFolder);
+    EXPECT_EQ(defaults.certificatePath, QStringLiteral("/srv/korvaline/server-cert.pem"));
+    EXPECT_EQ(defaults.keyPath, QStringLiteral("/srv/korvaline/server-key.pem"));
+    EXPECT_EQ(defaults.port, ServerSettings::kDefaultPort);
+
+    environment.insert(QStringLiteral("KORVALINE_SERVER_CERT"), QStringLiteral("/etc/k/cert.pem"));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("9443"));
+    const ServerSettings chosen = ServerSettings::fromEnvironment(environment);
+    EXPECT_EQ(chosen.certificatePath, QStringLiteral("/etc/k/cert.pem"));
+    EXPECT_EQ(chosen.port, 9443);
+    for (const char *bad : {"https", "65536", "-1"}) {
+        environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::fromLatin1(bad));
+        EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
+    }
+}
+
 TEST(ServerPartsTest, CommitLedgerKeepsOutcomesPerAccountForItsMemory)
 {
     CommitLedger ledger(1000);
