@@ -123,6 +123,13 @@ void KorvalineServer::start()
                                    {"functions", registry_->names().join(QLatin1Char(','))}});
 }
 
+void KorvalineServer::setTimeouts(const Timeouts &timeouts)
+{
+    timeouts_ = timeouts;
+    if (server_)
+        server_->setHandshakeTimeout(int(timeouts_.handshakeTimeoutMs));
+}
+
 quint16 KorvalineServer::port() const
 {
     return server_ ? server_->serverPort() : 0;

@@ -49,7 +49,7 @@ public:
 
     // For connections made from now on: shorter timeouts for the tests of idle and half-open
     // connections.
-    void setTimeouts(const Timeouts &timeouts) { timeouts_ = timeouts; }
+    void setTimeouts(const Timeouts &timeouts);
     const Timeouts &timeouts() const { return timeouts_; }
 
     const ServerSettings &settings() const { return settings_; }

@@ -306,6 +306,15 @@ TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
     ASSERT_TRUE(answer.startsWith("HTTP/1.1 101"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
 
+    // A peer that opened the connection and never began the TLS handshake.
+    server_->setTimeouts({60 * 60 * 1000, 60 * 60 * 1000, 60 * 60 * 1000, 100});
+    {
+        QTcpSocket mute;
+        mute.connectToHost(QStringLiteral("127.0.0.1"), server_->port());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return mute.state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return mute.state() == QAbstractSocket::UnconnectedState; }));
+    }
+
     // No request and no listener for the idle time: closed, and said so.
     server_->setTimeouts({60 * 60 * 1000, 60 * 60 * 1000, 100, 10 * 1000});
     auto idle = connect();
