@@ -119,6 +119,11 @@ ServerConnection::~ServerConnection()
 {
     for (const auto &entry : listeners_)
         client_->removeListener(entry.second.hubId);
+    // The server is stopping: the client hears it at once and reconnects with backoff.
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+        socket_->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("The server is stopping."));
+        socket_->flush();
+    }
 }
 
 void ServerConnection::makeAuth()

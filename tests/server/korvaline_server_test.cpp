@@ -322,6 +322,15 @@ TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
     EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
 }
 
+TEST_F(ServerTest, AStoppingServerTellsItsClientsItIsGoingAway)
+{
+    auto client = connect();
+    ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+    server_.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(client->socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+}
+
 TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheDatabase)
 {
     QProcessEnvironment environment;
