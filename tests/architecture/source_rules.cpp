@@ -21,6 +21,8 @@ const QHash<QString, int> &layerRanks()
         {QStringLiteral("core"), 2},    {QStringLiteral("host"), 2},     {QStringLiteral("tools"), 2},
         {QStringLiteral("ui"), 3},      {QStringLiteral("common"), 4},   {QStringLiteral("features"), 5},
         {QStringLiteral("app"), 6},
+        // The firm's server hosts the back end with the functions the application registers.
+        {QStringLiteral("server"), 7},
     };
     return ranks;
 }
@@ -181,7 +183,7 @@ QStringList productFolders()
 {
     return {QStringLiteral("cloud"), QStringLiteral("engine"), QStringLiteral("plugins"), QStringLiteral("host"),
             QStringLiteral("tools"), QStringLiteral("core"),   QStringLiteral("ui"),      QStringLiteral("common"),
-            QStringLiteral("features"), QStringLiteral("app")};
+            QStringLiteral("features"), QStringLiteral("app"), QStringLiteral("server")};
 }
 
 QStringList compiledFolders()
