@@ -73,10 +73,11 @@ KorvalineServer::~KorvalineServer()
     externalPoll_.stop();
     if (server_)
         server_->close();
-    // Connections (and their listeners) go before the store they read.
-    for (const auto &entry : connections_)
+    // Connections (and their listeners) go before the store they read. Taken out of the map
+    // first: closing a connection reports its end, which looks the connection up there.
+    const std::map<int, ServerConnection *> connections = std::exchange(connections_, {});
+    for (const auto &entry : connections)
         delete entry.second;
-    connections_.clear();
 }
 
 void KorvalineServer::start()
@@ -125,6 +126,13 @@ void KorvalineServer::start()
                                    {"database", settings_.databasePath},
                                    {"functions", registry_->names().join(QLatin1Char(','))},
                                    {"triggers", triggers_->names().join(QLatin1Char(','))}});
+}
+
+void KorvalineServer::setTimeouts(const Timeouts &timeouts)
+{
+    timeouts_ = timeouts;
+    if (server_)
+        server_->setHandshakeTimeout(int(timeouts_.handshakeTimeoutMs));
 }
 
 quint16 KorvalineServer::port() const

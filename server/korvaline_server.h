@@ -48,8 +48,9 @@ public:
     quint16 port() const;
     int connectionCount() const { return int(connections_.size()); }
 
-    // Before start(): shorter timeouts for the tests of idle and half-open connections.
-    void setTimeouts(const Timeouts &timeouts) { timeouts_ = timeouts; }
+    // For connections made from now on: shorter timeouts for the tests of idle and half-open
+    // connections.
+    void setTimeouts(const Timeouts &timeouts);
     const Timeouts &timeouts() const { return timeouts_; }
 
     const ServerSettings &settings() const { return settings_; }

@@ -6,12 +6,41 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QSysInfo>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// A service manager stops the server with SIGTERM (a terminal with SIGINT): the event loop ends,
+// so every connection is closed properly and the clients start reconnecting at once.
+void stopOnSignals(QCoreApplication &application)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
+    QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGTERM, onStopSignal);
+    std::signal(SIGINT, onStopSignal);
+}
 
 void print(FILE *stream, const QString &text)
 {
@@ -57,7 +86,10 @@ int main(int argc, char *argv[])
             return init(settings);
         server::KorvalineServer backEnd(settings);
         backEnd.start();
-        return application.exec();
+        stopOnSignals(application);
+        const int status = application.exec();
+        server::ServerLog::event("stopped", {{"reason", QStringLiteral("signal")}});
+        return status;
     } catch (const std::exception &e) {
         server::ServerLog::event("stopped", {{"reason", QString::fromUtf8(e.what())}});
         print(stderr, QStringLiteral("korvaline-server: %1").arg(QString::fromUtf8(e.what())));

@@ -102,8 +102,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     idleTimer_.setSingleShot(true);
     idleTimer_.setInterval(int(timeouts.idleTimeoutMs));
     connect(&idleTimer_, &QTimer::timeout, this, [this] {
-        // A client that listens is waiting for us, not idle.
-        if (!listeners_.empty()) {
+        // A client that listens, or waits for an answer, is waiting for us, not idle.
+        if (!listeners_.empty() || pending_ > 0) {
             idleTimer_.start();
             return;
         }
@@ -119,6 +119,11 @@ ServerConnection::~ServerConnection()
 {
     for (const auto &entry : listeners_)
         client_->removeListener(entry.second.hubId);
+    // The server is stopping: the client hears it at once and reconnects with backoff.
+    if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
+        socket_->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("The server is stopping."));
+        socket_->flush();
+    }
 }
 
 void ServerConnection::makeAuth()
@@ -172,8 +177,7 @@ void ServerConnection::onBinary()
 void ServerConnection::onText(const QString &text)
 {
     idleTimer_.start();
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
     if (!document.isObject() || !id.isDouble()) {
         log("bad-request");
@@ -193,6 +197,9 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QPointer<ServerConnection> self(this);
     const QJsonValue id = request.value(key(wire::kId));
     const QString op = request.value(key(wire::kOp)).toString();
+    // What the client called it, cut short: a log line must not carry a client's megabytes.
+    const QString loggedOp = op.left(64);
+    ++pending_;
     QJsonObject reply;
     QJsonObject error;
     try {
@@ -201,18 +208,20 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
         error = cloud::WireCodec::internalError();
-        ServerLog::event("internal-error", {{"op", op}, {"what", QString::fromUtf8(e.what())}});
+        ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"what", QString::fromUtf8(e.what())}});
     } catch (...) {
         error = cloud::WireCodec::internalError();
-        ServerLog::event("internal-error", {{"op", op}});
+        ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}});
     }
     if (!self)
         co_return;
+    --pending_;
+    idleTimer_.start();
     if (!error.isEmpty()) {
         const QString code = error.value(key(wire::kCode)).toString();
         if (code == QLatin1String(codes::kPermissionDenied) || code == QLatin1String(codes::kUnauthenticated)
             || code == QLatin1String("too-many-requests"))
-            ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", op}, {"code", code}});
+            ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"code", code}});
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
     } else {
         reply.insert(key(wire::kId), id);
@@ -267,10 +276,14 @@ QJsonObject ServerConnection::session() const
     if (!user)
         fail(kAuthPlugin, "no-current-user", QStringLiteral("No user is signed in."));
     const auto [idToken, expiresAt] = auth_->currentIdToken();
-    return QJsonObject{{QStringLiteral("user"), userJson(*user)},
+    QJsonObject answer{{QStringLiteral("user"), userJson(*user)},
                        {QStringLiteral("idToken"), idToken},
-                       {QStringLiteral("idTokenExpiresAtMs"), double(expiresAt)},
-                       {QStringLiteral("refreshToken"), persistence_->refreshToken()}};
+                       {QStringLiteral("idTokenExpiresAtMs"), double(expiresAt)}};
+    // A sign-in taken up by its ID token alone never showed the server its refresh token; the
+    // client keeps the one it has.
+    if (!persistence_->refreshToken().isEmpty())
+        answer.insert(QStringLiteral("refreshToken"), persistence_->refreshToken());
+    return answer;
 }
 
 void ServerConnection::notifyCommitted()

@@ -82,6 +82,8 @@ private:
     std::shared_ptr<cloud::CallableInvoker> invoker_;
     std::map<int, Listener> listeners_;
     std::deque<qint64> authCalls_;
+    // Requests still being answered (a password being hashed): the client is waiting, not idle.
+    int pending_ = 0;
     QTimer pingTimer_;
     QTimer pongDeadline_;
     QTimer idleTimer_;

@@ -129,8 +129,10 @@ private:
             return false;
         }
         settings_.databasePath = server_->databasePath();
-        settings_.backendUrl = server_->url();
-        settings_.backendCertSha256 = server_->fingerprint();
+        if (!testsupport::pointAtServer(settings_, server_->url(), server_->fingerprint())) {
+            error_ = "this build's client cannot be pointed at a server";
+            return false;
+        }
         return true;
 #else
         error_ = "this build has no korvaline-server";

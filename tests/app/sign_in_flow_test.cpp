@@ -22,6 +22,7 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
+#include "tests/support/korvaline_server_process.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/theme/app_font_loader.h"
 
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,9 +155,74 @@ protected:
 
     }
 
+    // The second computer as a second instance of the application in its own process, on the
+    // back end `environment` points it at: it signs in and takes the seat, and this one shows
+    // why it was signed out.
+    void kickedByASecondInstance(QProcessEnvironment environment)
+    {
+        const auto [company, uid] = registerFirm(QString::fromLatin1(kOwner));
+        openSplash();
+        ASSERT_TRUE(arriveAt<LoginPage>());
+        signInOnThePage(QString::fromLatin1(kOwner), QString::fromLatin1(kPassword));
+        ASSERT_TRUE(arriveAt<AppShellPage>());
+        ASSERT_TRUE(settle([&, company = company, uid = uid] {
+            const std::optional<ActiveSession> held = seat(company, uid);
+            return held && !isReleasedSession(*held);
+        }));
+
+        echo.answer(QStringLiteral("/second-ip"), 200, "203.0.113.7\n");
+        QProcess second;
+        QByteArray said;
+        QObject::connect(&second, &QProcess::readyReadStandardOutput, &second, [&] { said += second.readAllStandardOutput(); });
+        second.setProcessEnvironment(environment);
+        second.start(testsupport::buildDir() + QStringLiteral("/tests/app_second_computer"),
+                     {QString::fromLatin1(kOwner), QString::fromLatin1(kPassword), company, QStringLiteral("FRONT-DESK"),
+                      echo.baseUrl().resolved(QUrl(QStringLiteral("/second-ip"))).toString()});
+        ASSERT_TRUE(settle([&] { return said.contains("seat taken") || second.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(said.contains("seat taken")) << second.readAllStandardError().toStdString();
+
+        LoginPage *login = arriveAt<LoginPage>();
+        ASSERT_TRUE(login);
+        EXPECT_FALSE(controller().isSignedIn());
+        LoginSessionRevocationBanner *banner = login->revocationBanner();
+        ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
+        EXPECT_EQ(banner->messageLabel()->text(),
+                  LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
+        EXPECT_EQ(banner->deviceLabel()->text(),
+                  LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + QStringLiteral("FRONT-DESK"));
+        EXPECT_EQ(banner->ipLabel()->text(),
+                  LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + QStringLiteral("203.0.113.7"));
+        EXPECT_EQ(seat(company, uid)->deviceName, QStringLiteral("FRONT-DESK"));
+        second.kill();
+        second.waitForFinished();
+    }
+
     accounts::MemorySecureStore *otherDeviceStore = nullptr;
     std::unique_ptr<SessionController> otherDevice;
     LoopbackHttpServer echo;
+};
+
+// The installation pointed at a real korvaline-server, started for the test on a loopback port
+// with a throwaway certificate.
+class SignInFlowOnServerTest : public SignInFlowTest {
+protected:
+    void chooseBackend(cloud::DeploymentSettings &settings) override
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("server")));
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        settings.databasePath = server->databasePath();
+        settings.outboxDir = server->outboxDir();
+        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
+            GTEST_SKIP() << "this build's client cannot be pointed at a server";
+#else
+        Q_UNUSED(settings);
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    std::optional<testsupport::KorvalineServerProcess> server;
 };
 
 // A new firm from an empty database: sign-up, the e-mail from the outbox, the shell as its root
@@ -273,6 +340,25 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     ASSERT_TRUE(held);
     EXPECT_NE(held->deviceId, thisComputer);
     EXPECT_EQ(held->deviceName, QStringLiteral("  WORKSHOP-PC "));
+}
+
+// The same kick with two instances of the application, each its own process on the one back end:
+// the second computer signs in and takes the seat, the first shows why it was signed out.
+TEST_F(SignInFlowTest, ASecondInstanceSigningInSignsTheFirstOutWithTheReason)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALINE_DATABASE_PATH"), settings.databasePath);
+    environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), settings.outboxDir);
+    kickedByASecondInstance(environment);
+}
+
+// Both instances on the firm's server, each over its own connection.
+TEST_F(SignInFlowOnServerTest, ASecondInstanceSigningInSignsTheFirstOutWithTheReason)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVALINE_BACKEND_URL"), server->url());
+    environment.insert(QStringLiteral("KORVALINE_BACKEND_CERT_SHA256"), server->fingerprint());
+    kickedByASecondInstance(environment);
 }
 
 // A choice in the sign-in page's menus whose preference cannot be written: the error escapes the

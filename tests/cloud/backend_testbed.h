@@ -67,6 +67,8 @@ protected:
         settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
         if (GetParam() == BackendMode::Server)
             startServer();
+        if (IsSkipped() || HasFatalFailure())
+            return;
     }
 
     void TearDown() override
@@ -102,11 +104,7 @@ protected:
     // Clients connected from now on reach the server through a relay on `port` of this machine.
     void routeClientsThrough(quint16 port)
     {
-#ifdef KORVALINE_SERVER_EXECUTABLE
-        settings.backendUrl = QStringLiteral("wss://127.0.0.1:%1").arg(port);
-#else
-        Q_UNUSED(port);
-#endif
+        testsupport::pointAtServer(settings, QStringLiteral("wss://127.0.0.1:%1").arg(port), server ? server->fingerprint() : QString());
     }
 
     cloud::FirebaseFirestore &operatorStore()
@@ -168,8 +166,8 @@ private:
         // opens it directly.
         settings.databasePath = server->databasePath();
         settings.outboxDir = server->outboxDir();
-        settings.backendUrl = server->url();
-        settings.backendCertSha256 = server->fingerprint();
+        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
+            GTEST_SKIP() << "this build's client cannot be pointed at a server";
 #else
         GTEST_SKIP() << "this build has no korvaline-server";
 #endif

@@ -7,8 +7,12 @@
 
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/auth_operator.h"
+#include "cloud/auth/auth_store.h"
+#include "cloud/firestore/mutation.h"
+#include "cloud/remote/wire_codec.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 
 #include <set>
 
@@ -77,15 +81,6 @@ protected:
     CollectionReference items(Client &on) { return on.firestore().collection(itemsPath()); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsPath()).doc(id).get()).data(); }
 
-    // A raw connection that has said hello in the protocol's current version.
-    std::unique_ptr<RawBackendSocket> rawConnection()
-    {
-        auto socket = std::make_unique<RawBackendSocket>();
-        EXPECT_TRUE(socket->open(server->url(), server->fingerprint()));
-        const auto hello = socket->request({{QStringLiteral("op"), QStringLiteral("hello")}, {QStringLiteral("version"), 1}});
-        EXPECT_EQ(RawBackendSocket::errorCode(hello), QString());
-        return socket;
-    }
 };
 
 } // namespace
@@ -160,37 +155,11 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
     EXPECT_GE(proxy.linesOpened(), 2);
 }
 
-TEST_P(ServerFaults, RevokedDisabledExpiredAndForgedSignInsAreRefused)
+TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
 {
     Client &ada = client();
     const QString uid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
     succeed(items(ada).doc("x").set({{"v", 1}}));
-
-    // An ID token made by the back end's own key, but issued two hours ago: expired by now.
-    const qint64 twoHoursAgo = QDateTime::currentMSecsSinceEpoch() - 2 * FirebaseAuth::kIdTokenLifetimeMs;
-    AuthOperator::setClockForTesting([twoHoursAgo] { return twoHoursAgo; });
-    FirebaseAuth stale(operatorAccounts(), std::make_shared<AccountMailer>(settings), nullptr);
-    value(stale.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword)));
-    const QString expiredToken = value(stale.getIdToken());
-    AuthOperator::setClockForTesting({});
-    FirebaseAuth fresh(operatorAccounts(), std::make_shared<AccountMailer>(settings), nullptr);
-    value(fresh.signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword)));
-    const QString validToken = value(fresh.getIdToken());
-
-    QJsonObject get;
-    get.insert(QStringLiteral("op"), QStringLiteral("doc.get"));
-    get.insert(QStringLiteral("path"), QString(itemsPath() + QStringLiteral("/x")));
-    {
-        auto raw = rawConnection();
-        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("unauthenticated"));
-        EXPECT_EQ(RawBackendSocket::errorCode(raw->request({{QStringLiteral("op"), QStringLiteral("token")}, {QStringLiteral("idToken"), validToken}})), QString());
-        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QString());
-    }
-    for (const QString &token : QStringList{expiredToken, QStringLiteral("forged.token.value"), validToken + QStringLiteral("x")}) {
-        auto raw = rawConnection();
-        EXPECT_NE(RawBackendSocket::errorCode(raw->request({{QStringLiteral("op"), QStringLiteral("token")}, {QStringLiteral("idToken"), token}})), QString());
-        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("unauthenticated"));
-    }
 
     // Revoked while connected: the next request is refused and the client signs out.
     operatorAccounts()->deleteSessionsOf(uid, QByteArray());
@@ -205,29 +174,187 @@ TEST_P(ServerFaults, RevokedDisabledExpiredAndForgedSignInsAreRefused)
     EXPECT_EQ(Value(stored(QStringLiteral("x"))), Value(MapValue{{"v", 1}}));
 }
 
-TEST_P(ServerFaults, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
-{
-    Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
-    ChangeRecorder rec(items(ada));
-    ASSERT_TRUE(rec.waitForIds({}));
+INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);
 
-    auto raw = rawConnection();
-    raw->sendText(QString(17 * 1024 * 1024, QLatin1Char('x')));
-    ASSERT_TRUE(raw->waitClosed());
-    EXPECT_EQ(raw->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+namespace {
+
+QJsonObject op(const char *name, std::initializer_list<std::pair<const char *, QJsonValue>> fields = {})
+{
+    QJsonObject request;
+    request.insert(QStringLiteral("op"), QString::fromLatin1(name));
+    for (const auto &[key, value] : fields)
+        request.insert(QString::fromLatin1(key), value);
+    return request;
+}
+
+// The server alone, driven by hand-made connections: what a program that is not the
+// application can and cannot get out of it.
+class RawServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+#else
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    // A connection that has said hello in the protocol's current version.
+    std::unique_ptr<RawBackendSocket> connection()
+    {
+        auto socket = std::make_unique<RawBackendSocket>();
+        EXPECT_TRUE(socket->open(server->url(), server->fingerprint()));
+        EXPECT_EQ(RawBackendSocket::errorCode(socket->request(op("hello", {{"version", 1}}))), QString());
+        return socket;
+    }
+
+    // An ID token of a member of firmA, made by the back end's own key on the server's file;
+    // `issuedAtMs` moves the moment it was issued.
+    QString memberToken(const QString &email, std::optional<qint64> issuedAtMs = std::nullopt)
+    {
+        if (issuedAtMs)
+            AuthOperator::setClockForTesting([at = *issuedAtMs] { return at; });
+        DeploymentSettings settings = DeploymentSettings::fromEnvironment(QProcessEnvironment());
+        settings.outboxDir = server->outboxDir();
+        FirebaseAuth auth(AuthStore::open(server->databasePath()), std::make_shared<AccountMailer>(settings), nullptr);
+        AuthUser user;
+        if (AuthStore::open(server->databasePath())->accountByEmail(email))
+            user = value(auth.signInWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
+        else
+            user = value(auth.createUserWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
+        const QString token = value(auth.getIdToken());
+        AuthOperator::setClockForTesting({});
+        succeed(FirebaseFirestore::openUnchecked(server->databasePath())
+                    .doc(QStringLiteral("global_users/") + user.uid)
+                    .set({{"companyId", "firmA"}, {"isActive", true}}));
+        uid = user.uid;
+        return token;
+    }
+
+    QTemporaryDir dir;
+    std::optional<testsupport::KorvalineServerProcess> server;
+    QString uid;
+};
+
+} // namespace
+
+TEST_F(RawServer, StartsOnItsTrialCertificateTrustsOnlyThePinAndComesBackOnItsPort)
+{
+    const int port = server->port();
+    EXPECT_GT(port, 0);
+    EXPECT_TRUE(server->output().contains("event=listening"));
+    connection();
+
+    // Another certificate's fingerprint: the connection never opens.
+    RawBackendSocket wrongPin;
+    EXPECT_FALSE(wrongPin.open(server->url(), QString(server->fingerprint()).replace(0, 2, server->fingerprint().startsWith('0') ? "11" : "00")));
+
+    // A protocol of another version is told so.
+    RawBackendSocket old;
+    ASSERT_TRUE(old.open(server->url(), server->fingerprint()));
+    EXPECT_EQ(RawBackendSocket::errorCode(old.request(op("hello", {{"version", 999}}))), QStringLiteral("failed-precondition"));
+
+    server->kill();
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    EXPECT_EQ(server->port(), port);
+    connection();
+}
+
+TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
+{
+    const QString expired = memberToken(QStringLiteral("ada@example.com"),
+                                        QDateTime::currentMSecsSinceEpoch() - 2 * FirebaseAuth::kIdTokenLifetimeMs);
+    const QString valid = memberToken(QStringLiteral("ada@example.com"));
+    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+
+    {
+        auto raw = connection();
+        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("unauthenticated"));
+        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", valid}}))), QString());
+        const auto reply = raw->request(get);
+        EXPECT_EQ(RawBackendSocket::errorCode(reply), QString());
+        EXPECT_TRUE(reply && reply->value(QStringLiteral("doc")).isObject());
+    }
+    for (const QString &token : QStringList{expired, QStringLiteral("forged.token.value"), valid + QStringLiteral("x")}) {
+        auto raw = connection();
+        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", token}}))), QStringLiteral("unauthenticated"));
+        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("unauthenticated"));
+    }
+
+    // Another firm's member holds a valid token and still reads nothing of firmA.
+    const QString stranger = memberToken(QStringLiteral("eve@example.com"));
+    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("global_users/") + uid).set({{"companyId", "firmB"}, {"isActive", true}}));
+    auto raw = connection();
+    EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", stranger}}))), QString()) << server->output().toStdString();
+    EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("permission-denied"));
+    // A listener is refused at once or ended by its first push; no document ever travels.
+    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/items/x")}})));
+    if (listen.isEmpty()) {
+        ASSERT_TRUE(raw->waitForPushes(1, 1));
+        EXPECT_EQ(raw->pushesOf(1).front().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
+                  QStringLiteral("permission-denied"));
+        EXPECT_FALSE(raw->pushesOf(1).front().contains(QStringLiteral("doc")));
+    } else {
+        EXPECT_EQ(listen, QStringLiteral("permission-denied"));
+    }
+}
+
+TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
+{
+    const QString token = memberToken(QStringLiteral("ada@example.com"));
+    auto bystander = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("token", {{"idToken", token}}))), QString());
+    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
+    ASSERT_TRUE(bystander->waitForPushes(7, 1));
+
+    auto sender = connection();
+    sender->sendText(QString(17 * 1024 * 1024, QLatin1Char('x')));
+    ASSERT_TRUE(sender->waitClosed());
+    EXPECT_EQ(sender->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
 
     // Garbage of a normal size is answered with a code, never with the server's insides.
-    auto other = rawConnection();
-    const auto unknown = other->request({{QStringLiteral("op"), QStringLiteral("no.such.op")}});
+    const auto unknown = bystander->request(op("no.such.op"));
     EXPECT_FALSE(RawBackendSocket::errorCode(unknown).isEmpty());
     EXPECT_FALSE(RawBackendSocket::errorMessage(unknown).contains(QStringLiteral(".cpp")));
 
-    // Everyone else carries on: the listening client sees the next write.
-    succeed(items(ada).doc("next").set({{"v", 1}}));
-    ASSERT_TRUE(rec.waitForIds({"next"}));
-    EXPECT_TRUE(rec.errors.isEmpty());
-    EXPECT_EQ(RawBackendSocket::errorCode(other->request({{QStringLiteral("op"), QStringLiteral("hello")}, {QStringLiteral("version"), 1}})), QString());
+    // The other connection carries on, its listener included.
+    Mutation write;
+    write.path = ResourcePath::document(QStringLiteral("companies/firmA/items/x"));
+    write.data = MapValue{{"v", 2}};
+    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("commit", {{"commitId", QStringLiteral("c-1")},
+                                                                          {"mutations", WireCodec::encodeMutations({write})}}))),
+              QString());
+    EXPECT_TRUE(bystander->waitForPushes(7, 2));
+    EXPECT_FALSE(bystander->closed());
+    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);
+// The operator's tool works on the server's file beside the running server: a sign-in it ends
+// and an account it switches off are refused from the connection's next request on.
+TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
+{
+    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+    struct Case {
+        const char *name;
+        std::function<void(const QString &uid)> end;
+    };
+    const std::vector<Case> cases{
+        {"revoked", [this](const QString &who) { AuthStore::open(server->databasePath())->deleteSessionsOf(who, QByteArray()); }},
+        {"disabled", [this](const QString &who) { AuthOperator(AuthStore::open(server->databasePath())).setUserDisabled(who, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString token = memberToken(QStringLiteral("%1@example.com").arg(QLatin1String(c.name)));
+        auto raw = connection();
+        ASSERT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", token}}))), QString());
+        ASSERT_EQ(RawBackendSocket::errorCode(raw->request(get)), QString());
+        c.end(uid);
+        const auto refused = raw->request(get);
+        EXPECT_TRUE(RawBackendSocket::errorCode(refused) == QStringLiteral("unauthenticated") || !refused) << server->output().toStdString();
+    }
+}

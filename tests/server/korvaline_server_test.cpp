@@ -1,9 +1,11 @@
 #include "cloud/auth/auth_store.h"
+#include "cloud/auth/secret_token.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "server/certificate_maker.h"
+#include "cloud/functions/function_registry.h"
 #include "server/commit_ledger.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
@@ -13,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QSslCertificate>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -184,6 +187,23 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     EXPECT_FALSE(alice->pushes()[2].contains(QStringLiteral("changes")));
 }
 
+TEST_F(ServerTest, RunsTheBackEndsFunctionsAsTheCaller)
+{
+    // The same functions as the application registers in embedded mode.
+    EXPECT_TRUE(server_->registry()->names().contains(QStringLiteral("deleteAccount")));
+    auto client = connect();
+    const QString uid = signUp(*client, QStringLiteral("caller@firm.test"));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("noSuchFunction")},
+                                                                              {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}))),
+              QStringLiteral("not-found"));
+    // Deleting one's own account runs as the caller and ends the caller's sign-in.
+    const QJsonObject deleted = client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("deleteAccount")},
+                                                                      {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}));
+    EXPECT_EQ(WireTestClient::outcome(deleted), QStringLiteral("ok")) << QJsonDocument(deleted).toJson().toStdString();
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}}))),
+              QStringLiteral("unauthenticated"));
+}
+
 TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
 {
     auto client = connect();
@@ -213,18 +233,35 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
                      .value(QStringLiteral("committed")).toBool());
 }
 
-TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEnded)
+TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefused)
 {
     auto client = connect();
-    const QString uid = signUp(*client, QStringLiteral("kicked@firm.test"));
+    ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+    const QJsonObject session = client->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QStringLiteral("kicked@firm.test")},
+                                                                              {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+    const QString uid = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
     seatIn(uid, QStringLiteral("c1"));
     const QJsonObject get = fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}});
     ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+    const std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(settings_.databasePath);
 
-    cloud::AuthStore::open(settings_.databasePath)->deleteSessionsOf(uid, QByteArray());
+    // The ID token's hour is over: refused until the client refreshes, but still signed in.
+    const QByteArray refreshDigest = cloud::SecretToken::digest(session.value(QStringLiteral("refreshToken")).toString());
+    accounts->setSessionIdToken(refreshDigest, cloud::SecretToken::digest(session.value(QStringLiteral("idToken")).toString()), 1);
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("unauthenticated"));
+    EXPECT_TRUE(client->pushes().empty());
+    const QJsonObject refreshed = client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}));
+    ASSERT_EQ(WireTestClient::outcome(refreshed), QStringLiteral("ok"));
+    EXPECT_NE(refreshed.value(QStringLiteral("idToken")), session.value(QStringLiteral("idToken")));
+    ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+
+    // Signed out everywhere (an administrator revoked the seat): refused, and told so once.
+    accounts->deleteSessionsOf(uid, QByteArray());
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("unauthenticated"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !client->pushes().empty(); }));
     EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}))),
+              QStringLiteral("user-token-expired"));
 }
 
 TEST_F(ServerTest, AuthCallsAreLimitedPerConnection)
@@ -249,6 +286,71 @@ TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
     ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
+{
+    // A peer that finished the handshake and then went silent: it never answers a ping.
+    server_->setTimeouts({50, 100, 60 * 60 * 1000, 10 * 1000});
+    QSslSocket silent;
+    silent.setPeerVerifyMode(QSslSocket::VerifyNone);
+    silent.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server_->port());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return silent.isEncrypted(); }));
+    silent.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray answer;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        answer += silent.readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    ASSERT_TRUE(answer.startsWith("HTTP/1.1 101"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
+
+    // A peer that opened the connection and never began the TLS handshake.
+    server_->setTimeouts({60 * 60 * 1000, 60 * 60 * 1000, 60 * 60 * 1000, 100});
+    {
+        QTcpSocket mute;
+        mute.connectToHost(QStringLiteral("127.0.0.1"), server_->port());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return mute.state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return mute.state() == QAbstractSocket::UnconnectedState; }));
+    }
+
+    // No request and no listener for the idle time: closed, and said so.
+    server_->setTimeouts({60 * 60 * 1000, 60 * 60 * 1000, 100, 10 * 1000});
+    auto idle = connect();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return idle->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
+}
+
+TEST_F(ServerTest, AStoppingServerTellsItsClientsItIsGoingAway)
+{
+    auto client = connect();
+    ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+    server_.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(client->socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+}
+
+TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheDatabase)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), QStringLiteral("/srv/korvaline/firm.sqlite3"));
+    const ServerSettings defaults = ServerSettings::fromEnvironment(environment);
+    EXPECT_EQ(defaults.deployment.databasePath, QStringLiteral("/srv/korvaline/firm.sqlite3"));
+    EXPECT_FALSE(defaults.deployment.createDatabaseFolder);
+    EXPECT_EQ(defaults.certificatePath, QStringLiteral("/srv/korvaline/server-cert.pem"));
+    EXPECT_EQ(defaults.keyPath, QStringLiteral("/srv/korvaline/server-key.pem"));
+    EXPECT_EQ(defaults.port, ServerSettings::kDefaultPort);
+
+    environment.insert(QStringLiteral("KORVALINE_SERVER_CERT"), QStringLiteral("/etc/k/cert.pem"));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("9443"));
+    const ServerSettings chosen = ServerSettings::fromEnvironment(environment);
+    EXPECT_EQ(chosen.certificatePath, QStringLiteral("/etc/k/cert.pem"));
+    EXPECT_EQ(chosen.port, 9443);
+    for (const char *bad : {"https", "65536", "-1"}) {
+        environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::fromLatin1(bad));
+        EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
+    }
 }
 
 TEST(ServerPartsTest, CommitLedgerKeepsOutcomesPerAccountForItsMemory)

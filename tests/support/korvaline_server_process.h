@@ -146,8 +146,7 @@ private:
     {
         if (process_->bytesAvailable() > 0)
             output_ += process_->readAll();
-        static const QRegularExpression line(QStringLiteral("listening[^\\n]*?\"?port\"?\\s*[:=]\\s*(\\d+)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression line(QStringLiteral("\\bevent=listening\\b[^\\n]*\\bport=(\\d+)"));
         const auto match = line.match(QString::fromUtf8(output_));
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
@@ -160,5 +159,19 @@ private:
     int port_ = 0;
     std::unique_ptr<QProcess> process_;
 };
+
+// Points a client's deployment settings at `url`, trusting the certificate of `fingerprint`;
+// false in a build whose client side cannot be pointed at a server.
+template<class Settings>
+bool pointAtServer(Settings &settings, const QString &url, const QString &fingerprint)
+{
+    if constexpr (requires { settings.backendUrl; settings.backendCertSha256; }) {
+        settings.backendUrl = url;
+        settings.backendCertSha256 = fingerprint;
+        return true;
+    } else {
+        return false;
+    }
+}
 
 } // namespace testsupport

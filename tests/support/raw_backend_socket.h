@@ -25,6 +25,11 @@ public:
             received_.append(QJsonDocument::fromJson(text.toUtf8()).object());
         });
         QObject::connect(&socket_, &QWebSocket::disconnected, &socket_, [this] { closed_ = true; });
+        // A refused handshake may end the socket without a disconnection.
+        QObject::connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &socket_, [this](QAbstractSocket::SocketError) {
+            if (socket_.state() != QAbstractSocket::ConnectedState)
+                closed_ = true;
+        });
         QObject::connect(&socket_, &QWebSocket::sslErrors, &socket_, [this](const QList<QSslError> &) {
             // Trusted by the pinned fingerprint alone, as the application trusts a trial server.
             const QByteArray digest = socket_.sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
@@ -58,6 +63,21 @@ public:
             return closed_;
         });
         return reply;
+    }
+
+    // The pushes of listener `listen` so far, oldest first.
+    QList<QJsonObject> pushesOf(int listen) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &message : received_) {
+            if (!message.contains(QStringLiteral("id")) && message.value(QStringLiteral("listen")).toInt(-1) == listen)
+                out.append(message);
+        }
+        return out;
+    }
+    bool waitForPushes(int listen, int count)
+    {
+        return waitUntil([&] { return pushesOf(listen).size() >= count || closed_; }) && !closed_;
     }
 
     void sendText(const QString &text) { socket_.sendTextMessage(text); }

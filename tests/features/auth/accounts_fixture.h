@@ -131,6 +131,9 @@ protected:
         settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
         settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
+        chooseBackend(settings);
+        if (IsSkipped() || HasFatalFailure())
+            return;
         core = std::make_shared<cloud::FirebaseCore>(settings);
         auto &channels = engine::ChannelRegistry::instance();
         channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
@@ -171,6 +174,10 @@ protected:
         AppClock::setInstanceForTesting(nullptr);
         LocalPreferences::resetInstanceForTesting();
     }
+
+    // Where the installation's back end runs: in this process on `settings`' database unless a
+    // fixture points the settings at a server (and at the server's database for the operator).
+    virtual void chooseBackend(cloud::DeploymentSettings &) {}
 
     static AuthController &controller() { return AuthController::instance(); }
     std::shared_ptr<cloud::FirebaseAuth> auth() const { return AuthService::instance().client(); }
