@@ -39,6 +39,8 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
 
     overlay(environment, "KORVALINE_BACKEND_ENGINE", s.backendEngine);
     s.backendEngine = s.backendEngine.toLower();
+    overlay(environment, "KORVALINE_BACKEND_URL", s.backendUrl);
+    overlay(environment, "KORVALINE_BACKEND_CERT_SHA256", s.backendCertSha256);
     overlay(environment, "KORVALINE_DATABASE_PATH", s.databasePath);
     s.createDatabaseFolder = !environment.contains(QStringLiteral("KORVALINE_DATABASE_PATH"));
     overlay(environment, "KORVALINE_INTERNET_PROBE_HOST", s.internetProbeHost);

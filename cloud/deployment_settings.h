@@ -35,6 +35,11 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     };
 
     QString backendEngine;       // "sqlite"
+    // The firm's server (wss://host:port); empty runs the back end in this process.
+    QString backendUrl;
+    // The SHA-256 fingerprint (hex, colons allowed) of the server's certificate, for a server
+    // whose certificate no authority of the system vouches for; empty trusts the system's store.
+    QString backendCertSha256;
     QString databasePath;        // the SQLite file
     // Whether a missing folder of the database is made: yes for the per-user default (a first
     // run), no for a configured path, where a missing folder is a drive or share that is not

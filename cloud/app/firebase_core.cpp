@@ -7,6 +7,11 @@
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/sign_in_revocation.h"
 #include "cloud/functions/embedded_callable_invoker.h"
+#include "cloud/remote/backend_connection.h"
+#include "cloud/remote/remote_callable_invoker.h"
+#include "cloud/remote/remote_firestore_backend.h"
+
+#include <QUrl>
 
 namespace cloud {
 
@@ -91,6 +96,43 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
             duplicate();
         factory = persistenceFactory_;
     }
+    // The task is named before it is awaited: GCC 12 mishandles temporaries with destructors
+    // inside a co_await expression.
+    std::shared_ptr<AuthPersistence> persistence = factory ? factory(name) : nullptr;
+    QCoro::Task<std::shared_ptr<FirebaseApp>> opening = settings_.backendUrl.isEmpty()
+                                                            ? initializeEmbeddedApp(options, name, persistence)
+                                                            : initializeRemoteApp(options, name, persistence);
+    const std::shared_ptr<FirebaseApp> app = co_await opening;
+
+    QMutexLocker lock(&mutex_);
+    // Another initialisation of the same name may have finished while this one waited.
+    if (apps_.contains(name))
+        duplicate();
+    apps_.insert(name, app);
+    co_return app;
+}
+
+QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeRemoteApp(FirebaseOptions options, QString name,
+                                                                            std::shared_ptr<AuthPersistence> persistence)
+{
+    const QUrl url(settings_.backendUrl, QUrl::StrictMode);
+    // Only TLS: the connection carries passwords and every document of the firm.
+    if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty()) {
+        throw FirebaseException(kPlugin, QString::fromLatin1(codes::kUnavailable),
+                                QStringLiteral("The server address \"%1\" is not a wss://host:port address.").arg(settings_.backendUrl));
+    }
+    // One connection per app: a secondary app signs in and out on its own line.
+    auto connection = std::make_shared<BackendConnection>(url, settings_.backendCertSha256);
+    auto auth = std::make_shared<FirebaseAuth>(connection, std::move(persistence));
+    co_await auth->restoreSession();
+    FirebaseFirestore firestore(std::make_shared<RemoteFirestoreBackend>(connection));
+    FirebaseFunctions functions(std::make_shared<RemoteCallableInvoker>(connection));
+    co_return std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth), std::move(firestore), std::move(functions));
+}
+
+QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(FirebaseOptions options, QString name,
+                                                                              std::shared_ptr<AuthPersistence> persistence)
+{
     if (settings_.backendEngine != QLatin1String("sqlite")) {
         throw FirebaseException(
             kPlugin, QString::fromLatin1(codes::kUnavailable),
@@ -110,20 +152,13 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeApp(FirebaseOp
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
     }
-    auto auth = std::make_shared<FirebaseAuth>(store, mailer_, factory ? factory(name) : nullptr);
+    auto auth = std::make_shared<FirebaseAuth>(store, mailer_, std::move(persistence));
     // Bound before anyone can reach the store through this app.
     identity->bind(auth, store);
     co_await auth->restoreSession();
     FirebaseFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *firestore, store));
-    auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth),
-                                             std::move(*firestore), std::move(functions));
-
-    QMutexLocker lock(&mutex_);
-    // Another initialisation of the same name may have finished while this one waited.
-    if (apps_.contains(name))
-        duplicate();
-    apps_.insert(name, app);
-    co_return app;
+    co_return std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth), std::move(*firestore),
+                                            std::move(functions));
 }
 
 std::shared_ptr<FirebaseApp> FirebaseCore::app(const QString &name) const

@@ -48,7 +48,9 @@ public:
     void setAuthPersistenceFactory(PersistenceFactory factory);
 
     // Opens the engine for a new app and restores its signed-in account. "duplicate-app" when the
-    // name is taken; "unavailable" (naming the database) when the engine cannot be reached.
+    // name is taken; "unavailable" (naming the database) when the engine cannot be reached. With
+    // a server address in the settings the app talks to the firm's server instead, on a
+    // connection of its own, and no database is opened here.
     QCoro::Task<std::shared_ptr<FirebaseApp>> initializeApp(
         FirebaseOptions options, QString name = FirebaseApp::kDefaultName);
     // "no-app" when no app of that name exists.
@@ -59,6 +61,11 @@ public:
 
 private:
     std::shared_ptr<AuthStore> authStore();
+    // The back end in this process on the database file, or the firm's server (backendUrl).
+    QCoro::Task<std::shared_ptr<FirebaseApp>> initializeEmbeddedApp(FirebaseOptions options, QString name,
+                                                                    std::shared_ptr<AuthPersistence> persistence);
+    QCoro::Task<std::shared_ptr<FirebaseApp>> initializeRemoteApp(FirebaseOptions options, QString name,
+                                                                  std::shared_ptr<AuthPersistence> persistence);
     StoreFile::Options storeOptions() const;
 
     DeploymentSettings settings_;

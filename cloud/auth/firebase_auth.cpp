@@ -9,13 +9,16 @@
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/auth/secret_token.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/remote/backend_connection.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace cloud {
 
@@ -63,6 +66,17 @@ AuthUser toUser(const AuthStore::Account &account)
     return AuthUser{account.uid, account.email, account.emailVerified};
 }
 
+// How long before its ID token runs out a sign-in at the firm's server gets a fresh one, so the
+// connection never goes on with a token the server no longer takes.
+constexpr qint64 kRemoteRefreshAheadMs = 5 * 60 * 1000;
+
+// Codes of a server reply that mean the sign-in itself is over, not just this request.
+bool endsSignIn(const QString &code)
+{
+    return code == QLatin1String(codes::kUnauthenticated) || code == QLatin1String("user-token-expired")
+           || code == QLatin1String("user-not-found") || code == QLatin1String("user-disabled");
+}
+
 } // namespace
 
 FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
@@ -72,6 +86,19 @@ FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<Acc
     , mailer_(std::move(mailer))
     , persistence_(std::move(persistence))
 {
+}
+
+FirebaseAuth::FirebaseAuth(std::shared_ptr<BackendConnection> connection, std::shared_ptr<AuthPersistence> persistence,
+                           QObject *parent)
+    : QObject(parent)
+    , persistence_(std::move(persistence))
+    , remote_(std::make_unique<RemoteAuthClient>(connection))
+{
+    remoteRefresh_.setSingleShot(true);
+    connect(&remoteRefresh_, &QTimer::timeout, this, [this] { refreshRemoteSessionQuietly(); });
+    // The server refused the connection's token (revoked, switched off, or run out while the line
+    // was down): a refresh either brings a new one or ends the sign-in here too.
+    connect(connection.get(), &BackendConnection::sessionEnded, this, [this] { refreshRemoteSessionQuietly(); });
 }
 
 FirebaseAuth::~FirebaseAuth() = default;
@@ -137,6 +164,13 @@ std::optional<AuthUser> FirebaseAuth::currentUser() const
 
 std::optional<CallerIdentity> FirebaseAuth::currentCaller() const
 {
+    // The server judges every call itself; here the caller is only who this app signed in.
+    if (remote_) {
+        const auto user = state().user;
+        if (!user)
+            return std::nullopt;
+        return CallerIdentity{user->uid, user->email, user->emailVerified, 0};
+    }
     const QByteArray digest = state().refreshDigest;
     // Asked of the store, not of the cached user: a disabled, deleted or signed-out-elsewhere
     // account stops being a caller at once, and a verification applied by another process counts
@@ -155,6 +189,8 @@ void FirebaseAuth::setSource(const QString &source)
 
 std::optional<AuthUser> FirebaseAuth::adoptSession(const QString &idToken)
 {
+    if (remote_)
+        return std::nullopt;
     const auto session = store_->sessionByIdTokenDigest(SecretToken::digest(idToken));
     if (!session || now() >= session->idTokenExpiresAtMs)
         return std::nullopt;
@@ -175,6 +211,10 @@ std::pair<QString, qint64> FirebaseAuth::currentIdToken() const
 
 QCoro::Task<void> FirebaseAuth::restoreSession()
 {
+    if (remote_) {
+        co_await restoreRemoteSession();
+        co_return;
+    }
     if (!persistence_ || state().user)
         co_return;
     std::optional<QString> token;
@@ -374,6 +414,12 @@ QCoro::Task<bool> FirebaseAuth::passwordMatches(QByteArray hash, QString passwor
 
 QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email, QString password)
 {
+    if (remote_) {
+        auto signingUp = remote_->signUp(email, password);
+        RemoteAuthClient::Session session = co_await signingUp;
+        auto taking = takeRemoteSession(std::move(session), true);
+        co_return co_await taking;
+    }
     const QString address = requireValidEmail(email);
     requireStrongPassword(password);
     const auto emailTaken = [] {
@@ -400,6 +446,12 @@ QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email
 
 QCoro::Task<AuthUser> FirebaseAuth::signInWithEmailAndPassword(QString email, QString password)
 {
+    if (remote_) {
+        auto signingIn = remote_->signIn(email, password);
+        RemoteAuthClient::Session session = co_await signingIn;
+        auto taking = takeRemoteSession(std::move(session), true);
+        co_return co_await taking;
+    }
     const QString address = requireValidEmail(email);
     checkThrottle(address);
     const auto account = store_->accountByEmail(address);
@@ -418,6 +470,12 @@ QCoro::Task<AuthUser> FirebaseAuth::signInWithEmailAndPassword(QString email, QS
 
 QCoro::Task<AuthUser> FirebaseAuth::signInWithCustomToken(QString token)
 {
+    if (remote_) {
+        auto signingIn = remote_->signInWithCustomToken(token);
+        RemoteAuthClient::Session session = co_await signingIn;
+        auto taking = takeRemoteSession(std::move(session), true);
+        co_return co_await taking;
+    }
     const auto uid = CustomToken::verify(store_->signingKey(), token, now());
     if (!uid)
         authError("invalid-custom-token", QStringLiteral("The custom token is invalid or expired."));
@@ -433,16 +491,58 @@ QCoro::Task<AuthUser> FirebaseAuth::signInWithCustomToken(QString token)
 
 QCoro::Task<void> FirebaseAuth::signOut()
 {
+    if (remote_) {
+        const SessionState current = state();
+        if (current.user) {
+            bool told = true;
+            try {
+                auto signingOut = remote_->signOut(current.refreshToken);
+                co_await signingOut;
+            } catch (const FirebaseException &) {
+                told = false;
+            }
+            // Signing out here must not fail; the server ends the sign-in when it runs out.
+            if (!told)
+                qDebug() << "The sign-in could not be ended at the server.";
+        }
+        co_await endRemoteSession();
+        co_return;
+    }
     co_await endSession();
 }
 
 QCoro::Task<void> FirebaseAuth::reload()
 {
+    if (remote_) {
+        co_await requireRemoteSession();
+        const QString refreshToken = state().refreshToken;
+        std::optional<FirebaseException> refused;
+        AuthUser user;
+        try {
+            user = co_await remote_->reload();
+        } catch (const FirebaseException &e) {
+            refused = e;
+        }
+        if (refused)
+            co_await rethrowRemote(*refused);
+        QMutexLocker lock(&stateMutex_);
+        if (state_.user && state_.refreshToken == refreshToken)
+            state_.user = user;
+        co_return;
+    }
     co_await requireLiveAccount();
 }
 
 QCoro::Task<QString> FirebaseAuth::getIdToken(bool forceRefresh)
 {
+    if (remote_) {
+        const SessionState current = state();
+        if (!current.user)
+            authError("no-current-user", QStringLiteral("No user is signed in."));
+        if (forceRefresh || now() >= current.idTokenExpiresAtMs)
+            co_await refreshRemoteSession(current.refreshToken);
+        co_return state().idToken;
+    }
     co_await requireLiveAccount();
     const SessionState current = state();
     if (!forceRefresh && now() < current.idTokenExpiresAtMs)
@@ -464,6 +564,13 @@ QCoro::Task<QString> FirebaseAuth::getIdToken(bool forceRefresh)
 
 std::optional<QString> FirebaseAuth::verifyIdToken(const QString &idToken) const
 {
+    // Only the server can tell of another app's token; this app knows its own.
+    if (remote_) {
+        const SessionState current = state();
+        if (!current.user || idToken.isEmpty() || idToken != current.idToken || now() >= current.idTokenExpiresAtMs)
+            return std::nullopt;
+        return current.user->uid;
+    }
     const auto session = store_->sessionByIdTokenDigest(SecretToken::digest(idToken));
     if (!session || now() >= session->idTokenExpiresAtMs)
         return std::nullopt;
@@ -475,6 +582,24 @@ std::optional<QString> FirebaseAuth::verifyIdToken(const QString &idToken) const
 
 QCoro::Task<void> FirebaseAuth::reauthenticateWithPassword(QString email, QString password)
 {
+    if (remote_) {
+        const AuthUser user = co_await requireRemoteSession();
+        if (requireValidEmail(email) != user.email)
+            authError("user-mismatch", QStringLiteral("The credential does not belong to the signed-in account."));
+        std::optional<FirebaseException> refused;
+        RemoteAuthClient::Session session;
+        try {
+            auto proving = remote_->reauthenticate(email, password);
+            session = co_await proving;
+        } catch (const FirebaseException &e) {
+            refused = e;
+        }
+        if (refused)
+            co_await rethrowRemote(*refused);
+        auto taking = takeRemoteSession(std::move(session), false);
+        co_await taking;
+        co_return;
+    }
     const AuthUser user = co_await requireLiveAccount();
     const QString address = requireValidEmail(email);
     if (address != user.email)
@@ -495,6 +620,23 @@ QCoro::Task<void> FirebaseAuth::reauthenticateWithPassword(QString email, QStrin
 
 QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
 {
+    if (remote_) {
+        co_await requireRemoteSession();
+        requireStrongPassword(newPassword);
+        std::optional<FirebaseException> refused;
+        RemoteAuthClient::Session session;
+        try {
+            auto changing = remote_->updatePassword(newPassword);
+            session = co_await changing;
+        } catch (const FirebaseException &e) {
+            refused = e;
+        }
+        if (refused)
+            co_await rethrowRemote(*refused);
+        auto taking = takeRemoteSession(std::move(session), false);
+        co_await taking;
+        co_return;
+    }
     const AuthUser user = co_await requireLiveAccount();
     requireStrongPassword(newPassword);
     requireRecentLogin();
@@ -511,6 +653,19 @@ QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
 
 QCoro::Task<void> FirebaseAuth::deleteCurrentUser()
 {
+    if (remote_) {
+        co_await requireRemoteSession();
+        std::optional<FirebaseException> refused;
+        try {
+            co_await remote_->deleteUser();
+        } catch (const FirebaseException &e) {
+            refused = e;
+        }
+        if (refused)
+            co_await rethrowRemote(*refused);
+        co_await endRemoteSession();
+        co_return;
+    }
     const AuthUser user = co_await requireLiveAccount();
     requireRecentLogin();
     store_->transaction([&] {
@@ -543,6 +698,18 @@ QString FirebaseAuth::issueActionCode(const QString &purpose, const QString &uid
 
 QCoro::Task<void> FirebaseAuth::sendEmailVerification()
 {
+    if (remote_) {
+        co_await requireRemoteSession();
+        std::optional<FirebaseException> refused;
+        try {
+            co_await remote_->sendEmailVerification();
+        } catch (const FirebaseException &e) {
+            refused = e;
+        }
+        if (refused)
+            co_await rethrowRemote(*refused);
+        co_return;
+    }
     const AuthUser user = co_await requireLiveAccount();
     if (user.email.isEmpty())
         authError("invalid-email", QStringLiteral("The account has no e-mail address."));
@@ -554,6 +721,11 @@ QCoro::Task<void> FirebaseAuth::sendEmailVerification()
 
 QCoro::Task<void> FirebaseAuth::sendPasswordResetEmail(QString email)
 {
+    if (remote_) {
+        auto sending = remote_->sendPasswordReset(email);
+        co_await sending;
+        co_return;
+    }
     const QString address = requireValidEmail(email);
     throttleMail(address);
     const auto account = store_->accountByEmail(address);
@@ -591,6 +763,11 @@ void takeActionCode(AuthStore &store, const AuthStore::ActionCode &expected)
 
 QCoro::Task<void> FirebaseAuth::applyActionCode(QString code)
 {
+    if (remote_) {
+        auto applying = remote_->applyActionCode(code);
+        co_await applying;
+        co_return;
+    }
     const auto row = validActionCode(*store_, code, AccountMailer::kVerifyEmail, now());
     store_->transaction([&] {
         takeActionCode(*store_, row);
@@ -606,11 +783,21 @@ QCoro::Task<void> FirebaseAuth::applyActionCode(QString code)
 
 QCoro::Task<QString> FirebaseAuth::verifyPasswordResetCode(QString code)
 {
+    if (remote_)
+{
+        auto checking = remote_->verifyPasswordResetCode(code);
+        co_return co_await checking;
+    }
     co_return validActionCode(*store_, code, AccountMailer::kResetPassword, now()).email;
 }
 
 QCoro::Task<void> FirebaseAuth::confirmPasswordReset(QString code, QString newPassword)
 {
+    if (remote_) {
+        auto confirming = remote_->confirmPasswordReset(code, newPassword);
+        co_await confirming;
+        co_return;
+    }
     requireStrongPassword(newPassword);
     const auto row = validActionCode(*store_, code, AccountMailer::kResetPassword, now());
     const QByteArray hash = co_await hashPassword(newPassword);
@@ -629,6 +816,205 @@ QCoro::Task<void> FirebaseAuth::confirmPasswordReset(QString code, QString newPa
         store_->deleteActionCodes(row.uid, AccountMailer::kResetPassword);
         store_->clearFailures(row.email);
     });
+}
+
+// The sign-in at the firm's server. The server keeps the accounts and judges every call; here
+// live the tokens it handed out, the refresh token kept for the next start, and the signals.
+
+QCoro::Task<AuthUser> FirebaseAuth::takeRemoteSession(RemoteAuthClient::Session session, bool announceSignIn)
+{
+    QString previousRefresh;
+    {
+        QMutexLocker lock(&stateMutex_);
+        previousRefresh = state_.refreshToken;
+        if (session.refreshToken.isEmpty())
+            session.refreshToken = previousRefresh;
+        state_ = SessionState{session.user, QByteArray(), session.idToken, session.idTokenExpiresAtMs, session.refreshToken};
+    }
+    // Sent again on every new connection, so the listeners resume as this account.
+    remote_->connection()->setIdToken(session.idToken);
+    scheduleRemoteRefresh(session.idTokenExpiresAtMs);
+    const QPointer<FirebaseAuth> self(this);
+    // A sign-in over an earlier one ends the earlier one at the server, as it does in this process.
+    if (announceSignIn && !previousRefresh.isEmpty() && previousRefresh != session.refreshToken) {
+        bool ended = true;
+        try {
+            auto signingOut = remote_->signOut(previousRefresh);
+            co_await signingOut;
+        } catch (const FirebaseException &) {
+            ended = false;
+        }
+        if (!ended)
+            qDebug() << "The earlier sign-in could not be ended at the server.";
+        if (!self)
+            co_return session.user;
+    }
+    if (persistence_ && session.refreshToken != previousRefresh) {
+        bool kept = true;
+        try {
+            co_await persistence_->saveRefreshToken(session.refreshToken);
+        } catch (const std::exception &) {
+            kept = false;
+        }
+        if (!kept)
+            qDebug() << "The sign-in could not be kept in the secure store for the next start.";
+        if (!self)
+            co_return session.user;
+    }
+    if (announceSignIn)
+        Q_EMIT authStateChanged();
+    Q_EMIT idTokenChanged();
+    co_return session.user;
+}
+
+QCoro::Task<void> FirebaseAuth::endRemoteSession()
+{
+    SessionState previous;
+    {
+        QMutexLocker lock(&stateMutex_);
+        previous = std::exchange(state_, SessionState{});
+    }
+    remoteRefresh_.stop();
+    remote_->connection()->setIdToken(QString());
+    if (!previous.user)
+        co_return;
+    const QPointer<FirebaseAuth> self(this);
+    if (persistence_) {
+        bool cleared = true;
+        try {
+            co_await persistence_->clearRefreshToken();
+        } catch (const std::exception &) {
+            cleared = false;
+        }
+        if (!cleared)
+            qDebug() << "The sign-in could not be removed from the secure store.";
+        if (!self)
+            co_return;
+    }
+    Q_EMIT authStateChanged();
+    Q_EMIT idTokenChanged();
+}
+
+QCoro::Task<AuthUser> FirebaseAuth::requireRemoteSession()
+{
+    const SessionState current = state();
+    if (!current.user)
+        authError("no-current-user", QStringLiteral("No user is signed in."));
+    if (now() >= current.idTokenExpiresAtMs)
+        co_await refreshRemoteSession(current.refreshToken);
+    const auto user = state().user;
+    if (!user)
+        authError("no-current-user", QStringLiteral("No user is signed in."));
+    co_return *user;
+}
+
+QCoro::Task<void> FirebaseAuth::refreshRemoteSession(QString refreshToken)
+{
+    const QPointer<FirebaseAuth> self(this);
+    std::optional<FirebaseException> refused;
+    RemoteAuthClient::Session session;
+    try {
+        auto refreshing = remote_->refresh(refreshToken);
+        session = co_await refreshing;
+    } catch (const FirebaseException &e) {
+        refused = e;
+    }
+    if (!self)
+        co_return;
+    if (refused) {
+        // Out of reach, or too many calls: the sign-in still stands.
+        if (!endsSignIn(refused->code()))
+            throw *refused;
+        if (state().refreshToken == refreshToken)
+            co_await endRemoteSession();
+        authError("user-token-expired", QStringLiteral("The signed-in account is no longer valid; sign in again."));
+    }
+    // Signed out, or in as someone else, while the refresh travelled: it is not this sign-in's.
+    if (state().refreshToken != refreshToken || refreshToken.isEmpty())
+        co_return;
+    auto taking = takeRemoteSession(std::move(session), false);
+    co_await taking;
+}
+
+QCoro::Task<void> FirebaseAuth::refreshRemoteSessionQuietly()
+{
+    const QString refreshToken = state().refreshToken;
+    if (refreshToken.isEmpty())
+        co_return;
+    bool refreshed = true;
+    try {
+        co_await refreshRemoteSession(refreshToken);
+    } catch (const FirebaseException &) {
+        refreshed = false;
+    }
+    // The next call, or the next connection, tries again; an ended sign-in is already signed out.
+    if (!refreshed)
+        qDebug() << "The sign-in could not be renewed at the server.";
+}
+
+void FirebaseAuth::scheduleRemoteRefresh(qint64 expiresAtMs)
+{
+    const qint64 in = std::max<qint64>(0, expiresAtMs - kRemoteRefreshAheadMs - now());
+    remoteRefresh_.start(int(std::min<qint64>(in, std::numeric_limits<int>::max())));
+}
+
+QCoro::Task<void> FirebaseAuth::rethrowRemote(FirebaseException error)
+{
+    if (endsSignIn(error.code())) {
+        co_await endRemoteSession();
+        // The server refused the connection's token; in this process that reads as an ended sign-in.
+        if (error.code() == QLatin1String(codes::kUnauthenticated))
+            authError("user-token-expired", QStringLiteral("The signed-in account is no longer valid; sign in again."));
+    }
+    throw error;
+}
+
+QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
+{
+    if (!persistence_ || state().user)
+        co_return;
+    std::optional<QString> token;
+    try {
+        token = co_await persistence_->loadRefreshToken();
+    } catch (const std::exception &) {
+        qDebug() << "The saved sign-in could not be read from the secure store.";
+    }
+    if (!token || token->isEmpty())
+        co_return;
+
+    std::optional<FirebaseException> refused;
+    RemoteAuthClient::Session session;
+    try {
+        auto refreshing = remote_->refresh(*token);
+        session = co_await refreshing;
+    } catch (const FirebaseException &e) {
+        refused = e;
+    }
+    if (refused && !endsSignIn(refused->code())) {
+        // Kept for the next start: the server may be back by then.
+        qDebug() << "The saved sign-in could not be checked: the server is out of reach.";
+        co_return;
+    }
+    if (refused) {
+        bool cleared = true;
+        try {
+            co_await persistence_->clearRefreshToken();
+        } catch (const std::exception &) {
+            cleared = false;
+        }
+        if (!cleared)
+            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_return;
+    }
+    if (session.refreshToken.isEmpty())
+        session.refreshToken = *token;
+    {
+        // Already the kept one: it is not saved again.
+        QMutexLocker lock(&stateMutex_);
+        state_.refreshToken = session.refreshToken;
+    }
+    auto taking = takeRemoteSession(std::move(session), true);
+    co_await taking;
 }
 
 } // namespace cloud

@@ -4,12 +4,15 @@
 #include "cloud/auth/auth_user.h"
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
+#include "cloud/firebase_exception.h"
+#include "cloud/remote/remote_auth_client.h"
 
 #include <QByteArray>
 #include <QCoroTask>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@ namespace cloud {
 class AccountMailer;
 class AuthPersistence;
 class AuthStore;
+class BackendConnection;
 
 // The authentication client of one app: who is signed in on it, and every account operation that
 // app offers. Accounts live in the shared AuthStore, so two apps on one database see the same
@@ -54,6 +58,11 @@ public:
 
     FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
                  std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
+    // Signs in at the firm's server over `connection`: the accounts, the throttles and the mail
+    // live there. The same calls answer with the same failures; the server's end of a sign-in
+    // (revoked, switched off) signs this app out as it happens.
+    explicit FirebaseAuth(std::shared_ptr<BackendConnection> connection,
+                          std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
     ~FirebaseAuth() override;
 
     // Trimmed and lower-cased: the one form in which addresses are stored and compared.
@@ -113,6 +122,8 @@ private:
         QByteArray refreshDigest;
         QString idToken;
         qint64 idTokenExpiresAtMs = 0;
+        // Held only by a sign-in at the firm's server; here the store keeps its digest instead.
+        QString refreshToken;
     };
 
     qint64 now() const;
@@ -135,6 +146,18 @@ private:
     QCoro::Task<QByteArray> hashPassword(QString password);
     QCoro::Task<bool> passwordMatches(QByteArray hash, QString password);
 
+    // The sign-in at the firm's server.
+    QCoro::Task<AuthUser> takeRemoteSession(RemoteAuthClient::Session session, bool announceSignIn);
+    QCoro::Task<void> endRemoteSession();
+    // The signed-in account with an ID token that is still valid, refreshed when it ran out.
+    QCoro::Task<AuthUser> requireRemoteSession();
+    QCoro::Task<void> refreshRemoteSession(QString refreshToken);
+    QCoro::Task<void> restoreRemoteSession();
+    QCoro::Task<void> refreshRemoteSessionQuietly();
+    // A refusal of a call made as the signed-in account: one that ends the sign-in ends it here.
+    QCoro::Task<void> rethrowRemote(FirebaseException error);
+    void scheduleRemoteRefresh(qint64 expiresAtMs);
+
     std::shared_ptr<AuthStore> store_;
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthPersistence> persistence_;
@@ -142,6 +165,8 @@ private:
     QString source_ = QStringLiteral("local");
     mutable QMutex stateMutex_;
     SessionState state_;
+    std::unique_ptr<RemoteAuthClient> remote_;
+    QTimer remoteRefresh_;
 };
 
 } // namespace cloud

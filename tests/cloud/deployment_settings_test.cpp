@@ -19,6 +19,7 @@ TEST(DeploymentSettingsTest, DefaultsRunAloneWithoutAMailServer)
     const auto s = withVariables({});
     EXPECT_EQ(s.backendEngine, QStringLiteral("sqlite"));
     EXPECT_TRUE(s.databasePath.endsWith(QStringLiteral("/korvaline.sqlite3")));
+    EXPECT_TRUE(s.backendUrl.isEmpty());
     EXPECT_TRUE(s.smtp.host.isEmpty());
     EXPECT_TRUE(s.rootAdministratorEmail.isEmpty());
     EXPECT_TRUE(s.firebase.apiKey.isEmpty());
@@ -31,13 +32,17 @@ TEST(DeploymentSettingsTest, VariablesOverrideTheDefaults)
                                   {"KORVALINE_ROOT_ADMIN_EMAIL", " Boss@Example.com "},
                                   {"KORVALINE_SMTP_HOST", "mail.example.com"},
                                   {"KORVALINE_SMTP_PASSWORD", " spaced "},
-                                  {"KORVALINE_FIREBASE_PROJECT_ID", "acme-prod"}});
+                                  {"KORVALINE_FIREBASE_PROJECT_ID", "acme-prod"},
+                                  {"KORVALINE_BACKEND_URL", " wss://server:7443 "},
+                                  {"KORVALINE_BACKEND_CERT_SHA256", "AB:CD"}});
     EXPECT_EQ(s.backendEngine, QStringLiteral("sqlite"));
     EXPECT_EQ(s.databasePath, QStringLiteral("/srv/korvaline/db.sqlite3"));
     EXPECT_EQ(s.rootAdministratorEmail, QStringLiteral("boss@example.com"));
     EXPECT_EQ(s.smtp.host, QStringLiteral("mail.example.com"));
     EXPECT_EQ(s.smtp.password, QStringLiteral(" spaced "));
     EXPECT_EQ(s.firebase.projectId, QStringLiteral("acme-prod"));
+    EXPECT_EQ(s.backendUrl, QStringLiteral("wss://server:7443"));
+    EXPECT_EQ(s.backendCertSha256, QStringLiteral("AB:CD"));
 }
 
 TEST(DeploymentSettingsTest, SmtpPortFollowsTheTlsModeUnlessGiven)
