@@ -145,6 +145,11 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
 
+    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/offers/o1"), {{"n", 1}})});
+    EXPECT_EQ(WireTestClient::outcome(alice->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
+                                                                               {QStringLiteral("mutations"), memberWrite}}))),
+              QStringLiteral("ok"));
+
     // Another firm's account reads, lists, writes and listens to nothing of this firm.
     cloud::QueryDefinition things;
     things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/things"));
