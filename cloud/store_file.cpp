@@ -365,10 +365,10 @@ void StoreFile::checkBeforeOpening(const QString &plugin, bool &isNew) const
     // process closing its last connection would then take the write-ahead log for unused and
     // delete it under them. The header is read later through SQLite's own descriptor.
     const QByteArray encoded = QFile::encodeName(path_);
-    if (::access(encoded.constData(), R_OK) != 0)
+    if (::faccessat(AT_FDCWD, encoded.constData(), R_OK, AT_EACCESS) != 0)
         fail(problemForErrno(errno, StoreProblem::unreadable), systemError(errno));
-    // Says now what a write would meet later.
-    if (::access(encoded.constData(), W_OK) != 0)
+    // Says now what a write would meet later. Judged as the effective user, as opening would be.
+    if (::faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0)
         fail(problemForErrno(errno, StoreProblem::readOnly), systemError(errno));
 
     if (logSize > 0 && logIsDamaged(log))

@@ -48,15 +48,17 @@ TEST_F(AnnouncementDetailPageTest, ManagerSeesStatusAndDeliveryFiguresWithSkippe
     signIn(QStringLiteral("manager@firm.test"));
 
     AnnouncementDetailPage *page = openDetail(QStringLiteral("a"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return page->findChild<AnnouncementDetailAdminStats *>() != nullptr; }));
-    EXPECT_EQ(metaRows(page), QStringList({
-                                  "Status = Partially delivered",
-                                  "Audience = All users · 3 recipients",
-                                  "Recipients = 3",
-                                  "Sent = Delivered to 3 devices",
-                                  "Recipients without a registered device = 3 users (no registered device)",
-                                  "Failed = Failed on 1 devices",
-                              }));
+    const QStringList expectedRows({
+        "Status = Partially delivered",
+        "Audience = All users · 3 recipients",
+        "Recipients = 3",
+        "Sent = Delivered to 3 devices",
+        "Recipients without a registered device = 3 users (no registered device)",
+        "Failed = Failed on 1 devices",
+    });
+    // The rows fill in once the document has arrived, which may be a turn after the card.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return metaRows(page) == expectedRows; }))
+        << metaRows(page).join(", ").toStdString();
     // The manager is not a recipient: no receipt.
     EXPECT_FALSE(page->hasMarkedRead());
 
@@ -74,8 +76,9 @@ TEST_F(AnnouncementDetailPageTest, ManagerSeesStatusAndDeliveryFiguresWithSkippe
     window.reset();
     AnnouncementDetailPage *plain = openDetail(QStringLiteral("b"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return plain->findChild<AnnouncementDetailAdminStats *>() != nullptr; }));
-    EXPECT_EQ(metaRows(plain->findChild<AnnouncementDetailAdminStats *>()),
-              QStringList({"Audience = All users · 1 recipients", "Recipients = 1", "Sent = Delivered to 1 devices"}));
+    const QStringList plainRows({"Audience = All users · 1 recipients", "Recipients = 1", "Sent = Delivered to 1 devices"});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return metaRows(plain->findChild<AnnouncementDetailAdminStats *>()) == plainRows; }))
+        << metaRows(plain->findChild<AnnouncementDetailAdminStats *>()).join(", ").toStdString();
 }
 
 TEST_F(AnnouncementDetailPageTest, RecipientWritesOneReceiptAndSeesNoFigures)
