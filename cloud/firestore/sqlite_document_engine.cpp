@@ -11,17 +11,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
+#include <cmath>
 #include <variant>
 
 namespace cloud {
 
 namespace {
 
-// Below this many matches an equality filter drives a limited query; above it, walking the sort
-// key's index finds the first page sooner.
-constexpr int kSelectiveFilterRows = 2048;
+// Below this many matches an equality filter drives a limited query; above it (or above a bound
+// that grows with the collection), walking the sort key's index finds the first page sooner.
+constexpr qint64 kSelectiveFilterRows = 2048;
+// The most index rows a filter's count reads, however large the collection.
+constexpr qint64 kMaxCountedRows = 65536;
+// Documents written to a collection before a remembered count is counted again (at least).
+constexpr qint64 kStaleWrites = 64;
+// Remembered filter counts; past this the memory starts over.
+constexpr size_t kRememberedFilters = 4096;
 // The change log keeps at least this many entries for listeners of slower processes.
 constexpr qint64 kChangeLogKeep = 50000;
 
@@ -320,6 +329,23 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     return doc;
 }
 
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &collection, qint64 rowId)
+{
+    Statement st(*this, "SELECT doc_id, fields, create_time, update_time, version, created_by FROM documents WHERE id = ?1");
+    st.bind(1, rowId);
+    if (!st.step())
+        return std::nullopt;
+    StoredDocument doc;
+    doc.path = collection.child(st.text(0));
+    const auto [data, size] = st.rawBlob(1);
+    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(3));
+    doc.version = st.integer(4);
+    doc.createdBy = st.text(5);
+    return doc;
+}
+
 std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePath &document)
 {
     // A prefix compare instead of LIKE: ids may hold "%" and "_".
@@ -399,6 +425,62 @@ bool isSelective(QueryDefinition::Operator op)
 
 } // namespace
 
+qint64 SqliteDocumentEngine::collectionSize(qint64 coll)
+{
+    const auto it = collectionSizes_.find(coll);
+    if (it != collectionSizes_.end())
+        return it->second;
+    Statement st(*this, "SELECT count(*) FROM documents WHERE coll = ?1");
+    st.bind(1, coll);
+    const qint64 size = st.step() ? st.integer(0) : 0;
+    collectionSizes_.emplace(coll, size);
+    return size;
+}
+
+bool SqliteDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit)
+{
+    // The filter's rows are all read and sorted by the page's key; walking the key's index instead
+    // reads about limit * size / matches rows. Counting stops where walking becomes the cheaper way.
+    const qint64 size = collectionSize(coll);
+    const qint64 cap = std::clamp<qint64>(qint64(std::sqrt(double(std::max<qint64>(limit, 1)) * double(size))), kSelectiveFilterRows, kMaxCountedRows);
+
+    QString condition;
+    std::vector<Bind> binds{coll};
+    indexCondition(filter, QStringLiteral("e"), condition, binds);
+    std::string key = condition.toStdString();
+    for (const Bind &b : binds) {
+        key += '\0';
+        std::visit([&](const auto &v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, qint64>)
+                key += std::to_string(v);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QByteArray>)
+                key.append(v.constData(), size_t(v.size()));
+            else
+                key += v.toStdString();
+        }, b);
+    }
+
+    const qint64 writes = collectionWrites_[coll];
+    const auto it = selectivity_.find(key);
+    if (it != selectivity_.end()) {
+        const Selectivity &known = it->second;
+        // Counts go stale as documents change; a plan built on a stale count is slower, never wrong.
+        const bool fresh = writes - known.writesThen <= std::max<qint64>(kStaleWrites, known.rows / 4);
+        const bool exact = known.rows < known.cap;
+        if (fresh && (exact || cap <= known.cap))
+            return known.rows < cap;
+    }
+
+    const QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND %1 LIMIT %2)").arg(condition).arg(cap);
+    Statement st(*this, sql.toStdString());
+    st.bindAll(binds);
+    const qint64 rows = st.step() ? st.integer(0) : 0;
+    if (selectivity_.size() >= kRememberedFilters)
+        selectivity_.clear();
+    selectivity_[key] = Selectivity{rows, cap, writes};
+    return rows < cap;
+}
+
 std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
 {
     const QueryDefinition &definition = matcher.definition();
@@ -432,42 +514,40 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             }
         }
     }
-    if (driver >= 0 && limited) {
-        QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND ");
-        std::vector<Bind> binds{coll};
-        indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
-        sql += QStringLiteral(" LIMIT %1)").arg(kSelectiveFilterRows);
-        Statement st(*this, sql.toStdString());
-        st.bindAll(binds);
-        if (st.step() && st.integer(0) >= kSelectiveFilterRows)
-            driver = -1;
-    }
+    if (driver >= 0 && limited && !drivesLimitedQuery(coll, definition.filters[size_t(driver)], *definition.limit))
+        driver = -1;
 
     QString sql;
     std::vector<Bind> binds;
-    const QString keyExpr = (!byId && limited) ? QStringLiteral("o.value") : QStringLiteral("d.doc_id");
+    const bool sortIndex = !byId && limited;
+    const QString keyExpr = sortIndex ? QStringLiteral("o.value") : QStringLiteral("d.doc_id");
+    // The document every condition is about. A page reads only row ids and sort keys through the
+    // scan and its sort; the few documents that reach the page are read and decoded one by one.
+    const QString docExpr = byId ? QStringLiteral("d.id") : driver >= 0 ? QStringLiteral("e.doc") : sortIndex ? QStringLiteral("o.doc") : QStringLiteral("d.id");
+    const QString columns = limited ? QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr)
+                                    : QStringLiteral("SELECT d.id, d.doc_id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by");
 
     if (driver >= 0) {
-        sql = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
-                             " FROM field_index e CROSS JOIN ").arg(keyExpr);
-        if (!byId && limited)
-            sql += QStringLiteral("field_index o CROSS JOIN ");
-        sql += QStringLiteral("documents d WHERE e.coll = ? AND ");
+        sql = columns + QStringLiteral(" FROM field_index e");
+        if (sortIndex)
+            sql += QStringLiteral(" CROSS JOIN field_index o");
+        else
+            sql += QStringLiteral(" CROSS JOIN documents d");
+        sql += QStringLiteral(" WHERE e.coll = ? AND ");
         binds.emplace_back(coll);
         indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
-        sql += QStringLiteral(" AND d.id = e.doc");
-        if (!byId && limited) {
+        if (sortIndex) {
             sql += QStringLiteral(" AND o.doc = e.doc AND o.field = ? AND o.kind = 0");
             binds.emplace_back(first.field.toString());
+        } else {
+            sql += QStringLiteral(" AND d.id = e.doc");
         }
-    } else if (!byId && limited) {
-        sql = QStringLiteral("SELECT d.id, o.value, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
-                             " FROM field_index o CROSS JOIN documents d WHERE o.coll = ? AND o.field = ? AND o.kind = 0 AND d.id = o.doc");
+    } else if (sortIndex) {
+        sql = columns + QStringLiteral(" FROM field_index o WHERE o.coll = ? AND o.field = ? AND o.kind = 0");
         binds.emplace_back(coll);
         binds.emplace_back(first.field.toString());
     } else {
-        sql = QStringLiteral("SELECT d.id, d.doc_id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by"
-                             " FROM documents d WHERE d.coll = ?");
+        sql = columns + QStringLiteral(" FROM documents d WHERE d.coll = ?");
         binds.emplace_back(coll);
     }
 
@@ -505,7 +585,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         std::vector<Bind> extra;
         if (!indexCondition(f, a, cond, extra))
             continue;
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = d.id AND %2)").arg(a, cond);
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond);
         binds.insert(binds.end(), extra.begin(), extra.end());
     }
 
@@ -514,7 +594,6 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     // field_index_doc, and none waits for the document row (an OR inside one EXISTS would scan
     // every index row of the document).
     if (restriction.hinted()) {
-        const QString docExpr = driver >= 0 ? QStringLiteral("e.doc") : (!byId && limited) ? QStringLiteral("o.doc") : QStringLiteral("d.id");
         QStringList any;
         std::vector<Bind> extra;
         bool usable = true;
@@ -538,7 +617,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     st.bindAll(binds);
 
     std::vector<StoredDocument> matched;
-    std::set<qint64> seen;
+    std::unordered_set<qint64> seen;
     QByteArray lastAcceptedKey;
     const ResourcePath &parent = definition.collection;
     while (st.step()) {
@@ -552,19 +631,24 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         const qint64 rowId = st.integer(0);
         if (!seen.insert(rowId).second)
             continue;
-        StoredDocument doc;
-        doc.path = parent.child(st.text(2));
-        const auto [data, size] = st.rawBlob(3);
-        doc.fields = ValueCodec::decodeFields(data, size);
-        doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
-        doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
-        doc.version = st.integer(6);
-        doc.createdBy = st.text(7);
-        if (!matcher.matches(doc) || !restriction.admits(doc))
+        std::optional<StoredDocument> doc;
+        if (limited) {
+            doc = loadDocument(parent, rowId);
+        } else {
+            doc.emplace();
+            doc->path = parent.child(st.text(2));
+            const auto [data, size] = st.rawBlob(3);
+            doc->fields = ValueCodec::decodeFields(data, size);
+            doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
+            doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
+            doc->version = st.integer(6);
+            doc->createdBy = st.text(7);
+        }
+        if (!doc || !matcher.matches(*doc) || !restriction.admits(*doc))
             continue;
         if (limited)
             lastAcceptedKey = st.blob(1);
-        matched.push_back(std::move(doc));
+        matched.push_back(std::move(*doc));
     }
     return matcher.finish(std::move(matched));
 }
@@ -622,6 +706,7 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
         Statement drop(*this, "DELETE FROM field_index WHERE doc = ?1");
         drop.bind(1, rowId).run();
     }
+    ++collectionWrites_[coll];
     Statement change(*this, "INSERT INTO changes(coll, doc_id) VALUES (?1, ?2)");
     change.bind(1, coll).bind(2, path.lastSegment()).run();
     const qint64 sequence = sqlite3_last_insert_rowid(db_);
@@ -629,6 +714,8 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
     if (!after) {
         Statement del(*this, "DELETE FROM documents WHERE id = ?1");
         del.bind(1, rowId).run();
+        if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end() && rowId != 0)
+            --size->second;
     } else {
         const QByteArray blob = ValueCodec::encodeFields(after->fields);
         if (rowId != 0) {
@@ -646,6 +733,8 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
                 .bind(7, after->createdBy)
                 .run();
             rowId = sqlite3_last_insert_rowid(db_);
+            if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end())
+                ++size->second;
         }
         std::vector<std::tuple<QString, int, QByteArray>> rows;
         for (const auto &[key, item] : after->fields)
@@ -734,8 +823,10 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
     } catch (...) {
         inTransaction_ = false;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        // Ids of collections created inside the rolled-back transaction are gone again.
+        // Ids of collections created inside the rolled-back transaction are gone again, and so
+        // are the sizes counted along.
         collectionIds_.clear();
+        collectionSizes_.clear();
         throw;
     }
 }

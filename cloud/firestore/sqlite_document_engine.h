@@ -49,6 +49,10 @@ private:
     qint64 dataVersion();
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId);
+    qint64 collectionSize(qint64 coll);
+    // Whether an equality-like filter matches few enough index rows to drive a page of `limit`.
+    bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     qint64 collectionId(const QString &collectionPath, bool create);
@@ -59,6 +63,18 @@ private:
     sqlite3 *db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt *> statements_;
     std::unordered_map<std::string, qint64> collectionIds_;
+
+    // Index rows counted for a filter, remembered so a page's plan does not count on every query.
+    struct Selectivity {
+        qint64 rows = 0;
+        qint64 cap = 0; // counting stopped here; rows == cap means "at least"
+        qint64 writesThen = 0;
+    };
+    std::unordered_map<std::string, Selectivity> selectivity_;
+    // Documents written through this connection per collection, to age remembered counts.
+    std::unordered_map<qint64, qint64> collectionWrites_;
+    // Documents per collection, counted once and kept up to date by this connection's writes.
+    std::unordered_map<qint64, qint64> collectionSizes_;
     qint64 lastDataVersion_ = -1;
     qint64 lastCommitMicros_ = 0;
     bool inTransaction_ = false;
