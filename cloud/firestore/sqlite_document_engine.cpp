@@ -521,33 +521,43 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     std::vector<Bind> binds;
     const bool sortIndex = !byId && limited;
     const QString keyExpr = sortIndex ? QStringLiteral("o.value") : QStringLiteral("d.doc_id");
-    // The document every condition is about. A page reads only row ids and sort keys through the
-    // scan and its sort; the few documents that reach the page are read and decoded one by one.
+    // The document every condition is about.
     const QString docExpr = byId ? QStringLiteral("d.id") : driver >= 0 ? QStringLiteral("e.doc") : sortIndex ? QStringLiteral("o.doc") : QStringLiteral("d.id");
-    const QString columns = limited ? QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr)
-                                    : QStringLiteral("SELECT d.id, d.doc_id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by");
+    // When SQLite sorts the candidates of a page (a filter drives it), only row ids and sort keys
+    // go through the sort; the few documents that reach the page are read and decoded one by one.
+    // Everywhere else rows arrive in order and carry their document.
+    const bool lazy = limited && driver >= 0;
+    const QString columns = lazy ? QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr)
+                                 : QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(keyExpr);
 
+    // Tables in the order SQLite must walk them (CROSS JOIN keeps it), and the conditions with
+    // their binds in text order. The document row comes last where it is not the driving table, so
+    // only candidates that pass every index condition are read.
+    QStringList tables;
+    bool documentLast = false;
     if (driver >= 0) {
-        sql = columns + QStringLiteral(" FROM field_index e");
-        if (sortIndex)
-            sql += QStringLiteral(" CROSS JOIN field_index o");
-        else
-            sql += QStringLiteral(" CROSS JOIN documents d");
-        sql += QStringLiteral(" WHERE e.coll = ? AND ");
+        tables << QStringLiteral("field_index e");
+        sql = QStringLiteral("e.coll = ? AND ");
         binds.emplace_back(coll);
         indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
         if (sortIndex) {
+            tables << QStringLiteral("field_index o");
             sql += QStringLiteral(" AND o.doc = e.doc AND o.field = ? AND o.kind = 0");
             binds.emplace_back(first.field.toString());
         } else {
+            tables << QStringLiteral("documents d");
             sql += QStringLiteral(" AND d.id = e.doc");
+            documentLast = !byId;
         }
     } else if (sortIndex) {
-        sql = columns + QStringLiteral(" FROM field_index o WHERE o.coll = ? AND o.field = ? AND o.kind = 0");
+        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        documentLast = true;
+        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = 0 AND d.id = o.doc");
         binds.emplace_back(coll);
         binds.emplace_back(first.field.toString());
     } else {
-        sql = columns + QStringLiteral(" FROM documents d WHERE d.coll = ?");
+        tables << QStringLiteral("documents d");
+        sql = QStringLiteral("d.coll = ?");
         binds.emplace_back(coll);
     }
 
@@ -585,7 +595,14 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         std::vector<Bind> extra;
         if (!indexCondition(f, a, cond, extra))
             continue;
-        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+        if (f.op == QueryDefinition::Operator::Equal || f.op == QueryDefinition::Operator::ArrayContains) {
+            // One value: at most one index row per document, so a join says the same as EXISTS
+            // without running a subquery per candidate.
+            tables.insert(documentLast ? tables.size() - 1 : tables.size(), QStringLiteral("field_index %1").arg(a));
+            sql += QStringLiteral(" AND %1.doc = %2 AND %3").arg(a, docExpr, cond);
+        } else {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+        }
         binds.insert(binds.end(), extra.begin(), extra.end());
     }
 
@@ -610,6 +627,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         }
     }
 
+    sql = columns + QStringLiteral(" FROM ") + tables.join(QStringLiteral(" CROSS JOIN ")) + QStringLiteral(" WHERE ") + sql;
     if (limited)
         sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 
@@ -632,7 +650,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         if (!seen.insert(rowId).second)
             continue;
         std::optional<StoredDocument> doc;
-        if (limited) {
+        if (lazy) {
             doc = loadDocument(parent, rowId);
         } else {
             doc.emplace();
@@ -660,7 +678,8 @@ void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
         work(reader);
         return;
     }
-    exec("BEGIN");
+    // Prepared once: a read is often a single small query, and parsing these would show.
+    Statement(*this, "BEGIN").run();
     inTransaction_ = true;
     try {
         work(reader);
@@ -670,17 +689,17 @@ void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
         throw;
     }
     inTransaction_ = false;
-    exec("COMMIT");
+    Statement(*this, "COMMIT").run();
 }
 
 namespace {
 
-void collectIndexRows(const Value &value, const QString &field, std::vector<std::tuple<QString, int, QByteArray>> &rows)
+void collectIndexRows(const Value &value, const QString &field, std::vector<SqliteDocumentEngine::IndexRow> &rows)
 {
-    rows.emplace_back(field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value)));
+    rows.push_back({field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value))});
     if (value.isArray()) {
         for (const Value &element : value.toArray())
-            rows.emplace_back(field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element)));
+            rows.push_back({field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element))});
     } else if (value.isMap()) {
         for (const auto &[key, item] : value.toMap())
             collectIndexRows(item, field + QLatin1Char('.') + key, rows);
@@ -688,6 +707,14 @@ void collectIndexRows(const Value &value, const QString &field, std::vector<std:
 }
 
 } // namespace
+
+std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields)
+{
+    std::vector<IndexRow> rows;
+    for (const auto &[key, item] : fields)
+        collectIndexRows(item, key, rows);
+    return rows;
+}
 
 void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
                                          const std::optional<StoredDocument> &after)
@@ -736,13 +763,10 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
             if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end())
                 ++size->second;
         }
-        std::vector<std::tuple<QString, int, QByteArray>> rows;
-        for (const auto &[key, item] : after->fields)
-            collectIndexRows(item, key, rows);
+        const std::vector<IndexRow> rows = indexRows(after->fields);
         Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
-        for (const auto &[field, kind, key] : rows) {
-            ins.bind(1, coll).bind(2, field).bind(3, qint64(kind)).bind(4, key).bind(5, rowId).run();
-        }
+        for (const IndexRow &row : rows)
+            ins.bind(1, coll).bind(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
     }
     if (sequence % 1024 == 0) {
         Statement prune(*this, "DELETE FROM changes WHERE seq <= ?1");

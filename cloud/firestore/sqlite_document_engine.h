@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/cloud_export.h"
 #include "cloud/firestore/document_engine.h"
 #include "cloud/store_file.h"
 
@@ -20,8 +21,18 @@ namespace cloud {
 // holding an order-preserving key (IndexKeyEncoder); queries walk those B-trees for candidates
 // and QueryMatcher confirms each one. A change log with a sequence number tells listeners, in
 // this process and in others, which documents moved.
-class SqliteDocumentEngine final : public DocumentEngine {
+class KORVALINE_CLOUD_EXPORT SqliteDocumentEngine final : public DocumentEngine {
 public:
+    // One row of field_index for a document: the dotted field path, 0 for the value itself or 1
+    // for one element of an array, and the cut order-preserving key.
+    struct IndexRow {
+        QString field;
+        int kind = 0;
+        QByteArray key;
+    };
+    // Every index row a document with these fields has (bulk loaders write the same rows).
+    static std::vector<IndexRow> indexRows(const MapValue &fields);
+
     // Opens or creates the store. A file that cannot be used fails with StoreFileException,
     // naming the file and the reason.
     explicit SqliteDocumentEngine(const QString &file, const StoreFile::Options &options = {});
