@@ -212,8 +212,8 @@ private:
     std::map<std::string, sqlite3_stmt *> pages_;
 };
 
-// Writes the engine's own layout directly: documents and their index rows, in one transaction,
-// index rows in key order. Only for sizes where committing through the engine would take minutes;
+// Writes the engine's own layout directly: documents, their packed keys and their index rows, in
+// one transaction, index rows in key order. Only for sizes where committing through the engine would take minutes;
 // the smallest store is written through the engine and the write benchmark measures that path.
 void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
 {
@@ -231,6 +231,8 @@ void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
     sqlite3_stmt *doc = nullptr;
     check(raw, sqlite3_prepare_v2(raw, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
                                        " VALUES (?1, ?2, ?3, ?4, ?4, 1, '')", -1, &doc, nullptr));
+    sqlite3_stmt *keys = nullptr;
+    check(raw, sqlite3_prepare_v2(raw, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)", -1, &keys, nullptr));
     sqlite3_stmt *row = nullptr;
     check(raw, sqlite3_prepare_v2(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)", -1, &row, nullptr));
     struct Pending {
@@ -254,6 +256,11 @@ void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
             check(raw, sqlite3_step(doc));
             sqlite3_reset(doc);
             const qint64 rowId = sqlite3_last_insert_rowid(raw);
+            const QByteArray packed = SqliteDocumentEngine::packIndexRows(fields);
+            sqlite3_bind_int64(keys, 1, rowId);
+            sqlite3_bind_blob(keys, 2, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+            check(raw, sqlite3_step(keys));
+            sqlite3_reset(keys);
             for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields))
                 pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
         }
@@ -269,6 +276,7 @@ void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
         }
     }
     sqlite3_finalize(doc);
+    sqlite3_finalize(keys);
     sqlite3_finalize(row);
     exec(raw, "COMMIT");
     sqlite3_close(raw);

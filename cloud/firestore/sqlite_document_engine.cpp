@@ -7,11 +7,14 @@
 #include "cloud/firestore/value_codec.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -38,6 +41,8 @@ using Bind = std::variant<qint64, QByteArray, QString>;
 
 // Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array.
 enum IndexKind { kValueRow = 0, kElementRow = 1 };
+
+void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
 
 } // namespace
 
@@ -73,7 +78,12 @@ public:
         check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
         return *this;
     }
-    Statement &bindAll(const std::vector<Bind> &binds)
+    Statement &bindText(int index, const QByteArray &utf8)
+    {
+        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+        Statement &bindAll(const std::vector<Bind> &binds)
     {
         int index = 1;
         for (const Bind &b : binds)
@@ -177,6 +187,10 @@ SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile:
     db_ = store_->handle();
     sqlite3_extended_result_codes(db_, 1);
     try {
+        const int rc = sqlite3_create_function_v2(db_, "korvaline_sort_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                  &sortKeyFunction, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("registering the sort key function"));
         openSchema();
     } catch (...) {
         for (auto &entry : statements_)
@@ -254,6 +268,115 @@ qint64 SqliteDocumentEngine::dataVersion()
     return st.step() ? st.integer(0) : 0;
 }
 
+namespace {
+
+void putLength(QByteArray &out, qsizetype n)
+{
+    const quint32 le = qToLittleEndian(quint32(n));
+    out.append(reinterpret_cast<const char *>(&le), 4);
+}
+
+// Reads one length at `at`; false when the blob ends too soon.
+bool takeLength(const char *data, qsizetype size, qsizetype &at, qsizetype &n)
+{
+    if (size - at < 4)
+        return false;
+    n = qsizetype(qFromLittleEndian<quint32>(data + at));
+    at += 4;
+    return n <= size - at;
+}
+
+// Walks a packed doc_keys blob; `visit(field, fieldSize, kind, key, keySize)` returns false to
+// stop. False when the blob is malformed.
+template<class Visit>
+bool walkPacked(const char *data, qsizetype size, Visit &&visit)
+{
+    qsizetype at = 0;
+    while (at < size) {
+        qsizetype fieldSize = 0;
+        if (!takeLength(data, size, at, fieldSize))
+            return false;
+        const char *field = data + at;
+        at += fieldSize;
+        if (at >= size)
+            return false;
+        const int kind = static_cast<unsigned char>(data[at++]);
+        qsizetype keySize = 0;
+        if (!takeLength(data, size, at, keySize))
+            return false;
+        const char *key = data + at;
+        at += keySize;
+        if (!visit(field, fieldSize, kind, key, keySize))
+            return true;
+    }
+    return true;
+}
+
+// korvaline_sort_key(keys, field): the key of `field`'s own value in a doc_keys blob, or NULL
+// when the document lacks the field. Lets a sort read a document's key from one row.
+void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const auto *data = static_cast<const char *>(sqlite3_value_blob(args[0]));
+    const qsizetype size = sqlite3_value_bytes(args[0]);
+    const auto *wanted = static_cast<const char *>(sqlite3_value_blob(args[1]));
+    const qsizetype wantedSize = sqlite3_value_bytes(args[1]);
+    bool found = false;
+    const bool wellFormed = walkPacked(data, size, [&](const char *field, qsizetype fieldSize, int kind, const char *key, qsizetype keySize) {
+        if (kind != kValueRow || fieldSize != wantedSize || memcmp(field, wanted, size_t(fieldSize)) != 0)
+            return true;
+        sqlite3_result_blob(context, key, int(keySize), SQLITE_TRANSIENT);
+        found = true;
+        return false;
+    });
+    if (!wellFormed)
+        sqlite3_result_error_code(context, SQLITE_CORRUPT);
+    else if (!found)
+        sqlite3_result_null(context);
+}
+
+} // namespace
+
+QByteArray SqliteDocumentEngine::packRows(std::vector<PackedRow> &rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArray out;
+    for (const PackedRow &row : rows) {
+        putLength(out, row.field.size());
+        out.append(row.field);
+        out.append(char(row.kind));
+        putLength(out, row.key.size());
+        out.append(row.key);
+    }
+    return out;
+}
+
+std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::unpackRows(const char *data, qsizetype size) const
+{
+    std::vector<PackedRow> rows;
+    const bool wellFormed = walkPacked(data, size, [&](const char *field, qsizetype fieldSize, int kind, const char *key, qsizetype keySize) {
+        rows.push_back({QByteArray(field, fieldSize), kind, QByteArray(key, keySize)});
+        return true;
+    });
+    if (!wellFormed)
+        fail(SQLITE_CORRUPT, QStringLiteral("reading a document's index keys"));
+    return rows;
+}
+
+std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::packedRows(const MapValue &fields)
+{
+    std::vector<PackedRow> rows;
+    for (IndexRow &row : indexRows(fields))
+        rows.push_back({row.field.toUtf8(), row.kind, std::move(row.key)});
+    return rows;
+}
+
+QByteArray SqliteDocumentEngine::packIndexRows(const MapValue &fields)
+{
+    std::vector<PackedRow> rows = packedRows(fields);
+    return packRows(rows);
+}
+
 void SqliteDocumentEngine::openSchema()
 {
     exec("PRAGMA foreign_keys=OFF");
@@ -262,27 +385,65 @@ void SqliteDocumentEngine::openSchema()
     exec("PRAGMA cache_size=-65536");
     exec("PRAGMA mmap_size=268435456");
 
-    {
-        // Asked first, so opening an existing store never waits for the write lock.
-        Statement st(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='documents'");
-        if (st.step() && st.integer(0) > 0)
-            return;
-    }
+    const auto hasTable = [&](const char *name) {
+        Statement st(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1");
+        st.bind(1, QString::fromLatin1(name));
+        return st.step() && st.integer(0) > 0;
+    };
+    // Asked first, so opening an up-to-date store never waits for the write lock.
+    if (hasTable("documents") && hasTable("doc_keys"))
+        return;
     exec("BEGIN IMMEDIATE");
     try {
-        exec("CREATE TABLE IF NOT EXISTS collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
-        exec("CREATE TABLE IF NOT EXISTS documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
-             " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
-             " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
-        exec("CREATE TABLE IF NOT EXISTS field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
-             " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
-        exec("CREATE INDEX IF NOT EXISTS field_index_doc ON field_index(doc, field, kind, value)");
-        exec("CREATE TABLE IF NOT EXISTS changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
+        // Another process may have laid out or brought up the store meanwhile.
+        if (!hasTable("documents")) {
+            exec("CREATE TABLE collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
+            exec("CREATE TABLE documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
+                 " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+                 " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
+            exec("CREATE TABLE field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
+                 " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
+            exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+            exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
+        } else if (!hasTable("doc_keys")) {
+            migrateDocumentKeys();
+        }
+        if (store_->layoutVersion() < StoreFile::kLayoutVersion) {
+            Statement mark(*this, "UPDATE meta SET value = ?1 WHERE key = 'schema'");
+            mark.bind(1, QString::number(StoreFile::kLayoutVersion)).run();
+        }
         exec("COMMIT");
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SqliteDocumentEngine::migrateDocumentKeys()
+{
+    // Stores of the first layout found a document's index rows through a second index on
+    // field_index. Each document's rows move into one doc_keys row instead, exactly as stored, so
+    // later updates remove precisely them; then the second index goes.
+    exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+    Statement rows(*this, "SELECT doc, field, kind, value FROM field_index ORDER BY doc");
+    Statement put(*this, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+    qint64 current = 0;
+    std::vector<PackedRow> pending;
+    const auto flush = [&] {
+        if (!pending.empty())
+            put.bind(1, current).bind(2, packRows(pending)).run();
+        pending.clear();
+    };
+    while (rows.step()) {
+        const qint64 doc = rows.integer(0);
+        if (doc != current) {
+            flush();
+            current = doc;
+        }
+        pending.push_back({rows.blob(1), int(rows.integer(2)), rows.blob(3)});
+    }
+    flush();
+    exec("DROP INDEX IF EXISTS field_index_doc");
 }
 
 qint64 SqliteDocumentEngine::collectionId(const QString &collectionPath, bool create)
@@ -368,13 +529,13 @@ QByteArray indexKey(const Value &v)
 
 // Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
 // bounds make it find a superset; QueryMatcher decides on the document.
-void valueCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, std::vector<Bind> &binds)
 {
     using Op = QueryDefinition::Operator;
     switch (filter.op) {
     case Op::Equal:
     case Op::ArrayContains:
-        sql += QStringLiteral(" AND %1.value = ?").arg(alias);
+        sql += QStringLiteral(" AND %1 = ?").arg(column);
         binds.emplace_back(indexKey(filter.value));
         break;
     case Op::In:
@@ -384,18 +545,18 @@ void valueCondition(const QueryDefinition::Filter &filter, const QString &alias,
             marks.append(QStringLiteral("?"));
             binds.emplace_back(indexKey(v));
         }
-        sql += QStringLiteral(" AND %1.value IN (%2)").arg(alias, marks.join(QLatin1Char(',')));
+        sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
         break;
     }
     case Op::LessThan:
     case Op::LessThanOrEqual:
-        sql += QStringLiteral(" AND %1.value >= ? AND %1.value <= ?").arg(alias);
+        sql += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
         binds.emplace_back(IndexKeyEncoder::typeLowerBound(filter.value));
         binds.emplace_back(indexKey(filter.value));
         break;
     case Op::GreaterThan:
     case Op::GreaterThanOrEqual:
-        sql += QStringLiteral(" AND %1.value >= ? AND %1.value < ?").arg(alias);
+        sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
         binds.emplace_back(indexKey(filter.value));
         binds.emplace_back(IndexKeyEncoder::typeUpperBound(filter.value));
         break;
@@ -414,7 +575,7 @@ bool indexCondition(const QueryDefinition::Filter &filter, const QString &alias,
         return false;
     sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow);
     binds.emplace_back(filter.field.toString());
-    valueCondition(filter, alias, sql, binds);
+    valueCondition(filter, alias + QStringLiteral(".value"), sql, binds);
     return true;
 }
 
@@ -520,15 +681,23 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     QString sql;
     std::vector<Bind> binds;
     const bool sortIndex = !byId && limited;
-    const QString keyExpr = sortIndex ? QStringLiteral("o.value") : QStringLiteral("d.doc_id");
+    // When SQLite sorts the candidates of a page (a filter drives it), only row ids and sort keys
+    // go through the sort, each key read from the document's doc_keys row; the few documents that
+    // reach the page are read and decoded one by one. Everywhere else rows arrive in order and
+    // carry their document.
+    const bool lazy = limited && driver >= 0;
+    const QString keyExpr = !sortIndex ? QStringLiteral("d.doc_id") : lazy ? QStringLiteral("v") : QStringLiteral("o.value");
     // The document every condition is about.
     const QString docExpr = byId ? QStringLiteral("d.id") : driver >= 0 ? QStringLiteral("e.doc") : sortIndex ? QStringLiteral("o.doc") : QStringLiteral("d.id");
-    // When SQLite sorts the candidates of a page (a filter drives it), only row ids and sort keys
-    // go through the sort; the few documents that reach the page are read and decoded one by one.
-    // Everywhere else rows arrive in order and carry their document.
-    const bool lazy = limited && driver >= 0;
-    const QString columns = lazy ? QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr)
-                                 : QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(keyExpr);
+    QString columns;
+    if (lazy && sortIndex) {
+        // The field goes in as a literal: a bind here would come before the others in the text.
+        columns = QStringLiteral("SELECT e.doc, korvaline_sort_key(k.keys, X'%1') AS v").arg(QString::fromLatin1(first.field.toString().toUtf8().toHex()));
+    } else if (lazy) {
+        columns = QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr);
+    } else {
+        columns = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(keyExpr);
+    }
 
     // Tables in the order SQLite must walk them (CROSS JOIN keeps it), and the conditions with
     // their binds in text order. The document row comes last where it is not the driving table, so
@@ -541,9 +710,9 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         binds.emplace_back(coll);
         indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
         if (sortIndex) {
-            tables << QStringLiteral("field_index o");
-            sql += QStringLiteral(" AND o.doc = e.doc AND o.field = ? AND o.kind = 0");
-            binds.emplace_back(first.field.toString());
+            // Documents without the sort field are not in the result.
+            tables << QStringLiteral("doc_keys k");
+            sql += QStringLiteral(" AND k.doc = e.doc AND v IS NOT NULL");
         } else {
             tables << QStringLiteral("documents d");
             sql += QStringLiteral(" AND d.id = e.doc");
@@ -568,14 +737,14 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
                 continue;
             if (QueryDefinition::isArrayOperator(f.op))
                 continue;
-            valueCondition(f, QStringLiteral("o"), sql, binds);
+            valueCondition(f, keyExpr, sql, binds);
         }
         const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
             if (!bound)
                 return;
             const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
             const bool lower = isStart != first.descending;
-            sql += lower ? QStringLiteral(" AND o.value >= ?") : QStringLiteral(" AND o.value <= ?");
+            sql += (lower ? QStringLiteral(" AND %1 >= ?") : QStringLiteral(" AND %1 <= ?")).arg(keyExpr);
             binds.emplace_back(k);
         };
         cursorBound(definition.startAt, true);
@@ -595,21 +764,27 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         std::vector<Bind> extra;
         if (!indexCondition(f, a, cond, extra))
             continue;
-        if (f.op == QueryDefinition::Operator::Equal || f.op == QueryDefinition::Operator::ArrayContains) {
+        // Index rows are found by their full key, the document's id last. A range or a bare
+        // presence test would scan every row of the field for each candidate: QueryMatcher checks
+        // those on the document instead.
+        using Op = QueryDefinition::Operator;
+        if (f.op == Op::Equal || f.op == Op::ArrayContains) {
             // One value: at most one index row per document, so a join says the same as EXISTS
             // without running a subquery per candidate.
             tables.insert(documentLast ? tables.size() - 1 : tables.size(), QStringLiteral("field_index %1").arg(a));
-            sql += QStringLiteral(" AND %1.doc = %2 AND %3").arg(a, docExpr, cond);
+            sql += QStringLiteral(" AND %1.coll = ? AND %1.doc = %2 AND %3").arg(a, docExpr, cond);
+        } else if (f.op == Op::In || f.op == Op::ArrayContainsAny) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
         } else {
-            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+            continue;
         }
+        binds.emplace_back(coll);
         binds.insert(binds.end(), extra.begin(), extra.end());
     }
 
     // The restriction's hint skips documents its predicate would refuse, before they are read and
     // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
-    // field_index_doc, and none waits for the document row (an OR inside one EXISTS would scan
-    // every index row of the document).
+    // field_index, and none waits for the document row.
     if (restriction.hinted()) {
         QStringList any;
         std::vector<Bind> extra;
@@ -617,8 +792,11 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
             const QString a = QStringLiteral("h%1").arg(i);
             QString cond;
-            usable = indexCondition(restriction.anyOf[i].asFilter(), a, cond, extra);
-            any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.doc = %2 AND %3)").arg(a, docExpr, cond));
+            std::vector<Bind> own;
+            usable = indexCondition(restriction.anyOf[i].asFilter(), a, cond, own);
+            extra.emplace_back(coll);
+            extra.insert(extra.end(), own.begin(), own.end());
+            any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
         }
         // A condition no index row answers could hold for any document: the hint narrows nothing.
         if (usable) {
@@ -729,10 +907,34 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
         if (st.step())
             rowId = st.integer(0);
     }
+    // The rows the document has now, exactly as written, and the rows it will have: only the
+    // difference touches field_index, so changing one field rewrites one row.
+    std::vector<PackedRow> oldRows;
     if (rowId != 0) {
-        Statement drop(*this, "DELETE FROM field_index WHERE doc = ?1");
-        drop.bind(1, rowId).run();
+        Statement st(*this, "SELECT keys FROM doc_keys WHERE doc = ?1");
+        st.bind(1, rowId);
+        if (st.step()) {
+            const auto [data, size] = st.rawBlob(0);
+            oldRows = unpackRows(data, size);
+        }
     }
+    std::vector<PackedRow> newRows;
+    QByteArray packed;
+    if (after) {
+        newRows = packedRows(after->fields);
+        packed = packRows(newRows);
+    }
+    std::sort(oldRows.begin(), oldRows.end());
+    std::vector<PackedRow> gone;
+    std::vector<PackedRow> added;
+    std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone));
+    std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added));
+    if (!gone.empty()) {
+        Statement drop(*this, "DELETE FROM field_index WHERE coll = ?1 AND field = ?2 AND kind = ?3 AND value = ?4 AND doc = ?5");
+        for (const PackedRow &row : gone)
+            drop.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
+    }
+
     ++collectionWrites_[coll];
     Statement change(*this, "INSERT INTO changes(coll, doc_id) VALUES (?1, ?2)");
     change.bind(1, coll).bind(2, path.lastSegment()).run();
@@ -741,6 +943,8 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
     if (!after) {
         Statement del(*this, "DELETE FROM documents WHERE id = ?1");
         del.bind(1, rowId).run();
+        Statement keys(*this, "DELETE FROM doc_keys WHERE doc = ?1");
+        keys.bind(1, rowId).run();
         if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end() && rowId != 0)
             --size->second;
     } else {
@@ -763,10 +967,15 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
             if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end())
                 ++size->second;
         }
-        const std::vector<IndexRow> rows = indexRows(after->fields);
-        Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
-        for (const IndexRow &row : rows)
-            ins.bind(1, coll).bind(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
+        if (!added.empty()) {
+            Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+            for (const PackedRow &row : added)
+                ins.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
+        }
+        if (!gone.empty() || !added.empty()) {
+            Statement keys(*this, "INSERT OR REPLACE INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+            keys.bind(1, rowId).bind(2, packed).run();
+        }
     }
     if (sequence % 1024 == 0) {
         Statement prune(*this, "DELETE FROM changes WHERE seq <= ?1");

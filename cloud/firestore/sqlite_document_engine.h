@@ -5,6 +5,7 @@
 #include "cloud/store_file.h"
 
 #include <memory>
+#include <tuple>
 #include <string>
 #include <unordered_map>
 
@@ -18,8 +19,10 @@ namespace cloud {
 //
 // Documents are rows keyed by collection and id, their fields in the compact binary form of
 // ValueCodec. Every field value (nested map fields and array elements too) also gets an index row
-// holding an order-preserving key (IndexKeyEncoder); queries walk those B-trees for candidates
-// and QueryMatcher confirms each one. A change log with a sequence number tells listeners, in
+// holding an order-preserving key (IndexKeyEncoder), in one B-tree ordered by collection, field
+// and key; a document's own rows are packed into one doc_keys row, so a write finds what to remove
+// and a sort finds a document's key without a second B-tree over every row. Queries walk the
+// index for candidates and QueryMatcher confirms each one. A change log with a sequence number tells listeners, in
 // this process and in others, which documents moved.
 class KORVALINE_CLOUD_EXPORT SqliteDocumentEngine final : public DocumentEngine {
 public:
@@ -32,6 +35,8 @@ public:
     };
     // Every index row a document with these fields has (bulk loaders write the same rows).
     static std::vector<IndexRow> indexRows(const MapValue &fields);
+    // The document's doc_keys row for those fields: its index rows, packed, in key order.
+    static QByteArray packIndexRows(const MapValue &fields);
 
     // Opens or creates the store. A file that cannot be used fails with StoreFileException,
     // naming the file and the reason.
@@ -57,6 +62,20 @@ private:
     void exec(const char *sql);
     [[noreturn]] void fail(int rc, const QString &what) const;
     void openSchema();
+    void migrateDocumentKeys();
+
+    // An index row as field_index and doc_keys hold it (the field in UTF-8).
+    struct PackedRow {
+        QByteArray field;
+        int kind = 0;
+        QByteArray key;
+        friend bool operator<(const PackedRow &a, const PackedRow &b) { return std::tie(a.field, a.kind, a.key) < std::tie(b.field, b.kind, b.key); }
+        friend bool operator==(const PackedRow &a, const PackedRow &b) { return a.field == b.field && a.kind == b.kind && a.key == b.key; }
+    };
+    static std::vector<PackedRow> packedRows(const MapValue &fields);
+    // Sorts and deduplicates `rows`, then packs them.
+    static QByteArray packRows(std::vector<PackedRow> &rows);
+    std::vector<PackedRow> unpackRows(const char *data, qsizetype size) const;
     qint64 dataVersion();
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);

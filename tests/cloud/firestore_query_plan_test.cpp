@@ -3,10 +3,18 @@
 // over every document gives.
 #include "tests/cloud/store_test_support.h"
 
+#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/firestore/value_codec.h"
+#include "cloud/store_file.h"
+
 #include <QMap>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
+#include <tuple>
 
 using namespace cloud;
 using namespace storetest;
@@ -201,9 +209,36 @@ protected:
         }
     }
 
+    // Index rows the current documents should have, no more.
+    qint64 expectedIndexRows()
+    {
+        qint64 rows = 0;
+        for (const Doc &d : std::as_const(model_)) {
+            std::set<std::tuple<QString, int, QByteArray>> distinct;
+            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fieldsOf(d)))
+                distinct.emplace(r.field, r.kind, r.key);
+            rows += qint64(distinct.size());
+        }
+        return rows;
+    }
+
     std::mt19937 rng_{20261215};
     QMap<QString, Doc> model_;
 };
+
+// Runs one query on a raw connection and gives the first column of the first row as text.
+QString scalar(const QString &file, const char *sql)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open(QFile::encodeName(file).constData(), &raw);
+    sqlite3_stmt *stmt = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(raw, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(raw);
+    return out;
+}
 
 } // namespace
 
@@ -229,4 +264,99 @@ TEST_F(FirestoreQueryPlans, EveryPlanGivesTheBruteForceResultAsSelectivityShifts
         changes.emplace_back(QStringLiteral("n%1").arg(i, 5, 10, QLatin1Char('0')), randomDoc(shifted));
     write(changes);
     compareQueries(250, "shifted");
+}
+
+TEST_F(FirestoreQueryPlans, AStoreOfTheFirstLayoutOpensMigratedAndAnswersExactly)
+{
+    // The first layout, written by hand: a second index over every index row, no doc_keys.
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &raw), SQLITE_OK);
+        const char *layout =
+            "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+            "INSERT INTO meta(key, value) VALUES ('format', 'korvaline-documents'), ('schema', '1');"
+            "CREATE TABLE collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE);"
+            "CREATE TABLE documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
+            " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+            " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id));"
+            "CREATE TABLE field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
+            " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID;"
+            "CREATE INDEX field_index_doc ON field_index(doc, field, kind, value);"
+            "CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL);"
+            "INSERT INTO collections(id, path) VALUES (1, 'plans/p1/items');";
+        ASSERT_EQ(sqlite3_exec(raw, layout, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_stmt *doc = nullptr;
+        sqlite3_stmt *row = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT INTO documents(id, coll, doc_id, fields, create_time, update_time, version) VALUES (?1, 1, ?2, ?3, 5, 5, ?1)", -1, &doc, nullptr);
+        sqlite3_prepare_v2(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (1, ?1, ?2, ?3, ?4)", -1, &row, nullptr);
+        const std::vector<std::pair<QString, int>> weights = {{"common", 85}, {"some", 10}, {"few", 4}, {"rare", 1}};
+        sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 1; i <= 2300; ++i) {
+            const QString id = QStringLiteral("d%1").arg(i, 5, 10, QLatin1Char('0'));
+            const Doc d = randomDoc(weights);
+            model_[id] = d;
+            const QByteArray blob = ValueCodec::encodeFields(fieldsOf(d));
+            const QByteArray idUtf8 = id.toUtf8();
+            sqlite3_bind_int64(doc, 1, i);
+            sqlite3_bind_text(doc, 2, idUtf8.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_blob(doc, 3, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(doc), SQLITE_DONE);
+            sqlite3_reset(doc);
+            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fieldsOf(d))) {
+                const QByteArray field = r.field.toUtf8();
+                sqlite3_bind_text(row, 1, field.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(row, 2, r.kind);
+                sqlite3_bind_blob(row, 3, r.key.constData(), int(r.key.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(row, 4, i);
+                ASSERT_EQ(sqlite3_step(row), SQLITE_DONE);
+                sqlite3_reset(row);
+            }
+        }
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(doc);
+        sqlite3_finalize(row);
+        sqlite3_close(raw);
+    }
+
+    compareQueries(120, "migrated");
+    EXPECT_EQ(scalar(file(), "SELECT value FROM meta WHERE key = 'schema'"), QString::number(StoreFile::kLayoutVersion));
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM sqlite_master WHERE name = 'field_index_doc'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM doc_keys"), QString::number(model_.size()));
+
+    // Rows written by the old layout are removed exactly when their documents change or go.
+    std::vector<std::pair<QString, std::optional<Doc>>> changes;
+    const std::vector<std::pair<QString, int>> shifted = {{"common", 5}, {"some", 90}, {"few", 4}, {"rare", 1}};
+    for (auto it = model_.cbegin(); it != model_.cend(); ++it) {
+        const int roll = std::uniform_int_distribution<int>(0, 9)(rng_);
+        if (roll < 2)
+            changes.emplace_back(it.key(), std::nullopt);
+        else if (roll < 6)
+            changes.emplace_back(it.key(), randomDoc(shifted));
+    }
+    write(changes);
+    compareQueries(120, "migrated and changed");
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM doc_keys"), QString::number(model_.size()));
+}
+
+TEST_F(FirestoreQueryPlans, ChangingAndDeletingDocumentsLeavesNoIndexRowBehind)
+{
+    const std::vector<std::pair<QString, int>> weights = {{"common", 50}, {"some", 50}};
+    std::vector<std::pair<QString, std::optional<Doc>>> changes;
+    for (int i = 0; i < 300; ++i)
+        changes.emplace_back(QStringLiteral("d%1").arg(i, 5, 10, QLatin1Char('0')), randomDoc(weights));
+    write(changes);
+    for (int round = 0; round < 3; ++round) {
+        changes.clear();
+        for (auto it = model_.cbegin(); it != model_.cend(); ++it) {
+            const int roll = std::uniform_int_distribution<int>(0, 9)(rng_);
+            if (roll == 0)
+                changes.emplace_back(it.key(), std::nullopt);
+            else if (roll < 5)
+                changes.emplace_back(it.key(), randomDoc(weights));
+        }
+        write(changes);
+        EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows())) << "round " << round;
+    }
+    compareQueries(60, "rewritten");
 }
