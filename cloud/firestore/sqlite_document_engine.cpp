@@ -809,42 +809,64 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (limited)
         sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
 
-    Statement st(*this, sql.toStdString());
-    st.bindAll(binds);
+    // A sorted page asks SQLite for the first rows only, so it keeps a short heap instead of
+    // sorting every candidate. Candidates the matcher refuses can leave that window short of a
+    // page; then the window grows and the page is read again.
+    if (lazy)
+        sql += QStringLiteral(" LIMIT ?");
+    const std::string text = sql.toStdString();
+    qint64 window = lazy ? std::max<qint64>(2 * *definition.limit, *definition.limit + 64) : 0;
 
     std::vector<StoredDocument> matched;
     std::unordered_set<qint64> seen;
     QByteArray lastAcceptedKey;
     const ResourcePath &parent = definition.collection;
-    while (st.step()) {
-        if (limited && qint64(matched.size()) >= *definition.limit) {
-            // Rows arrive in key order; once a full page is in hand, the first row with a later key
-            // (cut keys never reorder values) cannot belong to the page.
-            const auto [k, n] = st.rawBlob(1);
-            if (QByteArray::fromRawData(k, n) != lastAcceptedKey)
-                break;
+    for (;;) {
+        Statement st(*this, text);
+        st.bindAll(binds);
+        if (lazy)
+            st.bind(int(binds.size()) + 1, window);
+        qint64 rowsRead = 0;
+        bool pageClosed = false;
+        while (st.step()) {
+            ++rowsRead;
+            if (limited && qint64(matched.size()) >= *definition.limit) {
+                // Rows arrive in key order; once a full page is in hand, the first row with a later
+                // key (cut keys never reorder values) cannot belong to the page.
+                const auto [k, n] = st.rawBlob(1);
+                if (QByteArray::fromRawData(k, n) != lastAcceptedKey) {
+                    pageClosed = true;
+                    break;
+                }
+            }
+            const qint64 rowId = st.integer(0);
+            if (!seen.insert(rowId).second)
+                continue;
+            std::optional<StoredDocument> doc;
+            if (lazy) {
+                doc = loadDocument(parent, rowId);
+            } else {
+                doc.emplace();
+                doc->path = parent.child(st.text(2));
+                const auto [data, size] = st.rawBlob(3);
+                doc->fields = ValueCodec::decodeFields(data, size);
+                doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
+                doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
+                doc->version = st.integer(6);
+                doc->createdBy = st.text(7);
+            }
+            if (!doc || !matcher.matches(*doc) || !restriction.admits(*doc))
+                continue;
+            if (limited)
+                lastAcceptedKey = st.blob(1);
+            matched.push_back(std::move(*doc));
         }
-        const qint64 rowId = st.integer(0);
-        if (!seen.insert(rowId).second)
-            continue;
-        std::optional<StoredDocument> doc;
-        if (lazy) {
-            doc = loadDocument(parent, rowId);
-        } else {
-            doc.emplace();
-            doc->path = parent.child(st.text(2));
-            const auto [data, size] = st.rawBlob(3);
-            doc->fields = ValueCodec::decodeFields(data, size);
-            doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
-            doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
-            doc->version = st.integer(6);
-            doc->createdBy = st.text(7);
-        }
-        if (!doc || !matcher.matches(*doc) || !restriction.admits(*doc))
-            continue;
-        if (limited)
-            lastAcceptedKey = st.blob(1);
-        matched.push_back(std::move(*doc));
+        if (!lazy || pageClosed || rowsRead < window)
+            break;
+        window *= 8;
+        matched.clear();
+        seen.clear();
+        lastAcceptedKey.clear();
     }
     return matcher.finish(std::move(matched));
 }

@@ -360,3 +360,50 @@ TEST_F(FirestoreQueryPlans, ChangingAndDeletingDocumentsLeavesNoIndexRowBehind)
     }
     compareQueries(60, "rewritten");
 }
+
+TEST_F(FirestoreQueryPlans, PagesStayExactWhenTheIndexCannotTellCandidatesApart)
+{
+    // The labels share a prefix longer than an index key keeps, so every document is a candidate
+    // of the filter and the matcher refuses nine in ten: a sorted page has to read on past the
+    // first rows it asked for.
+    const QString prefix(600, QLatin1Char('p'));
+    std::map<QString, std::pair<int, int>> docs; // id -> (label digit, createdAt)
+    for (int start = 0; start < 700; start += 350) {
+        WriteBatch batch = db().batch();
+        for (int i = start; i < start + 350; ++i) {
+            const QString id = QStringLiteral("d%1").arg(i, 4, 10, QLatin1Char('0'));
+            docs[id] = {i % 10, (i * 37) % 500};
+            batch.set(items().doc(id), {{"label", QString(prefix + QString::number(i % 10))}, {"createdAt", (i * 37) % 500}});
+        }
+        succeed(batch.commit());
+    }
+    struct Case {
+        const char *name;
+        bool descending;
+        int limit;
+        bool toLast;
+    };
+    const Case cases[] = {{"newest 30", true, 30, false}, {"oldest 5", false, 5, false}, {"last 20", false, 20, true}, {"all 70", true, 70, false}};
+    for (const Case &c : cases) {
+        Query q = items().whereEqualTo(QStringLiteral("label"), QString(prefix + "3"))
+                      .orderBy(QStringLiteral("createdAt"), c.descending ? Query::Direction::Descending : Query::Direction::Ascending);
+        q = c.toLast ? q.limitToLast(c.limit) : q.limit(c.limit);
+        std::vector<std::pair<int, QString>> hits;
+        for (const auto &[id, doc] : docs) {
+            if (doc.first == 3)
+                hits.emplace_back(doc.second, id);
+        }
+        std::sort(hits.begin(), hits.end());
+        if (c.descending)
+            std::reverse(hits.begin(), hits.end());
+        QStringList want;
+        for (const auto &h : hits)
+            want.append(h.second);
+        want = c.toLast ? want.mid(want.size() - c.limit) : want.mid(0, c.limit);
+        QStringList got;
+        const QuerySnapshot snapshot = value(q.get());
+        for (const DocumentSnapshot &doc : snapshot.docs())
+            got.append(doc.id());
+        EXPECT_EQ(got, want) << c.name;
+    }
+}
