@@ -55,7 +55,7 @@ private:
 class KORVALINE_CLOUD_EXPORT StoreFile {
 public:
     static constexpr const char *kFormatName = "korvaline-documents";
-    static constexpr int kLayoutVersion = 2;
+    static constexpr int kLayoutVersion = 3;
     // The oldest layout this version still opens; the document engine brings it up to date.
     static constexpr int kOldestLayoutVersion = 1;
     // How long opening waits for another process's lock before saying the file is locked.

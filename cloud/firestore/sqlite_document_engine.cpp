@@ -6,6 +6,7 @@
 #include "cloud/firestore/mutation_applier.h"
 #include "cloud/firestore/value_codec.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QtEndian>
 #include <QFileInfo>
@@ -39,8 +40,29 @@ constexpr qint64 kChangeLogKeep = 50000;
 
 using Bind = std::variant<qint64, QByteArray, QString>;
 
-// Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array.
-enum IndexKind { kValueRow = 0, kElementRow = 1 };
+// Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array; kind 2
+// is a pair's row, the filter field's key (length first) followed by the sort field's.
+enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
+
+// The start of every pair row whose filter field has index key `key`. The length in front keeps
+// the filter's key from running into the sort key, so within one filter value the rows go in sort
+// key order.
+QByteArray pairPrefix(const QByteArray &key)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(key.size()), out.data());
+    return out + key;
+}
+
+// The least key after every key that starts with `prefix`.
+QByteArray prefixEnd(QByteArray prefix)
+{
+    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.chop(1);
+    if (!prefix.isEmpty())
+        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
 
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
 
@@ -176,8 +198,9 @@ private:
     const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
 };
 
-SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options)
+SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options, IndexPlan plan)
     : file_(QFileInfo(file).absoluteFilePath())
+    , plan_(std::move(plan))
 {
     StoreFile::Options opening = options;
     opening.verifyPages = true;
@@ -363,17 +386,17 @@ std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::unpackRows(co
     return rows;
 }
 
-std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::packedRows(const MapValue &fields)
+std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::packedRows(const MapValue &fields, const IndexPlan::Collection *plan)
 {
     std::vector<PackedRow> rows;
-    for (IndexRow &row : indexRows(fields))
+    for (IndexRow &row : indexRows(fields, plan))
         rows.push_back({row.field.toUtf8(), row.kind, std::move(row.key)});
     return rows;
 }
 
-QByteArray SqliteDocumentEngine::packIndexRows(const MapValue &fields)
+QByteArray SqliteDocumentEngine::packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan)
 {
-    std::vector<PackedRow> rows = packedRows(fields);
+    std::vector<PackedRow> rows = packedRows(fields, plan);
     return packRows(rows);
 }
 
@@ -390,8 +413,14 @@ void SqliteDocumentEngine::openSchema()
         st.bind(1, QString::fromLatin1(name));
         return st.step() && st.integer(0) > 0;
     };
+    const auto recordedPlan = [&] {
+        Statement st(*this, "SELECT value FROM meta WHERE key = ?1");
+        st.bind(1, QString::fromLatin1(kPlanKey));
+        return st.step() ? st.text(0).toLatin1() : QByteArray();
+    };
+    const QByteArray fingerprint = plan_.fingerprint();
     // Asked first, so opening an up-to-date store never waits for the write lock.
-    if (hasTable("documents") && hasTable("doc_keys"))
+    if (store_->layoutVersion() >= StoreFile::kLayoutVersion && hasTable("documents") && hasTable("doc_keys") && recordedPlan() == fingerprint)
         return;
     exec("BEGIN IMMEDIATE");
     try {
@@ -405,9 +434,16 @@ void SqliteDocumentEngine::openSchema()
                  " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
             exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
             exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
-        } else if (!hasTable("doc_keys")) {
-            migrateDocumentKeys();
+        } else if (!hasTable("doc_keys") || recordedPlan() != fingerprint) {
+            // The first layout found a document's rows through a second index on field_index;
+            // the second indexed every field. Both get the rows of the plan this build declares.
+            if (!hasTable("doc_keys"))
+                exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+            exec("DROP INDEX IF EXISTS field_index_doc");
+            rebuildIndex();
         }
+        Statement plan(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES (?1, ?2)");
+        plan.bind(1, QString::fromLatin1(kPlanKey)).bind(2, QString::fromLatin1(fingerprint)).run();
         if (store_->layoutVersion() < StoreFile::kLayoutVersion) {
             Statement mark(*this, "UPDATE meta SET value = ?1 WHERE key = 'schema'");
             mark.bind(1, QString::number(StoreFile::kLayoutVersion)).run();
@@ -419,31 +455,49 @@ void SqliteDocumentEngine::openSchema()
     }
 }
 
-void SqliteDocumentEngine::migrateDocumentKeys()
+void SqliteDocumentEngine::rebuildIndex()
 {
-    // Stores of the first layout found a document's index rows through a second index on
-    // field_index. Each document's rows move into one doc_keys row instead, exactly as stored, so
-    // later updates remove precisely them; then the second index goes.
-    exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
-    Statement rows(*this, "SELECT doc, field, kind, value FROM field_index ORDER BY doc");
-    Statement put(*this, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
-    qint64 current = 0;
-    std::vector<PackedRow> pending;
-    const auto flush = [&] {
-        if (!pending.empty())
-            put.bind(1, current).bind(2, packRows(pending)).run();
-        pending.clear();
-    };
-    while (rows.step()) {
-        const qint64 doc = rows.integer(0);
-        if (doc != current) {
-            flush();
-            current = doc;
-        }
-        pending.push_back({rows.blob(1), int(rows.integer(2)), rows.blob(3)});
+    exec("DELETE FROM field_index");
+    exec("DELETE FROM doc_keys");
+    Statement docs(*this, "SELECT d.id, d.coll, c.path, d.fields FROM documents d JOIN collections c ON c.id = d.coll ORDER BY d.id");
+    Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+    Statement keys(*this, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+    while (docs.step()) {
+        const qint64 doc = docs.integer(0);
+        const qint64 coll = docs.integer(1);
+        const auto [data, size] = docs.rawBlob(3);
+        std::vector<PackedRow> rows = packedRows(ValueCodec::decodeFields(data, size), planOf(coll, ResourcePath::collection(docs.text(2))));
+        if (rows.empty())
+            continue;
+        const QByteArray packed = packRows(rows);
+        for (const PackedRow &row : rows)
+            ins.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, doc).run();
+        keys.bind(1, doc).bind(2, packed).run();
     }
-    flush();
-    exec("DROP INDEX IF EXISTS field_index_doc");
+}
+
+const IndexPlan::Collection *SqliteDocumentEngine::planOf(qint64 coll, const ResourcePath &collection)
+{
+    const auto it = collectionPlans_.find(coll);
+    if (it != collectionPlans_.end())
+        return it->second;
+    const IndexPlan::Collection *plan = plan_.find(collection.lastSegment());
+    collectionPlans_.emplace(coll, plan);
+    return plan;
+}
+
+bool SqliteDocumentEngine::indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field)
+{
+    if (!plan || field.isDocumentId())
+        return true;
+    const QString name = field.toString();
+    if (plan->indexes(name))
+        return true;
+    if (reportedUnindexed_.emplace(collection.lastSegment(), name).second) {
+        qDebug().noquote() << QStringLiteral("The index plan of %1 names no %2: queries on it check the collection's documents one by one.")
+                                  .arg(collection.lastSegment(), name);
+    }
+    return false;
 }
 
 qint64 SqliteDocumentEngine::collectionId(const QString &collectionPath, bool create)
@@ -528,22 +582,24 @@ QByteArray indexKey(const Value &v)
 }
 
 // Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
-// bounds make it find a superset; QueryMatcher decides on the document.
-void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, std::vector<Bind> &binds)
+// bounds make it find a superset; QueryMatcher decides on the document. Every key bound is
+// `prefix` followed by the value's key (a pair's rows carry the filter's key in front).
+void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, std::vector<Bind> &binds,
+                    const QByteArray &prefix = {})
 {
     using Op = QueryDefinition::Operator;
     switch (filter.op) {
     case Op::Equal:
     case Op::ArrayContains:
         sql += QStringLiteral(" AND %1 = ?").arg(column);
-        binds.emplace_back(indexKey(filter.value));
+        binds.emplace_back(prefix + indexKey(filter.value));
         break;
     case Op::In:
     case Op::ArrayContainsAny: {
         QStringList marks;
         for (const Value &v : filter.value.toArray()) {
             marks.append(QStringLiteral("?"));
-            binds.emplace_back(indexKey(v));
+            binds.emplace_back(prefix + indexKey(v));
         }
         sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
         break;
@@ -551,14 +607,14 @@ void valueCondition(const QueryDefinition::Filter &filter, const QString &column
     case Op::LessThan:
     case Op::LessThanOrEqual:
         sql += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
-        binds.emplace_back(IndexKeyEncoder::typeLowerBound(filter.value));
-        binds.emplace_back(indexKey(filter.value));
+        binds.emplace_back(prefix + IndexKeyEncoder::typeLowerBound(filter.value));
+        binds.emplace_back(prefix + indexKey(filter.value));
         break;
     case Op::GreaterThan:
     case Op::GreaterThanOrEqual:
         sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
-        binds.emplace_back(indexKey(filter.value));
-        binds.emplace_back(IndexKeyEncoder::typeUpperBound(filter.value));
+        binds.emplace_back(prefix + indexKey(filter.value));
+        binds.emplace_back(prefix + IndexKeyEncoder::typeUpperBound(filter.value));
         break;
     case Op::NotEqual:
     case Op::NotIn:
@@ -650,18 +706,36 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (coll == 0)
         return {};
 
+    const IndexPlan::Collection *plan = planOf(coll, definition.collection);
+    const auto hasRows = [&](const FieldPath &field) { return indexed(plan, definition.collection, field); };
+
     const QueryDefinition::Order &first = matcher.normalizedOrder().front();
     const bool byId = first.field.isDocumentId();
-    const bool limited = definition.limit.has_value();
+    // An equality filter with a declared pair on the sort field: the page is one range of the
+    // pair's rows, already in order.
+    const IndexPlan::Pair *pair = nullptr;
+    int pairFilter = -1;
+    if (definition.limit && !byId && plan) {
+        for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (f.op != QueryDefinition::Operator::Equal || f.field.isDocumentId())
+                continue;
+            pair = plan->pair(f.field.toString(), first.field.toString());
+            pairFilter = pair ? int(i) : -1;
+        }
+    }
+    // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
+    // sorts it and cuts the page.
+    const bool limited = definition.limit.has_value() && (byId || pair || hasRows(first.field));
     // limitToLast walks the order backwards and keeps the tail.
     const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
 
     // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
     // whole result is needed anyway), otherwise the sort key's own index.
     int driver = -1;
-    for (size_t i = 0; i < definition.filters.size(); ++i) {
+    for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
-        if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field))
+        if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field) || !hasRows(f.field))
             continue;
         driver = int(i);
         break;
@@ -669,7 +743,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (driver < 0 && !limited) {
         for (size_t i = 0; i < definition.filters.size(); ++i) {
             const QueryDefinition::Filter &f = definition.filters[i];
-            if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op)) {
+            if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op) && hasRows(f.field)) {
                 driver = int(i);
                 break;
             }
@@ -704,6 +778,8 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     // only candidates that pass every index condition are read.
     QStringList tables;
     bool documentLast = false;
+    // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
+    QByteArray sortPrefix;
     if (driver >= 0) {
         tables << QStringLiteral("field_index e");
         sql = QStringLiteral("e.coll = ? AND ");
@@ -718,6 +794,15 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             sql += QStringLiteral(" AND d.id = e.doc");
             documentLast = !byId;
         }
+    } else if (pair) {
+        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        documentLast = true;
+        sortPrefix = pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
+        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc").arg(kPairRow);
+        binds.emplace_back(coll);
+        binds.emplace_back(pairField(*pair));
+        binds.emplace_back(sortPrefix);
+        binds.emplace_back(prefixEnd(sortPrefix));
     } else if (sortIndex) {
         tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
         documentLast = true;
@@ -737,7 +822,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
                 continue;
             if (QueryDefinition::isArrayOperator(f.op))
                 continue;
-            valueCondition(f, keyExpr, sql, binds);
+            valueCondition(f, keyExpr, sql, binds, sortPrefix);
         }
         const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
             if (!bound)
@@ -745,7 +830,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
             const bool lower = isStart != first.descending;
             sql += (lower ? QStringLiteral(" AND %1 >= ?") : QStringLiteral(" AND %1 <= ?")).arg(keyExpr);
-            binds.emplace_back(k);
+            binds.emplace_back(sortPrefix + k);
         };
         cursorBound(definition.startAt, true);
         cursorBound(definition.endAt, false);
@@ -755,7 +840,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     int alias = 0;
     for (size_t i = 0; i < definition.filters.size(); ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
-        if (int(i) == driver || f.field.isDocumentId())
+        if (int(i) == driver || int(i) == pairFilter || f.field.isDocumentId() || !hasRows(f.field))
             continue;
         if (limited && !byId && f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
             continue;
@@ -793,7 +878,8 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
             const QString a = QStringLiteral("h%1").arg(i);
             QString cond;
             std::vector<Bind> own;
-            usable = indexCondition(restriction.anyOf[i].asFilter(), a, cond, own);
+            usable = indexed(plan, definition.collection, restriction.anyOf[i].field)
+                && indexCondition(restriction.anyOf[i].asFilter(), a, cond, own);
             extra.emplace_back(coll);
             extra.insert(extra.end(), own.begin(), own.end());
             any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
@@ -894,25 +980,69 @@ void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
 
 namespace {
 
-void collectIndexRows(const Value &value, const QString &field, std::vector<SqliteDocumentEngine::IndexRow> &rows)
+// Whether the plan names a field inside the map at `field`.
+bool namesBelow(const IndexPlan::Collection &plan, const QString &field)
 {
-    rows.push_back({field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value))});
-    if (value.isArray()) {
-        for (const Value &element : value.toArray())
-            rows.push_back({field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element))});
-    } else if (value.isMap()) {
-        for (const auto &[key, item] : value.toMap())
-            collectIndexRows(item, field + QLatin1Char('.') + key, rows);
+    const QString start = field + QLatin1Char('.');
+    return std::any_of(plan.fields.begin(), plan.fields.end(), [&](const QString &f) { return f.startsWith(start); });
+}
+
+void collectIndexRows(const Value &value, const QString &field, const IndexPlan::Collection *plan, std::vector<SqliteDocumentEngine::IndexRow> &rows)
+{
+    if (!plan || plan->indexes(field)) {
+        rows.push_back({field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value))});
+        if (value.isArray()) {
+            for (const Value &element : value.toArray())
+                rows.push_back({field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element))});
+        }
     }
+    if (value.isMap() && (!plan || namesBelow(*plan, field))) {
+        for (const auto &[key, item] : value.toMap())
+            collectIndexRows(item, field + QLatin1Char('.') + key, plan, rows);
+    }
+}
+
+// The value at a dotted field path, or nullptr.
+const Value *valueAt(const MapValue &fields, const QString &path)
+{
+    const MapValue *map = &fields;
+    const Value *found = nullptr;
+    for (const QString &segment : path.split(QLatin1Char('.'))) {
+        if (!map)
+            return nullptr;
+        const auto it = map->find(segment);
+        if (it == map->end())
+            return nullptr;
+        found = &it->second;
+        map = found->isMap() ? &found->toMap() : nullptr;
+    }
+    return found;
 }
 
 } // namespace
 
-std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields)
+QString SqliteDocumentEngine::pairField(const IndexPlan::Pair &pair)
+{
+    // A control character no field name of the application holds keeps pairs apart from fields.
+    return pair.filter + QChar(0x1F) + pair.sort;
+}
+
+std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields, const IndexPlan::Collection *plan)
 {
     std::vector<IndexRow> rows;
     for (const auto &[key, item] : fields)
-        collectIndexRows(item, key, rows);
+        collectIndexRows(item, key, plan, rows);
+    if (plan) {
+        for (const IndexPlan::Pair &pair : plan->pairs) {
+            const Value *filter = valueAt(fields, pair.filter);
+            const Value *sort = filter ? valueAt(fields, pair.sort) : nullptr;
+            if (sort) {
+                rows.push_back({pairField(pair), kPairRow,
+                                pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*filter)))
+                                    + IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort))});
+            }
+        }
+    }
     return rows;
 }
 
@@ -943,7 +1073,7 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
     std::vector<PackedRow> newRows;
     QByteArray packed;
     if (after) {
-        newRows = packedRows(after->fields);
+        newRows = packedRows(after->fields, planOf(coll, path.parent()));
         packed = packRows(newRows);
     }
     std::sort(oldRows.begin(), oldRows.end());
@@ -1081,6 +1211,7 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
         // Ids of collections created inside the rolled-back transaction are gone again, and so
         // are the sizes counted along.
         collectionIds_.clear();
+        collectionPlans_.clear();
         collectionSizes_.clear();
         throw;
     }
