@@ -1,8 +1,9 @@
-// Whatever plan the store picks for a query (a filter's index rows, the sort key's index, a
-// remembered or stale count of matches), the result must be exactly what a plain filter and sort
-// over every document gives.
+// Whatever plan the store picks for a query (a filter's index rows, the sort key's index, a pair's
+// rows, a remembered or stale count of matches, or no index at all for a field the index plan
+// leaves out), the result must be exactly what a plain filter and sort over every document gives.
 #include "tests/cloud/store_test_support.h"
 
+#include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/firestore/value_codec.h"
 #include "cloud/store_file.h"
@@ -114,9 +115,37 @@ struct Probe {
     }
 };
 
+// The plan the tests declare for "items": status alone, and pairs of status and of owner with the
+// time. Tags and the owner alone have no rows.
+IndexPlan declaredPlan()
+{
+    return IndexPlan({{QStringLiteral("items"),
+                       {QStringLiteral("status"), QStringLiteral("createdAt")},
+                       {{QStringLiteral("status"), QStringLiteral("createdAt")}, {QStringLiteral("owner"), QStringLiteral("createdAt")}}}});
+}
+
+// Only the tags have rows: every filter but one and every sort read the documents.
+IndexPlan tagsOnlyPlan()
+{
+    return IndexPlan({{QStringLiteral("items"), {QStringLiteral("tags")}, {}}});
+}
+
 class FirestoreQueryPlans : public StoreFixture {
 protected:
-    CollectionReference items() { return db().collection(QStringLiteral("plans/p1/items")); }
+    // The store opened with `plan`, closing any earlier connection first.
+    void open(IndexPlan plan)
+    {
+        client_.reset();
+        plan_ = std::move(plan);
+        client_ = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(file(), StoreFile::Options{}, plan_), nullptr);
+    }
+    std::shared_ptr<FirestoreClient> client()
+    {
+        if (!client_)
+            open(IndexPlan());
+        return client_;
+    }
+    CollectionReference items() { return CollectionReference(client(), ResourcePath::collection(QStringLiteral("plans/p1/items"))); }
 
     MapValue fieldsOf(const Doc &d)
     {
@@ -160,7 +189,7 @@ protected:
     void write(const std::vector<std::pair<QString, std::optional<Doc>>> &changes)
     {
         for (size_t start = 0; start < changes.size(); start += 400) {
-            WriteBatch batch = db().batch();
+            WriteBatch batch(client());
             for (size_t i = start; i < std::min(changes.size(), start + 400); ++i) {
                 const auto &[id, doc] = changes[i];
                 if (doc) {
@@ -215,7 +244,7 @@ protected:
         qint64 rows = 0;
         for (const Doc &d : std::as_const(model_)) {
             std::set<std::tuple<QString, int, QByteArray>> distinct;
-            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fieldsOf(d)))
+            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fieldsOf(d), plan_.find(QStringLiteral("items"))))
                 distinct.emplace(r.field, r.kind, r.key);
             rows += qint64(distinct.size());
         }
@@ -224,6 +253,33 @@ protected:
 
     std::mt19937 rng_{20261215};
     QMap<QString, Doc> model_;
+    IndexPlan plan_;
+
+private:
+    std::shared_ptr<FirestoreClient> client_;
+};
+
+// Collects the engine's diagnostics while it lives.
+class LogCapture {
+public:
+    LogCapture()
+    {
+        lines() = {};
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) { lines().append(message); });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    static QStringList &lines()
+    {
+        static QStringList collected;
+        return collected;
+    }
+    qsizetype count(const QString &part) const
+    {
+        return std::count_if(lines().cbegin(), lines().cend(), [&](const QString &l) { return l.contains(part); });
+    }
+
+private:
+    QtMessageHandler previous_ = nullptr;
 };
 
 // Runs one query on a raw connection and gives the first column of the first row as text.
@@ -318,9 +374,11 @@ TEST_F(FirestoreQueryPlans, AStoreOfTheFirstLayoutOpensMigratedAndAnswersExactly
         sqlite3_close(raw);
     }
 
+    open(declaredPlan());
     compareQueries(120, "migrated");
     EXPECT_EQ(scalar(file(), "SELECT value FROM meta WHERE key = 'schema'"), QString::number(StoreFile::kLayoutVersion));
     EXPECT_EQ(scalar(file(), "SELECT count(*) FROM sqlite_master WHERE name = 'field_index_doc'"), QStringLiteral("0"));
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
     EXPECT_EQ(scalar(file(), "SELECT count(*) FROM doc_keys"), QString::number(model_.size()));
 
     // Rows written by the old layout are removed exactly when their documents change or go.
@@ -406,4 +464,66 @@ TEST_F(FirestoreQueryPlans, PagesStayExactWhenTheIndexCannotTellCandidatesApart)
             got.append(doc.id());
         EXPECT_EQ(got, want) << c.name;
     }
+}
+
+TEST_F(FirestoreQueryPlans, DeclaredAndUndeclaredFieldsGiveTheBruteForceResult)
+{
+    LogCapture log;
+    open(declaredPlan());
+    const std::vector<std::pair<QString, int>> initial = {{"common", 85}, {"some", 10}, {"few", 4}, {"rare", 1}};
+    std::vector<std::pair<QString, std::optional<Doc>>> changes;
+    for (int i = 0; i < 2600; ++i)
+        changes.emplace_back(QStringLiteral("d%1").arg(i, 5, 10, QLatin1Char('0')), randomDoc(initial));
+    write(changes);
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
+    compareQueries(250, "declared");
+    // One line per collection and field the plan misses, however often queries use it.
+    EXPECT_EQ(log.count(QStringLiteral("The index plan of items names no tags")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("The index plan of items names no status")), 0);
+
+    // Documents change under the pairs: rows move with them and none stay behind.
+    const std::vector<std::pair<QString, int>> shifted = {{"common", 5}, {"some", 90}, {"few", 4}, {"rare", 1}};
+    changes.clear();
+    for (auto it = model_.cbegin(); it != model_.cend(); ++it) {
+        const int roll = std::uniform_int_distribution<int>(0, 9)(rng_);
+        if (roll < 2)
+            changes.emplace_back(it.key(), std::nullopt);
+        else if (roll < 6)
+            changes.emplace_back(it.key(), randomDoc(shifted));
+    }
+    write(changes);
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
+    compareQueries(200, "declared and changed");
+
+    // Opened to another plan, the store rebuilds its rows; sorts and most filters now read every
+    // document of the collection, and still answer exactly.
+    open(tagsOnlyPlan());
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
+    compareQueries(200, "tags only");
+    EXPECT_EQ(log.count(QStringLiteral("The index plan of items names no createdAt")), 1);
+}
+
+TEST_F(FirestoreQueryPlans, AStoreOfTheSecondLayoutGetsTheRowsOfThePlan)
+{
+    // The second layout indexed every field and recorded no plan: written here by this engine with
+    // no plan, then marked as that layout.
+    const std::vector<std::pair<QString, int>> weights = {{"common", 85}, {"some", 10}, {"few", 4}, {"rare", 1}};
+    std::vector<std::pair<QString, std::optional<Doc>>> changes;
+    for (int i = 0; i < 1500; ++i)
+        changes.emplace_back(QStringLiteral("d%1").arg(i, 5, 10, QLatin1Char('0')), randomDoc(weights));
+    write(changes);
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file()).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "UPDATE meta SET value = '2' WHERE key = 'schema'; DELETE FROM meta WHERE key = 'index_plan';", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    const QString allRows = scalar(file(), "SELECT count(*) FROM field_index");
+
+    open(declaredPlan());
+    EXPECT_EQ(scalar(file(), "SELECT value FROM meta WHERE key = 'schema'"), QString::number(StoreFile::kLayoutVersion));
+    EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
+    EXPECT_LT(expectedIndexRows(), allRows.toLongLong());
+    compareQueries(150, "second layout migrated");
 }
