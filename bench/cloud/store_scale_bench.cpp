@@ -6,10 +6,13 @@
 // createdAt) per query, queried with ORDER BY ... LIMIT 50, each of the 50 rows parsed with
 // QJsonDocument; for writes, the same table with the three expression indexes the order list
 // queries need, 500 inserts per transaction. Both sides use write-ahead logging with full
-// synchronisation.
+// synchronisation. Our store declares the same queries in its index plan (a pair per filtered
+// field with createdAt, and createdAt alone), so both keep the same number of index rows; the
+// writes also run once with no plan, every field indexed, as the store did before plans.
 //
 //   cmake --build build --target store_scale_bench && build/bench/store_scale_bench --benchmark_min_time=0.2
 #include "cloud/firestore/firebase_firestore.h"
+#include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/firestore/value_codec.h"
 
@@ -35,6 +38,28 @@ namespace {
 
 const QString kOrders = QStringLiteral("companies/c1/modular_tank/root/orders");
 constexpr qint64 kEpoch = 1'700'000'000'000'000;
+
+// The index plan of the queries below: what the anchor's expression indexes cover.
+IndexPlan planOf(const std::vector<const char *> &filteredFields)
+{
+    IndexPlan::Collection orders{QStringLiteral("orders"), {QStringLiteral("createdAt")}, {}};
+    for (const char *field : filteredFields)
+        orders.pairs.push_back({QString::fromLatin1(field), QStringLiteral("createdAt")});
+    return IndexPlan({orders});
+}
+const std::vector<const char *> kPageFields = {"status", "createdByUserId", "customerId", "region"};
+const std::vector<const char *> kWriteFields = {"status", "createdByUserId"};
+
+// Our store opened with an index plan.
+struct Store {
+    Store(const QString &file, const IndexPlan &plan)
+        : client(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(file, StoreFile::Options{}, plan), nullptr))
+    {
+    }
+    CollectionReference collection(const QString &path) const { return CollectionReference(client, ResourcePath::collection(path)); }
+    WriteBatch batch() const { return WriteBatch(client); }
+    std::shared_ptr<FirestoreClient> client;
+};
 
 template<class T>
 T await(QCoro::Task<T> task)
@@ -215,8 +240,10 @@ private:
 // Writes the engine's own layout directly: documents, their packed keys and their index rows, in
 // one transaction, index rows in key order. Only for sizes where committing through the engine would take minutes;
 // the smallest store is written through the engine and the write benchmark measures that path.
-void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
+void bulkLoad(Store &db, const QString &file, int count)
 {
+    const IndexPlan plan = planOf(kPageFields);
+    const IndexPlan::Collection *orders = plan.find(QStringLiteral("orders"));
     await(db.collection(kOrders).doc(QStringLiteral("order-0")).set(fieldsOf(0)));
     sqlite3 *raw = openRaw(file);
     exec(raw, "BEGIN IMMEDIATE");
@@ -256,12 +283,12 @@ void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
             check(raw, sqlite3_step(doc));
             sqlite3_reset(doc);
             const qint64 rowId = sqlite3_last_insert_rowid(raw);
-            const QByteArray packed = SqliteDocumentEngine::packIndexRows(fields);
+            const QByteArray packed = SqliteDocumentEngine::packIndexRows(fields, orders);
             sqlite3_bind_int64(keys, 1, rowId);
             sqlite3_bind_blob(keys, 2, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
             check(raw, sqlite3_step(keys));
             sqlite3_reset(keys);
-            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields))
+            for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields, orders))
                 pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
         }
         std::sort(pending.begin(), pending.end());
@@ -286,7 +313,7 @@ void bulkLoad(FirebaseFirestore &db, const QString &file, int count)
 struct Scale {
     explicit Scale(int count)
         : size(count)
-        , db(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("ours.db"))))
+        , db(dir.filePath(QStringLiteral("ours.db")), planOf(kPageFields))
     {
         QElapsedTimer timer;
         timer.start();
@@ -304,7 +331,7 @@ struct Scale {
         const qint64 ours = timer.restart();
         if (count <= 100000) {
             raw = std::make_unique<RawStore>(dir.filePath(QStringLiteral("anchor.db")),
-                                             std::vector<const char *>{"status", "createdByUserId", "customerId", "region"});
+                                             kPageFields);
             for (int start = 0; start < count; start += 50000)
                 raw->insert(start, std::min(count, start + 50000), QStringLiteral("order-"));
         }
@@ -312,7 +339,7 @@ struct Scale {
     }
     int size;
     QTemporaryDir dir;
-    FirebaseFirestore db;
+    Store db;
     std::unique_ptr<RawStore> raw;
 };
 
@@ -370,13 +397,26 @@ BENCHMARK_CAPTURE(BM_Page, region_1_in_150, "region", QStringLiteral("region-7")
 BENCHMARK_CAPTURE(BM_Page, customer_1_in_2500, "customerId", QStringLiteral("customer-7"))->Apply(pages);
 
 // 500 new orders in one batch, beside 500 JSON rows in one transaction with the indexes the list's
-// queries need. Reports documents per second for both.
+// queries need. Reports documents per second for both. Argument 1: our store declares those
+// queries; 0: no plan, every field and array element indexed.
 void BM_BatchWrite500(benchmark::State &state)
 {
+    const bool declared = state.range(0) != 0;
     static QTemporaryDir dir;
-    static FirebaseFirestore db = FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("writes.db")));
-    static RawStore raw(dir.filePath(QStringLiteral("anchor-writes.db")), {"status", "createdByUserId"});
-    static int next = 0;
+    static std::map<bool, std::unique_ptr<Store>> stores;
+    auto &store = stores[declared];
+    if (!store)
+        store = std::make_unique<Store>(dir.filePath(declared ? QStringLiteral("writes.db") : QStringLiteral("writes-unplanned.db")),
+                                        declared ? planOf(kWriteFields) : IndexPlan());
+    Store &db = *store;
+    static std::map<bool, std::unique_ptr<RawStore>> anchors;
+    auto &anchor = anchors[declared];
+    if (!anchor)
+        anchor = std::make_unique<RawStore>(dir.filePath(declared ? QStringLiteral("anchor-writes.db") : QStringLiteral("anchor-writes-2.db")),
+                                            kWriteFields);
+    RawStore &raw = *anchor;
+    static std::map<bool, int> nextOf;
+    int &next = nextOf[declared];
     const CollectionReference orders = db.collection(kOrders);
     QElapsedTimer timer;
     qint64 oursNs = 0;
@@ -401,7 +441,7 @@ void BM_BatchWrite500(benchmark::State &state)
     state.counters["anchor_docs_per_s"] = docs / (double(anchorNs) / 1e9);
     state.counters["ratio"] = double(anchorNs) / double(oursNs); // ours / anchor throughput
 }
-BENCHMARK(BM_BatchWrite500)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BatchWrite500)->ArgName("declared")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1053,7 +1053,9 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
         return;
     const qint64 coll = collectionId(path.parent().toString(), true);
     qint64 rowId = 0;
-    {
+    // The commit read every document it writes inside this transaction: one it did not find has
+    // no row to look up.
+    if (before) {
         Statement st(*this, "SELECT id FROM documents WHERE coll = ?1 AND doc_id = ?2");
         st.bind(1, coll).bind(2, path.lastSegment());
         if (st.step())
