@@ -42,6 +42,9 @@ struct Probe {
     bool descending = false;
     std::optional<int> limit;
     bool toLast = false;
+    // Cursors on createdAt (ordered probes only).
+    std::optional<int> startAt;
+    std::optional<int> endBefore;
 
     Query apply(Query q) const
     {
@@ -63,6 +66,10 @@ struct Probe {
             q = q.whereGreaterThanOrEqualTo(QStringLiteral("createdAt"), *createdFrom);
         if (ordered)
             q = q.orderBy(QStringLiteral("createdAt"), descending ? Query::Direction::Descending : Query::Direction::Ascending);
+        if (startAt)
+            q = q.startAt(ArrayValue{*startAt});
+        if (endBefore)
+            q = q.endBefore(ArrayValue{*endBefore});
         if (limit)
             q = toLast ? q.limitToLast(*limit) : q.limit(*limit);
         return q;
@@ -88,6 +95,10 @@ struct Probe {
         if (createdFrom && (!d.createdAt || *d.createdAt < *createdFrom))
             return false;
         if (ordered && !d.createdAt)
+            return false;
+        if (startAt && (descending ? *d.createdAt > *startAt : *d.createdAt < *startAt))
+            return false;
+        if (endBefore && (descending ? *d.createdAt <= *endBefore : *d.createdAt >= *endBefore))
             return false;
         return ok;
     }
@@ -221,6 +232,10 @@ protected:
         if (any(5) != 0)
             p.limit = 1 + any(60);
         p.toLast = p.limit && p.ordered && any(4) == 0;
+        if (p.ordered && any(5) == 0)
+            p.startAt = any(400);
+        if (p.ordered && any(6) == 0)
+            p.endBefore = any(400);
         return p;
     }
 
