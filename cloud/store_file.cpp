@@ -433,8 +433,9 @@ void StoreFile::validate(const QString &plugin, bool isNew, const Options &optio
         const int version = layout.toInt(&numeric);
         if (numeric && version > kLayoutVersion)
             fail(StoreProblem::newerLayout, QStringLiteral("layout %1").arg(layout));
-        if (!numeric || version != kLayoutVersion)
+        if (!numeric || version < kOldestLayoutVersion)
             fail(StoreProblem::damaged, QStringLiteral("unknown layout \"%1\"").arg(layout));
+        layoutVersion_ = version;
     }
     if (options.verifyPages) {
         // A damaged page deep in the file would otherwise surface only when some read reaches it.

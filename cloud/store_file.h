@@ -55,7 +55,9 @@ private:
 class KORVALINE_CLOUD_EXPORT StoreFile {
 public:
     static constexpr const char *kFormatName = "korvaline-documents";
-    static constexpr int kLayoutVersion = 1;
+    static constexpr int kLayoutVersion = 3;
+    // The oldest layout this version still opens; the document engine brings it up to date.
+    static constexpr int kOldestLayoutVersion = 1;
     // How long opening waits for another process's lock before saying the file is locked.
     static constexpr int kOpenBusyTimeoutMs = 1000;
 
@@ -80,6 +82,8 @@ public:
 
     sqlite3 *handle() const noexcept { return db_; }
     const QString &path() const noexcept { return path_; }
+    // The layout the file had when it was opened (kLayoutVersion for a new file).
+    int layoutVersion() const noexcept { return layoutVersion_; }
 
     // What a failure with SQLite's extended code `rc` on `db`, a connection to a store, says
     // about the store.
@@ -100,6 +104,7 @@ private:
     QString path_;
     sqlite3 *db_ = nullptr;
     std::unique_ptr<Identity> identity_;
+    int layoutVersion_ = kLayoutVersion;
 };
 
 } // namespace cloud

@@ -204,8 +204,8 @@ struct RawPage {
         }
         const char *sql = viewer
             ? "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"
-              " AND d.id = o.doc AND (EXISTS (SELECT 1 FROM field_index x WHERE x.doc = d.id AND x.field = 'createdByUserId'"
-              " AND x.kind = 0 AND x.value = ?2) OR EXISTS (SELECT 1 FROM field_index y WHERE y.doc = d.id"
+              " AND d.id = o.doc AND (EXISTS (SELECT 1 FROM field_index x WHERE x.coll = ?1 AND x.doc = d.id AND x.field = 'createdByUserId'"
+              " AND x.kind = 0 AND x.value = ?2) OR EXISTS (SELECT 1 FROM field_index y WHERE y.coll = ?1 AND y.doc = d.id"
               " AND y.field = 'visibleToUserIds' AND y.kind = 1 AND y.value = ?2))"
               " ORDER BY o.value DESC LIMIT 50"
             : "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"

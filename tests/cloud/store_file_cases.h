@@ -7,6 +7,7 @@
 
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/firestore/write_batch.h"
+#include "cloud/store_file.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -118,7 +119,8 @@ inline void makeNewerStore(const QString &path)
     makeStore(path, 1);
     sqlite3 *raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);
-    sqlite3_exec(raw, "UPDATE meta SET value = '2' WHERE key = 'schema';", nullptr, nullptr, nullptr);
+    const QByteArray newer = QStringLiteral("UPDATE meta SET value = '%1' WHERE key = 'schema';").arg(cloud::StoreFile::kLayoutVersion + 1).toUtf8();
+    sqlite3_exec(raw, newer.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(raw);
 }
 
