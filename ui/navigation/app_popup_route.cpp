@@ -31,6 +31,10 @@ protected:
     {
         QColor c = route_->barrierColor();
         c.setAlphaF(c.alphaF() * qBound<qreal>(0, route_->animationValue(), 1));
+        // The first frame of an opening route shows no barrier yet: blending nothing over the
+        // whole window would cost as much as the rest of that frame.
+        if (c.alpha() == 0)
+            return;
         QPainter(this).fillRect(rect(), c);
     }
     void mousePressEvent(QMouseEvent *event) override
