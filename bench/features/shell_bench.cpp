@@ -15,12 +15,14 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -90,7 +92,8 @@ class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget *watched)
     {
-        watched->installEventFilter(this);
+        if (watched)
+            watched->installEventFilter(this);
     }
     int paints = 0;
 
@@ -116,8 +119,9 @@ void BM_SwitchTab(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchTab)->Unit(benchmark::kMillisecond);
 
-// The anchor of a tab switch: a window of the same size with a side list and five pages built
-// in advance, one of them shown at a time, repainted in full the same way.
+// The anchor of a tab switch: a window of the same size with a side list of the five tabs and
+// five pages built in advance, each a title over an empty area like the shell's pages here, one
+// shown at a time and repainted in full the same way.
 void BM_SwitchPrebuiltPage(benchmark::State &state)
 {
     QWidget window;
@@ -131,11 +135,12 @@ void BM_SwitchPrebuiltPage(benchmark::State &state)
         side->addItem(QStringLiteral("Tab %1").arg(p));
         auto *page = new QWidget;
         auto *column = new QVBoxLayout(page);
-        column->addWidget(new QLabel(QStringLiteral("Page %1").arg(p)));
-        auto *rows = new QListWidget;
-        for (int r = 0; r < 30; ++r)
-            rows->addItem(QStringLiteral("Row %1 of page %2").arg(r).arg(p));
-        column->addWidget(rows);
+        auto *title = new QLabel(QStringLiteral("Page %1").arg(p));
+        QFont font = title->font();
+        font.setPointSize(18);
+        title->setFont(font);
+        column->addWidget(title);
+        column->addStretch();
         pages->addWidget(page);
     }
     layout->addWidget(side);
@@ -158,7 +163,8 @@ BENCHMARK(BM_SwitchPrebuiltPage)->Unit(benchmark::kMillisecond);
 void BM_OpenSheet(benchmark::State &state)
 {
     ShellWindow &shell = *sharedShell();
-    PaintCounter counter(shell.navigator);
+    // The shell covers the navigator: its paints are the window's paints.
+    PaintCounter counter(shell.window.findChild<QWidget *>(QStringLiteral("dashboardShell")));
     int opens = 0;
     for (auto _ : state) {
         AppAdaptiveVyrelSheet::show(shell.navigator, [](QWidget *) -> QWidget * {
@@ -170,10 +176,10 @@ void BM_OpenSheet(benchmark::State &state)
         ++opens;
         shell.navigator->removeRoute(shell.navigator->topRoute(), QVariant());
         const int before = counter.paints;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Sleep through the closing animation rather than spin, so the machine stays quiet.
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
         // The closing animation's paints are not part of the open.
         counter.paints = before;
         state.ResumeTiming();
