@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,38 +159,49 @@ void BM_SwitchPrebuiltPage(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchPrebuiltPage)->Unit(benchmark::kMillisecond);
 
-// Opening a form sheet: the route, its content, its layout and the one paint of the window that
-// shows it. The paint count is reported beside the time.
+// Processor time of this thread: a sheet's first frame waits for the animation's clock, and that
+// idle wait is no part of the work.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Opening a form sheet: the route, its content, its layout and the paint of the first frame that
+// shows it, in processor time. The window's paints per open are reported beside it.
 void BM_OpenSheet(benchmark::State &state)
 {
     ShellWindow &shell = *sharedShell();
     // The shell covers the navigator: its paints are the window's paints.
     PaintCounter counter(shell.window.findChild<QWidget *>(QStringLiteral("dashboardShell")));
     int opens = 0;
+    int paints = 0;
     for (auto _ : state) {
+        const int before = counter.paints;
+        const double start = threadSeconds();
         AppAdaptiveVyrelSheet::show(shell.navigator, [](QWidget *) -> QWidget * {
             return new AppFormSheetFrame(QStringLiteral("Edit"), new QLabel(QStringLiteral("Name")),
                                          {new AppPrimaryButton([] {}, QStringLiteral("Save"))});
         });
         settle();
-        state.PauseTiming();
+        while (counter.paints == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(threadSeconds() - start);
         ++opens;
+        paints += counter.paints - before;
         shell.navigator->removeRoute(shell.navigator->topRoute(), QVariant());
-        const int before = counter.paints;
-        // Sleep through the closing animation rather than spin, so the machine stays quiet.
+        // Sleep through the rest of the opening and the closing, so the machine stays quiet.
         QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
         loop.exec();
-        // The closing animation's paints are not part of the open.
-        counter.paints = before;
-        state.ResumeTiming();
     }
-    state.counters["paints"] = opens ? double(counter.paints) / opens : 0;
+    state.counters["paints"] = opens ? double(paints) / opens : 0;
 }
-BENCHMARK(BM_OpenSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The anchor of a sheet: a plain panel with a title and a button built and shown at the side of
-// a window of the same size, and the one paint that shows it.
+// a window of the same size, and the one paint that shows it, in processor time.
 void BM_OpenBareSidePanel(benchmark::State &state)
 {
     QWidget window;
@@ -203,6 +215,7 @@ void BM_OpenBareSidePanel(benchmark::State &state)
     window.show();
     settle();
     for (auto _ : state) {
+        const double start = threadSeconds();
         auto *panel = new QWidget(&window);
         panel->setAutoFillBackground(true);
         auto *column = new QVBoxLayout(panel);
@@ -213,13 +226,12 @@ void BM_OpenBareSidePanel(benchmark::State &state)
         panel->setGeometry(1280 - 420, 0, 420, 720);
         panel->show();
         settle();
-        state.PauseTiming();
+        state.SetIterationTime(threadSeconds() - start);
         delete panel;
         settle();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenBareSidePanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBareSidePanel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One frame of scrolling a list under a bottom glass bar: the scroll step and the paint of the
 // window, the bar's backdrop changing on every frame.
@@ -279,9 +291,17 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                seconds_[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            // Manually timed benchmarks measure this thread's processor time themselves.
+            std::string name = run.benchmark_name();
+            const std::string manual = "/manual_time";
+            const bool isManual = name.size() > manual.size()
+                                  && name.compare(name.size() - manual.size(), manual.size(), manual) == 0;
+            if (isManual)
+                name.resize(name.size() - manual.size());
+            seconds_[name] = (isManual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
+                             / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -298,7 +318,7 @@ public:
             std::printf("tab switch: %.2f ms, %.2fx the prebuilt page switch (target at most 2x)\n",
                         switchTab * 1e3, switchTab / prebuilt);
         if (sheet > 0)
-            std::printf("sheet open: %.2f ms (target at most 3 ms)%s\n", sheet * 1e3,
+            std::printf("sheet open to its first painted frame: %.2f ms (target at most 3 ms)%s\n", sheet * 1e3,
                         panel > 0 ? qPrintable(QStringLiteral(", %1x a bare side panel")
                                                    .arg(sheet / panel, 0, 'f', 2))
                                   : "");

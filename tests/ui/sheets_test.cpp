@@ -104,6 +104,33 @@ TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
     EXPECT_LT(sheetBody()->height(), 800 * 0.9 + 1);
 }
 
+// The opening frame, with the barrier still clear and the sheet outside the window, is not
+// painted; the sheet is painted as soon as it moves, and at once when opened without motion.
+TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
+{
+    open({1280, 800});
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    for (const bool animated : {true, false}) {
+        PaintCount count;
+        navigator.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), animated);
+        AppRoute *route = navigator.topRoute();
+        route->widget()->installEventFilter(&count);
+        if (animated)
+            EXPECT_FALSE(route->widget()->updatesEnabled());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return count.paints > 0; })) << animated;
+        EXPECT_TRUE(route->widget()->updatesEnabled());
+        navigator.removeRoute(route, QVariant());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigator.topRoute() != route; }));
+    }
+}
+
 TEST_F(SheetsTest, AnOpenBottomSheetFollowsItsContentWhenItGrows)
 {
     open({500, 800});

@@ -85,6 +85,10 @@ QString AppPopupRoute::barrierLabel() const
 QWidget *AppPopupRoute::createWidget(QWidget *navigatorWidget)
 {
     auto *layer = new PopupLayer(this, navigatorWidget);
+    // At the start of the opening motion the barrier is clear and the content lies outside the
+    // window: that frame looks like the one before it, yet showing a full-window layer would
+    // repaint the whole window for it. The layer joins painting once its value leaves 0.
+    layer->setUpdatesEnabled(false);
     content_ = AppErrorHandler::buildOrFallback([this, layer] { return buildContent(layer); }, layer);
     if (content_)
         content_->setParent(layer);
@@ -102,7 +106,10 @@ void AppPopupRoute::setValue(qreal value)
     value_ = value;
     if (QWidget *w = widget()) {
         layoutContent(w->size(), value_);
-        w->update();
+        if (!w->updatesEnabled() && value_ > 0)
+            w->setUpdatesEnabled(true); // repaints the whole layer
+        else
+            w->update();
     }
 }
 
