@@ -193,12 +193,13 @@ void BM_OpenSheet(benchmark::State &state)
         shell.navigator->removeRoute(shell.navigator->topRoute(), QVariant());
         // Sleep through the rest of the opening and the closing, so the machine stays quiet.
         QEventLoop loop;
-        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
         loop.exec();
     }
     state.counters["paints"] = opens ? double(paints) / opens : 0;
 }
-BENCHMARK(BM_OpenSheet)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: each open sleeps through its animations, which the time does not see.
+BENCHMARK(BM_OpenSheet)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // The anchor of a sheet: a plain panel with a title and a button built and shown at the side of
 // a window of the same size, and the one paint that shows it, in processor time.
@@ -294,13 +295,9 @@ public:
             if (run.run_type != Run::RT_Iteration)
                 continue;
             // Manually timed benchmarks measure this thread's processor time themselves.
-            std::string name = run.benchmark_name();
-            const std::string manual = "/manual_time";
-            const bool isManual = name.size() > manual.size()
-                                  && name.compare(name.size() - manual.size(), manual.size(), manual) == 0;
-            if (isManual)
-                name.resize(name.size() - manual.size());
-            seconds_[name] = (isManual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
+            const bool isManual = run.run_name.time_type == "manual_time";
+            seconds_[run.run_name.function_name] =
+                (isManual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
                              / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
