@@ -26,7 +26,10 @@ AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
     titleLabel->setObjectName(QStringLiteral("appFormSheetTitle"));
     VyrelTextStyle titleStyle = theme.typography.p().withSize(theme.touch ? 16 : 14).withWeight(600);
     titleLabel->setFont(titleStyle.font());
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.foreground.name()));
+    // The palette, not a style sheet: same colour, without style-sheet polishing on every open.
+    QPalette titlePalette = titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, theme.colors.foreground);
+    titleLabel->setPalette(titlePalette);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     column->addSpacing(12);
