@@ -169,34 +169,36 @@ double threadSeconds()
 }
 
 // Opening a form sheet: the route, its content, its layout and the paint of the first frame that
-// shows it, in processor time. The window's paints per open are reported beside it.
+// shows it, in processor time. The paints the shell beneath receives per open are reported beside
+// it (the opening motion paints over the window as last shown).
 void BM_OpenSheet(benchmark::State &state)
 {
     ShellWindow &shell = *sharedShell();
-    // The shell covers the navigator: its paints are the window's paints.
-    PaintCounter counter(shell.window.findChild<QWidget *>(QStringLiteral("dashboardShell")));
+    PaintCounter beneath(shell.window.findChild<QWidget *>(QStringLiteral("dashboardShell")));
     int opens = 0;
     int paints = 0;
     for (auto _ : state) {
-        const int before = counter.paints;
+        const int before = beneath.paints;
         const double start = threadSeconds();
         AppAdaptiveVyrelSheet::show(shell.navigator, [](QWidget *) -> QWidget * {
             return new AppFormSheetFrame(QStringLiteral("Edit"), new QLabel(QStringLiteral("Name")),
                                          {new AppPrimaryButton([] {}, QStringLiteral("Save"))});
         });
+        // The route's full-window layer: its first paint is the first frame that shows the sheet.
+        PaintCounter layer(shell.navigator->topRoute()->widget());
         settle();
-        while (counter.paints == before)
+        while (layer.paints == 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(threadSeconds() - start);
         ++opens;
-        paints += counter.paints - before;
+        paints += beneath.paints - before;
         shell.navigator->removeRoute(shell.navigator->topRoute(), QVariant());
         // Sleep through the rest of the opening and the closing, so the machine stays quiet.
         QEventLoop loop;
         QTimer::singleShot(250, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    state.counters["paints"] = opens ? double(paints) / opens : 0;
+    state.counters["shell_paints"] = opens ? double(paints) / opens : 0;
 }
 // A fixed count: each open sleeps through its animations, which the time does not see.
 BENCHMARK(BM_OpenSheet)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);

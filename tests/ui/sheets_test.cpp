@@ -10,7 +10,10 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 
+#include <QAnimationDriver>
+#include <QBackingStore>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -57,6 +60,36 @@ TEST(SheetShrinkWrapTest, GrowsWithContentUnlessCapped)
     AppSheetShrinkWrapScroll capped(new QLabel(QStringLiteral("a\nb\nc\nd\ne\nf")), 20.0);
     EXPECT_EQ(capped.heightForWidth(300), 20);
 }
+
+namespace {
+
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Animation time that moves only when the test steps it, so a motion's frames can be inspected
+// one by one whatever the machine's load.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock() { install(); }
+    ~SteppedAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void step(qint64 ms)
+    {
+        now_ += ms;
+        advance();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+} // namespace
 
 class SheetsTest : public ::testing::Test {
 protected:
@@ -109,14 +142,6 @@ TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
 TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
 {
     open({1280, 800});
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            paints += event->type() == QEvent::Paint;
-            return false;
-        }
-    };
     for (const bool animated : {true, false}) {
         PaintCount count;
         navigator.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), animated);
@@ -128,6 +153,69 @@ TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
         EXPECT_TRUE(route->widget()->updatesEnabled());
         navigator.removeRoute(route, QVariant());
         ASSERT_TRUE(testsupport::waitUntil([&] { return navigator.topRoute() != route; }));
+    }
+}
+
+// The frames of the opening motion paint the barrier over the window as last shown instead of
+// painting the page again; the page is painted live again once the motion ends or the window is
+// resized, so a change under the sheet shows then.
+TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
+{
+    for (const bool resize : {false, true}) {
+        PaintCount pagePaints;
+        AppNavigator window;
+        window.resize(1280, 800);
+        QLabel *under = nullptr;
+        window.push(new AppPageRoute([&under] {
+                        under = new QLabel(QStringLiteral("page"));
+                        return under;
+                    }),
+                    false);
+        under->installEventFilter(&pagePaints);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pagePaints.paints > 0; }));
+
+        SteppedAnimationClock clock;
+        window.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), true);
+        auto *route = qobject_cast<AppAdaptiveSheetRoute *>(window.topRoute());
+        QCoreApplication::processEvents(); // the motion's timer starts from the event loop
+        const QImage shown = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+        EXPECT_FALSE(route->holdsBeneath());
+        clock.step(16);
+        QCoreApplication::processEvents();
+        clock.step(16);
+        ASSERT_TRUE(route->holdsBeneath());
+        // The sheet's own widgets are painted; the page under the barrier is not, even when it
+        // changes.
+        PaintCount fieldsPaints;
+        QLabel *fields = nullptr;
+        for (QLabel *label : route->content()->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("fields"))
+                fields = label;
+        ASSERT_NE(fields, nullptr);
+        fields->installEventFilter(&fieldsPaints);
+        const int before = pagePaints.paints;
+        under->setText(QStringLiteral("changed under the sheet"));
+        clock.step(16);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fieldsPaints.paints > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pagePaints.paints, before);
+        // Away from the sheet the frame is the window as it was, under the barrier's current tint.
+        QImage expected = shown.copy();
+        QColor tint = route->barrierColor();
+        tint.setAlphaF(tint.alphaF() * route->animationValue());
+        QPainter(&expected).fillRect(expected.rect(), tint);
+        const QImage frame = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+        const QRect awayFromSheet(0, 0, 700, 800);
+        EXPECT_EQ(frame.copy(awayFromSheet), expected.copy(awayFromSheet));
+
+        if (resize)
+            window.resize(1200, 800);
+        else
+            clock.step(2000);
+        EXPECT_FALSE(route->holdsBeneath()) << resize;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return pagePaints.paints > before; })) << resize;
     }
 }
 
