@@ -11,6 +11,34 @@
 
 namespace common {
 
+namespace {
+
+// The sheet's wrapped title. Layouts ask a wrapped label for its height at a width dozens of times
+// while a sheet is built and shown, and the label lays its text out anew for each answer.
+class SheetTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (width != cachedWidth_ || text() != cachedText_ || font() != cachedFont_) {
+            cachedHeight_ = QLabel::heightForWidth(width);
+            cachedWidth_ = width;
+            cachedText_ = text();
+            cachedFont_ = font();
+        }
+        return cachedHeight_;
+    }
+
+private:
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
+    mutable QString cachedText_;
+    mutable QFont cachedFont_;
+};
+
+} // namespace
+
 AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
                                      const QList<QWidget *> &actions, QWidget *destructiveButton,
                                      QWidget *parent)
@@ -22,7 +50,7 @@ AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    auto *titleLabel = new QLabel(title, column_);
+    auto *titleLabel = new SheetTitleLabel(title, column_);
     titleLabel->setObjectName(QStringLiteral("appFormSheetTitle"));
     VyrelTextStyle titleStyle = theme.typography.p().withSize(theme.touch ? 16 : 14).withWeight(600);
     titleLabel->setFont(titleStyle.font());
