@@ -91,6 +91,26 @@ private:
 
 } // namespace
 
+// The title's remembered height follows its text and its font.
+TEST(SheetTitleTest, WrappedHeightFollowsTextAndFont)
+{
+    AppFormSheetFrame frame(QStringLiteral("Edit"), new QLabel(QStringLiteral("fields")), {});
+    auto *title = frame.findChild<QLabel *>(QStringLiteral("appFormSheetTitle"));
+    ASSERT_NE(title, nullptr);
+    const int oneLine = title->heightForWidth(200);
+    EXPECT_EQ(title->heightForWidth(200), oneLine);
+    title->setText(QStringLiteral("Edit the volume thresholds of the stainless sheet thickness rule"));
+    const int wrapped = title->heightForWidth(200);
+    EXPECT_GT(wrapped, oneLine);
+    QFont bigger = title->font();
+    bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() * 2 : 28);
+    title->setFont(bigger);
+    EXPECT_GT(title->heightForWidth(200), wrapped);
+    title->setText(QStringLiteral("Edit"));
+    title->setFont(QFont());
+    EXPECT_LT(title->heightForWidth(200), wrapped);
+}
+
 class SheetsTest : public ::testing::Test {
 protected:
     void open(QSize window)

@@ -21,18 +21,24 @@ public:
 
     int heightForWidth(int width) const override
     {
-        if (width != cachedWidth_ || text() != cachedText_ || font() != cachedFont_) {
-            cachedHeight_ = QLabel::heightForWidth(width);
-            cachedWidth_ = width;
+        if (text() != cachedText_ || font() != cachedFont_) {
+            heights_.clear();
             cachedText_ = text();
             cachedFont_ = font();
         }
-        return cachedHeight_;
+        // A handful of widths: the layouts probe a few while the sheet settles on its own.
+        for (const auto &[w, h] : heights_)
+            if (w == width)
+                return h;
+        if (heights_.size() == 4)
+            heights_.removeFirst();
+        const int height = QLabel::heightForWidth(width);
+        heights_.append({width, height});
+        return height;
     }
 
 private:
-    mutable int cachedWidth_ = -1;
-    mutable int cachedHeight_ = 0;
+    mutable QList<std::pair<int, int>> heights_;
     mutable QString cachedText_;
     mutable QFont cachedFont_;
 };
