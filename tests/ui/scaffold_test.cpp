@@ -1,4 +1,5 @@
 #include "tests/support/test_support.h"
+#include "ui/glass/app_glass_chrome.h"
 #include "ui/glass/app_glass_overlay_host.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/scaffold/app_nested_page_header.h"
@@ -79,4 +80,54 @@ TEST(GlassOverlayHostTest, FallbackUntilMeasuredAndCoveredExtent)
     EXPECT_EQ(AppViewInsets::of(host.body()).bottom(), 0);
     host.setBarVisible(true, false);
     EXPECT_EQ(AppViewInsets::of(host.body()).bottom(), 90);
+}
+
+// The bar keeps the last blur while what lies under it is unchanged, and any change under it
+// (a colour, a widget moved in or out, a widget hidden) shows in the very next paint.
+TEST(GlassChromeTest, CachedBackdropFollowsTheContentUnderTheBar)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *body = new QWidget;
+    auto *patch = new QWidget(body);
+    patch->setAutoFillBackground(true);
+    auto paintPatch = [patch](QColor c) {
+        QPalette palette = patch->palette();
+        palette.setColor(QPalette::Window, c);
+        patch->setPalette(palette);
+    };
+    paintPatch(Qt::red);
+    patch->setGeometry(0, 200, 400, 100); // all of the bar's backdrop
+    AppGlassOverlayHost host(AppGlassEdge::bottom, nullptr, body, 72.0, AppGlassInsetMode::mediaQuery,
+                             true, &window);
+    host.resize(window.size());
+    window.show();
+    AppGlassChrome *chrome = host.chrome();
+    ASSERT_EQ(chrome->geometry(), QRect(0, 228, 400, 72));
+    // Red against blue in the middle of the bar: the tint keeps a fifth of what lies beneath.
+    auto underBar = [chrome] {
+        const QColor c = chrome->grab().toImage().pixelColor(200, 36);
+        return c.red() - c.blue();
+    };
+
+    const int red = underBar();
+    const int blurs = chrome->backdropBlurCount();
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(underBar(), red); // nothing changed: the same picture without a new blur
+    EXPECT_EQ(chrome->backdropBlurCount(), blurs);
+
+    paintPatch(Qt::blue);
+    EXPECT_LT(underBar(), -20);
+    EXPECT_EQ(chrome->backdropBlurCount(), blurs + 1);
+
+    paintPatch(Qt::red); // content that comes back finds its blur kept
+    EXPECT_EQ(underBar(), red);
+    EXPECT_EQ(chrome->backdropBlurCount(), blurs + 1);
+
+    patch->move(0, 0); // moved out from under the bar: the page colour shows through
+    EXPECT_LT(qAbs(underBar()), 20);
+    patch->move(0, 200);
+    EXPECT_EQ(underBar(), red);
+    patch->hide();
+    EXPECT_LT(qAbs(underBar()), 20);
 }

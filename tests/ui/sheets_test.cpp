@@ -10,7 +10,10 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 
+#include <QAnimationDriver>
+#include <QBackingStore>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -58,6 +61,56 @@ TEST(SheetShrinkWrapTest, GrowsWithContentUnlessCapped)
     EXPECT_EQ(capped.heightForWidth(300), 20);
 }
 
+namespace {
+
+struct PaintCount : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Animation time that moves only when the test steps it, so a motion's frames can be inspected
+// one by one whatever the machine's load.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock() { install(); }
+    ~SteppedAnimationClock() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void step(qint64 ms)
+    {
+        now_ += ms;
+        advance();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+} // namespace
+
+// The title's remembered height follows its text and its font.
+TEST(SheetTitleTest, WrappedHeightFollowsTextAndFont)
+{
+    AppFormSheetFrame frame(QStringLiteral("Edit"), new QLabel(QStringLiteral("fields")), {});
+    auto *title = frame.findChild<QLabel *>(QStringLiteral("appFormSheetTitle"));
+    ASSERT_NE(title, nullptr);
+    const int oneLine = title->heightForWidth(200);
+    EXPECT_EQ(title->heightForWidth(200), oneLine);
+    title->setText(QStringLiteral("Edit the volume thresholds of the stainless sheet thickness rule"));
+    const int wrapped = title->heightForWidth(200);
+    EXPECT_GT(wrapped, oneLine);
+    QFont bigger = title->font();
+    bigger.setPixelSize(bigger.pixelSize() > 0 ? bigger.pixelSize() * 2 : 28);
+    title->setFont(bigger);
+    EXPECT_GT(title->heightForWidth(200), wrapped);
+    title->setText(QStringLiteral("Edit"));
+    title->setFont(QFont());
+    EXPECT_LT(title->heightForWidth(200), wrapped);
+}
+
 class SheetsTest : public ::testing::Test {
 protected:
     void open(QSize window)
@@ -102,6 +155,88 @@ TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
     EXPECT_EQ(sheetBody()->geometry().bottom(), 799);
     EXPECT_EQ(sheetBody()->width(), 500);
     EXPECT_LT(sheetBody()->height(), 800 * 0.9 + 1);
+}
+
+// The opening frame, with the barrier still clear and the sheet outside the window, is not
+// painted; the sheet is painted as soon as it moves, and at once when opened without motion.
+TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
+{
+    open({1280, 800});
+    for (const bool animated : {true, false}) {
+        PaintCount count;
+        navigator.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), animated);
+        AppRoute *route = navigator.topRoute();
+        route->widget()->installEventFilter(&count);
+        if (animated)
+            EXPECT_FALSE(route->widget()->updatesEnabled());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return count.paints > 0; })) << animated;
+        EXPECT_TRUE(route->widget()->updatesEnabled());
+        navigator.removeRoute(route, QVariant());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigator.topRoute() != route; }));
+    }
+}
+
+// The frames of the opening motion paint the barrier over the window as last shown instead of
+// painting the page again; the page is painted live again once the motion ends or the window is
+// resized, so a change under the sheet shows then.
+TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
+{
+    for (const bool resize : {false, true}) {
+        PaintCount pagePaints;
+        AppNavigator window;
+        window.resize(1280, 800);
+        QLabel *under = nullptr;
+        window.push(new AppPageRoute([&under] {
+                        under = new QLabel(QStringLiteral("page"));
+                        return under;
+                    }),
+                    false);
+        under->installEventFilter(&pagePaints);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pagePaints.paints > 0; }));
+
+        SteppedAnimationClock clock;
+        window.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), true);
+        auto *route = qobject_cast<AppAdaptiveSheetRoute *>(window.topRoute());
+        QCoreApplication::processEvents(); // the motion's timer starts from the event loop
+        const QImage shown = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+        EXPECT_FALSE(route->holdsBeneath());
+        clock.step(16);
+        QCoreApplication::processEvents();
+        clock.step(16);
+        ASSERT_TRUE(route->holdsBeneath());
+        // The sheet's own widgets are painted; the page under the barrier is not, even when it
+        // changes.
+        PaintCount fieldsPaints;
+        QLabel *fields = nullptr;
+        for (QLabel *label : route->content()->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("fields"))
+                fields = label;
+        ASSERT_NE(fields, nullptr);
+        fields->installEventFilter(&fieldsPaints);
+        const int before = pagePaints.paints;
+        under->setText(QStringLiteral("changed under the sheet"));
+        clock.step(16);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fieldsPaints.paints > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pagePaints.paints, before);
+        // Away from the sheet the frame is the window as it was, under the barrier's current tint.
+        QImage expected = shown.copy();
+        QColor tint = route->barrierColor();
+        tint.setAlphaF(tint.alphaF() * route->animationValue());
+        QPainter(&expected).fillRect(expected.rect(), tint);
+        const QImage frame = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+        const QRect awayFromSheet(0, 0, 700, 800);
+        EXPECT_EQ(frame.copy(awayFromSheet), expected.copy(awayFromSheet));
+
+        if (resize)
+            window.resize(1200, 800);
+        else
+            clock.step(2000);
+        EXPECT_FALSE(route->holdsBeneath()) << resize;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return pagePaints.paints > before; })) << resize;
+    }
 }
 
 TEST_F(SheetsTest, AnOpenBottomSheetFollowsItsContentWhenItGrows)

@@ -26,36 +26,75 @@ std::array<int, 3> boxesFor(qreal sigma)
     return sizes;
 }
 
-void boxPass(const QRgb *src, QRgb *dst, int w, int h, int radius, bool horizontal)
+// Channel sums divided by the window size, looked up instead of divided per pixel; the result is
+// the same as the integer division.
+std::vector<quint8> quotientsFor(int window)
 {
-    const int len = horizontal ? w : h;
-    const int lines = horizontal ? h : w;
-    const int window = 2 * radius + 1;
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](int i) -> QRgb {
-            i = std::clamp(i, 0, len - 1);
-            return horizontal ? src[line * w + i] : src[i * w + line];
-        };
-        int sa = 0, sr = 0, sg = 0, sb = 0;
-        for (int k = -radius; k <= radius; ++k) {
-            const QRgb p = at(k);
-            sa += qAlpha(p);
-            sr += qRed(p);
-            sg += qGreen(p);
-            sb += qBlue(p);
+    std::vector<quint8> q(static_cast<size_t>(255) * window + 1);
+    for (size_t s = 0; s < q.size(); ++s)
+        q[s] = static_cast<quint8>(s / window);
+    return q;
+}
+
+// Each pixel's four channels, in the byte order of a QRgb read as an integer.
+inline void addPixel(int *sum, QRgb p)
+{
+    sum[0] += qAlpha(p);
+    sum[1] += qRed(p);
+    sum[2] += qGreen(p);
+    sum[3] += qBlue(p);
+}
+
+inline void subPixel(int *sum, QRgb p)
+{
+    sum[0] -= qAlpha(p);
+    sum[1] -= qRed(p);
+    sum[2] -= qGreen(p);
+    sum[3] -= qBlue(p);
+}
+
+inline QRgb average(const int *sum, const quint8 *q)
+{
+    return qRgba(q[sum[1]], q[sum[2]], q[sum[3]], q[sum[0]]);
+}
+
+// Rows one by one: the window slides along each row, edges clamped.
+void horizontalPass(const QRgb *src, QRgb *dst, int w, int h, int radius, const quint8 *q)
+{
+    for (int y = 0; y < h; ++y) {
+        const QRgb *in = src + static_cast<size_t>(y) * w;
+        QRgb *out = dst + static_cast<size_t>(y) * w;
+        int sum[4] = {0, 0, 0, 0};
+        for (int k = -radius; k <= radius; ++k)
+            addPixel(sum, in[std::clamp(k, 0, w - 1)]);
+        for (int x = 0; x < w; ++x) {
+            out[x] = average(sum, q);
+            addPixel(sum, in[std::min(x + radius + 1, w - 1)]);
+            subPixel(sum, in[std::max(x - radius, 0)]);
         }
-        for (int i = 0; i < len; ++i) {
-            const QRgb out = qRgba(sr / window, sg / window, sb / window, sa / window);
-            if (horizontal)
-                dst[line * w + i] = out;
-            else
-                dst[i * w + line] = out;
-            const QRgb in = at(i + radius + 1);
-            const QRgb gone = at(i - radius);
-            sa += qAlpha(in) - qAlpha(gone);
-            sr += qRed(in) - qRed(gone);
-            sg += qGreen(in) - qGreen(gone);
-            sb += qBlue(in) - qBlue(gone);
+    }
+}
+
+// All columns at once, a row at a time, so memory is read in order.
+void verticalPass(const QRgb *src, QRgb *dst, int w, int h, int radius, const quint8 *q,
+                  std::vector<int> &sums)
+{
+    sums.assign(static_cast<size_t>(w) * 4, 0);
+    auto row = [&](int y) { return src + static_cast<size_t>(std::clamp(y, 0, h - 1)) * w; };
+    for (int k = -radius; k <= radius; ++k) {
+        const QRgb *r = row(k);
+        for (int x = 0; x < w; ++x)
+            addPixel(&sums[static_cast<size_t>(x) * 4], r[x]);
+    }
+    for (int y = 0; y < h; ++y) {
+        QRgb *out = dst + static_cast<size_t>(y) * w;
+        const QRgb *in = row(y + radius + 1);
+        const QRgb *gone = row(y - radius);
+        for (int x = 0; x < w; ++x) {
+            int *sum = &sums[static_cast<size_t>(x) * 4];
+            out[x] = average(sum, q);
+            addPixel(sum, in[x]);
+            subPixel(sum, gone[x]);
         }
     }
 }
@@ -71,13 +110,16 @@ void AppBackdropBlur::blur(QImage &image, qreal sigma)
     const int w = image.width();
     const int h = image.height();
     std::vector<QRgb> scratch(static_cast<size_t>(w) * h);
+    std::vector<int> sums;
+    // bits() detaches once here; the passes below write through the same pointer.
     auto *pixels = reinterpret_cast<QRgb *>(image.bits());
     for (int size : boxesFor(sigma)) {
         const int radius = (size - 1) / 2;
         if (radius <= 0)
             continue;
-        boxPass(pixels, scratch.data(), w, h, radius, true);
-        boxPass(scratch.data(), pixels, w, h, radius, false);
+        const std::vector<quint8> q = quotientsFor(2 * radius + 1);
+        horizontalPass(pixels, scratch.data(), w, h, radius, q.data());
+        verticalPass(scratch.data(), pixels, w, h, radius, q.data(), sums);
     }
 }
 

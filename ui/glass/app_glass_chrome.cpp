@@ -96,7 +96,7 @@ void AppGlassChrome::paintGlass(QPainter &painter, const QRectF &rect, AppGlassE
     AppFrostNoiseLayer::paint(painter, rect);
 }
 
-QImage AppGlassChrome::blurredBackdrop(QWidget *backdrop, const QRect &rect)
+QImage AppGlassChrome::renderBackdrop(QWidget *backdrop, const QRect &rect)
 {
     if (!backdrop || rect.isEmpty())
         return {};
@@ -108,17 +108,42 @@ QImage AppGlassChrome::blurredBackdrop(QWidget *backdrop, const QRect &rect)
         return {};
     QImage image(qCeil(source.width() * kBackdropScale), qCeil(source.height() * kBackdropScale),
                  QImage::Format_ARGB32_Premultiplied);
-    image.fill(AppSurfaceColors::pageColor(false).rgba() & 0);
+    image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.scale(kBackdropScale, kBackdropScale);
-        backdrop->render(&p, QPoint(0, 0), QRegion(source),
-                         QWidget::DrawChildren);
+        backdrop->render(&p, QPoint(0, 0), QRegion(source), QWidget::DrawChildren);
     }
-    AppBackdropBlur::blur(image, blurSigma * kBackdropScale);
-    // Return the part under `rect`, with the offset kept as the image's text key for callers.
     image.setOffset(source.topLeft() - rect.topLeft());
     return image;
+}
+
+QImage AppGlassChrome::blurredBackdrop(QWidget *backdrop, const QRect &rect)
+{
+    QImage image = renderBackdrop(backdrop, rect);
+    AppBackdropBlur::blur(image, blurSigma * kBackdropScale);
+    return image;
+}
+
+QImage AppGlassChrome::cachedBlur(const QImage &source)
+{
+    // Rendering the backdrop is cheap next to blurring it, and comparing the rendered pixels is
+    // the one test that cannot miss a change under the bar, whatever caused it.
+    for (qsizetype i = 0; i < blurCache_.size(); ++i) {
+        const BlurredBackdrop &entry = blurCache_.at(i);
+        if (entry.source.offset() == source.offset() && entry.source == source) {
+            blurCache_.move(i, 0);
+            return blurCache_.constFirst().blurred;
+        }
+    }
+    QImage blurred = source.copy();
+    blurred.setOffset(source.offset());
+    AppBackdropBlur::blur(blurred, blurSigma * kBackdropScale);
+    ++backdropBlurCount_;
+    blurCache_.prepend({source, blurred});
+    while (blurCache_.size() > cachedBackdrops)
+        blurCache_.removeLast();
+    return blurred;
 }
 
 void AppGlassChrome::paintEvent(QPaintEvent *)
@@ -130,7 +155,8 @@ void AppGlassChrome::paintEvent(QPaintEvent *)
         // The bar and its backdrop are siblings: compare both through the window.
         const QPoint offset = mapTo(window(), QPoint(0, 0)) - backdrop_->mapTo(window(), QPoint(0, 0));
         const QRect mine(offset, size());
-        const QImage blurred = blurredBackdrop(backdrop_, mine);
+        const QImage source = renderBackdrop(backdrop_, mine);
+        const QImage blurred = source.isNull() ? QImage() : cachedBlur(source);
         if (!blurred.isNull()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             const QPointF at(blurred.offset());

@@ -3,6 +3,8 @@
 #include "ui/glass/app_glass_edge.h"
 #include "ui/ui_namespace.h"
 
+#include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +35,13 @@ public:
                            bool rightToLeft = false);
     // The blurred backdrop of `rect` (in `backdrop`'s coordinates), at half resolution.
     static QImage blurredBackdrop(QWidget *backdrop, const QRect &rect);
+    // The unblurred backdrop of `rect` at half resolution, with a margin for the blur; its offset
+    // is where it starts relative to `rect`.
+    static QImage renderBackdrop(QWidget *backdrop, const QRect &rect);
+
+    // How many times this bar has blurred its backdrop; a paint over unchanged content reuses the
+    // last blur instead.
+    int backdropBlurCount() const { return backdropBlurCount_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -42,10 +51,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A backdrop as rendered and its blur. A few are kept, so content that comes back (a tab
+    // shown again) finds its blur still there.
+    struct BlurredBackdrop {
+        QImage source;
+        QImage blurred;
+    };
+    static constexpr int cachedBackdrops = 6;
+
+    QImage cachedBlur(const QImage &source);
+
     AppGlassEdge edge_;
     QWidget *child_;
     QPointer<QWidget> backdrop_;
     bool blurEnabled_ = true;
+    QList<BlurredBackdrop> blurCache_;
+    int backdropBlurCount_ = 0;
 };
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_localizations.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -26,13 +27,60 @@ public:
         setFocusPolicy(Qt::StrongFocus);
     }
 
+    // Keeps the window as last shown beneath the layer, so the frames of the opening motion paint
+    // the barrier over that picture instead of painting every widget beneath again. Only for a
+    // raster window whose last frame covers the layer; otherwise the layer stays see-through.
+    void holdBeneath()
+    {
+        QWidget *top = window();
+        QBackingStore *store = top->backingStore();
+        QPaintDevice *device = store ? store->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image || !top->isVisible())
+            return;
+        const QImage &frame = *static_cast<const QImage *>(device);
+        const qreal dpr = frame.devicePixelRatio();
+        if (frame.isNull() || frame.size() != (QSizeF(top->size()) * dpr).toSize())
+            return;
+        const QRectF area(mapTo(top, QPoint(0, 0)), size());
+        const QRect pixels(QRectF(area.topLeft() * dpr, area.size() * dpr).toRect());
+        if (!frame.rect().contains(pixels))
+            return;
+        beneath_ = frame.copy(pixels);
+        beneath_.setDevicePixelRatio(dpr);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    // Back to painting the widgets beneath: the window may have changed under the held picture.
+    void releaseBeneath()
+    {
+        if (beneath_.isNull())
+            return;
+        beneath_ = QImage();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        update();
+    }
+    bool holdsBeneath() const { return !beneath_.isNull(); }
+
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QColor c = route_->barrierColor();
         c.setAlphaF(c.alphaF() * qBound<qreal>(0, route_->animationValue(), 1));
-        QPainter(this).fillRect(rect(), c);
+        // The first frame of an opening route shows no barrier yet: blending nothing over the
+        // whole window would cost as much as the rest of that frame.
+        if (c.alpha() == 0 && beneath_.isNull())
+            return;
+        QPainter p(this);
+        if (!beneath_.isNull()) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect &r : event->region())
+                p.drawImage(r, beneath_, QRectF(QPointF(r.topLeft()) * beneath_.devicePixelRatio(),
+                                                QSizeF(r.size()) * beneath_.devicePixelRatio()));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        if (c.alpha() > 0)
+            p.fillRect(event->rect(), c);
     }
+    void resizeEvent(QResizeEvent *) override { releaseBeneath(); }
     void mousePressEvent(QMouseEvent *event) override
     {
         event->accept();
@@ -45,6 +93,7 @@ protected:
 
 private:
     AppPopupRoute *route_;
+    QImage beneath_;
 };
 
 AppPopupRoute::AppPopupRoute(QColor barrierColor, bool barrierDismissible, int enterMs,
@@ -81,6 +130,10 @@ QString AppPopupRoute::barrierLabel() const
 QWidget *AppPopupRoute::createWidget(QWidget *navigatorWidget)
 {
     auto *layer = new PopupLayer(this, navigatorWidget);
+    // At the start of the opening motion the barrier is clear and the content lies outside the
+    // window: that frame looks like the one before it, yet showing a full-window layer would
+    // repaint the whole window for it. The layer joins painting once its value leaves 0.
+    layer->setUpdatesEnabled(false);
     content_ = AppErrorHandler::buildOrFallback([this, layer] { return buildContent(layer); }, layer);
     if (content_)
         content_->setParent(layer);
@@ -98,8 +151,27 @@ void AppPopupRoute::setValue(qreal value)
     value_ = value;
     if (QWidget *w = widget()) {
         layoutContent(w->size(), value_);
-        w->update();
+        if (!w->updatesEnabled() && value_ > 0) {
+            // The window beneath is still the last frame shown: the motion paints over it.
+            if (motion_ && !closing_)
+                if (auto *layer = dynamic_cast<PopupLayer *>(w))
+                    layer->holdBeneath();
+            w->setUpdatesEnabled(true); // repaints the whole layer
+        } else
+            w->update();
     }
+}
+
+void AppPopupRoute::releaseBeneath()
+{
+    if (auto *layer = dynamic_cast<PopupLayer *>(widget()))
+        layer->releaseBeneath();
+}
+
+bool AppPopupRoute::holdsBeneath() const
+{
+    const auto *layer = dynamic_cast<const PopupLayer *>(widget());
+    return layer && layer->holdsBeneath();
 }
 
 void AppPopupRoute::animateIn(bool animated)
@@ -114,6 +186,7 @@ void AppPopupRoute::animateIn(bool animated)
     motion_->setDuration(enterMs_);
     connect(motion_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &v) { setValue(v.toReal()); });
+    connect(motion_, &QVariantAnimation::finished, this, [this] { releaseBeneath(); });
     setValue(0);
     motion_->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -123,6 +196,7 @@ void AppPopupRoute::animateOut(bool animated, std::function<void()> done)
     closing_ = true;
     if (motion_)
         motion_->stop();
+    releaseBeneath();
     if (!animated) {
         done();
         return;

@@ -31,6 +31,9 @@ public:
     bool isClosing() const { return closing_; }
     // The widget holding the popup's content (built by buildContent).
     QWidget *content() const { return content_; }
+    // True while the opening motion paints its barrier over the window as it was last shown,
+    // leaving the widgets beneath unpainted until the motion ends.
+    bool holdsBeneath() const;
 
 protected:
     // Builds the popup content; it becomes a child of the route's layer.
@@ -46,6 +49,7 @@ protected:
 private:
     friend class PopupLayer;
     void setValue(qreal value);
+    void releaseBeneath();
 
     QColor barrierColor_;
     bool barrierDismissible_;

@@ -11,6 +11,40 @@
 
 namespace common {
 
+namespace {
+
+// The sheet's wrapped title. Layouts ask a wrapped label for its height at a width dozens of times
+// while a sheet is built and shown, and the label lays its text out anew for each answer.
+class SheetTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (text() != cachedText_ || font() != cachedFont_) {
+            heights_.clear();
+            cachedText_ = text();
+            cachedFont_ = font();
+        }
+        // A handful of widths: the layouts probe a few while the sheet settles on its own.
+        for (const auto &[w, h] : heights_)
+            if (w == width)
+                return h;
+        if (heights_.size() == 4)
+            heights_.removeFirst();
+        const int height = QLabel::heightForWidth(width);
+        heights_.append({width, height});
+        return height;
+    }
+
+private:
+    mutable QList<std::pair<int, int>> heights_;
+    mutable QString cachedText_;
+    mutable QFont cachedFont_;
+};
+
+} // namespace
+
 AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
                                      const QList<QWidget *> &actions, QWidget *destructiveButton,
                                      QWidget *parent)
@@ -22,11 +56,14 @@ AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
 
-    auto *titleLabel = new QLabel(title, column_);
+    auto *titleLabel = new SheetTitleLabel(title, column_);
     titleLabel->setObjectName(QStringLiteral("appFormSheetTitle"));
     VyrelTextStyle titleStyle = theme.typography.p().withSize(theme.touch ? 16 : 14).withWeight(600);
     titleLabel->setFont(titleStyle.font());
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.foreground.name()));
+    // The palette, not a style sheet: same colour, without style-sheet polishing on every open.
+    QPalette titlePalette = titleLabel->palette();
+    titlePalette.setColor(QPalette::WindowText, theme.colors.foreground);
+    titleLabel->setPalette(titlePalette);
     titleLabel->setWordWrap(true);
     column->addWidget(titleLabel);
     column->addSpacing(12);

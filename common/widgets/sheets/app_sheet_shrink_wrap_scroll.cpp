@@ -20,8 +20,10 @@ AppSheetShrinkWrapScroll::AppSheetShrinkWrapScroll(QWidget *child, std::optional
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Transparent without a style sheet: the scroll area and its viewport fill nothing, and a
+    // style sheet here would put every widget of the form through style-sheet polishing, which
+    // was most of the cost of opening a sheet.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     child->setAutoFillBackground(false);
     setWidget(child);
     AppScrollNotifier::attach(this);

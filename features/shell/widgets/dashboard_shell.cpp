@@ -36,6 +36,9 @@ DashboardShell::DashboardShell(const QList<AppShellNavEntry> &entries, int selec
     , surface_(Surface::sidebar)
 {
     setObjectName(QStringLiteral("dashboardShell"));
+    // The shell covers its whole area in the page colour, so nothing beneath it is ever painted:
+    // a full-window repaint (a sheet's barrier, a theme change) fills the window once, not twice.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     content_->setParent(this);
     connect(&AppShellController::instance(), &AppShellController::chromeVisibleChanged, this,
             [this] { syncChrome(AppShellController::instance().animate()); });
