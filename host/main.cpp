@@ -2,6 +2,7 @@
 #include "host/command_line.h"
 #include "host/host_application.h"
 #include "host/host_window.h"
+#include "host/startup_probe.h"
 #include "host/termination_signal.h"
 #include "host/win/console.h"
 #include "korvaline_version.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     host::InitializeComForThread();
 
     host::HostApplication application(argc, argv);
+    host::StartupProbe::installIfRequested();
     // The module reads its version and names its preferences folder after these.
     QCoreApplication::setOrganizationName(QStringLiteral(KORVALINE_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KORVALINE_PRODUCT_NAME));
