@@ -140,6 +140,8 @@ TEST_F(NetworkControllerTest, TheOverlayStaysAwayWhileTheSplashIsShown)
     network.setSplashActive(true);
     network.applyCheckResult(ConnectivityCheckResult::noInternet());
     EXPECT_FALSE(gate->isOverlayShown());
+    // Nothing is built or laid out for an overlay nobody has seen yet.
+    EXPECT_FALSE(gate->findChild<ConnectivityBlockingOverlay *>());
     network.setSplashActive(false);
     EXPECT_TRUE(gate->isOverlayShown());
     EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("No internet access"));
