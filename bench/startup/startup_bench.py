@@ -18,6 +18,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 MARKER = re.compile(rb"korvaline-startup-probe first-frame monotonic-ns=(\d+) vm-hwm-kb=(-?\d+)")
@@ -28,7 +29,9 @@ def launch(executable, environment, timeout_seconds):
     started = time.monotonic_ns()
     process = subprocess.Popen([executable], env=environment, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    deadline = time.monotonic() + timeout_seconds
+    # A process that hangs before its first frame, printing nothing, is ended here.
+    watchdog = threading.Timer(timeout_seconds, process.kill)
+    watchdog.start()
     seen = []
     try:
         for line in process.stderr:
@@ -36,11 +39,10 @@ def launch(executable, environment, timeout_seconds):
             match = MARKER.search(line)
             if match:
                 return (int(match.group(1)) - started) / 1e6, int(match.group(2))
-            if time.monotonic() > deadline:
-                break
         raise RuntimeError("%s gave no first-frame marker; its output:\n%s"
                            % (executable, b"".join(seen[-40:]).decode(errors="replace")))
     finally:
+        watchdog.cancel()
         if process.poll() is None:
             process.kill()
         process.wait()
