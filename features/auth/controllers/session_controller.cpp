@@ -286,6 +286,9 @@ QCoro::Task<void> SessionController::handleForegroundInternal(QString uid)
         co_return;
     }
     const std::optional<QString> ip = co_await ipService_->fetchPublicIp();
+    sessions = repository();
+    if (!sessions)
+        co_return;
     co_await sessions->updateActiveSessionLastSeen(context, ip, uid);
     const qint64 now = AppClock::instance().nowMicroseconds();
     if (shouldRecordForegroundEvent(lastForegroundEventMicroseconds_, now)) {
@@ -309,6 +312,11 @@ QCoro::Task<void> SessionController::appendAuditEvent(SessionEventType type, QSt
     std::optional<QString> address = ip;
     if (!address)
         address = co_await ipService_->fetchPublicIp();
+    // The waits above can outlast the repository (a sign-out that ends the signed-in state);
+    // take it again rather than write through the one that was there before them.
+    sessions = repository();
+    if (!sessions)
+        co_return;
     std::exception_ptr error;
     try {
         co_await sessions->appendSessionEvent(context, address, type, uid);
