@@ -60,6 +60,7 @@ private:
     NetworkController() = default;
     void setChecking(bool checking);
     void checkInBackground();
+    void subscribeToDeviceChanges();
 
     bool isFirebaseReachable_ = true;
     bool isBlocked_ = false;
@@ -70,6 +71,7 @@ private:
     bool isSplashActive_ = true;
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;
+    QMetaObject::Connection firstFrameWait_;
 };
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "core/localization/label_translation.h"
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "engine/engine.h"
 #include "tests/core/support/connectivity_fixture.h"
 #include "tests/core/support/task_result.h"
 #include "ui/navigation/app_navigator.h"
@@ -162,6 +163,36 @@ TEST_F(NetworkControllerTest, ANetworkChangeOrAReturnToTheFrontChecksWithoutATap
     AppLifecycle::instance().notify(AppLifecycleState::hidden);
     AppLifecycle::instance().notify(AppLifecycleState::resumed);
     EXPECT_EQ(countEvents(QStringLiteral("probe")), 2);
+}
+
+// The gate binds while the first frame is being built; the device's links are read (which
+// starts the platform's network backend) only once that frame is drawn, and from then on a
+// change checks as before.
+TEST_F(NetworkControllerTest, TheDeviceLinksAreFirstReadAfterTheFirstFrame)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    QWidget view;
+    auto engine = std::make_unique<engine::Engine>(engine::EngineProject{}, &view);
+    const int readsBefore = channel->reads;
+    network.bind();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channel->reads, readsBefore);
+
+    engine->runApp(new QWidget);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return channel->reads > readsBefore; }));
+    EXPECT_TRUE(engine->hasDrawnFrame());
+    network.applyCheckResult(ConnectivityCheckResult::noDeviceNetwork());
+    channel->unplug();
+    channel->plugIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !network.isBlocked(); }));
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), 1);
+
+    // A gate bound once a frame exists subscribes at once.
+    const int readsNow = channel->reads;
+    network.bind();
+    EXPECT_EQ(channel->reads, readsNow + 1);
+    engine.reset();
 }
 
 TEST_F(NetworkControllerTest, TheLocalOnlyModeNeverBlocksNorProbes)
