@@ -1,5 +1,6 @@
 #include "host/host_icon_engine.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,8 +30,13 @@ int HostIconEngine::sideFor(int side) const
 QPixmap HostIconEngine::image(int side)
 {
     auto it = images_.find(side);
-    if (it == images_.end())
-        it = images_.insert(side, QPixmap(pathPattern_.arg(side)));
+    if (it == images_.end()) {
+        // The icons are PNGs, read by Qt's own reader: a plain QPixmap(path) would load every
+        // image-format plugin first to ask whether it reads them.
+        QImageReader reader(pathPattern_.arg(side), "png");
+        reader.setAutoDetectImageFormat(false);
+        it = images_.insert(side, QPixmap::fromImage(reader.read()));
+    }
     return it.value();
 }
 

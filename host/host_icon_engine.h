@@ -12,7 +12,7 @@ namespace host {
 // start decodes nothing, and the 512-pixel icon file is never read at all.
 class HostIconEngine final : public QIconEngine {
 public:
-    // `pathPattern` names each image with "%1" in place of its side in pixels; `sides` are the
+    // `pathPattern` names each PNG image with "%1" in place of its side in pixels; `sides` are the
     // sides that exist.
     HostIconEngine(QString pathPattern, QList<int> sides);
 

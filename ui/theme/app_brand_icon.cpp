@@ -2,10 +2,24 @@
 #include "ui/ui_namespace.h"
 
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
 namespace ui {
+
+namespace {
+
+// Read by Qt's own PNG reader. A plain QPixmap(path) asks every image-format plugin first
+// whether it reads "png", which loads each plugin and its libraries before the first frame.
+QPixmap readPng(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
 
 AppBrandIcon::AppBrandIcon(qreal size, QWidget *parent)
     : QWidget(parent)
@@ -34,9 +48,9 @@ QPixmap AppBrandIcon::pixmap(qreal size, qreal devicePixelRatio)
     const int px = qCeil(size * devicePixelRatio);
     auto it = cache.find(px);
     if (it == cache.end()) {
-        QPixmap scaled(prescaledAssetPath(px));
+        QPixmap scaled = readPng(prescaledAssetPath(px));
         if (scaled.isNull()) {
-            const QPixmap source(assetPath());
+            const QPixmap source = readPng(assetPath());
             if (!source.isNull())
                 scaled = source.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
