@@ -125,6 +125,8 @@ void NetworkController::bind()
     }
     QObject::disconnect(connectivitySubscription_);
     QObject::disconnect(firstFrameWait_);
+    auto channel = engine::ChannelRegistry::instance().lookup<plugins::ConnectivityChannel>(
+        QString::fromLatin1(plugins::channels::kConnectivity));
     // Reading the device's links starts the platform's network backend, a few milliseconds of
     // library loading. The gate binds while the first frame is being built, so the subscription
     // waits for that frame (queued: until the host has shown it); the splash's own check of the
@@ -133,21 +135,18 @@ void NetworkController::bind()
     if (engine && !engine->hasDrawnFrame()) {
         firstFrameWait_ = QObject::connect(
             engine, &engine::Engine::frameDrawn, this,
-            [this] {
+            [this, channel] {
                 QObject::disconnect(firstFrameWait_);
-                subscribeToDeviceChanges();
+                subscribeToDeviceChanges(channel);
             },
             Qt::QueuedConnection);
         return;
     }
-    subscribeToDeviceChanges();
+    subscribeToDeviceChanges(channel);
 }
 
-void NetworkController::subscribeToDeviceChanges()
+void NetworkController::subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel)
 {
-    QObject::disconnect(connectivitySubscription_);
-    auto channel = engine::ChannelRegistry::instance().lookup<plugins::ConnectivityChannel>(
-        QString::fromLatin1(plugins::channels::kConnectivity));
     auto previous = std::make_shared<QList<plugins::ConnectivityKind>>(channel->checkConnectivity());
     connectivitySubscription_ = QObject::connect(
         channel.get(), &plugins::ConnectivityChannel::connectivityChanged, this,
