@@ -1,14 +1,15 @@
 #include "engine/engine_project.h"
 #include "host/command_line.h"
 #include "host/host_application.h"
+#include "host/host_icon_engine.h"
 #include "host/host_window.h"
+#include "host/startup_probe.h"
 #include "host/termination_signal.h"
 #include "host/win/console.h"
 #include "korvaline_version.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -27,11 +28,12 @@ int main(int argc, char **argv)
     host::InitializeComForThread();
 
     host::HostApplication application(argc, argv);
+    host::StartupProbe::installIfRequested();
     // The module reads its version and names its preferences folder after these.
     QCoreApplication::setOrganizationName(QStringLiteral(KORVALINE_COMPANY_NAME));
     QCoreApplication::setApplicationName(QStringLiteral(KORVALINE_PRODUCT_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(KORVALINE_VERSION_TEXT));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/host/app_icon.png")));
+    QApplication::setWindowIcon(host::HostIconEngine::applicationIcon());
     // The main window decides when the loop ends, not the last window that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -22,15 +22,11 @@ ConnectivityGate *ConnectivityGate::attach(AppNavigator *navigator)
 
 ConnectivityGate::ConnectivityGate(QWidget *parent)
     : AppOverlayEntry(parent)
-    , overlay_(new ConnectivityBlockingOverlay([] {
-        DetachedTask::start(NetworkController::instance().retryBlockedState());
-    }))
 {
     setObjectName(QStringLiteral("ConnectivityGate"));
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(overlay_);
 
     NetworkController &network = NetworkController::instance();
     network.bind();
@@ -42,13 +38,31 @@ bool ConnectivityGate::isOverlayShown() const
     return isVisible();
 }
 
+ConnectivityBlockingOverlay *ConnectivityGate::overlay()
+{
+    // Built when first needed: the gate is attached before the first frame, and laying out the
+    // overlay's texts would match their fonts then for a screen that is usually never shown.
+    if (!overlay_) {
+        overlay_ = new ConnectivityBlockingOverlay(
+            [] { DetachedTask::start(NetworkController::instance().retryBlockedState()); }, this);
+        layout()->addWidget(overlay_);
+        overlay_->show();
+        const NetworkController &network = NetworkController::instance();
+        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(), network.isChecking());
+    }
+    return overlay_;
+}
+
 void ConnectivityGate::refresh()
 {
     const NetworkController &network = NetworkController::instance();
     const bool shown = !network.isSplashActive() && network.isBlocked() && !network.blockedTitleKey().isEmpty()
                        && !network.blockedMessageKey().isEmpty();
-    overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(),
-                       network.isChecking());
+    if (overlay_)
+        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(),
+                           network.isChecking());
+    else if (shown)
+        overlay();
     if (shown) {
         show();
         raise();

@@ -22,7 +22,8 @@ public:
     static ConnectivityGate *attach(AppNavigator *navigator);
 
     bool isOverlayShown() const;
-    ConnectivityBlockingOverlay *overlay() const { return overlay_; }
+    // The overlay, built on first use.
+    ConnectivityBlockingOverlay *overlay();
 
 protected:
     bool event(QEvent *event) override;
@@ -31,7 +32,7 @@ private:
     explicit ConnectivityGate(QWidget *parent);
     void refresh();
 
-    ConnectivityBlockingOverlay *overlay_;
+    ConnectivityBlockingOverlay *overlay_ = nullptr;
 };
 
 } // namespace app

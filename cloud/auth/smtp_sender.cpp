@@ -1,9 +1,8 @@
 #include "cloud/auth/smtp_sender.h"
 
-#include <curl/curl.h>
+#include "cloud/auth/curl_library.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace cloud {
 
@@ -44,11 +43,14 @@ struct Attempt {
 
 Attempt perform(const SmtpSender::Submission &s, bool verifyCertificate)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
     Attempt attempt;
-    CURL *curl = curl_easy_init();
+    const CurlLibrary *api = CurlLibrary::instance();
+    if (!api) {
+        attempt.code = CURLE_FAILED_INIT;
+        attempt.error = QStringLiteral("the mail library could not be loaded");
+        return attempt;
+    }
+    CURL *curl = api->easyInit();
     if (!curl) {
         attempt.code = CURLE_FAILED_INIT;
         attempt.error = QStringLiteral("the mail library could not start");
@@ -64,43 +66,43 @@ Attempt perform(const SmtpSender::Submission &s, bool verifyCertificate)
     curl_slist *recipients = nullptr;
     for (const QString &recipient : s.recipients) {
         to.push_back('<' + recipient.toUtf8() + '>');
-        recipients = curl_slist_append(recipients, to.back().constData());
+        recipients = api->slistAppend(recipients, to.back().constData());
     }
     const QByteArray user = s.user.toUtf8();
     const QByteArray password = s.password.toUtf8();
     Upload upload{&s.message};
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &readPayload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    api->easySetopt(curl, CURLOPT_URL, url.constData());
+    api->easySetopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    api->easySetopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    api->easySetopt(curl, CURLOPT_READFUNCTION, &readPayload);
+    api->easySetopt(curl, CURLOPT_READDATA, &upload);
+    api->easySetopt(curl, CURLOPT_UPLOAD, 1L);
+    api->easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    api->easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+    api->easySetopt(curl, CURLOPT_TIMEOUT, 60L);
     // The verbose channel goes to the callback only, which keeps the server's last line.
-    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &keepServerLine);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &attempt.serverAnswer);
-    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    api->easySetopt(curl, CURLOPT_DEBUGFUNCTION, &keepServerLine);
+    api->easySetopt(curl, CURLOPT_DEBUGDATA, &attempt.serverAnswer);
+    api->easySetopt(curl, CURLOPT_VERBOSE, 1L);
     // TLS is required, not merely tried.
     if (s.requireTls)
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyCertificate ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyCertificate ? 2L : 0L);
+        api->easySetopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYPEER, verifyCertificate ? 1L : 0L);
+    api->easySetopt(curl, CURLOPT_SSL_VERIFYHOST, verifyCertificate ? 2L : 0L);
     if (!s.user.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        api->easySetopt(curl, CURLOPT_USERNAME, user.constData());
+        api->easySetopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
-    attempt.code = curl_easy_perform(curl);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+    attempt.code = api->easyPerform(curl);
+    api->slistFreeAll(recipients);
+    api->easyCleanup(curl);
     if (attempt.code != CURLE_OK) {
         const QString reason = QString::fromUtf8(errorText).trimmed();
-        attempt.error = reason.isEmpty() ? QString::fromUtf8(curl_easy_strerror(attempt.code)) : reason;
+        attempt.error = reason.isEmpty() ? QString::fromUtf8(api->easyStrerror(attempt.code)) : reason;
     }
     return attempt;
 }

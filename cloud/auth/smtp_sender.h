@@ -9,7 +9,7 @@
 
 namespace cloud {
 
-// Hands one finished message to a mail server with libcurl. Blocking: call it on a worker
+// Hands one finished message to a mail server with libcurl, loaded on the first message. Blocking: call it on a worker
 // thread. Nothing here logs; the reasons it gives back carry no credentials and no transcript.
 class KORVALINE_CLOUD_EXPORT SmtpSender {
 public:

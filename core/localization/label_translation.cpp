@@ -9,6 +9,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace core {
@@ -16,11 +18,11 @@ namespace core {
 namespace {
 
 // A language the process has switched to at least once, with its texts resolved up front so that
-// a lookup in the current language costs a single hash lookup. States are never freed: a process
+// a lookup in the current language is a single search of the table. States are never freed: a process
 // sees a handful of languages, and readers on other threads may still hold the previous one.
 struct LanguageState {
     QString code;
-    const QHash<QString, QString> *texts; // nullptr: the table does not hold this language
+    const LabelTranslationTable::Language *texts; // nullptr: the table does not hold this language
 };
 
 class LanguageStates {
@@ -60,14 +62,13 @@ const LanguageState *current()
     return currentState().load(std::memory_order_acquire);
 }
 
-QString lookup(const QString &key, const QHash<QString, QString> *texts)
+QString lookup(const QString &key, const LabelTranslationTable::Language *texts)
 {
     if (!texts)
         return {};
     try {
-        const auto it = texts->constFind(key);
-        if (it != texts->constEnd())
-            return *it;
+        if (std::optional<QString> text = texts->text(key))
+            return *std::move(text);
         qDebug().noquote() << QString(QStringLiteral("Translation not found: '") + key + u'\'');
     } catch (const std::exception &) {
         qDebug().noquote() << QString(QStringLiteral("Translation error for key: '") + key + u'\'');

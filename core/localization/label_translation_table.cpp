@@ -1,5 +1,8 @@
 #include "core/localization/label_translation_table.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace core {
 
 namespace {
@@ -1490,6 +1493,12 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"width", "Genişlik", "Width", "Breite"},
 };
 
+constexpr LabelTranslationTable::Language kLanguages[] = {
+    {"tr", &LabelTranslationTable::Row::tr},
+    {"en", &LabelTranslationTable::Row::en},
+    {"de", &LabelTranslationTable::Row::de},
+};
+
 } // namespace
 
 std::span<const LabelTranslationTable::Row> LabelTranslationTable::rows()
@@ -1503,35 +1512,43 @@ const LabelTranslationTable &LabelTranslationTable::instance()
     return table;
 }
 
-LabelTranslationTable::LabelTranslationTable()
+const LabelTranslationTable::Language *LabelTranslationTable::language(const QString &languageCode) const
 {
-    const auto size = static_cast<qsizetype>(std::size(kRows));
-    QHash<QString, QString> tr;
-    QHash<QString, QString> en;
-    QHash<QString, QString> de;
-    tr.reserve(size);
-    en.reserve(size);
-    de.reserve(size);
-    for (const Row &row : kRows) {
-        const QString key = QString::fromUtf8(row.key);
-        tr.insert(key, QString::fromUtf8(row.tr));
-        en.insert(key, QString::fromUtf8(row.en));
-        de.insert(key, QString::fromUtf8(row.de));
+    for (const Language &language : kLanguages) {
+        if (languageCode == language.code())
+            return &language;
     }
-    byLanguage_.insert(QStringLiteral("tr"), tr);
-    byLanguage_.insert(QStringLiteral("en"), en);
-    byLanguage_.insert(QStringLiteral("de"), de);
-}
-
-const QHash<QString, QString> *LabelTranslationTable::language(const QString &languageCode) const
-{
-    const auto it = byLanguage_.constFind(languageCode);
-    return it == byLanguage_.constEnd() ? nullptr : &it.value();
+    return nullptr;
 }
 
 QStringList LabelTranslationTable::languageCodes() const
 {
-    return byLanguage_.keys();
+    QStringList codes;
+    for (const Language &language : kLanguages)
+        codes << language.code();
+    return codes;
+}
+
+std::optional<QString> LabelTranslationTable::Language::text(QStringView key) const
+{
+    // The keys are ASCII and sorted as QStrings compare, which the label translation test checks.
+    const auto row = std::lower_bound(std::begin(kRows), std::end(kRows), key,
+                                      [](const Row &candidate, QStringView wanted) {
+                                          return wanted.compare(QLatin1String(candidate.key)) > 0;
+                                      });
+    if (row == std::end(kRows) || key.compare(QLatin1String(row->key)) != 0)
+        return std::nullopt;
+    return QString::fromUtf8(row->*column_);
+}
+
+qsizetype LabelTranslationTable::Language::size() const
+{
+    return static_cast<qsizetype>(std::size(kRows));
+}
+
+QString LabelTranslationTable::Language::code() const
+{
+    return QString::fromLatin1(code_);
 }
 
 } // namespace core

@@ -7,6 +7,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "engine/channel_registry.h"
+#include "engine/engine.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/connectivity_channel.h"
 
@@ -44,6 +45,7 @@ void NetworkController::resetForTesting()
 NetworkController::~NetworkController()
 {
     QObject::disconnect(connectivitySubscription_);
+    QObject::disconnect(firstFrameWait_);
     if (bound_)
         AppLifecycle::instance().removeObserver(this);
 }
@@ -122,8 +124,29 @@ void NetworkController::bind()
         bound_ = true;
     }
     QObject::disconnect(connectivitySubscription_);
+    QObject::disconnect(firstFrameWait_);
     auto channel = engine::ChannelRegistry::instance().lookup<plugins::ConnectivityChannel>(
         QString::fromLatin1(plugins::channels::kConnectivity));
+    // Reading the device's links starts the platform's network backend, a few milliseconds of
+    // library loading. The gate binds while the first frame is being built, so the subscription
+    // waits for that frame (queued: until the host has shown it); the splash's own check of the
+    // links starts well after it.
+    engine::Engine *engine = engine::Engine::current();
+    if (engine && !engine->hasDrawnFrame()) {
+        firstFrameWait_ = QObject::connect(
+            engine, &engine::Engine::frameDrawn, this,
+            [this, channel] {
+                QObject::disconnect(firstFrameWait_);
+                subscribeToDeviceChanges(channel);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    subscribeToDeviceChanges(channel);
+}
+
+void NetworkController::subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel)
+{
     auto previous = std::make_shared<QList<plugins::ConnectivityKind>>(channel->checkConnectivity());
     connectivitySubscription_ = QObject::connect(
         channel.get(), &plugins::ConnectivityChannel::connectivityChanged, this,

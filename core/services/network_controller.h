@@ -9,7 +9,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+namespace plugins {
+class ConnectivityChannel;
+}
 
 namespace core {
 
@@ -60,6 +65,7 @@ private:
     NetworkController() = default;
     void setChecking(bool checking);
     void checkInBackground();
+    void subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel);
 
     bool isFirebaseReachable_ = true;
     bool isBlocked_ = false;
@@ -70,6 +76,7 @@ private:
     bool isSplashActive_ = true;
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;
+    QMetaObject::Connection firstFrameWait_;
 };
 
 } // namespace core

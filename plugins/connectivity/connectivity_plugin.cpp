@@ -10,17 +10,26 @@ namespace plugins {
 NetworkInformationConnectivity::NetworkInformationConnectivity(QObject *parent)
     : ConnectivityChannel(parent)
 {
+}
+
+void NetworkInformationConnectivity::startBackend() const
+{
+    if (backendStarted_)
+        return;
+    backendStarted_ = true;
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadDefaultBackend();
     if (auto *info = QNetworkInformation::instance()) {
-        auto notify = [this] { Q_EMIT connectivityChanged(checkConnectivity()); };
-        connect(info, &QNetworkInformation::reachabilityChanged, this, notify);
-        connect(info, &QNetworkInformation::transportMediumChanged, this, notify);
+        auto *self = const_cast<NetworkInformationConnectivity *>(this);
+        auto notify = [self] { Q_EMIT self->connectivityChanged(self->checkConnectivity()); };
+        connect(info, &QNetworkInformation::reachabilityChanged, self, notify);
+        connect(info, &QNetworkInformation::transportMediumChanged, self, notify);
     }
 }
 
 QList<ConnectivityKind> NetworkInformationConnectivity::checkConnectivity() const
 {
+    startBackend();
     const auto *info = QNetworkInformation::instance();
     // Without a backend the link cannot be judged; saying "offline" would block all remote work
     // on machines that are perfectly online, so report an unknown kind of link instead.

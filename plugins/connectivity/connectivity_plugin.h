@@ -16,6 +16,14 @@ class KORVALINE_CONNECTIVITY_PLUGIN_EXPORT NetworkInformationConnectivity : publ
 public:
     explicit NetworkInformationConnectivity(QObject *parent = nullptr);
     QList<ConnectivityKind> checkConnectivity() const override;
+
+private:
+    // The platform's backend is a plugin of its own with its libraries; it is loaded when the
+    // links are first asked for, not when the host registers its plugins before the first frame.
+    // Until then nobody listens for changes either.
+    void startBackend() const;
+
+    mutable bool backendStarted_ = false;
 };
 
 } // namespace plugins

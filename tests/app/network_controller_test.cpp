@@ -7,6 +7,7 @@
 #include "core/localization/label_translation.h"
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "engine/engine.h"
 #include "tests/core/support/connectivity_fixture.h"
 #include "tests/core/support/task_result.h"
 #include "ui/navigation/app_navigator.h"
@@ -140,6 +141,8 @@ TEST_F(NetworkControllerTest, TheOverlayStaysAwayWhileTheSplashIsShown)
     network.setSplashActive(true);
     network.applyCheckResult(ConnectivityCheckResult::noInternet());
     EXPECT_FALSE(gate->isOverlayShown());
+    // Nothing is built or laid out for an overlay nobody has seen yet.
+    EXPECT_FALSE(gate->findChild<ConnectivityBlockingOverlay *>());
     network.setSplashActive(false);
     EXPECT_TRUE(gate->isOverlayShown());
     EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("No internet access"));
@@ -160,6 +163,38 @@ TEST_F(NetworkControllerTest, ANetworkChangeOrAReturnToTheFrontChecksWithoutATap
     AppLifecycle::instance().notify(AppLifecycleState::hidden);
     AppLifecycle::instance().notify(AppLifecycleState::resumed);
     EXPECT_EQ(countEvents(QStringLiteral("probe")), 2);
+}
+
+// The gate binds while the first frame is being built; the device's links are read (which
+// starts the platform's network backend) only once that frame is drawn, and from then on a
+// change checks as before.
+TEST_F(NetworkControllerTest, TheDeviceLinksAreFirstReadAfterTheFirstFrame)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    // The window's activation (a return to the front) has been handled; it reads the links too.
+    QCoreApplication::processEvents();
+    QWidget view;
+    auto engine = std::make_unique<engine::Engine>(engine::EngineProject{}, &view);
+    const int readsBefore = channel->reads;
+    network.bind();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channel->reads, readsBefore);
+
+    engine->runApp(new QWidget);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->hasDrawnFrame() && channel->reads > readsBefore; }));
+    network.applyCheckResult(ConnectivityCheckResult::noDeviceNetwork());
+    const qsizetype probesBefore = countEvents(QStringLiteral("probe"));
+    channel->unplug();
+    channel->plugIn();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !network.isBlocked(); }));
+    EXPECT_EQ(countEvents(QStringLiteral("probe")), probesBefore + 1);
+
+    // A gate bound once a frame exists subscribes at once.
+    const int readsNow = channel->reads;
+    network.bind();
+    EXPECT_EQ(channel->reads, readsNow + 1);
+    engine.reset();
 }
 
 TEST_F(NetworkControllerTest, TheLocalOnlyModeNeverBlocksNorProbes)

@@ -1,3 +1,4 @@
+#include "cloud/auth/curl_library.h"
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/auth/smtp_sender.h"
 #include "tests/support/tls_smtp_server.h"
@@ -72,6 +73,19 @@ TEST(SmtpTlsTest, TheMessageTravelsEncryptedOrNotAtAll)
         EXPECT_TRUE(outcome.certificateAccepted) << c.name;
         EXPECT_TRUE(outcome.serverAnswer.startsWith(QStringLiteral("2"))) << c.name << ": " << outcome.serverAnswer.toStdString();
     }
+}
+
+// libcurl is loaded on the first mail; a library that is missing or is not libcurl is refused
+// whole instead of leaving some entry points null.
+TEST(SmtpTlsTest, TheMailLibraryIsLoadedWholeOrNotAtAll)
+{
+    EXPECT_FALSE(cloud::CurlLibrary::open(QStringLiteral("libkorvaline-no-such-library.so.4")).has_value());
+    EXPECT_FALSE(cloud::CurlLibrary::open(QStringLiteral("libQt6Core.so.6")).has_value());
+
+    const cloud::CurlLibrary *curl = cloud::CurlLibrary::instance();
+    ASSERT_NE(curl, nullptr);
+    EXPECT_EQ(curl, cloud::CurlLibrary::instance());
+    EXPECT_STREQ(curl->easyStrerror(CURLE_OK), "No error");
 }
 
 } // namespace

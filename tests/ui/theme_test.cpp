@@ -1,4 +1,5 @@
 #include "ui/glass/app_frost_noise_cache.h"
+#include "ui/theme/app_brand_icon.h"
 #include "ui/theme/app_font_loader.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/app_ui_typography_constants.h"
@@ -9,6 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QFontMetrics>
+#include <QImage>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
@@ -103,4 +105,34 @@ TEST(FrostNoiseTest, TileIsFixedAndFaint)
     }
     EXPECT_GE(minAlpha, 10);
     EXPECT_LE(maxAlpha, 24);
+}
+
+// The sizes the screens show are read ready-scaled; they must still be the current icon, scaled
+// the way it would have been at run time (a replaced icon with stale copies fails here).
+TEST(AppBrandIconTest, ReadyScaledSizesAreTheIconScaledAndOtherSizesStillWork)
+{
+    const QImage source = QImage(AppBrandIcon::assetPath()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(source.isNull());
+    for (int pixels : {22, 28, 33, 44, 72, 90, 108, 144}) {
+        SCOPED_TRACE(pixels);
+        const QImage ready = QImage(AppBrandIcon::prescaledAssetPath(pixels)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(ready.size(), QSize(pixels, pixels));
+        const QImage scaled = source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // Premultiplied, so the colour of a fully transparent pixel does not count.
+        int worst = 0;
+        for (int y = 0; y < pixels; ++y) {
+            for (int x = 0; x < pixels; ++x) {
+                const QRgb a = reinterpret_cast<const QRgb *>(ready.constScanLine(y))[x];
+                const QRgb b = reinterpret_cast<const QRgb *>(scaled.constScanLine(y))[x];
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        EXPECT_LE(worst, 2);
+    }
+
+    const QPixmap sharp = AppBrandIcon::pixmap(72, 2.0);
+    EXPECT_EQ(sharp.size(), QSize(144, 144));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(AppBrandIcon::pixmap(50, 1.0).size(), QSize(50, 50)) << "a size without a ready copy";
 }

@@ -15,6 +15,9 @@ public:
 
     static QPixmap pixmap(qreal size, qreal devicePixelRatio);
     static QString assetPath();
+    // The icon ready-scaled to `pixels` (assets/images/app_icon_<pixels>.png), for the sizes the
+    // screens show at the usual pixel ratios; a path that does not exist for any other size.
+    static QString prescaledAssetPath(int pixels);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -23,7 +23,11 @@ public:
             QString::fromLatin1(plugins::channels::kConnectivity));
     }
 
-    QList<plugins::ConnectivityKind> checkConnectivity() const override { return kinds_; }
+    QList<plugins::ConnectivityKind> checkConnectivity() const override
+    {
+        ++reads;
+        return kinds_;
+    }
 
     // Changes the links and tells listeners, as the platform does.
     void setKinds(QList<plugins::ConnectivityKind> kinds)
@@ -33,6 +37,9 @@ public:
     }
     void plugIn() { setKinds({plugins::ConnectivityKind::ethernet}); }
     void unplug() { setKinds({plugins::ConnectivityKind::none}); }
+
+    // How often the links were read; the real plugin starts the platform's backend on the first.
+    mutable int reads = 0;
 
 private:
     QList<plugins::ConnectivityKind> kinds_{plugins::ConnectivityKind::ethernet};

@@ -11,10 +11,10 @@ namespace features::offers {
 
 QString pdfTranslate(const QString &key, const QString &languageCode)
 {
-    const QHash<QString, QString> *texts = core::LabelTranslationTable::instance().language(languageCode);
+    const core::LabelTranslationTable::Language *texts = core::LabelTranslationTable::instance().language(languageCode);
     if (!texts)
         return {};
-    return texts->value(key);
+    return texts->text(key).value_or(QString());
 }
 
 QString localTranslate(const QString &key, const QString &languageCode, double vatRate)

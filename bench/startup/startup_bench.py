@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Start-up of the program against a bare Qt Widgets window, launched alternately.
+
+Each process prints one line when the first frame of its window has been painted (the start-up
+probe, enabled by KORVALINE_STARTUP_PROBE), with the monotonic clock at that moment and VmHWM
+(peak resident memory) at that moment. The time to the first frame is that clock minus the clock
+read here just before the launch. Prints the medians of both programs and the median of the
+ratios of each round's pair of starts.
+
+  bench/startup/startup_bench.py --build-dir build [--runs 15] [--platform offscreen] [--build]
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+MARKER = re.compile(rb"korvaline-startup-probe first-frame monotonic-ns=(\d+) vm-hwm-kb=(-?\d+)")
+
+
+def launch(executable, environment, timeout_seconds):
+    """One start: (milliseconds to the first frame, peak resident kilobytes then)."""
+    started = time.monotonic_ns()
+    process = subprocess.Popen([executable], env=environment, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # A process that hangs before its first frame, printing nothing, is ended here.
+    watchdog = threading.Timer(timeout_seconds, process.kill)
+    watchdog.start()
+    seen = []
+    try:
+        for line in process.stderr:
+            seen.append(line)
+            match = MARKER.search(line)
+            if match:
+                return (int(match.group(1)) - started) / 1e6, int(match.group(2))
+        raise RuntimeError("%s gave no first-frame marker; its output:\n%s"
+                           % (executable, b"".join(seen[-40:]).decode(errors="replace")))
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        process.stderr.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build-dir", default="build")
+    parser.add_argument("--runs", type=int, default=15, help="measured starts of each program")
+    parser.add_argument("--warmup", type=int, default=2, help="starts of each left out of the figures")
+    parser.add_argument("--platform", default="offscreen", help="QT_QPA_PLATFORM of both programs")
+    parser.add_argument("--build", action="store_true", help="build both programs first")
+    parser.add_argument("--timeout", type=float, default=60.0)
+    arguments = parser.parse_args()
+
+    build_dir = os.path.abspath(arguments.build_dir)
+    if arguments.build:
+        subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "korvaline", "startup_bare_window"])
+    programs = {
+        "bare window": os.path.join(build_dir, "bench", "startup_bare_window"),
+        "korvaline": os.path.join(build_dir, "bin", "korvaline"),
+    }
+    for name, path in programs.items():
+        if not os.access(path, os.X_OK):
+            sys.exit("%s not found at %s (build it, or pass --build)" % (name, path))
+
+    # Both programs get the same fresh preferences folders, kept across the runs so every start
+    # after the first is an ordinary (not a first-ever) start; the font cache stays the user's.
+    home = tempfile.mkdtemp(prefix="korvaline-startup-bench-")
+    environment = dict(os.environ)
+    environment.update({
+        "QT_QPA_PLATFORM": arguments.platform,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "KORVALINE_STARTUP_PROBE": "exit",
+    })
+
+    results = {name: [] for name in programs}
+    try:
+        for run in range(arguments.warmup + arguments.runs):
+            # Alternate which one goes first, so neither always inherits the other's warm caches.
+            order = list(programs.items())
+            if run % 2:
+                order.reverse()
+            for name, path in order:
+                sample = launch(path, environment, arguments.timeout)
+                if run >= arguments.warmup:
+                    results[name].append(sample)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    def median(name, index):
+        return statistics.median(sample[index] for sample in results[name])
+
+    print("start-up, %d runs each, QT_QPA_PLATFORM=%s" % (arguments.runs, arguments.platform))
+    print("%-12s %16s %18s" % ("", "first frame ms", "peak RSS MB"))
+    for name in programs:
+        print("%-12s %16.1f %18.1f" % (name, median(name, 0), median(name, 1) / 1024.0))
+    # Each round's two starts form a pair; the median of the pairs' ratios is the figure.
+    def pair_ratio(index):
+        return statistics.median(ours[index] / anchor[index]
+                                 for ours, anchor in zip(results["korvaline"], results["bare window"]))
+    print("median ratio (korvaline / bare window): first frame %.2fx, peak RSS %.2fx"
+          % (pair_ratio(0), pair_ratio(1)))
+
+
+if __name__ == "__main__":
+    main()

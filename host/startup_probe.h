@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace host {
+
+// Tells the start-up bench when the first frame of a visible window has been painted, and how
+// much memory the process had taken at its peak by then. It is installed only when the
+// environment asks for it (KORVALINE_STARTUP_PROBE), so an ordinary start does not pay for it.
+// The same probe runs in the program and in the bench's bare window, so both are measured alike.
+class StartupProbe final : public QObject {
+public:
+    // Installs the probe on the running application when KORVALINE_STARTUP_PROBE is set. With the
+    // value "exit" the process ends right after reporting, which keeps repeated runs short.
+    // It writes one line to the standard error output, e.g.
+    // "korvaline-startup-probe first-frame monotonic-ns=123 vm-hwm-kb=456".
+    static void installIfRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit StartupProbe(bool exitAfterReport);
+    void report();
+
+    bool exitAfterReport_;
+    bool painted_ = false;
+};
+
+} // namespace host
