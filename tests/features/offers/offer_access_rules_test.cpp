@@ -30,7 +30,9 @@ protected:
     QStringList list(const cloud::Query &query)
     {
         QStringList ids;
-        for (const cloud::DocumentSnapshot &d : valueOf(query.get()).docs())
+        // Held by name: the loop would otherwise walk the documents of a snapshot already gone.
+        const cloud::QuerySnapshot snapshot = valueOf(query.get());
+        for (const cloud::DocumentSnapshot &d : snapshot.docs())
             ids << d.id();
         ids.sort();
         return ids;
