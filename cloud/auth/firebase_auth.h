@@ -156,6 +156,10 @@ private:
     QCoro::Task<void> refreshRemoteSessionQuietly();
     // A refusal of a call made as the signed-in account: one that ends the sign-in ends it here.
     QCoro::Task<void> rethrowRemote(FirebaseException error);
+    // Awaits a call made as the signed-in account and passes its refusal through rethrowRemote.
+    template<class T>
+    QCoro::Task<T> asSignedIn(QCoro::Task<T> call);
+    QCoro::Task<void> asSignedIn(QCoro::Task<void> call);
     void scheduleRemoteRefresh(qint64 expiresAtMs);
 
     std::shared_ptr<AuthStore> store_;
