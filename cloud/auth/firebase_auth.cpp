@@ -215,29 +215,16 @@ QCoro::Task<void> FirebaseAuth::restoreSession()
         co_await restoreRemoteSession();
         co_return;
     }
-    if (!persistence_ || state().user)
-        co_return;
-    std::optional<QString> token;
-    try {
-        token = co_await persistence_->loadRefreshToken();
-    } catch (const std::exception &) {
-        qDebug() << "The saved sign-in could not be read from the secure store.";
-    }
-    if (!token || token->isEmpty())
+    auto loading = savedRefreshToken();
+    const std::optional<QString> token = co_await loading;
+    if (!token)
         co_return;
 
     const QByteArray digest = SecretToken::digest(*token);
     const auto account = liveAccount(digest);
     if (!account || account->disabled) {
         store_->deleteSession(digest);
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_await forgetExpiredRefreshToken();
         co_return;
     }
 
@@ -961,10 +948,10 @@ QCoro::Task<void> FirebaseAuth::asSignedIn(QCoro::Task<void> call)
         co_await rethrowRemote(*refused);
 }
 
-QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
+QCoro::Task<std::optional<QString>> FirebaseAuth::savedRefreshToken()
 {
     if (!persistence_ || state().user)
-        co_return;
+        co_return std::nullopt;
     std::optional<QString> token;
     try {
         token = co_await persistence_->loadRefreshToken();
@@ -972,6 +959,27 @@ QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
         qDebug() << "The saved sign-in could not be read from the secure store.";
     }
     if (!token || token->isEmpty())
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<void> FirebaseAuth::forgetExpiredRefreshToken()
+{
+    bool cleared = true;
+    try {
+        co_await persistence_->clearRefreshToken();
+    } catch (const std::exception &) {
+        cleared = false;
+    }
+    if (!cleared)
+        qDebug() << "The expired sign-in could not be removed from the secure store.";
+}
+
+QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
+{
+    auto loading = savedRefreshToken();
+    const std::optional<QString> token = co_await loading;
+    if (!token)
         co_return;
 
     std::optional<FirebaseException> refused;
@@ -988,14 +996,7 @@ QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
         co_return;
     }
     if (refused) {
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_await forgetExpiredRefreshToken();
         co_return;
     }
     if (session.refreshToken.isEmpty())
