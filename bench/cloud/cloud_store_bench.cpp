@@ -1,6 +1,7 @@
 // Speed of the document store on this machine: single writes and reads, the common list query
 // (filter, order, limit 50 over 10,000 documents) and the time from a commit to the listener's
 // snapshot.
+#include "bench/support/await_task.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firebase_firestore.h"
 
@@ -14,35 +15,11 @@
 #include <optional>
 
 using namespace cloud;
+using bench::await;
 
 namespace {
 
 constexpr int kCollectionSize = 10000;
-
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &failure) -> QCoro::Task<> {
-        try {
-            out = co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), result, error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<> task)
-{
-    await([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 MapValue orderDocument(int i)
 {

@@ -7,6 +7,7 @@
 // computer is all the embedded mode serves). Server: a real korvaline-server on a loopback port,
 // 100 clients each on its own connection, signed in as 100 members of the firm.
 #include "tests/support/korvaline_server_process.h"
+#include "bench/support/await_task.h"
 
 #include "cloud/app/firebase_core.h"
 #include "cloud/app/firebase_options.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace cloud;
+using bench::await;
 
 namespace {
 
@@ -36,31 +38,6 @@ constexpr int kClients = 100;
 const QString kCompany = QStringLiteral("bench_firm");
 
 enum Mode : int { Embedded = 0, Server = 1 };
-
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &failure) -> QCoro::Task<> {
-        try {
-            out = co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), result, error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<> task)
-{
-    await([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 double percentile(std::vector<qint64> values, double p)
 {

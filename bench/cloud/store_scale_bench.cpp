@@ -11,6 +11,7 @@
 // writes also run once with no plan, every field indexed, as the store did before plans.
 //
 //   cmake --build build --target store_scale_bench && build/bench/store_scale_bench --benchmark_min_time=0.2
+#include "bench/support/await_task.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sqlite_document_engine.h"
@@ -33,6 +34,7 @@
 #include <stdexcept>
 
 using namespace cloud;
+using bench::await;
 
 namespace {
 
@@ -60,31 +62,6 @@ struct Store {
     WriteBatch batch() const { return WriteBatch(client); }
     std::shared_ptr<FirestoreClient> client;
 };
-
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &failure) -> QCoro::Task<> {
-        try {
-            out = co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), result, error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<> task)
-{
-    await([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 // An order as the order list stores it. The filtered fields span the selectivities of the list's
 // queries: status 1/2, creator 1/25, customer 1/2,500, region 1/150 (about the count at which a

@@ -4,6 +4,7 @@
 // Beside each, the same page read straight from the store's SQLite file, so the counter
 // "vs_raw_sqlite" says what the API, the rules and the decoding cost on top of the database.
 // The decoding of one page is also measured on its own, from documents and from cache maps.
+#include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/document_snapshot.h"
@@ -29,6 +30,7 @@
 #include <stdexcept>
 
 using namespace cloud;
+using bench::await;
 using features::offers::Offer;
 
 namespace {
@@ -38,31 +40,6 @@ constexpr int kPage = 50;
 constexpr int kUsers = 25;
 const QString kCompany = QStringLiteral("c1");
 const QString kOffersPath = QStringLiteral("companies/c1/modular_tank/root/offers");
-
-template<class T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, std::exception_ptr &failure) -> QCoro::Task<> {
-        try {
-            out = co_await std::move(t);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }(std::move(task), result, error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void await(QCoro::Task<> task)
-{
-    await([](QCoro::Task<> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    }(std::move(task)));
-}
 
 QString userId(int i)
 {

@@ -215,29 +215,16 @@ QCoro::Task<void> FirebaseAuth::restoreSession()
         co_await restoreRemoteSession();
         co_return;
     }
-    if (!persistence_ || state().user)
-        co_return;
-    std::optional<QString> token;
-    try {
-        token = co_await persistence_->loadRefreshToken();
-    } catch (const std::exception &) {
-        qDebug() << "The saved sign-in could not be read from the secure store.";
-    }
-    if (!token || token->isEmpty())
+    auto loading = savedRefreshToken();
+    const std::optional<QString> token = co_await loading;
+    if (!token)
         co_return;
 
     const QByteArray digest = SecretToken::digest(*token);
     const auto account = liveAccount(digest);
     if (!account || account->disabled) {
         store_->deleteSession(digest);
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_await forgetExpiredRefreshToken();
         co_return;
     }
 
@@ -516,15 +503,8 @@ QCoro::Task<void> FirebaseAuth::reload()
     if (remote_) {
         co_await requireRemoteSession();
         const QString refreshToken = state().refreshToken;
-        std::optional<FirebaseException> refused;
-        AuthUser user;
-        try {
-            user = co_await remote_->reload();
-        } catch (const FirebaseException &e) {
-            refused = e;
-        }
-        if (refused)
-            co_await rethrowRemote(*refused);
+        auto reloading = asSignedIn(remote_->reload());
+        const AuthUser user = co_await reloading;
         QMutexLocker lock(&stateMutex_);
         if (state_.user && state_.refreshToken == refreshToken)
             state_.user = user;
@@ -586,16 +566,8 @@ QCoro::Task<void> FirebaseAuth::reauthenticateWithPassword(QString email, QStrin
         const AuthUser user = co_await requireRemoteSession();
         if (requireValidEmail(email) != user.email)
             authError("user-mismatch", QStringLiteral("The credential does not belong to the signed-in account."));
-        std::optional<FirebaseException> refused;
-        RemoteAuthClient::Session session;
-        try {
-            auto proving = remote_->reauthenticate(email, password);
-            session = co_await proving;
-        } catch (const FirebaseException &e) {
-            refused = e;
-        }
-        if (refused)
-            co_await rethrowRemote(*refused);
+        auto proving = asSignedIn(remote_->reauthenticate(email, password));
+        RemoteAuthClient::Session session = co_await proving;
         auto taking = takeRemoteSession(std::move(session), false);
         co_await taking;
         co_return;
@@ -623,16 +595,8 @@ QCoro::Task<void> FirebaseAuth::updatePassword(QString newPassword)
     if (remote_) {
         co_await requireRemoteSession();
         requireStrongPassword(newPassword);
-        std::optional<FirebaseException> refused;
-        RemoteAuthClient::Session session;
-        try {
-            auto changing = remote_->updatePassword(newPassword);
-            session = co_await changing;
-        } catch (const FirebaseException &e) {
-            refused = e;
-        }
-        if (refused)
-            co_await rethrowRemote(*refused);
+        auto changing = asSignedIn(remote_->updatePassword(newPassword));
+        RemoteAuthClient::Session session = co_await changing;
         auto taking = takeRemoteSession(std::move(session), false);
         co_await taking;
         co_return;
@@ -655,14 +619,8 @@ QCoro::Task<void> FirebaseAuth::deleteCurrentUser()
 {
     if (remote_) {
         co_await requireRemoteSession();
-        std::optional<FirebaseException> refused;
-        try {
-            co_await remote_->deleteUser();
-        } catch (const FirebaseException &e) {
-            refused = e;
-        }
-        if (refused)
-            co_await rethrowRemote(*refused);
+        auto deleting = asSignedIn(remote_->deleteUser());
+        co_await deleting;
         co_await endRemoteSession();
         co_return;
     }
@@ -700,14 +658,8 @@ QCoro::Task<void> FirebaseAuth::sendEmailVerification()
 {
     if (remote_) {
         co_await requireRemoteSession();
-        std::optional<FirebaseException> refused;
-        try {
-            co_await remote_->sendEmailVerification();
-        } catch (const FirebaseException &e) {
-            refused = e;
-        }
-        if (refused)
-            co_await rethrowRemote(*refused);
+        auto sending = asSignedIn(remote_->sendEmailVerification());
+        co_await sending;
         co_return;
     }
     const AuthUser user = co_await requireLiveAccount();
@@ -969,10 +921,37 @@ QCoro::Task<void> FirebaseAuth::rethrowRemote(FirebaseException error)
     throw error;
 }
 
-QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
+template<class T>
+QCoro::Task<T> FirebaseAuth::asSignedIn(QCoro::Task<T> call)
+{
+    std::optional<FirebaseException> refused;
+    std::optional<T> value;
+    try {
+        value.emplace(co_await std::move(call));
+    } catch (const FirebaseException &e) {
+        refused = e;
+    }
+    if (refused)
+        co_await rethrowRemote(*refused);
+    co_return std::move(*value);
+}
+
+QCoro::Task<void> FirebaseAuth::asSignedIn(QCoro::Task<void> call)
+{
+    std::optional<FirebaseException> refused;
+    try {
+        co_await std::move(call);
+    } catch (const FirebaseException &e) {
+        refused = e;
+    }
+    if (refused)
+        co_await rethrowRemote(*refused);
+}
+
+QCoro::Task<std::optional<QString>> FirebaseAuth::savedRefreshToken()
 {
     if (!persistence_ || state().user)
-        co_return;
+        co_return std::nullopt;
     std::optional<QString> token;
     try {
         token = co_await persistence_->loadRefreshToken();
@@ -980,6 +959,27 @@ QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
         qDebug() << "The saved sign-in could not be read from the secure store.";
     }
     if (!token || token->isEmpty())
+        co_return std::nullopt;
+    co_return token;
+}
+
+QCoro::Task<void> FirebaseAuth::forgetExpiredRefreshToken()
+{
+    bool cleared = true;
+    try {
+        co_await persistence_->clearRefreshToken();
+    } catch (const std::exception &) {
+        cleared = false;
+    }
+    if (!cleared)
+        qDebug() << "The expired sign-in could not be removed from the secure store.";
+}
+
+QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
+{
+    auto loading = savedRefreshToken();
+    const std::optional<QString> token = co_await loading;
+    if (!token)
         co_return;
 
     std::optional<FirebaseException> refused;
@@ -996,14 +996,7 @@ QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
         co_return;
     }
     if (refused) {
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The expired sign-in could not be removed from the secure store.";
+        co_await forgetExpiredRefreshToken();
         co_return;
     }
     if (session.refreshToken.isEmpty())

@@ -152,10 +152,17 @@ private:
     // The signed-in account with an ID token that is still valid, refreshed when it ran out.
     QCoro::Task<AuthUser> requireRemoteSession();
     QCoro::Task<void> refreshRemoteSession(QString refreshToken);
+    // The refresh token kept from the last run, when there is one to restore and nobody is signed in.
+    QCoro::Task<std::optional<QString>> savedRefreshToken();
+    QCoro::Task<void> forgetExpiredRefreshToken();
     QCoro::Task<void> restoreRemoteSession();
     QCoro::Task<void> refreshRemoteSessionQuietly();
     // A refusal of a call made as the signed-in account: one that ends the sign-in ends it here.
     QCoro::Task<void> rethrowRemote(FirebaseException error);
+    // Awaits a call made as the signed-in account and passes its refusal through rethrowRemote.
+    template<class T>
+    QCoro::Task<T> asSignedIn(QCoro::Task<T> call);
+    QCoro::Task<void> asSignedIn(QCoro::Task<void> call);
     void scheduleRemoteRefresh(qint64 expiresAtMs);
 
     std::shared_ptr<AuthStore> store_;

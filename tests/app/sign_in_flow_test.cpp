@@ -155,6 +155,21 @@ protected:
 
     }
 
+    // Back on the sign-in page, signed out, with the banner naming the computer that took the seat.
+    void expectSignedOutBy(const QString &device, const QString &ip)
+    {
+        LoginPage *login = arriveAt<LoginPage>();
+        ASSERT_TRUE(login);
+        EXPECT_FALSE(controller().isSignedIn());
+        LoginSessionRevocationBanner *banner = login->revocationBanner();
+        ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
+        EXPECT_EQ(banner->messageLabel()->text(),
+                  LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
+        EXPECT_EQ(banner->deviceLabel()->text(),
+                  LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + device);
+        EXPECT_EQ(banner->ipLabel()->text(), LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + ip);
+    }
+
     // The second computer as a second instance of the application in its own process, on the
     // back end `environment` points it at: it signs in and takes the seat, and this one shows
     // why it was signed out.
@@ -181,17 +196,7 @@ protected:
         ASSERT_TRUE(settle([&] { return said.contains("seat taken") || second.state() == QProcess::NotRunning; }));
         ASSERT_TRUE(said.contains("seat taken")) << second.readAllStandardError().toStdString();
 
-        LoginPage *login = arriveAt<LoginPage>();
-        ASSERT_TRUE(login);
-        EXPECT_FALSE(controller().isSignedIn());
-        LoginSessionRevocationBanner *banner = login->revocationBanner();
-        ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
-        EXPECT_EQ(banner->messageLabel()->text(),
-                  LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
-        EXPECT_EQ(banner->deviceLabel()->text(),
-                  LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + QStringLiteral("FRONT-DESK"));
-        EXPECT_EQ(banner->ipLabel()->text(),
-                  LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + QStringLiteral("203.0.113.7"));
+        ASSERT_NO_FATAL_FAILURE(expectSignedOutBy(QStringLiteral("FRONT-DESK"), QStringLiteral("203.0.113.7")));
         EXPECT_EQ(seat(company, uid)->deviceName, QStringLiteral("FRONT-DESK"));
         second.kill();
         second.waitForFinished();
@@ -324,17 +329,7 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     // sign-in identity, which both share in this process.
     otherDevice.reset();
 
-    LoginPage *login = arriveAt<LoginPage>();
-    ASSERT_TRUE(login);
-    EXPECT_FALSE(controller().isSignedIn());
-    LoginSessionRevocationBanner *banner = login->revocationBanner();
-    ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
-    EXPECT_EQ(banner->messageLabel()->text(),
-              LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
-    EXPECT_EQ(banner->deviceLabel()->text(),
-              LabelTranslation::translate(QStringLiteral("session_revoked_device_label")) + QStringLiteral("WORKSHOP-PC"));
-    EXPECT_EQ(banner->ipLabel()->text(),
-              LabelTranslation::translate(QStringLiteral("session_revoked_ip_label")) + QStringLiteral("198.51.100.24"));
+    ASSERT_NO_FATAL_FAILURE(expectSignedOutBy(QStringLiteral("WORKSHOP-PC"), QStringLiteral("198.51.100.24")));
     // The computer that lost the seat left the new holder's record alone.
     const std::optional<ActiveSession> held = seat(company, uid);
     ASSERT_TRUE(held);

@@ -7,11 +7,9 @@
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/deployment_settings.h"
 #include "cloud/firebase_exception.h"
+#include "tests/cloud/outbox_codes.h"
 
 #include <QCoroTask>
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -125,25 +123,7 @@ protected:
     }
 
     // The one-time codes of the outbox's messages for `mode`, oldest first.
-    QStringList outboxCodes(const QString &mode) const
-    {
-        QStringList found;
-        const QDir outbox(settings.outboxDir);
-        static const QRegularExpression code(QStringLiteral("oobCode=([A-Za-z0-9_-]+)"));
-        for (const QString &name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files,
-                                                    QDir::Name)) {
-            QFile file(outbox.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("mode=") + mode))
-                continue;
-            const auto match = code.match(text);
-            if (match.hasMatch())
-                found << match.captured(1);
-        }
-        return found;
-    }
+    QStringList outboxCodes(const QString &mode) const { return outboxCodesIn(settings.outboxDir, mode); }
 
     QTemporaryDir dir;
     cloud::DeploymentSettings settings;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/cloud/outbox_codes.h"
 #include "tests/cloud/store_test_support.h"
 #include "tests/support/korvaline_server_process.h"
 #include "tests/support/test_support.h"
@@ -12,9 +13,6 @@
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/functions/firebase_functions.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -134,21 +132,7 @@ protected:
     // in server mode, which the test gave it).
     QStringList outboxCodes(const QString &mode) const
     {
-        QStringList found;
-        const QDir outbox(server ? server->outboxDir() : settings.outboxDir);
-        static const QRegularExpression code(QStringLiteral("oobCode=([A-Za-z0-9_-]+)"));
-        for (const QString &name : outbox.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
-            QFile file(outbox.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            if (!text.contains(QStringLiteral("mode=") + mode))
-                continue;
-            const auto match = code.match(text);
-            if (match.hasMatch())
-                found << match.captured(1);
-        }
-        return found;
+        return authtest::outboxCodesIn(server ? server->outboxDir() : settings.outboxDir, mode);
     }
 
     QTemporaryDir dir;

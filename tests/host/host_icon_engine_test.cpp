@@ -1,11 +1,9 @@
 #include "host/host_icon_engine.h"
+#include "tests/support/scaled_image_difference.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -38,18 +36,7 @@ TEST(HostIconEngineTest, TheReadyCopiesAreTheIconScaled)
         SCOPED_TRACE(pixels);
         const QImage ready = QImage(QStringLiteral(":/host/app_icon_%1.png").arg(pixels)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(ready.size(), QSize(pixels, pixels));
-        const QImage scaled = source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // Premultiplied, so the colour of a fully transparent pixel does not count.
-        int worst = 0;
-        for (int y = 0; y < pixels; ++y) {
-            for (int x = 0; x < pixels; ++x) {
-                const QRgb a = reinterpret_cast<const QRgb *>(ready.constScanLine(y))[x];
-                const QRgb b = reinterpret_cast<const QRgb *>(scaled.constScanLine(y))[x];
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-            }
-        }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(testsupport::scaledImageDifference(ready, source), 2);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/scaled_image_difference.h"
 #include "ui/glass/app_frost_noise_cache.h"
 #include "ui/theme/app_brand_icon.h"
 #include "ui/theme/app_font_loader.h"
@@ -117,18 +118,7 @@ TEST(AppBrandIconTest, ReadyScaledSizesAreTheIconScaledAndOtherSizesStillWork)
         SCOPED_TRACE(pixels);
         const QImage ready = QImage(AppBrandIcon::prescaledAssetPath(pixels)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_EQ(ready.size(), QSize(pixels, pixels));
-        const QImage scaled = source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        // Premultiplied, so the colour of a fully transparent pixel does not count.
-        int worst = 0;
-        for (int y = 0; y < pixels; ++y) {
-            for (int x = 0; x < pixels; ++x) {
-                const QRgb a = reinterpret_cast<const QRgb *>(ready.constScanLine(y))[x];
-                const QRgb b = reinterpret_cast<const QRgb *>(scaled.constScanLine(y))[x];
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-            }
-        }
-        EXPECT_LE(worst, 2);
+        EXPECT_LE(testsupport::scaledImageDifference(ready, source), 2);
     }
 
     const QPixmap sharp = AppBrandIcon::pixmap(72, 2.0);

@@ -55,12 +55,14 @@ QList<CompanyAnnouncement> mapAnnouncements(const cloud::QuerySnapshot &snapshot
     return list;
 }
 
-template <class Map, class Callback, class ErrorCallback>
-AnnouncementSubscription listenToQuery(const cloud::Query &query, Map map, Callback onNext, ErrorCallback onError)
+// Listens to a query or a single document; `map` turns each snapshot into what `onNext` takes, and
+// a snapshot it cannot read reaches `onError` like a failed listen.
+template <class Source, class Map, class Callback, class ErrorCallback>
+AnnouncementSubscription listenTo(const Source &source, Map map, Callback onNext, ErrorCallback onError)
 {
     auto state = std::make_shared<ListenState>();
-    state->registration = query.addSnapshotListener(
-        [state, map, onNext, onError](const cloud::QuerySnapshot &snapshot) {
+    state->registration = source.addSnapshotListener(
+        [state, map, onNext, onError](const auto &snapshot) {
             if (!state->alive)
                 return;
             std::exception_ptr failure;
@@ -162,30 +164,13 @@ AnnouncementSubscription AnnouncementService::streamAnnouncement(const QString &
     const std::optional<core::FirestorePathResolver> paths = FirestoreScope::tryActive();
     if (!paths)
         return emitOnce(std::move(onNext), std::optional<CompanyAnnouncement>());
-    auto state = std::make_shared<ListenState>();
-    state->registration = paths->announcementsCollection().doc(announcementId).addSnapshotListener(
-        [state, onNext, onError](const cloud::DocumentSnapshot &snapshot) {
-            if (!state->alive)
-                return;
-            std::exception_ptr failure;
-            try {
-                std::optional<CompanyAnnouncement> record;
-                if (snapshot.exists())
-                    record = readSnapshot(snapshot);
-                if (onNext)
-                    onNext(record);
-                return;
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (onError)
-                onError(failure);
-        },
-        [state, onError](const cloud::FirebaseException &error) {
-            if (state->alive && onError)
-                onError(std::make_exception_ptr(error));
-        });
-    return subscriptionOf(state);
+    const auto record = [](const cloud::DocumentSnapshot &snapshot) {
+        std::optional<CompanyAnnouncement> found;
+        if (snapshot.exists())
+            found = readSnapshot(snapshot);
+        return found;
+    };
+    return listenTo(paths->announcementsCollection().doc(announcementId), record, std::move(onNext), std::move(onError));
 }
 
 AnnouncementSubscription AnnouncementService::streamInboxAnnouncements(const QString &uid, AnnouncementsCallback onNext,
@@ -199,7 +184,7 @@ AnnouncementSubscription AnnouncementService::streamInboxAnnouncements(const QSt
                                    .whereIn(QString::fromLatin1(CompanyAnnouncement::kStatusKey),
                                             cloud::ArrayValue{cloud::Value("sent"), cloud::Value("partial")})
                                    .orderBy(QString::fromLatin1(CompanyAnnouncement::kSentAtKey), cloud::Query::Direction::Descending);
-    return listenToQuery(query, mapAnnouncements, std::move(onNext), std::move(onError));
+    return listenTo(query, mapAnnouncements, std::move(onNext), std::move(onError));
 }
 
 AnnouncementSubscription AnnouncementService::streamAdminAnnouncements(AnnouncementsCallback onNext, ErrorCallback onError) const
@@ -209,7 +194,7 @@ AnnouncementSubscription AnnouncementService::streamAdminAnnouncements(Announcem
         return emitOnce(std::move(onNext), QList<CompanyAnnouncement>());
     const cloud::Query query = paths->announcementsCollection().orderBy(QString::fromLatin1(CompanyAnnouncement::kCreatedAtKey),
                                                                         cloud::Query::Direction::Descending);
-    return listenToQuery(query, mapAnnouncements, std::move(onNext), std::move(onError));
+    return listenTo(query, mapAnnouncements, std::move(onNext), std::move(onError));
 }
 
 AnnouncementSubscription AnnouncementService::streamLatestAnnouncementCreatedAt(DateTimeCallback onNext, ErrorCallback onError) const
@@ -226,7 +211,7 @@ AnnouncementSubscription AnnouncementService::streamLatestAnnouncementCreatedAt(
         const cloud::DocumentSnapshot &document = snapshot.docs().front();
         return CompanyAnnouncement::fromFirestore(document.data(), document.id()).createdAt();
     };
-    return listenToQuery(query, newest, std::move(onNext), std::move(onError));
+    return listenTo(query, newest, std::move(onNext), std::move(onError));
 }
 
 } // namespace features::announcements

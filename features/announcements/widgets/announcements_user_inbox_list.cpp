@@ -4,8 +4,7 @@
 #include "features/announcements/services/announcement_read_service.h"
 #include "features/announcements/services/announcement_service.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
-#include "features/announcements/widgets/announcement_list_empty_text.h"
-#include "features/announcements/widgets/announcement_list_row.h"
+#include "features/announcements/widgets/announcement_list_column.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
@@ -66,33 +65,16 @@ AnnouncementsUserInboxList::~AnnouncementsUserInboxList()
 
 void AnnouncementsUserInboxList::rebuild()
 {
-    QLayout *column = layout();
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
-    if (announcements_.isEmpty()) {
-        column->addWidget(new AnnouncementListEmptyText(QStringLiteral("announcement_inbox_empty")));
-        return;
-    }
-    for (qsizetype i = 0; i < announcements_.size(); ++i) {
-        const CompanyAnnouncement &announcement = announcements_.at(i);
-        AnnouncementListRow::Options row;
-        row.title = announcement.title();
-        row.bodyPreview = AnnouncementDisplayFormatter::bodyPreview(announcement.body());
-        row.senderName = announcement.sentByDisplayName();
-        row.dateText = AnnouncementDisplayFormatter::sentOrCreatedDateText(announcement.sentAt(), std::nullopt);
-        row.unread = !readIds_.contains(announcement.id());
-        row.showDivider = i + 1 < announcements_.size();
-        row.onTap = [this, announcement] {
+    AnnouncementListColumn::refill(
+        layout(), announcements_, QStringLiteral("announcement_inbox_empty"),
+        [this](const CompanyAnnouncement &announcement, AnnouncementListRow::Options &row) {
+            row.dateText = AnnouncementDisplayFormatter::sentOrCreatedDateText(announcement.sentAt(), std::nullopt);
+            row.unread = !readIds_.contains(announcement.id());
+        },
+        [this](const CompanyAnnouncement &announcement) {
             if (onOpen_)
                 onOpen_(announcement);
-        };
-        column->addWidget(new AnnouncementListRow(std::move(row)));
-    }
+        });
 }
 
 } // namespace features::announcements
