@@ -111,6 +111,35 @@ TEST(SheetTitleTest, WrappedHeightFollowsTextAndFont)
     EXPECT_LT(title->heightForWidth(200), wrapped);
 }
 
+// The title's sizes are remembered across sheets; every answer, at every width, is the one a
+// plain wrapped label with the same text and font gives, also after the text or font changed.
+TEST(SheetTitleTest, RememberedSizesMatchAPlainLabel)
+{
+    const QString longTitle = QStringLiteral("Edit the volume thresholds of the stainless sheet thickness rule");
+    QFont bigger;
+    bigger.setPixelSize(26);
+    for (int round = 0; round < 2; ++round) {
+        AppFormSheetFrame frame(QStringLiteral("Edit"), nullptr, {});
+        auto *title = frame.findChild<QLabel *>(QStringLiteral("appFormSheetTitle"));
+        ASSERT_NE(title, nullptr);
+        QLabel plain;
+        plain.setWordWrap(true);
+        for (const auto &[text, font] : {std::pair{QStringLiteral("Edit"), title->font()},
+                                         std::pair{longTitle, title->font()}, std::pair{longTitle, bigger},
+                                         std::pair{QStringLiteral("Edit"), bigger}}) {
+            title->setText(text);
+            title->setFont(font);
+            plain.setText(text);
+            plain.setFont(font);
+            EXPECT_EQ(title->sizeHint(), plain.sizeHint()) << text.toStdString() << round;
+            EXPECT_EQ(title->minimumSizeHint(), plain.minimumSizeHint()) << text.toStdString() << round;
+            for (const int width : {120, 200, 388, 600})
+                EXPECT_EQ(title->heightForWidth(width), plain.heightForWidth(width))
+                    << text.toStdString() << width << round;
+        }
+    }
+}
+
 class SheetsTest : public ::testing::Test {
 protected:
     void open(QSize window)
@@ -186,8 +215,10 @@ TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
         AppNavigator window;
         window.resize(1280, 800);
         QLabel *under = nullptr;
-        window.push(new AppPageRoute([&under] {
-                        under = new QLabel(QStringLiteral("page"));
+        // A different page each round: the second round's picture reuses the first one's pixels.
+        const QString pageText = resize ? QStringLiteral("second page") : QStringLiteral("page");
+        window.push(new AppPageRoute([&under, pageText] {
+                        under = new QLabel(pageText);
                         return under;
                     }),
                     false);
@@ -206,6 +237,19 @@ TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
         QCoreApplication::processEvents();
         clock.step(16);
         ASSERT_TRUE(route->holdsBeneath());
+        // Away from the sheet a frame is the window as it was, under the barrier's current tint.
+        const QRect awayFromSheet(0, 0, 700, 800);
+        auto expectTintedOverShown = [&] {
+            QImage expected = shown.copy();
+            QColor tint = route->barrierColor();
+            tint.setAlphaF(tint.alphaF() * route->animationValue());
+            QPainter(&expected).fillRect(expected.rect(), tint);
+            const QImage frame = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
+            EXPECT_EQ(frame.copy(awayFromSheet), expected.copy(awayFromSheet)) << resize;
+        };
+        // The first frame blends over the window still in the store, the later ones over the copy.
+        QCoreApplication::processEvents();
+        expectTintedOverShown();
         // The sheet's own widgets are painted; the page under the barrier is not, even when it
         // changes.
         PaintCount fieldsPaints;
@@ -221,14 +265,7 @@ TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
         ASSERT_TRUE(testsupport::waitUntil([&] { return fieldsPaints.paints > 0; }));
         QCoreApplication::processEvents();
         EXPECT_EQ(pagePaints.paints, before);
-        // Away from the sheet the frame is the window as it was, under the barrier's current tint.
-        QImage expected = shown.copy();
-        QColor tint = route->barrierColor();
-        tint.setAlphaF(tint.alphaF() * route->animationValue());
-        QPainter(&expected).fillRect(expected.rect(), tint);
-        const QImage frame = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
-        const QRect awayFromSheet(0, 0, 700, 800);
-        EXPECT_EQ(frame.copy(awayFromSheet), expected.copy(awayFromSheet));
+        expectTintedOverShown();
 
         if (resize)
             window.resize(1200, 800);

@@ -8,12 +8,43 @@
 #include "ui/theme/vyrel_localizations.h"
 
 #include <QBackingStore>
+#include <QColorSpace>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <cstring>
+#include <utility>
+
 namespace ui {
+
+namespace {
+
+// The pixels of the last picture a layer held, kept for the next one: a fresh window-sized image
+// costs its page faults on every open, most of the time it takes to copy the frame.
+QImage &spareBeneath()
+{
+    static QImage spare;
+    return spare;
+}
+
+// A copy of `area` of `frame`, written into the spare picture when it fits.
+QImage copyOf(const QImage &frame, const QRect &area)
+{
+    QImage held = std::exchange(spareBeneath(), QImage());
+    if (frame.depth() % 8 != 0 || frame.colorCount() > 0 || held.size() != area.size()
+        || held.format() != frame.format() || held.colorSpace() != frame.colorSpace())
+        return frame.copy(area);
+    const qsizetype bytesPerPixel = frame.depth() / 8;
+    const qsizetype rowBytes = area.width() * bytesPerPixel;
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(held.scanLine(y), frame.constScanLine(area.top() + y) + area.left() * bytesPerPixel,
+                    size_t(rowBytes));
+    return held;
+}
+
+} // namespace
 
 // The route's full-window layer: paints the barrier at the animation's opacity and turns a
 // press outside the content into a dismissal.
@@ -25,6 +56,11 @@ public:
     {
         setAccessibleName(route->barrierLabel());
         setFocusPolicy(Qt::StrongFocus);
+    }
+    ~PopupLayer() override
+    {
+        if (!beneath_.isNull())
+            spareBeneath() = std::move(beneath_);
     }
 
     // Keeps the window as last shown beneath the layer, so the frames of the opening motion paint
@@ -45,8 +81,11 @@ public:
         const QRect pixels(QRectF(area.topLeft() * dpr, area.size() * dpr).toRect());
         if (!frame.rect().contains(pixels))
             return;
-        beneath_ = frame.copy(pixels);
+        beneath_ = copyOf(frame, pixels);
         beneath_.setDevicePixelRatio(dpr);
+        // Until the layer first paints, the frame still holds that picture where the layer lies,
+        // unless the store clears what is repainted (a store with an alpha channel does).
+        untouched_ = !frame.hasAlphaChannel();
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     // Back to painting the widgets beneath: the window may have changed under the held picture.
@@ -54,7 +93,8 @@ public:
     {
         if (beneath_.isNull())
             return;
-        beneath_ = QImage();
+        spareBeneath() = std::exchange(beneath_, QImage());
+        untouched_ = false;
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         update();
     }
@@ -70,7 +110,7 @@ protected:
         if (c.alpha() == 0 && beneath_.isNull())
             return;
         QPainter p(this);
-        if (!beneath_.isNull()) {
+        if (!beneath_.isNull() && !std::exchange(untouched_, false)) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
             for (const QRect &r : event->region())
                 p.drawImage(r, beneath_, QRectF(QPointF(r.topLeft()) * beneath_.devicePixelRatio(),
@@ -94,6 +134,7 @@ protected:
 private:
     AppPopupRoute *route_;
     QImage beneath_;
+    bool untouched_ = false;
 };
 
 AppPopupRoute::AppPopupRoute(QColor barrierColor, bool barrierDismissible, int enterMs,

@@ -7,40 +7,87 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace common {
 
 namespace {
 
-// The sheet's wrapped title. Layouts ask a wrapped label for its height at a width dozens of times
-// while a sheet is built and shown, and the label lays its text out anew for each answer.
+// What a title's measurements depend on, besides the width asked for.
+struct TitleMeasureKey {
+    QString text;
+    QFont font;
+    QMargins contents;
+    int margin = 0;
+    int indent = 0;
+    int alignment = 0;
+    bool wordWrap = false;
+    int frameWidth = 0;
+    int dpi = 0;
+    QSizePolicy policy;
+
+    bool operator==(const TitleMeasureKey &) const = default;
+};
+
+// The sheet's wrapped title. Layouts ask a wrapped label for its sizes and its height at a width
+// dozens of times while a sheet is built and shown, a new label asks again on every open, and a
+// label lays its text out anew for each answer. The answers are remembered for the whole
+// application, keyed by everything they depend on, so reopening a sheet lays nothing out again.
 class SheetTitleLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
     int heightForWidth(int width) const override
     {
-        if (text() != cachedText_ || font() != cachedFont_) {
-            heights_.clear();
-            cachedText_ = text();
-            cachedFont_ = font();
-        }
-        // A handful of widths: the layouts probe a few while the sheet settles on its own.
-        for (const auto &[w, h] : heights_)
-            if (w == width)
-                return h;
-        if (heights_.size() == 4)
-            heights_.removeFirst();
-        const int height = QLabel::heightForWidth(width);
-        heights_.append({width, height});
-        return height;
+        return measured(width, [this, width] { return QSize(0, QLabel::heightForWidth(width)); })
+            .height();
+    }
+    QSize sizeHint() const override
+    {
+        return measured(sizeHintSlot, [this] { return QLabel::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return measured(minimumSizeHintSlot, [this] { return QLabel::minimumSizeHint(); });
     }
 
 private:
-    mutable QList<std::pair<int, int>> heights_;
-    mutable QString cachedText_;
-    mutable QFont cachedFont_;
+    // Slots below every width a layout asks for.
+    static constexpr int sizeHintSlot = -2;
+    static constexpr int minimumSizeHintSlot = -3;
+    static constexpr qsizetype remembered = 48;
+
+    struct Measure {
+        TitleMeasureKey key;
+        int slot;
+        QSize size;
+    };
+
+    template <typename Compute>
+    QSize measured(int slot, Compute compute) const
+    {
+        ensurePolished();
+        // Rich text or a rich-text guess depends on more than these inputs: measured each time.
+        if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())))
+            return compute();
+        TitleMeasureKey key{text(), font(), contentsMargins(), margin(), indent(), int(alignment()),
+                            wordWrap(), frameWidth(), logicalDpiY(), sizePolicy()};
+        // Never destroyed: fonts must not outlive the application's font cache at exit.
+        static auto *measures = new QList<Measure>;
+        for (qsizetype i = 0; i < measures->size(); ++i) {
+            if (measures->at(i).slot == slot && measures->at(i).key == key) {
+                if (i > 0)
+                    measures->move(i, 0);
+                return measures->first().size;
+            }
+        }
+        const QSize size = compute();
+        if (measures->size() == remembered)
+            measures->removeLast();
+        measures->prepend({std::move(key), slot, size});
+        return size;
+    }
 };
 
 } // namespace
