@@ -12,7 +12,10 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <csignal>
 #include <memory>
+
+#include <sys/prctl.h>
 
 namespace testsupport {
 
@@ -80,6 +83,9 @@ public:
         process_ = std::make_unique<QProcess>();
         process_->setProcessEnvironment(environment(port_));
         process_->setProcessChannelMode(QProcess::MergedChannels);
+        // A test process that crashes or is killed at its timeout takes its server along, so no
+        // server outlives the run holding its port and its files.
+        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QObject::connect(process_.get(), &QProcess::readyRead, process_.get(), [this] { output_ += process_->readAll(); });
         process_->start(executable_, {});
         if (!process_->waitForStarted(kWaitCeilingMs)) {
