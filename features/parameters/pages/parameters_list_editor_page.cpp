@@ -2,10 +2,12 @@
 #include "features/parameters/pages/parameters_list_editor_page.h"
 
 #include "common/widgets/app_secondary_button_expanded.h"
+#include "common/widgets/app_snack_bar.h"
 #include "common/widgets/settings_single_column_page_body.h"
 #include "core/localization/label_translation.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/parameters_access_policy.h"
+#include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_add_button.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
 #include "features/parameters/widgets/parameters_reorderable_list.h"
@@ -19,6 +21,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::parameters {
@@ -120,6 +123,27 @@ void ParametersListEditorPage::addRow(QWidget *content, ParametersDragHandle *ha
     if (!last)
         entryColumn->addWidget(dividerLine());
     list_->addRow(entry, handle);
+}
+
+QCoro::Task<bool> ParametersListEditorPage::writeList(ListWrite save)
+{
+    const QPointer<ParametersListEditorPage> self(this);
+    // The rights are read again now: they may have been taken away while the page was open.
+    if (!ParametersAccessPolicy::currentUserCanEditParameters()) {
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("parameters_not_saved_manager_only")),
+                          AppSnackBarType::alert);
+        co_return false;
+    }
+    const std::shared_ptr<ParametersController> controller = controller_;
+    const OrganizationSettingsSaveResult result = co_await save(*controller);
+    if (!self)
+        co_return !result.failed();
+    if (const auto messageKey = ParametersSaveFeedback::failureMessageKey(result)) {
+        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
+        co_return false;
+    }
+    rebuildList();
+    co_return true;
 }
 
 } // namespace features::parameters

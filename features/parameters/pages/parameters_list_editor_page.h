@@ -2,6 +2,9 @@
 
 #include "features/features_namespace.h"
 
+#include "core/models/organization_settings_save_result.h"
+
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -46,6 +49,11 @@ protected:
     void beginRows(std::function<void(int, int)> onMoved);
     // One row: its content opens it, the handle drags it, a divider follows unless it is the last.
     void addRow(QWidget *content, ParametersDragHandle *handle, std::function<void()> onOpen, bool last);
+
+    // Writes the whole list through `save` once the user's rights are read again: a refusal or a
+    // failed write is shown and answers false; a stored list is shown again and answers true.
+    using ListWrite = std::function<QCoro::Task<OrganizationSettingsSaveResult>(ParametersController &)>;
+    QCoro::Task<bool> writeList(ListWrite save);
 
     std::shared_ptr<ParametersController> controller_;
 

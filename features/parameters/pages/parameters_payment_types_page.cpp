@@ -1,7 +1,6 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_payment_types_page.h"
 
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
@@ -9,7 +8,6 @@
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_list_edits.h"
-#include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
 #include "features/parameters/widgets/payment_type_editor_sheet.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
@@ -118,23 +116,9 @@ void ParametersPaymentTypesPage::editPaymentType(int index)
 
 QCoro::Task<bool> ParametersPaymentTypesPage::writePaymentTypes(QList<PaymentTypeConfig> types)
 {
-    const QPointer<ParametersPaymentTypesPage> self(this);
-    // The rights are read again now: they may have been taken away while the page was open.
-    if (!ParametersAccessPolicy::currentUserCanEditParameters()) {
-        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("parameters_not_saved_manager_only")),
-                          AppSnackBarType::alert);
-        co_return false;
-    }
-    const std::shared_ptr<ParametersController> controller = controller_;
-    const OrganizationSettingsSaveResult result = co_await controller->persistPaymentTypes(std::move(types));
-    if (!self)
-        co_return !result.failed();
-    if (const auto messageKey = ParametersSaveFeedback::failureMessageKey(result)) {
-        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
-        co_return false;
-    }
-    rebuildList();
-    co_return true;
+    return writeList([types = std::move(types)](ParametersController &controller) mutable {
+        return controller.persistPaymentTypes(std::move(types));
+    });
 }
 
 QCoro::Task<void> ParametersPaymentTypesPage::reorderPaymentTypes(int oldIndex, int newIndex)

@@ -1,13 +1,11 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_production_stages_page.h"
 
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_list_edits.h"
-#include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_drag_handle.h"
 #include "features/parameters/widgets/production_stage_editor_sheet.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
@@ -105,23 +103,9 @@ void ParametersProductionStagesPage::editProductionStage(int index)
 
 QCoro::Task<bool> ParametersProductionStagesPage::writeProductionStages(QStringList stages)
 {
-    const QPointer<ParametersProductionStagesPage> self(this);
-    // The rights are read again now: they may have been taken away while the page was open.
-    if (!ParametersAccessPolicy::currentUserCanEditParameters()) {
-        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("parameters_not_saved_manager_only")),
-                          AppSnackBarType::alert);
-        co_return false;
-    }
-    const std::shared_ptr<ParametersController> controller = controller_;
-    const OrganizationSettingsSaveResult result = co_await controller->persistProductionStages(std::move(stages));
-    if (!self)
-        co_return !result.failed();
-    if (const auto messageKey = ParametersSaveFeedback::failureMessageKey(result)) {
-        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
-        co_return false;
-    }
-    rebuildList();
-    co_return true;
+    return writeList([stages = std::move(stages)](ParametersController &controller) mutable {
+        return controller.persistProductionStages(std::move(stages));
+    });
 }
 
 QCoro::Task<void> ParametersProductionStagesPage::reorderProductionStages(int oldIndex, int newIndex)
