@@ -1,6 +1,7 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
 #include "app/back_end_functions.h"
+#include "app/user_admin_widgets.h"
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
@@ -28,8 +29,6 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/user_edit_policy.h"
-#include "features/auth/widgets/user_profile_avatar.h"
-#include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/pages/announcements_page.h"
 #include "features/announcements/widgets/announcement_unread_badge.h"
@@ -69,7 +68,6 @@
 #include "features/settings/pages/settings_page.h"
 #include "features/settings/pages/user_form_page.h"
 #include "features/settings/pages/users_page.h"
-#include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "plugins/api/channel_names.h"
@@ -364,29 +362,9 @@ void installNotifications()
 void installUserAdministration()
 {
     using features::settings::SettingsPage;
-    using features::settings::UserAdminWidgetHooks;
     SettingsPage::setUsersPageFactory([](bool readOnly) -> QWidget * { return new features::settings::UsersPage(readOnly); });
     SettingsPage::setAccountPageFactory([](const AppUser &user) -> QWidget * { return new features::settings::UserFormPage(user); });
-    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
-        auto *avatar = new features::auth::UserProfileAvatar(size);
-        avatar->setDisplayName(user.name());
-        avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
-        avatar->setRing(ringWidth);
-        return avatar;
-    });
-    UserAdminWidgetHooks::setPhotoPicker(
-        {[](std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove) -> QWidget * {
-             auto *picker = new features::auth::UserProfilePhotoPicker;
-             picker->setOnPendingPhotoChanged(std::move(onPicked));
-             picker->setOnRemoveRequested(std::move(onRemove));
-             return picker;
-         },
-         [](QWidget *widget, const UserAdminWidgetHooks::PhotoPickerState &state) {
-             auto *picker = static_cast<features::auth::UserProfilePhotoPicker *>(widget);
-             picker->setDisplayName(state.displayName);
-             picker->setPhoto(state.photoUrl, state.photoBase64, state.pendingBytes);
-             picker->setPickerEnabled(state.enabled);
-         }});
+    UserAdminWidgets::install();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_loading_secondary_button.h"
-#include "features/auth/widgets/user_profile_avatar.h"
+#include "app/user_admin_widgets.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "tests/features/settings/settings_ui_fixture.h"
@@ -113,12 +113,7 @@ TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
     AppFontLoader::ensureLoaded();
     const auto blank = [] { return new QWidget; };
     SettingsPage::setUsersPageFactory([](bool) { return new QWidget; });
-    UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
-        auto *avatar = new features::auth::UserProfileAvatar(size);
-        avatar->setDisplayName(user.name());
-        avatar->setRing(ringWidth);
-        return avatar;
-    });
+    app::UserAdminWidgets::install();
     for (SettingsPage::Entry entry : {SettingsPage::Entry::parameters, SettingsPage::Entry::rawMaterials,
                                       SettingsPage::Entry::services})
         SettingsPage::setEntryPageFactory(entry, blank);

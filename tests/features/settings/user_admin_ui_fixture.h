@@ -1,7 +1,6 @@
 #pragma once
 
-#include "features/auth/widgets/user_profile_avatar.h"
-#include "features/auth/widgets/user_profile_photo_picker.h"
+#include "app/user_admin_widgets.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "tests/features/settings/settings_ui_fixture.h"
@@ -25,26 +24,7 @@ protected:
         rename(inactive, QStringLiteral("Deniz"));
         rename(staff, QStringLiteral("Bora"));
         rename(owner, QStringLiteral("Ali"));
-        UserAdminWidgetHooks::setAvatarFactory([](const AppUser &user, qreal size, qreal ringWidth) -> QWidget * {
-            auto *avatar = new features::auth::UserProfileAvatar(size);
-            avatar->setDisplayName(user.name());
-            avatar->setPhoto(user.profilePhotoUrl(), user.profilePhotoBase64(), std::nullopt);
-            avatar->setRing(ringWidth);
-            return avatar;
-        });
-        UserAdminWidgetHooks::setPhotoPicker(
-            {[](std::function<void(const QByteArray &)> onPicked, std::function<void()> onRemove) -> QWidget * {
-                 auto *picker = new features::auth::UserProfilePhotoPicker;
-                 picker->setOnPendingPhotoChanged(std::move(onPicked));
-                 picker->setOnRemoveRequested(std::move(onRemove));
-                 return picker;
-             },
-             [](QWidget *widget, const UserAdminWidgetHooks::PhotoPickerState &state) {
-                 auto *picker = static_cast<features::auth::UserProfilePhotoPicker *>(widget);
-                 picker->setDisplayName(state.displayName);
-                 picker->setPhoto(state.photoUrl, state.photoBase64, state.pendingBytes);
-                 picker->setPickerEnabled(state.enabled);
-             }});
+        app::UserAdminWidgets::install();
     }
 
     void TearDown() override
