@@ -1,22 +1,18 @@
 #include "features/features_namespace.h"
 #include "features/parameters/widgets/payment_type_editor_sheet.h"
+#include "features/parameters/widgets/parameters_list_item_sheet_flow.h"
 
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/utils/signed_locale_decimal_input_formatter.h"
 #include "common/widgets/app_destructive_secondary_button.h"
-#include "common/widgets/app_haptics.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
-#include "common/widgets/sheets/app_action_confirm_sheet.h"
 #include "common/widgets/sheets/app_form_sheet.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
-#include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/ui_yield.h"
-#include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -135,37 +131,20 @@ QCoro::Task<void> PaymentTypeEditorSheet::submit()
         co_return;
     submitting_ = true;
     refresh();
-    const QPointer<PaymentTypeEditorSheet> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<bool> written = co_await caught(config_.onSubmit(draft_.draftConfig()));
-    if (!self)
-        co_return;
-    submitting_ = false;
-    refresh();
-    if (written.error) {
-        AppErrorHandler::presentAfterFrame(written.error);
-        co_return;
-    }
-    if (*written.value)
-        AppNavigator::popRouteOf(this, QVariant(true));
+    co_await ParametersListItemSheetFlow::submit(
+        this, [this] { return config_.onSubmit(draft_.draftConfig()); },
+        [this] {
+            submitting_ = false;
+            refresh();
+        });
 }
 
 QCoro::Task<void> PaymentTypeEditorSheet::runDelete()
 {
     if (!config_.onDelete || submitting_)
         co_return;
-    const QPointer<PaymentTypeEditorSheet> self(this);
-    const bool confirmed = co_await showAppActionConfirmSheet(
-        this, AppIconData::duziva(kDeleteGlyph), QStringLiteral("delete_payment_type"),
-        QStringLiteral("payment_type_delete_title"), QStringLiteral("payment_type_delete_confirm"));
-    if (!confirmed || !self)
-        co_return;
-    const std::function<QCoro::Task<void>()> onDelete = config_.onDelete;
-    AppNavigator::popRouteOf(this, QVariant());
-    co_await onDelete();
-    co_await AppHaptics::success();
+    co_await ParametersListItemSheetFlow::confirmDelete(this, config_.onDelete, QStringLiteral("delete_payment_type"),
+                                                        QStringLiteral("payment_type_delete_title"), QStringLiteral("payment_type_delete_confirm"));
 }
 
 void PaymentTypeEditorSheet::refresh()
