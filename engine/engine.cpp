@@ -95,8 +95,32 @@ void Engine::runApp(QWidget *root)
     }
     layout->addWidget(root);
     root->show();
+    if (!framePresented_ && !watchingForPresentation_) {
+        // Application-wide only until the view's first paint: the paint goes to whichever of
+        // its widgets needs it, not necessarily to the view itself.
+        qApp->installEventFilter(this);
+        watchingForPresentation_ = true;
+    }
     frameRequested_ = true;
     scheduleFrame();
+}
+
+bool Engine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watchingForPresentation_ && event->type() == QEvent::Paint && watched->isWidgetType() && view_
+        && view_->isVisible() && static_cast<QWidget *>(watched)->window() == view_) {
+        qApp->removeEventFilter(this);
+        watchingForPresentation_ = false;
+        // Queued, so the paint in hand (and the rest of that frame) is finished first.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                framePresented_ = true;
+                Q_EMIT framePresented();
+            },
+            Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget *Engine::rootWidget() const

@@ -48,9 +48,18 @@ public:
     void runApp(QWidget *root);
     QWidget *rootWidget() const;
     bool hasDrawnFrame() const noexcept { return framesDrawn_ > 0; }
+    // True once the shown view has finished painting a frame: the first frame anybody sees.
+    bool hasPresentedFrame() const noexcept { return framePresented_; }
 
 Q_SIGNALS:
     void frameDrawn();
+    // Once, after the first paint of the shown view has finished. Work that the first screen
+    // does not need waits for this rather than for `frameDrawn`, which comes before the window
+    // is even shown.
+    void framePresented();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void scheduleFrame();
@@ -64,6 +73,8 @@ private:
     bool frameScheduled_ = false;
     bool frameRequested_ = false;
     int framesDrawn_ = 0;
+    bool watchingForPresentation_ = false;
+    bool framePresented_ = false;
 };
 
 } // namespace engine

@@ -46,6 +46,7 @@ NetworkController::~NetworkController()
 {
     QObject::disconnect(connectivitySubscription_);
     QObject::disconnect(firstFrameWait_);
+    QObject::disconnect(firstFrameCheck_);
     if (bound_)
         AppLifecycle::instance().removeObserver(this);
 }
@@ -124,25 +125,27 @@ void NetworkController::bind()
         bound_ = true;
     }
     QObject::disconnect(connectivitySubscription_);
-    QObject::disconnect(firstFrameWait_);
     auto channel = engine::ChannelRegistry::instance().lookup<plugins::ConnectivityChannel>(
         QString::fromLatin1(plugins::channels::kConnectivity));
     // Reading the device's links starts the platform's network backend, a few milliseconds of
     // library loading. The gate binds while the first frame is being built, so the subscription
-    // waits for that frame (queued: until the host has shown it); the splash's own check of the
-    // links starts well after it.
-    engine::Engine *engine = engine::Engine::current();
-    if (engine && !engine->hasDrawnFrame()) {
-        firstFrameWait_ = QObject::connect(
-            engine, &engine::Engine::frameDrawn, this,
-            [this, channel] {
-                QObject::disconnect(firstFrameWait_);
-                subscribeToDeviceChanges(channel);
-            },
-            Qt::QueuedConnection);
+    // waits until that frame is on screen; the splash's own check of the links starts well after.
+    if (deferUntilFirstFrame(firstFrameWait_, [this, channel] { subscribeToDeviceChanges(channel); }))
         return;
-    }
     subscribeToDeviceChanges(channel);
+}
+
+bool NetworkController::deferUntilFirstFrame(QMetaObject::Connection &wait, std::function<void()> then)
+{
+    QObject::disconnect(wait);
+    engine::Engine *engine = engine::Engine::current();
+    if (!engine || engine->hasPresentedFrame())
+        return false;
+    wait = QObject::connect(engine, &engine::Engine::framePresented, this, [&wait, then = std::move(then)] {
+        QObject::disconnect(wait);
+        then();
+    });
+    return true;
 }
 
 void NetworkController::subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel)
@@ -174,6 +177,11 @@ void NetworkController::setChecking(bool checking)
 
 void NetworkController::checkInBackground()
 {
+    // Showing the window for the first time makes the application active, which counts as a
+    // return to the front; the check it asks for reads the device's links, and so waits for the
+    // first frame like the subscription does.
+    if (deferUntilFirstFrame(firstFrameCheck_, [this] { checkInBackground(); }))
+        return;
     // Nobody awaits these checks: a failure goes to the error handler.
     DetachedTask::start([](NetworkController *controller) -> QCoro::Task<void> {
         auto checking = controller->checkNow();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <functional>
 #include <optional>
 
 namespace plugins {
@@ -66,6 +67,9 @@ private:
     void setChecking(bool checking);
     void checkInBackground();
     void subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel);
+    // True when the engine's first frame is not on screen yet; `then` runs once it is. A later
+    // call for the same `wait` replaces the earlier one.
+    bool deferUntilFirstFrame(QMetaObject::Connection &wait, std::function<void()> then);
 
     bool isFirebaseReachable_ = true;
     bool isBlocked_ = false;
@@ -77,6 +81,7 @@ private:
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;
     QMetaObject::Connection firstFrameWait_;
+    QMetaObject::Connection firstFrameCheck_;
 };
 
 } // namespace core

@@ -166,8 +166,8 @@ TEST_F(NetworkControllerTest, ANetworkChangeOrAReturnToTheFrontChecksWithoutATap
 }
 
 // The gate binds while the first frame is being built; the device's links are read (which
-// starts the platform's network backend) only once that frame is drawn, and from then on a
-// change checks as before.
+// starts the platform's network backend) only once that frame is on screen, and from then on a
+// change or a return to the front checks as before.
 TEST_F(NetworkControllerTest, TheDeviceLinksAreFirstReadAfterTheFirstFrame)
 {
     useBackEnd();
@@ -175,6 +175,7 @@ TEST_F(NetworkControllerTest, TheDeviceLinksAreFirstReadAfterTheFirstFrame)
     // The window's activation (a return to the front) has been handled; it reads the links too.
     QCoreApplication::processEvents();
     QWidget view;
+    view.resize(320, 200);
     auto engine = std::make_unique<engine::Engine>(engine::EngineProject{}, &view);
     const int readsBefore = channel->reads;
     network.bind();
@@ -182,7 +183,16 @@ TEST_F(NetworkControllerTest, TheDeviceLinksAreFirstReadAfterTheFirstFrame)
     EXPECT_EQ(channel->reads, readsBefore);
 
     engine->runApp(new QWidget);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->hasDrawnFrame() && channel->reads > readsBefore; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->hasDrawnFrame(); }));
+    // The window's first activation counts as a return to the front; its check waits too.
+    AppLifecycle::instance().notify(AppLifecycleState::inactive);
+    AppLifecycle::instance().notify(AppLifecycleState::resumed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(channel->reads, readsBefore);
+
+    view.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine->hasPresentedFrame(); }));
+    EXPECT_EQ(channel->reads, readsBefore + 2);
     network.applyCheckResult(ConnectivityCheckResult::noDeviceNetwork());
     const qsizetype probesBefore = countEvents(QStringLiteral("probe"));
     channel->unplug();

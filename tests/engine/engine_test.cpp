@@ -90,4 +90,26 @@ TEST(EngineTest, FrameRequestedBeforeTheModuleRunsWaitsForItsScreen)
     EXPECT_EQ(engine.rootWidget()->parentWidget(), &view);
 }
 
+// The first frame is drawn into an image while the window is hidden; only the shown window's
+// first paint counts as presented, once.
+TEST(EngineTest, AFrameIsPresentedOnlyWhenTheShownViewHasPaintedIt)
+{
+    QWidget view;
+    view.resize(320, 200);
+    engine::Engine engine(engine::EngineProject{}, &view);
+    int presented = 0;
+    QObject::connect(&engine, &engine::Engine::framePresented, [&] { ++presented; });
+    engine.runApp(new QLabel(QStringLiteral("root")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine.hasDrawnFrame(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.hasPresentedFrame());
+
+    view.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return engine.hasPresentedFrame(); }));
+    view.repaint();
+    engine.forceRedraw();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presented, 1);
+}
+
 } // namespace
