@@ -1,14 +1,14 @@
 #include "common/common_namespace.h"
 #include "common/utils/contact_phone_constants.h"
 
-#include <phonenumbers/phonenumberutil.h>
+#include "common/utils/phone_number_library.h"
 
 namespace common {
 
 QString ContactPhoneConstants::dialCode(const QString &country)
 {
-    const int code = i18n::phonenumbers::PhoneNumberUtil::GetInstance()->GetCountryCodeForRegion(
-        country.toUpper().toStdString());
+    const PhoneNumberLibrary *library = PhoneNumberLibrary::instance();
+    const int code = library ? library->callingCodeForRegion(country.toUpper().toStdString()) : 0;
     return code > 0 ? QString::number(code) : QString();
 }
 

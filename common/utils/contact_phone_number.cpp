@@ -2,66 +2,50 @@
 #include "common/utils/contact_phone_number.h"
 
 #include "common/utils/contact_phone_country_order.h"
+#include "common/utils/phone_number_library.h"
 #include "core/utils/text_parsing_helpers.h"
 
-#include <phonenumbers/asyoutypeformatter.h>
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
-
-#include <memory>
 #include <string>
 
 namespace common {
-
-using i18n::phonenumbers::AsYouTypeFormatter;
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
-
-namespace {
-
-PhoneNumberUtil &util()
-{
-    return *PhoneNumberUtil::GetInstance();
-}
-
-} // namespace
 
 ContactPhoneNumber::ParseOutcome ContactPhoneNumber::parse(const QString &text,
                                                           const QString &destinationCountry,
                                                           ContactPhoneParsedNumber *out)
 {
-    PhoneNumber number;
+    // Without the rules no text is a number: every caller already handles a text that is not.
+    const PhoneNumberLibrary *library = PhoneNumberLibrary::instance();
+    if (!library)
+        return ParseOutcome::formatError;
+    PhoneNumberLibrary::Number number;
     // "ZZ" is the unknown region: an international text carries its own calling code.
     const std::string region = text.startsWith(QLatin1Char('+'))
                                    ? std::string("ZZ")
                                    : destinationCountry.toUpper().toStdString();
-    if (util().Parse(text.toStdString(), region, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+    if (!library->parse(text.toStdString(), region, &number))
         return ParseOutcome::formatError;
 
-    std::string country;
-    util().GetRegionCodeForNumber(number, &country);
+    std::string country = number.region;
     // An invalid number has no region of its own; it belongs to the main country of its calling
     // code (the destination country when that shares the code).
     if (country.empty() || country == "ZZ") {
         const std::string destination = destinationCountry.toUpper().toStdString();
-        if (util().GetCountryCodeForRegion(destination) == number.country_code())
+        if (library->callingCodeForRegion(destination) == number.callingCode)
             country = destination;
         else
-            util().GetRegionCodeForCountryCode(number.country_code(), &country);
+            country = library->regionForCallingCode(number.callingCode);
     }
-    std::string nationalNumber;
-    util().GetNationalSignificantNumber(number, &nationalNumber);
+    std::string nationalNumber = number.nationalNumber;
     // The parser keeps the national prefix of a number too short to be complete ("0532" in
     // Türkiye). Typed into the box beside the country selector the prefix is noise: drop it, as
     // it is dropped from a complete number. Countries without a national prefix keep every digit.
-    if (!text.startsWith(QLatin1Char('+')) && !util().IsValidNumber(number)) {
-        std::string prefix;
-        util().GetNddPrefixForRegion(country, true, &prefix);
+    if (!text.startsWith(QLatin1Char('+')) && !number.valid) {
+        const std::string prefix = library->nationalPrefixForRegion(country);
         if (!prefix.empty() && nationalNumber.size() > prefix.size()
             && nationalNumber.compare(0, prefix.size(), prefix) == 0)
             nationalNumber.erase(0, prefix.size());
     }
-    *out = ContactPhoneParsedNumber{QString::fromStdString(country), int(number.country_code()),
+    *out = ContactPhoneParsedNumber{QString::fromStdString(country), number.callingCode,
                                     QString::fromStdString(nationalNumber)};
     return ParseOutcome::parsed;
 }
@@ -80,10 +64,9 @@ std::optional<ContactPhoneParsedNumber> ContactPhoneNumber::tryParse(
 
 bool ContactPhoneNumber::isValid(const ContactPhoneParsedNumber &number)
 {
-    PhoneNumber parsed;
-    if (util().Parse(number.e164().toStdString(), "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
-        return false;
-    return util().IsValidNumberForRegion(parsed, number.country.toStdString());
+    const PhoneNumberLibrary *library = PhoneNumberLibrary::instance();
+    return library
+           && library->isValidForRegion(number.e164().toStdString(), number.country.toStdString());
 }
 
 std::optional<ContactPhoneParsedNumber> ContactPhoneNumber::tryParseStored(const QString &stored)
@@ -106,16 +89,14 @@ QString ContactPhoneNumber::groupForCallingCode(const QString &nationalDigits, i
 {
     if (nationalDigits.isEmpty())
         return QString();
+    const PhoneNumberLibrary *library = PhoneNumberLibrary::instance();
+    if (!library)
+        return nationalDigits;
     // The as-you-type formatter groups incomplete numbers too. Fed the international form, it
     // leaves out the national prefix, which the box next to the country selector must not show.
-    std::unique_ptr<AsYouTypeFormatter> formatter(
-        util().GetAsYouTypeFormatter(country.toUpper().toStdString()));
     const std::string prefix = "+" + std::to_string(callingCode);
-    std::string result;
-    for (const char c : prefix + nationalDigits.toStdString())
-        formatter->InputDigit(c, &result);
-
-    QString grouped = QString::fromStdString(result);
+    QString grouped = QString::fromStdString(
+        library->formatAsYouType(country.toUpper().toStdString(), prefix + nationalDigits.toStdString()));
     const QString qPrefix = QString::fromStdString(prefix);
     if (!grouped.startsWith(qPrefix))
         return nationalDigits;
@@ -128,7 +109,9 @@ QString ContactPhoneNumber::groupForCallingCode(const QString &nationalDigits, i
 
 QString ContactPhoneNumber::nationalFormatting(const QString &nationalDigits, const QString &country)
 {
-    const int callingCode = util().GetCountryCodeForRegion(country.toUpper().toStdString());
+    const PhoneNumberLibrary *library = PhoneNumberLibrary::instance();
+    const int callingCode =
+        library ? library->callingCodeForRegion(country.toUpper().toStdString()) : 0;
     if (callingCode <= 0)
         return nationalDigits;
     return groupForCallingCode(nationalDigits, callingCode, country);

@@ -1,52 +1,25 @@
 #include "plugins/secure_storage/secure_storage.h"
 
 #include "cloud/atomic_file.h"
+#include "cloud/deferred_module.h"
 #include "engine/plugin_registrar.h"
 #include "plugins/api/channel_names.h"
+#include "plugins/secure_storage/keychain_store.h"
 
-#include <QCoroSignal>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
-#include <qt6keychain/keychain.h>
 
-#include <memory>
 #include <stdexcept>
 
 namespace plugins {
 
-namespace {
-
-bool keyringUnavailable(QKeychain::Error error)
-{
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-        || error == QKeychain::OtherError;
-}
-
-// The job is deleted later, not here: the coroutine resumes inside the job's own signal.
-struct JobDeleter {
-    void operator()(QKeychain::Job *job) const { job->deleteLater(); }
-};
-template <class Job>
-using JobPtr = std::unique_ptr<Job, JobDeleter>;
-
-template <class Job>
-QCoro::Task<QKeychain::Error> runJob(Job *job)
-{
-    job->setAutoDelete(false);
-    job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
-    co_return job->error();
-}
-
-} // namespace
-
-SecureStorage::SecureStorage(QString serviceName, QString fallbackFile)
+SecureStorage::SecureStorage(QString serviceName, QString fallbackFile, QByteArray keychainModule)
     : serviceName_(std::move(serviceName))
     , fallbackFile_(std::move(fallbackFile))
+    , keychainModule_(std::move(keychainModule))
     , useFallback_(!keyringReachable())
 {
     if (fallbackFile_.isEmpty())
@@ -63,17 +36,26 @@ bool SecureStorage::keyringReachable()
 #endif
 }
 
+// Without the keyring's library a running keyring cannot be asked. That is a failure, not a
+// missing keyring: falling back to the file would hide what the keyring holds.
+KeychainStore *SecureStorage::keychain() const
+{
+    return cloud::DeferredModule::interface<KeychainStore>(keychainModule_.constData(),
+                                                           "korvaline_keychain_store_api");
+}
+
 QCoro::Task<std::optional<QString>> SecureStorage::read(QString key)
 {
     if (!useFallback_) {
-        JobPtr<QKeychain::ReadPasswordJob> job(new QKeychain::ReadPasswordJob(serviceName_));
-        job->setKey(key);
-        const auto error = co_await runJob(job.get());
-        if (error == QKeychain::NoError)
-            co_return job->textData();
-        if (!keyringUnavailable(error) && error != QKeychain::EntryNotFound)
+        KeychainStore *store = keychain();
+        if (!store)
             throw std::runtime_error("Secure storage read failed");
-        if (keyringUnavailable(error))
+        const KeychainStore::ReadResult result = co_await store->read(serviceName_, key);
+        if (result.outcome == KeychainStore::Outcome::ok)
+            co_return result.text;
+        if (result.outcome == KeychainStore::Outcome::failed)
+            throw std::runtime_error("Secure storage read failed");
+        if (result.outcome == KeychainStore::Outcome::unavailable)
             useFallback_ = true;
         // A value written while no keyring was running is still in the file.
     }
@@ -83,16 +65,16 @@ QCoro::Task<std::optional<QString>> SecureStorage::read(QString key)
 QCoro::Task<void> SecureStorage::write(QString key, QString value)
 {
     if (!useFallback_) {
-        JobPtr<QKeychain::WritePasswordJob> job(new QKeychain::WritePasswordJob(serviceName_));
-        job->setKey(key);
-        job->setTextData(value);
-        const auto error = co_await runJob(job.get());
-        if (error == QKeychain::NoError) {
+        KeychainStore *store = keychain();
+        if (!store)
+            throw std::runtime_error("Secure storage write failed");
+        const KeychainStore::Outcome outcome = co_await store->write(serviceName_, key, value);
+        if (outcome == KeychainStore::Outcome::ok) {
             if (readFallback(key))
                 writeFallback(key, std::nullopt);
             co_return;
         }
-        if (!keyringUnavailable(error))
+        if (outcome != KeychainStore::Outcome::unavailable)
             throw std::runtime_error("Secure storage write failed");
         useFallback_ = true;
     }
@@ -102,13 +84,13 @@ QCoro::Task<void> SecureStorage::write(QString key, QString value)
 QCoro::Task<void> SecureStorage::remove(QString key)
 {
     if (!useFallback_) {
-        JobPtr<QKeychain::DeletePasswordJob> job(new QKeychain::DeletePasswordJob(serviceName_));
-        job->setKey(key);
-        const auto error = co_await runJob(job.get());
-        if (error != QKeychain::NoError && error != QKeychain::EntryNotFound
-            && !keyringUnavailable(error))
+        KeychainStore *store = keychain();
+        if (!store)
             throw std::runtime_error("Secure storage delete failed");
-        if (keyringUnavailable(error))
+        const KeychainStore::Outcome outcome = co_await store->remove(serviceName_, key);
+        if (outcome == KeychainStore::Outcome::failed)
+            throw std::runtime_error("Secure storage delete failed");
+        if (outcome == KeychainStore::Outcome::unavailable)
             useFallback_ = true;
     }
     if (readFallback(key))

@@ -114,6 +114,75 @@ TEST(SecureStorageFileTest, AFullDiskKeepsTheStoredSecrets)
     EXPECT_EQ(value(again.read(QStringLiteral("big"))), std::nullopt);
 }
 
+// A session bus address for the test's length, so the store goes to the keyring first.
+class SessionBusAddress {
+public:
+    explicit SessionBusAddress(const QByteArray &address)
+        : saved_(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    }
+    ~SessionBusAddress()
+    {
+        if (saved_.isEmpty())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", saved_);
+    }
+
+private:
+    QByteArray saved_;
+};
+
+// A broken installation without the keyring's library fails each call and leaves the file alone:
+// answering from the file would hide what the keyring holds.
+TEST(SecureStorageFileTest, WithoutTheKeyringLibraryARunningKeyringFailsEveryCall)
+{
+    if (plugins::SecureStorage::keyringReachable())
+        GTEST_SKIP() << "a session keyring is running; this test fakes one";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secure.json"));
+    succeed(plugins::SecureStorage(QStringLiteral("korvaline-tests"), file)
+                .write(QStringLiteral("refresh"), QStringLiteral("file-token")));
+
+    {
+        const SessionBusAddress bus("unix:path=/nonexistent/korvaline-test-bus");
+        plugins::SecureStorage store(QStringLiteral("korvaline-tests"), file,
+                                     QByteArrayLiteral("libkorvaline_keychain_store_missing.so"));
+        ASSERT_FALSE(store.usingFallback());
+        EXPECT_EQ(authtest::failure(store.read(QStringLiteral("refresh"))),
+                  "unexpected: Secure storage read failed");
+        EXPECT_EQ(authtest::failure(store.write(QStringLiteral("refresh"), QStringLiteral("new"))),
+                  "unexpected: Secure storage write failed");
+        EXPECT_EQ(authtest::failure(store.remove(QStringLiteral("refresh"))),
+                  "unexpected: Secure storage delete failed");
+        EXPECT_FALSE(store.usingFallback());
+    }
+    plugins::SecureStorage fileOnly(QStringLiteral("korvaline-tests"), file);
+    EXPECT_EQ(value(fileOnly.read(QStringLiteral("refresh"))),
+              std::optional<QString>(QStringLiteral("file-token")));
+}
+
+// The keyring's jobs run in the library loaded on first use; a keyring that does not answer sends
+// the secret to the file, as when no session bus exists at all.
+TEST(SecureStorageFileTest, AKeyringThatDoesNotAnswerLeavesTheSecretInTheFile)
+{
+    if (plugins::SecureStorage::keyringReachable())
+        GTEST_SKIP() << "a session keyring is running; this test fakes an unreachable one";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("secure.json"));
+    {
+        const SessionBusAddress bus("unix:path=/nonexistent/korvaline-test-bus");
+        plugins::SecureStorage store(QStringLiteral("korvaline-tests"), file);
+        ASSERT_FALSE(store.usingFallback());
+        succeed(store.write(QStringLiteral("refresh"), QStringLiteral("file-token")));
+        EXPECT_TRUE(store.usingFallback());
+    }
+    plugins::SecureStorage fileOnly(QStringLiteral("korvaline-tests"), file);
+    EXPECT_EQ(value(fileOnly.read(QStringLiteral("refresh"))),
+              std::optional<QString>(QStringLiteral("file-token")));
+}
+
 } // namespace
 
 namespace {

@@ -1,8 +1,10 @@
 #include "common/services/contact_phone_dial_service.h"
 #include "common/services/contact_phone_preferences_service.h"
+#include "common/utils/contact_phone_constants.h"
 #include "common/utils/contact_phone_country_order.h"
 #include "common/utils/contact_phone_input_formatter.h"
 #include "common/utils/contact_phone_number.h"
+#include "common/utils/phone_number_library.h"
 #include "core/stores/local_preferences.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
@@ -124,6 +126,32 @@ TEST(ContactPhoneNumber, FormatsPartialInputWhileTyping)
     for (const auto &[typed, expected] : cases)
         EXPECT_EQ(ContactPhoneNumber::formatPartialNationalInput(typed, "TR"), expected)
             << typed.toStdString();
+}
+
+// A broken installation without the rules' library: every text is treated as no number, the way
+// an unreadable one is, and nothing crashes.
+TEST(ContactPhoneNumber, WithoutTheRulesLibraryNoTextIsANumber)
+{
+    PhoneNumberLibrary::useModuleFile("libkorvaline_phone_numbers_missing.so");
+    struct Restore {
+        ~Restore() { PhoneNumberLibrary::useModuleFile("libkorvaline_phone_numbers.so"); }
+    } restore;
+
+    EXPECT_EQ(PhoneNumberLibrary::instance(), nullptr);
+    EXPECT_FALSE(ContactPhoneNumber::tryParse("+905321234567"));
+    EXPECT_FALSE(ContactPhoneNumber::tryParseStored("05321234567"));
+    EXPECT_EQ(ContactPhoneNumber::validateOptional(QString("0532 123 45 67"), "TR"),
+              ContactPhoneNumber::kFormatErrorKey);
+    EXPECT_EQ(ContactPhoneNumber::normalizeInputToE164(" 0532 123 45 67 ", "TR"), "0532 123 45 67");
+    EXPECT_EQ(ContactPhoneNumber::formatForDisplay("+905321234567"), "+905321234567");
+    EXPECT_EQ(ContactPhoneNumber::formatForNationalInput("+905321234567", "TR"), "+905321234567");
+    EXPECT_EQ(ContactPhoneNumber::formatPartialNationalInput("0532 123", "TR"), "532123");
+    EXPECT_EQ(ContactPhoneNumber::resolveCountryForStored("+4930123456"), "TR");
+    EXPECT_EQ(ContactPhoneConstants::dialCode("TR"), "");
+    EXPECT_FALSE(ContactPhoneDialService::canDial("+905321234567"));
+
+    PhoneNumberLibrary::useModuleFile("libkorvaline_phone_numbers.so");
+    EXPECT_EQ(ContactPhoneNumber::normalizeInputToE164("0532 123 45 67", "TR"), "+905321234567");
 }
 
 TEST(ContactPhoneInputFormatter, PastingAnInternationalNumberReportsItsCountry)
