@@ -35,3 +35,25 @@ function(korvaline_add_module_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
+
+# A library of the program's own that is loaded when a feature first needs it
+# (cloud::DeferredModule), not at start. It lands beside the program's shared libraries, where
+# the loader looks, and exports only its entry point: hidden visibility leaves the standard
+# library's inline types visible, so a version script keeps them local too. Whatever links
+# DEPENDENT (the library that loads the module) gets the module built.
+function(korvaline_deferred_module name)
+  cmake_parse_arguments(ARG "" "ENTRY;DEPENDENT" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}.map "{ global: ${ARG_ENTRY}; local: *; };\n")
+    target_link_options(${name} PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_BINARY_DIR}/${name}.map")
+  endif()
+  if(ARG_DEPENDENT)
+    add_dependencies(${ARG_DEPENDENT} ${name})
+  endif()
+endfunction()

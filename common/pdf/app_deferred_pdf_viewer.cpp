@@ -2,6 +2,7 @@
 #include "common/pdf/app_deferred_pdf_viewer.h"
 
 #include "common/pdf/local_pdf_file_service.h"
+#include "common/pdf/pdf_viewer_engine.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_ui_color_constants.h"
@@ -12,8 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
-#include <QPdfDocumentRenderOptions>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -45,7 +44,6 @@ AppDeferredPdfViewer::AppDeferredPdfViewer(const QString &filePath, qreal chrome
     : QAbstractScrollArea(parent)
     , filePath_(filePath)
     , chromeTopInset_(chromeTopInset)
-    , document_(new QPdfDocument(this))
     , zoomAnimation_(new QVariantAnimation(this))
     , cache_(kCacheKiB)
     , spinner_(new AppCircularProgress(16, VyrelThemeScope::current().colors.mutedForeground,
@@ -97,14 +95,24 @@ void AppDeferredPdfViewer::prepareAndLoad()
         viewport()->update();
         return;
     }
-    document_->close();
+    if (!document_) {
+        PdfViewerEngine *engine = PdfViewerEngine::load();
+        if (!engine) {
+            const QString reason = QStringLiteral("the PDF renderer could not be loaded");
+            qDebug().noquote() << QStringLiteral("PDF viewer engine failed: ") + reason;
+            error_ = reason;
+            spinner_->hide();
+            viewport()->update();
+            return;
+        }
+        document_ = engine->createDocument();
+    }
     cache_.clear();
-    const QPdfDocument::Error result = document_->load(filePath_);
+    const int result = document_->load(filePath_);
     spinner_->hide();
-    if (result != QPdfDocument::Error::None || document_->pageCount() <= 0) {
-        const QString reason = result == QPdfDocument::Error::None
-                                   ? QStringLiteral("the document has no pages")
-                                   : QStringLiteral("error %1").arg(int(result));
+    if (result != 0 || document_->pageCount() <= 0) {
+        const QString reason = result == 0 ? QStringLiteral("the document has no pages")
+                                           : QStringLiteral("error %1").arg(result);
         qDebug().noquote() << QStringLiteral("PDF viewer load failed: ") + reason;
         error_ = reason;
         viewport()->update();
@@ -470,16 +478,7 @@ QImage AppDeferredPdfViewer::pageImage(int page, const QSize &pixelSize, const Q
                             .arg(clip.height());
     if (QImage *cached = cache_.object(key))
         return *cached;
-    QPdfDocumentRenderOptions options;
-    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    QImage image;
-    if (clip.isNull()) {
-        image = document_->render(page, pixelSize, options);
-    } else {
-        options.setScaledSize(pixelSize);
-        options.setScaledClipRect(clip);
-        image = document_->render(page, clip.size(), options);
-    }
+    const QImage image = document_->render(page, pixelSize, clip);
     const int kib = int(image.sizeInBytes() / 1024) + 1;
     cache_.insert(key, new QImage(image), std::min(kib, kCacheKiB));
     return image;

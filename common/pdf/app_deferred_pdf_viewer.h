@@ -8,14 +8,15 @@
 #include <QImage>
 #include <QPointF>
 
+#include <memory>
 #include <optional>
 
-class QPdfDocument;
 class QVariantAnimation;
 
 namespace common {
 
 class AppCircularProgress;
+class PdfDocumentEngine;
 
 // The in-app PDF viewer. Pages hang one below the other on the page background with a soft
 // shadow; the document opens at the page fit (the width in a portrait window, the height below
@@ -83,7 +84,8 @@ private:
 
     QString filePath_;
     qreal chromeTopInset_;
-    QPdfDocument *document_;
+    // Made on the first load, when the renderer's library is loaded.
+    std::unique_ptr<PdfDocumentEngine> document_;
     bool ready_ = false;
     QString error_;
     QList<QRectF> pageRects_;

@@ -1,12 +1,14 @@
 #include "common/pdf/app_deferred_pdf_viewer.h"
 #include "common/pdf/app_pdf_viewer_scaffold.h"
 #include "common/pdf/local_pdf_file_service.h"
+#include "common/pdf/pdf_viewer_engine.h"
 #include "tests/common/widget_test_support.h"
 
 #include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,13 @@
 using namespace common;
 
 namespace {
+
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog << message;
+}
 
 QString writeSamplePdf(const QString &path, int pages)
 {
@@ -86,6 +95,30 @@ TEST_F(PdfViewerTest, ACorruptDocumentShowsTheLoadErrorAndDoubleClicksAreNotTake
     ASSERT_TRUE(testsupport::waitUntil([&] { return viewer.hasError(); }));
     EXPECT_FALSE(viewer.isReady());
     EXPECT_FALSE(viewer.handleDoubleTap(QPointF(10, 10)));
+}
+
+TEST_F(PdfViewerTest, WithoutTheRendererLibraryTheViewerShowsTheLoadErrorAndLogsWhy)
+{
+    const QString path = writeSamplePdf(dir_.path() + "/one.pdf", 1);
+    PdfViewerEngine::setModuleFileForTesting("libkorvaline_no_such_renderer.so");
+    capturedLog.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    {
+        AppDeferredPdfViewer viewer(path, 56);
+        viewer.resize(800, 600);
+        viewer.show();
+        const bool failed = testsupport::waitUntil([&] { return viewer.hasError(); });
+        qInstallMessageHandler(previous);
+        PdfViewerEngine::setModuleFileForTesting({});
+        ASSERT_TRUE(failed);
+        EXPECT_FALSE(viewer.isReady());
+        EXPECT_EQ(viewer.pageCount(), 0);
+        EXPECT_FALSE(viewer.handleDoubleTap(QPointF(10, 10)));
+        viewer.grab(); // paints the error text, not pages
+    }
+    const QString log = capturedLog.join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(QStringLiteral("Could not load libkorvaline_no_such_renderer.so"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("PDF viewer engine failed: "))) << log.toStdString();
 }
 
 TEST(AppPdfViewerScaffold, ChromeInsetIsCappedAtHalfTheScreen)
