@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QImage>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -146,16 +145,12 @@ void Engine::drawFrame()
     if (view_->isVisible()) {
         view_->repaint();
     } else {
-        // The window stays hidden until the first frame exists, so draw it into an image: the
-        // layout is settled and every widget has painted once before anybody sees it.
+        // The window stays hidden until the first frame exists: settle its style and layout so
+        // that the paint the host's show brings draws the finished screen. Painting it into an
+        // image here as well would draw the whole screen twice before anybody sees it.
         view_->ensurePolished();
         if (auto *layout = view_->layout())
             layout->activate();
-        const qreal ratio = view_->devicePixelRatioF();
-        QImage frame(view_->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(ratio);
-        frame.fill(Qt::transparent);
-        view_->render(&frame);
     }
     ++framesDrawn_;
     Q_EMIT frameDrawn();

@@ -1,8 +1,11 @@
-// The start-up bench's anchor: the least a Qt Widgets program does to put a window of the
-// program's size on screen. It reports its first frame the way the program does.
+// The start-up bench's anchors: the least a Qt Widgets program does to put a window of the
+// program's size on screen, and the same window showing one line of text (which starts the
+// font system, as every screen with a word on it must). Each reports its first frame the way
+// the program does.
 #include "host/startup_probe.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 int main(int argc, char **argv)
@@ -11,6 +14,10 @@ int main(int argc, char **argv)
     host::StartupProbe::installIfRequested();
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
+#if defined(KORVALINE_BARE_WINDOW_WITH_TEXT)
+    auto *line = new QLabel(QStringLiteral("Bare window"), &window);
+    line->move(24, 24);
+#endif
     window.resize(1280, 720);
     window.show();
     return QApplication::exec();

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Start-up of the program against a bare Qt Widgets window, launched alternately.
+"""Start-up of the program against two anchors, launched in turn: a bare Qt Widgets window, and
+the same window with one line of text on it (a window with any text starts the font system,
+which a bare one never does).
 
 Each process prints one line when the first frame of its window has been painted (the start-up
 probe, enabled by KORVALINE_STARTUP_PROBE), with the monotonic clock at that moment and VmHWM
 (peak resident memory) at that moment. The time to the first frame is that clock minus the clock
-read here just before the launch. Prints the medians of both programs and the median of the
-ratios of each round's pair of starts.
+read here just before the launch. Prints the medians of each program and, for each anchor, the
+median of the ratios of each round's starts.
 
   bench/startup/startup_bench.py --build-dir build [--runs 15] [--platform offscreen] [--build]
 """
@@ -61,16 +63,18 @@ def main():
 
     build_dir = os.path.abspath(arguments.build_dir)
     if arguments.build:
-        subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "korvaline", "startup_bare_window"])
+        subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "korvaline", "startup_bare_window",
+                               "startup_text_window"])
     programs = {
         "bare window": os.path.join(build_dir, "bench", "startup_bare_window"),
+        "text window": os.path.join(build_dir, "bench", "startup_text_window"),
         "korvaline": os.path.join(build_dir, "bin", "korvaline"),
     }
     for name, path in programs.items():
         if not os.access(path, os.X_OK):
             sys.exit("%s not found at %s (build it, or pass --build)" % (name, path))
 
-    # Both programs get the same fresh preferences folders, kept across the runs so every start
+    # All programs get the same fresh preferences folders, kept across the runs so every start
     # after the first is an ordinary (not a first-ever) start; the font cache stays the user's.
     home = tempfile.mkdtemp(prefix="korvaline-startup-bench-")
     environment = dict(os.environ)
@@ -84,10 +88,10 @@ def main():
     results = {name: [] for name in programs}
     try:
         for run in range(arguments.warmup + arguments.runs):
-            # Alternate which one goes first, so neither always inherits the other's warm caches.
+            # Rotate which one goes first, so none always inherits another's warm caches.
             order = list(programs.items())
-            if run % 2:
-                order.reverse()
+            shift = run % len(order)
+            order = order[shift:] + order[:shift]
             for name, path in order:
                 sample = launch(path, environment, arguments.timeout)
                 if run >= arguments.warmup:
@@ -102,12 +106,13 @@ def main():
     print("%-12s %16s %18s" % ("", "first frame ms", "peak RSS MB"))
     for name in programs:
         print("%-12s %16.1f %18.1f" % (name, median(name, 0), median(name, 1) / 1024.0))
-    # Each round's two starts form a pair; the median of the pairs' ratios is the figure.
-    def pair_ratio(index):
-        return statistics.median(ours[index] / anchor[index]
-                                 for ours, anchor in zip(results["korvaline"], results["bare window"]))
-    print("median ratio (korvaline / bare window): first frame %.2fx, peak RSS %.2fx"
-          % (pair_ratio(0), pair_ratio(1)))
+    # Each round's starts form a pair with each anchor; the median of the pairs' ratios is the figure.
+    def pair_ratio(anchor, index):
+        return statistics.median(ours[index] / theirs[index]
+                                 for ours, theirs in zip(results["korvaline"], results[anchor]))
+    for anchor in ("bare window", "text window"):
+        print("median ratio (korvaline / %s): first frame %.2fx, peak RSS %.2fx"
+              % (anchor, pair_ratio(anchor, 0), pair_ratio(anchor, 1)))
 
 
 if __name__ == "__main__":
