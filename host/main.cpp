@@ -1,5 +1,6 @@
 #include "engine/engine_project.h"
 #include "host/command_line.h"
+#include "host/font_configuration_warm_up.h"
 #include "host/host_application.h"
 #include "host/host_icon_engine.h"
 #include "host/host_window.h"
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     }
 
     host::InitializeComForThread();
+    // Started first: it runs beside everything up to the first text.
+    const host::FontConfigurationWarmUp fontConfiguration;
 
     host::HostApplication application(argc, argv);
     host::StartupProbe::installIfRequested();

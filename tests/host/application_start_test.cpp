@@ -1,3 +1,4 @@
+#include "host/font_configuration_warm_up.h"
 #include "host/host_window.h"
 #include "host/window_placement.h"
 #include "tests/support/test_support.h"
@@ -5,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -74,6 +77,21 @@ TEST(ApplicationStartTest, ACorruptPreferencesFileDoesNotKeepTheWindowFromShowin
         << "the damaged file is kept aside, not overwritten";
     window.GetHandle()->close();
     removeCopies();
+}
+
+// The font configuration loaded beside the start-up is the one the first text then uses: a
+// fresh process (no text laid out yet) still finds its fonts and measures text.
+TEST(ApplicationStartTest, TheFontConfigurationLoadedBesideTheStartUpServesTheFirstText)
+{
+    if (!runsInFreshProcess())
+        return;
+    {
+        const host::FontConfigurationWarmUp warmUp;
+        EXPECT_TRUE(warmUp.started());
+        // Text laid out while it may still be running waits for, or builds beside, the same state.
+        EXPECT_GT(QFontMetrics(QFont()).horizontalAdvance(QStringLiteral("Korvaline")), 0);
+    }
+    EXPECT_FALSE(QFontDatabase::families().isEmpty());
 }
 
 } // namespace
