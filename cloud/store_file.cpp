@@ -253,6 +253,51 @@ int refuseCommitToAnotherFile(void *context)
 
 } // namespace
 
+namespace {
+
+// Runs quick_check on `db`: the first problem line it reports, or nothing when every page reads
+// well. A failure of the check itself is returned in `rc` (SQLITE_OK otherwise).
+QString quickCheckProblem(sqlite3 *db, int &rc)
+{
+    QString problem;
+    sqlite3_stmt *stmt = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)),
+                                                   sqlite3_column_bytes(stmt, 0));
+            if (line != QLatin1String("ok") && problem.isEmpty())
+                problem = line;
+        }
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return problem;
+}
+
+} // namespace
+
+void StoreFile::verifyPages(const QString &path, const QString &plugin)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray encoded = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(encoded.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString problem;
+    StoreProblem kind = StoreProblem::damaged;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+        problem = quickCheckProblem(db, rc);
+    }
+    if (rc != SQLITE_OK) {
+        kind = db ? problemForSqlite(db, rc) : StoreProblem::unusable;
+        problem = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    sqlite3_close_v2(db);
+    if (!problem.isEmpty())
+        throw StoreFileException(plugin, kind, path, problem);
+}
+
 StoreFile::StoreFile(const QString &path, const Options &options, const QString &plugin)
     : path_(QFileInfo(path).absoluteFilePath())
 {
@@ -439,12 +484,10 @@ void StoreFile::validate(const QString &plugin, bool isNew, const Options &optio
     }
     if (options.verifyPages) {
         // A damaged page deep in the file would otherwise surface only when some read reaches it.
-        QString problem;
-        query("PRAGMA quick_check", [&](sqlite3_stmt *stmt) {
-            const QString line = text(stmt, 0);
-            if (line != QLatin1String("ok") && problem.isEmpty())
-                problem = line;
-        });
+        int rc = SQLITE_OK;
+        const QString problem = quickCheckProblem(db_, rc);
+        if (rc != SQLITE_OK)
+            failOn(rc);
         if (!problem.isEmpty())
             fail(StoreProblem::damaged, problem);
     }

@@ -68,6 +68,9 @@ public:
         bool mayCreateFile = true;
         // Reads every page once (quick_check) so damage shows now, not at some later read.
         bool verifyPages = false;
+        // The document store reads every page at opening unless its opener does that itself,
+        // beside its other work (verifyPages below), or already has in this process.
+        bool pagesCheckedByOpener = false;
         // Busy timeout of the connection once it is open.
         int busyTimeoutMs = 10000;
         // SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX.
@@ -76,6 +79,12 @@ public:
 
     // Throws StoreFileException with plugin `plugin`.
     StoreFile(const QString &path, const Options &options, const QString &plugin);
+
+    // What `verifyPages` does at opening, on a read-only connection of its own: for an opener
+    // that leaves the reading of every page to run beside its other work (the connection may
+    // live on another thread; the store's other connections go on meanwhile). Throws
+    // StoreFileException with plugin `plugin` when a page is damaged or the file cannot be read.
+    static void verifyPages(const QString &path, const QString &plugin);
     ~StoreFile();
     StoreFile(const StoreFile &) = delete;
     StoreFile &operator=(const StoreFile &) = delete;

@@ -112,6 +112,9 @@ QCoro::Task<void> SplashController::runAuthInitializationSteps(QCoro::Task<void>
 QCoro::Task<SplashBootResult> SplashController::resolveBootResult()
 {
     // Checked first: an unusable database must not turn into a guest session or a network notice.
+    // Its pages are read beside the start-up; a damaged one shows here too.
+    auto checkingStore = FirebaseBootstrap::checkStore();
+    co_await checkingStore;
     if (const std::optional<FirebaseBootstrap::StartFailure> failure = FirebaseBootstrap::startFailure())
         co_return SplashBootDatabaseUnusable{failure->messageKey, failure->file};
     std::optional<ConnectivityCheckResult> blocked;

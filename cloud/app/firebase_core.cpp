@@ -4,6 +4,7 @@
 #include "cloud/auth/auth_persistence.h"
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
+#include "cloud/auth/run_on_worker.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/sign_in_revocation.h"
 #include "cloud/functions/embedded_callable_invoker.h"
@@ -11,7 +12,10 @@
 #include "cloud/remote/remote_callable_invoker.h"
 #include "cloud/remote/remote_firestore_backend.h"
 
+#include <QCoroFuture>
 #include <QUrl>
+
+#include <utility>
 
 namespace cloud {
 
@@ -144,13 +148,25 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(Fi
     std::optional<FirebaseFirestore> firestore;
     std::shared_ptr<AuthStore> store;
     try {
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity, storeOptions(), settings_.rootAdministratorEmail, triggerRegistry_);
+        StoreFile::Options options = storeOptions();
+        options.pagesCheckedByOpener = pagesChecked_ || checkPagesBesideStartUp_;
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity, options, settings_.rootAdministratorEmail, triggerRegistry_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.
         throw StoreFileException(kPlugin, e);
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
+    }
+    if (!std::exchange(pagesChecked_, true) && checkPagesBesideStartUp_) {
+        pageCheck_ = runOnWorker([path = settings_.databasePath]() -> std::exception_ptr {
+            try {
+                StoreFile::verifyPages(path, kPlugin);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
     }
     auto auth = std::make_shared<FirebaseAuth>(store, mailer_, std::move(persistence));
     // Bound before anyone can reach the store through this app.
@@ -186,6 +202,21 @@ void FirebaseCore::deleteApp(const QString &name)
     }
     if (removed)
         removed->deleted_ = true;
+}
+
+void FirebaseCore::checkPagesBesideStartUp(bool beside)
+{
+    checkPagesBesideStartUp_ = beside;
+}
+
+QCoro::Task<void> FirebaseCore::pageCheck()
+{
+    if (!pageCheck_)
+        co_return;
+    QFuture<std::exception_ptr> check = *pageCheck_;
+    const std::exception_ptr failure = co_await check;
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace cloud

@@ -9,13 +9,16 @@
 #include "cloud/store_file.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cloud {
 
@@ -63,6 +66,15 @@ public:
     // Forgets the app; its name can be initialised again. Holders of it see isDeleted().
     void deleteApp(const QString &name);
 
+    // The first app that opens the database leaves the reading of its every page (which takes
+    // longer the more the database holds) to a worker, beside the process's start-up, instead of
+    // reading them before the app exists; the process's later apps never read them again.
+    void checkPagesBesideStartUp(bool beside);
+    // That worker's check: completes when it has, and fails with StoreFileException ("damaged",
+    // plugin "firebase_core") when a page cannot be read. Completes at once when none was
+    // started. May be awaited any number of times.
+    QCoro::Task<void> pageCheck();
+
 private:
     std::shared_ptr<AuthStore> authStore();
     // The back end in this process on the database file, or the firm's server (backendUrl).
@@ -80,6 +92,9 @@ private:
     std::shared_ptr<TriggerRegistry> triggerRegistry_ = std::make_shared<TriggerRegistry>();
     mutable QMutex mutex_;
     QMap<QString, std::shared_ptr<FirebaseApp>> apps_;
+    bool checkPagesBesideStartUp_ = false;
+    bool pagesChecked_ = false;
+    std::optional<QFuture<std::exception_ptr>> pageCheck_;
 };
 
 } // namespace cloud

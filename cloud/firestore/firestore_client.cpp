@@ -59,8 +59,13 @@ std::shared_ptr<FirestoreClient> FirestoreClient::privileged()
 {
     if (!enforcesRules())
         return shared_from_this();
-    if (!privileged_)
-        privileged_ = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(engine_->location()), nullptr, QString(), triggers_);
+    if (!privileged_) {
+        // The same file as this client's, whose pages were read when it was opened.
+        StoreFile::Options options;
+        options.pagesCheckedByOpener = true;
+        privileged_ = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(engine_->location(), options),
+                                                        nullptr, QString(), triggers_);
+    }
     return privileged_;
 }
 

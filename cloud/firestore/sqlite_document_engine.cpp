@@ -203,7 +203,7 @@ SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile:
     , plan_(std::move(plan))
 {
     StoreFile::Options opening = options;
-    opening.verifyPages = true;
+    opening.verifyPages = !options.pagesCheckedByOpener;
     opening.busyTimeoutMs = firestore::kBusyTimeoutMs;
     opening.threadingFlag = SQLITE_OPEN_NOMUTEX;
     store_ = std::make_unique<StoreFile>(file_, opening, QString::fromLatin1(firestore::kPlugin));

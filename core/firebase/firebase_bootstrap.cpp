@@ -56,7 +56,8 @@ std::optional<FirebaseBootstrap::Platform> &testPlatform()
 const FirebaseBootstrap::Platform &platform()
 {
     static const FirebaseBootstrap::Platform backEnd{&FirebasePlatform::defaultAppExists,
-                                                     &FirebasePlatform::initializeDefaultApp};
+                                                     &FirebasePlatform::initializeDefaultApp,
+                                                     &FirebasePlatform::checkStorePages};
     if (const auto &platform = testPlatform())
         return *platform;
     return backEnd;
@@ -111,6 +112,23 @@ QCoro::Task<void> FirebaseBootstrap::initialize()
 std::optional<FirebaseBootstrap::StartFailure> FirebaseBootstrap::startFailure()
 {
     return g_startFailure;
+}
+
+QCoro::Task<void> FirebaseBootstrap::checkStore()
+{
+    const Platform &current = platform();
+    if (!g_initialized || !current.checkStorePages || g_startFailure)
+        co_return;
+    QString failureLine;
+    try {
+        auto checking = current.checkStorePages();
+        co_await checking;
+    } catch (const cloud::StoreFileException &e) {
+        g_startFailure = StartFailure{messageKeyFor(e.problem()), e.file()};
+        failureLine = e.message();
+    }
+    if (g_startFailure && !failureLine.isEmpty())
+        qDebug().noquote() << QStringLiteral("The database cannot be used: ") + failureLine;
 }
 
 void FirebaseBootstrap::setPlatformForTesting(std::optional<Platform> platform)

@@ -33,11 +33,18 @@ public:
     };
     static std::optional<StartFailure> startFailure();
 
+    // Waits for the check of the database's pages that the start-up left running beside it; a
+    // damaged page becomes the start failure. Never fails; does nothing in the local-only mode
+    // or when no check runs. May be called again (it waits for the same check).
+    static QCoro::Task<void> checkStore();
+
     // How the default app is reached: through the back-end plugin channels unless a test sets
     // its own.
     struct Platform {
         std::function<bool()> defaultAppExists;
         std::function<QCoro::Task<void>()> initializeDefaultApp;
+        // Null: the platform checks nothing after opening.
+        std::function<QCoro::Task<void>()> checkStorePages = nullptr;
     };
     static void setPlatformForTesting(std::optional<Platform> platform);
     static void resetForTesting();

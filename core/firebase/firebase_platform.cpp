@@ -33,7 +33,17 @@ bool FirebasePlatform::defaultAppExists()
 QCoro::Task<void> FirebasePlatform::initializeDefaultApp()
 {
     const auto core = firebaseCore();
+    // Reading every page of a large database would hold the first frame back; the splash waits
+    // for it before it goes anywhere (FirebaseBootstrap::checkStore).
+    core->checkPagesBesideStartUp(true);
     co_await core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+}
+
+QCoro::Task<void> FirebasePlatform::checkStorePages()
+{
+    const auto core = firebaseCore();
+    auto checking = core->pageCheck();
+    co_await checking;
 }
 
 cloud::FirebaseFirestore FirebasePlatform::defaultFirestore()

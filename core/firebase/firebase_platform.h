@@ -14,6 +14,8 @@ public:
     static bool defaultAppExists();
     // Opens the default app with the deployment's options; fails with the back end's error.
     static QCoro::Task<void> initializeDefaultApp();
+    // The default app's check of the database's pages, which runs beside the start-up.
+    static QCoro::Task<void> checkStorePages();
 
     // The document database of the default app.
     static cloud::FirebaseFirestore defaultFirestore();

@@ -228,6 +228,22 @@ TEST_F(SplashDatabaseTest, ADatabaseHeldByAnotherProcessIsNamedAtOnce)
     EXPECT_EQ(snapshot(dataDir().path()), before);
 }
 
+// The pages are read beside the start-up rather than before the first frame; a damaged one
+// still ends on the splash with its message and the reason in the log, before anything else.
+TEST_F(SplashDatabaseTest, ADamagedPageFoundBesideTheStartUpEndsOnTheSplash)
+{
+    makeStore(settings.databasePath, 60);
+    damageLastPage(settings.databasePath);
+    LogCapture log;
+    startUp();
+    EXPECT_EQ(splash->databaseNotice()->messageKey(), QStringLiteral("database_error_damaged"));
+    EXPECT_TRUE(noticeText().contains(settings.databasePath));
+    EXPECT_FALSE(splash->loadingIndicator());
+    const QStringList reasons = log.captured().filter(QStringLiteral("The database cannot be used: "));
+    ASSERT_EQ(reasons.size(), 1) << log.captured().join(u'\n').toStdString();
+    EXPECT_TRUE(reasons.first().contains(settings.databasePath)) << reasons.first().toStdString();
+}
+
 // The first run makes the default folder, owner-only; a configured folder is never made.
 TEST_F(SplashDatabaseTest, OnlyTheDefaultFolderIsMadeOnAFirstRun)
 {

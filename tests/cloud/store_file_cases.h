@@ -103,6 +103,22 @@ inline void damageLogFrame(const QString &logPath, int frame)
     writeFile(logPath, log);
 }
 
+// Overwrites the last page of the closed store at `path` with bytes no page holds; the file's
+// header and the pages an opening reads stay as they were.
+inline void damageLastPage(const QString &path)
+{
+    QByteArray file = readFile(path);
+    const auto *h = reinterpret_cast<const unsigned char *>(file.constData());
+    const qint64 declared = (qint64(h[16]) << 8) | qint64(h[17]);
+    const qint64 pageSize = declared == 1 ? 65536 : declared;
+    if (file.size() < 3 * pageSize)
+        throw std::runtime_error("the store has too few pages");
+    const qint64 last = file.size() - pageSize;
+    for (qint64 i = 0; i < pageSize; ++i)
+        file[last + i] = char(0xA5);
+    writeFile(path, file);
+}
+
 // Another program's SQLite database.
 inline void makeForeignDatabase(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "cloud/atomic_file.h"
 #include "cloud/auth/auth_store.h"
+#include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/store_file.h"
 #include "tests/cloud/store_file_cases.h"
 #include "tests/cloud/store_test_support.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -221,6 +224,35 @@ TEST(AtomicFileTest, AFullDiskLeavesTheOldFileAsItWas)
     }
     EXPECT_EQ(readFile(path), QByteArray("{\"small\":true}"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("settings.json")});
+}
+
+// Reading every page either happens while the document store opens, or is left to its opener,
+// which reads them on a connection of its own beside the store's.
+TEST(StoreFileTest, ADamagedPageIsFoundAtOpeningOrByTheOpenersOwnCheck)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
+    makeStore(path, 60);
+    EXPECT_NO_THROW(cloud::StoreFile::verifyPages(path, QStringLiteral("test")));
+    damageLastPage(path);
+
+    const auto problemOf = [](const std::function<void()> &work) -> std::optional<cloud::StoreProblem> {
+        try {
+            work();
+        } catch (const cloud::StoreFileException &e) {
+            return e.problem();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(problemOf([&] { cloud::SqliteDocumentEngine engine(path); }), cloud::StoreProblem::damaged);
+
+    cloud::StoreFile::Options leftToOpener;
+    leftToOpener.pagesCheckedByOpener = true;
+    std::unique_ptr<cloud::SqliteDocumentEngine> opened;
+    EXPECT_EQ(problemOf([&] { opened = std::make_unique<cloud::SqliteDocumentEngine>(path, leftToOpener); }), std::nullopt);
+    ASSERT_TRUE(opened);
+    const auto check = problemOf([&] { cloud::StoreFile::verifyPages(path, QStringLiteral("test")); });
+    EXPECT_EQ(check, cloud::StoreProblem::damaged);
 }
 
 } // namespace
