@@ -4,11 +4,10 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/lists/gradient_skeleton_block.h"
 #include "common/lists/skeleton_shimmer_scope.h"
-#include "ui/theme/app_ui_color_constants.h"
+#include "common/widgets/app_list_divider.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace common {
@@ -36,20 +35,6 @@ protected:
 private:
     qreal fraction_;
     GradientSkeletonBlock *block_;
-};
-
-class Divider : public QWidget {
-public:
-    Divider()
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-    }
 };
 
 QWidget *skeletonRow()
@@ -100,7 +85,7 @@ DashboardListSkeleton::DashboardListSkeleton(int count, bool grouped, QWidget *p
         rowLayout->setSpacing(0);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
-                rowLayout->addWidget(new Divider);
+                rowLayout->addWidget(new AppListDivider);
             rowLayout->addWidget(skeletonRow());
         }
         column->addWidget(new DashboardListCard(rows, {}, QMargins(), std::nullopt, true));

@@ -2,12 +2,11 @@
 #include "features/announcements/widgets/announcement_permission_picker.h"
 
 #include "common/dashboard/app_selectable_list_row.h"
+#include "common/widgets/app_list_divider.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/constants/announcement_page_constants.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -39,14 +38,7 @@ AnnouncementPermissionPicker::AnnouncementPermissionPicker(const QStringList &se
         auto *widget = new AppSelectableListRow(row);
         widget->setObjectName(QStringLiteral("announcementPermissionRow_") + flag);
         if (!first) {
-            auto *line = new QFrame;
-            line->setFixedHeight(1);
-            VyrelThemeScope::followTheme(line, [line] {
-                QPalette palette = line->palette();
-                palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-                line->setPalette(palette);
-                line->setAutoFillBackground(true);
-            });
+            auto *line = new AppListDivider;
             column->addWidget(line);
         }
         first = false;

@@ -2,30 +2,16 @@
 #include "features/announcements/widgets/announcement_user_picker.h"
 
 #include "common/dashboard/app_selectable_list_row.h"
+#include "common/widgets/app_list_divider.h"
 #include "core/localization/label_translation.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace features::announcements {
 
 namespace {
-
-QWidget *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-        line->setPalette(palette);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
 
 QLabel *secondaryText(const QString &key, const QString &objectName)
 {
@@ -66,7 +52,7 @@ AnnouncementUserPicker::AnnouncementUserPicker(const QList<auth::AppUser> &users
         auto *widget = new AppSelectableListRow(row);
         widget->setObjectName(QStringLiteral("announcementUserRow_") + user.id());
         if (i > 0)
-            column->addWidget(divider());
+            column->addWidget(new AppListDivider);
         column->addWidget(widget);
     }
 }

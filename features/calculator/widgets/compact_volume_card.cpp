@@ -1,5 +1,6 @@
 #include "features/calculator/widgets/compact_volume_card.h"
 
+#include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_wrap_layout.h"
 #include "common/widgets/exchange_rate_badge.h"
 #include "core/localization/label_translation.h"
@@ -13,7 +14,6 @@
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
 #include "features/calculator/widgets/tc_dashboard_panel.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
@@ -33,21 +33,6 @@ QLabel *textLabel(const QString &name, int pixelSize, int weight,
     VyrelThemeScope::colorLabel(label, role);
     return label;
 }
-
-// A 1 px line in the divider colour of grouped lists.
-class Divider : public QWidget {
-public:
-    Divider()
-    {
-        setFixedHeight(1);
-        setAutoFillBackground(true);
-        VyrelThemeScope::followTheme(this, [this] {
-            QPalette palette = this->palette();
-            palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-            setPalette(palette);
-        });
-    }
-};
 
 } // namespace
 
@@ -102,7 +87,7 @@ CompactVolumeCard::CompactVolumeCard(bool showPricing, QWidget *parent)
         auto *section = new QVBoxLayout(priceSection_);
         section->setContentsMargins(0, 12, 0, 0);
         section->setSpacing(12);
-        section->addWidget(new Divider);
+        section->addWidget(new AppListDivider);
         priceRows_ = new TankConfiguratorPriceSummaryRows(true);
         banner_ = new CompactVolumeWarningBanner;
         section->addWidget(priceRows_);

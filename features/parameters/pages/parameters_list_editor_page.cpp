@@ -1,6 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_list_editor_page.h"
 
+#include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/settings_single_column_page_body.h"
@@ -19,7 +20,6 @@
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -27,19 +27,6 @@
 namespace features::parameters {
 
 namespace {
-
-QWidget *dividerLine()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-        line->setPalette(palette);
-        line->setAutoFillBackground(true);
-    });
-    return line;
-}
 
 } // namespace
 
@@ -121,7 +108,7 @@ void ParametersListEditorPage::addRow(QWidget *content, ParametersDragHandle *ha
     entryColumn->setSpacing(0);
     entryColumn->addWidget(new ParametersTappableListRow(std::move(onOpen), content));
     if (!last)
-        entryColumn->addWidget(dividerLine());
+        entryColumn->addWidget(new AppListDivider);
     list_->addRow(entry, handle);
 }
 

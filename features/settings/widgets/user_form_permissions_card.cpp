@@ -2,8 +2,8 @@
 #include "features/settings/widgets/user_form_permissions_card.h"
 
 #include "common/selection/app_switch_row.h"
+#include "common/widgets/app_list_divider.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -53,19 +53,6 @@ QLabel *switchLabel(const char *key, bool title)
     });
     VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
     return label;
-}
-
-QWidget *divider()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-        line->setPalette(palette);
-    });
-    return line;
 }
 
 } // namespace
@@ -139,7 +126,7 @@ void UserFormPermissionsCard::rebuild()
     const QPointer<UserFormPermissionsCard> self(this);
     for (UserFormPermissionFlag flag : flags) {
         if (flag != UserFormPermissionFlag::isManager)
-            column->addWidget(divider());
+            column->addWidget(new AppListDivider);
         column->addWidget(new UserFormPermissionSwitch(flag, valueOf(permissions_, flag), [self, flag](bool on) {
             // The switch that was flipped may go with the rebuild, so it happens after the
             // switch has finished handling its own event.

@@ -1,38 +1,16 @@
 #include "features/features_namespace.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_card_parts.h"
 
+#include "common/widgets/app_list_divider.h"
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_section_panel.h"
-#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QPainter>
 
 #include <QVBoxLayout>
 
 namespace features::offers {
-
-namespace {
-
-class Divider : public QWidget {
-public:
-    Divider()
-    {
-        setObjectName(QStringLiteral("paDivider"));
-        setFixedHeight(1);
-        VyrelThemeScope::followTheme(this, [this] { update(); });
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
-    }
-};
-
-} // namespace
 
 QMargins PaCardParts::contentInsets()
 {
@@ -56,7 +34,9 @@ QLabel *PaCardParts::caption()
 
 QWidget *PaCardParts::divider()
 {
-    return new Divider;
+    auto *line = new AppListDivider;
+    line->setObjectName(QStringLiteral("paDivider"));
+    return line;
 }
 
 QWidget *PaCardParts::rateAndAmountPanel(const QString &titleKey, QWidget *rate, QLabel *description, QWidget *amount)
