@@ -224,7 +224,7 @@ QCoro::Task<void> FirebaseAuth::restoreSession()
     const auto account = liveAccount(digest);
     if (!account || account->disabled) {
         store_->deleteSession(digest);
-        co_await forgetExpiredRefreshToken();
+        co_await forgetStoredRefreshToken("The expired sign-in could not be removed from the secure store.");
         co_return;
     }
 
@@ -301,16 +301,8 @@ QCoro::Task<void> FirebaseAuth::endSession()
         // Signing out locally must not fail; the session row ends with its account or a reset.
         qDebug() << "The session could not be ended in the account store.";
     }
-    if (persistence_) {
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The sign-in could not be removed from the secure store.";
-    }
+    if (persistence_)
+        co_await forgetStoredRefreshToken("The sign-in could not be removed from the secure store.");
     Q_EMIT authStateChanged();
     Q_EMIT idTokenChanged();
 }
@@ -832,14 +824,7 @@ QCoro::Task<void> FirebaseAuth::endRemoteSession()
         co_return;
     const QPointer<FirebaseAuth> self(this);
     if (persistence_) {
-        bool cleared = true;
-        try {
-            co_await persistence_->clearRefreshToken();
-        } catch (const std::exception &) {
-            cleared = false;
-        }
-        if (!cleared)
-            qDebug() << "The sign-in could not be removed from the secure store.";
+        co_await forgetStoredRefreshToken("The sign-in could not be removed from the secure store.");
         if (!self)
             co_return;
     }
@@ -963,7 +948,7 @@ QCoro::Task<std::optional<QString>> FirebaseAuth::savedRefreshToken()
     co_return token;
 }
 
-QCoro::Task<void> FirebaseAuth::forgetExpiredRefreshToken()
+QCoro::Task<void> FirebaseAuth::forgetStoredRefreshToken(const char *failureLine)
 {
     bool cleared = true;
     try {
@@ -972,7 +957,7 @@ QCoro::Task<void> FirebaseAuth::forgetExpiredRefreshToken()
         cleared = false;
     }
     if (!cleared)
-        qDebug() << "The expired sign-in could not be removed from the secure store.";
+        qDebug() << failureLine;
 }
 
 QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
@@ -996,7 +981,7 @@ QCoro::Task<void> FirebaseAuth::restoreRemoteSession()
         co_return;
     }
     if (refused) {
-        co_await forgetExpiredRefreshToken();
+        co_await forgetStoredRefreshToken("The expired sign-in could not be removed from the secure store.");
         co_return;
     }
     if (session.refreshToken.isEmpty())

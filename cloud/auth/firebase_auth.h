@@ -154,7 +154,9 @@ private:
     QCoro::Task<void> refreshRemoteSession(QString refreshToken);
     // The refresh token kept from the last run, when there is one to restore and nobody is signed in.
     QCoro::Task<std::optional<QString>> savedRefreshToken();
-    QCoro::Task<void> forgetExpiredRefreshToken();
+    // Removes the stored refresh token; a store that refuses is logged with `failureLine` (a
+    // literal: it outlives the call) and never fails the caller.
+    QCoro::Task<void> forgetStoredRefreshToken(const char *failureLine);
     QCoro::Task<void> restoreRemoteSession();
     QCoro::Task<void> refreshRemoteSessionQuietly();
     // A refusal of a call made as the signed-in account: one that ends the sign-in ends it here.
