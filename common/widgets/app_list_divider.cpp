@@ -7,8 +7,9 @@
 
 namespace common {
 
-AppListDivider::AppListDivider(QWidget *parent)
+AppListDivider::AppListDivider(Tone tone, QWidget *parent)
     : QWidget(parent)
+    , tone_(tone)
 {
     setFixedHeight(1);
     VyrelThemeScope::followTheme(this, [this] { update(); });
@@ -16,7 +17,9 @@ AppListDivider::AppListDivider(QWidget *parent)
 
 void AppListDivider::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark()));
+    const QColor color = tone_ == Tone::border ? VyrelThemeScope::current().colors.border
+                                               : AppUiColorConstants::groupedListDivider(VyrelThemeScope::isDark());
+    QPainter(this).fillRect(rect(), color);
 }
 
 } // namespace common

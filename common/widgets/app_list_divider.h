@@ -6,14 +6,19 @@
 
 namespace common {
 
-// The 1 px full-width line between the rows of a grouped list, in the grouped lists' divider
-// colour of the current theme.
+// The 1 px full-width line between rows, in the current theme's colour for it: the grouped
+// lists' divider, or the border colour the settings and parameter forms separate their rows with.
 class AppListDivider : public QWidget {
 public:
-    explicit AppListDivider(QWidget *parent = nullptr);
+    enum class Tone { groupedList, border };
+
+    explicit AppListDivider(Tone tone = Tone::groupedList, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    Tone tone_;
 };
 
 } // namespace common

@@ -4,6 +4,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/dashboard/dashboard_section_header.h"
 #include "common/selection/app_switch_row.h"
+#include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/settings_single_column_page_body.h"
@@ -21,7 +22,6 @@
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -67,19 +67,6 @@ QLabel *translatedLabel(const char *key, bool title)
     return label;
 }
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
-        line->setPalette(palette);
-    });
-    return line;
-}
-
 // One muted block per switch the user will see, while the preferences load.
 QWidget *skeleton(int rows)
 {
@@ -88,7 +75,7 @@ QWidget *skeleton(int rows)
     layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < rows; ++i) {
         if (i > 0)
-            layout->addWidget(divider());
+            layout->addWidget(new AppListDivider(AppListDivider::Tone::border));
         auto *block = new QWidget;
         block->setFixedHeight(kSkeletonRowHeight);
         layout->addWidget(block);
@@ -180,7 +167,7 @@ void NotificationPreferencesPage::buildList()
     bool first = true;
     for (NotificationPreferenceKey key : NotificationPreferenceVisibility::visibleKeysFor(*user_)) {
         if (!first)
-            rowsLayout->addWidget(divider());
+            rowsLayout->addWidget(new AppListDivider(AppListDivider::Tone::border));
         first = false;
         const KeyTexts texts = textsOf(key);
         auto *row = new AppSwitchRow(translatedLabel(texts.title, true), translatedLabel(texts.description, false),

@@ -1,7 +1,9 @@
 #include "features/features_namespace.h"
 #include "features/parameters/pages/parameters_volume_pricing_page.h"
 
+#include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "core/localization/label_translation.h"
 #include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/stores/app_settings.h"
@@ -9,19 +11,17 @@
 #include "core/utils/detached_task.h"
 #include "features/parameters/models/volume_pricing_tier_editor_draft.h"
 #include "features/parameters/utils/parameters_access_policy.h"
-#include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
 #include "features/parameters/widgets/parameters_add_button.h"
-#include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/parameters_section_card.h"
 #include "features/parameters/widgets/volume_pricing_tier_editor_sheet.h"
 #include "features/parameters/widgets/volume_pricing_tier_row.h"
+#include "features/settings/utils/offer_settings_page_gate.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -29,19 +29,6 @@
 namespace features::parameters {
 
 namespace {
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
-        line->setPalette(palette);
-    });
-    return line;
-}
 
 QString languageCode()
 {
@@ -96,7 +83,7 @@ void ParametersVolumePricingPage::rebuildCard()
         rows_.append(row);
         children.append(row);
         if (i + 1 < tiers.size())
-            children.append(divider());
+            children.append(new AppListDivider(AppListDivider::Tone::border));
     }
     addButton_ = new ParametersAddButton(LabelTranslation::translate(QStringLiteral("add_volume_pricing_tier")),
                                          [this] { addTier(); }, 8);

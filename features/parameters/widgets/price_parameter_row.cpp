@@ -2,13 +2,13 @@
 #include "features/parameters/widgets/price_parameter_row.h"
 
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_list_divider.h"
 #include "core/stores/app_settings.h"
 #include "features/parameters/utils/price_parameter_row_labels.h"
 #include "features/parameters/utils/price_parameter_value_validator.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -73,16 +73,8 @@ PriceParameterRow::PriceParameterRow(const BomPriceParameter &parameter, OnChang
     column->addLayout(input);
 
     if (withDivider) {
-        auto *line = new QFrame;
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        VyrelThemeScope::followTheme(line, [line] {
-            QPalette palette = line->palette();
-            palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
-            line->setPalette(palette);
-        });
         column->addSpacing(10);
-        column->addWidget(line);
+        column->addWidget(new AppListDivider(AppListDivider::Tone::border));
     }
 
     VyrelThemeScope::followLanguage(this, [this] { relabel(); });

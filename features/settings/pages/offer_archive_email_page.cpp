@@ -8,10 +8,12 @@
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
+#include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_loading_secondary_button.h"
 #include "common/widgets/app_shake.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/settings_single_column_page_body.h"
 #include "common/widgets/sheets/app_action_confirm_sheet.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
@@ -29,7 +31,6 @@
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
 #include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_warning_banner.h"
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
@@ -40,7 +41,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -77,19 +77,6 @@ QLabel *switchLabel(const QString &key, bool title)
     });
     VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
     return label;
-}
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    VyrelThemeScope::followTheme(line, [line] {
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, VyrelThemeScope::current().colors.border);
-        line->setPalette(palette);
-    });
-    return line;
 }
 
 } // namespace
@@ -280,7 +267,7 @@ QWidget *OfferArchiveEmailPage::buildTlsSection()
     certificateWarning_ = new SettingsWarningBanner(QStringLiteral("offer_archive_email_ignore_bad_certificate_warning"));
     certificateWarning_->setObjectName(QStringLiteral("archiveEmailCertificateWarning"));
     column->addWidget(useSsl_);
-    column->addWidget(divider());
+    column->addWidget(new AppListDivider(AppListDivider::Tone::border));
     column->addWidget(ignoreCertificate_);
     column->addWidget(certificateWarning_);
     return new SettingsGroupedSectionCard(QString(), content);
