@@ -2,6 +2,7 @@
 #include "common/selection/app_switch_row.h"
 
 #include "common/selection/app_switch.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,18 @@
 #include <algorithm>
 
 namespace common {
+
+QLabel *AppSwitchRow::text(const QString &key, bool title)
+{
+    auto *label = new QLabel;
+    label->setWordWrap(true);
+    VyrelThemeScope::translateLabel(label, key);
+    VyrelThemeScope::followTheme(label, [label, title] {
+        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
+    });
+    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
+    return label;
+}
 
 AppSwitchRow::AppSwitchRow(QWidget *title, QWidget *subtitle, bool value,
                            std::function<void(bool)> onChanged, QMargins outerInset,

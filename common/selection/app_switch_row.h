@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace common {
 
 class AppSwitch;
@@ -19,6 +21,10 @@ class AppSwitchRow : public QWidget {
 public:
     AppSwitchRow(QWidget *title, QWidget *subtitle, bool value, std::function<void(bool)> onChanged,
                  QMargins outerInset = QMargins(), QWidget *parent = nullptr);
+
+    // The translated title (12 px, semibold) or description (11 px, muted) of a settings row,
+    // following the theme and the language.
+    static QLabel *text(const QString &key, bool title);
 
     AppSwitch *switchControl() const { return switch_; }
     void setValue(bool value);

@@ -55,18 +55,6 @@ KeyTexts textsOf(NotificationPreferenceKey key)
     return {"", ""};
 }
 
-QLabel *translatedLabel(const char *key, bool title)
-{
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    VyrelThemeScope::translateLabel(label, QString::fromLatin1(key));
-    VyrelThemeScope::followTheme(label, [label, title] {
-        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
-    });
-    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
-    return label;
-}
-
 // One muted block per switch the user will see, while the preferences load.
 QWidget *skeleton(int rows)
 {
@@ -170,7 +158,8 @@ void NotificationPreferencesPage::buildList()
             rowsLayout->addWidget(new AppListDivider(AppListDivider::Tone::border));
         first = false;
         const KeyTexts texts = textsOf(key);
-        auto *row = new AppSwitchRow(translatedLabel(texts.title, true), translatedLabel(texts.description, false),
+        auto *row = new AppSwitchRow(AppSwitchRow::text(QString::fromLatin1(texts.title), true),
+                                     AppSwitchRow::text(QString::fromLatin1(texts.description), false),
                                      controller_->working().value(key), [this, key](bool on) {
                                          controller_->setPreferenceLocal(on, key);
                                          // The switch shows what the working copy holds.

@@ -67,18 +67,6 @@ QLabel *captionLabel(const QString &objectName)
     return label;
 }
 
-QLabel *switchLabel(const QString &key, bool title)
-{
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    VyrelThemeScope::translateLabel(label, key);
-    VyrelThemeScope::followTheme(label, [label, title] {
-        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
-    });
-    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
-    return label;
-}
-
 } // namespace
 
 OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
@@ -159,8 +147,8 @@ void OfferArchiveEmailPage::buildForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(kSectionSpacing);
 
-    enabledRow_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_enabled"), true),
-                                   switchLabel(QStringLiteral("offer_archive_email_enabled_hint"), false),
+    enabledRow_ = new AppSwitchRow(AppSwitchRow::text(QStringLiteral("offer_archive_email_enabled"), true),
+                                   AppSwitchRow::text(QStringLiteral("offer_archive_email_enabled_hint"), false),
                                    controller_->enabled, [this](bool on) {
                                        controller_->enabled = on;
                                        refresh();
@@ -249,16 +237,16 @@ QWidget *OfferArchiveEmailPage::buildTlsSection()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(10);
-    useSsl_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_use_ssl"), true),
-                               switchLabel(QStringLiteral("offer_archive_email_use_ssl_hint"), false),
+    useSsl_ = new AppSwitchRow(AppSwitchRow::text(QStringLiteral("offer_archive_email_use_ssl"), true),
+                               AppSwitchRow::text(QStringLiteral("offer_archive_email_use_ssl_hint"), false),
                                controller_->useSsl(), [this](bool on) {
                                    controller_->updateUseSsl(on);
                                    port_->setText(controller_->port);
                                    refresh();
                                });
     useSsl_->setObjectName(QStringLiteral("archiveEmailUseSsl"));
-    ignoreCertificate_ = new AppSwitchRow(switchLabel(QStringLiteral("offer_archive_email_ignore_bad_certificate"), true),
-                                          switchLabel(QStringLiteral("offer_archive_email_ignore_bad_certificate_hint"), false),
+    ignoreCertificate_ = new AppSwitchRow(AppSwitchRow::text(QStringLiteral("offer_archive_email_ignore_bad_certificate"), true),
+                                          AppSwitchRow::text(QStringLiteral("offer_archive_email_ignore_bad_certificate_hint"), false),
                                           controller_->ignoreBadCertificate, [this](bool on) {
                                               controller_->ignoreBadCertificate = on;
                                               refresh();

@@ -18,22 +18,6 @@
 
 namespace features::settings {
 
-namespace {
-
-QLabel *switchLabel(const QString &key, bool title)
-{
-    auto *label = new QLabel;
-    label->setWordWrap(true);
-    VyrelThemeScope::translateLabel(label, key);
-    VyrelThemeScope::followTheme(label, [label, title] {
-        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(title ? 12 : 11).withWeight(title ? 600 : 400).font());
-    });
-    VyrelThemeScope::colorLabel(label, title ? &VyrelColorScheme::foreground : &VyrelColorScheme::mutedForeground);
-    return label;
-}
-
-} // namespace
-
 struct UserFormActivationCard::Parts {
     QLabel *title = nullptr;
     QLabel *description = nullptr;
@@ -47,8 +31,8 @@ UserFormActivationCard::UserFormActivationCard(auth::AppUser target, std::shared
     , service_(service ? std::move(service) : std::make_shared<UserActivationService>())
     , parts_(std::make_unique<Parts>())
 {
-    parts_->title = switchLabel(QStringLiteral("user_activation_active"), true);
-    parts_->description = switchLabel(QStringLiteral("user_activation_active_desc"), false);
+    parts_->title = AppSwitchRow::text(QStringLiteral("user_activation_active"), true);
+    parts_->description = AppSwitchRow::text(QStringLiteral("user_activation_active_desc"), false);
     parts_->row = new AppSwitchRow(parts_->title, parts_->description, isActive_,
                                    [this](bool value) { requestChange(value); }, QMargins(16, 12, 16, 12));
     auto *layout = new QVBoxLayout(this);
