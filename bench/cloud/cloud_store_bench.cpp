@@ -62,8 +62,10 @@ void BM_SingleDocumentWrite(benchmark::State &state)
 {
     const CollectionReference scratch = store().db.collection(QStringLiteral("companies/c1/scratch"));
     int i = 0;
-    for (auto _ : state)
-        await(scratch.doc(QStringLiteral("d%1").arg(i++ % 100)).set(orderDocument(i)));
+    for (auto _ : state) {
+        ++i;
+        await(scratch.doc(QStringLiteral("d%1").arg(i % 100)).set(orderDocument(i)));
+    }
 }
 BENCHMARK(BM_SingleDocumentWrite)->Unit(benchmark::kMicrosecond);
 

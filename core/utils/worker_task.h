@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QFuture>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 #include <QCoroTask>

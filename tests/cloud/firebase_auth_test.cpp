@@ -410,8 +410,9 @@ TEST_F(FirebaseAuthTest, TheTokenKeyIsAnOwnerOnlyFileOutsideTheDatabase)
     // Neither the database nor its log holds a copy of it.
     for (const QString &name : QStringList{settings.databasePath, settings.databasePath + QStringLiteral("-wal")}) {
         QFile database(name);
-        if (database.open(QIODevice::ReadOnly))
+        if (database.open(QIODevice::ReadOnly)) {
             EXPECT_FALSE(database.readAll().contains(key)) << name.toStdString();
+        }
     }
     // Another process on the same database signs with the same key.
     EXPECT_EQ(cloud::AuthStore::open(settings.databasePath)->signingKey(), key);

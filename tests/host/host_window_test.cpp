@@ -148,8 +148,9 @@ TEST_F(HostWindowTest, MissingModuleFailsCreationAndShowsNothing)
     auto window = makeWindow(engine::EngineProject::forDataFolder(empty.path(), {}));
     EXPECT_FALSE(window->Create(QStringLiteral("Korvaline"), {10, 10}, {1280, 720}));
     EXPECT_EQ(window->viewController(), nullptr);
-    if (QWidget *handle = window->GetHandle())
+    if (QWidget *handle = window->GetHandle()) {
         EXPECT_FALSE(handle->isVisible());
+    }
 }
 
 } // namespace

@@ -27,12 +27,17 @@ QString buildDir()
 
 } // namespace testsupport
 
+// The back end's test library (cloud/testing): linked so that sign-ups and sign-ins in the tests
+// hash at the test cost.
+extern "C" const char *korvaline_test_password_cost();
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Keep tests away from the developer's own preferences and data.
     QStandardPaths::setTestModeEnabled(true);
+    (void)korvaline_test_password_cost();
     TestApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("KorvalineTests"));
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-tests"));

@@ -196,8 +196,9 @@ TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
         navigator.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), animated);
         AppRoute *route = navigator.topRoute();
         route->widget()->installEventFilter(&count);
-        if (animated)
+        if (animated) {
             EXPECT_FALSE(route->widget()->updatesEnabled());
+        }
         EXPECT_TRUE(testsupport::waitUntil([&] { return count.paints > 0; })) << animated;
         EXPECT_TRUE(route->widget()->updatesEnabled());
         navigator.removeRoute(route, QVariant());

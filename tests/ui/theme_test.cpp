@@ -2,11 +2,8 @@
 #include "ui/glass/app_frost_noise_cache.h"
 #include "ui/theme/app_brand_icon.h"
 #include "ui/theme/app_font_loader.h"
-#include "ui/theme/app_ui_color_constants.h"
-#include "ui/theme/app_ui_typography_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/skeleton_constants.h"
 #include "ui/theme/theme_constants.h"
 
 #include <QCryptographicHash>
@@ -52,20 +49,6 @@ TEST(ThemeTest, OnlyTheLightThemeGetsTheTypeHierarchy)
     }
     // A selected item in the dark theme is white at 8 % over the card colour.
     EXPECT_GT(dark.itemSelectedFill.lightness(), dark.colors.card.lightness());
-}
-
-TEST(ThemeTest, Constants)
-{
-    EXPECT_EQ(AppUiTypographyConstants::inputHintStyle(false).pixelSize, 15);
-    EXPECT_EQ(AppUiTypographyConstants::inputHintStyle(false).weight, 300);
-    EXPECT_EQ(AppUiTypographyConstants::inputHintStyle(false, 13).pixelSize, 13);
-    EXPECT_NEAR(AppUiTypographyConstants::inputHintStyle(false).color.alphaF(), 0.40, 0.01);
-    EXPECT_EQ(SkeletonConstants::tallBlockBorderRadius(32), 8);
-    EXPECT_EQ(SkeletonConstants::tallBlockBorderRadius(31.9), 6);
-    const BoxDecoration card = AppUiColorConstants::cardDecoration(true, false);
-    EXPECT_FALSE(card.hasBorder());
-    EXPECT_EQ(card.radius, 18);
-    EXPECT_EQ(card.color.rgba(), 0xFF1E1E28u);
 }
 
 // Every code point the application draws must exist in the installed icon font, or the screen

@@ -2,6 +2,7 @@
 #include "ui/ui_namespace.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -88,7 +89,10 @@ AppShellChromeScrollAction AppShellController::decideChromeScrollAction(
     if (n.depth != 0 || !n.vertical)
         return A::none;
     const bool isUpdate = n.kind == ScrollNotification::Kind::update;
-    const std::optional<double> delta = isUpdate ? n.delta : std::nullopt;
+    // Only an update moves by a delta; NaN stands for "no delta" and fails every comparison
+    // below, as the absent value must.
+    const double delta = isUpdate && n.delta ? *n.delta : std::numeric_limits<double>::quiet_NaN();
+    const bool hasDelta = !std::isnan(delta);
     const bool drag = isUpdate && n.fromDrag;
     const double offset = n.pixels;
     const double maxExtent = n.maxScrollExtent;
@@ -101,15 +105,15 @@ AppShellChromeScrollAction AppShellController::decideChromeScrollAction(
             return A::none;
         if (!drag && offset >= maxExtent - kEndZone)
             return A::none;
-        if (!delta)
+        if (!hasDelta)
             return A::none;
-        if (*delta > kDeadBand)
+        if (delta > kDeadBand)
             return offset >= topThreshold ? A::hide : A::none;
-        if (*delta < -kDeadBand)
+        if (delta < -kDeadBand)
             return A::show;
         return A::none;
     }
-    return drag && delta && *delta < -kDeadBand ? A::show : A::none;
+    return drag && hasDelta && delta < -kDeadBand ? A::show : A::none;
 }
 
 bool AppShellController::handleChromeScrollNotification(const ScrollNotification &notification,

@@ -8,7 +8,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <cmath>

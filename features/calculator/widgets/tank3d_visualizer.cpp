@@ -6,7 +6,7 @@
 
 #include <QDebug>
 #include <QPainter>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>

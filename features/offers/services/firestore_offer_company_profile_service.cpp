@@ -52,7 +52,7 @@ QCoro::Task<void> FirestoreOfferCompanyProfileService::save(OfferCompanyProfile 
     cloud::MapValue data = profile.toFirestore();
     // A merge keeps what this record does not write, so a logo removed on the settings page must
     // be deleted explicitly or it would come back in every later document.
-    for (const QString key : {QStringLiteral("leftLogoBase64"), QStringLiteral("rightLogoBase64")}) {
+    for (const QString &key : {QStringLiteral("leftLogoBase64"), QStringLiteral("rightLogoBase64")}) {
         if (!data.count(key))
             data.insert_or_assign(key, cloud::FieldValue::deleteField());
     }

@@ -171,12 +171,14 @@ TEST_F(OrganizationSettingsApplyTest, NumbersNoPriceCanBeMadeWithKeepTheLastGood
         const cloud::MapValue now = Keys::toFirestore(OrganizationSettings::fromAppSettings(settings()));
         const QString key = QLatin1String(c.field) == QLatin1String("labor") ? QStringLiteral("priceParams") : QString::fromLatin1(c.field);
         const std::string label = std::string(c.field) + " = " + std::to_string(c.value);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(now.at(key), lastGood.at(key)) << label;
-        else
+        } else {
             EXPECT_NE(now.at(key), lastGood.at(key)) << label;
-        if (key != QLatin1String("eurRate"))
+        }
+        if (key != QLatin1String("eurRate")) {
             EXPECT_EQ(settings().eurRate(), 45) << label;
+        }
         EXPECT_TRUE(std::isfinite(settings().usdRate()) && settings().usdRate() > 0) << label;
     }
 }

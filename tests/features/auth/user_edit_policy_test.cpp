@@ -60,8 +60,9 @@ TEST_F(UserEditPolicyTable, ActorByTargetByField)
         EXPECT_EQ(UserEditPolicy::canOpenEditor(row.actor, row.target), row.open) << row.name;
         EXPECT_EQ(UserEditPolicy::canEditName(row.actor, row.target), row.name_) << row.name;
         EXPECT_EQ(UserEditPolicy::canEditPermissions(row.actor, row.target), row.permissions) << row.name;
-        if (row.revoke)
+        if (row.revoke) {
             EXPECT_EQ(UserEditPolicy::canRevokeSession(*row.actor, row.target), *row.revoke) << row.name;
+        }
     }
 }
 

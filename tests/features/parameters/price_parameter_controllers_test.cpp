@@ -130,8 +130,9 @@ TEST_F(PriceParameterControllersTest, ServicesSaveLeavesRawMaterialAndSteelPrice
     EXPECT_EQ(after.transport().value(), 12.5);
     EXPECT_EQ(after.transport().currency(), PriceCurrency::usd);
     for (const BomPriceParameter &parameter : before.toList()) {
-        if (parameter.key() != QStringLiteral("transport"))
+        if (parameter.key() != QStringLiteral("transport")) {
             EXPECT_EQ(after.parameter(parameter.key()), parameter) << parameter.key().toStdString();
+        }
     }
 }
 

@@ -21,8 +21,9 @@ void expectTiers(const QList<VolumePricingTier> &tiers, const std::vector<Expect
     ASSERT_EQ(tiers.size(), qsizetype(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        if (expected[i].id)
+        if (expected[i].id) {
             EXPECT_EQ(tiers[i].id(), QString::fromLatin1(expected[i].id));
+        }
         EXPECT_EQ(tiers[i].minVolumeM3(), expected[i].min);
         EXPECT_EQ(tiers[i].marginPercent(), expected[i].margin);
         EXPECT_EQ(tiers[i].maxDiscountPercent(), expected[i].discount);

@@ -78,8 +78,9 @@ TEST_F(SignedOutLookTest, PagesRelabelAndRepaintInPlace)
         AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Dark);
         EXPECT_TRUE(VyrelThemeScope::isDark());
         EXPECT_EQ(corner(), AppSurfaceColors::pageColor(true).rgb());
-        if (editor)
+        if (editor) {
             EXPECT_EQ(editor->text(), QStringLiteral("typed@example.com"));
+        }
 
         AppSettings::instance().setLocale(QStringLiteral("en"));
         AppSettings::instance().setThemeMode(AppSettings::ThemeMode::Light);

@@ -259,8 +259,9 @@ TEST(OfferDetailDisplayRows, PricingRowsByKindOfOffer)
         EXPECT_EQ(std::count_if(display.pricingRows.begin(), display.pricingRows.end(),
                                 [](const OfferDetailInfoRow &r) { return r.emphasized; }),
                   1);
-        if (!c.total.isEmpty())
+        if (!c.total.isEmpty()) {
             EXPECT_EQ(total->value, c.total);
+        }
     }
     EXPECT_EQ(valueOf(OfferDetailDisplay::fromOffer(usd, "en", true).pricingRows, en("offer_detail_exchange_rate")), "40.50");
 }

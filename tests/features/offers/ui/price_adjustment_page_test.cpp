@@ -255,8 +255,9 @@ TEST_F(PriceAdjustmentPageTest, ChoosingAnotherPaymentTypeClearsTheAdjustmentsAn
             }
             return item != nullptr;
         }));
-        if (title == QLatin1String("Cheque"))
+        if (title == QLatin1String("Cheque")) {
             EXPECT_EQ(item->title(), QStringLiteral("Cheque (+7.5%)"));
+        }
         item->click();
         ASSERT_TRUE(testsupport::waitUntil(
             [&] { return window_->navigator->findChildren<AppEnumPickerOptionItem *>().isEmpty(); }));
