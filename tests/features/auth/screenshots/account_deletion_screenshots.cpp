@@ -1,4 +1,5 @@
 #include "common/selection/app_shortcut_group.h"
+#include "common/widgets/app_destructive_secondary_button.h"
 #include "features/auth/widgets/account_deletion_confirm_dialog_body.h"
 #include "features/auth/widgets/account_deletion_flow.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
