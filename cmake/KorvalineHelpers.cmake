@@ -194,3 +194,20 @@ function(korvaline_apply_build_speed_ups)
     endforeach()
   endforeach()
 endfunction()
+
+# korvaline_add_screenshots(<name> [HOST_APPLICATION] SOURCES <files...> LIBS <targets...>)
+# Renders screens into PNG files under KORVALINE_SCREENSHOT_DIR, on the tests' fixtures and entry
+# (HOST_APPLICATION as for korvaline_add_test). Not a test: CTest never runs it and `all` never
+# builds it; the `screenshots` target (tests/CMakeLists.txt) builds them all and
+# scripts/screenshots.sh runs them.
+function(korvaline_add_screenshots name)
+  cmake_parse_arguments(ARG "HOST_APPLICATION" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  set(support korvaline_test_support)
+  if(ARG_HOST_APPLICATION)
+    set(support korvaline_test_support_host)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${support} GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/screenshots)
+  add_dependencies(screenshots ${name})
+endfunction()

@@ -16,6 +16,7 @@
 #include "plugins/api/channel_names.h"
 #include "plugins/api/share_channel.h"
 #include "tests/core/support/task_result.h"
+#include "tests/features/calculator/drawing_view_fixture.h"
 #include "tests/support/test_support.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -31,33 +32,6 @@
 using namespace features;
 
 using namespace features::calculator;
-
-namespace {
-
-class DrawingViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TankConfiguratorController::resetInstanceForTesting();
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-    }
-    void TearDown() override
-    {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        TankConfiguratorController::resetInstanceForTesting();
-    }
-
-    // Shows the view at `size` and lets it paint (which records the picture).
-    static void showAt(Tank3DVisualizer &view, QSizeF size)
-    {
-        view.resize(size.toSize());
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.repaint();
-    }
-};
-
-} // namespace
 
 TEST_F(DrawingViewTest, RecordsOncePerChangeAndBakesTheNewestPictureOnly)
 {
@@ -336,30 +310,4 @@ TEST_F(ShareFlowTest, AFailedShareReportsAToastAndClearsBusy)
     button->link()->click();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !button->isBusy(); }));
     EXPECT_TRUE(share_->shared.isEmpty());
-}
-
-// Not a check: renders the drawing panel (light and dark) and one shared picture for the docs.
-// Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(DrawingViewTest, DISABLED_CaptureScreenshots)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    tankConfigController().setBFull(3);
-    tankConfigController().setAHalf(true);
-    for (bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        QWidget window;
-        window.setAutoFillBackground(true);
-        auto *panel = new TankConfiguratorVisualizerPanel(true, &window);
-        window.resize(800, 540);
-        panel->setGeometry(16, 16, 768, 510);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.grab().save(QDir(dir).filePath(dark ? QStringLiteral("configurator-drawing-dark.png")
-                                                   : QStringLiteral("configurator-drawing-light.png")));
-    }
-    const QByteArray jpeg = resultOf(ConfiguratorShareImageService().captureJpeg({}, 360));
-    QFile file(QDir(dir).filePath(QStringLiteral("configurator-share.jpg")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(jpeg);
 }

@@ -1,5 +1,4 @@
 #include "common/inputs/app_labeled_text_field.h"
-#include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_destructive_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
@@ -12,63 +11,17 @@
 #include "features/auth/widgets/account_deletion_flow.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/auth/accounts_fixture.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/vyrel_theme_scope.h"
+#include "tests/features/auth/ui/account_deletion_sheets_fixture.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace features;
 using namespace features::auth;
 
 namespace accounts {
 namespace {
-
-class AccountDeletionSheetsTest : public AccountsFixture {
-protected:
-    void SetUp() override
-    {
-        AccountsFixture::SetUp();
-        previousLocale = AppSettings::instance().locale();
-        AppSettings::instance().setLocale(QStringLiteral("en"));
-        AccountDeletionService::resetForTesting();
-    }
-
-    void TearDown() override
-    {
-        AccountDeletionService::resetForTesting();
-        AppSettings::instance().setLocale(previousLocale);
-        AccountsFixture::TearDown();
-    }
-
-    QString previousLocale;
-
-    static QWidget *top(NavigatorWindow &window) { return window.navigator->topRoute()->widget(); }
-    static QString tr(const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); }
-
-    template <class T>
-    static T *waitFor(NavigatorWindow &window, const char *name)
-    {
-        T *found = nullptr;
-        testsupport::waitUntil([&] {
-            found = window.navigator->topRoute()->widget()->findChild<T *>(QString::fromLatin1(name));
-            return found && found->isVisible();
-        });
-        return found;
-    }
-
-    static void clickButton(NavigatorWindow &window, const char *name)
-    {
-        auto *button = waitFor<QAbstractButton>(window, name);
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    }
-};
 
 TEST_F(AccountDeletionSheetsTest, TheImpactSheetNamesWhatGoesWithTheAccount)
 {
@@ -184,59 +137,6 @@ TEST_F(AccountDeletionSheetsTest, AWrongPasswordAtTheRowShowsTheInvalidPasswordT
     EXPECT_EQ(AppSnackBar::current()->message(), tr("account_deletion_invalid_password"));
     EXPECT_TRUE(controller().currentUser().has_value());
     EXPECT_TRUE(auth()->currentUser().has_value());
-}
-
-// Not a check: renders the deletion sheets for review. Run with --gtest_also_run_disabled_tests
-// and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(AccountDeletionSheetsTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    const auto save = [&dir](NavigatorWindow &window, const QString &name, bool dark) {
-        testsupport::waitUntil([] { return false; }, 400);
-        window.navigator->grab().save(QDir(dir).filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
-    };
-    for (bool dark : {false, true}) {
-        AppSettings::instance().setThemeMode(dark ? AppSettings::ThemeMode::Dark : AppSettings::ThemeMode::Light);
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        const struct {
-            const char *name;
-            AccountDeletionEligibility eligibility;
-        } impacts[] = {
-            {"account-deletion-personal", {AccountDeletionScope::personal, 0}},
-            {"account-deletion-tenant", {AccountDeletionScope::tenant, 3}},
-        };
-        for (const auto &impact : impacts) {
-            auto *page = new QWidget;
-            NavigatorWindow window(page, QSize(900, 600));
-            QFuture<bool> shown = showAccountDeletionImpactSheet(page, impact.eligibility);
-            save(window, QString::fromLatin1(impact.name), dark);
-            window.navigator->handleBackRequest();
-        }
-        auto *page = new QWidget;
-        NavigatorWindow window(page, QSize(900, 600));
-        QFuture<std::optional<QString>> shown = showAccountDeletionConfirmSheet(page);
-        auto *body = waitFor<AccountDeletionConfirmDialogBody>(window, "accountDeletionConfirmBody");
-        ASSERT_NE(body, nullptr);
-        save(window, QStringLiteral("account-deletion-password"), dark);
-        body->confirmButton()->click();
-        save(window, QStringLiteral("account-deletion-password-required"), dark);
-        window.navigator->handleBackRequest();
-
-        auto *row = new AppShortcutGroup({new SettingsDeleteAccountButton(AppUser(QStringLiteral("u"), QStringLiteral("Staff"), QStringLiteral("s@firm.test")))}, true);
-        auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->addWidget(row);
-        column->addStretch(1);
-        NavigatorWindow rowWindow(holder, QSize(480, 160));
-        // The row at rest, not with the keyboard focus it gets as the window's only control.
-        holder->setFocusPolicy(Qt::StrongFocus);
-        holder->setFocus();
-        save(rowWindow, QStringLiteral("account-deletion-settings-row"), dark);
-    }
-    AppSettings::instance().setThemeMode(AppSettings::ThemeMode::System);
 }
 
 } // namespace

@@ -10,12 +10,8 @@
 #include "features/auth/widgets/change_password_form.h"
 #include "features/auth/widgets/forgot_password_form.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/auth/accounts_fixture.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/vyrel_theme_scope.h"
+#include "tests/features/auth/ui/password_pages_fixture.h"
 
-#include <QDir>
 #include <QLineEdit>
 
 namespace accounts {
@@ -23,31 +19,7 @@ namespace {
 
 QString t(const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); }
 
-void type(AppLabeledTextField *field, const QString &text)
-{
-    field->editor()->setFocus();
-    field->editor()->selectAll();
-    QTest::keyClicks(field->editor(), text);
-    if (text.isEmpty())
-        QTest::keyClick(field->editor(), Qt::Key_Backspace);
-}
-
 std::optional<QString> shownError(AppLabeledTextField *field) { return field->displayedError(); }
-
-class PasswordPagesTest : public AccountsFixture {
-protected:
-    void SetUp() override
-    {
-        AccountsFixture::SetUp();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-        SessionController::resetForTesting();
-    }
-    void TearDown() override
-    {
-        SessionController::resetForTesting();
-        AccountsFixture::TearDown();
-    }
-};
 
 TEST_F(PasswordPagesTest, TheChangeFormChecksTouchedFieldsAsTheyChangeAndEnablesTheButtonOnlyWhenItMaySend)
 {
@@ -182,32 +154,6 @@ TEST(PasswordPagesLocalOnlyTest, WithoutTheBackEndTheResetPageSaysItIsUnavailabl
         EXPECT_EQ(window.navigator->routes().size(), 2);
     }
     LocalPreferences::resetInstanceForTesting();
-}
-
-// Not a check: renders the change-password page, empty and with a mismatched confirmation, for
-// review. Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(PasswordPagesTest, DISABLED_CaptureChangePassword)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    AppSettings::instance().setLocale(QStringLiteral("en"));
-    for (bool dark : {false, true}) {
-        AppSettings::instance().setThemeMode(dark ? AppSettings::ThemeMode::Dark : AppSettings::ThemeMode::Light);
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        NavigatorWindow window(new ChangePasswordPage, QSize(1280, 720));
-        ChangePasswordForm *form = window.find<ChangePasswordPage>()->form();
-        testsupport::waitUntil([] { return false; }, 400);
-        window.navigator->grab().save(QDir(dir).filePath(QStringLiteral("change-password-1280x720") + suffix));
-        type(form->currentPasswordField(), QStringLiteral("old-pass"));
-        type(form->newPasswordField(), QStringLiteral("n3w-secret"));
-        type(form->confirmPasswordField(), QStringLiteral("n3w-secre"));
-        form->confirmPasswordField()->editor()->clearFocus();
-        testsupport::waitUntil([] { return false; }, 400);
-        window.navigator->grab().save(QDir(dir).filePath(QStringLiteral("change-password-mismatch-1280x720") + suffix));
-    }
-    AppSettings::instance().setThemeMode(AppSettings::ThemeMode::System);
 }
 
 } // namespace

@@ -8,14 +8,12 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/configurator_templates_chooser.h"
 #include "features/calculator/widgets/configurator_templates_parameters_card.h"
-#include "tests/features/calculator/templates/configurator_template_fixture.h"
+#include "tests/features/calculator/templates/configurator_templates_screens_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
-#include "ui/theme/app_font_loader.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -28,45 +26,6 @@ using namespace features::calculator;
 using accounts::succeed;
 
 namespace {
-
-// The templates' screens on a navigator over a plain page, on the real back end.
-class ConfiguratorTemplatesScreens : public ConfiguratorTemplateFixture {
-protected:
-    void SetUp() override
-    {
-        ConfiguratorTemplateFixture::SetUp();
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        navigator.resize(1280, 720);
-        navigator.push(new AppPageRoute([this] {
-                           page = new QWidget;
-                           return page;
-                       }),
-                       false);
-        navigator.show();
-    }
-    void TearDown() override
-    {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        ConfiguratorTemplateFixture::TearDown();
-    }
-
-    template<class T>
-    T *find(const QString &name) const
-    {
-        return navigator.findChild<T *>(name);
-    }
-    void openChooser()
-    {
-        succeed(templates().startWatching());
-        ASSERT_TRUE(testsupport::waitUntil([] { return !templates().isLoading(); }));
-        chooser = ConfiguratorTemplatesChooser::show(page);
-        ASSERT_TRUE(testsupport::waitUntil([this] { return find<QWidget>(QStringLiteral("configuratorTemplatesChooser")) != nullptr; }));
-    }
-
-    AppNavigator navigator;
-    QWidget *page = nullptr;
-    QFuture<QVariant> chooser;
-};
 
 TEST_F(ConfiguratorTemplatesScreens, ChoosingATemplateSetsTheSixValuesAndThePriceFollows)
 {
@@ -194,41 +153,6 @@ TEST_F(ConfiguratorTemplatesScreens, TheAdministrationCardListsAndDeletesAfterCo
     ASSERT_TRUE(testsupport::waitUntil([card] { return card->rowTexts().size() == 2; }, 5000));
     EXPECT_EQ(card->rowTexts().first(), "15.12 m³ · beta · 3 x 2 x 2");
     EXPECT_EQ(storedTemplates(), 2);
-}
-
-// Not a check: renders the chooser and the editor for the README. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(ConfiguratorTemplatesScreens, DISABLED_CaptureScreenshots)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    seed(geometry(2, false, 2, false, 2, false, QStringLiteral("Garden tank")));
-    seed(geometry(4, true, 3, false, 2, true, QStringLiteral("Farm depot, two days of water")));
-    seed(geometry(6, false, 5, false, 3, false, QStringLiteral("Hotel roof")));
-    seed(geometry(10, false, 8, true, 4, false, QStringLiteral("Fire reserve")));
-    tankConfigController().setAFull(5);
-    tankConfigController().setAHalf(true);
-    tankConfigController().setBFull(4);
-    tankConfigController().setHFull(3);
-    auto settle = [] { testsupport::waitUntil([] { return false; }, 600); };
-    for (bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        openChooser();
-        settle();
-        navigator.grab().save(QDir(dir).filePath(QStringLiteral("configurator-templates-chooser-") + theme + QStringLiteral(".png")));
-        navigator.handleBackRequest();
-        settle();
-
-        QCoro::Task<void> editor = ConfiguratorTemplatesButton::showCreateEditor(page);
-        ASSERT_TRUE(testsupport::waitUntil([this] { return find<QWidget>(QStringLiteral("templateDescriptionField")) != nullptr; }));
-        QTest::keyClicks(find<AppLabeledTextField>(QStringLiteral("templateDescriptionField"))->editor(), QStringLiteral("Apartment block"));
-        settle();
-        navigator.grab().save(QDir(dir).filePath(QStringLiteral("configurator-templates-editor-") + theme + QStringLiteral(".png")));
-        navigator.handleBackRequest();
-        settle();
-    }
 }
 
 } // namespace

@@ -5,12 +5,8 @@
 #include "features/offers/models/discount_request.h"
 #include "features/offers/pages/discount_request/discount_request_create_sheet.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/offers/offers_backend_fixture.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/vyrel_theme_scope.h"
+#include "tests/features/offers/ui/discount_request_create_sheet_fixture.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -20,84 +16,12 @@ using namespace features::offers;
 
 namespace {
 
-struct CreateOutcome {
-    bool done = false;
-    std::optional<DiscountRequest> request;
-};
-
-QCoro::Task<void> createInto(QWidget *context, Offer offer, auth::AppUser requester, std::shared_ptr<CreateOutcome> out)
-{
-    out->request = co_await showDiscountRequestCreateSheet(context, std::move(offer), std::move(requester), true);
-    out->done = true;
-}
-
 QString requestsPath(const QString &company)
 {
     return QStringLiteral("companies/%1/modular_tank/root/discount_requests").arg(company);
 }
 
 } // namespace
-
-// The create sheet on a real back end: firm A's quoting clerk asks, its founder and a manager
-// may answer.
-class DiscountRequestCreateSheetTest : public ::offers::OffersBackendFixture {
-protected:
-    void SetUp() override
-    {
-        OffersBackendFixture::SetUp();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-        manager = addStaff(firmA, QStringLiteral("manager@a.test"),
-                           {{"name", QStringLiteral("Aylin Manager")}, {"isManager", true}, {"createQuotes", true}});
-        page_ = new QWidget;
-        window_ = std::make_unique<NavigatorWindow>(page_, QSize(500, 900));
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
-        OffersBackendFixture::TearDown();
-    }
-
-    std::shared_ptr<CreateOutcome> open(const Offer &offer, const AppUser &requester)
-    {
-        auto out = std::make_shared<CreateOutcome>();
-        tasks_.push_back(createInto(page_, offer, requester, out));
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            auto *loading = window_->find<QWidget>(QStringLiteral("discountRequestManagersLoading"));
-            return loading && loading->isHidden();
-        }));
-        return out;
-    }
-
-    template <class T>
-    T *find(const char *name) const { return window_->find<T>(QString::fromLatin1(name)); }
-    AppLoadingPrimaryButton *submit() const { return find<AppLoadingPrimaryButton>("discountRequestSubmitButton"); }
-    AppTextArea *reason() const { return find<AppTextArea>("discountRequestReasonField"); }
-    // The row on screen: a replaced row lingers hidden until its deletion runs.
-    // Typed, as a user would: the field's formatters and its change signal run.
-    void type(const QString &text) const
-    {
-        reason()->editor()->setFocus();
-        reason()->editor()->selectAll();
-        QTest::keyClick(reason()->editor(), Qt::Key_Delete);
-        QTest::keyClicks(reason()->editor(), text);
-    }
-
-    AppEnumPickerOptionItem *option(const QString &id) const
-    {
-        const QString name = QStringLiteral("discountRequestManagerOption_") + id;
-        for (AppEnumPickerOptionItem *item : window_->navigator->findChildren<AppEnumPickerOptionItem *>(name)) {
-            if (!item->isHidden())
-                return item;
-        }
-        return nullptr;
-    }
-
-    QString manager;
-    QWidget *page_ = nullptr;
-    std::unique_ptr<NavigatorWindow> window_;
-    std::vector<QCoro::Task<void>> tasks_;
-};
 
 TEST_F(DiscountRequestCreateSheetTest, OffersTheManagersAndStoresTheTrimmedReasonForTheChosenOne)
 {
@@ -182,28 +106,4 @@ TEST_F(DiscountRequestCreateSheetTest, WithoutAnyOtherManagerTheSheetSaysSoAndCa
     submit()->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(out->done);
-}
-
-// Not a check: renders the create sheet for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(DiscountRequestCreateSheetTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    signInAs(QStringLiteral("quoter@a.test"), firmA);
-    const Offer offer = OffersBackendFixture::offer(QStringLiteral("o1"), 0x1000, 1, quoter);
-    for (bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        std::shared_ptr<CreateOutcome> out = open(offer, userOf(firmA, quoter));
-        type(QStringLiteral("A competitor offered 6% less for the same tank; the customer orders every year."));
-        testsupport::waitUntil([] { return false; }, 600);
-        window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("discount-request-create-sheet-500x900-")
-                                                           + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                                           + QStringLiteral(".png")));
-        find<QAbstractButton>("discountRequestCancelButton")->click();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }));
-        testsupport::waitUntil([] { return false; }, 400);
-    }
-    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }

@@ -12,62 +12,13 @@
 #include "features/offers/widgets/discount_request_pending_banner.h"
 #include "features/offers/widgets/offer_detail_info_row_widget.h"
 #include "features/offers/widgets/offer_list_discount_request_badge.h"
-#include "tests/features/offers/ui/offers_ui_fixture.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/app_surface_colors.h"
+#include "tests/features/offers/ui/discount_request_fixture.h"
 
-#include <QDir>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QPlainTextEdit>
 #include <QTimeZone>
 
 namespace {
-
-cloud::Timestamp at(int day, int hour, int minute)
-{
-    return cloud::Timestamp::fromDateTime(QDateTime(QDate(2026, 3, day), QTime(hour, minute)));
-}
-
-DiscountRequest request(const QString &id, DiscountRequestStatus status)
-{
-    DiscountRequest r;
-    r.id = id;
-    r.offerId = QStringLiteral("offer-1");
-    r.offerNumber = QStringLiteral("1001");
-    r.customerTitle = QStringLiteral("Demir Yapı");
-    r.requestedByUserId = QStringLiteral("u-sales");
-    r.assignedManagerUserId = QStringLiteral("u-manager");
-    r.reason = QStringLiteral("  Long-standing customer  ");
-    r.status = status;
-    r.requestedAt = at(2, 9, 5);
-    return r;
-}
-
-DiscountRequest completed(const QString &id)
-{
-    DiscountRequest r = request(id, DiscountRequestStatus::completed);
-    r.completedAt = at(3, 14, 30);
-    r.completedByUserId = QStringLiteral("u-root");
-    return r;
-}
-
-DiscountRequest rejected(const QString &id)
-{
-    DiscountRequest r = request(id, DiscountRequestStatus::rejected);
-    r.rejectedAt = at(4, 8, 0);
-    r.rejectedByUserId = QStringLiteral("u-manager");
-    r.rejectionReason = QStringLiteral(" Below cost ");
-    return r;
-}
-
-QString nameOf(const QString &id)
-{
-    static const QHash<QString, QString> names{{QStringLiteral("u-sales"), QStringLiteral("Selin Sales")},
-                                               {QStringLiteral("u-manager"), QStringLiteral("Mert Manager")},
-                                               {QStringLiteral("u-root"), QStringLiteral("Rana Root")}};
-    return names.value(id, QStringLiteral("?"));
-}
 
 QStringList rowTexts(const QList<OfferDetailInfoRow> &rows)
 {
@@ -238,52 +189,6 @@ TEST_F(DiscountRequestWidgets, HistorySectionNumbersCardsDownToTheOldestAndAlign
     }
 }
 
-namespace {
-
-struct RejectOutcome {
-    bool done = false;
-    std::optional<QString> reason;
-};
-
-QCoro::Task<void> rejectInto(QWidget *context, std::shared_ptr<RejectOutcome> out)
-{
-    out->reason = co_await showDiscountRequestRejectSheet(context);
-    out->done = true;
-}
-
-} // namespace
-
-class DiscountRequestRejectSheetTest : public OffersUiFixture {
-protected:
-    void SetUp() override
-    {
-        OffersUiFixture::SetUp();
-        page_ = new QWidget;
-        window_ = std::make_unique<NavigatorWindow>(page_, QSize(500, 800));
-    }
-
-    std::shared_ptr<RejectOutcome> open(QWidget *context)
-    {
-        auto out = std::make_shared<RejectOutcome>();
-        tasks_.push_back(rejectInto(context, out));
-        EXPECT_TRUE(testsupport::waitUntil([&] {
-            auto *button = window_->find<QWidget>(QStringLiteral("discountRequestRejectSubmitButton"));
-            return button && button->isVisible();
-        }));
-        return out;
-    }
-
-    AppTextArea *field() const { return window_->find<AppTextArea>(QStringLiteral("discountRequestRejectReasonField")); }
-    QLabel *validation() const { return window_->find<QLabel>(QStringLiteral("discountRequestRejectValidation")); }
-    void press(const char *name) const
-    {
-        window_->find<QAbstractButton>(QString::fromLatin1(name))->click();
-    }
-
-    std::vector<QCoro::Task<void>> tasks_;
-    QWidget *page_ = nullptr;
-};
-
 TEST_F(DiscountRequestRejectSheetTest, BlankReasonIsRefusedUntilTypedThenTheTrimmedTextComesBack)
 {
     std::shared_ptr<RejectOutcome> out = open(page_);
@@ -339,49 +244,4 @@ TEST_F(DiscountRequestRejectSheetTest, InsideASheetItOpensAsADialogWithoutSheetC
     ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }));
     EXPECT_EQ(out->reason, QStringLiteral("No"));
     EXPECT_TRUE(*host);
-}
-
-// Not a check: renders the pending banner, the history and the reject sheet for the README's
-// screenshots. Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(DiscountRequestRejectSheetTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-
-        QWidget panel;
-        panel.setObjectName(QStringLiteral("discountRequestScreenshotPanel"));
-        panel.setAutoFillBackground(true);
-        QPalette palette = panel.palette();
-        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
-        panel.setPalette(palette);
-        auto *column = new QVBoxLayout(&panel);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(20);
-        DiscountRequest pending = request("p", DiscountRequestStatus::pending);
-        pending.reason = QStringLiteral("Long-standing customer; a competitor offered 6% less for the same tank.");
-        column->addWidget(new DiscountRequestPendingBanner({.request = pending,
-                                                            .requesterName = QStringLiteral("Selin Sales"),
-                                                            .managerName = QStringLiteral("Mert Manager"),
-                                                            .canFulfill = true,
-                                                            .canReject = true}));
-        column->addWidget(new DiscountRequestHistorySection({rejected("r"), completed("c")}, "en", nameOf));
-        column->addStretch(1);
-        panel.resize(420, 900);
-        panel.show();
-        QCoreApplication::processEvents();
-        panel.grab().save(QDir(dir).filePath(QStringLiteral("discount-request-banner-history-420x900-") + theme + ".png"));
-
-        std::shared_ptr<RejectOutcome> out = open(page_);
-        field()->setText(QStringLiteral(" "));
-        press("discountRequestRejectSubmitButton");
-        testsupport::waitUntil([] { return false; }, 600);
-        window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("discount-request-reject-sheet-500x800-") + theme + ".png"));
-        press("discountRequestRejectCancelButton");
-        ASSERT_TRUE(testsupport::waitUntil([&] { return out->done; }));
-        testsupport::waitUntil([] { return false; }, 400);
-    }
 }

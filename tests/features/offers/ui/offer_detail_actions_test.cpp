@@ -13,16 +13,12 @@
 #include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/offers/ui/offer_detail_action_host_stub.h"
+#include "tests/features/offers/ui/offer_detail_actions_fixture.h"
 #include "ui/shell/app_shell_controller.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/app_surface_colors.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -33,100 +29,6 @@ namespace {
 using testsupport::waitUntil;
 
 QString tr(const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); }
-
-class OfferDetailActionsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        previousLanguage_ = LabelTranslation::currentLanguage();
-        LocalPreferences::resetInstanceForTesting(dir_.path());
-        AppSettings::resetInstanceForTesting();
-        AppSettings::instance().setLocale(QStringLiteral("en"));
-        calculator::TankConfiguratorController::resetInstanceForTesting();
-        AppShellController::resetForTesting();
-        OffersListController::resetInstanceForTesting();
-        OffersListController::setHooks({});
-        OfferDetailOrderLinks::install({});
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-
-        host_ = new OfferDetailActionHostStub(offer());
-        host_->user = auth::AppUser(QStringLiteral("root"), QStringLiteral("Root"), QStringLiteral("root@a.test"))
-                          .withIsRoot(true);
-        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("offers")), QSize(1000, 800));
-        window_->navigator->push(new AppPageRoute([host = host_.data()] { return host; }), false);
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        QCoreApplication::processEvents();
-        OfferDetailOrderLinks::install({});
-        OffersListController::setHooks({});
-        OffersListController::resetInstanceForTesting();
-        calculator::TankConfiguratorController::resetInstanceForTesting();
-        AppShellController::resetForTesting();
-        AppSettings::resetInstanceForTesting();
-        LocalPreferences::resetInstanceForTesting();
-        LabelTranslation::setCurrentLanguage(previousLanguage_);
-    }
-
-    static Offer offer()
-    {
-        Offer o;
-        o.id = QStringLiteral("o1");
-        o.offerNumber = QStringLiteral("1001");
-        o.customerTitle = QStringLiteral("Aegean Farms");
-        o.currency = QStringLiteral("TL");
-        o.priceExclVat = 100000;
-        o.priceInclVat = 120000;
-        o.date = QDateTime(QDate(2026, 2, 3), QTime(10, 0));
-        o.aFull = 3;
-        o.bFull = 2;
-        o.hFull = 2;
-        o.volume = 13.99;
-        o.material = QStringLiteral("Galvaniz");
-        o.createdByUserId = QStringLiteral("root");
-        return o;
-    }
-
-    static OfferLinkedOrder order(const QString &id, bool cancelled)
-    {
-        return OfferLinkedOrder{id, 1, cancelled, QStringLiteral("1001"), QStringLiteral("WO-") + id};
-    }
-
-    int routeCount() const { return int(window_->navigator->routes().size()); }
-    QWidget *topWidget() const { return window_->navigator->topRoute()->widget(); }
-    template <class T = QAbstractButton>
-    T *onTop(const QString &name) const
-    {
-        return topWidget() ? topWidget()->findChild<T *>(name) : nullptr;
-    }
-    // The title of the confirmation on top, empty when the top is no confirmation.
-    QString confirmationTitle() const
-    {
-        auto *title = onTop<QLabel>(QStringLiteral("confirmTitle"));
-        return title ? title->text() : QString();
-    }
-
-    OfferDetailActionButtons *buttonsFor(const OfferDetailCapabilities &capabilities)
-    {
-        OfferDetailActionButtons::Callbacks callbacks;
-        callbacks.onDelete = [this] { DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_)); };
-        callbacks.onEditPricing = [this] { DetachedTask::start(OfferDetailPageActions::editPricing(*host_)); };
-        callbacks.onOpenLinkedOrders = [this] { DetachedTask::start(OfferDetailPageActions::openLinkedOrders(*host_)); };
-        auto *buttons = new OfferDetailActionButtons({host_->offer(), capabilities, std::nullopt, true}, callbacks, host_);
-        buttons->setState({host_->offer(), capabilities, std::nullopt, true});
-        buttons->resize(400, 300);
-        buttons->show();
-        return buttons;
-    }
-
-    QTemporaryDir dir_;
-    QString previousLanguage_;
-    QPointer<OfferDetailActionHostStub> host_;
-    std::unique_ptr<NavigatorWindow> window_;
-};
 
 TEST_F(OfferDetailActionsTest, TheMoreActionsSheetClosesBeforeTheFirstDeleteConfirmationOpens)
 {
@@ -277,54 +179,6 @@ TEST_F(OfferDetailActionsTest, LinkedOrdersOpenDirectlyOrThroughThePicker)
         EXPECT_EQ(opened, QStringList{c.picker ? QStringLiteral("b") : QStringLiteral("a")});
         EXPECT_EQ(routeCount(), 2);
         delete buttons;
-    }
-}
-
-// The action controls of a staff user with a pending request (shortcut disabled with its hint,
-// "more actions") and a manager's more-actions sheet, in both themes.
-TEST_F(OfferDetailActionsTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    window_->navigator->resize(500, 800);
-    for (bool dark : {false, true}) {
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        QPalette palette = host_->palette();
-        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
-        host_->setPalette(palette);
-        host_->setAutoFillBackground(true);
-
-        DiscountRequest pending;
-        pending.id = QStringLiteral("r1");
-        OfferDetailCapabilities staff;
-        staff.canManageAccess = true;
-        OfferDetailCapabilities manager;
-        manager.canEditPricing = true;
-        manager.canManageAccess = true;
-        manager.canDelete = true;
-        manager.canOpenPdf = true;
-        auto *column = new QWidget(host_);
-        auto *layout = new QVBoxLayout(column);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->setSpacing(24);
-        layout->addWidget(new OfferDetailActionButtons({host_->offer(), staff, pending, true}, {}));
-        auto *managerButtons = new OfferDetailActionButtons({host_->offer(), manager, std::nullopt, true}, {});
-        layout->addWidget(managerButtons);
-        layout->addStretch(1);
-        column->setGeometry(host_->rect());
-        column->show();
-        QCoreApplication::processEvents();
-        host_->grab().save(QDir(dir).filePath(QStringLiteral("offer-detail-actions-500x800-") + theme + ".png"));
-
-        managerButtons->openMoreActions();
-        testsupport::waitUntil([] { return false; }, 600);
-        window_->navigator->grab().save(
-            QDir(dir).filePath(QStringLiteral("offer-detail-more-actions-500x800-") + theme + ".png"));
-        window_->navigator->handleBackRequest();
-        testsupport::waitUntil([] { return false; }, 400);
-        delete column;
     }
 }
 

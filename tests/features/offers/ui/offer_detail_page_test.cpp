@@ -10,13 +10,8 @@
 #include "features/offers/widgets/discount_request_pending_banner.h"
 #include "features/offers/widgets/offer_detail_section_card.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/offers/offers_backend_fixture.h"
+#include "tests/features/offers/ui/offer_detail_page_fixture.h"
 #include "ui/navigation/app_page_route.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/vyrel_theme_scope.h"
-
-#include <QDir>
 
 #include <QLabel>
 
@@ -24,86 +19,6 @@ using namespace features;
 using namespace features::offers;
 using testsupport::waitUntil;
 using accounts::succeed;
-
-namespace {
-
-// The detail page against the real back end: firm A's founder (root and manager) and its quoting
-// clerk, whose offer it is.
-class OfferDetailPageTest : public ::offers::OffersBackendFixture {
-protected:
-    void SetUp() override
-    {
-        OffersBackendFixture::SetUp();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-        AppSettings::instance().setLocale(QStringLiteral("en"));
-        OffersListController::resetInstanceForTesting();
-        offer_ = offer(QStringLiteral("of1"), 0x18CC251F400, 3, quoter);
-        seed(firmA, offer_);
-    }
-
-    void TearDown() override
-    {
-        window_.reset();
-        OffersListController::resetInstanceForTesting();
-        OffersBackendFixture::TearDown();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
-    }
-
-    void signIn(const QString &email) { succeed(controller().signIn(email, QString::fromLatin1(kPassword))); }
-
-    DiscountRequest request(const QString &id, DiscountRequestStatus status, int minute)
-    {
-        DiscountRequest r;
-        r.id = id;
-        r.offerId = offer_.id;
-        r.offerNumber = offer_.offerNumber;
-        r.customerTitle = offer_.customerTitle;
-        r.requestedByUserId = quoter;
-        r.assignedManagerUserId = ownerA;
-        r.reason = QStringLiteral("Competitor offered less");
-        r.status = status;
-        r.requestedAt = cloud::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, minute)));
-        if (status == DiscountRequestStatus::rejected) {
-            r.rejectedAt = cloud::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(10, minute)));
-            r.rejectedByUserId = ownerA;
-            r.rejectionReason = QStringLiteral("Price is already low");
-        }
-        return r;
-    }
-
-    // As the operator writes it, past the rules.
-    void storeRequest(const DiscountRequest &r)
-    {
-        succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/%2").arg(firmA, r.id))
-                    .set(FirestoreDiscountRequestRepository::encodeRequest(r)));
-    }
-
-    OfferDetailPage *openPage()
-    {
-        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("offers tab")), QSize(480, 1600));
-        DetachedTask::start(OfferDetailPage::open(window_->navigator.get(), offer_));
-        OfferDetailPage *page = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (page = window_->find<OfferDetailPage>()) != nullptr; }));
-        return page;
-    }
-
-    static QStringList sectionNames(const OfferDetailPage *page)
-    {
-        QStringList names;
-        for (QWidget *section : page->sectionWidgets()) {
-            if (auto *card = qobject_cast<OfferDetailSectionCard *>(section))
-                names << card->findChild<QLabel *>()->text().toLower();
-            else
-                names << section->objectName();
-        }
-        return names;
-    }
-
-    Offer offer_;
-    std::unique_ptr<NavigatorWindow> window_;
-};
-
-} // namespace
 
 // The manager opens an offer with a pending request and an answered one: the banner sits between
 // the summary and the customer card, the history closes the list, and the manager may answer but
@@ -211,53 +126,4 @@ TEST_F(OfferDetailPageTest, BusyBlocksTheBodyAndHoldsBackNavigation)
     page->setEditingPricing(false);
     EXPECT_FALSE(page->inputBlocker()->isVisible());
     EXPECT_FALSE(page->property(AppPageRoute::kHoldsBackNavigationProperty).toBool());
-}
-
-// Not a check: renders the offer detail page for the README's screenshots, as the quoting clerk
-// who asked for a discount and as the manager who is to answer. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(OfferDetailPageTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    const auto rename = [&](const QString &uid, const QString &name) {
-        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firmA, uid)).update({{QStringLiteral("name"), name}}));
-    };
-    rename(ownerA, QStringLiteral("Selin Aydın"));
-    rename(quoter, QStringLiteral("Murat Koç"));
-    offer_.customerTitle = QStringLiteral("Kaya Tarım Ürünleri A.Ş.");
-    offer_.city = QStringLiteral("Konya");
-    offer_.contactName = QStringLiteral("Ayşe Kaya");
-    offer_.contactPhone = QStringLiteral("+905321234567");
-    offer_.priceExclVat = 212500;
-    offer_.priceInclVat = 255000;
-    offer_.discountPercent = 5;
-    offer_.quantity = 2;
-    offer_.isOfficial = true;
-    offer_.specialNotes = QStringLiteral("Delivery to the site in May");
-    seed(firmA, offer_);
-    storeRequest(request(QStringLiteral("dr-old"), DiscountRequestStatus::rejected, 1));
-    DiscountRequest pending = request(QStringLiteral("dr-new"), DiscountRequestStatus::pending, 30);
-    pending.reason = QStringLiteral("The customer has a competing quote 8% lower.");
-    storeRequest(pending);
-
-    for (const auto &[email, name] : {std::pair{QStringLiteral("quoter@a.test"), QStringLiteral("staff")},
-                                      std::pair{QStringLiteral("owner@a.test"), QStringLiteral("manager")}}) {
-        for (bool dark : {false, true}) {
-            VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-            signIn(email);
-            OfferDetailPage *page = openPage();
-            ASSERT_TRUE(page);
-            window_->navigator->resize(520, 2000);
-            ASSERT_TRUE(waitUntil([&] { return page->pendingBanner() && page->historySection() && page->metaCard(); }));
-            // The route's entrance settles before the picture is taken.
-            waitUntil([] { return false; }, 600);
-            window_->navigator->grab().save(QDir(dir).filePath(
-                QStringLiteral("offer-detail-%1-%2.png").arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            window_.reset();
-            succeed(controller().signOut());
-        }
-    }
-    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }

@@ -29,13 +29,11 @@
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_below_cost_banner.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"
 #include "features/offers/pages/price_adjustment/widgets/price_card.h"
-#include "tests/common/widget_test_support.h"
-#include "ui/theme/app_font_loader.h"
+#include "tests/features/offers/ui/price_adjustment_page_fixture.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -58,83 +56,7 @@ QString tr(const char *key)
     return LabelTranslation::translate(QString::fromLatin1(key));
 }
 
-// A whole amount as the user would type it in English.
-QString typed(double value)
-{
-    return LocaleNumberHelper::format(QStringLiteral("en"), std::round(value), 0);
-}
-
 } // namespace
-
-// The price adjustment page of a new offer on a real navigator, with a fresh settings store
-// (preferences in a temporary folder) and configurator, in English and the light theme. Without
-// a signed-in firm the device's manager flag decides who is a manager.
-class PriceAdjustmentPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        previousLanguage_ = LabelTranslation::currentLanguage();
-        LocalPreferences::resetInstanceForTesting(dir_.path());
-        AppSettings::resetInstanceForTesting();
-        TankConfiguratorController::resetInstanceForTesting();
-        AppShellController::resetForTesting();
-        AppSettings::instance().setLocale(QStringLiteral("en"));
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        QCoreApplication::processEvents();
-        TankConfiguratorController::resetInstanceForTesting();
-        AppSettings::resetInstanceForTesting();
-        LocalPreferences::resetInstanceForTesting();
-        AppShellController::resetForTesting();
-        LabelTranslation::setCurrentLanguage(previousLanguage_);
-    }
-
-    static TankConfiguratorController &configurator() { return TankConfiguratorController::instance(); }
-
-    PriceAdjustmentPage *show(bool manager, QSize size = QSize(1100, 900))
-    {
-        AppSettings::instance().setIsManager(manager);
-        page_ = new PriceAdjustmentPage;
-        window_ = std::make_unique<NavigatorWindow>(page_, size);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return page_->layoutWidget() != nullptr; }));
-        return page_;
-    }
-
-    template <class T>
-    T *find(const QString &name = QString()) const
-    {
-        QList<T *> all = page_->findChildren<T *>(name);
-        // An arrangement being replaced is still there until the event loop deletes it.
-        for (T *widget : all) {
-            if (widget->isVisibleTo(page_))
-                return widget;
-        }
-        return all.isEmpty() ? nullptr : all.first();
-    }
-
-    PriceAdjustmentState &state() const { return *page_->state(); }
-    QLineEdit *editor(const char *field) const { return find<PaAmountField>(QString::fromLatin1(field))->editor(); }
-    PaAmountField *field(const char *name) const { return find<PaAmountField>(QString::fromLatin1(name)); }
-    AppPrimaryButtonExpanded *confirmButton() const
-    {
-        return find<AppPrimaryButtonExpanded>(QStringLiteral("price_adjustment_confirm_button"));
-    }
-
-    static void type(QLineEdit *editor, const QString &text)
-    {
-        editor->setFocus();
-        QTest::keyClicks(editor, text);
-    }
-
-    QTemporaryDir dir_;
-    QString previousLanguage_;
-    PriceAdjustmentPage *page_ = nullptr;
-    std::unique_ptr<NavigatorWindow> window_;
-};
 
 TEST_F(PriceAdjustmentPageTest, TypingADiscountAmountEmptiesATypedManualPriceButMovingTheCursorDoesNot)
 {
@@ -415,51 +337,4 @@ TEST_F(PriceAdjustmentPageTest, PhoneLayoutCrossFadesThePriceCardIntoTheBarWhile
     layout->scrollView()->verticalScrollBar()->setValue(0);
     EXPECT_EQ(layout->cardOpacity(), 1);
     EXPECT_NEAR(layout->header()->height(), g.maxExtent(), 1);
-}
-
-// Not a check: renders the price adjustment screen for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(PriceAdjustmentPageTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    AppSettings::instance().bindablePaymentTypes().setValue(
-        {PaymentTypeConfig(QStringLiteral("Cash on order"), 0), PaymentTypeConfig(QStringLiteral("30-day cheque"), 5)});
-    struct Shot {
-        QString name;
-        QSize size;
-        bool manager;
-        std::function<void()> arrange;
-    };
-    const QList<Shot> shots{
-        {QStringLiteral("price-adjustment-1280x860"), {1280, 860}, false,
-         [&] { find<DiscountCard>()->rateSection()->stepChips().at(2)->click(); }},
-        {QStringLiteral("price-adjustment-below-cost-1280x860"), {1280, 860}, true,
-         [&] {
-             const double cost = state().costInDisplay(QStringLiteral("TL")) * state().vatFactor();
-             type(editor("manual_price_field"), typed(cost * 0.8));
-         }},
-        {QStringLiteral("price-adjustment-420x860"), {420, 860}, false,
-         [&] { find<DiscountCard>()->rateSection()->stepChips().at(1)->click(); }},
-        {QStringLiteral("price-adjustment-scrolled-420x860"), {420, 860}, true,
-         [&] {
-             find<DiscountCard>()->rateSection()->stepChips().at(1)->click();
-             QScrollBar *bar = qobject_cast<PriceAdjustmentMobileLayout *>(page_->layoutWidget())->scrollView()->verticalScrollBar();
-             bar->setValue(bar->maximum());
-         }},
-    };
-    for (bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        for (const Shot &shot : shots) {
-            show(shot.manager, shot.size);
-            shot.arrange();
-            editor("manual_price_field")->clearFocus();
-            testsupport::waitUntil([] { return false; }, 400);
-            window_->navigator->grab().save(QDir(dir).filePath(
-                shot.name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")) + QStringLiteral(".png")));
-            window_.reset();
-            QCoreApplication::processEvents();
-        }
-    }
 }

@@ -14,12 +14,8 @@
 #include "features/offers/pages/record_access/record_access_user_picker_body.h"
 #include "features/offers/pages/record_access/record_access_user_row.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/offers/offers_backend_fixture.h"
-#include "ui/theme/app_font_loader.h"
-#include "ui/theme/korvaline_vyrel_theme.h"
-#include "ui/theme/vyrel_theme_scope.h"
+#include "tests/features/offers/ui/record_access_sheet_fixture.h"
 
-#include <QDir>
 #include <QLabel>
 
 using namespace features;
@@ -52,93 +48,6 @@ TEST(RecordAccessControllerTest, GrantsOnlyEligibleUsersOnceAndRevokesTheFirstOc
     controller.revokeUser(QStringLiteral("ghost"));
     EXPECT_EQ(controller.grantedIds(), (QStringList{"x", "ghost", "seller"}));
 }
-
-// Firm A's quoter made the offer "quote" and listed the first seller and an id that belongs to
-// nobody in the firm. The second seller is the only one who may still be added.
-class RecordAccessSheetTest : public OffersBackendFixture {
-protected:
-    void SetUp() override
-    {
-        OffersBackendFixture::SetUp();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-        seller1 = addStaff(firmA, QStringLiteral("deniz@a.test"), {{"createQuotes", true}});
-        seller2 = addStaff(firmA, QStringLiteral("ece@a.test"), {{"createQuotes", true}});
-        rename(quoter, QStringLiteral("Selin Kara"));
-        rename(seller1, QStringLiteral("Deniz Aksoy"));
-        rename(seller2, QStringLiteral("Ece Tan"));
-        seed(firmA, offer(QStringLiteral("quote"), 0x1000, 1, quoter, {seller1, kGhost}));
-        succeed(controller().signIn(QStringLiteral("quoter@a.test"), QString::fromLatin1(kPassword)));
-        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("detail")));
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
-        OffersBackendFixture::TearDown();
-    }
-
-    void rename(const QString &uid, const QString &name)
-    {
-        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firmA, uid)).update(cloud::MapValue{{QStringLiteral("name"), name}}));
-    }
-
-    RecordAccessSheetConfig config(std::optional<QStringList> visible = std::nullopt, std::optional<QString> creator = std::nullopt)
-    {
-        RecordAccessSheetConfig c;
-        c.target = RecordAccessTarget::offer;
-        c.recordId = QStringLiteral("quote");
-        c.creatorUserId = creator ? creator : std::optional<QString>(quoter);
-        c.visibleToUserIds = visible ? *visible : QStringList{seller1, kGhost};
-        c.onSaved = [this](const QStringList &stored) { saved << stored; };
-        return c;
-    }
-
-    // Opens the sheet and waits until the users are loaded.
-    RecordAccessSheet *open(RecordAccessSheetConfig c)
-    {
-        closed_ = showRecordAccessSheet(std::move(c), window_->find<QLabel>());
-        RecordAccessSheet *sheet = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            sheet = window_->find<RecordAccessSheet>();
-            return sheet && !sheet->session()->isLoading();
-        }));
-        return sheet;
-    }
-
-    QStringList storedList()
-    {
-        const cloud::Value value = valueOf(store->doc(offerPath(firmA, QStringLiteral("quote"))).get()).get(QStringLiteral("visibleToUserIds"));
-        QStringList ids;
-        for (const cloud::Value &id : value.toArray())
-            ids << id.toString();
-        return ids;
-    }
-
-    static QStringList shownRows(RecordAccessSheet *sheet)
-    {
-        QStringList rows;
-        for (RecordAccessUserRow *row : sheet->manageBody()->rows())
-            rows << row->name() + QStringLiteral(" / ") + row->roleLabel() + (row->revokeButton() ? QStringLiteral(" [x]") : QString());
-        return rows;
-    }
-
-    // The confirmation dialog's button named `name`, once it is on screen.
-    QAbstractButton *dialogButton(const QString &name)
-    {
-        QAbstractButton *button = nullptr;
-        EXPECT_TRUE(waitUntil([&] {
-            button = window_->find<QAbstractButton>(name);
-            return button && button->isVisible();
-        }));
-        return button;
-    }
-
-    static inline const QString kGhost = QStringLiteral("left-the-firm");
-    QString seller1, seller2;
-    QList<QStringList> saved;
-    QFuture<void> closed_;
-    std::unique_ptr<NavigatorWindow> window_;
-};
 
 TEST_F(RecordAccessSheetTest, AnUnknownGrantIsHiddenKeptAndSavedBackWithTheAddedUser)
 {
@@ -294,35 +203,6 @@ TEST_F(RecordAccessSheetTest, AFailedLoadStaysLoadingAndReachesTheErrorHandler)
     EXPECT_EQ(session.controller(), nullptr);
     EXPECT_FALSE(valueOf(session.save()).has_value());
     EXPECT_TRUE(saved.isEmpty());
-}
-
-// Not a check: renders the sheet for the README. Run with --gtest_also_run_disabled_tests and
-// KORVALINE_SCREENSHOT_DIR set.
-TEST_F(RecordAccessSheetTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    auto settle = [] { waitUntil([] { return false; }, 600); };
-    for (bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
-        for (QSize size : {QSize(1280, 720), QSize(500, 800)}) {
-            const QString suffix = QStringLiteral("-%1x%2-").arg(size.width()).arg(size.height()) + theme;
-            window_ = std::make_unique<NavigatorWindow>(new QLabel, size);
-            RecordAccessSheet *sheet = open(config());
-            ASSERT_TRUE(sheet);
-            settle();
-            window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("record-access-sheet") + suffix + QStringLiteral(".png")));
-            sheet->manageBody()->addButton()->click();
-            settle();
-            window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("record-access-picker") + suffix + QStringLiteral(".png")));
-            sheet->pickerBody()->cancelButton()->click();
-            sheet->manageBody()->cancelButton()->click();
-            ASSERT_TRUE(waitUntil([&] { return closed_.isFinished(); }));
-        }
-    }
-    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }
 
 } // namespace

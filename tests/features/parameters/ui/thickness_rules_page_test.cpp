@@ -22,15 +22,13 @@
 #include "features/parameters/widgets/thickness_chip.h"
 #include "features/parameters/widgets/volume_thickness_editor_sheet.h"
 #include "tests/common/widget_test_support.h"
-#include "tests/features/auth/accounts_fixture.h"
+#include "tests/features/parameters/ui/thickness_rules_page_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
-#include "ui/theme/app_font_loader.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -40,114 +38,6 @@ namespace accounts {
 namespace {
 
 using Rule = BaseVolumeThresholdRule;
-
-// A firm on the real back end with its founder, a manager and a clerk; the thickness rules page
-// opened from a plain first page in a window with a navigator, on this computer's settings store.
-class ThicknessRulesPageTest : public AccountsFixture {
-protected:
-    void SetUp() override
-    {
-        AccountsFixture::SetUp();
-        AppSettings::resetInstanceForTesting();
-        AppSettings::instance().setLocale(QStringLiteral("en"));
-        LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-        std::tie(firm, founder) = registerFirm(QStringLiteral("owner@firm.test"));
-        manager = addStaff(firm, QStringLiteral("manager@firm.test"), {{QStringLiteral("isManager"), true}});
-        clerk = addStaff(firm, QStringLiteral("clerk@firm.test"));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        AppRepositoryRegistry::organizationSettings().stopRemoteSync();
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        AccountsFixture::TearDown();
-        AppSettings::resetInstanceForTesting();
-        LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
-    }
-
-    void signInHere(const QString &email)
-    {
-        succeed(controller().signIn(email, QString::fromLatin1(kPassword)));
-        ASSERT_TRUE(controller().isSignedIn());
-        succeed(AppRepositoryRegistry::organizationSettings().loadInto(AppSettings::instance(), true));
-    }
-
-    ParametersThicknessRulesPage *openPage(QSize size = QSize(900, 1400))
-    {
-        host = new QWidget;
-        window = std::make_unique<NavigatorWindow>(host, size);
-        DetachedTask::start(ParametersThicknessRulesPage::open(host));
-        ParametersThicknessRulesPage *page = nullptr;
-        testsupport::waitUntil([&] {
-            page = window->find<ParametersThicknessRulesPage>();
-            return page != nullptr;
-        });
-        return page;
-    }
-
-    template <class Sheet>
-    Sheet *waitForSheet()
-    {
-        Sheet *sheet = nullptr;
-        testsupport::waitUntil([&] {
-            sheet = window->find<Sheet>();
-            return sheet != nullptr && sheet->isVisible();
-        });
-        return sheet;
-    }
-
-    QAbstractButton *waitForConfirmButton()
-    {
-        QAbstractButton *button = nullptr;
-        testsupport::waitUntil([&] {
-            button = window->navigator->topRoute()->widget()->findChild<QAbstractButton *>(QStringLiteral("confirmButton"));
-            return button != nullptr;
-        });
-        return button;
-    }
-
-    static RecipeValueCell *cell(ParametersThicknessRulesPage *page, const QString &slot)
-    {
-        for (const auto &[key, cell] : page->recipeCells()) {
-            if (key == slot)
-                return cell;
-        }
-        return nullptr;
-    }
-
-    static QStringList shownSlots(ParametersThicknessRulesPage *page)
-    {
-        QStringList slotKeys;
-        for (const auto &[key, cell] : page->recipeCells())
-            slotKeys << key;
-        return slotKeys;
-    }
-
-    static ThicknessChip *chip(const QList<ThicknessChip *> &chips, const QString &label)
-    {
-        for (ThicknessChip *chip : chips) {
-            if (chip->label() == label)
-                return chip;
-        }
-        return nullptr;
-    }
-
-    QString settingsPath() const
-    {
-        return QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(firm);
-    }
-
-    cloud::MapValue storedSettings()
-    {
-        const cloud::DocumentSnapshot snapshot = valueOf(store->doc(settingsPath()).get());
-        return snapshot.exists() ? snapshot.data() : cloud::MapValue();
-    }
-
-    QString firm, founder, manager, clerk;
-    QWidget *host = nullptr;
-    std::unique_ptr<NavigatorWindow> window;
-};
 
 TEST_F(ThicknessRulesPageTest, ShowsTheStoredRecipeByMaterialAndLayerCountWithNothingToSave)
 {
@@ -339,41 +229,6 @@ TEST_F(ThicknessRulesPageTest, AClerkCannotOpenThePage)
     ASSERT_TRUE(testsupport::waitUntil([] { return !currentToastText().isEmpty(); }));
     EXPECT_EQ(currentToastText(), LabelTranslation::translate(QStringLiteral("parameters_manager_only")));
     EXPECT_EQ(window->find<ParametersThicknessRulesPage>(), nullptr);
-}
-
-// Not a check: renders the page and its sheets in light and dark for the documentation. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
-TEST_F(ThicknessRulesPageTest, DISABLED_Capture)
-{
-    const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
-    ASSERT_FALSE(dir.isEmpty());
-    AppFontLoader::ensureLoaded();
-    signInHere(QStringLiteral("manager@firm.test"));
-    const auto settle = [] { testsupport::waitUntil([] { return false; }, 500); };
-    for (const bool dark : {false, true}) {
-        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-        ParametersThicknessRulesPage *page = openPage(QSize(720, 1500));
-        ASSERT_NE(page, nullptr);
-        page->model()->setSelectedK(2);
-        settle();
-        window->navigator->grab().save(QDir(dir).filePath(QStringLiteral("thickness-rules-page") + suffix + QStringLiteral(".png")));
-
-        cell(page, QStringLiteral("baseLow"))->tap();
-        auto *ladder = waitForSheet<VolumeThicknessEditorSheet>();
-        ASSERT_NE(ladder, nullptr);
-        ladder->addMiddleTier();
-        settle();
-        window->navigator->grab().save(QDir(dir).filePath(QStringLiteral("thickness-rules-ladder-sheet") + suffix + QStringLiteral(".png")));
-        ladder->cancelButton()->click();
-        testsupport::waitUntil([&] { return window->find<VolumeThicknessEditorSheet>() == nullptr; });
-
-        DetachedTask::start(page->openInventoryEditor(1.5));
-        waitForSheet<InventoryEditSheet>();
-        settle();
-        window->navigator->grab().save(QDir(dir).filePath(QStringLiteral("thickness-rules-inventory-sheet") + suffix + QStringLiteral(".png")));
-        window.reset();
-    }
 }
 
 } // namespace

@@ -22,8 +22,7 @@ using namespace features::auth;
 namespace accounts {
 namespace {
 
-// Not a check: renders the sign-in and password-reset pages for review and for the README.
-// Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The sign-in and password-reset pages, for review and for the README.
 class LoginScreenshots : public AccountsFixture {
 protected:
     void capture(const QString &name, bool dark, const std::function<QWidget *()> &page)
@@ -41,7 +40,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(LoginScreenshots, DISABLED_Capture)
+TEST_F(LoginScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();
@@ -61,10 +60,10 @@ TEST_F(LoginScreenshots, DISABLED_Capture)
     AppVersionService::setVersionForTesting(std::nullopt);
 }
 
-// Not a check: the language and theme menus as a window system without a compositor draws them
-// (run under Xvfb with QT_QPA_PLATFORM=xcb: the menus are windows of their own, so the screen is
-// captured, not the page), and keyboard focus on the sign-in page's menu and primary buttons.
-TEST_F(LoginScreenshots, DISABLED_CaptureMenusAndKeyboardFocus)
+// The language and theme menus as a window system without a compositor draws them (run under
+// Xvfb with QT_QPA_PLATFORM=xcb: the menus are windows of their own, so the screen is captured,
+// not the page), and keyboard focus on the sign-in page's menu and primary buttons.
+TEST_F(LoginScreenshots, CaptureMenusAndKeyboardFocus)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

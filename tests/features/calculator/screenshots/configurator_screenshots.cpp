@@ -21,8 +21,7 @@ using namespace features::calculator;
 
 namespace {
 
-// Not a check: renders the configurator tab for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The configurator tab, wide and narrow, for the README's screenshots.
 class ConfiguratorScreenshots : public ConfiguratorPageFixture {
 protected:
     void TearDown() override
@@ -57,7 +56,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(ConfiguratorScreenshots, DISABLED_Capture)
+TEST_F(ConfiguratorScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

@@ -43,8 +43,7 @@ QString logoBase64(QColor mark, const QString &word)
 
 } // namespace
 
-// Not a check: renders both settings pages for the documentation's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The firm's settings pages, for the documentation's screenshots.
 class SettingsScreenshots : public SettingsUiFixture {
 protected:
     template <class Page>
@@ -69,7 +68,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(SettingsScreenshots, DISABLED_Capture)
+TEST_F(SettingsScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();
@@ -105,9 +104,9 @@ TEST_F(SettingsScreenshots, DISABLED_Capture)
     window.reset();
 }
 
-// Not a check: the settings home of a staff member and of the root manager, light and dark, with
-// every entry's page installed as the application does.
-TEST_F(SettingsScreenshots, DISABLED_CaptureHome)
+// The settings home of a staff member and of the root manager, light and dark, with every
+// entry's page installed as the application does.
+TEST_F(SettingsScreenshots, CaptureHome)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

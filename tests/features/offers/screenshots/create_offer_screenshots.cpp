@@ -20,8 +20,7 @@
 using namespace features;
 using namespace features::offers;
 
-// Not a check: renders the create-offer form for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The create-offer form in each arrangement and with missing fields, for the README.
 class CreateOfferScreenshots : public ::testing::Test {
 protected:
     void TearDown() override
@@ -55,7 +54,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(CreateOfferScreenshots, DISABLED_Capture)
+TEST_F(CreateOfferScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

@@ -9,8 +9,7 @@
 
 using namespace announcements_tests;
 
-// Not a check: renders the announcement pages for the documentation's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The announcement pages, for the documentation's screenshots.
 class AnnouncementsScreenshots : public AnnouncementsUiFixture {
 protected:
     void save(QWidget *widget, const QString &name)
@@ -42,7 +41,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(AnnouncementsScreenshots, DISABLED_Capture)
+TEST_F(AnnouncementsScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

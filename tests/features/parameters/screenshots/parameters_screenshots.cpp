@@ -9,8 +9,7 @@
 
 using namespace parameters_tests;
 
-// Not a check: renders the pricing parameter pages for the documentation's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The pricing parameter pages and their editor sheets, for the documentation's screenshots.
 class ParametersScreenshots : public ParametersUiFixture {
 protected:
     template <class Page>
@@ -32,7 +31,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(ParametersScreenshots, DISABLED_Capture)
+TEST_F(ParametersScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

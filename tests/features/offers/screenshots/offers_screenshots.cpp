@@ -43,8 +43,7 @@ QList<Offer> sampleOffers()
 
 } // namespace
 
-// Not a check: renders the offers tab for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The offers tab with offers, empty and without results, for the README's screenshots.
 class OffersScreenshots : public OffersUiFixture {
 protected:
     void capture(const QString &name, bool dark, QSize size = {1280, 720})
@@ -75,7 +74,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(OffersScreenshots, DISABLED_Capture)
+TEST_F(OffersScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

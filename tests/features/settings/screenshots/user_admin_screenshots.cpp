@@ -8,8 +8,7 @@
 
 using namespace settings_tests;
 
-// Not a check: renders the users list and the user form for the documentation's screenshots.
-// Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The users list and the user form, for the documentation's screenshots.
 class UserAdminScreenshots : public UserAdminUiFixture {
 protected:
     void save(const QString &name)
@@ -22,7 +21,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(UserAdminScreenshots, DISABLED_CaptureUsers)
+TEST_F(UserAdminScreenshots, CaptureUsers)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

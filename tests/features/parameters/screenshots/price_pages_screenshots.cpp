@@ -10,8 +10,7 @@
 using namespace features;
 using namespace features::parameters;
 
-// Not a check: renders the price and tier pages for the documentation's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The price and tier pages, for the documentation's screenshots.
 class PricePagesScreenshots : public PricePagesFixture {
 protected:
     template <class Page>
@@ -32,7 +31,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(PricePagesScreenshots, DISABLED_Capture)
+TEST_F(PricePagesScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

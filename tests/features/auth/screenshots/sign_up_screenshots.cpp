@@ -13,8 +13,7 @@ using namespace features::auth;
 
 namespace {
 
-// Not a check: renders the sign-up and verification pages for the README's screenshots. Run
-// with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The sign-up and verification pages, for the README's screenshots.
 class SignUpScreenshots : public SignUpFlowFixture {
 protected:
     void capture(const QString &name, bool dark, const std::function<AppRoute *()> &route)
@@ -40,7 +39,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(SignUpScreenshots, DISABLED_Capture)
+TEST_F(SignUpScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

@@ -47,8 +47,7 @@ QByteArray portrait()
     return bytes;
 }
 
-// Not a check: renders the avatars, the photo picker and its sheet for review and for the
-// documentation. Run with --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The avatars, the photo picker and its sheet, for review and for the documentation.
 class ProfilePhotoScreenshots : public ::testing::Test {
 protected:
     void SetUp() override
@@ -123,7 +122,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(ProfilePhotoScreenshots, DISABLED_Capture)
+TEST_F(ProfilePhotoScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

@@ -13,8 +13,7 @@ using namespace ui;
 
 namespace {
 
-// Not a check: renders the splash for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The splash while its check waits, and with the notice of a check that failed.
 class SplashScreenshots : public SplashFixture {
 protected:
     void capture(const QString &name, bool dark, bool offline)
@@ -41,7 +40,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(SplashScreenshots, DISABLED_Capture)
+TEST_F(SplashScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();

@@ -20,8 +20,7 @@
 using namespace features;
 using namespace features::shell;
 
-// Not a check: renders the shell for the README's screenshots. Run with
-// --gtest_also_run_disabled_tests and KORVALINE_SCREENSHOT_DIR set.
+// The shell in three window sizes, a side sheet and a toast, for the README's screenshots.
 class ShellScreenshots : public ShellFixture {
 protected:
     void capture(const QString &name, QSize size, bool dark,
@@ -48,7 +47,7 @@ protected:
     QString dir_ = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
 };
 
-TEST_F(ShellScreenshots, DISABLED_Capture)
+TEST_F(ShellScreenshots, Capture)
 {
     ASSERT_FALSE(dir_.isEmpty());
     AppFontLoader::ensureLoaded();
