@@ -1,6 +1,7 @@
 #include "app/user_admin_widgets.h"
 
 #include "features/auth/models/app_user.h"
+#include "features/auth/widgets/change_password_form.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
@@ -31,6 +32,24 @@ void UserAdminWidgets::install()
              picker->setPhoto(state.photoUrl, state.photoBase64, state.pendingBytes);
              picker->setPickerEnabled(state.enabled);
          }});
+    using features::auth::ChangePasswordForm;
+    const auto form = [](QWidget *widget) { return static_cast<ChangePasswordForm *>(widget); };
+    UserAdminWidgetHooks::setChangePasswordForm(
+        {[](std::function<void()> onChanged, std::function<void()> onSubmit) -> QWidget * {
+             auto *created = new ChangePasswordForm(false, false, std::move(onSubmit));
+             QObject::connect(created, &ChangePasswordForm::fieldsChanged, created, std::move(onChanged));
+             return created;
+         },
+         [form](QWidget *widget) {
+             return std::array<QString, 3>{form(widget)->currentPassword(), form(widget)->newPassword(),
+                                           form(widget)->confirmation()};
+         },
+         [form](QWidget *widget, bool loading, bool canSubmit) {
+             form(widget)->setLoading(loading);
+             form(widget)->setCanSubmit(canSubmit);
+         },
+         [form](QWidget *widget) { return form(widget)->validateWithFeedback(); },
+         [form](QWidget *widget) { form(widget)->clear(); }});
 }
 
 } // namespace app

@@ -514,7 +514,11 @@ TEST_F(ConfiguratorTemplateRules, StaffReadsManagersCreateAndDelete)
     EXPECT_EQ(createCode(QStringLiteral("companies/%1/modular_tank/root/configurator_templates/%2").arg(company, idOf(4, 4)),
                          templateOf(4, 4, QStringLiteral("rival"))),
               kDenied);
+    EXPECT_EQ(codeOf([&] { return db->doc(templatePath(idOf(3, 3))).deleteDocument(); }), kDenied);
     (void)rival;
+
+    // A manager who is not the root deletes as well.
+    EXPECT_EQ(codeOf([&] { return managerDb->doc(templatePath(idOf(3, 3))).deleteDocument(); }), QString());
 }
 
 // One client's creation that waits, after its transaction's read, until the gate opens.

@@ -1,6 +1,7 @@
 #include "features/auth/controllers/change_password_controller.h"
 #include "features/features_namespace.h"
 
+#include "cloud/firebase_exception.h"
 #include "core/utils/caught.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_permission_sync.h"
@@ -22,6 +23,20 @@ qsizetype characterCount(const QString &text)
 }
 
 } // namespace
+
+QString ChangePasswordController::failureMessageKey(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::FirebaseException &e) {
+        if (e.code() == QLatin1String("wrong-password") || e.code() == QLatin1String("invalid-credential"))
+            return QStringLiteral("change_password_error_wrong_current");
+        if (e.code() == QLatin1String("weak-password"))
+            return QStringLiteral("password_min_length");
+    } catch (...) {
+    }
+    return QStringLiteral("change_password_error_generic");
+}
 
 ChangePasswordController::ChangePasswordController(AuthController &auth, SessionController &sessions)
     : auth_(auth)

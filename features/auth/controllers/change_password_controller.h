@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace features::auth {
@@ -32,6 +33,10 @@ public:
     static bool canSubmit(const QString &confirmation, const QString &currentPassword, const QString &newPassword);
 
     bool isLoading() const;
+
+    // The translation key a failed change is told with: a wrong current password and a weak new
+    // one have messages of their own, anything else the generic one.
+    static QString failureMessageKey(std::exception_ptr error);
 
     // Re-authenticates with the current password, sets the new one and clears the must-change
     // flag. Every other sign-in of the account ends with it; a seat still held by another

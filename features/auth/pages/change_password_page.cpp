@@ -1,7 +1,6 @@
 #include "features/auth/pages/change_password_page.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
@@ -37,18 +36,6 @@ void ChangePasswordPage::open(QWidget *context)
         navigator->push(new AppPageRoute([] { return new ChangePasswordPage; }));
 }
 
-QString ChangePasswordPage::failureKey(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
-        if (e.code() == QLatin1String("invalid-credential") || e.code() == QLatin1String("wrong-password"))
-            return QStringLiteral("change_password_error_wrong_current");
-    } catch (...) {
-    }
-    return QStringLiteral("change_password_error_generic");
-}
-
 void ChangePasswordPage::refreshCanSubmit()
 {
     form_->setCanSubmit(ChangePasswordController::canSubmit(form_->confirmation(), form_->currentPassword(), form_->newPassword()));
@@ -76,7 +63,7 @@ QCoro::Task<void> ChangePasswordPage::change(QString currentPassword, QString ne
     if (!self->isStillShown())
         co_return;
     if (changed.error) {
-        self->showFailure(failureKey(changed.error));
+        self->showFailure(ChangePasswordController::failureMessageKey(changed.error));
         co_return;
     }
     self->showSuccess(QStringLiteral("change_password_success"));

@@ -6,8 +6,6 @@
 
 #include <QCoroTask>
 
-#include <exception>
-
 namespace features::auth {
 
 class ChangePasswordForm;
@@ -25,9 +23,6 @@ public:
     static void open(QWidget *context);
 
     ChangePasswordForm *form() const { return form_; }
-
-    // The translation key a failed change is told with.
-    static QString failureKey(std::exception_ptr error);
 
 private:
     void refreshCanSubmit();

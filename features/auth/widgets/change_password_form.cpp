@@ -2,72 +2,69 @@
 #include "features/features_namespace.h"
 
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_loading_primary_button.h"
+#include "core/localization/label_translation.h"
 #include "features/auth/controllers/change_password_controller.h"
-#include "features/auth/widgets/auth_form_footnote.h"
-#include "features/auth/widgets/auth_form_input_group.h"
-#include "features/auth/widgets/auth_loading_primary_button.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace features::auth {
 
 namespace {
 
-constexpr int kCurrent = 0;
-constexpr int kNew = 1;
-constexpr int kConfirm = 2;
-
-AuthFormInputFieldSpec passwordField(const char *labelKey, AuthFormInputFieldSpec::InputAction action,
-                                     AuthFormInputFieldSpec::Validator validator)
-{
-    AuthFormInputFieldSpec field;
-    field.labelKey = QString::fromLatin1(labelKey);
-    field.obscured = true;
-    field.autofillHints = {QStringLiteral("password")};
-    field.textInputAction = action;
-    field.validator = std::move(validator);
-    return field;
-}
+constexpr int kSpacing = 10;
+constexpr std::array<const char *, 3> kLabelKeys = {"change_password_current", "change_password_new", "change_password_confirm"};
 
 } // namespace
 
 ChangePasswordForm::ChangePasswordForm(bool loading, bool canSubmit, std::function<void()> onSubmit, QWidget *parent)
     : QWidget(parent)
-    , formState_(this)
-    , onSubmit_(std::move(onSubmit))
+    , loading_(loading)
     , canSubmit_(canSubmit)
 {
-    using Action = AuthFormInputFieldSpec::InputAction;
-    std::vector<AuthFormInputFieldSpec> fields;
-    fields.push_back(passwordField("change_password_current", Action::next, [](const QString &text) {
-        return ChangePasswordController::validateCurrentPassword(text);
-    }));
-    fields.push_back(passwordField("change_password_new", Action::next, [](const QString &text) {
-        return ChangePasswordController::validateNewPassword(text);
-    }));
-    // Checked against what the new-password field holds at the time, not when it was built.
-    fields.push_back(passwordField("change_password_confirm", Action::done, [this](const QString &text) {
-        return ChangePasswordController::validateConfirmPassword(newPassword(), text);
-    }));
+    const std::array<AppLabeledTextField::Validator, 3> validators = {
+        [](const QString &text) { return ChangePasswordController::validateCurrentPassword(text); },
+        [](const QString &text) { return ChangePasswordController::validateNewPassword(text); },
+        // Checked against what the new-password field holds at the time, not when it was built.
+        [this](const QString &text) { return ChangePasswordController::validateConfirmPassword(newPassword(), text); }};
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    inputs_ = new AuthFormInputGroup(std::move(fields), this);
-    column->addWidget(inputs_);
-    column->addWidget(new AuthFormFootnote(QStringLiteral("change_password_subtitle"), this));
-    submit_ = new AuthLoadingPrimaryButton(loading, QStringLiteral("change_password_submit"), {}, false, this);
+    column->setSpacing(kSpacing);
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        AppLabeledTextField::Options options;
+        options.label = LabelTranslation::translate(QString::fromLatin1(kLabelKeys[i]));
+        options.obscure = true;
+        options.autofillHints = {QStringLiteral("password")};
+        // Return in the confirmation only ends the typing; the button sends.
+        options.inputAction = i + 1 < int(fields_.size()) ? AppTextInputAction::next : AppTextInputAction::done;
+        options.validator = validators[i];
+        options.errorsAreTranslationKeys = true;
+        fields_[i] = new AppLabeledTextField(options);
+        connect(fields_[i], &AppLabeledTextField::textChanged, this, [this, i] { onFieldChanged(i); });
+        column->addWidget(fields_[i]);
+    }
+    auto *note = new QLabel;
+    note->setWordWrap(true);
+    VyrelThemeScope::translateLabel(note, QStringLiteral("change_password_subtitle"));
+    VyrelThemeScope::followTheme(note, [note] {
+        note->setFont(VyrelThemeScope::current().typography.step(4).withSize(11).withWeight(400).font());
+    });
+    VyrelThemeScope::colorLabel(note, &VyrelColorScheme::mutedForeground);
+    column->addWidget(note);
+    submit_ = new AppLoadingPrimaryButton(false, std::move(onSubmit), LabelTranslation::translate(QStringLiteral("change_password_submit")));
     submit_->setObjectName(QStringLiteral("changePasswordSubmitButton"));
     column->addWidget(submit_);
 
-    for (int i = 0; i < int(touched_.size()); ++i)
-        connect(inputs_->fields().at(i), &AppLabeledTextField::textChanged, this, [this, i] { onFieldChanged(i); });
+    VyrelThemeScope::followLanguage(this, [this] {
+        for (int i = 0; i < int(fields_.size()); ++i)
+            fields_[i]->setLabel(LabelTranslation::translate(QString::fromLatin1(kLabelKeys[i])));
+        submit_->setText(LabelTranslation::translate(QStringLiteral("change_password_submit")));
+    });
     applySubmitState();
 }
-
-AppLabeledTextField *ChangePasswordForm::currentPasswordField() const { return inputs_->fields().at(kCurrent); }
-AppLabeledTextField *ChangePasswordForm::newPasswordField() const { return inputs_->fields().at(kNew); }
-AppLabeledTextField *ChangePasswordForm::confirmPasswordField() const { return inputs_->fields().at(kConfirm); }
 
 QString ChangePasswordForm::currentPassword() const { return currentPasswordField()->text(); }
 QString ChangePasswordForm::newPassword() const { return newPasswordField()->text(); }
@@ -75,7 +72,8 @@ QString ChangePasswordForm::confirmation() const { return confirmPasswordField()
 
 void ChangePasswordForm::setLoading(bool loading)
 {
-    submit_->setLoadingState(loading);
+    loading_ = loading;
+    applySubmitState();
 }
 
 void ChangePasswordForm::setCanSubmit(bool canSubmit)
@@ -84,21 +82,45 @@ void ChangePasswordForm::setCanSubmit(bool canSubmit)
     applySubmitState();
 }
 
+bool ChangePasswordForm::validateWithFeedback()
+{
+    bool valid = true;
+    for (AppLabeledTextField *field : fields_)
+        valid = field->validate() && valid;
+    return valid;
+}
+
+void ChangePasswordForm::clear()
+{
+    clearing_ = true;
+    for (AppLabeledTextField *field : fields_) {
+        field->setText(QString());
+        field->setShowError(false);
+    }
+    touched_ = {};
+    clearing_ = false;
+    Q_EMIT fieldsChanged();
+}
+
 void ChangePasswordForm::onFieldChanged(int index)
 {
+    if (clearing_)
+        return;
     touched_[index] = true;
     // Every field the user has been in is checked again: a new password changes whether the
     // confirmation still matches.
     for (int i = 0; i < int(touched_.size()); ++i) {
         if (touched_[i])
-            inputs_->fields().at(i)->validate();
+            fields_[i]->validate();
     }
     Q_EMIT fieldsChanged();
 }
 
 void ChangePasswordForm::applySubmitState()
 {
-    submit_->setAction(canSubmit_ ? onSubmit_ : std::function<void()>());
+    // The busy state first: it sets whether the button takes presses, which the flag then narrows.
+    submit_->setLoadingState(loading_);
+    submit_->setEnabled(canSubmit_ && !loading_);
 }
 
 } // namespace features::auth

@@ -165,38 +165,12 @@ bool ParametersController::hasParameterChanges() const
         || differs(in.usdRate, settings.usdRate()) || differs(in.eurRate, settings.eurRate());
 }
 
-QCoro::Task<OrganizationSettingsSaveResult> ParametersController::saveParameters()
-{
-    const ParsedInputs in = parseInputs(currentLanguageCode());
-    AppSettings::DimensionAndRateParameters parameters;
-    parameters.fullModuleWidth = in.fullModuleWidth.value_or(kFallbacks.fullModuleWidth);
-    parameters.fullModuleLength = in.fullModuleLength.value_or(kFallbacks.fullModuleLength);
-    parameters.halfModuleWidth = in.halfModuleWidth.value_or(kFallbacks.halfModuleWidth);
-    parameters.halfModuleLength = parameters.fullModuleLength;
-    parameters.kdvRate = in.kdvRate.value_or(kFallbacks.kdvRate);
-    parameters.usdRate = in.usdRate.value_or(kFallbacks.usdRate);
-    parameters.eurRate = in.eurRate.value_or(kFallbacks.eurRate);
-    const OrganizationSettingsSaveResult result =
-        co_await AppSettings::instance().saveDimensionAndRateParameters(parameters);
-    // The stored values are now what the texts say, so nothing is left to save.
-    validateInputs();
-    co_return result;
-}
-
-void ParametersController::syncExchangeRateFields()
-{
-    const AppSettings &settings = AppSettings::instance();
-    const QString languageCode = currentLanguageCode();
-    setFieldFromValue(Field::UsdRate, settings.usdRate(), 2, languageCode);
-    setFieldFromValue(Field::EurRate, settings.eurRate(), 2, languageCode);
-    validateInputs();
-}
-
 namespace {
 
 // Writes `next` through `write`. When the write throws or the shared document refused it, the
 // store is put back to `previous` (live value and local cache), so that nothing of the change
-// stays behind on this device either; the caller keeps its working list as it was.
+// stays behind on this device either: the configurator does not go on pricing with values the
+// firm never got. The caller keeps its working copy as it was, for a retry.
 template <class T, class Write>
 QCoro::Task<OrganizationSettingsSaveResult> writeOrRestore(T previous, T next, Write write)
 {
@@ -211,6 +185,47 @@ QCoro::Task<OrganizationSettingsSaveResult> writeOrRestore(T previous, T next, W
 }
 
 } // namespace
+
+QCoro::Task<OrganizationSettingsSaveResult> ParametersController::saveParameters()
+{
+    const ParsedInputs in = parseInputs(currentLanguageCode());
+    AppSettings::DimensionAndRateParameters parameters;
+    parameters.fullModuleWidth = in.fullModuleWidth.value_or(kFallbacks.fullModuleWidth);
+    parameters.fullModuleLength = in.fullModuleLength.value_or(kFallbacks.fullModuleLength);
+    parameters.halfModuleWidth = in.halfModuleWidth.value_or(kFallbacks.halfModuleWidth);
+    parameters.halfModuleLength = parameters.fullModuleLength;
+    parameters.kdvRate = in.kdvRate.value_or(kFallbacks.kdvRate);
+    parameters.usdRate = in.usdRate.value_or(kFallbacks.usdRate);
+    parameters.eurRate = in.eurRate.value_or(kFallbacks.eurRate);
+    const AppSettings &settings = AppSettings::instance();
+    AppSettings::DimensionAndRateParameters previous;
+    previous.fullModuleWidth = settings.fullModuleWidth();
+    previous.fullModuleLength = settings.fullModuleLength();
+    previous.halfModuleWidth = settings.halfModuleWidth();
+    previous.halfModuleLength = settings.halfModuleLength();
+    previous.kdvRate = settings.kdvRate();
+    previous.usdRate = settings.usdRate();
+    previous.eurRate = settings.eurRate();
+    QPointer<ParametersController> self(this);
+    const OrganizationSettingsSaveResult result =
+        co_await writeOrRestore(previous, parameters, [](AppSettings::DimensionAndRateParameters values) {
+            return AppSettings::instance().saveDimensionAndRateParameters(values);
+        });
+    // Saved, the store now holds what the texts say; refused, the texts still differ from it.
+    if (self)
+        validateInputs();
+    co_return result;
+}
+
+void ParametersController::syncExchangeRateFields()
+{
+    const AppSettings &settings = AppSettings::instance();
+    const QString languageCode = currentLanguageCode();
+    setFieldFromValue(Field::UsdRate, settings.usdRate(), 2, languageCode);
+    setFieldFromValue(Field::EurRate, settings.eurRate(), 2, languageCode);
+    validateInputs();
+}
+
 
 QCoro::Task<OrganizationSettingsSaveResult> ParametersController::persistPaymentTypes(QList<PaymentTypeConfig> types)
 {
@@ -267,8 +282,13 @@ QCoro::Task<ParametersController::ThicknessRulesSaveOutcome> ParametersControlle
     }
     const BomUnitPriceParameters prices =
         calculator::SheetThicknessPriceSlots::ensureSlotsForRules(BomUnitPriceParameters::fromList(list), rules);
-    const OrganizationSettingsSaveResult result =
-        co_await AppSettings::instance().setThicknessRulesAndPriceParams(prices, rules);
+    using RulesAndPrices = std::pair<BomUnitPriceParameters, ThicknessRules>;
+    const AppSettings &settings = AppSettings::instance();
+    const OrganizationSettingsSaveResult result = co_await writeOrRestore(
+        RulesAndPrices(settings.priceParams(), settings.thicknessRules()), RulesAndPrices(prices, rules),
+        [](RulesAndPrices values) {
+            return AppSettings::instance().setThicknessRulesAndPriceParams(std::move(values.first), std::move(values.second));
+        });
     co_return ThicknessRulesSaveOutcome{std::nullopt, result};
 }
 

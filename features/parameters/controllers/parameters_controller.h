@@ -70,7 +70,9 @@ public:
 
     // Writes the dimensions, VAT and the two rates (a text that does not parse falls back to the
     // store's default; the half length is saved equal to the full length). No range check: the
-    // page validates its form first. Setter failures propagate.
+    // page validates its form first. When the firm's document does not take them, or the write
+    // throws, the store (live values and local cache) is put back as it was; setter failures
+    // then propagate.
     QCoro::Task<OrganizationSettingsSaveResult> saveParameters();
     // Re-reads the two rates after a refresh of the rates card wrote them.
     void syncExchangeRateFields();
@@ -112,6 +114,7 @@ public:
 
     // The rules' first error key (nothing written), or what became of one write of the rules
     // together with the current unit prices in which only the two steel parameters are replaced.
+    // A write the firm's document did not take is undone in the store, as for saveParameters.
     struct ThicknessRulesSaveOutcome {
         std::optional<QString> errorKey;
         std::optional<OrganizationSettingsSaveResult> result;

@@ -14,6 +14,7 @@
 #include "core/utils/ui_yield.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/exchange_rates/utils/exchange_rate_metadata_formatter.h"
+#include "features/parameters/pages/parameters_configurator_templates_page.h"
 #include "features/parameters/pages/parameters_payment_types_page.h"
 #include "features/parameters/pages/parameters_volume_pricing_page.h"
 #include "features/parameters/pages/parameters_production_stages_page.h"
@@ -61,6 +62,7 @@ std::map<ParametersPage::Link, ParametersPage::PageOpener> &openers()
         {ParametersPage::Link::volumePricingTiers, &ParametersVolumePricingPage::open},
         {ParametersPage::Link::paymentTypes, &ParametersPaymentTypesPage::open},
         {ParametersPage::Link::productionStages, &ParametersProductionStagesPage::open},
+        {ParametersPage::Link::configuratorTemplates, &ParametersConfiguratorTemplatesPage::open},
         {ParametersPage::Link::thicknessRules, &ParametersThicknessRulesPage::open},
     };
     return registry;

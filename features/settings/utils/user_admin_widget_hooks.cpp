@@ -17,6 +17,12 @@ UserAdminWidgetHooks::PhotoPicker &photoPicker()
     return picker;
 }
 
+UserAdminWidgetHooks::ChangePasswordForm &changePasswordFormHooks()
+{
+    static UserAdminWidgetHooks::ChangePasswordForm form;
+    return form;
+}
+
 } // namespace
 
 void UserAdminWidgetHooks::setAvatarFactory(AvatarFactory factory)
@@ -27,6 +33,16 @@ void UserAdminWidgetHooks::setAvatarFactory(AvatarFactory factory)
 void UserAdminWidgetHooks::setPhotoPicker(PhotoPicker picker)
 {
     photoPicker() = std::move(picker);
+}
+
+void UserAdminWidgetHooks::setChangePasswordForm(ChangePasswordForm form)
+{
+    changePasswordFormHooks() = std::move(form);
+}
+
+const UserAdminWidgetHooks::ChangePasswordForm &UserAdminWidgetHooks::changePasswordForm()
+{
+    return changePasswordFormHooks();
 }
 
 QWidget *UserAdminWidgetHooks::createAvatar(const auth::AppUser &user, qreal size, qreal ringWidth)

@@ -9,7 +9,8 @@
 namespace features::settings {
 
 // The user form's change-password section, shown only on the signed-in user's own record: the
-// current password, the new one and its confirmation, and the change itself.
+// accounts feature's change-password form (installed through UserAdminWidgetHooks) in a card,
+// and the change itself.
 class UserFormChangePasswordSection : public QWidget {
     Q_OBJECT
 
@@ -27,6 +28,8 @@ signals:
     void submitFinished(bool succeeded);
 
 private:
+    void refresh();
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };

@@ -147,6 +147,53 @@ TEST_F(ParametersBackEndTest, AClerksWritesAreRefusedAndLeaveNothingBehindEvenWi
     EXPECT_EQ(refused, kDenied);
 }
 
+// The dimensions and rates form and the thickness page: a refused save leaves neither the live
+// values (which the configurator prices with) nor the local cache (the next start) changed.
+TEST_F(ParametersBackEndTest, RefusedFormSavesPutTheStoreAndItsCacheBack)
+{
+    signInHere(QStringLiteral("clerk@firm.test"));
+    AppSettings::instance().setIsManager(true);
+    const cloud::MapValue documentBefore = storedSettings();
+    const double vatBefore = AppSettings::instance().kdvRate();
+    const ThicknessRules rulesBefore = AppSettings::instance().thicknessRules();
+    const BomUnitPriceParameters pricesBefore = AppSettings::instance().priceParams();
+
+    ParametersController parameters;
+    parameters.setText(ParametersController::Field::KdvRate, QStringLiteral("10"));
+    parameters.setText(ParametersController::Field::FullModuleWidth, QStringLiteral("1200"));
+    ASSERT_TRUE(parameters.hasValidChanges());
+    const OrganizationSettingsSaveResult form = valueOf(parameters.saveParameters());
+    EXPECT_TRUE(form.failed());
+    EXPECT_EQ(form.errorCode(), kDenied);
+    EXPECT_EQ(AppSettings::instance().kdvRate(), vatBefore);
+    EXPECT_EQ(AppSettings::instance().fullModuleWidth(), 1080);
+    EXPECT_TRUE(parameters.hasValidChanges()) << "the edit is still there to retry";
+
+    const MaterialThicknessProfile chrome = rulesBefore.chrome();
+    const MaterialThicknessProfile thickerPosts(chrome.roofNormalMm(), chrome.roofOfficialMm(), chrome.normalLayerMmByK(),
+                                                chrome.officialLayerMmByK(), chrome.baseForLowK(), chrome.baseForK3Mm(),
+                                                chrome.baseForK4Mm(), chrome.tensionThicknessMm(),
+                                                VolumeAwareThickness::fixed(3.0));
+    parameters.setThicknessRulesDraft(rulesBefore.copyWith(thickerPosts));
+    const ParametersController::ThicknessRulesSaveOutcome rules = valueOf(parameters.persistThicknessRules());
+    EXPECT_FALSE(rules.errorKey.has_value());
+    ASSERT_TRUE(rules.result.has_value());
+    EXPECT_TRUE(rules.result->failed());
+    EXPECT_EQ(AppSettings::instance().thicknessRules(), rulesBefore);
+    EXPECT_EQ(AppSettings::instance().priceParams(), pricesBefore);
+    EXPECT_EQ(parameters.thicknessRulesDraft().chrome().postThicknessMm(), VolumeAwareThickness::fixed(3.0));
+
+    // The next start of this computer, without the back end, reads the cache.
+    AppRepositoryRegistry::organizationSettings().stopRemoteSync();
+    AppSettings::resetInstanceForTesting();
+    succeed(AppRepositoryRegistry::organizationSettings().loadInto(AppSettings::instance(), false));
+    EXPECT_EQ(AppSettings::instance().kdvRate(), vatBefore);
+    EXPECT_EQ(AppSettings::instance().fullModuleWidth(), 1080);
+    EXPECT_EQ(AppSettings::instance().thicknessRules(), rulesBefore);
+    EXPECT_EQ(AppSettings::instance().priceParams(), pricesBefore);
+    EXPECT_EQ(storedSettings(), documentBefore);
+}
+
 TEST_F(ParametersBackEndTest, AManagersWritesAreSavedToTheFirmsDocument)
 {
     signInHere(QStringLiteral("manager@firm.test"));

@@ -1,3 +1,4 @@
+#include "app/user_admin_widgets.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_snack_bar.h"
 #include "features/auth/models/active_session.h"
@@ -210,6 +211,7 @@ TEST_F(UserFormAccessCardsTest, TheSessionCardFollowsTheSeatLive)
 TEST_F(UserFormAccessCardsTest, AWrongCurrentPasswordAlertsAndKeepsTheFieldsAndARightOneClearsThem)
 {
     signIn(QStringLiteral("owner@firm.test"));
+    app::UserAdminWidgets::install();
     auto *section = place(new UserFormChangePasswordSection);
     auto fields = section->findChildren<AppLabeledTextField *>();
     ASSERT_EQ(fields.size(), 3);

@@ -1,4 +1,5 @@
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_loading_primary_button.h"
 #include "core/localization/label_translation.h"
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/change_password_controller.h"
@@ -26,13 +27,13 @@ TEST_F(PasswordPagesTest, TheChangeFormChecksTouchedFieldsAsTheyChangeAndEnables
     NavigatorWindow window(new ChangePasswordPage);
     auto *page = window.find<ChangePasswordPage>();
     ChangePasswordForm *form = page->form();
-    AuthLoadingPrimaryButton *button = form->submitButton();
+    AppLoadingPrimaryButton *button = form->submitButton();
     EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(button->hasFocus());
     // Nothing is shown before the user has typed.
     EXPECT_EQ(shownError(form->currentPasswordField()), std::nullopt);
     EXPECT_EQ(shownError(form->confirmPasswordField()), std::nullopt);
-    for (AppLabeledTextField *field : form->inputs()->fields()) {
+    for (AppLabeledTextField *field : form->fields()) {
         EXPECT_EQ(field->editor()->echoMode(), QLineEdit::Password);
         EXPECT_EQ(field->effectiveAutofillHints(), QStringList{QStringLiteral("password")});
     }

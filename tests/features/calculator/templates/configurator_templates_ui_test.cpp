@@ -7,7 +7,6 @@
 #include "features/calculator/widgets/configurator_template_editor_sheet.h"
 #include "features/calculator/widgets/configurator_templates_button.h"
 #include "features/calculator/widgets/configurator_templates_chooser.h"
-#include "features/calculator/widgets/configurator_templates_parameters_card.h"
 #include "tests/features/calculator/templates/configurator_templates_screens_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
@@ -122,37 +121,5 @@ TEST_F(ConfiguratorTemplatesScreens, SavingAKnownSizeShowsTheDuplicateAndKeepsTh
     EXPECT_EQ(storedTemplates(), 1);
 }
 
-TEST_F(ConfiguratorTemplatesScreens, TheAdministrationCardListsAndDeletesAfterConfirmation)
-{
-    seed(geometry(3, false, 2, false, 2, false, QStringLiteral("beta")));
-    seed(geometry(2, false, 3, false, 2, false, QStringLiteral("Alpha")));
-    seed(geometry(2, true, 3, false, 2, false, QStringLiteral("  ")));
-    auto *card = new ConfiguratorTemplatesParametersCard(page);
-    card->resize(600, 300);
-    card->show();
-    succeed(templates().startWatching());
-    ASSERT_TRUE(testsupport::waitUntil([card] { return card->rowTexts().size() == 3; }));
-    EXPECT_EQ(card->rowTexts(), QStringList({"15.12 m³ · Alpha · 2 x 3 x 2", "15.12 m³ · beta · 3 x 2 x 2", "18.90 m³ · 2.5 x 3 x 2"}))
-        << card->rowTexts().join('\n').toStdString();
-
-    const QList<QAbstractButton *> rows = card->findChildren<QAbstractButton *>(QStringLiteral("templatesCardRow"));
-    QTest::mouseClick(rows[0], Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([this] { return qobject_cast<VyrelDialogRoute *>(navigator.topRoute()) != nullptr; }));
-    navigator.handleBackRequest(); // cancelled: nothing changes
-    ASSERT_TRUE(testsupport::waitUntil([this] { return qobject_cast<VyrelDialogRoute *>(navigator.topRoute()) == nullptr; }));
-    EXPECT_EQ(storedTemplates(), 3);
-
-    QTest::mouseClick(card->findChildren<QAbstractButton *>(QStringLiteral("templatesCardRow"))[0], Qt::LeftButton);
-    QWidget *confirm = nullptr;
-    ASSERT_TRUE(testsupport::waitUntil([this, &confirm] {
-        auto *dialog = qobject_cast<VyrelDialogRoute *>(navigator.topRoute());
-        confirm = dialog && dialog->widget() ? dialog->widget()->findChild<QWidget *>(QStringLiteral("confirmButton")) : nullptr;
-        return confirm && confirm->isVisible();
-    }));
-    QTest::mouseClick(confirm, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([card] { return card->rowTexts().size() == 2; }, 5000));
-    EXPECT_EQ(card->rowTexts().first(), "15.12 m³ · beta · 3 x 2 x 2");
-    EXPECT_EQ(storedTemplates(), 2);
-}
 
 } // namespace

@@ -10,6 +10,10 @@
 #include "features/parameters/widgets/production_stage_editor_sheet.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "common/widgets/vyrel_button.h"
+#include "core/app/app_repository_registry.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/organization_settings_persistence_service.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
 #include "tests/features/parameters/ui/parameters_ui_fixture.h"
 
 #include <QLineEdit>
@@ -70,6 +74,41 @@ TEST_F(ParametersPagesTest, SavesValidDimensionsAndRefusesAZeroVat)
     EXPECT_EQ(stored.kdvRate(), 18);
     EXPECT_EQ(stored.fullModuleLength(), 1250);
     EXPECT_EQ(stored.halfModuleLength(), 1250);
+}
+
+// Offline, a VAT change the firm's document never got must not reach this computer's quotes:
+// neither the configurator now nor the next start from the local cache.
+TEST_F(ParametersPagesTest, AnUnreachableSaveLeavesTheConfiguratorAndTheCacheAtTheStoredVat)
+{
+    signIn(QStringLiteral("manager@firm.test"));
+    calculator::TankConfiguratorController::resetInstanceForTesting();
+    calculator::TankConfiguratorController &configurator = calculator::tankConfigController();
+    const std::optional<double> quotedBefore = configurator.displayPriceInclVat();
+    ASSERT_TRUE(quotedBefore.has_value());
+    ASSERT_GT(*quotedBefore, 0);
+    ParametersPage *page = openPage<ParametersPage>();
+    ASSERT_NE(page, nullptr);
+
+    type(page->field(Field::KdvRate), QStringLiteral("10"));
+    network->unplug();
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !currentToastText().isEmpty() && !page->isSaving(); }));
+    EXPECT_EQ(currentToastText(), LabelTranslation::translate(QStringLiteral("connectivity_write_not_saved")));
+    EXPECT_EQ(window->find<ParametersPage>(), page);
+    EXPECT_EQ(page->field(Field::KdvRate)->text(), QStringLiteral("10"));
+    EXPECT_TRUE(page->saveButton()->hasPressAction()) << "the edit is still there to retry";
+
+    EXPECT_EQ(AppSettings::instance().kdvRate(), 20);
+    EXPECT_EQ(configurator.displayPriceInclVat(), quotedBefore);
+    window.reset();
+    calculator::TankConfiguratorController::resetInstanceForTesting();
+    // A restart, still offline: the store starts from the local cache.
+    AppSettings::resetInstanceForTesting();
+    succeed(AppRepositoryRegistry::organizationSettings().loadInto(AppSettings::instance(), false));
+    EXPECT_EQ(AppSettings::instance().kdvRate(), 20);
+    network->plugIn();
+    EXPECT_EQ(storedSettings().kdvRate(), 20);
 }
 
 TEST_F(ParametersPagesTest, APaymentTypeIsListedOnlyOnceTheFirmsDocumentHoldsIt)
