@@ -712,6 +712,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"offer_order_placeholder", "Henüz sipariş yok", "No order yet", "Noch kein Auftrag"},
     {"offer_order_title", "Sipariş Oluştur", "Create Order", "Auftrag erstellen"},
     {"offer_price_below_staff_floor", "Bu fiyat izin verilen en düşük fiyatın altında. Teklif kaydedilmedi.", "This price is below the lowest price allowed. The quote was not saved.", "Dieser Preis liegt unter dem niedrigsten zulässigen Preis. Das Angebot wurde nicht gespeichert."},
+    {"offer_price_not_a_number", "Bu fiyat geçerli bir sayı değil. Teklif kaydedilmedi.", "This price is not a valid number. The quote was not saved.", "Dieser Preis ist keine gültige Zahl. Das Angebot wurde nicht gespeichert."},
     {"offer_settings_manager_only", "Bu ayarları yalnızca yöneticiler değiştirebilir.", "Only managers can change these settings.", "Nur Manager können diese Einstellungen ändern."},
     {"offer_settings_root_only", "Bu ayarları yalnızca kök yönetici değiştirebilir.", "Only the root administrator can change these settings.", "Nur der Hauptadministrator kann diese Einstellungen ändern."},
     {"offer_settings_section", "Teklif Belgeleri", "Offer Documents", "Angebotsdokumente"},

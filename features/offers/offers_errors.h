@@ -33,6 +33,16 @@ public:
     const char *translationKey() const { return kTranslationKey; }
 };
 
+// An offer's price or another of its figures is not a number (NaN or infinite, as from an
+// amount too large to compute with); nothing was written. The stored forms cannot carry such a
+// figure, and one that slipped into the local list would make the whole list unreadable.
+class OfferPriceNotFiniteException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "offer_price_not_a_number";
+    OfferPriceNotFiniteException() : std::runtime_error("OfferPriceNotFiniteException") {}
+    const char *translationKey() const { return kTranslationKey; }
+};
+
 // A picked logo's prepared image is larger than the profile may store; nothing was changed.
 class OfferCompanyLogoTooLargeException : public std::runtime_error {
 public:

@@ -4,6 +4,7 @@
 #include "features/auth/widgets/login_form.h"
 #include "features/auth/widgets/auth_form_input_group.h"
 #include "common/inputs/app_labeled_text_field.h"
+#include "core/utils/money_rounding.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/offers/controllers/offers_list_controller.h"
@@ -173,8 +174,9 @@ TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
     EXPECT_EQ(stored.customerTitle, QStringLiteral("Kaya Tarım"));
     EXPECT_EQ(stored.createdByUserId, quoter);
     EXPECT_EQ(stored.currency, QStringLiteral("TL"));
-    EXPECT_NEAR(stored.priceExclVat, unitPriceTl, 1e-6);
-    EXPECT_NEAR(stored.priceInclVat, unitPriceTl * 1.2, 1e-6);
+    // Kept in kuruş: the unit price rounded, the price with VAT rounded from that.
+    EXPECT_EQ(stored.priceExclVat, core::MoneyRounding::toCents(unitPriceTl));
+    EXPECT_EQ(stored.priceInclVat, core::MoneyRounding::toCents(core::MoneyRounding::toCents(unitPriceTl) * 1.2));
     EXPECT_EQ(stored.discountPercent, 10);
     EXPECT_EQ(stored.quantity, 1);
     EXPECT_EQ(std::tuple(stored.aFull, stored.bFull, stored.hFull), std::tuple(qint64(3), qint64(2), qint64(2)));

@@ -7,12 +7,14 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/money_rounding.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/services/thickness_rules_resolver.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/services/record_access_policy.h"
+#include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_revision_factory.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -64,7 +66,9 @@ CreateOfferController::Hooks &CreateOfferController::hooks()
 }
 
 CreateOfferController::CreateOfferController(double unitPriceExclVatTl, QList<Offer> existingOffers)
-    : unitPriceExclVatTl_(unitPriceExclVatTl), existingOffers_(std::move(existingOffers))
+    : unitPriceExclVatTl_(unitPriceExclVatTl)
+    , pricedInCurrency_(calculator::tankConfigController().displayCurrency())
+    , existingOffers_(std::move(existingOffers))
 {
 }
 
@@ -132,12 +136,10 @@ double CreateOfferController::priceExclVatForCurrency(const QString &currency) c
 
 Offer CreateOfferController::buildOffer(const CreateOfferParams &params) const
 {
-    OfferStaffPriceFloor::assertUnitPriceAllowed(unitPriceExclVatTl_);
-
     const auto &c = calculator::tankConfigController();
     const core::AppSettings &settings = core::AppSettings::instance();
-    const double unitPrice = priceExclVatForCurrency(params.currency);
-    const double total = unitPrice * static_cast<double>(params.quantity);
+    const OfferMoney::Prices prices =
+        OfferMoney::pricesFor(priceExclVatForCurrency(params.currency), params.quantity, settings.kdvRate());
 
     Offer offer;
     offer.id = params.offerNumber;
@@ -148,9 +150,9 @@ Offer CreateOfferController::buildOffer(const CreateOfferParams &params) const
     offer.contactPhone = params.contactPhone.trimmed();
     offer.currency = params.currency;
     offer.isVatFree = params.isVatFree;
-    offer.priceExclVat = total;
+    offer.priceExclVat = prices.priceExclVat;
     // The VAT-inclusive figure is kept for VAT-free offers too: documents decide what to show.
-    offer.priceInclVat = total * (1.0 + settings.kdvRate() / 100.0);
+    offer.priceInclVat = prices.priceInclVat;
     offer.date = QDateTime::fromMSecsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000);
     offer.aFull = c.aFull();
     offer.bFull = c.bFull();
@@ -174,22 +176,27 @@ Offer CreateOfferController::buildOffer(const CreateOfferParams &params) const
     offer.paymentTypeAdjustmentPercent = c.paymentTypeAdjustmentPercent();
     if (params.currency == QLatin1String("USD") || params.currency == QLatin1String("EUR"))
         offer.exchangeRate = core::ExchangeRateRounding::round(OfferPriceAdjustmentSnapshot::rateFor(params.currency));
-    const auto discount = OfferPriceAdjustmentSnapshot::captureDiscount(params.currency);
+    // The form may have switched the display currency since the price was set: the manual price
+    // and the amounts are read in the currency they were typed in.
+    const auto discount = OfferPriceAdjustmentSnapshot::captureDiscount(params.currency, pricedInCurrency_);
     offer.discountAmountInclVat = discount.amountInclVat;
     offer.discountPercent = discount.percent;
-    const auto margin = OfferPriceAdjustmentSnapshot::captureMargin(params.currency);
+    const auto margin = OfferPriceAdjustmentSnapshot::captureMargin(params.currency, pricedInCurrency_);
     offer.additionalAmountInclVat = margin.amountInclVat;
     offer.additionalMarginPercent = margin.percent;
     offer.isRevision = false;
     offer.revisionNumber = 1;
     offer.revisionOperationalCostInclVat = 0.0;
     offer.visibleToUserIds = {};
+    OfferMoney::assertFinite(offer);
+    OfferStaffPriceFloor::assertUnitPriceAllowed(unitPriceExclVatTl_);
     return offer;
 }
 
 QCoro::Task<void> CreateOfferController::persistOffer(Offer offer)
 {
     // The price is judged again right before the write: the back end's rules cannot compute it.
+    OfferMoney::assertFinite(offer);
     OfferStaffPriceFloor::assertOfferAllowed(offer);
     co_await offerRepository().saveOffer(std::move(offer));
 }
@@ -308,7 +315,7 @@ Offer CreateOfferController::decorateRevisionOfferDraft(const Offer &built, cons
                                                                  context.revisionOfferNumber(), grants);
     if (context.operationalCostBearer == QLatin1String(RevisionOfferContext::kCustomerBearer)
         && context.operationalCostInclVat > 0) {
-        revision.revisionOperationalCostInclVat = context.operationalCostInclVat;
+        revision.revisionOperationalCostInclVat = core::MoneyRounding::toCents(context.operationalCostInclVat);
         revision.revisionOperationalCostBearer = context.operationalCostBearer;
     }
     return revision;

@@ -64,9 +64,13 @@ public:
     static void setHooks(Hooks hooks);
     static Hooks &hooks();
 
+    // Made when the price adjustment page hands its price over; the configurator's display
+    // currency of that moment is the one its manual price and amounts are in.
     explicit CreateOfferController(double unitPriceExclVatTl, QList<Offer> existingOffers = {});
 
     double unitPriceExclVatTl() const { return unitPriceExclVatTl_; }
+    // The currency the configurator's manual price and amounts were typed in.
+    const QString &pricedInCurrency() const { return pricedInCurrency_; }
     const QList<Offer> &existingOffers() const { return existingOffers_; }
 
     // The signed-in user's offers, for the customer suggestions. A failure leaves the list empty
@@ -92,8 +96,11 @@ public:
     // the configurator's rounded rate of that currency.
     double priceExclVatForCurrency(const QString &currency) const;
 
-    // The new offer from the configurator and `params`; stores nothing. A staff user's unit
-    // price below the staff floor throws OfferPriceBelowStaffFloorException.
+    // The new offer from the configurator and `params`; stores nothing. Its prices are in cents
+    // of its currency (OfferMoney::pricesFor) and its discount or margin is read in the currency
+    // the price was set in, then kept in the offer's. A price that is not a number throws
+    // OfferPriceNotFiniteException; a staff user's unit price below the staff floor throws
+    // OfferPriceBelowStaffFloorException.
     Offer buildOffer(const CreateOfferParams &params) const;
 
     // Stores the offer, then (when the PDF step is installed) its PDF and archive e-mail, else
@@ -133,6 +140,7 @@ private:
     QCoro::Task<void> assertRevisionOfferWritable(Offer offer, RevisionOfferContext context);
 
     double unitPriceExclVatTl_ = 0.0;
+    QString pricedInCurrency_;
     QList<Offer> existingOffers_;
 };
 

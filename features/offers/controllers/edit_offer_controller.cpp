@@ -7,19 +7,24 @@
 #include "core/utils/caught.h"
 #include "core/utils/error_description.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/money_rounding.h"
 #include "core/utils/state_error.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/offers_errors.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
 #include "features/offers/utils/offer_edit_policy.h"
+#include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
 #include "features/offers/utils/offer_visibility.h"
 #include "features/offers/utils/tank_configurator_offer_loader.h"
 
 #include <QDebug>
+
+#include <cmath>
 
 namespace features::offers {
 
@@ -72,19 +77,26 @@ Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::opti
                                              double priceExclVat, double priceInclVat)
 {
     const auto &c = calculator::tankConfigController();
+    // The page resets its amounts whenever the display currency changes, so they are in the
+    // currency the offer is saved in.
     const QString currency = c.displayCurrency();
+    if (!std::isfinite(priceExclVat) || !std::isfinite(priceInclVat))
+        throw OfferPriceNotFiniteException();
     OfferStaffPriceFloor::assertUnitPriceAllowed(priceExclVat * OfferPriceAdjustmentSnapshot::rateFor(currency));
 
-    const double quantity = offer.quantity > 0 ? static_cast<double>(offer.quantity) : 1.0;
-    const auto discount = OfferPriceAdjustmentSnapshot::captureDiscount(currency);
-    const auto margin = OfferPriceAdjustmentSnapshot::captureMargin(currency);
+    // The figure with VAT is made again from the rounded price without it, so that the two add up
+    // on the document.
+    const OfferMoney::Prices prices =
+        OfferMoney::pricesFor(priceExclVat, offer.quantity, core::AppSettings::instance().kdvRate());
+    const auto discount = OfferPriceAdjustmentSnapshot::captureDiscount(currency, currency);
+    const auto margin = OfferPriceAdjustmentSnapshot::captureMargin(currency, currency);
 
     Offer::PricingUpdate update;
     update.currency = currency;
     update.exchangeRate = exchangeRateForCurrency(currency);
     update.clearExchangeRate = !update.exchangeRate.has_value();
-    update.priceExclVat = priceExclVat * quantity;
-    update.priceInclVat = priceInclVat * quantity;
+    update.priceExclVat = prices.priceExclVat;
+    update.priceInclVat = prices.priceInclVat;
     update.isShippingExcluded = c.isShippingExcluded();
     update.isAssemblyExcluded = c.isAssemblyExcluded();
     update.paymentType = c.paymentType();
@@ -93,19 +105,22 @@ Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::opti
     update.discountPercent = discount.percent;
     update.additionalAmountInclVat = margin.amountInclVat;
     update.additionalMarginPercent = margin.percent;
-    update.revisionOperationalCostInclVat = OfferPriceAdjustmentSnapshot::convertInclVatAmount(
-        offer.currency, currency, offer.revisionOperationalCostInclVat);
+    update.revisionOperationalCostInclVat = core::MoneyRounding::toCents(OfferPriceAdjustmentSnapshot::convertInclVatAmount(
+        offer.currency, currency, offer.revisionOperationalCostInclVat));
     update.lastEditedAt = QDateTime::fromMSecsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000);
     update.lastEditedByUserId =
         OfferOwnerIdentity::currentOwnerId(auth::AuthController::instance().currentUser()).value_or(QString());
     update.lastEditReason = reason;
-    return offer.withUpdatedPricing(update);
+    Offer updated = offer.withUpdatedPricing(update);
+    OfferMoney::assertFinite(updated);
+    return updated;
 }
 
 QCoro::Task<Offer> EditOfferController::saveUpdatedOffer(Offer offer, std::optional<EditOfferDiscountRequest> request)
 {
     const Offer stored = OfferDiscountFulfillmentRenumbering::applyIfNeeded(
         request ? std::optional<bool>(request->requestedFromExistingOfferDetail) : std::nullopt, offer);
+    OfferMoney::assertFinite(stored);
     OfferStaffPriceFloor::assertOfferAllowed(stored);
     co_await core::AppRepositoryRegistry::offerRepository().saveOffer(stored);
     OffersListController::instance().replaceOffer(stored);

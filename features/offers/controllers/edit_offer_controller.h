@@ -41,8 +41,10 @@ public:
     static QCoro::Task<void> prepareEditSession(Offer offer);
 
     // The offer with the configurator's pricing: `priceExclVat` and `priceInclVat` are one
-    // tank's preview prices in the display currency. Stores nothing. A staff user's price below
-    // the staff floor throws OfferPriceBelowStaffFloorException.
+    // tank's preview prices in the display currency. The stored prices are in cents
+    // (OfferMoney::pricesFor: the total with VAT is made from the rounded total without it).
+    // Stores nothing. A price that is not a number throws OfferPriceNotFiniteException; a staff
+    // user's price below the staff floor throws OfferPriceBelowStaffFloorException.
     static Offer buildUpdatedOffer(const Offer &offer, const std::optional<QString> &reason, double priceExclVat,
                                    double priceInclVat);
     // The rounded display rate of "USD" and "EUR"; none otherwise.

@@ -28,6 +28,11 @@ double OfferPriceAdjustmentSnapshot::rateFor(const QString &currency)
 
 double OfferPriceAdjustmentSnapshot::basePriceInclVatDisplay()
 {
+    return basePriceInclVat(calculator::tankConfigController().displayCurrency());
+}
+
+double OfferPriceAdjustmentSnapshot::basePriceInclVat(const QString &currency)
+{
     const auto &c = calculator::tankConfigController();
     double baseTl = c.calculatorService().finalPriceTl(c.usdRate(), c.marginPercent());
     // Excluded services come off at cost, after the margin was applied to the whole.
@@ -36,7 +41,7 @@ double OfferPriceAdjustmentSnapshot::basePriceInclVatDisplay()
     if (c.isAssemblyExcluded())
         baseTl -= c.assemblyCostTl();
     baseTl *= 1.0 + c.paymentTypeAdjustmentPercent() / 100.0;
-    const double rate = rateFor(c.displayCurrency());
+    const double rate = rateFor(currency);
     if (rate <= 0)
         return 0.0;
     return baseTl / rate * vatFactor();
@@ -44,31 +49,45 @@ double OfferPriceAdjustmentSnapshot::basePriceInclVatDisplay()
 
 OfferPriceAdjustmentSnapshot::Pair OfferPriceAdjustmentSnapshot::captureDiscount(const QString &offerCurrency)
 {
+    return captureDiscount(offerCurrency, calculator::tankConfigController().displayCurrency());
+}
+
+OfferPriceAdjustmentSnapshot::Pair OfferPriceAdjustmentSnapshot::captureMargin(const QString &offerCurrency)
+{
+    return captureMargin(offerCurrency, calculator::tankConfigController().displayCurrency());
+}
+
+// A manual price becomes the percent it means against the base in the currency it was typed
+// in, which holds in any currency; an amount moves from that currency into the offer's.
+OfferPriceAdjustmentSnapshot::Pair OfferPriceAdjustmentSnapshot::captureDiscount(const QString &offerCurrency,
+                                                                                 const QString &pricedInCurrency)
+{
     const auto &c = calculator::tankConfigController();
     const double manual = c.manualPriceInclVat();
     if (manual > 0) {
-        const double base = basePriceInclVatDisplay();
+        const double base = basePriceInclVat(pricedInCurrency);
         if (manual < base && base > 0)
             return {0.0, (base - manual) / base * 100.0};
         return {};
     }
     if (c.discountAmountInclVat() > 0)
-        return {convertInclVatAmount(c.displayCurrency(), offerCurrency, c.discountAmountInclVat()), 0.0};
+        return {convertInclVatAmount(pricedInCurrency, offerCurrency, c.discountAmountInclVat()), 0.0};
     return {0.0, c.discountPercent()};
 }
 
-OfferPriceAdjustmentSnapshot::Pair OfferPriceAdjustmentSnapshot::captureMargin(const QString &offerCurrency)
+OfferPriceAdjustmentSnapshot::Pair OfferPriceAdjustmentSnapshot::captureMargin(const QString &offerCurrency,
+                                                                               const QString &pricedInCurrency)
 {
     const auto &c = calculator::tankConfigController();
     const double manual = c.manualPriceInclVat();
     if (manual > 0) {
-        const double base = basePriceInclVatDisplay();
+        const double base = basePriceInclVat(pricedInCurrency);
         if (manual > base && base > 0)
             return {0.0, (manual - base) / base * 100.0};
         return {};
     }
     if (c.additionalAmountInclVat() > 0)
-        return {convertInclVatAmount(c.displayCurrency(), offerCurrency, c.additionalAmountInclVat()), 0.0};
+        return {convertInclVatAmount(pricedInCurrency, offerCurrency, c.additionalAmountInclVat()), 0.0};
     return {0.0, c.additionalMarginPercent()};
 }
 

@@ -11,6 +11,7 @@
 #include "features/calculator/services/tank_validator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace features::offers {
@@ -707,12 +708,19 @@ QString PriceAdjustmentState::manualPriceMinLabel(const QString &currency, const
 
 // --- Validation ------------------------------------------------------------------------------
 
+bool PriceAdjustmentState::isComputableAmount(double amount) const
+{
+    // Digits alone can spell a number that overflows once it is converted; no price is made of
+    // it, for managers neither.
+    return amount >= 0 && std::isfinite(amount * rateOf(displayCurrency()));
+}
+
 bool PriceAdjustmentState::isDiscountAmountValid() const
 {
     if (discountAmountText_.isEmpty())
         return true;
     const std::optional<double> amount = parse(discountAmountText_);
-    if (!amount || !(*amount >= 0))
+    if (!amount || !isComputableAmount(*amount))
         return false;
     if (isManager())
         return true;
@@ -728,7 +736,7 @@ bool PriceAdjustmentState::isAmountValid() const
     if (amountText_.isEmpty())
         return true;
     const std::optional<double> amount = parse(amountText_);
-    return amount && *amount >= 0;
+    return amount && isComputableAmount(*amount);
 }
 
 bool PriceAdjustmentState::isManualPriceValid() const
@@ -736,7 +744,7 @@ bool PriceAdjustmentState::isManualPriceValid() const
     if (manualPriceText_.isEmpty())
         return true;
     const std::optional<double> price = parse(manualPriceText_);
-    if (!price || !(*price >= 0))
+    if (!price || !isComputableAmount(*price))
         return false;
     if (isManager())
         return true;
@@ -746,7 +754,11 @@ bool PriceAdjustmentState::isManualPriceValid() const
 
 bool PriceAdjustmentState::isAllValid() const
 {
-    return isDiscountAmountValid() && isAmountValid() && isManualPriceValid();
+    if (!isDiscountAmountValid() || !isAmountValid() || !isManualPriceValid())
+        return false;
+    // Valid amounts can still sum to a price that is not a number (a rate of 0 among them).
+    const PriceAdjustmentPreview preview = calculatePreviewPrices();
+    return std::isfinite(preview.exclVat) && std::isfinite(preview.inclVat) && std::isfinite(preview.finalPriceTl);
 }
 
 // --- Hand-over and end -----------------------------------------------------------------------

@@ -199,9 +199,12 @@ public:
     static QString currencySymbol(const QString &currency);
 
     // --- Validation: each looks at its field's text -----------------------------------------
+    // A text is valid when empty, or when it reads as an amount of 0 or more that stays a
+    // number once converted to lira (and, for staff, within the card's limit).
     bool isDiscountAmountValid() const;
     bool isAmountValid() const;
     bool isManualPriceValid() const;
+    // The three texts are valid and the preview they make is a number.
     bool isAllValid() const;
 
     // --- Hand-over and end -------------------------------------------------------------------
@@ -231,6 +234,7 @@ Q_SIGNALS:
 
 private:
     double allowedDiscountPercent(double value) const;
+    bool isComputableAmount(double amount) const;
     void onDiscountAmountChanged();
     void onAmountChanged();
     void onManualPriceChanged();

@@ -9,8 +9,8 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
+#include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_visibility.h"
 
 #include <QDebug>
@@ -27,6 +27,19 @@ const QString kDate = QStringLiteral("date");
 const QString kCreatedByUserId = QStringLiteral("createdByUserId");
 const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
 
+// The offer of a document, or none for one that does not read as an offer: it is logged and
+// left out of the list, so one damaged document never hides the firm's other offers.
+std::optional<Offer> readOffer(const cloud::DocumentSnapshot &doc)
+{
+    try {
+        return Offer::fromDocument(doc);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("Unreadable offer skipped: ") + doc.id() + QStringLiteral(": ")
+                                  + describeError(std::current_exception());
+        return std::nullopt;
+    }
+}
+
 // The viewer's own offers first, then the ones granted to them that are not among those: one
 // copy of each, the creator query's copy winning.
 QList<Offer> mergeCreatorAndGrants(const cloud::QuerySnapshot *creator, const cloud::QuerySnapshot &grant)
@@ -35,13 +48,16 @@ QList<Offer> mergeCreatorAndGrants(const cloud::QuerySnapshot *creator, const cl
     QSet<QString> ids;
     if (creator) {
         for (const cloud::DocumentSnapshot &doc : creator->docs()) {
-            offers.append(Offer::fromDocument(doc));
             ids.insert(doc.id());
+            if (std::optional<Offer> offer = readOffer(doc))
+                offers.append(std::move(*offer));
         }
     }
     for (const cloud::DocumentSnapshot &doc : grant.docs()) {
-        if (!ids.contains(doc.id()))
-            offers.append(Offer::fromDocument(doc));
+        if (ids.contains(doc.id()))
+            continue;
+        if (std::optional<Offer> offer = readOffer(doc))
+            offers.append(std::move(*offer));
     }
     return offers;
 }
@@ -97,17 +113,10 @@ struct WatchState {
         fail(std::make_exception_ptr(error), liveQueries <= 0);
     }
 
-    // A list of a single query; a document that cannot be read fails that list alone.
+    // A list of a single query.
     void deliverSingle(const cloud::QuerySnapshot &snapshot)
     {
-        QList<Offer> offers;
-        try {
-            offers = mergeCreatorAndGrants(nullptr, snapshot);
-        } catch (...) {
-            fail(std::current_exception(), false);
-            return;
-        }
-        publish(OfferVisibility::filterForViewer(offers, viewer));
+        publish(OfferVisibility::filterForViewer(mergeCreatorAndGrants(nullptr, snapshot), viewer));
     }
 
     // Once both queries answered, every answer of either makes a new list.
@@ -115,14 +124,7 @@ struct WatchState {
     {
         if (!creator || !grant)
             return;
-        QList<Offer> offers;
-        try {
-            offers = mergeCreatorAndGrants(&*creator, *grant);
-        } catch (...) {
-            DetachedTask::reportUncaught(std::current_exception());
-            return;
-        }
-        publish(OfferVisibility::filterForViewer(offers, viewer));
+        publish(OfferVisibility::filterForViewer(mergeCreatorAndGrants(&*creator, *grant), viewer));
     }
 
     // The listener holds the state until the watch ends: a watch lives on when its handle is
@@ -296,6 +298,7 @@ QCoro::Task<std::optional<Offer>> FirestoreOfferRepository::getOfferById(QString
 
 QCoro::Task<void> FirestoreOfferRepository::saveOffer(Offer offer)
 {
+    OfferMoney::assertFinite(offer);
     co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(offer.id).set(offer.toFirestore());
 }

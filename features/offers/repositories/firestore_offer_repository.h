@@ -28,15 +28,17 @@ public:
     //
     // A query's error reaches `onError` with `ended` false while the other query of a merged
     // watch still runs; the watch ends (`ended` true) with the connectivity block, or once no
-    // query is left. A document that cannot be read skips that list: reported to `onError` by
-    // the single-query watches and to the process's handler of uncaught errors by the merged one.
+    // query is left. A document that does not read as an offer is logged and left out of the
+    // lists; the others are listed.
     OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) override;
     // A back-end refusal of the viewer's queries reads the whole collection as the rules let it
-    // through; when that fails too, or for any other failure, the local list answers.
+    // through; when that fails too, or for any other failure, the local list answers. A document
+    // that does not read as an offer is logged and left out.
     QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
     // A missing document is no offer. A failed read answers from the local list.
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
-    // The whole document, replacing every field. Writes have no fallback.
+    // The whole document, replacing every field. Writes have no fallback. An offer with a figure
+    // that is not a number is refused (OfferPriceNotFiniteException) before anything is sent.
     QCoro::Task<void> saveOffer(Offer offer) override;
     // The document, then the local copy.
     QCoro::Task<void> deleteOffer(QString id) override;

@@ -5,6 +5,7 @@
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
 #include "features/offers/repositories/firm_cache_key.h"
+#include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_visibility.h"
 
 #include <QDebug>
@@ -55,6 +56,18 @@ QString entryId(const QString &entry)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return QString();
     return document.object().value(QStringLiteral("id")).toString();
+}
+
+// The offer of one entry, or none for an entry that is not one: that entry is logged and left
+// out, so one damaged record never hides the others.
+std::optional<Offer> readOffer(const QString &entry)
+{
+    try {
+        return Offer::fromJson(parseEntry(entry));
+    } catch (const std::exception &) {
+        log("Unreadable saved offer skipped: ", describeError(std::current_exception()));
+        return std::nullopt;
+    }
 }
 
 QString encode(const Offer &offer)
@@ -113,20 +126,19 @@ QCoro::Task<QList<Offer>> LocalOfferRepository::getOffers(std::optional<auth::Ap
     const std::optional<QString> key = storageKey();
     if (!key)
         co_return QList<Offer>();
-    QList<QJsonObject> maps;
+    QStringList entries;
     try {
-        for (const QString &entry : readEntries(*key))
-            maps.append(parseEntry(entry));
+        entries = readEntries(*key);
     } catch (const std::exception &) {
         log("Error getting saved offers locally: ", describeError(std::current_exception()));
         co_return QList<Offer>();
     }
-    // A map that is JSON but not an offer is no storage accident: its type error reaches the
-    // caller.
     QList<Offer> offers;
-    offers.reserve(maps.size());
-    for (const QJsonObject &map : maps)
-        offers.append(Offer::fromJson(map));
+    offers.reserve(entries.size());
+    for (const QString &entry : entries) {
+        if (std::optional<Offer> offer = readOffer(entry))
+            offers.append(std::move(*offer));
+    }
     if (!viewer)
         co_return QList<Offer>();
     co_return OfferVisibility::filterForViewer(offers, *viewer);
@@ -145,15 +157,8 @@ QCoro::Task<std::optional<Offer>> LocalOfferRepository::getOfferById(QString id)
         co_return std::nullopt;
     }
     for (const QString &entry : entries) {
-        QJsonObject map;
-        try {
-            map = parseEntry(entry);
-        } catch (const std::exception &) {
-            log("Error getting offer by id locally: ", describeError(std::current_exception()));
-            co_return std::nullopt;
-        }
-        const Offer offer = Offer::fromJson(map);
-        if (offer.id == id)
+        std::optional<Offer> offer = readOffer(entry);
+        if (offer && offer->id == id)
             co_return offer;
     }
     co_return std::nullopt;
@@ -161,6 +166,9 @@ QCoro::Task<std::optional<Offer>> LocalOfferRepository::getOfferById(QString id)
 
 QCoro::Task<void> LocalOfferRepository::saveOffer(Offer offer)
 {
+    // Refused before anything is read: a figure that is not a number would be written as null
+    // and the entry could never be read again.
+    OfferMoney::assertFinite(offer);
     const std::optional<QString> key = storageKey();
     if (!key)
         co_return;

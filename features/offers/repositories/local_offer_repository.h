@@ -29,12 +29,14 @@ public:
 
     // Emits the result of `getOffers` once, then ends.
     OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) override;
-    // An entry that is not JSON makes the list unreadable: logged, and an empty list. An entry
-    // that is JSON but not an offer fails the read.
+    // An entry that is not an offer (not JSON, or JSON that does not read as one) is logged and
+    // left out; the others are read. A store that holds no list at all is logged and reads as
+    // empty.
     QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
-    // A failed write of the preferences is logged and then reaches the caller: in the local-only
-    // mode nothing else holds the offer.
+    // An offer with a figure that is not a number is refused (OfferPriceNotFiniteException) and
+    // nothing is written. A failed write of the preferences is logged and then reaches the
+    // caller: in the local-only mode nothing else holds the offer.
     QCoro::Task<void> saveOffer(Offer offer) override;
     QCoro::Task<void> deleteOffer(QString id) override;
     // Nothing happens when the list does not hold the offer.

@@ -18,6 +18,7 @@
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/offers/services/parts/pdf_formats.h"
 #include "features/offers/services/pdf_viewer_screen.h"
+#include "features/offers/utils/offer_document_totals.h"
 #include "features/offers/utils/offer_prepared_by.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
@@ -120,7 +121,9 @@ QCoro::Task<PdfDocumentInput> preparePdfDocumentInput(Offer offer, QString langu
     const core::AppSettings &settings = core::AppSettings::instance();
     PdfDocumentInput input;
     input.languageCode = languageCode;
-    input.vatRate = settings.kdvRate();
+    // An offer priced under another VAT rate than today's keeps the rate its figures were made
+    // with, so the label and the VAT beside it agree.
+    input.vatRate = OfferDocumentTotals::documentVatRate(offer, settings.kdvRate());
 
     input.regularFont = loadRequiredAssetBytes(kRegularFontAsset);
     input.boldFont = loadRequiredAssetBytes(kBoldFontAsset);

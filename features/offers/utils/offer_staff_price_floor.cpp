@@ -45,7 +45,9 @@ void OfferStaffPriceFloor::assertOfferAllowed(const Offer &offer)
     const double rate = offer.currency == QLatin1String("USD") || offer.currency == QLatin1String("EUR")
         ? offer.exchangeRate.value_or(OfferPriceAdjustmentSnapshot::rateFor(offer.currency))
         : 1.0;
-    assertUnitPriceAllowed(offer.priceExclVat / quantity * rate);
+    // The stored unit price was rounded to cents of the offer's currency after the floor was
+    // checked: it may lie up to half a cent of that currency below the price that met it.
+    assertUnitPriceAllowed((offer.priceExclVat / quantity + 0.005) * rate);
 }
 
 } // namespace features::offers

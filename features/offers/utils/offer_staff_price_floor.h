@@ -17,7 +17,7 @@ public:
     // Throws OfferPriceBelowStaffFloorException when a staff user's unit price is below it.
     static void assertUnitPriceAllowed(double unitPriceExclVatTl);
     // The same for an offer about to be stored: its total excl. VAT per tank, in lira at the
-    // offer's own rate.
+    // offer's own rate, allowing for the rounding of that price to cents.
     static void assertOfferAllowed(const Offer &offer);
 };
 

@@ -2,6 +2,7 @@
 #include "core/utils/exchange_rate_rounding.h"
 #include "core/utils/fixed_point_text.h"
 #include "core/utils/locale_number_helper.h"
+#include "core/utils/money_rounding.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "core/utils/unix_millis_hex.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 using namespace core;
@@ -49,6 +51,26 @@ TEST(ExchangeRateRoundingTest, KeepsTwoDecimalsOfTheExactValue)
     EXPECT_EQ(ExchangeRateRounding::round(2.675), 2.67);
     EXPECT_EQ(ExchangeRateRounding::round(53.456), 53.46);
     EXPECT_EQ(ExchangeRateRounding::round(-0.125), -0.13);
+}
+
+// Whatever a figure is rounded to is what documents print for it, so printing a rounded figure
+// and printing the raw one agree.
+TEST(MoneyRoundingTest, RoundsToCentsAsDocumentsPrint)
+{
+    struct Case {
+        double amount;
+        double cents;
+    };
+    const Case cases[] = {
+        {12345.678901, 12345.68}, {14814.8146812, 14814.81}, {0.125, 0.13}, {-0.125, -0.13},
+        {2.675, 2.67}, {1000.0 / 3, 333.33}, {999 * 12.344999, 12332.65}, {0, 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(MoneyRounding::toCents(c.amount), c.cents) << c.amount;
+        EXPECT_EQ(FixedPointText::format(MoneyRounding::toCents(c.amount), 2), FixedPointText::format(c.amount, 2));
+    }
+    EXPECT_TRUE(std::isnan(MoneyRounding::toCents(std::nan(""))));
+    EXPECT_EQ(MoneyRounding::toCents(-HUGE_VAL), -HUGE_VAL);
 }
 
 TEST(LocaleNumberHelperTest, FormatsInEachLanguage)

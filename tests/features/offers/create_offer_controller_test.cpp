@@ -4,15 +4,21 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/services/thickness_rules_resolver.h"
 #include "features/offers/controllers/create_offer_controller.h"
+#include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/offers_errors.h"
+#include "features/offers/services/parts/pdf_formats.h"
+#include "features/offers/utils/offer_document_totals.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
 
+#include <QCoroTask>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace features;
 using namespace features::offers;
@@ -68,6 +74,43 @@ protected:
     QTemporaryDir dir_;
 };
 
+// A figure as an English offer document prints it, read back as whole cents.
+qint64 printedCents(const QString &currency, double amount)
+{
+    QString text = PdfFormats::formatPrice(currency, QStringLiteral("en"), amount);
+    text.truncate(text.indexOf(QLatin1Char(' ')));
+    text.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 cents = text.toLongLong(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return cents;
+}
+
+// What the document of `offer` prints adds up: unit price × quantity = amount = subtotal (no
+// operational cost here), subtotal + VAT = grand total (the subtotal alone when VAT-free), and
+// the grand total is the one the contract text quotes.
+void expectPrintedFiguresAddUp(const Offer &offer, double vatRate, const std::string &trace)
+{
+    SCOPED_TRACE(trace);
+    const OfferDocumentTotals totals = OfferDocumentTotals::of(offer, vatRate);
+    const QString &currency = offer.currency;
+    const qint64 unit = printedCents(currency, totals.unitPrice);
+    const qint64 amount = printedCents(currency, totals.amount);
+    const qint64 subtotal = printedCents(currency, totals.subtotal);
+    const qint64 vat = printedCents(currency, totals.vat);
+    const qint64 total = printedCents(currency, totals.grandTotal);
+    EXPECT_EQ(totals.quantity, offer.quantity);
+    EXPECT_EQ(unit * totals.quantity, amount);
+    EXPECT_EQ(amount, subtotal);
+    EXPECT_EQ(subtotal + vat, total);
+    if (offer.isVatFree)
+        EXPECT_EQ(vat, 0);
+    else
+        EXPECT_EQ(total, printedCents(currency, offer.priceInclVat)) << "the total with VAT is the stored one";
+    EXPECT_EQ(PdfFormats::formatPdfFields(QStringLiteral("en"), offer, offer.toTankParameters(), vatRate).grandTotal,
+              PdfFormats::formatPrice(currency, QStringLiteral("en"), totals.grandTotal));
+}
+
 TEST_F(CreateOfferControllerTest, PricesPerUnitAndQuantityInTheOfferCurrency)
 {
     asManager(true);
@@ -81,10 +124,12 @@ TEST_F(CreateOfferControllerTest, PricesPerUnitAndQuantityInTheOfferCurrency)
         std::optional<double> rate;
     };
     // 12,500 lira a tank, two tanks, VAT 20 %; the dollar rate is used with two decimals: 40.00.
+    // A euro tank is 260.4166... and is kept as 260.42; two of them 520.84, with VAT 625.008,
+    // kept as 625.01.
     const Row rows[] = {
         {"TL", false, 25000, 30000, std::nullopt},
         {"USD", false, 625, 750, 40.0},
-        {"EUR", false, 12500.0 / 48 * 2, 12500.0 / 48 * 2 * 1.2, 48.0},
+        {"EUR", false, 520.84, 625.01, 48.0},
         // VAT-free offers keep the VAT-inclusive figure all the same.
         {"TL", true, 25000, 30000, std::nullopt},
     };
@@ -302,11 +347,132 @@ TEST_F(CreateOfferControllerTest, EveryPriceTheStaffPageConfirmsIsAcceptedAndAtL
         const QString currency = currencies.at(random.bounded(3));
         Offer offer;
         ASSERT_NO_THROW(offer = controller.buildOffer(params(currency, random.bounded(1, 4)))) << "round " << round;
+        // The stored unit price is in cents of the offer's currency: at most half a cent below.
         const double rate = offer.exchangeRate.value_or(1.0);
-        EXPECT_GE(offer.priceExclVat / offer.quantity * rate + 0.005, *OfferStaffPriceFloor::floorTlForCurrentUser())
+        EXPECT_GE((offer.priceExclVat / offer.quantity + 0.005) * rate + 1e-9,
+                  *OfferStaffPriceFloor::floorTlForCurrentUser())
             << "round " << round;
+        ASSERT_NO_THROW(OfferStaffPriceFloor::assertOfferAllowed(offer)) << "round " << round;
         state.closePage();
     }
+}
+
+// Random offers as the form builds them (1 to 999 tanks, lira, dollars and euros, a few VAT
+// rates and exchange rates), and the same prices as offers stored before prices were kept in
+// cents: every document's figures add up to the cent.
+TEST_F(CreateOfferControllerTest, TenThousandRandomOffersPrintFiguresThatAddUp)
+{
+    asManager(true);
+    QRandomGenerator random(38);
+    const QStringList currencies{QStringLiteral("TL"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    const double vatRates[] = {20, 18, 10, 8, 1};
+    for (int round = 0; round < 10000; ++round) {
+        if (round % 500 == 0) {
+            settings().bindableUsdRate().setValue(random.bounded(30000, 50000) / 1000.0);
+            settings().bindableEurRate().setValue(random.bounded(35000, 60000) / 1000.0);
+            settings().bindableKdvRate().setValue(vatRates[random.bounded(5)]);
+        }
+        const double unitTl = random.bounded(1000, 4000000) + random.generateDouble();
+        const QString currency = currencies.at(random.bounded(3));
+        const qint64 quantity = random.bounded(1, 1000);
+        const bool vatFree = random.bounded(8) == 0;
+        const std::string trace = "round " + std::to_string(round);
+
+        const CreateOfferController controller(unitTl);
+        const Offer offer = controller.buildOffer(params(currency, quantity, vatFree));
+        const double kdvRate = settings().kdvRate();
+        // A new offer prints the firm's rate and exactly the prices it stores.
+        ASSERT_EQ(OfferDocumentTotals::documentVatRate(offer, kdvRate), kdvRate) << trace;
+        EXPECT_EQ(printedCents(currency, OfferDocumentTotals::of(offer, kdvRate).amount),
+                  printedCents(currency, offer.priceExclVat)) << trace;
+        expectPrintedFiguresAddUp(offer, kdvRate, trace);
+
+        Offer old = offer;
+        old.priceExclVat = controller.priceExclVatForCurrency(currency) * double(quantity);
+        old.priceInclVat = old.priceExclVat * (1.0 + kdvRate / 100.0);
+        expectPrintedFiguresAddUp(old, OfferDocumentTotals::documentVatRate(old, kdvRate), trace + " (old)");
+        if (HasFailure())
+            return;
+    }
+}
+
+// The price adjustment page hands over a manual price or an amount typed in one currency, and
+// the create-offer form then switches to another: the offer must reopen for a pricing edit at
+// the price it was made with.
+TEST_F(CreateOfferControllerTest, AManualPriceOrAmountThenACurrencyChangeReopensAtTheSamePrice)
+{
+    asManager(true);
+    settings().bindableUsdRate().setValue(40.37);
+    settings().bindableEurRate().setValue(47.91);
+    const QStringList currencies{QStringLiteral("TL"), QStringLiteral("USD"), QStringLiteral("EUR")};
+    settings().setLocale(QStringLiteral("en"));
+    QRandomGenerator random(63);
+    for (int round = 0; round < 63; ++round) {
+        const int from = random.bounded(3);
+        const QString typedIn = currencies.at(from);
+        const QString offerCurrency = currencies.at((from + 1 + random.bounded(2)) % 3);
+        const int kind = round % 3;
+        const std::string trace = "round " + std::to_string(round) + " kind " + std::to_string(kind) + " "
+                                + typedIn.toStdString() + " -> " + offerCurrency.toStdString();
+        SCOPED_TRACE(trace);
+
+        tankConfigController().resetPriceAdjustments();
+        settings().setDisplayCurrency(typedIn);
+        PriceAdjustmentState page;
+        const double base = page.resolveManualBasePriceDisplay(typedIn) * page.vatFactor();
+        const QString typed = QString::number(base * (0.6 + random.generateDouble() * 0.8), 'f', 2);
+        const QString amount = QString::number(base * random.generateDouble() * 0.3, 'f', 2);
+        // A manual price below or above the base, a discount amount or an extra amount.
+        switch (kind) {
+        case 0: page.setManualPriceText(typed); break;
+        case 1: page.setDiscountAmountText(amount); break;
+        default: page.setAmountText(amount); break;
+        }
+        ASSERT_TRUE(page.canConfirm());
+        const PriceAdjustmentPreview preview = page.calculatePreviewPrices();
+        page.applyTempPricingToConfigurator();
+        const CreateOfferController controller(preview.finalPriceTl);
+        // The form's currency toggle sets the application's display currency.
+        settings().bindableDisplayCurrency().setValue(offerCurrency);
+        const Offer offer = controller.buildOffer(params(offerCurrency, random.bounded(1, 1000)));
+
+        tankConfigController().resetPriceAdjustments();
+        QCoro::waitFor(EditOfferController::prepareEditSession(offer));
+        PriceAdjustmentState edit(PriceAdjustmentMode::editOffer);
+        const PriceAdjustmentPreview reopened = edit.calculatePreviewPrices();
+        edit.applyTempPricingToConfigurator();
+        const Offer saved = EditOfferController::buildUpdatedOffer(offer, std::nullopt, reopened.exclVat, reopened.inclVat);
+        EXPECT_EQ(saved.currency, offerCurrency);
+        EXPECT_EQ(saved.priceExclVat, offer.priceExclVat);
+        EXPECT_EQ(saved.priceInclVat, offer.priceInclVat);
+        // Saved again unchanged, the snapshot stays what it was.
+        EXPECT_NEAR(saved.discountPercent, offer.discountPercent, 1e-9);
+        EXPECT_NEAR(saved.additionalMarginPercent, offer.additionalMarginPercent, 1e-9);
+        EXPECT_NEAR(saved.discountAmountInclVat, offer.discountAmountInclVat, 1e-9);
+        EXPECT_NEAR(saved.additionalAmountInclVat, offer.additionalAmountInclVat, 1e-9);
+        if (HasFailure())
+            return;
+    }
+}
+
+// No road stores a price that is not a number, a manager's included.
+TEST_F(CreateOfferControllerTest, APriceThatIsNotANumberIsRefusedForEveryone)
+{
+    asManager(true);
+    settings().bindableUsdRate().setValue(40);
+    const double notNumbers[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (const double price : notNumbers) {
+        EXPECT_THROW(CreateOfferController(price).buildOffer(params(QStringLiteral("USD"), 2)),
+                     OfferPriceNotFiniteException);
+        const Offer stored = CreateOfferController(1000).buildOffer(params(QStringLiteral("TL"), 1));
+        EXPECT_THROW(EditOfferController::buildUpdatedOffer(stored, std::nullopt, price, 1200), OfferPriceNotFiniteException);
+        EXPECT_THROW(EditOfferController::buildUpdatedOffer(stored, std::nullopt, 1000, price), OfferPriceNotFiniteException);
+    }
+    // A finite price too large to take VAT on.
+    EXPECT_THROW(CreateOfferController(std::numeric_limits<double>::max()).buildOffer(params(QStringLiteral("TL"), 999)),
+                 OfferPriceNotFiniteException);
+    EXPECT_EQ(QString::fromLatin1(OfferPriceNotFiniteException().translationKey()),
+              QStringLiteral("offer_price_not_a_number"));
 }
 
 } // namespace

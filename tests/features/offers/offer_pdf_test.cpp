@@ -6,6 +6,7 @@
 #include "features/offers/services/offer_pdf_file_name.h"
 #include "features/offers/services/parts/pdf_formats.h"
 #include "features/offers/services/parts/pdf_translate.h"
+#include "features/offers/utils/offer_money.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -62,6 +63,45 @@ TEST_F(OfferPdfTest, TheDocumentKeepsTheVatRateItWasPreparedWith)
     const QString text = pageText(generate(offer));
     EXPECT_TRUE(has(text, QStringLiteral("VAT (10%)"))) << text.toStdString();
     EXPECT_TRUE(has(text, QStringLiteral("300.00 ₺")));
+}
+
+// Offers stored before prices were kept in cents print figures that add up all the same; the
+// VAT line is what the grand total leaves of the subtotal, under the rate the figures imply.
+TEST_F(OfferPdfTest, PrintedTotalsAddUpAndNameTheRateOfTheStoredFigures)
+{
+    struct Row {
+        const char *name;
+        qint64 quantity;
+        double exclVat;
+        double inclVat;
+        QStringList printed;
+    };
+    // 12,345.678901 a tank, built now: kept as 12,345.68 with 14,814.82 including VAT.
+    const OfferMoney::Prices built = OfferMoney::pricesFor(12345.678901, 1, 20);
+    const Row rows[] = {
+        {"the example, built", 1, built.priceExclVat, built.priceInclVat,
+         {QStringLiteral("1pcs12,345.68 $12,345.68 $"), QStringLiteral("Subtotal12,345.68 $"),
+          QStringLiteral("VAT (20%)2,469.14 $"), QStringLiteral("14,814.82 $")}},
+        {"the example, stored unrounded", 1, 12345.678901, 12345.678901 * 1.2,
+         {QStringLiteral("Subtotal12,345.68 $"), QStringLiteral("VAT (20%)2,469.13 $"), QStringLiteral("14,814.81 $")}},
+        {"three tanks for 100", 3, 100, 120,
+         {QStringLiteral("3pcs33.33 $99.99 $"), QStringLiteral("Subtotal99.99 $"), QStringLiteral("VAT (20%)20.01 $"),
+          QStringLiteral("120.00 $")}},
+        {"priced at 18 %", 1, 1000, 1180,
+         {QStringLiteral("Subtotal1,000.00 $"), QStringLiteral("VAT (18%)180.00 $"), QStringLiteral("1,180.00 $")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        Offer offer = plainOffer();
+        offer.currency = QStringLiteral("USD");
+        offer.exchangeRate = 40;
+        offer.quantity = row.quantity;
+        offer.priceExclVat = row.exclVat;
+        offer.priceInclVat = row.inclVat;
+        const QString text = pageText(generate(offer));
+        for (const QString &figure : row.printed)
+            EXPECT_TRUE(has(text, figure)) << figure.toStdString() << "\n" << text.toStdString();
+    }
 }
 
 TEST_F(OfferPdfTest, CurrencyNotesOnlyForForeignCurrencies)

@@ -1,13 +1,15 @@
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_write_blocked_exception.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/format_exception.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
+#include "features/offers/offers_errors.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 
 #include <QJsonDocument>
+
+#include <limits>
 
 namespace offers {
 namespace {
@@ -174,7 +176,8 @@ TEST_F(OfferRepositoryTest, FailedReadsFallBackAndEmptyReadsDoNot)
     EXPECT_FALSE(valueOf(repository().getOfferById(QStringLiteral("gone"))).has_value());
     EXPECT_EQ(valueOf(repository().getOfferById(QStringLiteral("own")))->customerTitle, QStringLiteral("Customer own"));
 
-    // A document that cannot be read: the lookup and the list answer from the device.
+    // A document that cannot be read: the lookup answers from the device; the list leaves that
+    // one document out and lists the firm's others.
     cloud::MapValue damaged = offer(QStringLiteral("cached"), 0x9000, 1, staff).toFirestore();
     damaged.erase(QStringLiteral("date"));
     succeed(store->doc(offerPath(firmA, QStringLiteral("cached"))).set(damaged));
@@ -186,8 +189,9 @@ TEST_F(OfferRepositoryTest, FailedReadsFallBackAndEmptyReadsDoNot)
     }
     {
         LogCapture log;
-        EXPECT_EQ(idsOf(valueOf(repository().getOffers(clerk))), (QStringList{"cached", "gone"}));
-        EXPECT_TRUE(log.captured().first().startsWith(QStringLiteral("Unexpected offers query error: Unsupported offer date value: ")));
+        EXPECT_EQ(idsOf(valueOf(repository().getOffers(clerk))), (QStringList{"shared", "both", "own"}));
+        ASSERT_EQ(log.captured().size(), 1);
+        EXPECT_TRUE(log.captured().first().startsWith(QStringLiteral("Unreadable offer skipped: cached: Unsupported offer date value: ")));
     }
 
     // Refused by the back end (the account was switched off): the whole collection is refused
@@ -201,7 +205,7 @@ TEST_F(OfferRepositoryTest, FailedReadsFallBackAndEmptyReadsDoNot)
     EXPECT_TRUE(log.captured().at(1).startsWith(QStringLiteral("Firestore offers fallback query failed: ")));
 }
 
-TEST_F(OfferRepositoryTest, AMergedWatchSkipsAListItCannotReadAndReportsIt)
+TEST_F(OfferRepositoryTest, AWatchLeavesOutAnOfferItCannotReadAndListsTheRest)
 {
     seedFirmA();
     signInAs(QStringLiteral("staff@a.test"), firmA);
@@ -211,17 +215,20 @@ TEST_F(OfferRepositoryTest, AMergedWatchSkipsAListItCannotReadAndReportsIt)
     OfferWatch watch = repository().watchOffers(userOf(firmA, staff), seen.onOffers(), seen.onError());
     ASSERT_TRUE(waitUntil([&] { return !seen.lists.isEmpty(); }));
 
+    LogCapture log;
     cloud::MapValue damaged = offer(QStringLiteral("own"), 0x1000, 1, staff).toFirestore();
     damaged.erase(QStringLiteral("date"));
     succeed(store->doc(offerPath(firmA, QStringLiteral("own"))).set(damaged));
-    ASSERT_TRUE(waitUntil([&] { return !uncaught.isEmpty(); }));
-    EXPECT_EQ(seen.lists.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return seen.lists.size() == 2; }));
+    EXPECT_EQ(idsOf(seen.lists.last()), (QStringList{"shared", "both"}));
+    EXPECT_EQ(log.captured().filter(QStringLiteral("Unreadable offer skipped: own: Unsupported offer date value: ")).size(), 1);
     EXPECT_TRUE(seen.errors.isEmpty());
+    EXPECT_TRUE(uncaught.isEmpty());
     EXPECT_TRUE(watch.isActive());
 
-    // Repaired, the list goes on.
+    // Repaired, it is listed again.
     seed(firmA, offer(QStringLiteral("own"), 0x1000, 1, staff));
-    ASSERT_TRUE(waitUntil([&] { return seen.lists.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.lists.size() == 3; }));
     EXPECT_EQ(idsOf(seen.lists.last()), (QStringList{"shared", "both", "own"}));
     watch.cancel();
     DetachedTask::setUncaughtErrorSink(nullptr);
@@ -254,6 +261,13 @@ TEST_F(OfferRepositoryTest, WritesReplaceTheWholeOfferAndKeepTheLocalCopyInLine)
     cacheLocally(firmA, {offer(QStringLiteral("ghost"), 0x3000, 1, ownerA)});
     EXPECT_EQ(failureText(repository().updateVisibleToUserIds(QStringLiteral("ghost"), {staff})), QStringLiteral("not-found"));
     EXPECT_TRUE(valueOf(remote().local().getOfferById(QStringLiteral("ghost")))->visibleToUserIds.isEmpty());
+
+    // A figure that is not a number is refused before anything is sent, a manager's too.
+    Offer broken = changed;
+    broken.priceExclVat = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(is<OfferPriceNotFiniteException>(failureOf(repository().saveOffer(broken))));
+    EXPECT_EQ(valueOf(store->doc(offerPath(firmA, QStringLiteral("o1"))).get()).get(QStringLiteral("priceExclVat")),
+              cloud::Value(changed.priceExclVat));
 
     // Deleted in the firm, then on the device.
     cacheLocally(firmA, {changed});
@@ -337,24 +351,39 @@ TEST_F(LocalOfferRepositoryTest, SavesNewestFirstKeepsThePlaceOfAnUpdateAndAnswe
     EXPECT_EQ(lists, 1);
 }
 
-TEST_F(LocalOfferRepositoryTest, AnEntryThatIsNotJsonEmptiesTheListAndOneThatIsNotAnOfferFails)
+// A price that was not a number once reached the list as null and made every offer unreadable:
+// such a price is refused, and one unreadable entry is left out, never the list.
+TEST_F(LocalOfferRepositoryTest, OneUnreadableEntryIsSkippedAndLoggedNeverTheList)
 {
-    const QString valid = QString::fromUtf8(QJsonDocument(OffersBackendFixture::offer(QStringLiteral("a"), 1, 1, QStringLiteral("m")).toJson()).toJson());
-    LocalPreferences::instance().setStringList(QStringLiteral("saved_offers_list"), {valid, QStringLiteral("{not json")});
-    {
-        LogCapture log;
-        EXPECT_TRUE(valueOf(local.getOffers(manager)).isEmpty());
-        ASSERT_EQ(log.captured().size(), 1);
-        EXPECT_TRUE(log.captured().first().startsWith(QStringLiteral("Error getting saved offers locally: ")));
-    }
-    // Saving beside a damaged entry keeps it and still stores the offer.
-    succeed(local.saveOffer(OffersBackendFixture::offer(QStringLiteral("b"), 2, 1, QStringLiteral("m"))));
-    EXPECT_EQ(LocalPreferences::instance().getStringList(QStringLiteral("saved_offers_list"))->size(), 3);
-
+    const auto entry = [](const QJsonObject &map) { return QString::fromUtf8(QJsonDocument(map).toJson()); };
     QJsonObject incomplete = OffersBackendFixture::offer(QStringLiteral("c"), 3, 1, QStringLiteral("m")).toJson();
     incomplete.remove(QStringLiteral("customerTitle"));
-    LocalPreferences::instance().setStringList(QStringLiteral("saved_offers_list"), {valid, QString::fromUtf8(QJsonDocument(incomplete).toJson())});
-    EXPECT_TRUE(is<FormatException>(failureOf(local.getOffers(manager))));
+    QJsonObject nullPrice = OffersBackendFixture::offer(QStringLiteral("d"), 4, 1, QStringLiteral("m")).toJson();
+    nullPrice.insert(QStringLiteral("priceExclVat"), QJsonValue());
+    LocalPreferences::instance().setStringList(
+        QStringLiteral("saved_offers_list"),
+        {entry(OffersBackendFixture::offer(QStringLiteral("a"), 1, 1, QStringLiteral("m")).toJson()), QStringLiteral("{not json"),
+         entry(incomplete), entry(nullPrice), entry(OffersBackendFixture::offer(QStringLiteral("e"), 5, 1, QStringLiteral("m")).toJson())});
+    {
+        LogCapture log;
+        EXPECT_EQ(OffersBackendFixture::idsOf(valueOf(local.getOffers(manager))), (QStringList{"e", "a"}));
+        EXPECT_EQ(log.captured().size(), 3);
+        for (const QString &line : log.captured())
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Unreadable saved offer skipped: "))) << line.toStdString();
+    }
+    EXPECT_EQ(valueOf(local.getOfferById(QStringLiteral("e")))->id, QStringLiteral("e"));
+    EXPECT_FALSE(valueOf(local.getOfferById(QStringLiteral("d"))).has_value());
+
+    // Saving beside damaged entries keeps them and still stores the offer.
+    succeed(local.saveOffer(OffersBackendFixture::offer(QStringLiteral("b"), 2, 1, QStringLiteral("m"))));
+    EXPECT_EQ(LocalPreferences::instance().getStringList(QStringLiteral("saved_offers_list"))->size(), 6);
+
+    // A price that is not a number is never written, whoever saves it.
+    Offer broken = OffersBackendFixture::offer(QStringLiteral("f"), 6, 1, QStringLiteral("m"));
+    broken.priceInclVat = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(is<OfferPriceNotFiniteException>(failureOf(local.saveOffer(broken))));
+    EXPECT_EQ(LocalPreferences::instance().getStringList(QStringLiteral("saved_offers_list"))->size(), 6);
+    EXPECT_EQ(OffersBackendFixture::idsOf(valueOf(local.getOffers(manager))), (QStringList{"e", "b", "a"}));
 }
 
 } // namespace

@@ -410,6 +410,37 @@ TEST_F(PriceAdjustmentStateTest, DisplayCurrencyUsdConvertsAtTheRoundedRate)
     EXPECT_EQ(PriceAdjustmentState::currencySymbol(QStringLiteral("EUR")), QStringLiteral("€"));
 }
 
+// Digits alone can spell an amount that is no number once converted to lira (here 9.99e307
+// dollars at 40): the field is in error and nobody can confirm it, a manager neither.
+TEST_F(PriceAdjustmentStateTest, AnAmountThatOverflowsInLiraIsInvalidForEveryone)
+{
+    setManager(true);
+    settings().bindableDisplayCurrency().setValue(QStringLiteral("USD"));
+    using Setter = void (PriceAdjustmentState::*)(const QString &);
+    using Check = bool (PriceAdjustmentState::*)() const;
+    struct Field {
+        const char *name;
+        Setter set;
+        Check valid;
+    };
+    const Field fields[] = {
+        {"discount amount", &PriceAdjustmentState::setDiscountAmountText, &PriceAdjustmentState::isDiscountAmountValid},
+        {"extra amount", &PriceAdjustmentState::setAmountText, &PriceAdjustmentState::isAmountValid},
+        {"manual price", &PriceAdjustmentState::setManualPriceText, &PriceAdjustmentState::isManualPriceValid},
+    };
+    for (const Field &field : fields) {
+        SCOPED_TRACE(field.name);
+        PriceAdjustmentState state;
+        (state.*field.set)(QString(308, QLatin1Char('9')));
+        EXPECT_FALSE((state.*field.valid)());
+        EXPECT_FALSE(state.canConfirm());
+        (state.*field.set)(QStringLiteral("1,000"));
+        EXPECT_TRUE((state.*field.valid)());
+        EXPECT_TRUE(state.canConfirm());
+        state.closePage();
+    }
+}
+
 TEST_F(PriceAdjustmentStateTest, LanguageChangeReformatsEachAmountText)
 {
     using Text = QString (PriceAdjustmentState::*)() const;

@@ -3,7 +3,7 @@
 
 #include "core/utils/locale_number_helper.h"
 #include "features/offers/services/parts/pdf_translate.h"
-#include "features/offers/utils/revision_offer_pricing.h"
+#include "features/offers/utils/offer_document_totals.h"
 
 #include <cmath>
 
@@ -64,9 +64,7 @@ PdfFormattedFields PdfFormats::formatPdfFields(const QString &languageCode, cons
     fields.areaWidth = twoDecimals(languageCode, roundToNearestTenCm(width + 2 * clearance));
     fields.areaHeight = twoDecimals(languageCode, roundToNearestTenCm(height + 0.5));
 
-    const double total = offer.isVatFree ? RevisionOfferPricing::billablePriceExclVat(offer, vatRate)
-                                         : RevisionOfferPricing::billablePriceInclVat(offer);
-    fields.grandTotal = formatPrice(offer.currency, languageCode, total);
+    fields.grandTotal = formatPrice(offer.currency, languageCode, OfferDocumentTotals::of(offer, vatRate).grandTotal);
     return fields;
 }
 

@@ -2,8 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "features/offers/services/parts/pdf_formats.h"
-#include "features/offers/utils/revision_offer_pricing.h"
-
+#include "features/offers/utils/offer_document_totals.h"
 
 namespace features::offers {
 
@@ -77,14 +76,6 @@ QString PdfProductTableBlock::productDescription(const PdfPageContext &page)
     return text;
 }
 
-double PdfProductTableBlock::operationalCostExclVat(const PdfPageContext &page)
-{
-    const Offer &o = page.input.offer;
-    if (o.isVatFree)
-        return o.revisionOperationalCostInclVat;
-    return o.revisionOperationalCostInclVat / (1.0 + page.input.vatRate / 100.0);
-}
-
 qreal PdfProductTableBlock::paint(PdfLayout &layout, const PdfPageContext &page, QPointF topLeft, qreal width)
 {
     const PdfStyles &s = page.styles;
@@ -93,14 +84,16 @@ qreal PdfProductTableBlock::paint(PdfLayout &layout, const PdfPageContext &page,
     const QList<qreal> widths = PdfLayout::ratioWidths(width, {48, 10, 10, 16, 16});
 
     QList<TableRow> rows;
-    const double unitPrice = o.quantity != 0 ? o.priceExclVat / double(o.quantity) : o.priceExclVat;
+    // Unit price and amount in cents, the amount made from the printed unit price: the row
+    // multiplies out on paper.
+    const OfferDocumentTotals totals = OfferDocumentTotals::of(o, page.input.vatRate);
     rows.append({{{productTitle(page), s.title}, {productDescription(page), s.body}},
-                 QString::number(o.quantity),
+                 QString::number(totals.quantity),
                  page.tr(QStringLiteral("pdf_pcs")),
-                 PdfFormats::formatPrice(o.currency, lang, unitPrice),
-                 PdfFormats::formatPrice(o.currency, lang, o.priceExclVat)});
-    if (RevisionOfferPricing::includesOperationalCostOnOffer(o)) {
-        const QString cost = PdfFormats::formatPrice(o.currency, lang, operationalCostExclVat(page));
+                 PdfFormats::formatPrice(o.currency, lang, totals.unitPrice),
+                 PdfFormats::formatPrice(o.currency, lang, totals.amount)});
+    if (totals.hasOperationalCost) {
+        const QString cost = PdfFormats::formatPrice(o.currency, lang, totals.operationalCost);
         rows.append({{{page.tr(QStringLiteral("pdf_revision_operational_cost")), s.title},
                       {page.tr(QStringLiteral("pdf_revision_operational_cost_desc")), s.body}},
                      QStringLiteral("1"), page.tr(QStringLiteral("pdf_pcs")), cost, cost});

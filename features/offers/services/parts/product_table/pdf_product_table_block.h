@@ -13,8 +13,6 @@ public:
 
     static QString productTitle(const PdfPageContext &page);
     static QString productDescription(const PdfPageContext &page);
-    // The operational cost without VAT at the document's rate.
-    static double operationalCostExclVat(const PdfPageContext &page);
 };
 
 } // namespace features::offers

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "features/offers/services/parts/pdf_formats.h"
-#include "features/offers/utils/revision_offer_pricing.h"
+#include "features/offers/utils/offer_document_totals.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -88,12 +88,12 @@ qreal totalsBox(PdfLayout &layout, const PdfPageContext &page, const QRectF &are
         return h + 12;
     };
     if (!o.isVatFree) {
-        const double excl = RevisionOfferPricing::billablePriceExclVat(o, page.input.vatRate);
-        const double incl = RevisionOfferPricing::billablePriceInclVat(o);
-        y += line(page.tr(QStringLiteral("pdf_subtotal")), PdfFormats::formatPrice(o.currency, lang, excl));
+        // The VAT is what the grand total leaves of the subtotal, both as printed.
+        const OfferDocumentTotals totals = OfferDocumentTotals::of(o, page.input.vatRate);
+        y += line(page.tr(QStringLiteral("pdf_subtotal")), PdfFormats::formatPrice(o.currency, lang, totals.subtotal));
         layout.horizontalLine(area.x(), area.right(), y + 0.5, s.line);
         y += 1;
-        y += line(page.vatLabel(), PdfFormats::formatPrice(o.currency, lang, incl - excl));
+        y += line(page.vatLabel(), PdfFormats::formatPrice(o.currency, lang, totals.vat));
     }
     // The grand total bar.
     const PdfTextStyle labelStyle = s.figure.withColor(s.primary);

@@ -1,0 +1,56 @@
+#include "features/offers/utils/offer_document_totals.h"
+#include "features/features_namespace.h"
+
+#include "core/utils/money_rounding.h"
+#include "features/offers/utils/revision_offer_pricing.h"
+
+#include <cmath>
+
+namespace features::offers {
+
+namespace {
+
+double cents(double amount)
+{
+    return core::MoneyRounding::toCents(amount);
+}
+
+} // namespace
+
+OfferDocumentTotals OfferDocumentTotals::of(const Offer &offer, double vatRate)
+{
+    OfferDocumentTotals totals;
+    totals.quantity = offer.quantity > 0 ? offer.quantity : 1;
+    const double units = static_cast<double>(totals.quantity);
+    totals.unitPrice = cents(offer.priceExclVat / units);
+    totals.amount = cents(totals.unitPrice * units);
+    totals.hasOperationalCost = RevisionOfferPricing::includesOperationalCostOnOffer(offer);
+    if (totals.hasOperationalCost)
+        totals.operationalCost = cents(RevisionOfferPricing::operationalCostExclVat(offer, vatRate));
+    totals.subtotal = cents(totals.amount + totals.operationalCost);
+    if (offer.isVatFree) {
+        totals.grandTotal = totals.subtotal;
+        return totals;
+    }
+    // The total with VAT is what the customer agreed to; it stays as stored, and the VAT line
+    // takes whatever the rounded subtotal leaves of it.
+    totals.grandTotal = cents(cents(offer.priceInclVat)
+                              + (totals.hasOperationalCost ? cents(offer.revisionOperationalCostInclVat) : 0.0));
+    totals.vat = cents(totals.grandTotal - totals.subtotal);
+    return totals;
+}
+
+double OfferDocumentTotals::documentVatRate(const Offer &offer, double currentRate)
+{
+    const double excl = offer.priceExclVat;
+    const double incl = offer.priceInclVat;
+    if (!(excl > 0) || !std::isfinite(excl) || !std::isfinite(incl))
+        return currentRate;
+    // Half a cent either way is the rounding of the stored total with VAT.
+    const double expected = excl * (1.0 + currentRate / 100.0);
+    if (std::fabs(expected - incl) <= 0.005 + 1e-9 * std::fabs(incl))
+        return currentRate;
+    return (incl / excl - 1.0) * 100.0;
+}
+
+} // namespace features::offers
