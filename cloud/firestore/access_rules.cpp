@@ -563,13 +563,25 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
                                         IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
 }
 
+// The archive stamp says that the firm's archive got the offer's PDF; only the back end's
+// archive function, which mailed it, may write it. Nobody files or edits an offer into being
+// archived, managers and the root included.
+bool touchesArchiveStamp(const Write &w)
+{
+    if (!w.before) {
+        const Value *stamp = fieldOf(w.after, "archiveEmailSentAt");
+        return stamp && !stamp->isNull();
+    }
+    return !unchanged(w, {"archiveEmailSentAt"});
+}
+
 // A revision offer belongs to an order revision, which order staff make as well as sales staff.
 // Managers and the root may file an offer in another member's name (a firm's older offers are
 // carried over with their makers); everyone else only in its own.
 bool offerCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!ctx.isMember(c))
+    if (!ctx.isMember(c) || touchesArchiveStamp(w))
         return false;
     if (ctx.isManagerOrRoot(c))
         return true;
@@ -586,9 +598,9 @@ bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocume
 }
 
 // What a stored offer's later writes may change, and who may: the price by whoever may edit it,
-// the missing contact details by who makes orders from it, the archive stamp by whoever sends
-// its PDF. Everything else describes what was offered and stays, except for managers and the
-// root. A revision offer is written again whole by the order revision flow.
+// the missing contact details by who makes orders from it. Everything else describes what was
+// offered and stays, except for managers and the root (the archive stamp aside, see
+// touchesArchiveStamp). A revision offer is written again whole by the order revision flow.
 bool offerPricingKey(const QString &key)
 {
     static const std::set<QString> keys = {
@@ -616,16 +628,14 @@ bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &
     return subsetOf(changed, [&](const QString &key) {
         if (offerPricingKey(key))
             return quotes && modular;
-        if (key == QLatin1String("contactName") || key == QLatin1String("contactPhone"))
-            return quotes || orders;
-        return key == QLatin1String("archiveEmailSentAt");
+        return (key == QLatin1String("contactName") || key == QLatin1String("contactPhone")) && (quotes || orders);
     });
 }
 
 bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!seesOffer(ctx, c, w.before))
+    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w))
         return false;
     if (!unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
         return false;
