@@ -698,7 +698,9 @@ const CollectionCap kCollectionCaps[] = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Discount requests. Every member of the firm reads them (the offers list shows their badges).
+// Discount requests. A request carries its requester's reason, so it is read by the requester,
+// the manager it names, and the firm's managers and root, nobody else; a list of anyone else must
+// name the caller as requester or as manager, so no query hands out a colleague's request.
 // A sales member who may quote but not decide discounts files one in its own name, pending,
 // addressed to a manager or the root of the same firm, for an offer it sees that has no other
 // pending request. A pending request is then answered once: withdrawn by its requester alone,
@@ -751,6 +753,37 @@ bool offerHasOtherPendingRequest(RuleContext &ctx, const StoredDocument *request
             return true;
     }
     return false;
+}
+
+bool discountRequestParty(const StoredDocument *doc, const QString &uid)
+{
+    return stringField(doc, "requestedByUserId") == uid || stringField(doc, "assignedManagerUserId") == uid;
+}
+
+// Whether a request is there may be learnt by every member (its id is a random UUID); its
+// content only by its parties, managers and the root.
+bool discountRequestRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c))
+        return false;
+    return !doc || ctx.isManagerOrRoot(c) || discountRequestParty(doc, ctx.uid());
+}
+
+ListOutcome discountRequestList(RuleContext &ctx, const Vars &v, const QueryDefinition &query)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c))
+        return allowIf(false);
+    if (ctx.isManagerOrRoot(c))
+        return allowIf(true);
+    for (const QueryDefinition::Filter &f : query.filters) {
+        if (f.op != QueryDefinition::Operator::Equal || !f.value.isString() || f.value.toString() != ctx.uid())
+            continue;
+        if (f.field == FieldPath({QStringLiteral("requestedByUserId")}) || f.field == FieldPath({QStringLiteral("assignedManagerUserId")}))
+            return allowIf(true);
+    }
+    return allowIf(false);
 }
 
 bool discountRequestCreate(RuleContext &ctx, const Vars &v, const Write &w)
@@ -1040,7 +1073,7 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
-        Rule{"companies/{c}/{product}/root/discount_requests/{id}", memberRead, memberList, discountRequestCreate,
+        Rule{"companies/{c}/{product}/root/discount_requests/{id}", discountRequestRead, discountRequestList, discountRequestCreate,
              discountRequestUpdate, managerOrRootWrite},
         Rule{"companies/{c}/announcements/{id}", announcementRead, announcementList, announcementCreate, nullptr, nullptr},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},
