@@ -850,7 +850,9 @@ bool discountRequestUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 
 // ---------------------------------------------------------------------------------------------
 // Announcements. Managers and the root of a firm create them, pending and in their own name,
-// within the compose form's limits; only the back end completes them. Managers and the root read
+// within the compose form's limits, stamped with the back end's own time (a server timestamp):
+// the firm's send cooldown counts from that moment on every screen, so no computer's clock may
+// set it. Only the back end completes them. Managers and the root read
 // them all; any other member only those that list it as a recipient, so a list of anyone else is
 // narrowed to its own. A user's read receipts and notification preferences are the user's own and
 // hold nothing but their fields; the inbox is written by the back end alone; push tokens are
@@ -917,6 +919,14 @@ bool validAnnouncementTargeting(const Value *targeting)
     return false;
 }
 
+// The field holds the time of the commit that writes it, which is what a server timestamp
+// resolves to.
+bool stampedAtCommit(const StoredDocument *doc, const char *key)
+{
+    const Value *v = fieldOf(doc, key);
+    return v && v->isTimestamp() && v->toTimestamp() == doc->updateTime;
+}
+
 bool announcementRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
 {
     const QString c = v[QStringLiteral("c")];
@@ -950,7 +960,7 @@ bool announcementCreate(RuleContext &ctx, const Vars &v, const Write &w)
         && stringField(doc, "id") == v[QStringLiteral("id")] && stringField(doc, "status") == QLatin1String("pending")
         && stringField(doc, "sentByUserId") == ctx.uid() && displayName && displayName->isString()
         && trimmedTextWithin(fieldOf(doc, "title"), kMaxAnnouncementTitleLength)
-        && trimmedTextWithin(fieldOf(doc, "body"), kMaxAnnouncementBodyLength) && timestampField(doc, "createdAt")
+        && trimmedTextWithin(fieldOf(doc, "body"), kMaxAnnouncementBodyLength) && stampedAtCommit(doc, "createdAt")
         && validAnnouncementTargeting(fieldOf(doc, "targeting")) && schema && schema->isInteger() && schema->toInteger() == 1;
 }
 
