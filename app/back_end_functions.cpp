@@ -2,6 +2,7 @@
 
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_deletion_functions.h"
+#include "features/notifications/functions/back_end_time_functions.h"
 #include "features/notifications/functions/discount_request_notification_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 
@@ -13,6 +14,7 @@ void BackEndFunctions::registerIn(cloud::FunctionRegistry &callables, cloud::Tri
     features::auth::AccountDeletionFunctions::registerIn(callables);
     features::announcements::AnnouncementDeliveryFunctions::registerIn(triggers);
     features::notifications::DiscountRequestNotificationFunctions::registerIn(triggers);
+    features::notifications::BackEndTimeFunctions::registerIn(callables);
 }
 
 } // namespace app

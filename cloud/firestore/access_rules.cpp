@@ -563,13 +563,25 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
                                         IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
 }
 
+// The archive stamp says that the firm's archive got the offer's PDF; only the back end's
+// archive function, which mailed it, may write it. Nobody files or edits an offer into being
+// archived, managers and the root included.
+bool touchesArchiveStamp(const Write &w)
+{
+    if (!w.before) {
+        const Value *stamp = fieldOf(w.after, "archiveEmailSentAt");
+        return stamp && !stamp->isNull();
+    }
+    return !unchanged(w, {"archiveEmailSentAt"});
+}
+
 // A revision offer belongs to an order revision, which order staff make as well as sales staff.
 // Managers and the root may file an offer in another member's name (a firm's older offers are
 // carried over with their makers); everyone else only in its own.
 bool offerCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!ctx.isMember(c))
+    if (!ctx.isMember(c) || touchesArchiveStamp(w))
         return false;
     if (ctx.isManagerOrRoot(c))
         return true;
@@ -586,9 +598,9 @@ bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocume
 }
 
 // What a stored offer's later writes may change, and who may: the price by whoever may edit it,
-// the missing contact details by who makes orders from it, the archive stamp by whoever sends
-// its PDF. Everything else describes what was offered and stays, except for managers and the
-// root. A revision offer is written again whole by the order revision flow.
+// the missing contact details by who makes orders from it. Everything else describes what was
+// offered and stays, except for managers and the root (the archive stamp aside, see
+// touchesArchiveStamp). A revision offer is written again whole by the order revision flow.
 bool offerPricingKey(const QString &key)
 {
     static const std::set<QString> keys = {
@@ -616,16 +628,14 @@ bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &
     return subsetOf(changed, [&](const QString &key) {
         if (offerPricingKey(key))
             return quotes && modular;
-        if (key == QLatin1String("contactName") || key == QLatin1String("contactPhone"))
-            return quotes || orders;
-        return key == QLatin1String("archiveEmailSentAt");
+        return (key == QLatin1String("contactName") || key == QLatin1String("contactPhone")) && (quotes || orders);
     });
 }
 
 bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!seesOffer(ctx, c, w.before))
+    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w))
         return false;
     if (!unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
         return false;
@@ -688,7 +698,9 @@ const CollectionCap kCollectionCaps[] = {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Discount requests. Every member of the firm reads them (the offers list shows their badges).
+// Discount requests. A request carries its requester's reason, so it is read by the requester,
+// the manager it names, and the firm's managers and root, nobody else; a list of anyone else must
+// name the caller as requester or as manager, so no query hands out a colleague's request.
 // A sales member who may quote but not decide discounts files one in its own name, pending,
 // addressed to a manager or the root of the same firm, for an offer it sees that has no other
 // pending request. A pending request is then answered once: withdrawn by its requester alone,
@@ -741,6 +753,37 @@ bool offerHasOtherPendingRequest(RuleContext &ctx, const StoredDocument *request
             return true;
     }
     return false;
+}
+
+bool discountRequestParty(const StoredDocument *doc, const QString &uid)
+{
+    return stringField(doc, "requestedByUserId") == uid || stringField(doc, "assignedManagerUserId") == uid;
+}
+
+// Whether a request is there may be learnt by every member (its id is a random UUID); its
+// content only by its parties, managers and the root.
+bool discountRequestRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c))
+        return false;
+    return !doc || ctx.isManagerOrRoot(c) || discountRequestParty(doc, ctx.uid());
+}
+
+ListOutcome discountRequestList(RuleContext &ctx, const Vars &v, const QueryDefinition &query)
+{
+    const QString c = v[QStringLiteral("c")];
+    if (!ctx.isMember(c))
+        return allowIf(false);
+    if (ctx.isManagerOrRoot(c))
+        return allowIf(true);
+    for (const QueryDefinition::Filter &f : query.filters) {
+        if (f.op != QueryDefinition::Operator::Equal || !f.value.isString() || f.value.toString() != ctx.uid())
+            continue;
+        if (f.field == FieldPath({QStringLiteral("requestedByUserId")}) || f.field == FieldPath({QStringLiteral("assignedManagerUserId")}))
+            return allowIf(true);
+    }
+    return allowIf(false);
 }
 
 bool discountRequestCreate(RuleContext &ctx, const Vars &v, const Write &w)
@@ -807,7 +850,9 @@ bool discountRequestUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 
 // ---------------------------------------------------------------------------------------------
 // Announcements. Managers and the root of a firm create them, pending and in their own name,
-// within the compose form's limits; only the back end completes them. Managers and the root read
+// within the compose form's limits, stamped with the back end's own time (a server timestamp):
+// the firm's send cooldown counts from that moment on every screen, so no computer's clock may
+// set it. Only the back end completes them. Managers and the root read
 // them all; any other member only those that list it as a recipient, so a list of anyone else is
 // narrowed to its own. A user's read receipts and notification preferences are the user's own and
 // hold nothing but their fields; the inbox is written by the back end alone; push tokens are
@@ -874,6 +919,14 @@ bool validAnnouncementTargeting(const Value *targeting)
     return false;
 }
 
+// The field holds the time of the commit that writes it, which is what a server timestamp
+// resolves to.
+bool stampedAtCommit(const StoredDocument *doc, const char *key)
+{
+    const Value *v = fieldOf(doc, key);
+    return v && v->isTimestamp() && v->toTimestamp() == doc->updateTime;
+}
+
 bool announcementRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
 {
     const QString c = v[QStringLiteral("c")];
@@ -907,7 +960,7 @@ bool announcementCreate(RuleContext &ctx, const Vars &v, const Write &w)
         && stringField(doc, "id") == v[QStringLiteral("id")] && stringField(doc, "status") == QLatin1String("pending")
         && stringField(doc, "sentByUserId") == ctx.uid() && displayName && displayName->isString()
         && trimmedTextWithin(fieldOf(doc, "title"), kMaxAnnouncementTitleLength)
-        && trimmedTextWithin(fieldOf(doc, "body"), kMaxAnnouncementBodyLength) && timestampField(doc, "createdAt")
+        && trimmedTextWithin(fieldOf(doc, "body"), kMaxAnnouncementBodyLength) && stampedAtCommit(doc, "createdAt")
         && validAnnouncementTargeting(fieldOf(doc, "targeting")) && schema && schema->isInteger() && schema->toInteger() == 1;
 }
 
@@ -1030,7 +1083,7 @@ const std::vector<Rule> &ruleTable()
         Rule{"companies/{c}/{product}/root/configurator_templates/{id}", memberRead, memberList, configuratorTemplateCreate, nullptr,
              configuratorTemplateDelete},
         Rule{"companies/{c}/{product}/root/offers/{id}", offerRead, offerList, offerCreate, offerUpdate, offerDelete},
-        Rule{"companies/{c}/{product}/root/discount_requests/{id}", memberRead, memberList, discountRequestCreate,
+        Rule{"companies/{c}/{product}/root/discount_requests/{id}", discountRequestRead, discountRequestList, discountRequestCreate,
              discountRequestUpdate, managerOrRootWrite},
         Rule{"companies/{c}/announcements/{id}", announcementRead, announcementList, announcementCreate, nullptr, nullptr},
         Rule{"companies/{c}/offer_company_profile/{doc}", memberRead, memberList, managerOrRootWrite, managerOrRootWrite, managerOrRootWrite},

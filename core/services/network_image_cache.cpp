@@ -1,11 +1,14 @@
 #include "core/services/network_image_cache.h"
 
+#include "core/utils/app_clock.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -24,16 +27,35 @@ QString defaultDirectory()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("network_images"));
 }
 
-bool isHttp(const QUrl &url)
+bool isHttps(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return url.scheme().toLower() == QLatin1String("https") && !url.host().isEmpty();
 }
+
+// Outcome of the race between the download and its time limit.
+enum class Arrival { finished, timedOut };
+
+QCoro::Task<void> expireAfter(std::chrono::milliseconds limit, Completer<Arrival> arrival)
+{
+    co_await AppClock::instance().delay(limit);
+    arrival.complete(Arrival::timedOut);
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        reply->disconnect();
+        if (reply->isRunning())
+            reply->abort();
+        reply->deleteLater();
+    }
+};
 
 } // namespace
 
-NetworkImageCache::NetworkImageCache(QString directory)
+NetworkImageCache::NetworkImageCache(QString directory, QList<QSslCertificate> trusted)
     : directory_(std::move(directory))
+    , trusted_(std::move(trusted))
 {
 }
 
@@ -41,19 +63,19 @@ NetworkImageCache &NetworkImageCache::instance()
 {
     auto &cache = processCache();
     if (!cache)
-        cache.reset(new NetworkImageCache(defaultDirectory()));
+        cache.reset(new NetworkImageCache(defaultDirectory(), {}));
     return *cache;
 }
 
-void NetworkImageCache::resetForTesting(const QString &directory)
+void NetworkImageCache::resetForTesting(const QString &directory, const QList<QSslCertificate> &trusted)
 {
-    processCache().reset(new NetworkImageCache(directory));
+    processCache().reset(new NetworkImageCache(directory, trusted));
 }
 
 bool NetworkImageCache::isLoadableUrl(const QString &url)
 {
     const QUrl parsed(url.trimmed(), QUrl::StrictMode);
-    return parsed.isValid() && !parsed.isRelative() && isHttp(parsed);
+    return parsed.isValid() && !parsed.isRelative() && isHttps(parsed);
 }
 
 QString NetworkImageCache::fileFor(const QString &url) const
@@ -85,34 +107,56 @@ QCoro::Task<QImage> NetworkImageCache::load(QString url)
 QCoro::Task<QImage> NetworkImageCache::fetch(QString url)
 {
     QFile kept(fileFor(url));
-    if (kept.open(QIODevice::ReadOnly)) {
+    if (kept.open(QIODevice::ReadOnly) && kept.size() <= kMaxBytes) {
         const QImage image = QImage::fromData(kept.readAll());
         if (!image.isNull())
             co_return image;
     }
+    kept.close();
 
     QNetworkRequest request{QUrl(url.trimmed())};
-    // Redirects are followed only where they stay on http or https and never step down from
-    // https, so an address cannot be bent into reading something else.
+    // Redirects are followed only where they never step down from https, so an address cannot
+    // be bent into reading something else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager_.get(request);
-    Completer<void> finished;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [finished]() mutable { finished.complete(); });
-    if (reply->isFinished())
-        finished.complete();
-    co_await finished;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError || !isHttp(reply->url())
-        || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (!trusted_.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(trusted_);
+        request.setSslConfiguration(tls);
+    }
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_.get(request));
+    QNetworkReply *raw = reply.get();
+
+    // The body is collected as it arrives and cut off past the cap, whatever its headers claim.
+    auto body = std::make_shared<QByteArray>();
+    auto oversized = std::make_shared<bool>(false);
+    Completer<Arrival> arrival;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, oversized] {
+        body->append(raw->readAll());
+        if (body->size() > kMaxBytes && !*oversized) {
+            *oversized = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::finished, raw, [arrival]() mutable { arrival.complete(Arrival::finished); });
+    if (raw->isFinished())
+        arrival.complete(Arrival::finished);
+    else
+        expireAfter(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), arrival);
+
+    const Arrival outcome = co_await arrival;
+    if (outcome == Arrival::timedOut || *oversized || raw->error() != QNetworkReply::NoError || !isHttps(raw->url())
+        || raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return QImage();
-    const QByteArray body = reply->readAll();
-    const QImage image = QImage::fromData(body);
+    body->append(raw->readAll());
+    if (body->size() > kMaxBytes)
+        co_return QImage();
+    const QImage image = QImage::fromData(*body);
     if (image.isNull())
         co_return QImage();
     if (QDir().mkpath(directory_)) {
         QSaveFile file(kept.fileName());
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(body);
+            file.write(*body);
             file.commit();
         }
     }

@@ -19,6 +19,7 @@
 #include "features/announcements/widgets/announcements_page_skeleton.h"
 #include "features/announcements/widgets/announcements_user_inbox_list.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/notifications/services/back_end_time_service.h"
 #include "features/settings/controllers/users_controller.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
@@ -29,6 +30,8 @@
 #include <QCoroFuture>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace features::announcements {
 
@@ -41,9 +44,9 @@ bool canSendAnnouncements(const std::optional<auth::AppUser> &user)
     return user && (user->isRoot() || user->isManager());
 }
 
-QDateTime clockNow()
+QDateTime clockNow(std::chrono::milliseconds backEndOffset)
 {
-    return QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000);
+    return QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000 + backEndOffset.count());
 }
 
 } // namespace
@@ -53,7 +56,7 @@ AnnouncementsPage::AnnouncementsPage(QWidget *parent)
     , compose_(std::make_shared<AnnouncementComposeController>())
     , body_(new SettingsSingleColumnPageBody)
     , clock_(new QTimer(this))
-    , now_(clockNow())
+    , now_(clockNow(backEndOffset_))
 {
     setObjectName(QStringLiteral("announcementsPage"));
     auto *header = new AppNestedPageHeader(QString(), std::nullopt, {}, true, [this] { AppNavigator::popRouteOf(this); });
@@ -126,6 +129,14 @@ QCoro::Task<void> AnnouncementsPage::initializePage()
         }
         if (users)
             co_await caught(std::move(*users));
+        if (canSendAnnouncements(user)) {
+            auto measuring = notifications::BackEndTimeService::offset();
+            const std::chrono::milliseconds offset = co_await measuring;
+            if (self) {
+                self->backEndOffset_ = offset;
+                self->now_ = clockNow(offset);
+            }
+        }
         co_await first;
         co_await second;
         a.cancel();
@@ -154,8 +165,19 @@ QCoro::Task<void> AnnouncementsPage::loadUsersForCompose()
 
 void AnnouncementsPage::refreshClock()
 {
-    now_ = clockNow();
+    now_ = clockNow(backEndOffset_);
     refreshCooldown();
+}
+
+void AnnouncementsPage::takeLatestCreatedAt(const std::optional<QDateTime> &createdAt)
+{
+    if (createdAt == latestSeen_)
+        return;
+    latestSeen_ = createdAt;
+    // A moment ahead of the back end's time (written by a clock that ran ahead before the back
+    // end stamped announcements itself) counts from when this page first saw it, so the cooldown
+    // never lasts longer than the interval.
+    latestCreatedAt_ = createdAt ? std::optional<QDateTime>(std::min(*createdAt, now_)) : std::nullopt;
 }
 
 void AnnouncementsPage::refreshCooldown()
@@ -202,6 +224,7 @@ void AnnouncementsPage::rebuild()
     }
     latestSubscription_.cancel();
     latestCreatedAt_.reset();
+    latestSeen_.reset();
     builtForUid_ = loading_ ? QString() : uid;
     builtAsSender_ = sender;
     if (!user) {
@@ -233,14 +256,14 @@ void AnnouncementsPage::rebuild()
             [self](const std::optional<QDateTime> &createdAt) {
                 if (!self)
                     return;
-                self->latestCreatedAt_ = createdAt;
+                self->takeLatestCreatedAt(createdAt);
                 self->refreshCooldown();
             },
             // Without the newest moment no cooldown is shown.
             [self](std::exception_ptr) {
                 if (!self)
                     return;
-                self->latestCreatedAt_.reset();
+                self->takeLatestCreatedAt(std::nullopt);
                 self->refreshCooldown();
             });
         history_ = new AnnouncementsAdminHistoryList(AnnouncementService::instance(), open);

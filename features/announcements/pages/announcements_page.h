@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -25,7 +26,8 @@ class CompanyAnnouncement;
 
 // The announcements settings page. Root users and managers write announcements above the
 // firm's history; everyone else reads the announcements delivered to them. While it is shown a
-// one-second clock drives the send cooldown.
+// one-second clock drives the send cooldown; the clock is the back end's (this computer's plus
+// the difference measured when the page opens), because announcements are stamped with it.
 class AnnouncementsPage : public QWidget {
     Q_OBJECT
 
@@ -43,6 +45,7 @@ public:
     AnnouncementComposeForm *composeForm() const;
     AnnouncementsAdminHistoryList *historyList() const;
     AnnouncementsUserInboxList *inboxList() const;
+    // The page's clock: the back end's time as of the last tick.
     const QDateTime &now() const { return now_; }
 
     // One tick of the page's clock: the time is read again and the cooldown follows it.
@@ -55,14 +58,18 @@ private:
     QCoro::Task<void> loadUsersForCompose();
     void rebuild();
     void refreshCooldown();
+    void takeLatestCreatedAt(const std::optional<QDateTime> &createdAt);
     void openDetail(const CompanyAnnouncement &announcement);
 
     std::shared_ptr<AnnouncementComposeController> compose_;
     SettingsSingleColumnPageBody *body_;
     QTimer *clock_;
+    std::chrono::milliseconds backEndOffset_{0};
     QDateTime now_;
     bool loading_ = true;
     bool sending_ = false;
+    // The newest creation moment as the stream gave it, and as the cooldown counts it.
+    std::optional<QDateTime> latestSeen_;
     std::optional<QDateTime> latestCreatedAt_;
     AnnouncementSubscription latestSubscription_;
     QPointer<AnnouncementComposeForm> form_;

@@ -1,5 +1,6 @@
 #include "features/announcements/services/announcement_service.h"
 
+#include "cloud/firestore/field_value.h"
 #include "cloud/firestore/timestamp.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -104,10 +105,11 @@ QCoro::Task<void> AnnouncementService::createAnnouncement(CompanyAnnouncement an
         throw core::StateError(QStringLiteral("Announcement send permission denied."));
     co_await FirebaseConnectivityGuard::requireAccess();
     const core::FirestorePathResolver paths = FirestoreScope::active();
-    const qint64 nowMicros = core::AppClock::instance().nowMicroseconds();
-    cloud::MapValue data = announcement.toCreateFirestore(QDateTime::fromMSecsSinceEpoch(nowMicros / 1000));
-    // To the microsecond, which the date-time above cannot hold.
-    data[QString::fromLatin1(CompanyAnnouncement::kCreatedAtKey)] = cloud::Value(cloud::Timestamp::fromMicrosecondsSinceEpoch(nowMicros));
+    cloud::MapValue data = announcement.toCreateFirestore(QDateTime::fromMSecsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000));
+    // The firm's send cooldown counts from this moment on every manager's screen, so the back end
+    // stamps it with its own clock (and its rules take no other): a computer whose clock runs
+    // ahead would otherwise block everyone's Send until its future moment came.
+    data[QString::fromLatin1(CompanyAnnouncement::kCreatedAtKey)] = cloud::FieldValue::serverTimestamp();
     co_await paths.announcementsCollection().doc(announcement.id()).set(std::move(data));
 }
 

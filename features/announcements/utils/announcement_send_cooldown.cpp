@@ -1,5 +1,7 @@
 #include "features/announcements/utils/announcement_send_cooldown.h"
 
+#include <algorithm>
+
 namespace features::announcements {
 
 std::optional<std::chrono::milliseconds> AnnouncementSendCooldown::remaining(const std::optional<QDateTime> &newestCreatedAt,
@@ -7,7 +9,7 @@ std::optional<std::chrono::milliseconds> AnnouncementSendCooldown::remaining(con
 {
     if (!newestCreatedAt)
         return std::nullopt;
-    const std::chrono::milliseconds elapsed(newestCreatedAt->msecsTo(now));
+    const std::chrono::milliseconds elapsed(std::max<qint64>(0, newestCreatedAt->msecsTo(now)));
     if (elapsed >= kInterval)
         return std::nullopt;
     return std::chrono::duration_cast<std::chrono::milliseconds>(kInterval) - elapsed;

@@ -102,8 +102,9 @@ void UserProfileAvatar::syncCachedForegroundImage()
     }
     madeFromBytes_.clear();
     madeFromBase64_.clear();
-    // Only web addresses are fetched: an address written into a user record must not make every
-    // screen that shows the user read a local file or open some other handler.
+    // Only https addresses are fetched, bounded in size and time: an address written into a user
+    // record must not make every screen that shows the user read a local file, open some other
+    // handler, travel in the clear, or hang on a server that never answers.
     if (present(photoUrl_) && core::NetworkImageCache::isLoadableUrl(*photoUrl_)) {
         source_ = ImageSource::network;
         if (madeFromUrl_ != *photoUrl_) {

@@ -7,6 +7,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/notifications/services/back_end_time_service.h"
 #include "features/notifications/services/desktop_local_notification_service.h"
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -72,7 +73,16 @@ QCoro::Task<void> DesktopNotificationInboxController::startListening()
     // closed: entries arriving meanwhile would otherwise be older than the start and never shown.
     DetachedTask::start(NotificationNavigationService::instance().processPendingIfNeeded());
 
-    const cloud::Timestamp start = cloud::Timestamp::fromMicrosecondsSinceEpoch(AppClock::instance().nowMicroseconds());
+    // Entries are stamped with the back end's clock, so the listener starts from the back end's
+    // time: by this computer's clock, one running ahead would miss every entry until the back end
+    // caught up. Only when the back end cannot say does the computer's clock stand in.
+    auto asking = BackEndTimeService::now();
+    const std::optional<cloud::Timestamp> backEndNow = co_await asking;
+    if (!isCurrent(ticket)) {
+        endStart(ticket);
+        co_return;
+    }
+    const cloud::Timestamp start = backEndNow.value_or(cloud::Timestamp::fromMicrosecondsSinceEpoch(AppClock::instance().nowMicroseconds()));
     shownIds_.clear();
     try {
         subscription_ = service_.watchNewEntries(

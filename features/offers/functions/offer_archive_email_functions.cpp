@@ -15,12 +15,15 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/invalid_argument_error.h"
 #include "features/offers/functions/offer_archive_mail_message.h"
+#include "features/offers/functions/offer_archive_pdf_check.h"
 #include "features/offers/functions/offer_archive_send_guard.h"
 #include "features/offers/functions/offer_archive_smtp_settings.h"
 #include "features/offers/models/offer_date_text.h"
+#include "features/offers/services/offer_pdf_file_name.h"
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -149,6 +152,22 @@ cloud::Value stampValue(const QString &stamp)
     return at ? cloud::Value(cloud::Timestamp::fromDateTime(*at)) : cloud::Value();
 }
 
+// The attachment's name, made here from the offer as stored: the name a client sends is never
+// used, so no caller can have the firm's archive receive a file under a name of its choosing.
+QString attachmentName(const cloud::DocumentSnapshot &offer, const QString &language)
+{
+    try {
+        const QString name = buildOfferSharePdfFileName(Offer::fromDocument(offer), language);
+        if (name.size() > 4)
+            return name;
+    } catch (const std::exception &) {
+        // An offer that does not read as one still has its number.
+    }
+    QString number = offer.get(QStringLiteral("offerNumber")).toString();
+    number.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z_-]")));
+    return (number.isEmpty() ? offer.id() : number) + QStringLiteral(".pdf");
+}
+
 cloud::MapValue statusAnswer(const char *status)
 {
     return {{QStringLiteral("status"), QString::fromLatin1(status)}, {QStringLiteral("sent"), false}};
@@ -157,7 +176,6 @@ cloud::MapValue statusAnswer(const char *status)
 QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest request)
 {
     const QString offerId = textArgument(request.data, "offerId", true);
-    const QString fileName = textArgument(request.data, "fileName", true).trimmed();
     const QString language = languageArgument(request.data);
     const auto pdfArgument = request.data.find(QStringLiteral("pdf"));
     if (pdfArgument == request.data.end() || !pdfArgument->second.isBytes() || pdfArgument->second.toBytes().isEmpty())
@@ -165,8 +183,8 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
     const QByteArray pdf = pdfArgument->second.toBytes();
     if (pdf.size() > kMaxPdfBytes)
         fail(cloud::codes::kInvalidArgument, QStringLiteral("\"pdf\" is larger than an offer PDF can be."));
-    if (fileName.isEmpty())
-        fail(cloud::codes::kInvalidArgument, QStringLiteral("\"fileName\" is empty."));
+    if (!OfferArchivePdfCheck::isPdfWithPages(pdf))
+        fail(cloud::codes::kInvalidArgument, QStringLiteral("\"pdf\" is not a PDF document with pages."));
     try {
         core::FirestorePathResolver::validateSegment(QStringLiteral("offerId"), offerId);
     } catch (const core::InvalidArgumentError &e) {
@@ -211,7 +229,7 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
                        .replace(QStringLiteral("{number}"), number)
                        .replace(QStringLiteral("{customer}"), customer);
     message.pdf = pdf;
-    message.pdfFileName = fileName;
+    message.pdfFileName = attachmentName(seen, language);
     message.date = QDateTime::fromMSecsSinceEpoch(startedAt / 1000);
 
     QFuture<cloud::SmtpSender::Outcome> sending = submit(settings->submission(message.build()));
@@ -268,6 +286,17 @@ QCoro::Task<cloud::MapValue> setOfferArchiveSmtpPassword(cloud::CallableRequest 
     co_return passwordAnswer(set);
 }
 
+// Any member may learn whether the archive e-mail would go out, and nothing more: the settings
+// themselves stay the root's.
+QCoro::Task<cloud::MapValue> getOfferArchiveEmailState(cloud::CallableRequest request)
+{
+    const core::FirestorePathResolver tenant = co_await tenantOf(request);
+    const std::optional<OfferArchiveSmtpSettings> settings = co_await loadSettings(request, tenant);
+    cloud::MapValue answer;
+    answer[QStringLiteral("enabled")] = settings.has_value() && settings->canSend();
+    co_return answer;
+}
+
 QCoro::Task<cloud::MapValue> getOfferArchiveSmtpPasswordState(cloud::CallableRequest request)
 {
     const core::FirestorePathResolver tenant = co_await tenantOf(request);
@@ -281,6 +310,7 @@ QCoro::Task<cloud::MapValue> getOfferArchiveSmtpPasswordState(cloud::CallableReq
 void OfferArchiveEmailFunctions::registerIn(cloud::FunctionRegistry &registry)
 {
     registry.registerCallable(kSendOfferArchiveEmail, &sendOfferArchiveEmail);
+    registry.registerCallable(kGetOfferArchiveEmailState, &getOfferArchiveEmailState);
     registry.registerCallable(kSetOfferArchiveSmtpPassword, &setOfferArchiveSmtpPassword);
     registry.registerCallable(kGetOfferArchiveSmtpPasswordState, &getOfferArchiveSmtpPasswordState);
 }

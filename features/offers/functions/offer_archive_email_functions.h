@@ -15,10 +15,11 @@ namespace features::offers {
 //
 // "sendOfferArchiveEmail" — mails an offer's PDF once to the firm's archive addresses and stamps
 //   the offer. The caller must see the offer as the offers rule lets it.
-//   data:   "offerId" (text), "pdf" (bytes), "fileName" (text: the PDF's file name, used for the
-//           attachment after control characters, quotes and path separators are dropped),
-//           "language" ("tr", "en" or "de"; the texts of the message; missing: the back end's
-//           current language).
+//   data:   "offerId" (text), "pdf" (bytes: a PDF document with pages, see
+//           OfferArchivePdfCheck), "language" ("tr", "en" or "de"; the texts of the message and
+//           the attachment's name; missing: the back end's current language). The attachment is
+//           named from the stored offer, as the offer's PDF is named when it is shared; a
+//           "fileName" a client sends is ignored.
 //   answer: "status" — "sent" (mailed now and stamped), "already-sent" (stamped before; nothing
 //           mailed), "in-progress" (another trigger is mailing it right now), "not-configured"
 //           (settings missing, switched off or incomplete; nothing mailed or stamped), "deferred"
@@ -26,12 +27,17 @@ namespace features::offers {
 //           "sent" (bool: true only with status "sent"); "archiveEmailSentAt" (timestamp) with
 //           "sent" and, when the offer holds its stamp, "already-sent". The offer document itself
 //           is stamped by the back end with a field update; the client stores nothing.
-//   fails:  "unauthenticated", "invalid-argument" (a missing or malformed argument),
+//   fails:  "unauthenticated", "invalid-argument" (a missing or malformed argument, or bytes
+//           that are no PDF with pages),
 //           "permission-denied" (no firm, or an offer the caller does not see), "not-found" (no
 //           such offer in the caller's firm), "unavailable" (the mail server could not be
 //           reached, was not encrypted, had a certificate that failed verification while the
 //           settings do not allow it, or refused the message; the text says which, without
 //           credentials or transcript).
+//
+// "getOfferArchiveEmailState" — any member of a firm, before it uploads a PDF.
+//   answer: "enabled" (bool): the settings are complete, switched on and a password is stored,
+//           so "sendOfferArchiveEmail" would mail. Nothing else of the settings.
 //
 // "setOfferArchiveSmtpPassword" — the root: replaces the stored SMTP password
 //   (sealed at rest) and sets "smtpPasswordSet" in the readable settings document.
@@ -43,6 +49,7 @@ namespace features::offers {
 class OfferArchiveEmailFunctions {
 public:
     static inline const QString kSendOfferArchiveEmail = QStringLiteral("sendOfferArchiveEmail");
+    static inline const QString kGetOfferArchiveEmailState = QStringLiteral("getOfferArchiveEmailState");
     static inline const QString kSetOfferArchiveSmtpPassword = QStringLiteral("setOfferArchiveSmtpPassword");
     static inline const QString kGetOfferArchiveSmtpPasswordState = QStringLiteral("getOfferArchiveSmtpPasswordState");
 

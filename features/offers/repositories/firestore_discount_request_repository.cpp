@@ -17,7 +17,10 @@
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
 #include "core/utils/invalid_argument_error.h"
+#include "features/auth/controllers/auth_controller.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
+#include "features/offers/utils/discount_request_query_scope.h"
+#include "features/offers/utils/offer_visibility.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -43,6 +46,31 @@ const cloud::GetOptions kFromServer{cloud::Source::Server};
 cloud::CollectionReference collection()
 {
     return FirestoreScope::active().discountRequestsCollection();
+}
+
+// A request carries its requester's reason: managers and the root read every request of the firm,
+// anyone else only its own, and the back end admits only a query that says so. Without the
+// signed-in user's record at hand (a sign-in still under way) it is not known which applies: the
+// whole query is asked first and, refused, the one that names the caller.
+QCoro::Task<cloud::QuerySnapshot> getReadable(cloud::Query query)
+{
+    const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+    const std::optional<QString> requester = OfferOwnerIdentity::currentOwnerId(user);
+    const bool ownOnly = DiscountRequestQueryScope::requesterFilterUserId(user).has_value();
+    std::optional<cloud::QuerySnapshot> snapshot;
+    if (!ownOnly) {
+        try {
+            snapshot = co_await query.get(kFromServer);
+        } catch (const cloud::FirebaseException &e) {
+            if (user || e.code() != QLatin1String(cloud::codes::kPermissionDenied) || !requester)
+                throw;
+        }
+    }
+    if (!snapshot) {
+        const cloud::Query own = query.whereEqualTo(kRequestedByUserId, requester.value_or(user ? user->id() : QString()));
+        snapshot = co_await own.get(kFromServer);
+    }
+    co_return std::move(*snapshot);
 }
 
 void logFailure(const char *prefix, std::exception_ptr error)
@@ -256,7 +284,7 @@ QCoro::Task<QList<DiscountRequest>> FirestoreDiscountRequestRepository::getReque
     co_await FirebaseConnectivityGuard::requireAccess();
     QCoro::Task<Caught<QList<DiscountRequest>>> reading =
         caught([](QString offerId, std::shared_ptr<LocalDiscountRequestRepository> local) -> QCoro::Task<QList<DiscountRequest>> {
-            const cloud::QuerySnapshot snapshot = co_await collection().whereEqualTo(kOfferId, offerId).get(kFromServer);
+            const cloud::QuerySnapshot snapshot = co_await getReadable(collection().whereEqualTo(kOfferId, offerId));
             QList<DiscountRequest> requests = mapDocuments(snapshot);
             std::sort(requests.begin(), requests.end(),
                       [](const DiscountRequest &a, const DiscountRequest &b) { return a.requestedAt > b.requestedAt; });
@@ -277,12 +305,11 @@ QCoro::Task<std::optional<DiscountRequest>> FirestoreDiscountRequestRepository::
     co_await FirebaseConnectivityGuard::requireAccess();
     QCoro::Task<Caught<std::optional<DiscountRequest>>> reading =
         caught([](QString offerId, std::shared_ptr<LocalDiscountRequestRepository> local) -> QCoro::Task<std::optional<DiscountRequest>> {
-            const cloud::QuerySnapshot snapshot =
-                co_await collection()
+            const cloud::QuerySnapshot snapshot = co_await getReadable(
+                collection()
                     .whereEqualTo(kOfferId, offerId)
                     .whereEqualTo(kStatus, DiscountRequestStatusStorage::storageValue(DiscountRequestStatus::pending))
-                    .limit(1)
-                    .get(kFromServer);
+                    .limit(1));
             if (snapshot.docs().empty()) {
                 QCoro::Task<void> caching = local->clearPendingRequestsForOfferId(offerId);
                 co_await std::move(caching);

@@ -1,7 +1,6 @@
 #include "features/offers/services/offer_archive_email_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
@@ -9,7 +8,6 @@
 #include "core/utils/error_description.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/models/offer_date_text.h"
-#include "features/offers/services/offer_pdf_file_name.h"
 
 #include <QDebug>
 
@@ -17,7 +15,10 @@ namespace features::offers {
 
 namespace {
 
-enum class Precheck { send, skip, askBackEnd };
+cloud::HttpsCallable callable(const QString &name)
+{
+    return core::FirebaseService::instance().functions().httpsCallable(name);
+}
 
 } // namespace
 
@@ -32,41 +33,29 @@ QCoro::Task<std::optional<Offer>> OfferArchiveEmailService::sendArchiveEmailIfCo
     if (!core::FirebaseBootstrap::isInitialized())
         co_return std::nullopt;
 
-    // The readable settings spare the upload of a PDF that could not be sent. Whether a password
-    // is stored only the back end knows; it answers "not-configured" without one. A member whose
-    // role may not read the settings leaves the whole decision to the back end.
-    Precheck precheck = Precheck::skip;
+    // Whether the archive is on (settings complete, switched on, a password stored) only the
+    // back end knows in full; asking it first spares the upload of a PDF that would not be sent.
+    bool enabled = false;
     try {
-        auto fetching = configService_.fetchReadable();
-        std::optional<OfferArchiveEmailConfig> config = co_await fetching;
-        if (config) {
-            config->smtpPasswordSet = true;
-            precheck = config->canSend() ? Precheck::send : Precheck::skip;
-        }
-    } catch (const cloud::FirebaseException &e) {
-        if (e.code() == QLatin1String("permission-denied")) {
-            precheck = Precheck::askBackEnd;
-        } else {
-            qDebug().noquote() << QStringLiteral("Offer archive email config fetch failed: ")
-                    + core::describeError(std::current_exception());
-        }
+        auto asking = callable(OfferArchiveEmailFunctions::kGetOfferArchiveEmailState).call();
+        const cloud::MapValue state = co_await asking;
+        const auto found = state.find(QStringLiteral("enabled"));
+        enabled = found != state.end() && found->second.isBoolean() && found->second.toBool();
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Offer archive email config fetch failed: ")
                 + core::describeError(std::current_exception());
     }
-    if (precheck == Precheck::skip)
+    if (!enabled)
         co_return std::nullopt;
 
     cloud::MapValue answer;
     try {
+        // The back end names the attachment from the stored offer.
         const QString language = core::AppSettings::instance().locale();
-        const cloud::HttpsCallable callable =
-            core::FirebaseService::instance().functions().httpsCallable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail);
-        auto sending = callable.call({
+        auto sending = callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail).call({
             {QStringLiteral("productId"), core::FirestoreScope::active().productId()},
             {QStringLiteral("offerId"), offer.id},
             {QStringLiteral("pdf"), cloud::Value::fromBytes(pdfBytes)},
-            {QStringLiteral("fileName"), buildOfferSharePdfFileName(offer, language)},
             {QStringLiteral("language"), language},
         });
         answer = co_await sending;

@@ -11,9 +11,10 @@
 
 namespace features::offers {
 
-// Asks the back end to mail an offer's PDF to the tenant's archive addresses. The back end sends
-// it with the SMTP password only it can read, stamps the offer's `archiveEmailSentAt` with a field
-// update and sends at most once per offer, however many triggers overlap.
+// Asks the back end to mail an offer's PDF to the tenant's archive addresses. It first asks
+// whether the archive is on and uploads the PDF only then. The back end sends it with the SMTP
+// password only it can read, stamps the offer's `archiveEmailSentAt` with a field update (the
+// only writer of that field) and sends at most once per offer, however many triggers overlap.
 class OfferArchiveEmailService {
 public:
     static OfferArchiveEmailService &instance();

@@ -44,12 +44,14 @@ protected:
 
     QString announcementPath(const QString &id) const { return QStringLiteral("companies/%1/announcements/%2").arg(firm, id); }
 
-    // What a hostile program writes: the creation map with any fields replaced.
+    // What a hostile program writes: the creation map, stamped by the back end as the rules ask,
+    // with any fields replaced.
     cloud::MapValue craftedAnnouncement(const QString &id, const QString &sender, const cloud::MapValue &changes = {}) const
     {
         CompanyAnnouncement record(id, QStringLiteral("Crafted"), QStringLiteral("Body"), sender, QStringLiteral("X"),
                                    QDateTime::currentDateTimeUtc(), AnnouncementTargeting::users({recipient}));
         cloud::MapValue data = record.toCreateFirestore(QDateTime::currentDateTimeUtc());
+        data[QStringLiteral("createdAt")] = cloud::FieldValue::serverTimestamp();
         for (const auto &[key, value] : changes)
             data[key] = value;
         return data;
@@ -133,11 +135,16 @@ TEST_F(AnnouncementBackEndTest, TheBackEndKeepsFiveMinutesBetweenAnnouncementsWh
     succeed(client.doc(announcementPath(QStringLiteral("first"))).set(craftedAnnouncement(QStringLiteral("first"), manager)));
     EXPECT_EQ(completed(QStringLiteral("first")).status(), AnnouncementSendStatus::sent);
 
-    // A crafted client dates its second announcement an hour back.
-    const cloud::MapValue backdated = craftedAnnouncement(
-        QStringLiteral("second"), manager,
-        {{QStringLiteral("createdAt"), cloud::Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 3'600'000)}});
-    succeed(client.doc(announcementPath(QStringLiteral("second"))).set(backdated));
+    // A crafted client cannot date its announcement at all: neither an hour back, to slip past
+    // the interval, nor a day ahead, to block every other manager's Send until then.
+    for (const qint64 shiftMs : {qint64(-3'600'000), qint64(86'400'000)}) {
+        const cloud::MapValue dated = craftedAnnouncement(
+            QStringLiteral("second"), manager,
+            {{QStringLiteral("createdAt"), cloud::Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + shiftMs)}});
+        EXPECT_EQ(failureText(client.doc(announcementPath(QStringLiteral("second"))).set(dated)), kDenied) << shiftMs;
+    }
+    // Stamped by the back end, the second one inside the interval is refused by the back end.
+    succeed(client.doc(announcementPath(QStringLiteral("second"))).set(craftedAnnouncement(QStringLiteral("second"), manager)));
     const CompanyAnnouncement refused = completed(QStringLiteral("second"));
     EXPECT_EQ(refused.status(), AnnouncementSendStatus::failed);
     EXPECT_EQ(refused.failureReason(), QStringLiteral("send_interval_not_elapsed"));
@@ -149,6 +156,26 @@ TEST_F(AnnouncementBackEndTest, TheBackEndKeepsFiveMinutesBetweenAnnouncementsWh
                 .update({{QStringLiteral("sentAt"), cloud::Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - 301'000)}}));
     succeed(client.doc(announcementPath(QStringLiteral("third"))).set(craftedAnnouncement(QStringLiteral("third"), manager)));
     EXPECT_EQ(completed(QStringLiteral("third")).status(), AnnouncementSendStatus::sent);
+}
+
+// The application sends with the back end's time as the creation moment, whatever this
+// computer's clock says (here it runs a day ahead).
+TEST_F(AnnouncementBackEndTest, AnAnnouncementIsCreatedAtTheBackEndsTime)
+{
+    signInHere(QStringLiteral("manager@firm.test"));
+    const auto clock = std::make_shared<ManualClock>();
+    clock->advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() + 86'400'000 - clock->nowMicroseconds() / 1000));
+    AppClock::setInstanceForTesting(clock);
+    const CompanyAnnouncement record(QStringLiteral("today"), QStringLiteral("Today"), QStringLiteral("Body"), manager, QStringLiteral("Mia"),
+                                     std::nullopt, AnnouncementTargeting::users({recipient}));
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    succeed(AnnouncementService::instance().createAnnouncement(record));
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+    const cloud::Value createdAt = valueOf(store->doc(announcementPath(QStringLiteral("today"))).get()).get(QStringLiteral("createdAt"));
+    ASSERT_TRUE(createdAt.isTimestamp());
+    EXPECT_GE(createdAt.toTimestamp().millisecondsSinceEpoch(), before);
+    EXPECT_LE(createdAt.toTimestamp().millisecondsSinceEpoch(), after);
+    AppClock::setInstanceForTesting(nullptr);
 }
 
 TEST_F(AnnouncementBackEndTest, OnlyManagersAnnounceInTheirOwnNameAndOnlyTheBackEndCompletes)

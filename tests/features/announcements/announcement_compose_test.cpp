@@ -110,7 +110,10 @@ TEST(AnnouncementComposeTest, CooldownRemainingAndItsText)
     EXPECT_FALSE(AnnouncementSendCooldown::remaining(std::nullopt, now).has_value());
     EXPECT_FALSE(AnnouncementSendCooldown::remaining(now.addSecs(-300), now).has_value());
     EXPECT_EQ(AnnouncementSendCooldown::formatRemaining(*AnnouncementSendCooldown::remaining(now.addSecs(-270), now)), QStringLiteral("0:30"));
-    EXPECT_GT(*AnnouncementSendCooldown::remaining(now.addSecs(60), now), milliseconds(300'000));
+    // A newest moment ahead of now (written by a clock that ran ahead) leaves the whole interval
+    // and no more.
+    EXPECT_EQ(*AnnouncementSendCooldown::remaining(now.addSecs(60), now), milliseconds(300'000));
+    EXPECT_EQ(*AnnouncementSendCooldown::remaining(now.addDays(1), now), milliseconds(300'000));
     EXPECT_EQ(AnnouncementSendCooldown::formatRemaining(milliseconds(61'900)), QStringLiteral("1:01"));
     EXPECT_EQ(AnnouncementSendCooldown::formatRemaining(milliseconds(300'000)), QStringLiteral("5:00"));
     EXPECT_EQ(AnnouncementSendCooldown::formatRemaining(milliseconds(5'000)), QStringLiteral("0:05"));

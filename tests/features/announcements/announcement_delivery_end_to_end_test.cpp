@@ -1,4 +1,5 @@
 #include "cloud/app/firebase_app.h"
+#include "cloud/firestore/field_value.h"
 #include "features/announcements/controllers/announcement_unread_badge_controller.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/models/company_announcement.h"
@@ -59,7 +60,9 @@ TEST_F(AnnouncementDeliveryEndToEndTest, OneRecipientIsNotifiedAndCountsItUnread
     const CompanyAnnouncement record(QStringLiteral("ann-1"), QStringLiteral("Holiday"), QStringLiteral("Closed on Friday"), founder,
                                      QStringLiteral("Founder"), QDateTime::currentDateTimeUtc(), AnnouncementTargeting::users({staff}));
     cloud::FirebaseFirestore managersComputer = otherComputer(QStringLiteral("founder@firm.test"));
-    succeed(managersComputer.doc(QStringLiteral("companies/%1/announcements/ann-1").arg(firm)).set(record.toCreateFirestore(QDateTime::currentDateTimeUtc())));
+    cloud::MapValue created = record.toCreateFirestore(QDateTime::currentDateTimeUtc());
+    created[QStringLiteral("createdAt")] = cloud::FieldValue::serverTimestamp();
+    succeed(managersComputer.doc(QStringLiteral("companies/%1/announcements/ann-1").arg(firm)).set(created));
     QCoro::waitFor(core->triggerRegistry()->waitForIdle());
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return platform->shown.size() == 1; }));

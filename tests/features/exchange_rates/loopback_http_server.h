@@ -6,27 +6,51 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <memory>
 
+#include "tests/support/tls_smtp_server.h"
+
 // An HTTP server on the loopback interface that answers each path (with its query) with the
 // status and body the test set, and records every request it received. A path without an answer
-// gets 404; a path marked as hanging is accepted and never answered.
+// gets 404; a path marked as hanging is accepted and never answered. With `tls` it speaks HTTPS
+// with the test certificate (testsupport::TestCertificate), which a client must be told to trust.
 class LoopbackHttpServer : public QObject {
 public:
-    LoopbackHttpServer()
+    explicit LoopbackHttpServer(bool tls = false)
+        : tls_(tls)
     {
-        server_.listen(QHostAddress::LocalHost);
-        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = server_.nextPendingConnection())
+        if (tls) {
+            auto *secure = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(testsupport::TestCertificate::instance().certificate);
+            configuration.setPrivateKey(testsupport::TestCertificate::instance().key);
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            secure->setSslConfiguration(configuration);
+            server_ = secure;
+        } else {
+            server_ = new QTcpServer(this);
+        }
+        server_->listen(QHostAddress::LocalHost);
+        // A TLS connection is pending only once its handshake is done, which newConnection does
+        // not announce; a plain one is announced by both.
+        const auto drain = [this] {
+            while (QTcpSocket *socket = server_->nextPendingConnection())
                 serve(socket);
-        });
+        };
+        QObject::connect(server_, &QTcpServer::pendingConnectionAvailable, this, drain);
+        QObject::connect(server_, &QTcpServer::newConnection, this, drain);
     }
 
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+    QUrl baseUrl() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(server_->serverPort()));
+    }
 
     // `target` is the path and query as requested, such as "/latest?from=USD&to=TRY".
     void answer(const QString &target, int status, const QByteArray &body,
@@ -72,7 +96,8 @@ private:
         });
     }
 
-    QTcpServer server_;
+    bool tls_;
+    QTcpServer *server_;
     QHash<QString, Route> routes_;
     QStringList requests_;
 };

@@ -1,5 +1,7 @@
 #include "tests/features/notifications/notifications_fixture.h"
 
+#include "cloud/firestore/field_value.h"
+#include "features/notifications/functions/back_end_time_functions.h"
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 
 #include <QJsonDocument>
@@ -94,6 +96,29 @@ TEST_F(DesktopNotificationInboxTest, AStopOrAChangeOfUserAbandonsAStartInFlight)
     ASSERT_TRUE(testsupport::waitUntil([this] { return !platform->shown.isEmpty(); }));
     ASSERT_EQ(platform->shown.size(), 1);
     EXPECT_TRUE(platform->shown[0].payload.contains(QStringLiteral("o9")));
+}
+
+// The back end stamps entries with its own clock, so the inbox listens from the back end's time:
+// on a computer whose clock runs a day ahead, what the back end writes after the start still
+// shows, and what it wrote before still does not.
+TEST_F(DesktopNotificationInboxTest, ListensFromTheBackEndsTimeWhateverThisComputersClockSays)
+{
+    BackEndTimeFunctions::registerIn(*core->functionRegistry());
+    signInAs(QStringLiteral("staff@firm.test"));
+    clock->advance(std::chrono::milliseconds(QDateTime::currentMSecsSinceEpoch() + 86'400'000 - clock->nowMicroseconds() / 1000));
+    const auto writtenByTheBackEnd = [&](const QString &id, const QString &orderId) {
+        cloud::MapValue entry = orderEntry(firm, orderId);
+        entry[QStringLiteral("createdAt")] = cloud::FieldValue::serverTimestamp();
+        succeed(store->doc(QStringLiteral("companies/%1/users/%2/notification_inbox/%3").arg(firm, staff, id)).set(entry));
+    };
+    writtenByTheBackEnd(QStringLiteral("before"), QStringLiteral("o0"));
+    startInbox();
+    ASSERT_TRUE(DesktopNotificationInboxController::instance().isListening());
+    writtenByTheBackEnd(QStringLiteral("after"), QStringLiteral("o1"));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return platform->shown.size() == 1; }));
+    EXPECT_TRUE(platform->shown[0].payload.contains(QStringLiteral("o1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform->shown.size(), 1);
 }
 
 // Without a way to show notifications the inbox still listens; nothing pops up and nothing

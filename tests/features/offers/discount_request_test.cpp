@@ -427,7 +427,7 @@ TEST_F(DiscountRequestRepositoryTest, TheCacheBelongsToOneFirmAndEndsWithTheSess
 }
 
 // The back end's own rules, driven by a client that skips the application.
-TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequestsPartiesFixed)
+TEST_F(DiscountRequestRepositoryTest, TheBackEndKeepsARequestsPartiesFixed)
 {
     const QString denied = QStringLiteral("permission-denied");
     DiscountRequest mine = request(QStringLiteral("mine"), QStringLiteral("o1"), Status::pending, 0, quoter);
@@ -446,9 +446,6 @@ TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequests
     EXPECT_EQ(failureText(doc(firmB, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), denied);
     EXPECT_EQ(failureText(doc(firmA, QStringLiteral("mine")).set(FirestoreDiscountRequestRepository::encodeRequest(mine))), QString());
 
-    // Every member reads the firm's requests; nobody outside it does.
-    EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).get()), QString());
-    EXPECT_EQ(valueOf(client().collection(requestPath(firmA, QString()).chopped(1)).get()).size(), 2);
     EXPECT_EQ(failureText(doc(firmB, QStringLiteral("b")).get()), denied);
 
     // The requester, the offer and the manager stay.
@@ -457,6 +454,66 @@ TEST_F(DiscountRequestRepositoryTest, TheBackEndLetsMembersReadAndKeepsARequests
     DiscountRequest moved = theirs;
     moved.requestedByUserId = quoter;
     EXPECT_EQ(failureText(doc(firmA, QStringLiteral("theirs")).set(FirestoreDiscountRequestRepository::encodeRequest(moved))), denied);
+}
+
+// A request carries its requester's reason: it is read by the requester, the manager it names,
+// and the firm's managers and root. Anyone else's query must name the caller, and the
+// application's own reads do.
+TEST_F(DiscountRequestRepositoryTest, ARequestIsReadOnlyByItsPartiesManagersAndTheRoot)
+{
+    const QString denied = QStringLiteral("permission-denied");
+    addStaff(firmA, QStringLiteral("manager@a.test"), {{"isManager", true}});
+    DiscountRequest mine = request(QStringLiteral("mine"), QStringLiteral("o1"), Status::pending, 0, quoter);
+    mine.assignedManagerUserId = ownerA;
+    DiscountRequest theirs = request(QStringLiteral("theirs"), QStringLiteral("o1"), Status::rejected, 1, staff);
+    theirs.assignedManagerUserId = ownerA;
+    seedRequest(firmA, mine);
+    seedRequest(firmA, theirs);
+    const auto requests = client().collection(requestPath(firmA, QString()).chopped(1));
+    const auto ids = [&](const cloud::Query &query) {
+        QStringList found;
+        const cloud::QuerySnapshot snapshot = valueOf(query.get());
+        for (const cloud::DocumentSnapshot &d : snapshot.docs())
+            found << d.id();
+        found.sort();
+        return found;
+    };
+
+    // Signed in as in the application, so its reads know who asks.
+    const auto as = [&](const char *email) {
+        succeed(controller().signIn(QString::fromLatin1(email), QString::fromLatin1(kPassword)));
+        ASSERT_TRUE(controller().isSignedIn()) << email;
+    };
+
+    // The requester: its own request, by id or by a query that names it.
+    as("quoter@a.test");
+    EXPECT_EQ(failureText(requests.doc(QStringLiteral("mine")).get()), QString());
+    EXPECT_EQ(failureText(requests.doc(QStringLiteral("theirs")).get()), denied);
+    EXPECT_EQ(failureText(requests.get()), denied);
+    EXPECT_EQ(failureText(requests.whereEqualTo(QStringLiteral("offerId"), QStringLiteral("o1")).get()), denied);
+    EXPECT_EQ(failureText(requests.whereEqualTo(QStringLiteral("requestedByUserId"), staff).get()), denied);
+    EXPECT_EQ(ids(requests.whereEqualTo(QStringLiteral("requestedByUserId"), quoter)), QStringList{QStringLiteral("mine")});
+    // What the offer screens ask, answered by the back end (the cache holds nothing yet).
+    EXPECT_EQ(valueOf(repository().getRequestsByOfferId(QStringLiteral("o1"))).size(), 1);
+    EXPECT_EQ(valueOf(repository().getPendingRequestByOfferId(QStringLiteral("o1")))->id, QStringLiteral("mine"));
+    EXPECT_EQ(valueOf(repository().getRequestById(QStringLiteral("theirs"))), std::nullopt);
+    succeed(controller().signOut());
+
+    // A member who sees every offer is no party to its requests.
+    as("viewer@a.test");
+    EXPECT_EQ(failureText(requests.doc(QStringLiteral("mine")).get()), denied);
+    EXPECT_EQ(failureText(requests.whereEqualTo(QStringLiteral("offerId"), QStringLiteral("o1")).get()), denied);
+    EXPECT_TRUE(valueOf(repository().getRequestsByOfferId(QStringLiteral("o1"))).isEmpty());
+    succeed(controller().signOut());
+
+    // The manager it names, any other manager, and the root read them all.
+    for (const char *email : {"owner@a.test", "manager@a.test"}) {
+        as(email);
+        EXPECT_EQ(ids(requests), (QStringList{QStringLiteral("mine"), QStringLiteral("theirs")})) << email;
+        EXPECT_EQ(failureText(requests.doc(QStringLiteral("theirs")).get()), QString()) << email;
+        EXPECT_EQ(valueOf(repository().getRequestsByOfferId(QStringLiteral("o1"))).size(), 2) << email;
+        succeed(controller().signOut());
+    }
 }
 
 } // namespace

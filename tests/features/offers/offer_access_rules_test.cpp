@@ -1,3 +1,4 @@
+#include "cloud/firestore/field_value.h"
 #include "cloud/firestore/query_snapshot.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "tests/features/offers/offers_backend_fixture.h"
@@ -149,11 +150,10 @@ TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyManagersIn
 TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsManager)
 {
     // A grantee without rights changes nothing of what it sees: not its content, its access list
-    // or its creator; only the archive stamp that sending its PDF leaves.
+    // or its creator.
     signIn(QStringLiteral("staff@a.test"));
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"city", "Bursa"}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"priceInclVat", 1.0}}), kDenied);
-    EXPECT_EQ(patch(QStringLiteral("granted"), {{"archiveEmailSentAt", "2026-12-14T10:00:00.000"}}), QString());
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{staff, viewer}}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"visibleToUserIds", cloud::ArrayValue{}}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("granted"), {{"createdByUserId", staff}}), kDenied);
@@ -185,6 +185,37 @@ TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsM
     EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{staff}}, {"createdByUserId", viewer}}), QString());
     EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), QString());
     succeed(doc(QStringLiteral("private")).deleteDocument());
+}
+
+// The archive stamp records that the back end mailed the offer's PDF: no client sets, moves or
+// clears it, managers and the root included, and no offer is created stamped. A write that
+// carries the stored stamp unchanged still goes through.
+TEST_F(OfferAccessRulesTest, OnlyTheBackEndStampsTheArchiveEmail)
+{
+    Offer stamped = offer(QStringLiteral("stamped"), 0x7000, 7, quoter);
+    stamped.archiveEmailSentAt = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+    seed(firmA, stamped);
+    const cloud::MapValue aStamp{{"archiveEmailSentAt", "2026-12-14T11:00:00.000"}};
+    const cloud::MapValue noStamp{{"archiveEmailSentAt", cloud::FieldValue::deleteField()}};
+    for (const char *email : {"quoter@a.test", "owner@a.test"}) {
+        signIn(QString::fromLatin1(email));
+        const QString me = auth()->currentUser()->uid;
+        EXPECT_EQ(patch(QStringLiteral("private"), aStamp), kDenied) << email;
+        EXPECT_EQ(patch(QStringLiteral("stamped"), aStamp), kDenied) << email;
+        EXPECT_EQ(patch(QStringLiteral("stamped"), noStamp), kDenied) << email;
+        Offer fresh = offer(QStringLiteral("fresh-") + me, 0x7100, 7, me);
+        fresh.archiveEmailSentAt = QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        EXPECT_EQ(write(fresh.id, fresh), kDenied) << email;
+        Offer unstamped = stamped;
+        unstamped.archiveEmailSentAt.reset();
+        EXPECT_EQ(write(QStringLiteral("stamped"), unstamped), kDenied) << email;
+        stamped.contactName = QString::fromLatin1(email);
+        EXPECT_EQ(write(QStringLiteral("stamped"), stamped), QString()) << email;
+        QCoro::waitFor(auth()->signOut());
+    }
+    EXPECT_EQ(valueOf(store->doc(offerPath(firmA, QStringLiteral("stamped"))).get()).get(QStringLiteral("archiveEmailSentAt")).toString(),
+              QStringLiteral("2026-12-14T10:00:00.000"));
+    EXPECT_FALSE(valueOf(store->doc(offerPath(firmA, QStringLiteral("private"))).get()).data().count(QStringLiteral("archiveEmailSentAt")));
 }
 
 TEST_F(OfferAccessRulesTest, ARevisionOfferIsWrittenAgainWholeByWhoMakesItsOrderRevisions)

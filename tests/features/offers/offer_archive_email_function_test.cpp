@@ -6,7 +6,12 @@
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "tests/support/tls_smtp_server.h"
 
+#include "features/offers/services/offer_pdf_file_name.h"
+
+#include <QBuffer>
 #include <QMutex>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 
 namespace offers {
@@ -15,7 +20,35 @@ namespace {
 using testsupport::TlsSmtpServer;
 using testsupport::waitUntil;
 
-const QString kPdfName = QStringLiteral("Customer a1 9.3 m³ 1000.pdf");
+// What a hostile client would like the archive to receive its file as.
+const QString kClientFileName = QStringLiteral("../../invoice.exe");
+
+// A one-page PDF as the application's writer makes it.
+QByteArray onePagePdf()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawRect(QRect(100, 100, 2000, 1000));
+    }
+    return bytes;
+}
+
+// A PDF of another writer: its cross-reference is a stream object.
+QByteArray crossReferenceStreamPdf()
+{
+    QByteArray pdf = "%PDF-1.5\n"
+                     "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                     "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                     "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>\nendobj\n";
+    const qsizetype xref = pdf.size();
+    pdf += "4 0 obj\n<< /Type /XRef /Size 5 /W [1 2 1] /Root 1 0 R /Length 0 >>\nstream\n\nendstream\nendobj\n";
+    pdf += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
 
 // Every debug line the test's calls write, so a test can show that none holds a secret.
 class LogCapture {
@@ -158,9 +191,16 @@ protected:
 
     cloud::HttpsCallable callable(const QString &name) { return FirebaseService::instance().functions().httpsCallable(name); }
 
-    static cloud::MapValue archiveRequest(const QString &offerId)
+    static cloud::MapValue archiveRequest(const QString &offerId, const QByteArray &pdf = pdfBytes())
     {
-        return {{"offerId", offerId}, {"pdf", cloud::Value::fromBytes(pdfBytes())}, {"fileName", kPdfName}, {"language", "en"}};
+        return {{"offerId", offerId}, {"pdf", cloud::Value::fromBytes(pdf)}, {"fileName", kClientFileName}, {"language", "en"}};
+    }
+
+    // The attachment's name as the offer's PDF is named when it is shared.
+    QString expectedName(const QString &offerId)
+    {
+        const cloud::DocumentSnapshot stored = valueOf(store->doc(offerPath(firmA, offerId)).get());
+        return buildOfferSharePdfFileName(Offer::fromDocument(stored), QStringLiteral("en"));
     }
 
     cloud::MapValue send(const QString &offerId) { return valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail).call(archiveRequest(offerId))); }
@@ -175,7 +215,11 @@ protected:
         return valueOf(store->doc(offerPath(firmA, offerId)).get()).get(QStringLiteral("archiveEmailSentAt"));
     }
 
-    static QByteArray pdfBytes() { return QByteArray("%PDF-1.7\n\x00\xff binary \r\n.\r\n tail", 30); }
+    static QByteArray pdfBytes()
+    {
+        static const QByteArray pdf = onePagePdf();
+        return pdf;
+    }
 
     static inline const QString kSmtpPassword = QStringLiteral(" s3cret smtp ");
 };
@@ -205,7 +249,7 @@ TEST_F(OfferArchiveEmailFunctionTest, EachOfferIsMailedOnceOverStartTlsOrImplici
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("From: Korvaline <archive@a.test>")));
         const auto [name, bytes] = attachmentOf(mail.data);
-        EXPECT_EQ(name, kPdfName);
+        EXPECT_EQ(name, expectedName(offerId));
         EXPECT_EQ(bytes, pdfBytes());
 
         // Stamped as the offer keeps its dates, and nothing else of the offer changed.
@@ -229,6 +273,84 @@ TEST_F(OfferArchiveEmailFunctionTest, EachOfferIsMailedOnceOverStartTlsOrImplici
         LogCapture::clear();
         succeed(auth()->signOut());
     }
+}
+
+// The archive gets an offer's PDF and nothing else: bytes that are no PDF with pages are refused
+// before anything is claimed, mailed or stamped, and the attachment is named from the stored
+// offer whatever name the client sends.
+TEST_F(OfferArchiveEmailFunctionTest, OnlyAPdfWithPagesIsMailedUnderTheNameTheBackEndMakes)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+
+    const QByteArray pdf = pdfBytes();
+    QByteArray noEnd = pdf;
+    noEnd.replace("%%EOF", "%%XXX");
+    // Everything after the header moves; the cross-reference offset does not.
+    QByteArray wrongOffset = pdf;
+    wrongOffset.insert(wrongOffset.indexOf('\n') + 1, "% shifted\n");
+    QByteArray noPage = crossReferenceStreamPdf();
+    noPage.replace("/Type /Page /Parent", "/Type /Leaf /Parent");
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } refused[] = {
+        {"an executable", QByteArray("MZ\x90\x00\x03 This program cannot be run in DOS mode.", 42)},
+        {"a header and nothing else", QByteArray("%PDF-1.7\n\x00\xff binary \r\n.\r\n tail", 30)},
+        {"a text naming a page", QByteArray("/Type /Page startxref 0 %%EOF")},
+        {"a truncated PDF", pdf.left(pdf.size() / 2)},
+        {"no end-of-file marker", noEnd},
+        {"a cross-reference offset that misses", wrongOffset},
+        {"no page", noPage},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(failureText(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail).call(archiveRequest(QStringLiteral("a1"), c.bytes))),
+                  QStringLiteral("invalid-argument"))
+            << c.what;
+    }
+    EXPECT_EQ(server.connections(), 0);
+    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
+    EXPECT_FALSE(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).exists());
+
+    // Another writer's PDF with pages is a PDF too.
+    const cloud::MapValue answer = valueOf(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail)
+                                               .call(archiveRequest(QStringLiteral("a1"), crossReferenceStreamPdf())));
+    EXPECT_EQ(statusOf(answer), QStringLiteral("sent"));
+    ASSERT_EQ(server.messages().size(), 1);
+    const auto [name, bytes] = attachmentOf(server.messages().first().data);
+    EXPECT_EQ(name, QStringLiteral("Customer a1 9.3 G 1000.pdf"));
+    EXPECT_EQ(name, expectedName(QStringLiteral("a1")));
+    EXPECT_FALSE(QString::fromUtf8(server.messages().first().data).contains(QStringLiteral("invoice")));
+    EXPECT_EQ(bytes, crossReferenceStreamPdf());
+}
+
+// Any member learns whether the archive would go out before it uploads a PDF, and nothing else.
+TEST_F(OfferArchiveEmailFunctionTest, MembersAskWhetherTheArchiveIsOn)
+{
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    const auto enabled = [&] {
+        const cloud::MapValue answer = valueOf(callable(OfferArchiveEmailFunctions::kGetOfferArchiveEmailState).call());
+        EXPECT_EQ(answer.size(), 1u);
+        return answer.at(QStringLiteral("enabled")).toBool();
+    };
+    signInAs(QStringLiteral("staff@a.test"), firmA);
+    EXPECT_FALSE(enabled()) << "no settings";
+    configure(server, false);
+    EXPECT_TRUE(enabled());
+    setPassword(QString());
+    EXPECT_FALSE(enabled()) << "no password";
+    configure(server, false, true, {{"enabled", false}});
+    EXPECT_FALSE(enabled()) << "switched off";
+    configure(server, false);
+    succeed(auth()->signOut());
+
+    // Another firm's member learns about its own firm only.
+    signInAs(QStringLiteral("owner@b.test"), firmB);
+    EXPECT_FALSE(enabled());
+    succeed(auth()->signOut());
+    EXPECT_EQ(failureText(callable(OfferArchiveEmailFunctions::kGetOfferArchiveEmailState).call()), QStringLiteral("unauthenticated"));
+    EXPECT_EQ(server.connections(), 0);
 }
 
 // Two triggers at once: the second finds the first one's claim and sends nothing.

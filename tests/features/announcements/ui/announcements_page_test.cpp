@@ -4,6 +4,7 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/announcements/services/announcement_service.h"
 #include "features/announcements/widgets/announcement_compose_form.h"
 #include "features/announcements/widgets/announcement_list_row.h"
 #include "features/announcements/widgets/announcement_send_cooldown_banner.h"
@@ -165,9 +166,8 @@ TEST_F(AnnouncementsPageTest, CooldownCountsDownWithThePageClockAndThenLetsSendA
     signIn(QStringLiteral("manager@firm.test"));
     auto clock = std::make_shared<ManualClock>();
     AppClock::setInstanceForTesting(clock);
-    storeAnnouncement({.id = "recent", .recipients = {clerk}, .createdAtMs = minutesAgoMs(4.5), .sentAtMs = minutesAgoMs(4.5)});
-
     AnnouncementsPage *page = openAnnouncements();
+    storeAnnouncement({.id = "recent", .recipients = {clerk}, .createdAtMs = minutesBeforeMs(page, 4.5), .sentAtMs = minutesBeforeMs(page, 4.5)});
     AnnouncementComposeForm *form = page->composeForm();
     ASSERT_TRUE(testsupport::waitUntil([&] { return form->cooldownBanner() != nullptr; }));
     EXPECT_EQ(form->cooldownBanner()->text(), QStringLiteral("You can send another announcement in 0:30."));
@@ -182,6 +182,48 @@ TEST_F(AnnouncementsPageTest, CooldownCountsDownWithThePageClockAndThenLetsSendA
 
     clock->advance(std::chrono::seconds(1));
     page->refreshClock();
+    EXPECT_EQ(form->cooldownBanner(), nullptr);
+    EXPECT_TRUE(form->sendEnabled());
+}
+
+// The cooldown follows the back end's clock and never lasts longer than its five minutes: not
+// when this computer's clock is years behind the back end's, and not for an announcement dated a
+// day ahead (written by a computer whose clock ran ahead, before the back end stamped them).
+TEST_F(AnnouncementsPageTest, AComposeFormIsNotBlockedByAnAnnouncementFromAnotherClock)
+{
+    signIn(QStringLiteral("manager@firm.test"));
+    // The driven clock starts years before the back end's.
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    ASSERT_LT(clock->nowMicroseconds() / 1000, QDateTime::currentMSecsSinceEpoch() - 86'400'000LL * 365);
+    AnnouncementsPage *page = openAnnouncements();
+    AnnouncementComposeForm *form = page->composeForm();
+    page->compose().setTitle(QStringLiteral("Next"));
+    page->compose().setBody(QStringLiteral("Next one."));
+    ASSERT_TRUE(form->sendEnabled());
+    const auto waitFor = [&](const QString &text) {
+        return testsupport::waitUntil([&] { return form->cooldownBanner() && form->cooldownBanner()->text() == text; });
+    };
+    const auto pass = [&](std::chrono::seconds seconds) {
+        clock->advance(seconds);
+        page->refreshClock();
+    };
+
+    const CompanyAnnouncement record(QStringLiteral("now"), QStringLiteral("Now"), QStringLiteral("Body"), manager, QStringLiteral("Mert"),
+                                     std::nullopt, AnnouncementTargeting::users({clerk}));
+    succeed(AnnouncementService::instance().createAnnouncement(record));
+    ASSERT_TRUE(waitFor(QStringLiteral("You can send another announcement in 5:00.")));
+    EXPECT_FALSE(form->sendEnabled());
+    pass(std::chrono::seconds(300));
+    EXPECT_EQ(form->cooldownBanner(), nullptr);
+    EXPECT_TRUE(form->sendEnabled());
+
+    storeAnnouncement({.id = "ahead", .recipients = {clerk}, .createdAtMs = minutesBeforeMs(page, -24 * 60)});
+    ASSERT_TRUE(waitFor(QStringLiteral("You can send another announcement in 5:00.")));
+    pass(std::chrono::seconds(299));
+    EXPECT_EQ(form->cooldownBanner()->text(), QStringLiteral("You can send another announcement in 0:01."));
+    EXPECT_FALSE(form->sendEnabled());
+    pass(std::chrono::seconds(1));
     EXPECT_EQ(form->cooldownBanner(), nullptr);
     EXPECT_TRUE(form->sendEnabled());
 }

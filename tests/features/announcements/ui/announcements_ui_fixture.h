@@ -6,6 +6,7 @@
 #include "core/utils/detached_task.h"
 #include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/pages/announcements_page.h"
+#include "features/notifications/functions/back_end_time_functions.h"
 #include "features/settings/controllers/users_controller.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override
     {
         AccountsFixture::SetUp();
+        // The page asks the back end for its time, as it does in the application.
+        notifications::BackEndTimeFunctions::registerIn(*core->functionRegistry());
         LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
         std::tie(firm, owner) = registerFirm(QStringLiteral("owner@firm.test"));
         manager = addStaff(firm, QStringLiteral("manager@firm.test"), {{QStringLiteral("isManager"), true}});
@@ -149,10 +152,15 @@ protected:
         return valueOf(store->doc(receiptPath(uid, id)).get()).exists();
     }
 
-    // A moment some minutes before the page's clock.
+    // A moment some minutes before this computer's clock.
     static qint64 minutesAgoMs(double minutes)
     {
         return AppClock::instance().nowMicroseconds() / 1000 - qint64(minutes * 60'000);
+    }
+    // A moment some minutes before the page's clock (the back end's time as the page sees it).
+    static qint64 minutesBeforeMs(const AnnouncementsPage *page, double minutes)
+    {
+        return page->now().toMSecsSinceEpoch() - qint64(minutes * 60'000);
     }
 
     // The texts of the labels with `name` under `root`, in their order on screen.

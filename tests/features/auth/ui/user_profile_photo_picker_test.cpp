@@ -10,6 +10,7 @@
 #include "plugins/api/channel_names.h"
 #include "plugins/api/file_picker_channel.h"
 #include "tests/common/widget_test_support.h"
+#include "tests/core/support/manual_clock.h"
 #include "tests/features/exchange_rates/loopback_http_server.h"
 
 #include <QBuffer>
@@ -66,6 +67,7 @@ protected:
         window.reset();
         engine::ChannelRegistry::instance().withdraw(QString::fromLatin1(plugins::channels::kFilePicker));
         core::NetworkImageCache::resetForTesting(dir.filePath(QStringLiteral("images")));
+        AppClock::setInstanceForTesting(nullptr);
         LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
         AppSettings::resetInstanceForTesting();
         LocalPreferences::resetInstanceForTesting();
@@ -162,11 +164,13 @@ TEST_F(ProfilePhotoWidgetsTest, TheAvatarShowsThePendingPhotoThenTheStoredOneThe
     EXPECT_FALSE(avatar.showsInitials()) << "the person icon";
 }
 
-// An address is fetched over http or https only, once, and kept for the next avatar; a local
-// file is never read, and an address that serves no picture leaves the plain ground.
-TEST_F(ProfilePhotoWidgetsTest, PhotoAddressesAreFetchedOnceAndOnlyFromTheWeb)
+// An address is fetched over https only, once, and kept for the next avatar; a local file or a
+// plain http address is never read, and an address that serves no picture leaves the plain
+// ground.
+TEST_F(ProfilePhotoWidgetsTest, PhotoAddressesAreFetchedOnceAndOnlyOverHttps)
 {
-    LoopbackHttpServer server;
+    LoopbackHttpServer server(/*tls*/ true);
+    core::NetworkImageCache::resetForTesting(dir.filePath(QStringLiteral("images")), {testsupport::TestCertificate::instance().certificate});
     server.answer(QStringLiteral("/ada.png"), 200, pictureBytes({24, 24}, Qt::green), "image/png");
     server.answer(QStringLiteral("/broken.png"), 200, QByteArray("not a picture"), "image/png");
     const QString address = server.baseUrl().resolved(QUrl(QStringLiteral("ada.png"))).toString();
@@ -182,7 +186,7 @@ TEST_F(ProfilePhotoWidgetsTest, PhotoAddressesAreFetchedOnceAndOnlyFromTheWeb)
     second.setPhoto(address, std::nullopt, std::nullopt);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !second.image().isNull(); }));
     // A new run starts with an empty memory and finds the picture in the cache folder.
-    core::NetworkImageCache::resetForTesting(dir.filePath(QStringLiteral("images")));
+    core::NetworkImageCache::resetForTesting(dir.filePath(QStringLiteral("images")), {testsupport::TestCertificate::instance().certificate});
     UserProfileAvatar afterRestart(48);
     afterRestart.setPhoto(address, std::nullopt, std::nullopt);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !afterRestart.image().isNull(); }));
@@ -201,8 +205,11 @@ TEST_F(ProfilePhotoWidgetsTest, PhotoAddressesAreFetchedOnceAndOnlyFromTheWeb)
     file.open(QIODevice::WriteOnly);
     file.write(pictureBytes({24, 24}, Qt::green));
     file.close();
+    LoopbackHttpServer plain;
+    plain.answer(QStringLiteral("/ada.png"), 200, pictureBytes({24, 24}, Qt::green), "image/png");
+    const QString plainAddress = plain.baseUrl().resolved(QUrl(QStringLiteral("ada.png"))).toString();
     for (const QString &url : {QUrl::fromLocalFile(local).toString(), local, QStringLiteral("qrc:/ada.png"),
-                               QStringLiteral("ftp://127.0.0.1/ada.png"), QStringLiteral("https:///nohost.png")}) {
+                               QStringLiteral("ftp://127.0.0.1/ada.png"), QStringLiteral("https:///nohost.png"), plainAddress}) {
         UserProfileAvatar other(48);
         other.setDisplayName(QStringLiteral("Ada"));
         other.setPhoto(url, std::nullopt, std::nullopt);
@@ -210,6 +217,40 @@ TEST_F(ProfilePhotoWidgetsTest, PhotoAddressesAreFetchedOnceAndOnlyFromTheWeb)
         EXPECT_TRUE(other.showsInitials()) << url.toStdString();
         EXPECT_TRUE(QCoro::waitFor(core::NetworkImageCache::instance().load(url)).isNull()) << url.toStdString();
     }
+    EXPECT_TRUE(plain.requests().isEmpty());
+}
+
+// A download is bounded: an answer past the size cap, or one that does not come within the
+// time-out on the app clock, gives no picture and leaves nothing in the cache folder.
+TEST_F(ProfilePhotoWidgetsTest, PhotoDownloadsStopAtTheSizeCapAndTheTimeOut)
+{
+    auto clock = std::make_shared<ManualClock>();
+    AppClock::setInstanceForTesting(clock);
+    const QString folder = dir.filePath(QStringLiteral("bounded"));
+    core::NetworkImageCache::resetForTesting(folder, {testsupport::TestCertificate::instance().certificate});
+    LoopbackHttpServer server(/*tls*/ true);
+    QByteArray huge = pictureBytes({24, 24}, Qt::green);
+    huge.append(QByteArray(core::NetworkImageCache::kMaxBytes, '\0'));
+    server.answer(QStringLiteral("/huge.png"), 200, huge, "image/png");
+    server.hang(QStringLiteral("/slow.png"));
+    const auto address = [&](const char *path) { return server.baseUrl().resolved(QUrl(QString::fromLatin1(path))).toString(); };
+
+    EXPECT_TRUE(QCoro::waitFor(core::NetworkImageCache::instance().load(address("huge.png"))).isNull());
+
+    bool done = false;
+    QImage slow;
+    auto waiting = [](QString url, bool &done, QImage &slow) -> QCoro::Task<void> {
+        slow = co_await core::NetworkImageCache::instance().load(url);
+        done = true;
+    }(address("slow.png"), done, slow);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount(QStringLiteral("/slow.png")) == 1; }));
+    clock->advance(std::chrono::duration_cast<std::chrono::milliseconds>(core::NetworkImageCache::kTimeout) - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return done; }));
+    EXPECT_TRUE(slow.isNull());
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 TEST_F(ProfilePhotoWidgetsTest, RemoveIsOfferedOnlyWithAPhotoAndReachesTheForm)

@@ -3,6 +3,7 @@
 // is stood in for by one that records its calls and answers as the real one does; the create flow
 // runs against the real callable and a loopback mail server.
 
+#include "cloud/functions/secret_box.h"
 #include "common/pdf/local_pdf_file_service.h"
 #include "core/stores/app_settings.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
@@ -36,7 +37,7 @@ using testsupport::waitUntil;
 struct ArchiveCall {
     QString offerId;
     QByteArray pdf;
-    QString fileName;
+    bool namedTheFile = false;
 };
 
 class OfferDeliverablesTest : public OffersBackendFixture {
@@ -52,11 +53,17 @@ protected:
         OffersListController::resetInstanceForTesting();
         CreateOfferController::setHooks({});
         OfferDeliverablesPolicy::setPendingDiscountRequestCheck(nullptr);
+        // The real question whether the archive is on; the sending itself stood in for.
+        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
         core->functionRegistry()->registerCallable(
             OfferArchiveEmailFunctions::kSendOfferArchiveEmail, [this](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
                 const cloud::MapValue &data = request.data;
                 calls_ << ArchiveCall{data.at(QStringLiteral("offerId")).toString(), data.at(QStringLiteral("pdf")).toBytes(),
-                                      data.at(QStringLiteral("fileName")).toString()};
+                                      data.count(QStringLiteral("fileName")) > 0};
+                // Stamped as the back end stamps it: the only writer of the field.
+                cloud::MapValue stamp;
+                stamp[QStringLiteral("archiveEmailSentAt")] = OfferDateText::format(kSentAt);
+                co_await request.store.doc(offerPath(firmA, calls_.last().offerId)).update(stamp);
                 co_return cloud::MapValue{{QStringLiteral("status"), QStringLiteral("sent")},
                                           {QStringLiteral("archiveEmailSentAt"), OfferDateText::format(kSentAt)}};
             });
@@ -91,6 +98,8 @@ protected:
         if (change)
             change(settings);
         succeed(store->doc(QStringLiteral("companies/%1/offer_archive_config/settings").arg(firmA)).set(settings));
+        succeed(store->doc(QStringLiteral("companies/%1/offer_archive_secrets/settings").arg(firmA))
+                    .set({{"smtpPasswordSealed", cloud::SecretBox(this->settings.databasePath).seal(QStringLiteral("smtp-pass"))}}));
     }
 
     Offer seededOffer(const QString &id)
@@ -117,7 +126,7 @@ TEST_F(OfferDeliverablesTest, TheArchiveIsAskedForOncePerOfferAndTheStampReaches
     ASSERT_EQ(calls_.size(), 1);
     EXPECT_EQ(calls_[0].offerId, QStringLiteral("o1"));
     EXPECT_EQ(calls_[0].pdf, kPdf);
-    EXPECT_TRUE(calls_[0].fileName.endsWith(QStringLiteral(".pdf")));
+    EXPECT_FALSE(calls_[0].namedTheFile) << "the back end names the attachment";
     EXPECT_EQ(stamped.archiveEmailSentAt, kSentAt);
     ASSERT_EQ(OffersListController::instance().offers().size(), 1);
     EXPECT_EQ(OffersListController::instance().offers()[0].archiveEmailSentAt, kSentAt);

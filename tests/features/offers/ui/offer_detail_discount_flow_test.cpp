@@ -5,6 +5,7 @@
 // records its calls, as the deliverables tests do.
 
 #include "common/inputs/app_text_area.h"
+#include "cloud/functions/secret_box.h"
 #include "common/pdf/local_pdf_file_service.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
@@ -56,12 +57,18 @@ protected:
         CreateOfferController::setHooks({});
         DiscountRequestEditFollowUps::install();
         manager = addStaff(firmA, QStringLiteral("manager@a.test"), {{"isManager", true}, {"name", "Mira Manager"}});
+        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
         core->functionRegistry()->registerCallable(
             OfferArchiveEmailFunctions::kSendOfferArchiveEmail,
             [this](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
-                archivedOfferIds_ << request.data.at(QStringLiteral("offerId")).toString();
+                const QString offerId = request.data.at(QStringLiteral("offerId")).toString();
+                archivedOfferIds_ << offerId;
                 // What the user had been told when the archive went out.
                 toastsAtArchive_ << currentToastText();
+                // Stamped as the back end stamps it: the only writer of the field.
+                cloud::MapValue stamp;
+                stamp[QStringLiteral("archiveEmailSentAt")] = OfferDateText::format(kSentAt);
+                co_await request.store.doc(offerPath(firmA, offerId)).update(stamp);
                 co_return cloud::MapValue{{QStringLiteral("status"), QStringLiteral("sent")},
                                           {QStringLiteral("archiveEmailSentAt"), OfferDateText::format(kSentAt)}};
             });
@@ -75,6 +82,8 @@ protected:
                         {QStringLiteral("useSsl"), true},
                         {QStringLiteral("recipientEmails"), cloud::ArrayValue{QStringLiteral("archive@example.test")}},
                     }));
+        succeed(store->doc(QStringLiteral("companies/%1/offer_archive_secrets/settings").arg(firmA))
+                    .set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(QStringLiteral("smtp-pass"))}}));
         window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("offers")), QSize(1100, 900));
     }
     void TearDown() override
