@@ -13,7 +13,6 @@
 #include "features/offers/controllers/offer_price_adjustment_snapshot.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
 #include "features/offers/utils/offer_edit_policy.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -71,6 +70,12 @@ std::optional<double> EditOfferController::exchangeRateForCurrency(const QString
 Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::optional<QString> &reason,
                                              double priceExclVat, double priceInclVat)
 {
+    return offer.withUpdatedPricing(buildPricingUpdate(offer, reason, priceExclVat, priceInclVat));
+}
+
+Offer::PricingUpdate EditOfferController::buildPricingUpdate(const Offer &offer, const std::optional<QString> &reason,
+                                                             double priceExclVat, double priceInclVat)
+{
     const auto &c = calculator::tankConfigController();
     const QString currency = c.displayCurrency();
     OfferStaffPriceFloor::assertUnitPriceAllowed(priceExclVat * OfferPriceAdjustmentSnapshot::rateFor(currency));
@@ -99,15 +104,17 @@ Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::opti
     update.lastEditedByUserId =
         OfferOwnerIdentity::currentOwnerId(auth::AuthController::instance().currentUser()).value_or(QString());
     update.lastEditReason = reason;
-    return offer.withUpdatedPricing(update);
+    return update;
 }
 
-QCoro::Task<Offer> EditOfferController::saveUpdatedOffer(Offer offer, std::optional<EditOfferDiscountRequest> request)
+QCoro::Task<Offer> EditOfferController::saveUpdatedPricing(Offer offer, Offer::PricingUpdate update,
+                                                          std::optional<EditOfferDiscountRequest> request)
 {
-    const Offer stored = OfferDiscountFulfillmentRenumbering::applyIfNeeded(
-        request ? std::optional<bool>(request->requestedFromExistingOfferDetail) : std::nullopt, offer);
-    OfferStaffPriceFloor::assertOfferAllowed(stored);
-    co_await core::AppRepositoryRegistry::offerRepository().saveOffer(stored);
+    OfferStaffPriceFloor::assertOfferAllowed(offer.withUpdatedPricing(update));
+    // A request raised from the offer's detail page gives the fulfilled offer a fresh number.
+    const bool renumber = request && request->requestedFromExistingOfferDetail;
+    const Offer stored =
+        co_await core::AppRepositoryRegistry::offerRepository().updateOfferPricing(offer.id, std::move(update), renumber);
     OffersListController::instance().replaceOffer(stored);
     co_await syncSavedOfferFollowUp(stored, std::move(request));
     co_return stored;
@@ -136,8 +143,9 @@ QCoro::Task<Offer> EditOfferController::saveEditedOffer(EditOfferContext context
         if (OfferEditFollowUps *steps = followUps())
             request = co_await steps->getDiscountRequest(*context.discountRequestId);
     }
-    const Offer updated = buildUpdatedOffer(context.offer, context.discountRequestReason, previewExclVat, previewInclVat);
-    co_return co_await saveUpdatedOffer(updated, std::move(request));
+    Offer::PricingUpdate update = buildPricingUpdate(context.offer, context.discountRequestReason, previewExclVat, previewInclVat);
+    const Offer stored = co_await saveUpdatedPricing(context.offer, std::move(update), std::move(request));
+    co_return stored;
 }
 
 } // namespace features::offers

@@ -38,6 +38,12 @@ public:
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
     // The whole document, replacing every field. Writes have no fallback.
     QCoro::Task<void> saveOffer(Offer offer) override;
+    // Through the back end's "createOffer" and "updateOfferPricing", which judge the price and
+    // keep numbers unique; the back end's refusal of a price reaches the caller as
+    // OfferPriceBelowStaffFloorException, a revision number held elsewhere as
+    // RevisionOfferConflictException.
+    QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation) override;
+    QCoro::Task<Offer> updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber) override;
     // The document, then the local copy.
     QCoro::Task<void> deleteOffer(QString id) override;
     // Only "visibleToUserIds", on a document that must exist; then the local copy when there is
