@@ -160,7 +160,7 @@ TEST_F(OfferPersistenceTest, AStaffPriceBelowTheFloorIsRefusedWhenBuiltAndWhenSa
     EXPECT_TRUE(tankConfigController().isShippingExcluded());
 
     tankConfigController().setIsShippingExcluded(false);
-    succeed(controller.persistOfferOnly(honest));
+    valueOf(controller.persistOfferOnly(honest));
     const std::optional<Offer> saved = stored(QStringLiteral("A1"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_DOUBLE_EQ(saved->priceExclVat, honest.priceExclVat);
@@ -169,7 +169,7 @@ TEST_F(OfferPersistenceTest, AStaffPriceBelowTheFloorIsRefusedWhenBuiltAndWhenSa
     // The root user is exempt: any price is the firm's own decision.
     signInMember(QStringLiteral("owner@a.test"));
     CreateOfferController rootController(1000);
-    succeed(rootController.persistOfferOnly(rootController.buildOffer(params(QStringLiteral("A2")))));
+    valueOf(rootController.persistOfferOnly(rootController.buildOffer(params(QStringLiteral("A2")))));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("A2"))->priceExclVat, 1000);
 }
 

@@ -1,6 +1,7 @@
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/utils/completer.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -47,6 +48,10 @@ public:
     }
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override { return inner_->getOfferById(std::move(id)); }
     QCoro::Task<void> saveOffer(Offer offer) override { return inner_->saveOffer(std::move(offer)); }
+    QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation) override
+    {
+        return inner_->createOffer(std::move(offer), std::move(creation));
+    }
     QCoro::Task<void> deleteOffer(QString id) override
     {
         if (holdDeletes) {
@@ -124,6 +129,8 @@ Offer makeOffer(const QString &number, const QString &customer, const QString &c
     offer.bFull = 2;
     offer.hFull = 2;
     offer.volume = 9.5;
+    offer.priceExclVat = 1000;
+    offer.priceInclVat = 1200;
     offer.createdByUserId = creator;
     return offer;
 }
@@ -133,6 +140,7 @@ protected:
     void SetUp() override
     {
         AccountsFixture::SetUp();
+        OfferPricingFunctions::registerIn(*core->functionRegistry());
         ConnectivityRefreshCoordinator::resetForTesting();
         OffersListController::resetInstanceForTesting();
         OffersListController::setHooks({});
@@ -168,7 +176,8 @@ protected:
         return firm;
     }
 
-    void save(const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); }
+    // Stored by the signed-in founder through the back end, as the create-offer form stores it.
+    void save(const Offer &offer) { valueOf(AppRepositoryRegistry::offerRepository().createOffer(offer, {})); }
     // As the operator writes it, past the rules: an offer of another member of the firm.
     void storeAsOperator(const QString &company, const Offer &offer)
     {
