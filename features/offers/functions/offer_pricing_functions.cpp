@@ -305,6 +305,8 @@ QCoro::Task<cloud::MapValue> createOffer(cloud::CallableRequest request)
     const cloud::CollectionReference offers = tenant.offersCollection();
     if (offer.isRevision) {
         const cloud::DocumentReference target = offers.doc(offer.id);
+        // A revision offer stored under this number is replaced only by who sees it.
+        co_await request.callerStore.doc(target.path()).get();
         QCoro::Task<void> committed = request.store.runTransaction<void>([target, offer, groupedOrderIds](cloud::Transaction &tx) {
             return stageRevision(tx, target, offer, groupedOrderIds);
         });

@@ -24,7 +24,7 @@ namespace features::offers {
 //   the numbers renumbered offers took: when its number is taken, the next free one (the back
 //   end's current millisecond, or one above the number taken, in the same upper-case hexadecimal)
 //   becomes its id and number. A revision offer keeps its number and replaces only a revision
-//   offer of the same order or of one of the grouped orders.
+//   offer of the same order or of one of the grouped orders, and only one the caller sees.
 //   answer: "offerId", "offerNumber" (text: as stored).
 //   fails:  "invalid-argument" (no readable offer, or figures no offer can carry),
 //           "permission-denied" (no firm, not one who may make offers, or another member's name

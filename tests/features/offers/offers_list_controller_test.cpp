@@ -129,8 +129,6 @@ Offer makeOffer(const QString &number, const QString &customer, const QString &c
     offer.bFull = 2;
     offer.hFull = 2;
     offer.volume = 9.5;
-    offer.priceExclVat = 1000;
-    offer.priceInclVat = 1200;
     offer.createdByUserId = creator;
     return offer;
 }
@@ -176,8 +174,14 @@ protected:
         return firm;
     }
 
-    // Stored by the signed-in founder through the back end, as the create-offer form stores it.
-    void save(const Offer &offer) { valueOf(AppRepositoryRegistry::offerRepository().createOffer(offer, {})); }
+    // Stored by the signed-in founder through the back end, as the create-offer form stores it,
+    // with a price the back end takes.
+    void save(Offer offer)
+    {
+        offer.priceExclVat = 1000;
+        offer.priceInclVat = 1200;
+        valueOf(AppRepositoryRegistry::offerRepository().createOffer(offer, {}));
+    }
     // As the operator writes it, past the rules: an offer of another member of the firm.
     void storeAsOperator(const QString &company, const Offer &offer)
     {
