@@ -489,9 +489,10 @@ bool configuratorTemplateDelete(RuleContext &ctx, const Vars &v, const Write &)
 // Offers. A member sees the offers it made (its uid in "createdByUserId") and the ones that name
 // it in "visibleToUserIds"; the root, managers and the holders of a right that shows every
 // record see them all. Lists of anyone else are narrowed to what they see, so no query (and no
-// listener) hands out another member's offer. Offers are made by the members who may quote, in
-// their own name; only who may manage an offer's access list changes it; only managers and the
-// root delete.
+// listener) hands out another member's offer. Offers are made and priced only by the back end's
+// functions, which work the price out again and never replace an offer by a new one: no client
+// creates an offer or writes a price field, managers and the root included. Only who may manage
+// an offer's access list changes it; only managers and the root delete.
 // ---------------------------------------------------------------------------------------------
 
 bool callerFlag(RuleContext &ctx, const QString &c, const char *key)
@@ -575,21 +576,10 @@ bool touchesArchiveStamp(const Write &w)
     return !unchanged(w, {"archiveEmailSentAt"});
 }
 
-// A revision offer belongs to an order revision, which order staff make as well as sales staff.
-// Managers and the root may file an offer in another member's name (a firm's older offers are
-// carried over with their makers); everyone else only in its own.
-bool offerCreate(RuleContext &ctx, const Vars &v, const Write &w)
+// New offers, revision offers included, are stored by the back end's "createOffer" alone.
+bool offerCreate(RuleContext &, const Vars &, const Write &)
 {
-    const QString c = v[QStringLiteral("c")];
-    if (!ctx.isMember(c) || touchesArchiveStamp(w))
-        return false;
-    if (ctx.isManagerOrRoot(c))
-        return true;
-    if (stringField(w.after, "createdByUserId") != ctx.uid())
-        return false;
-    if (callerFlag(ctx, c, "createQuotes"))
-        return true;
-    return flagOf(w.after, QStringLiteral("isRevision")) && callerFlag(ctx, c, "createOrders");
+    return false;
 }
 
 bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocument *stored)
@@ -597,10 +587,10 @@ bool canManageOfferAccess(RuleContext &ctx, const QString &c, const StoredDocume
     return ctx.isManagerOrRoot(c) || (ctx.isMember(c) && stringField(stored, "createdByUserId") == ctx.uid());
 }
 
-// What a stored offer's later writes may change, and who may: the price by whoever may edit it,
-// the missing contact details by who makes orders from it. Everything else describes what was
-// offered and stays, except for managers and the root (the archive stamp aside, see
-// touchesArchiveStamp). A revision offer is written again whole by the order revision flow.
+// What a stored offer's later writes may change, and who may: the price by nobody (the back
+// end's "updateOfferPricing" writes it), the missing contact details by who makes orders from it.
+// Everything else describes what was offered and stays, except for managers and the root (the
+// archive stamp aside, see touchesArchiveStamp).
 bool offerPricingKey(const QString &key)
 {
     static const std::set<QString> keys = {
@@ -617,17 +607,13 @@ bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &
     std::set<QString> changed = changedFields(w.before, w.after);
     changed.erase(QStringLiteral("createdByUserId"));
     changed.erase(QStringLiteral("visibleToUserIds"));
+    if (std::any_of(changed.begin(), changed.end(), offerPricingKey))
+        return false;
     if (changed.empty() || ctx.isManagerOrRoot(c))
         return true;
     const bool quotes = callerFlag(ctx, c, "createQuotes");
     const bool orders = callerFlag(ctx, c, "createOrders");
-    if (flagOf(w.before, QStringLiteral("isRevision")) && flagOf(w.after, QStringLiteral("isRevision")))
-        return quotes || orders;
-    // A legacy offer (no module counts) has no price that can be worked out again.
-    const bool modular = fieldOf(w.before, "aFull") != nullptr;
     return subsetOf(changed, [&](const QString &key) {
-        if (offerPricingKey(key))
-            return quotes && modular;
         return (key == QLatin1String("contactName") || key == QLatin1String("contactPhone")) && (quotes || orders);
     });
 }
@@ -1091,6 +1077,8 @@ const std::vector<Rule> &ruleTable()
              archiveConfigWrite},
         Rule{"companies/{c}/offer_archive_secrets/{doc}", nullptr, nullptr, nullptr, nullptr, nullptr},
         Rule{"companies/{c}/{product}/root/offer_archive_sends/{id}", nullptr, nullptr, nullptr, nullptr, nullptr},
+        // The numbers renumbered offers took, kept by the back end so no new offer takes one again.
+        Rule{"companies/{c}/{product}/root/offer_number_claims/{id}", nullptr, nullptr, nullptr, nullptr, nullptr},
         // Everything else of a tenant: its members, and the founder's first batch.
         Rule{
             "companies/{c}/{rest=**}",

@@ -5,14 +5,37 @@
 
 namespace features::calculator {
 
+namespace {
+
+thread_local const CalculatorSettings::Scope *activeScope = nullptr;
+
+} // namespace
+
+CalculatorSettings::Scope::Scope(CalculatorModuleSizes moduleSizes, double eurRate)
+    : moduleSizes_(moduleSizes)
+    , eurRate_(eurRate)
+    , outer_(activeScope)
+{
+    activeScope = this;
+}
+
+CalculatorSettings::Scope::~Scope()
+{
+    activeScope = outer_;
+}
+
 CalculatorModuleSizes CalculatorSettings::moduleSizes()
 {
+    if (activeScope)
+        return activeScope->moduleSizes_;
     const AppSettings &settings = AppSettings::instance();
     return {settings.fullModuleWidth(), settings.fullModuleLength(), settings.halfModuleWidth()};
 }
 
 double CalculatorSettings::eurRate()
 {
+    if (activeScope)
+        return activeScope->eurRate_;
     return AppSettings::instance().eurRate();
 }
 

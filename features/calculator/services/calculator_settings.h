@@ -45,6 +45,23 @@ public:
     static CalculatorModuleSizes moduleSizes();
     static double eurRate();
     static ConfiguratorSettingsValues configuratorValues();
+
+    // While one lives, this thread's module sizes and euro rate are the given ones instead of the
+    // settings store's: the back end prices a firm's tank with that firm's figures, never with
+    // whatever the process's own store holds. Scopes nest; the innermost wins.
+    class Scope {
+    public:
+        Scope(CalculatorModuleSizes moduleSizes, double eurRate);
+        ~Scope();
+        Scope(const Scope &) = delete;
+        Scope &operator=(const Scope &) = delete;
+
+    private:
+        CalculatorModuleSizes moduleSizes_;
+        double eurRate_;
+        const Scope *outer_;
+        friend class CalculatorSettings;
+    };
 };
 
 } // namespace features::calculator

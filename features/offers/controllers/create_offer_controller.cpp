@@ -193,25 +193,32 @@ Offer CreateOfferController::buildOffer(const CreateOfferParams &params) const
     return offer;
 }
 
-QCoro::Task<void> CreateOfferController::persistOffer(Offer offer)
+QCoro::Task<Offer> CreateOfferController::persistOffer(Offer offer, OfferCreation creation)
 {
-    // The price is judged again right before the write: the back end's rules cannot compute it.
+    // Judged here too, so the screen's own message comes without a round trip; the back end
+    // judges the price again with the firm's figures before it stores anything.
     OfferMoney::assertFinite(offer);
     OfferStaffPriceFloor::assertOfferAllowed(offer);
-    co_await offerRepository().saveOffer(std::move(offer));
+    const Offer stored = co_await offerRepository().createOffer(std::move(offer), std::move(creation));
+    co_return stored;
 }
 
-QCoro::Task<void> CreateOfferController::persistOfferOnly(Offer offer)
+QCoro::Task<Offer> CreateOfferController::persistOfferOnly(Offer offer)
 {
-    co_await persistOffer(std::move(offer));
+    const Offer stored = co_await persistOffer(std::move(offer), OfferCreation{});
     resetExclusionFlags();
+    co_return stored;
 }
 
-QCoro::Task<void> CreateOfferController::persistOfferWithDiscountRequest(Offer offer, QString requestId)
+QCoro::Task<Offer> CreateOfferController::persistOfferWithDiscountRequest(Offer offer, QString requestId)
 {
-    const core::Caught<void> saved = co_await core::caught(persistOfferOnly(std::move(offer)));
-    if (!saved.error)
-        co_return;
+    OfferCreation creation;
+    creation.discountRequestId = requestId;
+    const core::Caught<Offer> saved = co_await core::caught(persistOffer(std::move(offer), std::move(creation)));
+    if (!saved.error) {
+        resetExclusionFlags();
+        co_return *saved.value;
+    }
     if (const auto &requests = hooks().discountRequests) {
         const core::Caught<void> cancelled = co_await core::caught(requests->cancelDiscountRequest(requestId));
         if (cancelled.error)
@@ -239,11 +246,11 @@ QCoro::Task<bool> CreateOfferController::createOfferWithDiscountRequest(Offer of
             qDebug().noquote() << "Discount request cancel failed after the form closed:" << *requestId;
         co_return false;
     }
-    co_await persistOfferWithDiscountRequest(offer, *requestId);
+    const Offer stored = co_await persistOfferWithDiscountRequest(offer, *requestId);
     if (contextGone(page, hadContext))
         co_return true;
     if (const auto &navigate = hooks().openOfferDetailAfterCreation)
-        co_await navigate(page.data(), offer);
+        co_await navigate(page.data(), stored);
     co_return true;
 }
 
@@ -251,15 +258,15 @@ QCoro::Task<void> CreateOfferController::generateOffer(Offer offer, QWidget *con
 {
     const bool hadContext = context != nullptr;
     QPointer<QWidget> page(context);
-    co_await persistOfferOnly(offer);
+    const Offer stored = co_await persistOfferOnly(std::move(offer));
     if (contextGone(page, hadContext))
         co_return;
     if (const auto &pdf = hooks().generatePdfAndArchive) {
-        co_await pdf(page.data(), std::move(offer));
+        co_await pdf(page.data(), stored);
         co_return;
     }
     if (const auto &navigate = hooks().openOfferDetailAfterCreation)
-        co_await navigate(page.data(), std::move(offer));
+        co_await navigate(page.data(), stored);
 }
 
 void CreateOfferController::resetExclusionFlags()
@@ -331,9 +338,11 @@ QCoro::Task<Offer> CreateOfferController::saveRevisionOffer(Offer built, Revisio
 {
     const Offer offer = decorateRevisionOfferDraft(built, context);
     co_await assertRevisionOfferWritable(offer, context);
-    co_await persistOffer(offer);
+    OfferCreation creation;
+    creation.groupedOrderIds = context.groupedOrderIds;
+    const Offer stored = co_await persistOffer(offer, std::move(creation));
     resetExclusionFlags();
-    co_return offer;
+    co_return stored;
 }
 
 } // namespace features::offers

@@ -4,6 +4,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/models/revision_offer_context.h"
+#include "features/offers/repositories/offer_repository.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -106,12 +107,14 @@ public:
     // Stores the offer, then (when the PDF step is installed) its PDF and archive e-mail, else
     // brings the user to the new offer.
     QCoro::Task<void> generateOffer(Offer offer, QWidget *context);
-    // Stores the offer and clears the configurator's exclusion flags.
-    QCoro::Task<void> persistOfferOnly(Offer offer);
-    // Stores an offer whose discount request `requestId` was stored before it. When the offer
-    // cannot be stored, the request is cancelled (best effort) and the save's failure rethrown,
-    // so no request is left pointing at an offer that does not exist.
-    QCoro::Task<void> persistOfferWithDiscountRequest(Offer offer, QString requestId);
+    // Stores the offer and clears the configurator's exclusion flags. The offer as stored: when
+    // another computer took its number meanwhile, it was stored under a fresh one.
+    QCoro::Task<Offer> persistOfferOnly(Offer offer);
+    // Stores an offer whose discount request `requestId` was stored before it (the request
+    // follows the offer to a fresh number). When the offer cannot be stored, the request is
+    // cancelled (best effort) and the save's failure rethrown, so no request is left pointing at
+    // an offer that does not exist.
+    QCoro::Task<Offer> persistOfferWithDiscountRequest(Offer offer, QString requestId);
     // The create-with-request action after the form was validated and the offer built: only for
     // a signed-in user who may open a request now. Shows the request sheet, stores the offer
     // with its request and brings the user to it. False when nothing was stored (no user, no
@@ -136,7 +139,7 @@ public:
     static Offer decorateRevisionOfferDraft(const Offer &built, const RevisionOfferContext &context);
 
 private:
-    QCoro::Task<void> persistOffer(Offer offer);
+    QCoro::Task<Offer> persistOffer(Offer offer, OfferCreation creation);
     QCoro::Task<void> assertRevisionOfferWritable(Offer offer, RevisionOfferContext context);
 
     double unitPriceExclVatTl_ = 0.0;

@@ -15,7 +15,6 @@
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/offers_errors.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/offers/utils/offer_discount_fulfillment_renumbering.h"
 #include "features/offers/utils/offer_edit_policy.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_staff_price_floor.h"
@@ -76,6 +75,14 @@ std::optional<double> EditOfferController::exchangeRateForCurrency(const QString
 Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::optional<QString> &reason,
                                              double priceExclVat, double priceInclVat)
 {
+    Offer updated = offer.withUpdatedPricing(buildPricingUpdate(offer, reason, priceExclVat, priceInclVat));
+    OfferMoney::assertFinite(updated);
+    return updated;
+}
+
+Offer::PricingUpdate EditOfferController::buildPricingUpdate(const Offer &offer, const std::optional<QString> &reason,
+                                                             double priceExclVat, double priceInclVat)
+{
     const auto &c = calculator::tankConfigController();
     // The page resets its amounts whenever the display currency changes, so they are in the
     // currency the offer is saved in.
@@ -111,18 +118,19 @@ Offer EditOfferController::buildUpdatedOffer(const Offer &offer, const std::opti
     update.lastEditedByUserId =
         OfferOwnerIdentity::currentOwnerId(auth::AuthController::instance().currentUser()).value_or(QString());
     update.lastEditReason = reason;
-    Offer updated = offer.withUpdatedPricing(update);
-    OfferMoney::assertFinite(updated);
-    return updated;
+    return update;
 }
 
-QCoro::Task<Offer> EditOfferController::saveUpdatedOffer(Offer offer, std::optional<EditOfferDiscountRequest> request)
+QCoro::Task<Offer> EditOfferController::saveUpdatedPricing(Offer offer, Offer::PricingUpdate update,
+                                                          std::optional<EditOfferDiscountRequest> request)
 {
-    const Offer stored = OfferDiscountFulfillmentRenumbering::applyIfNeeded(
-        request ? std::optional<bool>(request->requestedFromExistingOfferDetail) : std::nullopt, offer);
-    OfferMoney::assertFinite(stored);
-    OfferStaffPriceFloor::assertOfferAllowed(stored);
-    co_await core::AppRepositoryRegistry::offerRepository().saveOffer(stored);
+    const Offer priced = offer.withUpdatedPricing(update);
+    OfferMoney::assertFinite(priced);
+    OfferStaffPriceFloor::assertOfferAllowed(priced);
+    // A request raised from the offer's detail page gives the fulfilled offer a fresh number.
+    const bool renumber = request && request->requestedFromExistingOfferDetail;
+    const Offer stored =
+        co_await core::AppRepositoryRegistry::offerRepository().updateOfferPricing(offer.id, std::move(update), renumber);
     OffersListController::instance().replaceOffer(stored);
     co_await syncSavedOfferFollowUp(stored, std::move(request));
     co_return stored;
@@ -151,8 +159,9 @@ QCoro::Task<Offer> EditOfferController::saveEditedOffer(EditOfferContext context
         if (OfferEditFollowUps *steps = followUps())
             request = co_await steps->getDiscountRequest(*context.discountRequestId);
     }
-    const Offer updated = buildUpdatedOffer(context.offer, context.discountRequestReason, previewExclVat, previewInclVat);
-    co_return co_await saveUpdatedOffer(updated, std::move(request));
+    Offer::PricingUpdate update = buildPricingUpdate(context.offer, context.discountRequestReason, previewExclVat, previewInclVat);
+    const Offer stored = co_await saveUpdatedPricing(context.offer, std::move(update), std::move(request));
+    co_return stored;
 }
 
 } // namespace features::offers

@@ -47,13 +47,19 @@ public:
     // user's price below the staff floor throws OfferPriceBelowStaffFloorException.
     static Offer buildUpdatedOffer(const Offer &offer, const std::optional<QString> &reason, double priceExclVat,
                                    double priceInclVat);
+    // What `buildUpdatedOffer` changes, as the change itself: the edit stores only these fields.
+    static Offer::PricingUpdate buildPricingUpdate(const Offer &offer, const std::optional<QString> &reason, double priceExclVat,
+                                                   double priceInclVat);
     // The rounded display rate of "USD" and "EUR"; none otherwise.
     static std::optional<double> exchangeRateForCurrency(const QString &currency);
 
-    // Renumbers the offer when the fulfilled request asks for it, stores it (a failure ends the
-    // save and reaches the caller), puts it into the offers list and runs the follow-ups, whose
-    // failures are only logged. The stored offer.
-    static QCoro::Task<Offer> saveUpdatedOffer(Offer offer, std::optional<EditOfferDiscountRequest> request);
+    // Writes the new pricing of `offer` into the stored offer, in one step on the stored document
+    // that changes nothing else (a colleague's access change or another computer's archive stamp
+    // made meanwhile stays), with a fresh number when the fulfilled request asks for it. A
+    // failure ends the save and reaches the caller. Then puts the stored offer into the offers
+    // list and runs the follow-ups, whose failures are only logged. The stored offer.
+    static QCoro::Task<Offer> saveUpdatedPricing(Offer offer, Offer::PricingUpdate update,
+                                                 std::optional<EditOfferDiscountRequest> request);
 
     // The whole confirm of an edit, after the page copied its pricing into the configurator:
     // the request lookup, the build from the preview prices and the save.

@@ -5,11 +5,15 @@
 #include "cloud/firestore/document_reference.h"
 #include "cloud/firestore/document_snapshot.h"
 #include "cloud/firestore/listener_registration.h"
+#include "cloud/functions/firebase_functions.h"
+#include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "core/utils/error_description.h"
+#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/offers/offers_errors.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_visibility.h"
 
@@ -301,6 +305,77 @@ QCoro::Task<void> FirestoreOfferRepository::saveOffer(Offer offer)
     OfferMoney::assertFinite(offer);
     co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(offer.id).set(offer.toFirestore());
+}
+
+namespace {
+
+// The back end's refusals that the screens already know by their own names.
+QCoro::Task<cloud::MapValue> callOfferFunction(QString name, cloud::MapValue data)
+{
+    QCoro::Task<Caught<cloud::MapValue>> calling = caught(FirebaseService::instance().functions().httpsCallable(name).call(std::move(data)));
+    Caught<cloud::MapValue> answer = co_await std::move(calling);
+    if (!answer.error)
+        co_return std::move(*answer.value);
+    try {
+        std::rethrow_exception(answer.error);
+    } catch (const cloud::FirebaseException &e) {
+        if (e.code() == QLatin1String(cloud::codes::kFailedPrecondition))
+            throw OfferPriceBelowStaffFloorException();
+        if (e.code() == QLatin1String(cloud::codes::kAlreadyExists))
+            throw RevisionOfferConflictException();
+        throw;
+    }
+}
+
+cloud::MapValue creationData(const Offer &offer, const OfferCreation &creation)
+{
+    cloud::MapValue data;
+    data[QStringLiteral("offer")] = cloud::Value(offer.toFirestore());
+    if (creation.discountRequestId)
+        data[QStringLiteral("discountRequestId")] = *creation.discountRequestId;
+    if (!creation.groupedOrderIds.isEmpty()) {
+        cloud::ArrayValue ids;
+        for (const QString &id : creation.groupedOrderIds)
+            ids.emplace_back(id);
+        data[QStringLiteral("groupedOrderIds")] = cloud::Value(std::move(ids));
+    }
+    return data;
+}
+
+cloud::MapValue pricingData(const QString &id, const Offer::PricingUpdate &update, bool renumber)
+{
+    cloud::MapValue data;
+    data[QStringLiteral("offerId")] = id;
+    data[QStringLiteral("pricing")] = cloud::Value(OfferPricingFunctions::encodePricing(update));
+    data[QStringLiteral("renumber")] = renumber;
+    return data;
+}
+
+} // namespace
+
+QCoro::Task<Offer> FirestoreOfferRepository::createOffer(Offer offer, OfferCreation creation)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const cloud::MapValue data = creationData(offer, creation);
+    const cloud::MapValue answer = co_await callOfferFunction(OfferPricingFunctions::kCreateOffer, data);
+    const auto id = answer.find(QStringLiteral("offerId"));
+    const auto number = answer.find(QStringLiteral("offerNumber"));
+    if (id != answer.end() && id->second.isString())
+        offer.id = id->second.toString();
+    if (number != answer.end() && number->second.isString())
+        offer.offerNumber = number->second.toString();
+    co_return offer;
+}
+
+QCoro::Task<Offer> FirestoreOfferRepository::updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const cloud::MapValue data = pricingData(id, update, renumber);
+    const cloud::MapValue answer = co_await callOfferFunction(OfferPricingFunctions::kUpdateOfferPricing, data);
+    const auto stored = answer.find(QStringLiteral("offer"));
+    if (stored == answer.end() || !stored->second.isMap())
+        throw cloud::FirebaseException(QStringLiteral("cloud_functions"), QStringLiteral("internal"), QStringLiteral("The back end answered no offer."));
+    co_return Offer::fromFirestore(id, stored->second.toMap());
 }
 
 QCoro::Task<void> FirestoreOfferRepository::deleteOffer(QString id)

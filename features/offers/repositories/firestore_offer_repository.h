@@ -40,6 +40,12 @@ public:
     // The whole document, replacing every field. Writes have no fallback. An offer with a figure
     // that is not a number is refused (OfferPriceNotFiniteException) before anything is sent.
     QCoro::Task<void> saveOffer(Offer offer) override;
+    // Through the back end's "createOffer" and "updateOfferPricing", which judge the price and
+    // keep numbers unique; the back end's refusal of a price reaches the caller as
+    // OfferPriceBelowStaffFloorException, a revision number held elsewhere as
+    // RevisionOfferConflictException.
+    QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation) override;
+    QCoro::Task<Offer> updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber) override;
     // The document, then the local copy.
     QCoro::Task<void> deleteOffer(QString id) override;
     // Only "visibleToUserIds", on a document that must exist; then the local copy when there is

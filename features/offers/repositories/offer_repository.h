@@ -15,6 +15,15 @@
 
 namespace features::offers {
 
+// What storing a new offer needs besides the offer.
+struct OfferCreation {
+    // The caller's pending discount request raised for the offer before it was stored: when the
+    // offer is stored under another number, the request follows it.
+    std::optional<QString> discountRequestId;
+    // A revision offer's grouped orders, whose revision offers its number may replace.
+    QStringList groupedOrderIds;
+};
+
 // Where offers live: documents of "offers" under the tenant's product root, or the local cache
 // in local-only mode. Reads take the viewer and answer only what it may see.
 class OfferRepository {
@@ -30,7 +39,20 @@ public:
     virtual QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) = 0;
     // No visibility rule is applied.
     virtual QCoro::Task<std::optional<Offer>> getOfferById(QString id) = 0;
+    // Writes the whole offer as it is. Of a firm's offers, only what the access rules let a client
+    // change directly; new offers and prices go through the two operations below.
     virtual QCoro::Task<void> saveOffer(Offer offer) = 0;
+    // Stores a new offer and never replaces a stored one: when its number is taken, it is stored
+    // under a fresh number (same format; id and number alike). A revision offer keeps its number
+    // and replaces only a revision offer of the same or a grouped order, else it fails with
+    // RevisionOfferConflictException. The offer as stored. A price the back end refuses for the
+    // caller fails with OfferPriceBelowStaffFloorException. This default, for stores that hold
+    // no one else's offers, checks and saves through the operations above.
+    virtual QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation);
+    // Writes `update` into the stored offer `id`, leaving every other field as stored (a
+    // colleague's change made meanwhile stays); with `renumber` the offer also gets a fresh
+    // number, its id unchanged. The stored offer after the edit.
+    virtual QCoro::Task<Offer> updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber);
     virtual QCoro::Task<void> deleteOffer(QString id) = 0;
     virtual QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) = 0;
 };

@@ -3,6 +3,9 @@
 
 #include "core/utils/app_clock.h"
 #include "core/utils/unix_millis_hex.h"
+#include "features/offers/utils/offer_sort.h"
+
+#include <algorithm>
 
 namespace features::offers {
 
@@ -14,6 +17,16 @@ QString OfferNumberGenerator::generate()
     if (micros % 1000 < 0)
         --millis;
     return core::UnixMillisHex::encodeMillis(millis);
+}
+
+QString OfferNumberGenerator::nextAfter(const QString &taken)
+{
+    const QString now = generate();
+    const std::optional<qint64> takenMillis = parseOfferNumberMillis(taken);
+    const std::optional<qint64> nowMillis = parseOfferNumberMillis(now);
+    if (!takenMillis || !nowMillis || *nowMillis > *takenMillis)
+        return now;
+    return core::UnixMillisHex::encodeMillis(*takenMillis + 1);
 }
 
 } // namespace features::offers

@@ -1,5 +1,8 @@
 #include "cloud/firestore/field_value.h"
 #include "cloud/firestore/query_snapshot.h"
+#include "cloud/functions/firebase_functions.h"
+#include "core/models/organization_settings_firestore.h"
+#include "features/offers/functions/offer_price_check.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 
@@ -41,6 +44,21 @@ protected:
     cloud::CollectionReference offersOf(const QString &company) { return client().collection(offersPath(company)); }
     QString write(const QString &id, const Offer &o) { return failureText(doc(id).set(o.toFirestore())); }
     QString patch(const QString &id, const cloud::MapValue &fields) { return failureText(doc(id).update(fields)); }
+    // Through the back end's function, the only way a new offer is stored.
+    QString create(const Offer &o)
+    {
+        cloud::MapValue data;
+        data[QStringLiteral("offer")] = cloud::Value(o.toFirestore());
+        return failureText(FirebaseService::instance().functions().httpsCallable(OfferPricingFunctions::kCreateOffer).call(data));
+    }
+    // An offer priced a tenth above the staff floor of its tank, as the firm's default figures set it.
+    static Offer priced(Offer o)
+    {
+        const double floor = OfferPriceCheck::staffUnitFloorTl(o, core::OrganizationSettingsFirestore::fromFirestore({}));
+        o.priceExclVat = floor * 1.1;
+        o.priceInclVat = o.priceExclVat * 1.2;
+        return o;
+    }
 };
 
 TEST_F(OfferAccessRulesTest, ARegularMemberReadsAndListsOnlyItsOwnAndGrantedOffers)
@@ -115,6 +133,8 @@ TEST_F(OfferAccessRulesTest, AnAllRecordsViewerReadsEveryOfferOfItsFirm)
     EXPECT_EQ(idsOf(offers), (QStringList{"private", "both", "granted", "mine"}));
 }
 
+// Nobody writes a new offer directly, the founder included; the back end's function stores it for
+// who may quote (or, a revision offer, make orders), in its own name unless a manager.
 TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyManagersInAnotherName)
 {
     struct Row {
@@ -141,7 +161,9 @@ TEST_F(OfferAccessRulesTest, OnlyMembersWhoMayQuoteCreateOffersAndOnlyManagersIn
             : QLatin1String(row.creator) == QLatin1String("quoter")                ? quoter
                                                                                    : ownerA;
         const QString id = QStringLiteral("new-%1").arg(++n);
-        EXPECT_EQ(write(id, offer(id, 0x9000 + n, 1, creator, {}, row.revision)), row.allowed ? QString() : kDenied)
+        const Offer o = priced(offer(id, 0x9000 + n, 1, creator, {}, row.revision));
+        EXPECT_EQ(write(id, o), kDenied) << row.email;
+        EXPECT_EQ(create(o), row.allowed ? QString() : kDenied)
             << row.email << " as " << row.creator << (row.revision ? " (revision)" : "");
         QCoro::waitFor(auth()->signOut());
     }
@@ -166,10 +188,12 @@ TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsM
     EXPECT_EQ(failureText(doc(QStringLiteral("mine")).deleteDocument()), kDenied);
     QCoro::waitFor(auth()->signOut());
 
-    // Who may quote edits the price of the offers it sees, and the contact details, but not what
-    // was offered; who makes orders only completes the contact details.
+    // Who may quote edits the contact details of the offers it sees, but not what was offered; its
+    // price and number only through the back end. Who makes orders only completes the contact
+    // details.
     signIn(QStringLiteral("quoter@a.test"));
-    EXPECT_EQ(patch(QStringLiteral("private"), {{"priceExclVat", 900.0}, {"priceInclVat", 1080.0}, {"offerNumber", "18CC251F401"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"priceExclVat", 900.0}, {"priceInclVat", 1080.0}}), kDenied);
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"offerNumber", "18CC251F401"}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("private"), {{"contactName", "Ayşe"}}), QString());
     EXPECT_EQ(patch(QStringLiteral("private"), {{"aFull", qint64(9)}}), kDenied);
     EXPECT_EQ(patch(QStringLiteral("private"), {{"customerTitle", "Someone else"}}), kDenied);
@@ -184,6 +208,7 @@ TEST_F(OfferAccessRulesTest, ChangesNeedTheOfferInSightAndItsAccessListNeedsItsM
     signIn(QStringLiteral("owner@a.test"));
     EXPECT_EQ(patch(QStringLiteral("private"), {{"visibleToUserIds", cloud::ArrayValue{staff}}, {"createdByUserId", viewer}}), QString());
     EXPECT_EQ(patch(QStringLiteral("private"), {{"city", "Bursa"}}), QString());
+    EXPECT_EQ(patch(QStringLiteral("private"), {{"priceInclVat", 1.0}}), kDenied);
     succeed(doc(QStringLiteral("private")).deleteDocument());
 }
 
@@ -222,11 +247,12 @@ TEST_F(OfferAccessRulesTest, ARevisionOfferIsWrittenAgainWholeByWhoMakesItsOrder
 {
     signIn(QStringLiteral("orders@a.test"));
     const QString me = auth()->currentUser()->uid;
-    ASSERT_EQ(write(QStringLiteral("rev-2"), offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true)), QString());
+    ASSERT_EQ(create(priced(offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true))), QString());
     Offer again = offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true);
-    again.aFull = 7;
-    again.priceInclVat = 999.0;
-    EXPECT_EQ(write(QStringLiteral("rev-2"), again), QString());
+    again.aFull = 3;
+    EXPECT_EQ(create(priced(again)), QString());
+    EXPECT_EQ(valueOf(store->doc(offerPath(firmA, QStringLiteral("rev-2"))).get()).get(QStringLiteral("aFull")).toInteger(), 3);
+    EXPECT_EQ(write(QStringLiteral("rev-2"), priced(again)), kDenied);
     QCoro::waitFor(auth()->signOut());
     // A normal offer it sees is not its to reprice; its missing contact details are.
     seed(firmA, offer(QStringLiteral("for-orders"), 0xB000, 2, quoter, {orderClerk}));

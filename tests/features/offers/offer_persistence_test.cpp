@@ -1,9 +1,12 @@
+#include "core/models/organization_settings.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/functions/offer_price_check.h"
 #include "features/offers/offers_errors.h"
 #include "features/offers/utils/tank_configurator_offer_loader.h"
 #include "tests/core/support/log_capture.h"
@@ -133,8 +136,8 @@ protected:
     static double costTl() { return tankConfigController().totalCostTl(); }
 };
 
-// The back end's rules cannot price a tank, so the staff floor is held by the client: the offer
-// is judged when it is built and again right before it is written.
+// The staff floor is held on the screen, when the offer is built, right before it is written, and
+// by the back end, which prices the tank again.
 TEST_F(OfferPersistenceTest, AStaffPriceBelowTheFloorIsRefusedWhenBuiltAndWhenSaved)
 {
     signInMember(QStringLiteral("quoter@a.test"));
@@ -157,7 +160,7 @@ TEST_F(OfferPersistenceTest, AStaffPriceBelowTheFloorIsRefusedWhenBuiltAndWhenSa
     EXPECT_TRUE(tankConfigController().isShippingExcluded());
 
     tankConfigController().setIsShippingExcluded(false);
-    succeed(controller.persistOfferOnly(honest));
+    valueOf(controller.persistOfferOnly(honest));
     const std::optional<Offer> saved = stored(QStringLiteral("A1"));
     ASSERT_TRUE(saved.has_value());
     EXPECT_DOUBLE_EQ(saved->priceExclVat, honest.priceExclVat);
@@ -166,8 +169,60 @@ TEST_F(OfferPersistenceTest, AStaffPriceBelowTheFloorIsRefusedWhenBuiltAndWhenSa
     // The root user is exempt: any price is the firm's own decision.
     signInMember(QStringLiteral("owner@a.test"));
     CreateOfferController rootController(1000);
-    succeed(rootController.persistOfferOnly(rootController.buildOffer(params(QStringLiteral("A2")))));
+    valueOf(rootController.persistOfferOnly(rootController.buildOffer(params(QStringLiteral("A2")))));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("A2"))->priceExclVat, 1000);
+}
+
+// The back end prices the stored tank with the firm's figures and the configurator's engine: the
+// staff floor it holds a quote to is the one the price adjustment page shows, also when the
+// back end's own process has other module sizes and rates than the firm.
+TEST_F(OfferPersistenceTest, TheBackEndsStaffFloorIsTheConfiguratorsWithTheFirmsFigures)
+{
+    core::OrganizationSettings::Fields fields = core::OrganizationSettings::defaults().fields();
+    fields.fullModuleWidth = 1000;
+    fields.fullModuleLength = 1200;
+    fields.halfModuleWidth = 500;
+    fields.usdRate = 41.37;
+    fields.eurRate = 44.52;
+    const core::OrganizationSettings firm(fields);
+    struct Row {
+        int a, b, h;
+        bool halfHeight, stainless, official, shipping, assembly;
+        double payment;
+    };
+    const Row rows[] = {
+        {2, 2, 2, false, false, false, false, false, 0},
+        {3, 2, 2, true, true, false, true, false, 2.5},
+        {5, 4, 3, false, false, true, true, true, -5},
+        {12, 10, 4, false, true, true, false, true, 0},
+    };
+    auto &c = tankConfigController();
+    for (const Row &row : rows) {
+        firm.applyTo(AppSettings::instance());
+        c.setAFull(row.a);
+        c.setBFull(row.b);
+        c.setHFull(row.h);
+        c.setHHalf(row.halfHeight);
+        c.setIsStainless(row.stainless);
+        c.setIsOfficial(row.official);
+        c.setIsShippingExcluded(row.shipping);
+        c.setIsAssemblyExcluded(row.assembly);
+        c.setPaymentTypeAdjustmentPercent(row.payment);
+        const double onScreen = PriceAdjustmentState::minimumUnitPriceExclVatTl(c);
+
+        Offer o = offer(QStringLiteral("F"), 1, 1, quoter);
+        o.aFull = row.a;
+        o.bFull = row.b;
+        o.hFull = row.h;
+        o.hHalf = row.halfHeight ? 1 : 0;
+        o.isStainless = row.stainless;
+        o.isOfficial = row.official;
+        o.isShippingExcluded = row.shipping;
+        o.isAssemblyExcluded = row.assembly;
+        o.paymentTypeAdjustmentPercent = row.payment;
+        core::OrganizationSettings::defaults().applyTo(AppSettings::instance());
+        EXPECT_NEAR(OfferPriceCheck::staffUnitFloorTl(o, firm), onScreen, 1e-6) << row.a << "x" << row.b << "x" << row.h;
+    }
 }
 
 // A client that skips the application may still not write an offer in somebody else's name.
@@ -308,6 +363,27 @@ TEST_F(OfferEditSaveTest, FulfillingARequestFromTheDetailPageRenumbersTheOfferAn
         EXPECT_EQ(saved.lastEditReason, QStringLiteral("Customer asked"));
         EXPECT_EQ(followUps->steps, (QStringList{"orders E1", "cost E1", "complete req-9"}));
     }
+}
+
+// The detail page loaded the offer; meanwhile another computer shared it and stamped its archive
+// e-mail. The price edit changes the price and keeps both.
+TEST_F(OfferEditSaveTest, APriceEditKeepsWhatAnotherComputerChangedMeanwhile)
+{
+    const Offer loaded = storedDollarOffer();
+    succeed(EditOfferController::prepareEditSession(loaded));
+    succeed(store->doc(offerPath(firmA, QStringLiteral("E1")))
+                .update({{QStringLiteral("visibleToUserIds"), cloud::Value(cloud::ArrayValue{staff})},
+                         {QStringLiteral("archiveEmailSentAt"), QStringLiteral("2026-03-02T09:30:00.000")}}));
+
+    const Offer saved = valueOf(EditOfferController::saveEditedOffer(EditOfferContext{loaded, {}, {}}, 1000, 1200));
+    const std::optional<Offer> inStore = stored(QStringLiteral("E1"));
+    ASSERT_TRUE(inStore.has_value());
+    EXPECT_DOUBLE_EQ(inStore->priceExclVat, 3000);
+    EXPECT_EQ(inStore->visibleToUserIds, QStringList{staff});
+    EXPECT_TRUE(inStore->archiveEmailSentAt.has_value());
+    // What the list and the detail page show next is the stored offer, with the colleague's grant.
+    EXPECT_EQ(saved.visibleToUserIds, QStringList{staff});
+    EXPECT_EQ(OffersListController::instance().offers().first().visibleToUserIds, QStringList{staff});
 }
 
 TEST_F(OfferEditSaveTest, AFailingFollowUpIsLoggedAndTheSaveStillCounts)

@@ -3,6 +3,7 @@
 #include "cloud/firestore/document_reference.h"
 #include "cloud/firestore/listener_registration.h"
 #include "core/firebase/firebase_service.h"
+#include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -23,6 +24,8 @@ protected:
     {
         AccountsFixture::SetUp();
         OfferRepositories::install();
+        // Offers are created and priced by the back end's functions, as the application has them.
+        OfferPricingFunctions::registerIn(*core->functionRegistry());
         std::tie(firmA, ownerA) = registerFirm(QStringLiteral("owner@a.test"));
         std::tie(firmB, ownerB) = registerFirm(QStringLiteral("owner@b.test"));
         staff = addStaff(firmA, QStringLiteral("staff@a.test"));

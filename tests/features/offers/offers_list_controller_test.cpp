@@ -1,6 +1,7 @@
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/utils/completer.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -47,6 +48,10 @@ public:
     }
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override { return inner_->getOfferById(std::move(id)); }
     QCoro::Task<void> saveOffer(Offer offer) override { return inner_->saveOffer(std::move(offer)); }
+    QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation) override
+    {
+        return inner_->createOffer(std::move(offer), std::move(creation));
+    }
     QCoro::Task<void> deleteOffer(QString id) override
     {
         if (holdDeletes) {
@@ -133,6 +138,7 @@ protected:
     void SetUp() override
     {
         AccountsFixture::SetUp();
+        OfferPricingFunctions::registerIn(*core->functionRegistry());
         ConnectivityRefreshCoordinator::resetForTesting();
         OffersListController::resetInstanceForTesting();
         OffersListController::setHooks({});
@@ -168,7 +174,14 @@ protected:
         return firm;
     }
 
-    void save(const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); }
+    // Stored by the signed-in founder through the back end, as the create-offer form stores it,
+    // with a price the back end takes.
+    void save(Offer offer)
+    {
+        offer.priceExclVat = 1000;
+        offer.priceInclVat = 1200;
+        valueOf(AppRepositoryRegistry::offerRepository().createOffer(offer, {}));
+    }
     // As the operator writes it, past the rules: an offer of another member of the firm.
     void storeAsOperator(const QString &company, const Offer &offer)
     {

@@ -1,0 +1,42 @@
+#include "features/offers/repositories/offer_repository.h"
+#include "features/features_namespace.h"
+
+#include "core/utils/state_error.h"
+#include "features/offers/utils/offer_number_generator.h"
+#include "features/offers/utils/revision_offer_write_guard.h"
+
+namespace features::offers {
+
+QCoro::Task<Offer> OfferRepository::createOffer(Offer offer, OfferCreation creation)
+{
+    if (offer.isRevision) {
+        const std::optional<Offer> existing = co_await getOfferById(offer.id);
+        RevisionOfferWriteGuard::assertCompatible(existing, creation.groupedOrderIds, offer.linkedOrderId.value_or(QString()));
+        co_await saveOffer(offer);
+        co_return offer;
+    }
+    for (;;) {
+        const std::optional<Offer> existing = co_await getOfferById(offer.id);
+        if (!existing)
+            break;
+        const QString next = OfferNumberGenerator::nextAfter(offer.id);
+        offer.id = next;
+        offer.offerNumber = next;
+    }
+    co_await saveOffer(offer);
+    co_return offer;
+}
+
+QCoro::Task<Offer> OfferRepository::updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber)
+{
+    const std::optional<Offer> stored = co_await getOfferById(id);
+    if (!stored)
+        throw core::StateError(QStringLiteral("Offer not found: ") + id);
+    Offer updated = stored->withUpdatedPricing(update);
+    if (renumber)
+        updated = updated.withRenumberedOfferNumber(OfferNumberGenerator::generate());
+    co_await saveOffer(updated);
+    co_return updated;
+}
+
+} // namespace features::offers
