@@ -1,5 +1,6 @@
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/features_namespace.h"
+#include "features/offers/functions/offer_function_caller.h"
 
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/auth/smtp_sender.h"
@@ -68,17 +69,7 @@ qint64 nowMicros()
 // The caller's firm, from its own account record as the rules let it read it.
 QCoro::Task<core::FirestorePathResolver> tenantOf(cloud::CallableRequest request)
 {
-    const cloud::DocumentSnapshot record =
-        co_await request.callerStore.doc(QStringLiteral("global_users/") + request.caller.uid).get();
-    std::optional<core::GlobalUser> user;
-    try {
-        if (record.exists())
-            user = core::GlobalUser::fromFirestore(record.id(), record.data());
-    } catch (const std::exception &) {
-        user.reset();
-    }
-    if (!user || user->companyId().isEmpty() || !user->isActive())
-        fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller belongs to no firm."));
+    const std::optional<core::GlobalUser> user = co_await activeCallerAccount(request);
     try {
         co_return core::FirestorePathResolver(request.store, user->companyId(), user->productId());
     } catch (const core::InvalidArgumentError &) {

@@ -1,5 +1,6 @@
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/features_namespace.h"
+#include "features/offers/functions/offer_function_caller.h"
 
 #include "cloud/deployment_settings.h"
 #include "cloud/firebase_exception.h"
@@ -103,17 +104,7 @@ struct Caller {
 
 QCoro::Task<Caller> callerOf(cloud::CallableRequest request)
 {
-    const cloud::DocumentSnapshot record =
-        co_await request.callerStore.doc(QStringLiteral("global_users/") + request.caller.uid).get();
-    std::optional<core::GlobalUser> user;
-    try {
-        if (record.exists())
-            user = core::GlobalUser::fromFirestore(record.id(), record.data());
-    } catch (const std::exception &) {
-        user.reset();
-    }
-    if (!user || user->companyId().isEmpty() || !user->isActive())
-        fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller belongs to no firm."));
+    const std::optional<core::GlobalUser> user = co_await activeCallerAccount(request);
     requireSegment(QStringLiteral("companyId"), user->companyId());
     // Read as the caller: the rules let only the firm's members read its user records.
     const cloud::DocumentSnapshot member =

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "cloud/firebase_exception.h"
+#include "cloud/firestore/document_reference.h"
+#include "cloud/firestore/document_snapshot.h"
+#include "cloud/functions/callable_request.h"
+#include "cloud/functions/functions_constants.h"
+#include "core/models/global_user.h"
+
+#include <QCoroTask>
+
+#include <optional>
+
+namespace features::offers {
+
+// The caller's account record, read as the caller (the rules let only its owner read it). A
+// caller without an active account of a firm is refused before any offer function does its work.
+inline QCoro::Task<core::GlobalUser> activeCallerAccount(cloud::CallableRequest request)
+{
+    const cloud::DocumentSnapshot record =
+        co_await request.callerStore.doc(QStringLiteral("global_users/") + request.caller.uid).get();
+    std::optional<core::GlobalUser> user;
+    try {
+        if (record.exists())
+            user = core::GlobalUser::fromFirestore(record.id(), record.data());
+    } catch (const std::exception &) {
+        user.reset();
+    }
+    if (!user || user->companyId().isEmpty() || !user->isActive()) {
+        throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin),
+                                       QString::fromLatin1(cloud::codes::kPermissionDenied),
+                                       QStringLiteral("The caller belongs to no firm."));
+    }
+    co_return *user;
+}
+
+} // namespace features::offers
