@@ -374,3 +374,40 @@ TEST_F(OfferPdfTest, AssemblyAreaClearanceFollowsTheTanksHeight)
 }
 
 } // namespace
+
+// Narrow columns never split a word or a figure: the product table's heads and the dimension
+// table's heads wrap between words only, and amounts up to 999,999,999.99 a tank (and five of
+// them) keep one line with their currency, in all three languages. The page's text is read as the
+// PDF places it, so a split shows as a line break inside the word or figure.
+TEST_F(OfferPdfTest, NarrowColumnsSplitNeitherWordsNorFigures)
+{
+    const struct {
+        double unitPrice;
+        qint64 quantity;
+    } amounts[] = {{999'999'999.99, 1}, {19'075'305.10, 5}, {12'345'678.90, 3}};
+    const char *headKeys[] = {"pdf_table_product", "pdf_qty",      "pdf_unit",   "pdf_price",
+                              "pdf_table_amount",  "pdf_tank_dimensions", "pdf_min_assembly_area_dims"};
+    for (const char *language : {"tr", "en", "de"}) {
+        const QString lang = QString::fromLatin1(language);
+        for (const auto &amount : amounts) {
+            Offer offer = plainOffer();
+            offer.quantity = amount.quantity;
+            offer.priceExclVat = amount.unitPrice * double(amount.quantity);
+            offer.priceInclVat = offer.priceExclVat * 1.2;
+            const QString text = pageText(generate(offer, lang));
+            ASSERT_FALSE(text.isEmpty()) << language;
+            for (const double figure : {amount.unitPrice, offer.priceExclVat}) {
+                const QString printed = PdfFormats::formatPrice(offer.currency, lang, figure);
+                const QString number = printed.section(QLatin1Char(' '), 0, 0);
+                EXPECT_TRUE(text.contains(number)) << language << " " << printed.toStdString() << "\n" << text.toStdString();
+                // The currency follows on the same line.
+                const qsizetype at = text.indexOf(number);
+                EXPECT_FALSE(text.mid(at, printed.size()).contains(QLatin1Char('\n'))) << language << " " << printed.toStdString();
+            }
+            for (const char *key : headKeys) {
+                for (const QString &word : pdfTranslate(QString::fromLatin1(key), lang).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    EXPECT_TRUE(text.contains(word)) << language << " " << key << " " << word.toStdString();
+            }
+        }
+    }
+}

@@ -3,6 +3,9 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
+
+#include <cmath>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -223,6 +226,37 @@ QList<PdfLayout::Line> PdfLayout::wrap(const QList<PdfTextRun> &runs, qreal widt
             line.width += textWidth(r.text, r.style.font);
     }
     return lines;
+}
+
+PdfTextStyle PdfLayout::fitted(const QString &text, const PdfTextStyle &style, qreal width, bool wholeText) const
+{
+    qreal widest = 0;
+    if (wholeText) {
+        widest = textWidth(text, style.font);
+    } else {
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, textWidth(word, style.font));
+    }
+    if (widest <= width + 0.01 || widest <= 0 || width <= 0)
+        return style;
+    PdfTextStyle smaller = style;
+    const qreal size = style.font.pointSizeF();
+    // A little under the exact ratio: glyph advances do not scale exactly with the size.
+    qreal fittedSize = std::floor(size * width / widest * 0.98 * 10) / 10;
+    smaller.font.setPointSizeF(std::max<qreal>(fittedSize, 1));
+    while (fittedSize > 1 && [&] {
+        if (wholeText)
+            return textWidth(text, smaller.font) > width + 0.01;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            if (textWidth(word, smaller.font) > width + 0.01)
+                return true;
+        }
+        return false;
+    }()) {
+        fittedSize -= 0.1;
+        smaller.font.setPointSizeF(fittedSize);
+    }
+    return smaller;
 }
 
 qreal PdfLayout::paragraph(const QList<PdfTextRun> &runs, QPointF topLeft, qreal width,

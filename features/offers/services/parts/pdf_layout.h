@@ -65,6 +65,11 @@ public:
                     Qt::Alignment alignment = Qt::AlignLeft, int maxLines = 0);
     qreal text(const QString &text, const PdfTextStyle &style, QPointF topLeft, qreal width,
                Qt::Alignment alignment = Qt::AlignLeft, int maxLines = 0);
+    // `style` with a font just small enough that `text` fits `width` without breaking inside a
+    // word (`wholeText` false: each word fits a line) or on one line (`wholeText` true: an amount
+    // and its currency stay together); never larger than the style's own size. Narrow table
+    // columns take long words and large amounts this way instead of splitting them.
+    PdfTextStyle fitted(const QString &text, const PdfTextStyle &style, qreal width, bool wholeText) const;
     // How many lines of this paragraph fit into `height` (0 when not even one does).
     int linesThatFit(const QList<PdfTextRun> &runs, qreal width, qreal height) const;
 

@@ -18,10 +18,14 @@ struct TableRow {
     QString amount;
 };
 
-qreal cellText(PdfLayout &l, const QString &text, const PdfTextStyle &style, const QRectF &area,
-               Qt::Alignment alignment)
+// A cell's text, vertically centred. A column head may wrap between its words but never inside
+// one, and a figure (an amount with its currency) stays on one line: a text too wide for the
+// column is set smaller instead.
+qreal cellText(PdfLayout &l, const QString &text, const PdfTextStyle &cellStyle, const QRectF &area,
+               Qt::Alignment alignment, bool oneLine = false)
 {
     const qreal inner = area.width() - 2 * kCellPadding;
+    const PdfTextStyle style = l.fitted(text, cellStyle, inner, oneLine);
     const qreal height = l.measure([&] { return l.text(text, style, {}, inner, alignment); });
     const qreal top = area.height() > 0 ? area.y() + (area.height() - height) / 2 : area.y() + kCellPadding;
     l.text(text, style, {area.x() + kCellPadding, top}, inner, alignment);
@@ -44,8 +48,8 @@ qreal dataRow(PdfLayout &layout, const PdfPageContext &page, const TableRow &row
     };
     cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.quantity, s.figure, a, Qt::AlignHCenter); };
     cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.unit, s.figure, a, Qt::AlignHCenter); };
-    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.price, s.figure, a, Qt::AlignRight); };
-    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.amount, s.figure, a, Qt::AlignRight); };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.price, s.figure, a, Qt::AlignRight, true); };
+    cells << [&](PdfLayout &l, const QRectF &a) { return cellText(l, row.amount, s.figure, a, Qt::AlignRight, true); };
     return layout.row(topLeft, widths, 0, cells);
 }
 

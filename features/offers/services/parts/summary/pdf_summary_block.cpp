@@ -80,11 +80,14 @@ qreal totalsBox(PdfLayout &layout, const PdfPageContext &page, const QRectF &are
     qreal y = area.y();
     const auto line = [&](const QString &label, const QString &amount) {
         const qreal inner = area.width() - 16;
-        const qreal labelH = layout.measure([&] { return layout.text(label, s.body, {}, inner); });
-        const qreal amountH = layout.lineHeight(s.figure.font);
+        // The amount keeps one line beside its label; a very large one is set smaller.
+        const qreal labelWidth = std::min(inner / 2, layout.textWidth(label, s.body.font) + 1);
+        const PdfTextStyle amountStyle = layout.fitted(amount, s.figure, inner - labelWidth - 6, true);
+        const qreal labelH = layout.measure([&] { return layout.text(label, s.body, {}, labelWidth); });
+        const qreal amountH = layout.lineHeight(amountStyle.font);
         const qreal h = std::max(labelH, amountH);
-        layout.text(label, s.body, {area.x() + 8, y + 6 + (h - labelH) / 2}, inner);
-        layout.text(amount, s.figure, {area.x() + 8, y + 6 + (h - amountH) / 2}, inner, Qt::AlignRight);
+        layout.text(label, s.body, {area.x() + 8, y + 6 + (h - labelH) / 2}, labelWidth);
+        layout.text(amount, amountStyle, {area.x() + 8, y + 6 + (h - amountH) / 2}, inner, Qt::AlignRight);
         return h + 12;
     };
     if (!o.isVatFree) {
@@ -97,9 +100,11 @@ qreal totalsBox(PdfLayout &layout, const PdfPageContext &page, const QRectF &are
     }
     // The grand total bar.
     const PdfTextStyle labelStyle = s.figure.withColor(s.primary);
-    const PdfTextStyle totalStyle = s.title.withColor(s.primary);
     const qreal inner = area.width() - 16;
     const qreal labelWidth = layout.textWidth(page.tr(QStringLiteral("pdf_grandtotal")), labelStyle.font);
+    // The grand total is never cut: beside its label it is set smaller when it must be.
+    const PdfTextStyle totalStyle =
+        layout.fitted(page.input.grandTotalText, s.title.withColor(s.primary), inner - labelWidth - 6, true);
     const qreal barContent = std::max(layout.lineHeight(labelStyle.font), layout.lineHeight(totalStyle.font));
     const qreal barHeight = barContent + 16;
     if (!layout.measuring()) {

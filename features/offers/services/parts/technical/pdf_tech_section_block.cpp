@@ -93,7 +93,9 @@ PdfLayout::Cell centredCell(QList<PdfTextRun> lines, qreal padding, qreal spacin
             for (int i = 0; i < lines.size(); ++i) {
                 if (i > 0)
                     y += spacing;
-                y += l.text(lines[i].text, lines[i].style, {a.x() + padding, y}, inner, Qt::AlignHCenter);
+                // Narrow columns: a head wraps between its words, never inside one.
+                y += l.text(lines[i].text, l.fitted(lines[i].text, lines[i].style, inner, false), {a.x() + padding, y},
+                            inner, Qt::AlignHCenter);
             }
             return y - top;
         };
