@@ -7,6 +7,8 @@
 #include "core/utils/money_rounding.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
+#include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
+#include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/models/offer.h"
@@ -185,6 +187,44 @@ TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)
     // Leaving the price adjustment page took its adjustments out of the configurator.
     EXPECT_TRUE(settle([&] { return configurator.discountPercent() == 0; }));
     (void)founder;
+}
+
+// The firm's founder signs in on a desktop window and opens the configurator: the stats band over
+// the page holds the volume, the dimensions and the price, as it does for the staff, although the
+// founder's rights arrive after the shell was built.
+TEST_F(OfferMainRoadTest, TheFoundersConfiguratorShowsTheStatsCardsAndThePrice)
+{
+    registerFirm(QStringLiteral("founder@tankworks.test"));
+    openSplash(QSize(1280, 720));
+    ASSERT_TRUE(settle([&] { return top<LoginPage>() != nullptr; }));
+    LoginPage *login = top<LoginPage>();
+    login->form()->inputs()->fields().at(0)->editor()->setText(QStringLiteral("founder@tankworks.test"));
+    login->form()->inputs()->fields().at(1)->editor()->setText(QString::fromLatin1(kPassword));
+    QTest::mouseClick(login->form()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return top<AppShellPage>() != nullptr; }));
+
+    AppShellController::instance().selectTab(AppShellController::kConfiguratorTab);
+    calculator::TankConfiguratorPage *page = nullptr;
+    ASSERT_TRUE(settle([&] {
+        page = visibleChild<calculator::TankConfiguratorPage>(topPage());
+        return page != nullptr;
+    }));
+    calculator::TankConfiguratorStatsRow *stats = nullptr;
+    ASSERT_TRUE(settle([&] {
+        stats = visibleChild<calculator::TankConfiguratorStatsRow>(page);
+        return stats != nullptr && stats->isVisible() && stats->height() > 0;
+    })) << "layout " << int(page->currentLayout());
+    EXPECT_EQ(page->currentLayout(), calculator::TankConfiguratorPage::Layout::wide);
+    ASSERT_EQ(stats->cardCount(), 3);
+    EXPECT_TRUE(stats->isRowForm());
+    for (int i = 0; i < stats->cardCount(); ++i) {
+        EXPECT_TRUE(stats->card(i)->isVisible()) << i;
+        EXPECT_GT(stats->card(i)->width(), 0) << i;
+    }
+    EXPECT_TRUE(stats->volumeLabel()->text().endsWith(QStringLiteral(" m³")));
+    EXPECT_FALSE(stats->dimensionsLabel()->text().isEmpty());
+    ASSERT_TRUE(stats->priceRows()->isVisible());
+    EXPECT_FALSE(stats->priceRows()->inclVatAmount().isEmpty());
 }
 
 } // namespace

@@ -142,10 +142,36 @@ protected:
     {
         if (event->type() == QEvent::DynamicPropertyChange)
             applyInsets();
+        // The arrangement also depends on the window (a phone held sideways), which is not the
+        // window of the page's first layout when the shell builds the page before placing it,
+        // and the page may have been laid out while the tab was hidden: it is chosen again
+        // whenever the page is shown or moves, and whenever its window changes size.
+        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+            watchWindow();
+            arrange();
+        }
         return QWidget::event(event);
     }
 
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == watchedWindow_ && event->type() == QEvent::Resize)
+            arrange();
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
+    void watchWindow()
+    {
+        QWidget *current = window();
+        if (current == watchedWindow_ || current == this)
+            return;
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = current;
+        watchedWindow_->installEventFilter(this);
+    }
+
     void arrange()
     {
         const Layout wanted = layoutFor(ZozivDashboardConstants::isPhoneLandscape(this), width());
@@ -244,6 +270,7 @@ private:
     QScrollArea *scroll_;
     QPointer<QVBoxLayout> contentLayout_;
     std::optional<Layout> layout_;
+    QPointer<QWidget> watchedWindow_;
 };
 
 TankConfiguratorPage::TankConfiguratorPage(QWidget *parent)

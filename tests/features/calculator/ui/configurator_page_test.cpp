@@ -136,7 +136,15 @@ TEST_F(ConfiguratorPageTest, CountersKeepEachAxisInRange)
     for (const Case &c : cases) {
         setAxis(c.axis, c.whole, c.half);
         settle();
-        tap(QString::fromLatin1(c.name) + QString::fromLatin1(c.button));
+        // Plus and minus are disabled exactly where a press would change nothing.
+        const QString button = QString::fromLatin1(c.name) + QString::fromLatin1(c.button);
+        if (button.endsWith(QStringLiteral("Plus")) || button.endsWith(QStringLiteral("Minus"))) {
+            auto *control = page_->findChild<QWidget *>(button);
+            ASSERT_TRUE(control) << button.toStdString();
+            const bool changes = c.whole != c.expectedWhole || c.half != c.expectedHalf;
+            EXPECT_EQ(control->isEnabled(), changes) << button.toStdString() << ' ' << c.whole << (c.half ? ".5" : "");
+        }
+        tap(button);
         const auto [whole, half] = axis(c.axis);
         const std::string label = std::string(c.name) + ' ' + std::to_string(c.whole) + (c.half ? ".5 " : " ") + c.button;
         EXPECT_EQ(whole, c.expectedWhole) << label;
@@ -334,14 +342,16 @@ TEST_F(ConfiguratorPageTest, RevisionModeHasNoTemplatesNoScrollToTopAndAsksForPr
     EXPECT_FALSE(page_->isRevisionMode());
     EXPECT_TRUE(page_->showsPricing());
     EXPECT_EQ(page_->titleKey(), QStringLiteral("configurator_title"));
-    EXPECT_EQ(templateButtons, 1);
+    // One per arrangement built (the page may settle its arrangement once it is in its window).
+    EXPECT_GE(templateButtons, 1);
+    const int tabModeButtons = templateButtons;
 
     auto pricing = std::make_shared<DenyingPricing>();
     open({500, 600}, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, pricing));
     EXPECT_TRUE(page_->isRevisionMode());
     EXPECT_EQ(page_->titleKey(), QStringLiteral("order_revision_request_title"));
     EXPECT_FALSE(page_->showsPricing());
-    EXPECT_EQ(templateButtons, 1);
+    EXPECT_EQ(templateButtons, tabModeButtons);
 
     QScrollBar *bar = page_->scrollView()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
