@@ -6,26 +6,39 @@
 
 namespace features::announcements {
 
+namespace {
+
+// The summary's text for its recipient count: the singular row for exactly one recipient.
+QString summaryText(const QString &key, int recipientCount)
+{
+    QString text;
+    if (recipientCount == 1)
+        text = LabelTranslation::translate(key + QStringLiteral("_one"));
+    return text.isEmpty() ? LabelTranslation::translate(key) : text;
+}
+
+} // namespace
+
 QString AnnouncementDisplayFormatter::targetingSummaryLabel(int recipientCount, const AnnouncementTargeting &targeting)
 {
     QString text;
     switch (targeting.mode()) {
     case AnnouncementTargetingMode::all:
-        text = LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_all"));
+        text = summaryText(QStringLiteral("announcement_targeting_summary_all"), recipientCount);
         break;
     case AnnouncementTargetingMode::users:
-        text = LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_users"))
+        text = summaryText(QStringLiteral("announcement_targeting_summary_users"), recipientCount)
                    .replace(QStringLiteral("{selected}"), QString::number(targeting.userIds().size()));
         break;
     case AnnouncementTargetingMode::permissions:
-        text = permissionsSummaryLabel(targeting.permissions());
+        text = permissionsSummaryLabel(targeting.permissions(), recipientCount);
         break;
     }
     // Last, so a permission label holding "{count}" is never touched.
     return text.replace(QStringLiteral("{count}"), QString::number(recipientCount));
 }
 
-QString AnnouncementDisplayFormatter::permissionsSummaryLabel(const QStringList &flagNames)
+QString AnnouncementDisplayFormatter::permissionsSummaryLabel(const QStringList &flagNames, int recipientCount)
 {
     QStringList labels;
     for (const QString &name : flagNames) {
@@ -35,8 +48,8 @@ QString AnnouncementDisplayFormatter::permissionsSummaryLabel(const QStringList 
     }
     const QString joined = labels.join(QStringLiteral(", "));
     if (joined.isEmpty())
-        return LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_recipients"));
-    return LabelTranslation::translate(QStringLiteral("announcement_targeting_summary_permissions"))
+        return summaryText(QStringLiteral("announcement_targeting_summary_recipients"), recipientCount);
+    return summaryText(QStringLiteral("announcement_targeting_summary_permissions"), recipientCount)
         .replace(QStringLiteral("{permissions}"), joined);
 }
 

@@ -36,7 +36,7 @@ public:
     static QString statusLabelKey(AnnouncementSendStatus status);
 
 private:
-    static QString permissionsSummaryLabel(const QStringList &flagNames);
+    static QString permissionsSummaryLabel(const QStringList &flagNames, int recipientCount);
 };
 
 } // namespace features::announcements

@@ -4,6 +4,7 @@
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/inputs/app_text_area.h"
 #include "common/widgets/app_loading_primary_button.h"
+#include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/models/company_announcement.h"
@@ -36,8 +37,7 @@ void showCounter(QLabel *label, const QString &labelKey, int limit, const QStrin
 {
     const int remaining = limit - int(text.size());
     label->setText(LabelTranslation::translate(labelKey) + QStringLiteral(": ")
-                   + LabelTranslation::translate(QStringLiteral("announcement_characters_remaining"))
-                         .replace(QStringLiteral("{count}"), QString::number(remaining)));
+                   + LabelCountTranslation::translate(QStringLiteral("announcement_characters_remaining"), remaining));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, remaining < 0 ? AppUiColorConstants::inputError()
                                                          : VyrelThemeScope::current().colors.mutedForeground);

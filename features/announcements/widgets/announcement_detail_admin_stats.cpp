@@ -2,6 +2,7 @@
 #include "features/announcements/widgets/announcement_detail_admin_stats.h"
 
 #include "common/dashboard/dashboard_grouped_list_row.h"
+#include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
 #include "features/announcements/widgets/announcement_detail_meta_row.h"
@@ -21,7 +22,7 @@ namespace {
 
 QString withCount(const QString &key, int count)
 {
-    return LabelTranslation::translate(key).replace(QStringLiteral("{count}"), QString::number(count));
+    return LabelCountTranslation::translate(key, count);
 }
 
 } // namespace

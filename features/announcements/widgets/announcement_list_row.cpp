@@ -27,16 +27,20 @@ AppTintedBadgeColors statusColors(AnnouncementSendStatus status, bool dark)
     return AppListBadgeColors::announcementPending(dark);
 }
 
-QLabel *line(const QString &text, const QString &objectName, bool muted, int maxLines)
+// The rows are set in the theme's typeface like the rest of the page, never in the toolkit's
+// default font.
+QLabel *line(const QString &text, const QString &objectName, bool muted, int maxLines, int pixelSize = 12,
+             int weight = 400)
 {
     auto *label = new QLabel(text);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(maxLines > 1);
-    if (maxLines > 1) {
-        const int height = label->fontMetrics().lineSpacing() * maxLines;
-        label->setMaximumHeight(height);
-    }
+    VyrelThemeScope::followTheme(label, [label, maxLines, pixelSize, weight] {
+        label->setFont(VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font());
+        if (maxLines > 1)
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * maxLines);
+    });
     VyrelThemeScope::colorLabel(label, muted ? &VyrelColorScheme::mutedForeground : &VyrelColorScheme::foreground);
     return label;
 }
@@ -69,10 +73,7 @@ AnnouncementListRow::AnnouncementListRow(Options options, QWidget *parent)
         chip->setObjectName(QStringLiteral("announcementStatusChip"));
         titleRow->addWidget(chip, 0, Qt::AlignVCenter);
     }
-    QLabel *title = line(options_.title, QStringLiteral("announcementRowTitle"), false, 1);
-    QFont titleFont = title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
+    QLabel *title = line(options_.title, QStringLiteral("announcementRowTitle"), false, 1, 14, 600);
     titleRow->addWidget(title, 1);
 
     QStringList meta;

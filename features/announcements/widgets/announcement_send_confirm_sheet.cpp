@@ -2,6 +2,7 @@
 #include "features/announcements/widgets/announcement_send_confirm_sheet.h"
 
 #include "common/widgets/sheets/app_action_confirm_sheet.h"
+#include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
 
 namespace features::announcements {
@@ -14,8 +15,7 @@ constexpr char32_t kSendGlyph = 0xE163;
 
 QFuture<bool> showAnnouncementSendConfirmSheet(QWidget *context, int recipientCount)
 {
-    const QString message = LabelTranslation::translate(QStringLiteral("announcement_send_confirm_message"))
-                                .replace(QStringLiteral("{count}"), QString::number(recipientCount));
+    const QString message = LabelCountTranslation::translate(QStringLiteral("announcement_send_confirm_message"), recipientCount);
     return showAppActionConfirmSheet(context, AppIconData::duziva(kSendGlyph), QStringLiteral("announcement_send_action"),
                                      QStringLiteral("announcement_send_confirm_title"), QString(), message, false);
 }

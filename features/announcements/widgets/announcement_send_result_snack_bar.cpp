@@ -2,6 +2,7 @@
 #include "features/announcements/widgets/announcement_send_result_snack_bar.h"
 
 #include "common/widgets/app_snack_bar.h"
+#include "core/localization/label_count_translation.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/models/company_announcement.h"
 
@@ -21,14 +22,13 @@ AnnouncementSendResultMessage announcementSendResultMessage(int deliveredDeviceC
     if (isPartial) {
         message = {LabelTranslation::translate(QStringLiteral("announcement_send_partial")), AppSnackBarType::alert};
     } else {
-        message = {LabelTranslation::translate(QStringLiteral("announcement_send_success"))
-                       .replace(QStringLiteral("{count}"), QString::number(deliveredDeviceCount)),
+        message = {LabelCountTranslation::translate(QStringLiteral("announcement_send_success"), deliveredDeviceCount),
                    AppSnackBarType::info};
     }
     if (skippedNoTokenCount > 0)
         message.text += QLatin1Char(' ')
-                        + LabelTranslation::translate(QStringLiteral("announcement_snackbar_no_token_summary"))
-                              .replace(QStringLiteral("{count}"), QString::number(skippedNoTokenCount));
+                        + LabelCountTranslation::translate(QStringLiteral("announcement_snackbar_no_token_summary"),
+                                                         skippedNoTokenCount);
     return message;
 }
 
