@@ -42,6 +42,10 @@ public:
     virtual QCoro::Task<BadgeMap> getDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId) = 0;
     virtual OfferWatch watchDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId, BadgesCallback onBadges,
                                                                ErrorCallback onError = {}) = 0;
+    // Calls `onChange` whenever a request of the offer that the signed-in user may read is
+    // added or changes, on any computer, until the watch is cancelled. Local-only mode has no
+    // other computer and no watch: the handle is inactive.
+    virtual OfferWatch watchRequestsOfOffer(QString /*offerId*/, std::function<void()> /*onChange*/) { return {}; }
 };
 
 } // namespace features::offers

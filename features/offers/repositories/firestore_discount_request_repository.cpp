@@ -427,4 +427,60 @@ OfferWatch FirestoreDiscountRequestRepository::watchDiscountRequestListBadgeByOf
     return OfferWatch([state] { state->end(); }, active);
 }
 
+namespace {
+
+// The listener of one offer's requests; it lives in the watch's cancel action.
+struct OfferRequestsWatch {
+    std::shared_ptr<bool> active = std::make_shared<bool>(true);
+    std::optional<cloud::ListenerRegistration> registration;
+
+    void end()
+    {
+        *active = false;
+        if (registration)
+            registration->remove();
+        registration.reset();
+    }
+};
+
+} // namespace
+
+OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offerId, std::function<void()> onChange)
+{
+    auto state = std::make_shared<OfferRequestsWatch>();
+    [](std::shared_ptr<OfferRequestsWatch> state, QString offerId, std::function<void()> onChange) -> QCoro::Task<void> {
+        QCoro::Task<Caught<bool>> access = caught([]() -> QCoro::Task<bool> {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            co_return true;
+        }());
+        const Caught<bool> allowed = co_await std::move(access);
+        if (allowed.error || !*state->active) {
+            *state->active = false;
+            co_return;
+        }
+        // The same query the reads make: managers and the root see every request of the offer,
+        // anyone else only their own, and the back end admits a listener only on that.
+        const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
+        cloud::Query query = collection().whereEqualTo(kOfferId, offerId);
+        if (DiscountRequestQueryScope::requesterFilterUserId(user)) {
+            const QString requester = OfferOwnerIdentity::currentOwnerId(user).value_or(user ? user->id() : QString());
+            query = query.whereEqualTo(kRequestedByUserId, requester);
+        }
+        const std::weak_ptr<OfferRequestsWatch> weak = state;
+        state->registration = query.addSnapshotListener(
+            [weak, onChange](const cloud::QuerySnapshot &) {
+                const std::shared_ptr<OfferRequestsWatch> live = weak.lock();
+                if (live && *live->active && onChange)
+                    onChange();
+            },
+            [weak, offerId](const cloud::FirebaseException &error) {
+                qDebug().noquote() << QStringLiteral("Discount requests watch of offer %1 ended: %2 %3")
+                                          .arg(offerId, error.code(), error.message());
+                if (const std::shared_ptr<OfferRequestsWatch> live = weak.lock())
+                    *live->active = false;
+            });
+    }(state, std::move(offerId), std::move(onChange));
+    return OfferWatch([state] { state->end(); }, state->active);
+}
+
 } // namespace features::offers

@@ -37,6 +37,7 @@ public:
     // the connectivity block does.
     OfferWatch watchDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId, BadgesCallback onBadges,
                                                        ErrorCallback onError = {}) override;
+    OfferWatch watchRequestsOfOffer(QString offerId, std::function<void()> onChange) override;
 
     LocalDiscountRequestRepository &local() { return *local_; }
 

@@ -405,4 +405,59 @@ QCoro::Task<void> FirestoreOfferRepository::updateVisibleToUserIds(QString id, Q
         logFailure("Error saving offer locally: ", followed.error);
 }
 
+namespace {
+
+// The listener of one offer's document; it lives in the watch's cancel action.
+struct OfferDocumentWatch {
+    std::shared_ptr<bool> active = std::make_shared<bool>(true);
+    std::optional<cloud::ListenerRegistration> registration;
+
+    void end()
+    {
+        *active = false;
+        if (registration)
+            registration->remove();
+        registration.reset();
+    }
+};
+
+} // namespace
+
+OfferWatch FirestoreOfferRepository::watchOffer(QString id, OfferCallback onOffer)
+{
+    auto state = std::make_shared<OfferDocumentWatch>();
+    [](std::shared_ptr<OfferDocumentWatch> state, QString id, OfferCallback onOffer) -> QCoro::Task<void> {
+        QCoro::Task<Caught<bool>> access = caught([]() -> QCoro::Task<bool> {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            co_return true;
+        }());
+        const Caught<bool> allowed = co_await std::move(access);
+        if (allowed.error || !*state->active) {
+            *state->active = false;
+            co_return;
+        }
+        const std::weak_ptr<OfferDocumentWatch> weak = state;
+        state->registration = collection().doc(id).addSnapshotListener(
+            [weak, onOffer, id](const cloud::DocumentSnapshot &doc) {
+                const std::shared_ptr<OfferDocumentWatch> live = weak.lock();
+                if (!live || !*live->active || !doc.exists() || !onOffer)
+                    return;
+                std::optional<Offer> offer;
+                try {
+                    offer = Offer::fromDocument(doc);
+                } catch (...) {
+                    logFailure("Offer watch could not read the stored offer: ", std::current_exception());
+                    return;
+                }
+                onOffer(*offer);
+            },
+            [weak, id](const cloud::FirebaseException &error) {
+                qDebug().noquote() << QStringLiteral("Offer watch of %1 ended: %2 %3").arg(id, error.code(), error.message());
+                if (const std::shared_ptr<OfferDocumentWatch> live = weak.lock())
+                    *live->active = false;
+            });
+    }(state, std::move(id), std::move(onOffer));
+    return OfferWatch([state] { state->end(); }, state->active);
+}
+
 } // namespace features::offers

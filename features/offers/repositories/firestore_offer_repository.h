@@ -48,6 +48,7 @@ public:
     QCoro::Task<Offer> updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber) override;
     // The document, then the local copy.
     QCoro::Task<void> deleteOffer(QString id) override;
+    OfferWatch watchOffer(QString id, OfferCallback onOffer) override;
     // Only "visibleToUserIds", on a document that must exist; then the local copy when there is
     // one.
     QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) override;

@@ -39,4 +39,9 @@ QCoro::Task<Offer> OfferRepository::updateOfferPricing(QString id, Offer::Pricin
     co_return updated;
 }
 
+OfferWatch OfferRepository::watchOffer(QString, OfferCallback)
+{
+    return {};
+}
+
 } // namespace features::offers

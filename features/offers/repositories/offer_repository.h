@@ -54,6 +54,10 @@ public:
     // number, its id unchanged. The stored offer after the edit.
     virtual QCoro::Task<Offer> updateOfferPricing(QString id, Offer::PricingUpdate update, bool renumber);
     virtual QCoro::Task<void> deleteOffer(QString id) = 0;
+    // Every stored version of one offer, as it changes on any computer, until the watch is
+    // cancelled. Local-only mode has no other computer and no watch: the handle is inactive.
+    using OfferCallback = std::function<void(const Offer &)>;
+    virtual OfferWatch watchOffer(QString id, OfferCallback onOffer);
     virtual QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "common/inputs/form_card_width_limiter.h"
 #include "common/widgets/app_input_blocker.h"
 #include "common/widgets/app_snack_bar.h"
+#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
@@ -14,10 +15,13 @@
 #include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
 #include "features/offers/pages/offer_detail/offer_detail_page_loader.h"
 #include "features/offers/pages/offer_detail/offer_detail_summary_card.h"
+#include "features/offers/repositories/discount_request_repository.h"
+#include "features/offers/repositories/offer_repository.h"
 #include "features/offers/utils/offer_visibility.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 #include "features/offers/widgets/discount_request_history_section.h"
 #include "features/offers/widgets/discount_request_pending_banner.h"
+#include "features/offers/widgets/offer_company_profile_hint.h"
 #include "features/offers/widgets/offer_detail_section_card.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/navigation/app_navigator.h"
@@ -36,6 +40,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace features::offers {
 
@@ -115,7 +121,17 @@ OfferDetailPage::OfferDetailPage(Offer offer, QWidget *parent)
 
     contentHost_ = new QWidget;
     auto *hostLayout = new QVBoxLayout(contentHost_);
-    hostLayout->setSpacing(0);
+    hostLayout->setSpacing(kSectionGap);
+    // Above the sections, kept across their rebuilds: the root user's pointer to an empty
+    // company profile, without which this offer's PDF has no seller and no court city.
+    auto *profileHint = new OfferCompanyProfileHint;
+    auto *hintSlot = new FormCardWidthLimiter(profileHint, kContentMaxWidth);
+    hintSlot->setVisible(false);
+    connect(profileHint, &OfferCompanyProfileHint::shownChanged, hintSlot, [hintSlot](bool shown) {
+        hintSlot->setVisible(shown);
+    });
+    hostLayout->addWidget(hintSlot);
+    DetachedTask::start(profileHint->refresh());
     auto *scroll = new OfferDetailScrollBody(contentHost_);
     scroll_ = scroll;
     blocker_ = new AppInputBlocker(scroll, QStringLiteral("offerDetailInputBlocker"));
@@ -123,11 +139,8 @@ OfferDetailPage::OfferDetailPage(Offer offer, QWidget *parent)
 
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     header->setObjectName(QStringLiteral("offerDetailHeader"));
-    QLabel *title = header->titleLabel();
-    VyrelThemeScope::followLanguage(title, [this, title] {
-        title->setText(LabelTranslation::translate(QStringLiteral("offer_detail_title"))
-                           .replace(QStringLiteral("{number}"), offer_.offerNumber));
-    });
+    title_ = header->titleLabel();
+    VyrelThemeScope::followLanguage(title_, [this] { updateTitle(); });
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(new AppPageScaffold(scroll_, header));
@@ -150,11 +163,47 @@ OfferDetailPage::OfferDetailPage(Offer offer, QWidget *parent)
     seenNotifiedOfferId_ = list.notifiedOfferId();
     if (seenNotifiedOfferId_ == offer_.id)
         DetachedTask::start(loadDiscountRequestState());
+    watchStoredOffer();
 }
 
 OfferDetailPage::~OfferDetailPage()
 {
     closed_ = true;
+    offerWatch_.cancel();
+    requestsWatch_.cancel();
+}
+
+// Another computer may reprice, renumber or answer a request of this offer while it is shown here:
+// the page follows the stored offer and reloads its requests on every change of them.
+void OfferDetailPage::watchStoredOffer()
+{
+    const QPointer<OfferDetailPage> self(this);
+    offerWatch_ = AppRepositoryRegistry::offerRepository().watchOffer(offer_.id, [self](const Offer &stored) {
+        if (self && self->isOpen())
+            self->onStoredOffer(stored);
+    });
+    // The opening load already read the requests; the listener's first answer says the same.
+    auto first = std::make_shared<bool>(true);
+    requestsWatch_ = AppRepositoryRegistry::discountRequestRepository().watchRequestsOfOffer(offer_.id, [self, first] {
+        if (std::exchange(*first, false))
+            return;
+        if (self && self->isOpen())
+            DetachedTask::start(self->loadDiscountRequestState());
+    });
+}
+
+void OfferDetailPage::onStoredOffer(const Offer &offer)
+{
+    // Its own saves come back here too; a copy that says the same redraws nothing.
+    if (offer.toJson() == offer_.toJson())
+        return;
+    setOffer(offer);
+}
+
+void OfferDetailPage::updateTitle()
+{
+    title_->setText(LabelTranslation::translate(QStringLiteral("offer_detail_title"))
+                        .replace(QStringLiteral("{number}"), offer_.offerNumber));
 }
 
 ui::AppRoute *OfferDetailPage::route(Offer offer)
@@ -266,10 +315,14 @@ QCoro::Task<void> OfferDetailPage::loadLinkedOrders()
 QCoro::Task<void> OfferDetailPage::loadDiscountRequestState()
 {
     const QPointer<OfferDetailPage> self(this);
-    ++discountLoadCount_;
+    const int load = ++discountLoadCount_;
     OfferDetailDiscountLoadResult result = co_await OfferDetailPageLoader::loadDiscountRequestState(offer_.id);
     if (!self || !self->isOpen())
         co_return;
+    // Loads overlap when changes come quickly; an older answer never replaces a newer one.
+    if (load < self->appliedDiscountLoad_)
+        co_return;
+    self->appliedDiscountLoad_ = load;
     pendingDiscountRequest_ = std::move(result.pendingRequest);
     discountRequestHistory_ = std::move(result.history);
     users_ = std::move(result.users);
@@ -326,6 +379,7 @@ void OfferDetailPage::rebuild()
 {
     const QString language = languageCode();
     const bool pricing = showPricing();
+    updateTitle();
     const OfferDetailDisplay display = OfferDetailDisplay::fromOffer(offer_, language, pricing);
     const OfferDetailCapabilities caps = capabilities();
     const bool busy = isBusy();

@@ -9,8 +9,10 @@
 #include "features/offers/pages/offer_detail/offer_detail_action_layout.h"
 #include "features/offers/pages/offer_detail/offer_detail_capabilities.h"
 #include "features/offers/pages/offer_detail/offer_detail_display.h"
+#include "features/offers/repositories/offer_watch.h"
 
 #include <QCoroTask>
+#include <QLabel>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -108,6 +110,9 @@ private:
     QCoro::Task<void> loadLinkedOrders();
     QCoro::Task<void> loadDiscountRequestState();
     void onListControllerChanged();
+    void watchStoredOffer();
+    void onStoredOffer(const Offer &offer);
+    void updateTitle();
     void setBusyFlag(bool &flag, bool value);
     void rebuild();
     QWidget *buildActionButtons(const OfferDetailCapabilities &capabilities, bool pricing);
@@ -126,7 +131,12 @@ private:
     // The notification cell's value last seen: the page reacts to a change only.
     std::optional<QString> seenNotifiedOfferId_;
     int discountLoadCount_ = 0;
+    int appliedDiscountLoad_ = 0;
     bool closed_ = false;
+    // The stored offer and its requests, followed live from every computer while the page is open.
+    OfferWatch offerWatch_;
+    OfferWatch requestsWatch_;
+    QLabel *title_ = nullptr;
 
     QWidget *scroll_ = nullptr;
     QWidget *contentHost_ = nullptr;

@@ -1,0 +1,101 @@
+#include "cloud/app/firebase_app.h"
+#include "cloud/app/firebase_core.h"
+#include "cloud/app/firebase_options.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/functions/firebase_functions.h"
+#include "core/utils/detached_task.h"
+#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/offers/models/discount_request_status.h"
+#include "features/offers/pages/offer_detail/offer_detail_page.h"
+#include "tests/common/widget_test_support.h"
+#include "tests/features/offers/ui/offer_detail_page_fixture.h"
+#include "tests/support/korvaline_server_process.h"
+#include "ui/scaffold/app_nested_page_header.h"
+
+#include <QLabel>
+
+using namespace features;
+using namespace features::offers;
+using accounts::succeed;
+using accounts::valueOf;
+using testsupport::waitUntil;
+
+namespace {
+
+// The quoting clerk's computer on a real korvaline-server, with a second computer of the firm
+// (its own connection to the server) where the founder answers the clerk's request.
+class OfferDetailLiveTest : public OfferDetailPageTest {
+protected:
+    void chooseBackend(cloud::DeploymentSettings &settings) override
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("server")));
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        settings.databasePath = server->databasePath();
+        settings.outboxDir = server->outboxDir();
+        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
+            GTEST_SKIP() << "this build's client cannot be pointed at a server";
+#else
+        Q_UNUSED(settings);
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    // The founder signed in on the second computer.
+    std::shared_ptr<cloud::FirebaseApp> foundersComputer()
+    {
+        otherCore = std::make_shared<cloud::FirebaseCore>(settings);
+        auto app = valueOf(otherCore->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
+        valueOf(app->auth()->signInWithEmailAndPassword(QStringLiteral("owner@a.test"), QString::fromLatin1(kPassword)));
+        return app;
+    }
+
+    std::optional<testsupport::KorvalineServerProcess> server;
+    std::shared_ptr<cloud::FirebaseCore> otherCore;
+};
+
+// The clerk keeps the offer open while the founder, on another computer, saves a lower price
+// under a new number and completes the request: without anyone touching the clerk's screen, the
+// banner goes, the answered request and the new total show, and the title carries the new number.
+TEST_F(OfferDetailLiveTest, AnOpenDetailFollowsTheOfferAnsweredOnAnotherComputer)
+{
+    storeRequest(request(QStringLiteral("dr-live"), DiscountRequestStatus::pending, 30));
+    signIn(QStringLiteral("quoter@a.test"));
+    OfferDetailPage *page = openPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->pendingBanner() != nullptr; }));
+    const QString oldNumber = page->offer().offerNumber;
+
+    const std::shared_ptr<cloud::FirebaseApp> founder = foundersComputer();
+    Offer::PricingUpdate pricing;
+    pricing.currency = QStringLiteral("TL");
+    pricing.priceExclVat = 900;
+    pricing.priceInclVat = 1080;
+    pricing.discountPercent = 10;
+    cloud::MapValue data;
+    data[QStringLiteral("offerId")] = offer_.id;
+    data[QStringLiteral("pricing")] = cloud::Value(OfferPricingFunctions::encodePricing(pricing));
+    data[QStringLiteral("renumber")] = true;
+    valueOf(founder->functions().httpsCallable(OfferPricingFunctions::kUpdateOfferPricing).call(std::move(data)));
+    succeed(founder->firestore()
+                .doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/dr-live").arg(firmA))
+                .update(cloud::MapValue{
+                    {QStringLiteral("status"), DiscountRequestStatusStorage::storageValue(DiscountRequestStatus::completed)},
+                    {QStringLiteral("completedAt"), cloud::Value(cloud::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 6), QTime(8, 0))))},
+                    {QStringLiteral("completedByUserId"), ownerA}}));
+
+    ASSERT_TRUE(waitUntil([&] {
+        return !page->pendingDiscountRequest() && page->pendingBanner() == nullptr
+               && page->discountRequestHistory().size() == 1 && page->offer().priceInclVat == 1080
+               && page->offer().offerNumber != oldNumber;
+    })) << "pending " << page->pendingDiscountRequest().has_value() << " total " << page->offer().priceInclVat;
+    EXPECT_EQ(page->discountRequestHistory().first().status, DiscountRequestStatus::completed);
+    auto *header = page->findChild<AppNestedPageHeader *>(QStringLiteral("offerDetailHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->titleLabel()->text().contains(page->offer().offerNumber)) << header->titleLabel()->text().toStdString();
+    EXPECT_FALSE(header->titleLabel()->text().contains(oldNumber));
+}
+
+} // namespace
