@@ -388,6 +388,14 @@ void PriceAdjustmentState::resetPriceAdjustments()
     updateState();
 }
 
+void PriceAdjustmentState::setOfferPriceChange(std::optional<OfferPriceChange> change)
+{
+    if (offerPriceChange_ == change)
+        return;
+    offerPriceChange_ = std::move(change);
+    updateState();
+}
+
 // --- Services, payment type, currency --------------------------------------------------------
 
 void PriceAdjustmentState::setShippingExcluded(bool excluded)

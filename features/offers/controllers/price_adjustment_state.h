@@ -135,6 +135,12 @@ public:
     // typed amounts in place.
     QCoro::Task<void> onDisplayCurrencyChanged(QString code);
 
+    // --- An edited offer's stored price ------------------------------------------------------
+    // Set by the page when an edit starts from a price other than the offer's own; the screen
+    // shows both until the page closes.
+    const std::optional<OfferPriceChange> &offerPriceChange() const { return offerPriceChange_; }
+    void setOfferPriceChange(std::optional<OfferPriceChange> change);
+
     // --- Saving flags (the edit and revision saves set them) --------------------------------
     bool isSavingEditedOffer() const { return isSavingEditedOffer_; }
     bool isSavingRevisionOffer() const { return isSavingRevisionOffer_; }
@@ -271,6 +277,7 @@ private:
     bool closed_ = false;
     QMetaObject::Connection localeConnection_;
     QProperty<double> bomTotalTl_;
+    std::optional<OfferPriceChange> offerPriceChange_;
 };
 
 } // namespace features::offers

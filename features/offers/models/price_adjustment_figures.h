@@ -33,6 +33,17 @@ struct PriceAdjustmentViewData {
     bool isBelowCost = false;
 };
 
+// An offer being edited whose stored price is not what the same terms give at today's prices
+// (the price list or the rates moved since it was made). Both for one tank with VAT, in the
+// offer's currency.
+struct OfferPriceChange {
+    double offerPriceInclVat = 0.0;
+    double todayPriceInclVat = 0.0;
+    QString currencyCode;
+
+    friend bool operator==(const OfferPriceChange &, const OfferPriceChange &) = default;
+};
+
 // The discount card's limits. Amounts are in the display currency with VAT.
 struct DiscountCardLimits {
     double maxPercent = 0.0;

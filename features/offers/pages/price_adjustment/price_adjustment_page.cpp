@@ -5,6 +5,8 @@
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
+#include "core/utils/money_rounding.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "features/offers/controllers/create_offer_controller.h"
@@ -23,6 +25,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -79,6 +83,23 @@ PriceAdjustmentPage::PriceAdjustmentPage(std::optional<EditOfferContext> edit,
     // Whatever route carries the page, no back request leaves it while a save runs.
     connect(state_, &PriceAdjustmentState::changed, this,
             [this] { setProperty(AppPageRoute::kHoldsBackNavigationProperty, state_->isSaving()); });
+    if (editOfferContext_)
+        state_->setOfferPriceChange(offerPriceChangeAtStart(editOfferContext_->offer, *state_));
+}
+
+std::optional<OfferPriceChange> PriceAdjustmentPage::offerPriceChangeAtStart(const Offer &offer,
+                                                                             const PriceAdjustmentState &state)
+{
+    // The edit starts from the offer's own terms on today's price list; when that list or the
+    // rates moved since, the same terms give another price than the customer was quoted.
+    if (calculator::tankConfigController().displayCurrency() != offer.currency)
+        return std::nullopt;
+    const double quantity = offer.quantity > 0 ? double(offer.quantity) : 1.0;
+    const double offerPrice = core::MoneyRounding::toCents(offer.priceInclVat / quantity);
+    const double todayPrice = core::MoneyRounding::toCents(state.calculatePreviewPrices().inclVat);
+    if (std::abs(todayPrice - offerPrice) < 0.005)
+        return std::nullopt;
+    return OfferPriceChange{offerPrice, todayPrice, offer.currency};
 }
 
 PriceAdjustmentPage::~PriceAdjustmentPage()

@@ -3,6 +3,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/models/edit_offer_context.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/models/price_adjustment_figures.h"
 #include "features/offers/models/revision_offer_context.h"
 
 #include <QCoroTask>
@@ -47,6 +48,10 @@ public:
     // the order revisions work; until it installs itself the offer is only stored.
     using RevisionOfferAttacher = std::function<QCoro::Task<void>(RevisionOfferContext context, Offer offer)>;
     static void setRevisionOfferAttacher(RevisionOfferAttacher attacher);
+
+    // For an edit: the offer's stored price of one tank and what its terms give at today's
+    // prices, when the two differ (both with VAT, in the offer's currency); none otherwise.
+    static std::optional<OfferPriceChange> offerPriceChangeAtStart(const Offer &offer, const PriceAdjustmentState &state);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

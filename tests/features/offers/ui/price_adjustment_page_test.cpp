@@ -28,6 +28,8 @@
 #include "features/offers/pages/price_adjustment/widgets/payment_type_card.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_below_cost_banner.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"
+#include "features/offers/pages/price_adjustment/widgets/price_adjustment_offer_price_notice.h"
+#include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/pages/price_adjustment/widgets/price_card.h"
 #include "tests/features/offers/ui/price_adjustment_page_fixture.h"
 #include "ui/shell/app_shell_controller.h"
@@ -243,16 +245,22 @@ TEST_F(PriceAdjustmentPageTest, ManagerManualPriceBelowCostIsFlaggedEverywhere)
     const double costInclVat = state().costInDisplay(QStringLiteral("TL")) * state().vatFactor();
     ASSERT_GT(costInclVat, 1000);
     auto *priceCard = find<PriceCard>();
-    auto *banner = find<PriceAdjustmentBelowCostBanner>(QStringLiteral("priceAdjustmentBelowCostBanner"));
     EXPECT_FALSE(priceCard->inlineWarning()->isVisibleTo(page_));
-    EXPECT_FALSE(banner->isVisibleTo(page_));
+    const auto visibleWarnings = [&] {
+        int count = 0;
+        for (PriceAdjustmentBelowCostBanner *warning : page_->findChildren<PriceAdjustmentBelowCostBanner *>())
+            count += warning->isVisibleTo(page_) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(visibleWarnings(), 0);
 
     type(editor("manual_price_field"), typed(costInclVat / 2));
     EXPECT_TRUE(priceCard->showsAlertBorder());
     EXPECT_TRUE(priceCard->rows()->isBelowCost());
     EXPECT_TRUE(priceCard->inlineWarning()->isVisibleTo(page_));
     EXPECT_EQ(priceCard->inlineWarning()->text(), tr("price_below_cost_warning"));
-    EXPECT_TRUE(banner->isVisibleTo(page_));
+    // Said once, right under the price: no second banner repeats it.
+    EXPECT_EQ(visibleWarnings(), 1);
     // A manager's price is accepted; the field is marked because it is below cost.
     EXPECT_TRUE(field("manual_price_field")->field()->frame()->hasError());
     EXPECT_TRUE(confirmButton()->hasPressAction());
@@ -337,4 +345,53 @@ TEST_F(PriceAdjustmentPageTest, PhoneLayoutCrossFadesThePriceCardIntoTheBarWhile
     layout->scrollView()->verticalScrollBar()->setValue(0);
     EXPECT_EQ(layout->cardOpacity(), 1);
     EXPECT_NEAR(layout->header()->height(), g.maxExtent(), 1);
+}
+
+// Editing an offer starts from the offer's own terms (its 5 % discount here) on today's prices.
+// When prices moved since the offer was made, the page shows the price the customer was quoted
+// beside what the same terms give today, before anything is saved; with unchanged prices it
+// shows nothing.
+TEST_F(PriceAdjustmentPageTest, AnEditShowsTheQuotedPriceBesideTodaysWhenTheyDiffer)
+{
+    AppSettings::instance().setIsManager(true);
+    Offer offer;
+    offer.id = QStringLiteral("OF1");
+    offer.offerNumber = QStringLiteral("OF1");
+    offer.currency = QStringLiteral("TL");
+    offer.quantity = 2;
+    offer.aFull = 3;
+    offer.bFull = 2;
+    offer.hFull = 2;
+    offer.discountPercent = 5;
+    const auto openEdit = [&](const Offer &edited) {
+        window_.reset();
+        QCoreApplication::processEvents();
+        QCoro::waitFor(EditOfferController::prepareEditSession(edited));
+        page_ = new PriceAdjustmentPage(EditOfferContext{edited, std::nullopt, std::nullopt});
+        window_ = std::make_unique<NavigatorWindow>(page_, QSize(1100, 900));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return page_->layoutWidget() != nullptr; }));
+    };
+
+    // Made when prices were lower: quoted at 1,000.00 a tank with VAT.
+    offer.priceInclVat = 2000;
+    offer.priceExclVat = 2000 / 1.2;
+    openEdit(offer);
+    EXPECT_EQ(state().discountPercent(), 5);
+    const double today = std::round(state().calculatePreviewPrices().inclVat * 100) / 100;
+    ASSERT_GT(today, 1000);
+    auto *notice = find<PriceAdjustmentOfferPriceNotice>();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisibleTo(page_));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("1,000.00 TL"))) << notice->text().toStdString();
+    EXPECT_TRUE(notice->text().contains(LocaleNumberHelper::format(QStringLiteral("en"), today, 2) + QStringLiteral(" TL")))
+        << notice->text().toStdString();
+
+    // Quoted at exactly today's price: nothing to point out.
+    offer.priceInclVat = today * 2;
+    offer.priceExclVat = offer.priceInclVat / 1.2;
+    openEdit(offer);
+    notice = find<PriceAdjustmentOfferPriceNotice>();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisibleTo(page_));
+    EXPECT_FALSE(state().offerPriceChange().has_value());
 }

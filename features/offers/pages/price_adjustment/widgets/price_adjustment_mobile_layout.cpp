@@ -7,6 +7,7 @@
 #include "features/offers/pages/price_adjustment/constants/price_adjustment_constants.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_adjustment_panel.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_below_cost_banner.h"
+#include "features/offers/pages/price_adjustment/widgets/price_adjustment_offer_price_notice.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_footer_actions.h"
 #include "features/offers/pages/price_adjustment/widgets/price_card.h"
 #include "features/offers/pages/price_adjustment/widgets/price_sticky_summary_bar.h"
@@ -170,6 +171,7 @@ PriceAdjustmentMobileLayout::PriceAdjustmentMobileLayout(PriceAdjustmentState *s
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(PriceAdjustmentConstants::kGap);
+    columnLayout->addWidget(new PriceAdjustmentOfferPriceNotice(state));
     columnLayout->addWidget(adjustment_);
     columnLayout->addWidget(banner_);
     columnLayout->addWidget(footer_);
