@@ -18,20 +18,38 @@
 
 namespace common {
 
+QString ContactPhoneCountryPickerBody::searchFolded(const QString &text)
+{
+    // "Turk" finds "Türkiye" and "Osterreich" finds "Österreich": letters are compared without
+    // their accents, and the Turkish dotless and dotted i as plain i.
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c == QChar(0x0131))
+            folded += QLatin1Char('i');
+        else
+            folded += c.toLower();
+    }
+    return folded;
+}
+
 QStringList ContactPhoneCountryPickerBody::filteredCountries(const QString &query,
                                                              const QString &interfaceLocale)
 {
     const QStringList ordered = ContactPhoneCountryOrder::orderedCountriesForLocale(interfaceLocale);
-    const QString q = query.trimmed().toLower();
+    const QString q = searchFolded(query.trimmed());
     if (q.isEmpty())
         return ordered;
     QStringList kept;
     for (const QString &country : ordered) {
         const QString dial = ContactPhoneConstants::dialCode(country);
         const QString translated =
-            LabelTranslation::translate(ContactPhoneConstants::countryNameKey(country)).toLower();
+            searchFolded(LabelTranslation::translate(ContactPhoneConstants::countryNameKey(country)));
         if (country.toLower().contains(q) || translated.contains(q)
-            || ContactPhoneCountryOrder::englishCountryName(country).toLower().contains(q)
+            || searchFolded(ContactPhoneCountryOrder::englishCountryName(country)).contains(q)
             || dial.contains(q) || QString(QLatin1Char('+') + dial).contains(q))
             kept << country;
     }

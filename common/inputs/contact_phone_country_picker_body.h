@@ -27,6 +27,8 @@ public:
                                   std::function<void(const QString &)> onChosen,
                                   QWidget *parent = nullptr);
 
+    // The text as searches compare it: lower case, without accents.
+    static QString searchFolded(const QString &text);
     static QStringList filteredCountries(const QString &query, const QString &interfaceLocale);
 
     ListSearchField *searchField() const { return search_; }

@@ -96,6 +96,14 @@ ContactPhoneField::ContactPhoneField(Options options, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(input_);
+    // A message that is showing follows the number as it is corrected.
+    connect(input_, &AppLabeledTextField::textChanged, this, [this] { revalidateShownError(); });
+}
+
+void ContactPhoneField::revalidateShownError()
+{
+    if (input_->isFormField() && input_->displayedError())
+        input_->validate();
 }
 
 void ContactPhoneField::setCountry(const QString &country)
@@ -105,6 +113,8 @@ void ContactPhoneField::setCountry(const QString &country)
     selector_->setText(QLatin1Char('+') + ContactPhoneConstants::dialCode(country));
     selector_->updateGeometry();
     selector_->update();
+    // The same digits may be right for the new country: a shown message is judged again.
+    revalidateShownError();
 }
 
 QString ContactPhoneField::text() const

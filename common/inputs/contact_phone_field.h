@@ -48,6 +48,7 @@ public:
     QFuture<void> openCountryPicker();
 
 private:
+    void revalidateShownError();
     void handleInternationalPaste(const ContactPhoneParsedNumber &number);
 
     Options options_;

@@ -168,8 +168,13 @@ TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
     QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page_->showsUserInfoValidation(); }));
     EXPECT_EQ(card()->phoneField()->input()->displayedError(), QStringLiteral("Enter a valid phone number"));
-    EXPECT_EQ(card()->footer()->lines(), (QStringList{"Enter a valid phone number"}));
+    // Said once: under the phone field, which stands right above the footer.
+    EXPECT_TRUE(card()->footer()->lines().isEmpty());
 
+    // The shown message follows the number as it is corrected (no stale error).
+    card()->phoneField()->setText(QStringLiteral("532 123 45 67"));
+    Q_EMIT card()->phoneField()->input()->textChanged(card()->phoneField()->text());
+    EXPECT_FALSE(card()->phoneField()->input()->displayedError().has_value());
     card()->phoneField()->setText(QString());
     // Digits only, at most three; nothing typed is as good as none.
     typeInto(quantityEditor(), QStringLiteral("a1x2345"));

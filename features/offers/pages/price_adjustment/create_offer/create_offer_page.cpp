@@ -5,6 +5,8 @@
 #include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_text_area.h"
 #include "common/inputs/contact_phone_field.h"
+#include "common/inputs/form_card_width_limiter.h"
+#include "features/offers/widgets/offer_company_profile_hint.h"
 #include "common/services/contact_phone_preferences_service.h"
 #include "common/utils/contact_phone_number.h"
 #include "common/widgets/app_input_blocker.h"
@@ -137,12 +139,20 @@ QWidget *twoColumns(QWidget *customer, QWidget *notes, QWidget *settings, QWidge
 
 } // namespace
 
+QString CreateOfferPage::firmLocaleName()
+{
+    // The firm prices in lira: its customers are called in Türkiye unless the user picked
+    // another country before. The interface language alone would make an English screen
+    // default to the United Kingdom.
+    return LabelTranslation::currentLanguage() + QStringLiteral("_TR");
+}
+
 CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     : QWidget(parent)
     , controller_(std::make_shared<CreateOfferController>(unitPriceExclVatTl))
     , offerNumber_(OfferNumberGenerator::generate())
     , currencyCode_(CreateOfferController::initialCurrency())
-    , phoneCountry_(ContactPhonePreferencesService::instance().resolveInitialCountry(LabelTranslation::currentLanguage()))
+    , phoneCountry_(ContactPhonePreferencesService::instance().resolveInitialCountry(firmLocaleName()))
 {
     setObjectName(QStringLiteral("createOfferPage"));
 
@@ -199,6 +209,16 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     shake_ = new AppShake(form_);
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
+    // The root user is told, above the form, when the PDF about to be made will lack the seller
+    // and the court city because the company profile is empty.
+    auto *profileHint = new OfferCompanyProfileHint;
+    auto *hintSlot = new FormCardWidthLimiter(profileHint, CreateOfferPage::kMaxContentWidth);
+    hintSlot->setVisible(false);
+    connect(profileHint, &OfferCompanyProfileHint::shownChanged, hintSlot, [hintSlot](bool shown) {
+        hintSlot->setVisible(shown);
+    });
+    contentLayout->addWidget(hintSlot);
+    DetachedTask::start(profileHint->refresh());
     contentLayout->addWidget(shake_);
     scroll_ = new CreateOfferScrollBody(content);
     applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));

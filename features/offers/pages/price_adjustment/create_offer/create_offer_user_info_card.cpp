@@ -47,6 +47,7 @@ CreateOfferUserInfoCard::CreateOfferUserInfoCard(const QString &phoneCountry, Ca
     phone.onCountryChanged = [this](const QString &country) {
         if (callbacks_.onPhoneCountryChanged)
             callbacks_.onPhoneCountryChanged(country);
+        footer_->refresh();
     };
     phone.validator = [this](const QString &text) {
         return ContactPhoneNumber::validateOptional(text, callbacks_.phoneCountry ? callbacks_.phoneCountry()
@@ -57,10 +58,15 @@ CreateOfferUserInfoCard::CreateOfferUserInfoCard(const QString &phoneCountry, Ca
 
     footer_ = new CreateOfferGroupValidationFooter([this] {
         const QString country = callbacks_.phoneCountry ? callbacks_.phoneCountry() : QStringLiteral("TR");
+        // The phone field stands right above this footer and shows its own message live; the
+        // footer does not say it a second time.
+        const std::optional<QString> phoneMessage = phone_->input()->displayedError()
+                                                        ? std::nullopt
+                                                        : ContactPhoneNumber::validateOptional(phone_->text(), country);
         return QList<std::optional<QString>>{
             CreateOfferController::validateCustomerTitle(customerTitle_->text()),
             CreateOfferController::validateCity(city_->text()),
-            ContactPhoneNumber::validateOptional(phone_->text(), country),
+            phoneMessage,
         };
     });
     for (CreateOfferAutocompleteTextField *field : {customerTitle_, city_})
