@@ -1,5 +1,7 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
+#include "features/offers/widgets/offer_company_profile_hint.h"
+#include "features/settings/pages/offer_company_profile_page.h"
 #include "app/back_end_functions.h"
 #include "app/user_admin_widgets.h"
 
@@ -247,6 +249,9 @@ void installOffersList()
         return features::offers::OfferDetailPage::open(context, std::move(offer));
     };
     features::offers::OffersListController::setHooks(std::move(listHooks));
+    // The offer screens' pointer to an empty company profile opens its settings page.
+    features::offers::OfferCompanyProfileHint::setOpener(
+        [](QWidget *context) { return features::settings::OfferCompanyProfilePage::open(context); });
     // A created offer opens on its detail page above the offers tab.
     features::offers::OfferPostCreationNavigation::install();
     // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
