@@ -1,4 +1,5 @@
 #include "core/models/payment_type_config.h"
+#include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/pages/price_adjustment/widgets/discount_card.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_percent_rate_section.h"
 #include "features/offers/pages/price_adjustment/widgets/pa_preset_chip.h"
@@ -55,5 +56,27 @@ TEST_F(PriceAdjustmentPageTest, Capture)
             window_.reset();
             QCoreApplication::processEvents();
         }
+        // A manager fulfilling a request on an offer quoted before prices went up: the page says
+        // so and shows both prices.
+        AppSettings::instance().setIsManager(true);
+        Offer quoted;
+        quoted.id = QStringLiteral("19A4C2E1B07");
+        quoted.offerNumber = quoted.id;
+        quoted.currency = QStringLiteral("TL");
+        quoted.aFull = 3;
+        quoted.bFull = 2;
+        quoted.hFull = 2;
+        quoted.priceInclVat = 150000;
+        quoted.priceExclVat = 125000;
+        QCoro::waitFor(EditOfferController::prepareEditSession(quoted));
+        page_ = new PriceAdjustmentPage(EditOfferContext{quoted, std::nullopt, std::nullopt});
+        window_ = std::make_unique<NavigatorWindow>(page_, QSize(1280, 860));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return page_->layoutWidget() != nullptr; }));
+        testsupport::waitUntil([] { return false; }, 400);
+        window_->navigator->grab().save(QDir(dir).filePath(QStringLiteral("price-adjustment-edit-prices-changed-1280x860-")
+                                                           + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                           + QStringLiteral(".png")));
+        window_.reset();
+        QCoreApplication::processEvents();
     }
 }

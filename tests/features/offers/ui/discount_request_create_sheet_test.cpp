@@ -107,3 +107,29 @@ TEST_F(DiscountRequestCreateSheetTest, WithoutAnyOtherManagerTheSheetSaysSoAndCa
     QCoreApplication::processEvents();
     EXPECT_FALSE(out->done);
 }
+
+// On a 1280 × 720 desktop window, the side sheet with two managers to choose from shows the whole
+// form: the reason, submit and cancel are all on screen and nothing is cut off.
+TEST_F(DiscountRequestCreateSheetTest, TheWholeSheetFitsADesktopWindow)
+{
+    window_->navigator->resize(1280, 720);
+    QCoreApplication::processEvents();
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    const Offer offer = OffersBackendFixture::offer(QStringLiteral("o1"), 0x1000, 1, quoter);
+    seed(firmA, offer);
+    open(offer, userOf(firmA, quoter));
+    auto *cancel = find<QWidget>("discountRequestCancelButton");
+    ASSERT_TRUE(cancel);
+    QWidget *window = window_->navigator.get();
+    // Once the sheet has slid in.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return cancel->isVisible() && cancel->height() > 0
+               && window->rect().contains(QRect(cancel->mapTo(window, QPoint(0, 0)), cancel->size()));
+    }));
+    for (QWidget *part : {static_cast<QWidget *>(reason()), static_cast<QWidget *>(submit()), cancel}) {
+        const QRect onWindow(part->mapTo(window, QPoint(0, 0)), part->size());
+        EXPECT_TRUE(window->rect().contains(onWindow)) << part->objectName().toStdString();
+        // Not clipped by the sheet's scroll view or frame either.
+        EXPECT_EQ(part->visibleRegion().boundingRect(), part->rect()) << part->objectName().toStdString();
+    }
+}
