@@ -82,7 +82,7 @@ private:
 TEST_F(LabelTranslationTest, TableHoldsExactlyTheKnownKeysInThreeLanguages)
 {
     const QStringList expected = fixtureKeys();
-    ASSERT_EQ(expected.size(), 1483);
+    ASSERT_EQ(expected.size(), 1497);
 
     QStringList tableKeys;
     for (const auto &row : LabelTranslationTable::rows())
@@ -117,7 +117,8 @@ TEST_F(LabelTranslationTest, EveryTextIsPresentWithTheSamePlaceholdersInEachLang
         "minPrice", "volume", "min", "k", "v1", "v2", "email", "grandTotal", "current", "new",
         "startDay", "endDay", "week", "requester", "manager", "name", "notes", "datetime", "user",
         "weekday", "priority", "layer", "total", "remaining", "bearer", "selected", "permissions",
-        "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier", "file"};
+        "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier", "file",
+        "offerPrice", "todayPrice"};
 
     QStringList empty;
     QStringList mismatched;

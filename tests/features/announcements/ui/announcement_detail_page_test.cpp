@@ -54,7 +54,7 @@ TEST_F(AnnouncementDetailPageTest, ManagerSeesStatusAndDeliveryFiguresWithSkippe
         "Recipients = 3",
         "Sent = Delivered to 3 devices",
         "Recipients without a registered device = 3 users (no registered device)",
-        "Failed = Failed on 1 devices",
+        "Failed = Failed on 1 device",
     });
     // The rows fill in once the document has arrived, which may be a turn after the card.
     EXPECT_TRUE(testsupport::waitUntil([&] { return metaRows(page) == expectedRows; }))
@@ -76,7 +76,7 @@ TEST_F(AnnouncementDetailPageTest, ManagerSeesStatusAndDeliveryFiguresWithSkippe
     window.reset();
     AnnouncementDetailPage *plain = openDetail(QStringLiteral("b"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return plain->findChild<AnnouncementDetailAdminStats *>() != nullptr; }));
-    const QStringList plainRows({"Audience = All users · 1 recipients", "Recipients = 1", "Sent = Delivered to 1 devices"});
+    const QStringList plainRows({"Audience = All users · 1 recipient", "Recipients = 1", "Sent = Delivered to 1 device"});
     EXPECT_TRUE(testsupport::waitUntil([&] { return metaRows(plain->findChild<AnnouncementDetailAdminStats *>()) == plainRows; }))
         << metaRows(plain->findChild<AnnouncementDetailAdminStats *>()).join(", ").toStdString();
 }

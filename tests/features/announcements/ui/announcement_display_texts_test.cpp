@@ -30,7 +30,7 @@ TEST_F(AnnouncementDisplayTexts, TargetingSummaryNamesTheAudienceAndTheResolvedC
         {AnnouncementTargeting::permissions({"createOrders", "isManager"}), 2,
          "Permissions: Create Orders, Manager · 2 recipients"},
         // A name outside the table has no translation and is dropped; nothing left names the audience.
-        {AnnouncementTargeting::permissions({"unknownFlag"}), 1, "1 recipients"},
+        {AnnouncementTargeting::permissions({"unknownFlag"}), 1, "1 recipient"},
         {AnnouncementTargeting::permissions({}), 7, "7 recipients"},
     };
     for (const Case &c : cases)
@@ -82,7 +82,7 @@ TEST_F(AnnouncementDisplayTexts, SendResultMessageFollowsTheVerdict)
         {3, std::nullopt, false, true, 2,
          "The announcement could not be delivered to some devices. 2 users have no registered device.", AppSnackBarType::alert},
         {5, std::nullopt, false, false, 0, "Announcement sent to 5 devices.", AppSnackBarType::info},
-        {1, std::nullopt, false, false, 1, "Announcement sent to 1 devices. 1 users have no registered device.",
+        {1, std::nullopt, false, false, 1, "Announcement sent to 1 device. 1 user has no registered device.",
          AppSnackBarType::info},
     };
     for (const Case &c : cases) {

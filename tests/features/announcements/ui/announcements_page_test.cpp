@@ -259,10 +259,10 @@ TEST_F(AnnouncementsPageTest, ManagerSendsToOneUserAndHearsTheBackEndsVerdict)
     page->pressSend();
     QLabel *question = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (question = window->find<QLabel>(QStringLiteral("confirmMessage"))); }));
-    EXPECT_EQ(question->text(), QStringLiteral("The announcement will be sent to about 1 users. Continue?"));
+    EXPECT_EQ(question->text(), QStringLiteral("The announcement will be sent to about 1 user. Continue?"));
     window->find<QAbstractButton>(QStringLiteral("confirmButton"))->click();
 
-    ASSERT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Announcement sent to 1 devices."); }))
+    ASSERT_TRUE(testsupport::waitUntil([] { return currentToastText() == QStringLiteral("Announcement sent to 1 device."); }))
         << currentToastText().toStdString();
     EXPECT_FALSE(page->isSending());
     EXPECT_TRUE(page->compose().title().isEmpty());
