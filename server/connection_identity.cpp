@@ -5,7 +5,7 @@
 
 namespace server {
 
-ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AuthStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier)
+ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier)
     : store_(std::move(store))
     , verifier_(std::move(verifier))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/caller_identity.h"
 #include "cloud/firestore/sign_in_revocation.h"
 
@@ -19,7 +19,7 @@ namespace server {
 // account or an expired token stops counting at the next request.
 class ConnectionIdentity : public cloud::IdentitySource, public cloud::SignInRevoker {
 public:
-    ConnectionIdentity(std::shared_ptr<cloud::AuthStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier);
+    ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier);
 
     void setIdToken(const QString &idToken) { idToken_ = idToken; }
     bool hasIdToken() const { return !idToken_.isEmpty(); }
@@ -34,7 +34,7 @@ public:
     void revokeSignInsOf(const QString &uid) override;
 
 private:
-    std::shared_ptr<cloud::AuthStore> store_;
+    std::shared_ptr<cloud::AccountStore> store_;
     std::shared_ptr<cloud::FirebaseAuth> verifier_;
     QString idToken_;
 };

@@ -4,13 +4,14 @@
 
 #include "app/back_end_functions.h"
 #include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/firestore/document_engine.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
@@ -88,8 +89,8 @@ void KorvalineServer::start()
     try {
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.
-        engine_ = std::make_shared<cloud::SqliteDocumentEngine>(settings_.databasePath, options);
-        authStore_ = cloud::AuthStore::open(settings_.databasePath, options);
+        engine_ = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, options);
+        authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.databasePath, options);
     } catch (const cloud::FirebaseException &e) {
         throw std::runtime_error(e.message().toStdString());
     }

@@ -13,7 +13,7 @@ class QWebSocketServer;
 
 namespace cloud {
 class AccountMailer;
-class AuthStore;
+class AccountStore;
 class DocumentEngine;
 class FirebaseAuth;
 class FunctionRegistry;
@@ -55,7 +55,7 @@ public:
 
     const ServerSettings &settings() const { return settings_; }
     std::shared_ptr<cloud::DocumentEngine> engine() const { return engine_; }
-    std::shared_ptr<cloud::AuthStore> authStore() const { return authStore_; }
+    std::shared_ptr<cloud::AccountStore> authStore() const { return authStore_; }
     std::shared_ptr<cloud::AccountMailer> mailer() const { return mailer_; }
     std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
@@ -73,7 +73,7 @@ private:
     Timeouts timeouts_;
     std::unique_ptr<QWebSocketServer> server_;
     std::shared_ptr<cloud::DocumentEngine> engine_;
-    std::shared_ptr<cloud::AuthStore> authStore_;
+    std::shared_ptr<cloud::AccountStore> authStore_;
     std::shared_ptr<cloud::AccountMailer> mailer_;
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;

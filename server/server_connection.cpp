@@ -1,6 +1,6 @@
 #include "server/server_connection.h"
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/backend_clock.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/auth/secret_token.h"

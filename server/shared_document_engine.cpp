@@ -12,6 +12,11 @@ QString SharedDocumentEngine::location() const
     return engine_->location();
 }
 
+QString SharedDocumentEngine::engineName() const
+{
+    return engine_->engineName();
+}
+
 void SharedDocumentEngine::read(const std::function<void(Reader &)> &work)
 {
     engine_->read(work);

@@ -19,6 +19,7 @@ public:
     explicit SharedDocumentEngine(std::shared_ptr<cloud::DocumentEngine> engine);
 
     QString location() const override;
+    QString engineName() const override;
     void read(const std::function<void(Reader &)> &work) override;
     void commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard) override;
     qint64 latestSequence() override;

@@ -2,7 +2,7 @@
 
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/auth_persistence.h"
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/firebase_exception.h"
@@ -11,6 +11,7 @@
 #include "cloud/remote/backend_connection.h"
 #include "cloud/remote/remote_callable_invoker.h"
 #include "cloud/remote/remote_firestore_backend.h"
+#include "cloud/storage_factory.h"
 
 #include <QCoroFuture>
 #include <QUrl>
@@ -27,7 +28,7 @@ const QString kPlugin = QStringLiteral("firebase_core");
 // out a new file first, since it refuses a file whose tables are all somebody else's.
 class DeferredIdentity : public IdentitySource, public SignInRevoker {
 public:
-    void bind(std::shared_ptr<FirebaseAuth> auth, std::shared_ptr<AuthStore> store)
+    void bind(std::shared_ptr<FirebaseAuth> auth, std::shared_ptr<AccountStore> store)
     {
         auth_ = std::move(auth);
         store_ = std::move(store);
@@ -46,7 +47,7 @@ public:
 
 private:
     std::shared_ptr<FirebaseAuth> auth_;
-    std::shared_ptr<AuthStore> store_;
+    std::shared_ptr<AccountStore> store_;
 };
 
 } // namespace
@@ -78,11 +79,11 @@ StoreFile::Options FirebaseCore::storeOptions() const
     return options;
 }
 
-std::shared_ptr<AuthStore> FirebaseCore::authStore()
+std::shared_ptr<AccountStore> FirebaseCore::authStore()
 {
     QMutexLocker lock(&mutex_);
     if (!authStore_)
-        authStore_ = AuthStore::open(settings_.databasePath, storeOptions());
+        authStore_ = StorageFactory::accountStore(settings_, storeOptions());
     return authStore_;
 }
 
@@ -137,20 +138,14 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeRemoteApp(Fire
 QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(FirebaseOptions options, QString name,
                                                                               std::shared_ptr<AuthPersistence> persistence)
 {
-    if (settings_.backendEngine != QLatin1String("sqlite")) {
-        throw FirebaseException(
-            kPlugin, QString::fromLatin1(codes::kUnavailable),
-            QStringLiteral("The back-end engine \"%1\" is not available in this build.")
-                .arg(settings_.backendEngine));
-    }
-
     auto identity = std::make_shared<DeferredIdentity>();
     std::optional<FirebaseFirestore> firestore;
-    std::shared_ptr<AuthStore> store;
+    std::shared_ptr<AccountStore> store;
     try {
         StoreFile::Options options = storeOptions();
         options.pagesCheckedByOpener = pagesChecked_ || checkPagesBesideStartUp_;
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity, options, settings_.rootAdministratorEmail, triggerRegistry_);
+        firestore = FirebaseFirestore::open(StorageFactory::documentEngine(settings_, options), identity,
+                                            settings_.rootAdministratorEmail, triggerRegistry_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.

@@ -24,7 +24,7 @@ namespace cloud {
 
 class AccountMailer;
 class AuthPersistence;
-class AuthStore;
+class AccountStore;
 
 // The apps of one process and the back end they open: the default app and any named secondary
 // ones (a secondary app signs accounts in and out without touching the default app's user).
@@ -76,7 +76,7 @@ public:
     QCoro::Task<void> pageCheck();
 
 private:
-    std::shared_ptr<AuthStore> authStore();
+    std::shared_ptr<AccountStore> authStore();
     // The back end in this process on the database file, or the firm's server (backendUrl).
     QCoro::Task<std::shared_ptr<FirebaseApp>> initializeEmbeddedApp(FirebaseOptions options, QString name,
                                                                     std::shared_ptr<AuthPersistence> persistence);
@@ -87,7 +87,7 @@ private:
     DeploymentSettings settings_;
     PersistenceFactory persistenceFactory_;
     std::shared_ptr<AccountMailer> mailer_;
-    std::shared_ptr<AuthStore> authStore_;
+    std::shared_ptr<AccountStore> authStore_;
     std::shared_ptr<FunctionRegistry> functionRegistry_ = std::make_shared<FunctionRegistry>();
     std::shared_ptr<TriggerRegistry> triggerRegistry_ = std::make_shared<TriggerRegistry>();
     mutable QMutex mutex_;

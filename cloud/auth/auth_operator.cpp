@@ -1,6 +1,6 @@
 #include "cloud/auth/auth_operator.h"
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/backend_clock.h"
 #include "cloud/auth/custom_token.h"
 #include "cloud/firebase_exception.h"
@@ -16,7 +16,7 @@ namespace {
 
 } // namespace
 
-AuthOperator::AuthOperator(std::shared_ptr<AuthStore> store)
+AuthOperator::AuthOperator(std::shared_ptr<AccountStore> store)
     : store_(std::move(store))
 {
 }
@@ -29,7 +29,7 @@ QString AuthOperator::createCustomToken(const QString &uid)
     store_->transaction([&] {
         if (store_->accountByUid(uid))
             return;
-        AuthStore::Account fresh;
+        AccountStore::Account fresh;
         fresh.uid = uid;
         fresh.createdAtMs = now;
         if (!store_->insertAccount(fresh))
@@ -46,7 +46,7 @@ void AuthOperator::setUserDisabled(const QString &uid, bool disabled)
 void AuthOperator::deleteUser(const QString &uid)
 {
     store_->transaction([&] {
-        const std::optional<AuthStore::Account> account = store_->accountByUid(uid);
+        const std::optional<AccountStore::Account> account = store_->accountByUid(uid);
         if (!account)
             return;
         store_->deleteAccount(uid, BackendClock::nowMs());

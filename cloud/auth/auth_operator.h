@@ -9,14 +9,14 @@
 
 namespace cloud {
 
-class AuthStore;
+class AccountStore;
 
 // What only the operator of the back end does, never a client: mint a sign-in token for an
 // account and switch an account off or on. No app, provider or channel hands this class out;
 // the back end's own tools and the tests make one on purpose, on the account store.
 class KORVALINE_CLOUD_EXPORT AuthOperator {
 public:
-    explicit AuthOperator(std::shared_ptr<AuthStore> store);
+    explicit AuthOperator(std::shared_ptr<AccountStore> store);
 
     // A sign-in token for `uid`. An account that does not exist yet is made (without an address
     // or a password); a deleted account stays deleted ("user-not-found").
@@ -33,7 +33,7 @@ public:
 #endif
 
 private:
-    std::shared_ptr<AuthStore> store_;
+    std::shared_ptr<AccountStore> store_;
 };
 
 } // namespace cloud

@@ -2,7 +2,7 @@
 
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/auth_persistence.h"
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/backend_clock.h"
 #include "cloud/auth/custom_token.h"
 #include "cloud/auth/password_hasher.h"
@@ -61,7 +61,7 @@ void requireStrongPassword(const QString &password)
                       .arg(FirebaseAuth::kMinimumPasswordLength));
 }
 
-AuthUser toUser(const AuthStore::Account &account)
+AuthUser toUser(const AccountStore::Account &account)
 {
     return AuthUser{account.uid, account.email, account.emailVerified};
 }
@@ -79,7 +79,7 @@ bool endsSignIn(const QString &code)
 
 } // namespace
 
-FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+FirebaseAuth::FirebaseAuth(std::shared_ptr<AccountStore> store, std::shared_ptr<AccountMailer> mailer,
                            std::shared_ptr<AuthPersistence> persistence, QObject *parent)
     : QObject(parent)
     , store_(std::move(store))
@@ -113,7 +113,7 @@ qint64 FirebaseAuth::now() const
     return BackendClock::nowMs();
 }
 
-std::optional<AuthStore::Account> FirebaseAuth::liveAccount(const QByteArray &refreshDigest) const
+std::optional<AccountStore::Account> FirebaseAuth::liveAccount(const QByteArray &refreshDigest) const
 {
     if (refreshDigest.isEmpty())
         return std::nullopt;
@@ -244,7 +244,7 @@ QCoro::Task<AuthUser> FirebaseAuth::startSession(QString uid, bool announceSignI
     const QString refreshToken = SecretToken::generate();
     const QString idToken = SecretToken::generate();
     const qint64 at = now();
-    AuthStore::Session session;
+    AccountStore::Session session;
     session.refreshDigest = SecretToken::digest(refreshToken);
     session.uid = uid;
     session.authTimeMs = at;
@@ -254,7 +254,7 @@ QCoro::Task<AuthUser> FirebaseAuth::startSession(QString uid, bool announceSignI
     session.lastUsedAtMs = at;
 
     const QByteArray previous = state().refreshDigest;
-    std::optional<AuthStore::Account> account;
+    std::optional<AccountStore::Account> account;
     store_->transaction([&] {
         if (!previous.isEmpty())
             store_->deleteSession(previous);
@@ -352,11 +352,11 @@ void FirebaseAuth::recordFailedSignIn(const QString &email)
 {
     const qint64 at = now();
     store_->transaction([&] {
-        AuthStore::Failures f = store_->failures(email);
+        AccountStore::Failures f = store_->failures(email);
         if (f.count == 0 || at - f.firstAtMs > kFailureWindowMs)
-            f = AuthStore::Failures{0, at, 0};
+            f = AccountStore::Failures{0, at, 0};
         if (++f.count >= kMaxFailedSignIns)
-            f = AuthStore::Failures{0, at, at + kLockoutMs};
+            f = AccountStore::Failures{0, at, at + kLockoutMs};
         store_->setFailures(email, f);
         store_->countInWindow(QStringLiteral("sign-in-failures:") + source_, at, kFailureWindowMs, true);
     });
@@ -413,7 +413,7 @@ QCoro::Task<AuthUser> FirebaseAuth::createUserWithEmailAndPassword(QString email
 
     const QByteArray hash = co_await hashPassword(password);
 
-    AuthStore::Account account;
+    AccountStore::Account account;
     account.uid = SecretToken::newUid();
     account.email = address;
     account.passwordHash = hash;
@@ -630,7 +630,7 @@ QString FirebaseAuth::issueActionCode(const QString &purpose, const QString &uid
                                       const QString &email, qint64 lifetimeMs)
 {
     const QString code = SecretToken::generate();
-    AuthStore::ActionCode row;
+    AccountStore::ActionCode row;
     row.digest = SecretToken::digest(code);
     row.purpose = purpose;
     row.uid = uid;
@@ -683,7 +683,7 @@ QCoro::Task<void> FirebaseAuth::sendPasswordResetEmail(QString email)
 namespace {
 
 // Checks a code without using it up; the caller takes it inside its transaction.
-AuthStore::ActionCode validActionCode(AuthStore &store, const QString &code,
+AccountStore::ActionCode validActionCode(AccountStore &store, const QString &code,
                                       const QString &purpose, qint64 now)
 {
     const auto row = store.actionCode(SecretToken::digest(code.trimmed()));
@@ -695,7 +695,7 @@ AuthStore::ActionCode validActionCode(AuthStore &store, const QString &code,
     return *row;
 }
 
-void takeActionCode(AuthStore &store, const AuthStore::ActionCode &expected)
+void takeActionCode(AccountStore &store, const AccountStore::ActionCode &expected)
 {
     // Another process may have used the code since it was checked.
     if (!store.takeActionCode(expected.digest))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/auth/account_store.h"
 #include "cloud/auth/auth_user.h"
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
@@ -22,11 +22,11 @@ namespace cloud {
 
 class AccountMailer;
 class AuthPersistence;
-class AuthStore;
+class AccountStore;
 class BackendConnection;
 
 // The authentication client of one app: who is signed in on it, and every account operation that
-// app offers. Accounts live in the shared AuthStore, so two apps on one database see the same
+// app offers. Accounts live in the shared AccountStore, so two apps on one database see the same
 // accounts but each keeps its own signed-in user. Failures are FirebaseException with plugin
 // "firebase_auth" and the usual codes ("invalid-email", "invalid-credential", ...). Every call
 // runs on the event loop; password hashing and mail delivery happen on worker threads.
@@ -56,7 +56,7 @@ public:
     // lock of one address.
     static constexpr int kMaxFailedSignInsPerSource = 30;
 
-    FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+    FirebaseAuth(std::shared_ptr<AccountStore> store, std::shared_ptr<AccountMailer> mailer,
                  std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
     // Signs in at the firm's server over `connection`: the accounts, the throttles and the mail
     // live there. The same calls answer with the same failures; the server's end of a sign-in
@@ -130,7 +130,7 @@ private:
     SessionState state() const;
     // The account behind a refresh token while the token is within its lifetimes; an expired
     // token is ended on the way.
-    std::optional<AuthStore::Account> liveAccount(const QByteArray &refreshDigest) const;
+    std::optional<AccountStore::Account> liveAccount(const QByteArray &refreshDigest) const;
     // Throttles keyed by who asks: the signed-in account, else where the request comes from.
     QString callerKey() const;
     void throttleMail(const QString &email);
@@ -167,7 +167,7 @@ private:
     QCoro::Task<void> asSignedIn(QCoro::Task<void> call);
     void scheduleRemoteRefresh(qint64 expiresAtMs);
 
-    std::shared_ptr<AuthStore> store_;
+    std::shared_ptr<AccountStore> store_;
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthPersistence> persistence_;
     // Where requests come from. The embedded back end serves the one computer it runs on.

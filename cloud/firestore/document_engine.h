@@ -66,6 +66,9 @@ public:
 
     // Where the data lives, for messages ("the document store /x/y.db ...").
     virtual QString location() const = 0;
+    // The engine's name as StorageFactory knows it, so another handle on the same store is made
+    // by the same engine.
+    virtual QString engineName() const = 0;
     virtual void read(const std::function<void(Reader &)> &work) = 0;
     // Applies all mutations or none. `caller` is recorded as the creator of new documents.
     // Fails "aborted" when a Verify mutation finds a changed document, "not-found" for an update

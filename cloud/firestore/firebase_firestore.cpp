@@ -3,20 +3,17 @@
 #include "cloud/firestore/firestore_backend.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/firestore/document_engine.h"
+#include "cloud/storage_factory.h"
 
 namespace cloud {
 
 FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                      const StoreFile::Options &options, const QString &rootAdministratorEmail,
                                      std::shared_ptr<TriggerRegistry> triggers)
-    : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), identity,
-                                                rootAdministratorEmail, std::move(triggers)))
+    : FirebaseFirestore(open(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile, options),
+                             std::move(identity), rootAdministratorEmail, std::move(triggers)))
 {
-    if (!identity) {
-        throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
-                                QStringLiteral("The document store needs an identity source to know its callers."));
-    }
 }
 
 FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreBackend> client)
@@ -33,8 +30,24 @@ FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shar
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
 {
+    return openUnchecked(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile),
+                         std::move(triggers));
+}
+
+FirebaseFirestore FirebaseFirestore::open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
+                                          const QString &rootAdministratorEmail, std::shared_ptr<TriggerRegistry> triggers)
+{
+    if (!identity) {
+        throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
+                                QStringLiteral("The document store needs an identity source to know its callers."));
+    }
     return FirebaseFirestore(
-        std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile), nullptr, QString(), std::move(triggers)));
+        std::make_shared<FirestoreClient>(std::move(engine), std::move(identity), rootAdministratorEmail, std::move(triggers)));
+}
+
+FirebaseFirestore FirebaseFirestore::openUnchecked(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<TriggerRegistry> triggers)
+{
+    return FirebaseFirestore(std::make_shared<FirestoreClient>(std::move(engine), nullptr, QString(), std::move(triggers)));
 }
 
 CollectionReference FirebaseFirestore::collection(const QString &path) const
@@ -65,6 +78,11 @@ QCoro::Task<std::vector<DocumentReference>> FirebaseFirestore::descendantsOf(Doc
 QString FirebaseFirestore::databaseFile() const
 {
     return client_->location();
+}
+
+QString FirebaseFirestore::storageEngine() const
+{
+    return client_->engineName();
 }
 
 void FirebaseFirestore::retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts)

@@ -19,6 +19,7 @@
 
 namespace cloud {
 
+class DocumentEngine;
 class TriggerRegistry;
 
 // The document database of the back end: collections of documents addressed by slash paths,
@@ -29,7 +30,7 @@ class TriggerRegistry;
 // belong to the thread that opened it; the asynchronous calls may complete at once.
 class KORVALINE_CLOUD_EXPORT FirebaseFirestore {
 public:
-    // Opens (or creates) the store in `databaseFile`. Fails with StoreFileException ("unavailable"
+    // Opens (or creates) the embedded store in `databaseFile`. Fails with StoreFileException ("unavailable"
     // when the file cannot be opened, "failed-precondition" when it is damaged or not a document
     // store), naming the file. `rootAdministratorEmail` is the deployment's root-administrator
     // address, which the access rules honour for the account that has verified it. `triggers`,
@@ -44,6 +45,12 @@ public:
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers = nullptr);
+    // The same two over an engine already opened (StorageFactory), whatever engine it is.
+    static FirebaseFirestore open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
+                                  const QString &rootAdministratorEmail = {},
+                                  std::shared_ptr<TriggerRegistry> triggers = nullptr);
+    static FirebaseFirestore openUnchecked(std::unique_ptr<DocumentEngine> engine,
+                                           std::shared_ptr<TriggerRegistry> triggers = nullptr);
     // Over a backend already opened: the firm's server, or a store shared with other handles.
     explicit FirebaseFirestore(std::shared_ptr<FirestoreBackend> backend);
 
@@ -51,6 +58,8 @@ public:
     DocumentReference doc(const QString &path) const;
     WriteBatch batch() const;
     QString databaseFile() const;
+    // The storage engine behind the handle (StorageFactory's name); empty over the firm's server.
+    QString storageEngine() const;
     // Every document nested under `document` at any depth (not the document itself), in path
     // order: what the back end removes with a tenant or a user. Only the handle without access
     // rules lists them; any other fails with "permission-denied".

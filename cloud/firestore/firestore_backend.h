@@ -34,6 +34,9 @@ public:
 
     // Where the data lives, for messages: the database file, or the server's address.
     virtual QString location() const = 0;
+    // The storage engine behind it (StorageFactory's name); empty for the firm's server, whose
+    // engine is the server's own affair.
+    virtual QString engineName() const = 0;
 
     virtual QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) = 0;
     virtual QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) = 0;

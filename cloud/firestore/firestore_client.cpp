@@ -4,9 +4,9 @@
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_applier.h"
 #include "cloud/firestore/sign_in_revocation.h"
-#include "cloud/firestore/sqlite_document_engine.h"
 #include "cloud/firestore/value_codec.h"
 #include "cloud/functions/trigger_registry.h"
+#include "cloud/storage_factory.h"
 
 namespace cloud {
 
@@ -63,7 +63,7 @@ std::shared_ptr<FirestoreClient> FirestoreClient::privileged()
         // The same file as this client's, whose pages were read when it was opened.
         StoreFile::Options options;
         options.pagesCheckedByOpener = true;
-        privileged_ = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(engine_->location(), options),
+        privileged_ = std::make_shared<FirestoreClient>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
                                                         nullptr, QString(), triggers_);
     }
     return privileged_;
@@ -187,6 +187,11 @@ void FirestoreClient::commitNow(const std::vector<Mutation> &mutations)
 QString FirestoreClient::location() const
 {
     return engine_->location();
+}
+
+QString FirestoreClient::engineName() const
+{
+    return engine_->engineName();
 }
 
 // Coroutines answer at once here; a failure reaches the caller at its co_await as over the wire.

@@ -41,6 +41,7 @@ public:
     void commitNow(const std::vector<Mutation> &mutations);
 
     QString location() const override;
+    QString engineName() const override;
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
     QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
     QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;

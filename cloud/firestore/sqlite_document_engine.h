@@ -55,6 +55,7 @@ public:
     ~SqliteDocumentEngine() override;
 
     QString location() const override { return file_; }
+    QString engineName() const override { return QStringLiteral("sqlite"); }
     void read(const std::function<void(Reader &)> &work) override;
     void commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard) override;
     qint64 latestSequence() override;

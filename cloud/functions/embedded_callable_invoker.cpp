@@ -2,8 +2,10 @@
 
 #include "cloud/auth/auth_operator.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/firestore/document_engine.h"
 #include "cloud/firestore/firebase_firestore.h"
 #include "cloud/functions/functions_constants.h"
+#include "cloud/storage_factory.h"
 
 #include <QDebug>
 
@@ -22,7 +24,7 @@ namespace {
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
                                                  std::shared_ptr<IdentitySource> identity, FirebaseFirestore callerStore,
-                                                 std::shared_ptr<AuthStore> accounts, std::shared_ptr<TriggerRegistry> triggers)
+                                                 std::shared_ptr<AccountStore> accounts, std::shared_ptr<TriggerRegistry> triggers)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
     , callerStore_(std::make_unique<FirebaseFirestore>(std::move(callerStore)))
@@ -37,7 +39,8 @@ EmbeddedCallableInvoker::~EmbeddedCallableInvoker() = default;
 FirebaseFirestore EmbeddedCallableInvoker::store()
 {
     if (!store_)
-        store_ = std::make_unique<FirebaseFirestore>(FirebaseFirestore::openUnchecked(callerStore_->databaseFile(), triggers_));
+        store_ = std::make_unique<FirebaseFirestore>(FirebaseFirestore::openUnchecked(
+            StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile()), triggers_));
     return *store_;
 }
 

@@ -13,7 +13,7 @@
 namespace cloud {
 
 class AuthOperator;
-class AuthStore;
+class AccountStore;
 class FirebaseFirestore;
 
 // Runs callables in this process, on the back end's own store: the caller is the account that
@@ -24,7 +24,7 @@ class FirebaseFirestore;
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            FirebaseFirestore callerStore, std::shared_ptr<AuthStore> accounts,
+                            FirebaseFirestore callerStore, std::shared_ptr<AccountStore> accounts,
                             std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~EmbeddedCallableInvoker() override;
 

@@ -21,6 +21,7 @@ public:
     ~RemoteFirestoreBackend() override;
 
     QString location() const override;
+    QString engineName() const override { return QString(); }
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
     QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
     QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;

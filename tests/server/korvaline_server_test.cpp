@@ -1,9 +1,10 @@
 #include "cloud/auth/auth_store.h"
 #include "cloud/auth/secret_token.h"
 #include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/firestore/document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "cloud/functions/function_registry.h"
 #include "server/commit_ledger.h"
@@ -13,6 +14,7 @@
 #include "tests/server/wire_test_client.h"
 #include "tests/support/test_support.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -59,7 +61,7 @@ protected:
         fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
         server_ = std::make_unique<KorvalineServer>(settings_);
         server_->start();
-        store_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<cloud::SqliteDocumentEngine>(settings_.databasePath), nullptr);
+        store_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
     }
 
     std::unique_ptr<WireTestClient> connect()
@@ -92,6 +94,27 @@ protected:
     std::unique_ptr<KorvalineServer> server_;
     std::shared_ptr<cloud::FirestoreClient> store_;
 };
+
+// The engine comes from the deployment: one this build lacks stops the start with its name,
+// before a database file is laid out.
+TEST(ServerStorageTest, AnUnknownEngineStopsTheStartNamingIt)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir.filePath(QStringLiteral("server.sqlite3")));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("KORVALINE_BACKEND_ENGINE"), QStringLiteral("postgresql"));
+    const ServerSettings settings = ServerSettings::fromEnvironment(environment);
+    CertificateMaker::makeSelfSigned(settings.certificatePath, settings.keyPath, QStringLiteral("localhost"));
+    KorvalineServer server(settings);
+    try {
+        server.start();
+        ADD_FAILURE() << "started on an unknown engine";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("\"postgresql\""))) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings.databasePath));
+}
 
 TEST_F(ServerTest, RefusesWhatTheProtocolDoesNotAllowWithoutTellingItsInsides)
 {

@@ -3,10 +3,10 @@
 // hands it to this command on the computer that holds the database.
 
 #include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_store.h"
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/deployment_settings.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/storage_factory.h"
 
 #include "korvaline_version.h"
 
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     existingOnly.mayCreateFolder = false;
     existingOnly.mayCreateFile = false;
     try {
-        cloud::FirebaseAuth auth(cloud::AuthStore::open(settings.databasePath, existingOnly),
+        cloud::FirebaseAuth auth(cloud::StorageFactory::accountStore(settings, existingOnly),
                                  std::make_shared<cloud::AccountMailer>(settings));
         int exitCode = 1;
         QCoro::waitFor([](cloud::FirebaseAuth &a, QString m, QString c, int &out) -> QCoro::Task<void> {
