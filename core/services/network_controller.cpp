@@ -7,7 +7,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "engine/channel_registry.h"
-#include "engine/engine.h"
+#include "engine/frame_presentation.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/connectivity_channel.h"
 
@@ -138,10 +138,10 @@ void NetworkController::bind()
 bool NetworkController::deferUntilFirstFrame(QMetaObject::Connection &wait, std::function<void()> then)
 {
     QObject::disconnect(wait);
-    engine::Engine *engine = engine::Engine::current();
+    engine::FramePresentation *engine = engine::FramePresentation::current();
     if (!engine || engine->hasPresentedFrame())
         return false;
-    wait = QObject::connect(engine, &engine::Engine::framePresented, this, [&wait, then = std::move(then)] {
+    wait = QObject::connect(engine, &engine::FramePresentation::framePresented, this, [&wait, then = std::move(then)] {
         QObject::disconnect(wait);
         then();
     });
