@@ -76,6 +76,8 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
+#include <QApplication>
+#include <QWidget>
 
 #include <exception>
 #include <utility>
@@ -169,6 +171,12 @@ AuthSessionHooks authSessionHooks()
     hooks.clearTenantCaches = [] {
         features::offers::LocalOfferRepository::clearFirmCaches();
         features::offers::LocalDiscountRequestRepository::clearFirmCaches();
+    };
+    hooks.navigator = [] { return NavigationService::navigator(); };
+    hooks.resetToDefaultTab = [] { AppShellController::instance().resetToDefaultTab(); };
+    hooks.releaseInputFocus = [] {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
     };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
@@ -343,7 +351,12 @@ void installNotifications()
     using namespace features::notifications;
     DesktopLocalNotificationService::instance().setPlatform(
         std::make_shared<FreedesktopNotificationPlatform>(std::make_shared<TrayNotificationPlatform>()));
-    NotificationNavigationService::instance().hooks().pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
+    NotificationNavigationHooks &hooks = NotificationNavigationService::instance().hooks();
+    hooks.navigatorReady = [] { return NavigationService::navigator() != nullptr; };
+    hooks.openOrdersTab = [] { AppShellController::instance().openOrdersTab(); };
+    hooks.openOffersTab = [] { AppShellController::instance().openOffersTab(); };
+    hooks.openSettingsTab = [] { AppShellController::instance().openSettingsTab(); };
+    hooks.pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
         QCoro::Task<void> open = features::offers::OfferDetailPage::open(NavigationService::navigator(), std::move(offer));
         co_await std::move(open);
     };

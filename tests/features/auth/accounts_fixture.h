@@ -29,7 +29,11 @@
 #include "plugins/api/channel_names.h"
 #include "tests/core/support/fake_connectivity_channel.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -196,6 +200,13 @@ protected:
         };
         hooks.scheduleFreshSignIn = [this](const QString &) { events << QStringLiteral("schedule fresh"); };
         hooks.scheduleColdStartRestore = [this](const QString &) { events << QStringLiteral("schedule restore"); };
+        // The screens' side, as the application wires it.
+        hooks.navigator = [] { return ui::NavigationService::navigator(); };
+        hooks.resetToDefaultTab = [] { ui::AppShellController::instance().resetToDefaultTab(); };
+        hooks.releaseInputFocus = [] {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+        };
         return hooks;
     }
 
