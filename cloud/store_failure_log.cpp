@@ -103,6 +103,19 @@ std::optional<StoreFailureLog::Cause> StoreFailureLog::causeOf(sqlite3 *db, int 
     return isGone(file) ? Cause::deleted : Cause::ioError;
 }
 
+int StoreFailureLog::systemErrorOf(sqlite3 *db)
+{
+    if (!db)
+        return 0;
+    int error = 0;
+    sqlite3_file *log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods)
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &error);
+    if (error == 0)
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    return error != 0 ? error : sqlite3_system_errno(db);
+}
+
 QString StoreFailureLog::nameOf(Cause cause)
 {
     switch (cause) {

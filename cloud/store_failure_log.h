@@ -32,9 +32,13 @@ public:
 
     // What SQLite's failure `rc` on `db`, a connection to a store file, says about the file; none
     // for failures that are not about it (a busy file, a refused write, a damaged page).
-    // `systemError` is sqlite3_system_errno() taken right after the failure (a rollback changes it).
+    // `systemError` is systemErrorOf() taken right after the failure (a rollback changes it).
     static std::optional<Cause> causeOf(sqlite3 *db, int rc, int systemError);
     static QString nameOf(Cause cause);
+    // The system's error code of the last failed read or write on `db`'s files (its log first):
+    // SQLite's own sqlite3_system_errno() is whatever errno held when it looked, not always the
+    // write's.
+    static int systemErrorOf(sqlite3 *db);
 
     // A write on `db` failed with `rc` and `systemError`, as for causeOf().
     static void writeFailed(sqlite3 *db, int rc, int systemError);

@@ -37,7 +37,7 @@ public:
 // A failed write: its cause goes to the store's failure log first.
 [[noreturn]] void failWrite(sqlite3 *db, const QString &what)
 {
-    StoreFailureLog::writeFailed(db, sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+    StoreFailureLog::writeFailed(db, sqlite3_extended_errcode(db), StoreFailureLog::systemErrorOf(db));
     fail(db, what);
 }
 
@@ -337,7 +337,7 @@ bool AuthStore::insertAccount(const Account &account)
     const int rc = s.run();
     if (rc == SQLITE_CONSTRAINT) {
         // Also what a commit refused because the file was deleted looks like.
-        StoreFailureLog::writeFailed(db_, sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
+        StoreFailureLog::writeFailed(db_, sqlite3_extended_errcode(db_), StoreFailureLog::systemErrorOf(db_));
         StoreFile::throwIfReplaced(db_, kPlugin);
         return false;
     }

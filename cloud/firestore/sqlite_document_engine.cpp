@@ -260,7 +260,7 @@ SqliteDocumentEngine::~SqliteDocumentEngine()
 void SqliteDocumentEngine::fail(int rc, const QString &what) const
 {
     lastFailure_ = rc;
-    lastSystemError_ = db_ ? sqlite3_system_errno(db_) : 0;
+    lastSystemError_ = StoreFailureLog::systemErrorOf(db_);
     if (db_ && rc == SQLITE_CONSTRAINT_COMMITHOOK)
         StoreFile::throwIfReplaced(db_, QString::fromLatin1(firestore::kPlugin));
     const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
