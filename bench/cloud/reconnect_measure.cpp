@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "a client never wrote again\n");
             return 1;
         }
-        std::printf("round %d: server down %.2f s, listening again %.2f s after it went away\n", round, double(downMs) / 1000.0,
+        std::printf("round %d: both clients saw the server go within %.2f s; it was listening again %.2f s after it went away\n", round, double(downMs) / 1000.0,
                     double(listeningAtMs) / 1000.0);
         for (size_t i = 0; i < computers.size(); ++i) {
             std::printf("  client %zu wrote again %.3f s after the server was listening (%.3f s after it went away)\n", i + 1,
