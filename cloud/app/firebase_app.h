@@ -12,6 +12,7 @@
 
 namespace cloud {
 
+class BackendConnection;
 class FirebaseAuth;
 
 // One initialised app: a name, its options, its own authentication client, its own handle on
@@ -39,6 +40,9 @@ public:
     FirebaseFirestore firestore() const;
     // The back end's callables, with this app's signed-in account as the caller.
     FirebaseFunctions functions() const;
+    // The app's line to the firm's server, whose state the screens show; null when the back end
+    // runs in this process.
+    std::shared_ptr<BackendConnection> connection() const { return connection_; }
 
 private:
     friend class FirebaseCore;
@@ -48,6 +52,7 @@ private:
     std::shared_ptr<FirebaseAuth> auth_;
     FirebaseFirestore firestore_;
     FirebaseFunctions functions_;
+    std::shared_ptr<BackendConnection> connection_;
     std::atomic_bool deleted_ = false;
 };
 

@@ -132,7 +132,9 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeRemoteApp(Fire
     co_await auth->restoreSession();
     FirebaseFirestore firestore(std::make_shared<RemoteFirestoreBackend>(connection));
     FirebaseFunctions functions(std::make_shared<RemoteCallableInvoker>(connection));
-    co_return std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth), std::move(firestore), std::move(functions));
+    auto app = std::make_shared<FirebaseApp>(name, std::move(options), std::move(auth), std::move(firestore), std::move(functions));
+    app->connection_ = std::move(connection);
+    co_return app;
 }
 
 QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(FirebaseOptions options, QString name,

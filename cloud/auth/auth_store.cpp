@@ -2,6 +2,7 @@
 
 #include "cloud/firebase_exception.h"
 #include "cloud/key_file.h"
+#include "cloud/store_failure_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +32,13 @@ public:
 {
     StoreFile::throwIfReplaced(db, kPlugin);
     throw StatementFailure(db, what);
+}
+
+// A failed write: its cause goes to the store's failure log first.
+[[noreturn]] void failWrite(sqlite3 *db, const QString &what)
+{
+    StoreFailureLog::writeFailed(db, sqlite3_extended_errcode(db), StoreFailureLog::systemErrorOf(db));
+    fail(db, what);
 }
 
 // One prepared statement, finalised on every path out.
@@ -103,13 +111,16 @@ private:
 void exec(sqlite3 *db, const char *sql)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db, QStringLiteral("Account store statement failed"));
+        failWrite(db, QStringLiteral("Account store statement failed"));
 }
 
 void runWrite(sqlite3 *db, Statement &statement)
 {
     if (statement.run() != SQLITE_DONE)
-        fail(db, QStringLiteral("Account store write failed"));
+        failWrite(db, QStringLiteral("Account store write failed"));
+    // Inside a transaction only its commit says whether the write reached the file.
+    if (sqlite3_get_autocommit(db))
+        StoreFailureLog::wrote(db);
 }
 
 AuthStore::Account readAccount(const Statement &s)
@@ -261,6 +272,7 @@ void AuthStore::transaction(const std::function<void()> &work)
         work();
         --transactionDepth_;
         exec(db_, "COMMIT");
+        StoreFailureLog::wrote(db_);
     } catch (...) {
         transactionDepth_ = 0;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -325,11 +337,14 @@ bool AuthStore::insertAccount(const Account &account)
     const int rc = s.run();
     if (rc == SQLITE_CONSTRAINT) {
         // Also what a commit refused because the file was deleted looks like.
+        StoreFailureLog::writeFailed(db_, sqlite3_extended_errcode(db_), StoreFailureLog::systemErrorOf(db_));
         StoreFile::throwIfReplaced(db_, kPlugin);
         return false;
     }
     if (rc != SQLITE_DONE)
-        fail(db_, QStringLiteral("Account store write failed"));
+        failWrite(db_, QStringLiteral("Account store write failed"));
+    if (sqlite3_get_autocommit(db_))
+        StoreFailureLog::wrote(db_);
     return true;
 }
 

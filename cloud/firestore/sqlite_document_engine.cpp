@@ -5,6 +5,7 @@
 #include "cloud/firestore/index_key_encoder.h"
 #include "cloud/firestore/mutation_applier.h"
 #include "cloud/firestore/value_codec.h"
+#include "cloud/store_failure_log.h"
 
 #include <QDebug>
 #include <QDir>
@@ -20,11 +21,35 @@
 #include <set>
 #include <unordered_set>
 #include <cmath>
+#include <exception>
+#include <functional>
 #include <variant>
 
 namespace cloud {
 
 namespace {
+
+// Calls `done` on leaving its scope, with whether an exception is leaving it.
+class CommitReport {
+public:
+    explicit CommitReport(std::function<void(bool failed)> done)
+        : done_(std::move(done))
+    {
+    }
+    ~CommitReport()
+    {
+        try {
+            done_(std::uncaught_exceptions() > exceptions_);
+        } catch (...) {
+        }
+    }
+    CommitReport(const CommitReport &) = delete;
+    CommitReport &operator=(const CommitReport &) = delete;
+
+private:
+    std::function<void(bool)> done_;
+    int exceptions_ = std::uncaught_exceptions();
+};
 
 // Below this many matches an equality filter drives a limited query; above it (or above a bound
 // that grows with the collection), walking the sort key's index finds the first page sooner.
@@ -234,6 +259,8 @@ SqliteDocumentEngine::~SqliteDocumentEngine()
 
 void SqliteDocumentEngine::fail(int rc, const QString &what) const
 {
+    lastFailure_ = rc;
+    lastSystemError_ = StoreFailureLog::systemErrorOf(db_);
     if (db_ && rc == SQLITE_CONSTRAINT_COMMITHOOK)
         StoreFile::throwIfReplaced(db_, QString::fromLatin1(firestore::kPlugin));
     const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
@@ -1139,6 +1166,8 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
 
 void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard)
 {
+    lastFailure_ = SQLITE_OK;
+    const CommitReport report([this](bool failed) { reportCommit(failed); });
     if (inTransaction_) {
         throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
                                 QStringLiteral("A commit cannot start while the store is being read."));
@@ -1217,6 +1246,14 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
         collectionSizes_.clear();
         throw;
     }
+}
+
+void SqliteDocumentEngine::reportCommit(bool failed)
+{
+    if (!failed)
+        StoreFailureLog::wrote(db_);
+    else if (lastFailure_ != SQLITE_OK)
+        StoreFailureLog::writeFailed(db_, lastFailure_, lastSystemError_);
 }
 
 qint64 SqliteDocumentEngine::latestSequence()

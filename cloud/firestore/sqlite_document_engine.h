@@ -73,6 +73,9 @@ private:
     sqlite3_stmt *prepare(const std::string &sql);
     void exec(const char *sql);
     [[noreturn]] void fail(int rc, const QString &what) const;
+    // Tells the store's failure log how a commit ended: written, or failed for the cause of the
+    // SQLite failure it met (lastFailure_).
+    void reportCommit(bool failed);
     void openSchema();
     // Writes every document's index rows and doc_keys row anew, to plan_.
     void rebuildIndex();
@@ -129,6 +132,10 @@ private:
     qint64 lastDataVersion_ = -1;
     qint64 lastCommitMicros_ = 0;
     bool inTransaction_ = false;
+    // The last SQLite failure that fail() turned into an exception, with the system's error
+    // code of that moment (the rollback after it changes the connection's).
+    mutable int lastFailure_ = 0;
+    mutable int lastSystemError_ = 0;
 };
 
 } // namespace cloud

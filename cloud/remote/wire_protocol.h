@@ -106,8 +106,13 @@ inline constexpr qint64 kIdleTimeoutMs = 30 * 60 * 1000;
 inline constexpr qint64 kCommitMemoryMs = 10 * 60 * 1000;
 // A request unanswered this long fails "unavailable" on the client.
 inline constexpr qint64 kRequestTimeoutMs = 60 * 1000;
-// Reconnection: the first retry after kReconnectFirstMs, doubling up to kReconnectMaxMs.
-inline constexpr qint64 kReconnectFirstMs = 250;
-inline constexpr qint64 kReconnectMaxMs = 30 * 1000;
+// Reconnection (ReconnectSchedule): a lost connection is tried again at once, then after
+// kReconnectFirstMs doubling up to kReconnectMaxMs, each delay shortened by a random part of up to
+// half so that a firm's computers do not all arrive in the same instant after a server restart.
+inline constexpr qint64 kReconnectFirstMs = 200;
+inline constexpr qint64 kReconnectMaxMs = 2 * 1000;
+// A connection attempt (TCP, TLS, hello and token) that is not ready in this time is abandoned:
+// a host that swallows the packets must not hold up a request for the system's own timeout.
+inline constexpr qint64 kConnectTimeoutMs = 10 * 1000;
 
 } // namespace cloud::wire

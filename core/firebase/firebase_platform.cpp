@@ -7,6 +7,7 @@
 #include "cloud/firestore/get_options.h"
 #include "cloud/firestore/query_snapshot.h"
 #include "core/firebase/firebase_service.h"
+#include "core/services/network_controller.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 
@@ -36,7 +37,10 @@ QCoro::Task<void> FirebasePlatform::initializeDefaultApp()
     // Reading every page of a large database would hold the first frame back; the splash waits
     // for it before it goes anywhere (FirebaseBootstrap::checkStore).
     core->checkPagesBesideStartUp(true);
-    co_await core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+    auto initializing = core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+    const std::shared_ptr<cloud::FirebaseApp> app = co_await initializing;
+    // The blocking overlay says so while the line to the firm's server is being made again.
+    NetworkController::instance().followBackendConnection(app->connection());
 }
 
 QCoro::Task<void> FirebasePlatform::checkStorePages()

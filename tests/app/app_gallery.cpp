@@ -104,6 +104,14 @@ int main(int argc, char **argv)
                 return overlay;
             }), false);
         });
+        // The line to the firm's server was lost and is being made again.
+        shoot(QStringLiteral("%1/core_connectivity_reconnecting_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
+            navigator.push(new AppPageRoute([] {
+                auto *overlay = new ConnectivityBlockingOverlay([] {});
+                overlay->setState(QStringLiteral("connectivity_reconnecting_title"), QStringLiteral("connectivity_reconnecting_message"), false);
+                return overlay;
+            }), false);
+        });
         shoot(QStringLiteral("%1/core_update_required_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
             navigator.push(new VyrelDialogRoute(&AppUpdateRequiredDialog::buildBody, false));
         });

@@ -152,6 +152,8 @@ TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
          "database_error_folder_missing"},
         {"not a database", [](SplashDatabaseTest &, const QString &path) { writeFile(path, QByteArray(8192, 'z')); },
          "database_error_not_a_database"},
+        {"empty file", [](SplashDatabaseTest &, const QString &path) { writeFile(path, QByteArray()); },
+         "database_error_empty_file"},
         {"another program's database", [](SplashDatabaseTest &, const QString &path) { makeForeignDatabase(path); },
          "database_error_foreign_database"},
         {"written by a newer version", [](SplashDatabaseTest &, const QString &path) { makeNewerStore(path); },

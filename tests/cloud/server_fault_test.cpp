@@ -9,12 +9,19 @@
 #include "cloud/auth/auth_operator.h"
 #include "cloud/auth/auth_store.h"
 #include "cloud/firestore/mutation.h"
+#include "cloud/remote/backend_connection.h"
+#include "cloud/remote/reconnect_schedule.h"
 #include "cloud/remote/wire_codec.h"
+#include "cloud/remote/wire_protocol.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 
+#include <map>
 #include <set>
+#include <vector>
 
 using namespace cloud;
 using namespace backendtest;
@@ -116,6 +123,83 @@ TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwh
     EXPECT_EQ(changes, QStringList({"added d", "modified a", "modified c", "removed b"}));
     EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join(',').toStdString();
     EXPECT_TRUE(stored(QStringLiteral("lost")).empty());
+}
+
+// A restart of the server: each computer, left alone, finds it again by its own schedule and
+// writes; meanwhile it said it was reconnecting, and afterwards that it is not.
+TEST_P(ServerFaults, AfterARestartEveryClientWritesAgainOnItsOwnAndSaidItWasReconnecting)
+{
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    Client &bob = connect();
+    joinFirm(bob, kFirm, QStringLiteral("bob@example.com"));
+    std::map<QString, std::vector<bool>> states;
+    for (Client *c : {&ada, &bob}) {
+        const QString name = c == &ada ? QStringLiteral("ada") : QStringLiteral("bob");
+        QObject::connect(c->app->connection().get(), &BackendConnection::reconnectingChanged, c->app->connection().get(),
+                         [&states, name](bool reconnecting) { states[name].push_back(reconnecting); });
+        succeed(items(*c).doc(name).set({{"n", 1}}));
+    }
+
+    server->kill();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ada.app->connection()->isReconnecting() && bob.app->connection()->isReconnecting(); }));
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    // Nothing here asks them to: only their own reconnection brings them back.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ada.app->connection()->isReady() && bob.app->connection()->isReady(); }));
+    succeed(items(ada).doc("ada-after").set({{"n", 2}}));
+    succeed(items(bob).doc("bob-after").set({{"n", 2}}));
+
+    EXPECT_EQ(states[QStringLiteral("ada")], (std::vector<bool>{true, false}));
+    EXPECT_EQ(states[QStringLiteral("bob")], (std::vector<bool>{true, false}));
+    EXPECT_FALSE(stored(QStringLiteral("ada-after")).empty());
+    EXPECT_FALSE(stored(QStringLiteral("bob-after")).empty());
+}
+
+// Someone who wants the server now does not wait for the next scheduled attempt: here that one is
+// half an hour away, so only the request itself can have made the connection again.
+TEST_P(ServerFaults, ARequestWhileCutOffConnectsAtOnceInsteadOfWaitingForItsTurn)
+{
+    BackendConnection line(QUrl(server->url()), server->fingerprint(), ReconnectSchedule({3600 * 1000, 3600 * 1000}, [] { return 0.0; }));
+    int losses = 0;
+    QObject::connect(&line, &BackendConnection::lost, &line, [&losses] { ++losses; });
+    ASSERT_TRUE(value(line.reachNow(wire::kConnectTimeoutMs)));
+
+    server->kill();
+    // Lost, and the attempt made at once failed too: the schedule now waits.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return losses >= 2; }));
+    EXPECT_TRUE(line.isReconnecting());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+
+    QJsonObject read;
+    read.insert(QStringLiteral("path"), QString(itemsPath() + QStringLiteral("/x")));
+    // Not signed in: the server's own refusal, which it can only give over a new connection.
+    EXPECT_EQ(failure(line.request(QStringLiteral("cloud_firestore"), QString::fromLatin1(wire::kOpDocGet), read)),
+              QStringLiteral("unauthenticated"));
+    EXPECT_TRUE(line.isReady());
+    EXPECT_FALSE(line.isReconnecting());
+}
+
+// The server's database file deleted under it: every commit fails, and the operator's log says
+// why in one line, not one per refused commit.
+TEST_P(ServerFaults, CommitsIntoADeletedDatabaseFileAreLoggedOnceWithTheCause)
+{
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    succeed(items(ada).doc("kept").set({{"n", 1}}));
+
+    const QString database = server->databasePath();
+    for (const QString &suffix : QStringList{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(failure(items(ada).doc(QStringLiteral("lost-%1").arg(i)).set({{"n", i}})), QString());
+
+    server->kill(); // everything it wrote is read now
+    const QString output = QString::fromUtf8(server->output());
+    EXPECT_EQ(output.count(QStringLiteral("event=store-write-failed")), 1) << output.toStdString();
+    const QRegularExpression line(QStringLiteral("event=store-write-failed file=(\\S+) cause=deleted "));
+    const QRegularExpressionMatch match = line.match(output);
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    EXPECT_EQ(match.captured(1), database);
 }
 
 TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
@@ -261,6 +345,25 @@ TEST_F(RawServer, StartsOnItsTrialCertificateTrustsOnlyThePinAndComesBackOnItsPo
     ASSERT_TRUE(server->start()) << server->error().toStdString();
     EXPECT_EQ(server->port(), port);
     connection();
+}
+
+// An empty database file is what is left of a store, not a new one: the server does not start on
+// it, and says why, naming the file.
+TEST_F(RawServer, RefusesToStartOnAnEmptyDatabaseFileAndNamesIt)
+{
+    server->kill();
+    const QString database = server->databasePath();
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+
+    EXPECT_FALSE(server->start());
+    EXPECT_FALSE(server->running());
+    EXPECT_NE(server->exitCode(), 0);
+    EXPECT_TRUE(server->output().contains(QStringLiteral("The database file %1 is empty").arg(database).toUtf8())) << server->output().toStdString();
+    EXPECT_EQ(QFileInfo(database).size(), 0) << "the empty file must be left as it was";
 }
 
 TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)

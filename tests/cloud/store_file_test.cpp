@@ -159,6 +159,37 @@ TEST(StoreFileTest, FilesThatAreNotOurStoreAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+// An empty file is what a full disk, a failed copy or a truncation leaves of a store; taken for a
+// new one it would show the firm no records at all. Only a file this process has just made
+// itself starts empty, and every opener in the process takes that one.
+TEST(StoreFileTest, AnEmptyFileIsRefusedByNameUnlessThisProcessJustMadeIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
+    writeFile(path, QByteArray());
+    const auto before = snapshot(dir.path());
+
+    EXPECT_EQ(openingProblem(path), cloud::StoreProblem::emptyFile);
+    try {
+        cloud::AuthStore::open(path);
+        ADD_FAILURE() << "the account store adopted an empty file";
+    } catch (const cloud::StoreFileException &e) {
+        EXPECT_EQ(e.problem(), cloud::StoreProblem::emptyFile);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The database file %1 is empty").arg(path))) << e.message().toStdString();
+        EXPECT_EQ(e.code(), QStringLiteral("failed-precondition"));
+    }
+    EXPECT_EQ(snapshot(dir.path()), before) << "an empty file must be left as it was";
+
+    // Made here: opened by the document store and then the account store, as the application
+    // opens it, and still there with its layout for the next process.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.sqlite3"));
+    {
+        cloud::SqliteDocumentEngine documents(fresh);
+        EXPECT_NO_THROW(cloud::AuthStore::open(fresh));
+    }
+    EXPECT_EQ(openingProblem(fresh), std::nullopt);
+}
+
 TEST(StoreFileTest, AnotherProcessHoldingTheStoreIsNamedInsteadOfWaitedFor)
 {
     QTemporaryDir dir;

@@ -119,6 +119,11 @@ public:
     }
 
     bool running() const { return process_ && process_->state() == QProcess::Running; }
+    // The exit code of a server that ended by itself (-1 while it runs, or was never started).
+    int exitCode() const
+    {
+        return process_ && process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+    }
 
     static QString fingerprintOf(const QString &pemFile)
     {
