@@ -5,6 +5,7 @@
 #include "cloud/firestore/index_plan.h"
 #include "cloud/store_file.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -61,6 +62,14 @@ public:
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;
 
+    // How long one read (a get, a query, a listener's look) may work before it fails with
+    // "deadline-exceeded" and lets go of the store; 0, the default, sets no limit. The server
+    // sets it so that one heavy query cannot hold a client's turn.
+    void setReadBudget(qint64 milliseconds);
+    // Ends the read running now (from any thread) and every later one with "deadline-exceeded":
+    // the server is stopping.
+    void interrupt();
+
 private:
     class Statement;
     class SqlReader;
@@ -72,6 +81,9 @@ private:
     sqlite3_stmt *prepare(const std::string &sql);
     void exec(const char *sql);
     [[noreturn]] void fail(int rc, const QString &what) const;
+    static int progress(void *engine);
+    bool pastReadDeadline() const;
+    void checkReadDeadline() const;
     void openSchema();
     // Writes every document's index rows and doc_keys row anew, to plan_.
     void rebuildIndex();
@@ -128,6 +140,9 @@ private:
     qint64 lastDataVersion_ = -1;
     qint64 lastCommitMicros_ = 0;
     bool inTransaction_ = false;
+    qint64 readBudgetMs_ = 0;
+    qint64 readDeadlineMs_ = 0; // BackendClock time the running read must end by; 0: none
+    std::atomic<bool> interrupted_{false};
 };
 
 } // namespace cloud

@@ -119,6 +119,8 @@ public:
     }
 
     bool running() const { return process_ && process_->state() == QProcess::Running; }
+    // The running server's process (nullptr before start), for measurements of its memory and stop.
+    QProcess *process() const { return process_.get(); }
 
     static QString fingerprintOf(const QString &pemFile)
     {
