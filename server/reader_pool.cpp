@@ -6,6 +6,7 @@
 #include "server/shared_document_engine.h"
 
 #include <QCoroFuture>
+#include <QJsonDocument>
 #include <QFuture>
 #include <QPromise>
 
@@ -30,7 +31,7 @@ private:
 };
 
 struct ReadOutcome {
-    QJsonObject answer;
+    QByteArray answer;
     std::exception_ptr failure;
 };
 
@@ -91,7 +92,7 @@ void ReaderPool::give(std::shared_ptr<cloud::SqliteDocumentEngine> engine)
         idle_.push_back(std::move(engine));
 }
 
-QCoro::Task<QJsonObject> ReaderPool::run(cloud::CallerIdentity caller, Work work)
+QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
 {
     auto promise = std::make_shared<QPromise<ReadOutcome>>();
     QFuture<ReadOutcome> future = promise->future();
@@ -103,7 +104,9 @@ QCoro::Task<QJsonObject> ReaderPool::run(cloud::CallerIdentity caller, Work work
             try {
                 const auto client = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(engine),
                                                                              std::make_shared<FixedCaller>(caller), rootAdministratorEmail_);
-                outcome.answer = work(*client);
+                // Written out here too: a large answer costs the connections' thread nothing but
+                // the sending.
+                outcome.answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }

@@ -33,8 +33,8 @@ public:
 
     // Runs `work` on a reader thread with a store handle that judges every call as `caller`
     // (asked by the connection on its own thread just before), and resumes the awaiting
-    // coroutine on its thread with the answer or the failure.
-    QCoro::Task<QJsonObject> run(cloud::CallerIdentity caller, Work work);
+    // coroutine on its thread with the answer written out as compact JSON, or the failure.
+    QCoro::Task<QByteArray> run(cloud::CallerIdentity caller, Work work);
 
 private:
     // A connection no other thread uses now; opened when none is free.

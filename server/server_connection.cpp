@@ -260,9 +260,16 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QString loggedOp = op.left(64);
     ++pending_;
     QJsonObject reply;
+    QByteArray readAnswer;
     QJsonObject error;
+    const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun);
     try {
-        reply = co_await dispatch(op, request);
+        if (isRead) {
+            auto reading = read(op, request);
+            readAnswer = co_await reading;
+        } else {
+            reply = co_await dispatch(op, request);
+        }
     } catch (const FirebaseException &e) {
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
@@ -282,6 +289,12 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
             || code == QLatin1String("too-many-requests"))
             ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"code", code}});
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
+    } else if (isRead) {
+        // The answer was written out on the reader thread; only the envelope is added here.
+        QByteArray message = "{\"id\":" + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ",\"ok\":true";
+        message += readAnswer.size() > 2 ? "," + readAnswer.mid(1) : QByteArray("}");
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->sendTextMessage(QString::fromUtf8(message));
     } else {
         reply.insert(key(wire::kId), id);
         reply.insert(key(wire::kOk), true);
@@ -379,29 +392,6 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
     requireCaller();
 
-    // Reads run on a reader thread: a heavy one holds this client's turn, never the server. The
-    // work and the task are named before they are awaited: GCC destroys temporaries of a
-    // co_await expression twice.
-    if (op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun)) {
-        ReaderPool::Work work;
-        if (op == QLatin1String(wire::kOpDocGet)) {
-            const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
-            work = [path](cloud::FirestoreClient &reader) {
-                return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
-            };
-        } else {
-            const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
-            work = [query](cloud::FirestoreClient &reader) {
-                return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
-            };
-        }
-        const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
-        if (!caller)
-            requireCaller();
-        auto reading = server_.readers().run(*caller, std::move(work));
-        QJsonObject answer = co_await reading;
-        co_return answer;
-    }
     if (op == QLatin1String(wire::kOpCommit))
         co_return commit(request);
     if (op == QLatin1String(wire::kOpCommitStatus)) {
@@ -434,6 +424,33 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
     }
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+}
+
+QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
+{
+    if (!greeted_)
+        fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
+    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
+    if (!caller)
+        requireCaller();
+    // Reads run on a reader thread: a heavy one holds this client's turn, never the server. The
+    // work and the task are named before they are awaited: GCC destroys temporaries of a
+    // co_await expression twice.
+    ReaderPool::Work work;
+    if (op == QLatin1String(wire::kOpDocGet)) {
+        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
+        work = [path](cloud::FirestoreClient &reader) {
+            return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
+        };
+    } else {
+        const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
+        work = [query](cloud::FirestoreClient &reader) {
+            return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
+        };
+    }
+    auto reading = server_.readers().run(*caller, std::move(work));
+    QByteArray answer = co_await reading;
+    co_return answer;
 }
 
 QJsonObject ServerConnection::commit(const QJsonObject &request)
