@@ -20,6 +20,7 @@
 #include "server/server_log.h"
 #include "server/shared_document_engine.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
@@ -190,6 +191,8 @@ void ServerConnection::onBinary()
 
 void ServerConnection::onText(const QString &text)
 {
+    if (flooded_)
+        return;
     idleTimer_.start();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
@@ -209,10 +212,13 @@ void ServerConnection::onText(const QString &text)
         return;
     }
     if (int(queue_.size()) >= wire::kMaxQueuedRequests) {
-        send(QJsonObject{{key(wire::kId), id},
-                         {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
-                                                 kServerPlugin, key(codes::kResourceExhausted),
-                                                 QStringLiteral("Too many requests are waiting; wait for their answers.")))}});
+        // A client that does not wait for its answers is flooding: answering each excess request
+        // would cost the others as much as serving it.
+        flooded_ = true;
+        queue_.clear();
+        log("flooded");
+        if (socket_)
+            socket_->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many requests are waiting."));
         return;
     }
     queue_.push_back(document.object());
@@ -229,6 +235,12 @@ QCoro::Task<void> ServerConnection::serveQueue()
         queue_.pop_front();
         auto handling = handle(std::move(next));
         co_await handling;
+        if (!self)
+            co_return;
+        // Back to the event loop between two requests: a connection that sends thousands at once
+        // takes its turns between the other connections' instead of holding the server.
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await pause;
         if (!self)
             co_return;
     }

@@ -100,6 +100,7 @@ private:
     // sent: a query sent after a commit sees it, a listener opened after a token listens as it.
     std::deque<QJsonObject> queue_;
     bool serving_ = false;
+    bool flooded_ = false;
     QTimer signInDeadline_;
     QTimer pingTimer_;
     QTimer pongDeadline_;

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSslError>
 #include <QTemporaryDir>
 #include <QWebSocket>
@@ -67,6 +68,15 @@ public:
                 socket_.ignoreSslErrors();
         });
         QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString &text) {
+            // A whole collection is not parsed here: the probe's own parsing would show up in the
+            // member's times. The server writes the envelope first.
+            if (text.size() > 1024 * 1024) {
+                static const QRegularExpression envelope(QStringLiteral(R"(^\{"id":(\d+),"ok":true)"));
+                const auto match = envelope.match(QStringView(text).left(64));
+                if (match.hasMatch())
+                    replies_.insert(match.captured(1).toInt(), QJsonObject{{QStringLiteral("ok"), true}});
+                return;
+            }
             const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
             if (message.contains(QStringLiteral("id")) && !message.value(QStringLiteral("id")).isNull())
                 replies_.insert(message.value(QStringLiteral("id")).toInt(), message);
@@ -262,11 +272,11 @@ int main(int argc, char *argv[])
                 .arg(clock.elapsed())
                 .arg(member_ms)
                 .arg(residentKiB(pid)));
-        say(QStringLiteral("hostile connection still answered: %1").arg(hostile.hello()));
+        say(QStringLiteral("hostile connection afterwards: %1").arg(hostile.open() ? hostile.hello() : QStringLiteral("closed by the server")));
     }
 
     // 3. SIGTERM while a full scan runs.
-    hostile.sendText(QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/things","filters":[],"orderBy":[{"field":["name"],"desc":false}]}})"));
+    member.sendText(QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/things","filters":[],"orderBy":[{"field":["name"],"desc":false}]}})"));
     QElapsedTimer stopping;
     stopping.start();
     ::kill(pid_t(pid), SIGTERM);

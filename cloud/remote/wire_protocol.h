@@ -106,7 +106,8 @@ inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the serve
 // Every number a client sends is checked before use: where an integer is expected, a fraction,
 // NaN, an infinity, a number beyond 2^53 (larger ones travel as decimal strings) or a string
 // that is no 64-bit integer fails "invalid-argument".
-// Requests of one connection waiting for their turn; one more is refused "resource-exhausted".
+// Requests of one connection waiting for their turn (everything but the account operations is
+// answered in the order sent, one request at a time); one more closes the connection (1008).
 inline constexpr int kMaxQueuedRequests = 256;
 inline constexpr qint64 kMaxReplyBytes = 256 * 1024 * 1024;    // what the client accepts
 // Auth ops per connection within a minute, on top of the throttles per address and account.

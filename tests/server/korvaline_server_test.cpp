@@ -416,6 +416,20 @@ TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)
     EXPECT_TRUE(testsupport::waitUntil([&] { return client->pushes().size() > before; }));
 }
 
+TEST_F(ServerTest, AConnectionThatDoesNotWaitForItsAnswersIsClosedAlone)
+{
+    auto flood = connect();
+    auto bystander = connect();
+    ASSERT_EQ(WireTestClient::outcome(flood->hello()), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    // Sent in one burst: the server takes one of them per turn, far fewer than arrive.
+    for (int i = 0; i < 5000; ++i)
+        flood->send(wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flood->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(flood->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+}
+
 TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
 {
     restart({{QStringLiteral("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("2")}});
