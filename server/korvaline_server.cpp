@@ -6,6 +6,7 @@
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/account_store.h"
 #include "cloud/auth/firebase_auth.h"
+#include "cloud/auth/request_source.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/document_engine.h"
@@ -13,6 +14,7 @@
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
+#include "server/reader_pool.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
 
@@ -74,6 +76,8 @@ KorvalineServer::~KorvalineServer()
     externalPoll_.stop();
     if (server_)
         server_->close();
+    // A heavy read still running ends now rather than at its budget: stopping is prompt.
+    readers_.reset();
     // Connections (and their listeners) go before the store they read. Taken out of the map
     // first: closing a connection reports its end, which looks the connection up there.
     const std::map<int, ServerConnection *> connections = std::exchange(connections_, {});
@@ -90,6 +94,8 @@ void KorvalineServer::start()
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.
         engine_ = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, options);
+        // The listeners look on this thread: each look has the request budget too.
+        engine_->setReadBudget(settings_.requestBudgetMs);
         authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.databasePath, options);
     } catch (const cloud::FirebaseException &e) {
         throw std::runtime_error(e.message().toStdString());
@@ -99,6 +105,8 @@ void KorvalineServer::start()
     registry_ = std::make_shared<cloud::FunctionRegistry>();
     triggers_ = std::make_shared<cloud::TriggerRegistry>();
     app::BackEndFunctions::registerIn(*registry_, *triggers_);
+    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail, settings_.readerThreads,
+                                            settings_.requestBudgetMs);
 
     server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
     server_->setSslConfiguration(ssl);
@@ -110,8 +118,12 @@ void KorvalineServer::start()
     connect(server_.get(), &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &errors) {
         ServerLog::event("tls-failed", {{"errors", QString::number(errors.size())}});
     });
-    if (!server_->listen(QHostAddress::Any, settings_.port))
-        throw std::runtime_error(QStringLiteral("Cannot listen on port %1: %2").arg(settings_.port).arg(server_->errorString()).toStdString());
+    if (!server_->listen(settings_.listenAddress, settings_.port))
+        throw std::runtime_error(QStringLiteral("Cannot listen on %1 port %2: %3")
+                                     .arg(settings_.listenAddress.toString())
+                                     .arg(settings_.port)
+                                     .arg(server_->errorString())
+                                     .toStdString());
 
     // Commits made beside the connections (by the back end's functions on their own handle).
     engine_->hasExternalChanges();
@@ -122,7 +134,8 @@ void KorvalineServer::start()
     });
     externalPoll_.start();
 
-    ServerLog::event("listening", {{"port", QString::number(port())},
+    ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
+                                   {"port", QString::number(port())},
                                    {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
                                    {"database", settings_.databasePath},
                                    {"functions", registry_->names().join(QLatin1Char(','))},
@@ -144,13 +157,33 @@ quint16 KorvalineServer::port() const
 void KorvalineServer::onNewConnection()
 {
     while (QWebSocket *socket = server_->nextPendingConnection()) {
+        const QString source = cloud::RequestSource::of(socket->peerAddress());
+        const bool full = int(connections_.size()) >= settings_.maxConnections;
+        if (full || connectionsPerSource_[source] >= settings_.maxConnectionsPerAddress) {
+            // Closed before it has a connection of its own: it holds no listener, no store handle
+            // and no sign-in, and the clients already here never notice.
+            ServerLog::event("connection-refused", {{"peer", socket->peerAddress().toString()},
+                                                    {"reason", full ? QStringLiteral("total") : QStringLiteral("address")}});
+            if (connectionsPerSource_[source] == 0)
+                connectionsPerSource_.erase(source);
+            socket->setParent(this);
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many connections; try again later."));
+            // A peer that never answers the close is cut off all the same.
+            QTimer::singleShot(int(timeouts_.handshakeTimeoutMs), socket, [socket] { socket->abort(); });
+            continue;
+        }
         const int number = nextConnection_++;
         auto *connection = new ServerConnection(number, socket, *this);
         connections_.emplace(number, connection);
+        ++connectionsPerSource_[source];
         connect(connection, &ServerConnection::finished, this, [this](int finished) {
             const auto it = connections_.find(finished);
             if (it == connections_.end())
                 return;
+            const auto counted = connectionsPerSource_.find(it->second->source());
+            if (counted != connectionsPerSource_.end() && --counted->second <= 0)
+                connectionsPerSource_.erase(counted);
             it->second->deleteLater();
             connections_.erase(it);
         });

@@ -22,6 +22,7 @@ class TriggerRegistry;
 
 namespace server {
 
+class ReaderPool;
 class ServerConnection;
 
 // The firm's back end for many desktop clients: one store (engine and accounts) shared by every
@@ -61,6 +62,7 @@ public:
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
     std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
     CommitLedger &ledger() { return ledger_; }
+    ReaderPool &readers() { return *readers_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
@@ -79,7 +81,10 @@ private:
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
     std::shared_ptr<cloud::FirebaseAuth> verifier_;
     CommitLedger ledger_;
+    std::unique_ptr<ReaderPool> readers_;
     std::map<int, ServerConnection *> connections_;
+    // Open connections per source (RequestSource), for the cap per address.
+    std::map<QString, int> connectionsPerSource_;
     int nextConnection_ = 1;
     QTimer externalPoll_;
 };

@@ -42,4 +42,14 @@ bool SharedDocumentEngine::hasExternalChanges()
     return false;
 }
 
+void SharedDocumentEngine::setReadBudget(qint64 milliseconds)
+{
+    engine_->setReadBudget(milliseconds);
+}
+
+void SharedDocumentEngine::interrupt()
+{
+    engine_->interrupt();
+}
+
 } // namespace server

@@ -25,6 +25,8 @@ public:
     qint64 latestSequence() override;
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;
+    void setReadBudget(qint64 milliseconds) override;
+    void interrupt() override;
 
 private:
     std::shared_ptr<cloud::DocumentEngine> engine_;

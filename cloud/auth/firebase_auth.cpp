@@ -6,6 +6,7 @@
 #include "cloud/auth/backend_clock.h"
 #include "cloud/auth/custom_token.h"
 #include "cloud/auth/password_hasher.h"
+#include "cloud/auth/request_source.h"
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/auth/secret_token.h"
 #include "cloud/firebase_exception.h"
@@ -85,6 +86,16 @@ FirebaseAuth::FirebaseAuth(std::shared_ptr<AccountStore> store, std::shared_ptr<
     , store_(std::move(store))
     , mailer_(std::move(mailer))
     , persistence_(std::move(persistence))
+{
+}
+
+FirebaseAuth::FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+                           std::shared_ptr<AuthPersistence> persistence, const QHostAddress &peer, QObject *parent)
+    : QObject(parent)
+    , store_(std::move(store))
+    , mailer_(std::move(mailer))
+    , persistence_(std::move(persistence))
+    , source_(RequestSource::of(peer))
 {
 }
 
@@ -179,12 +190,6 @@ std::optional<CallerIdentity> FirebaseAuth::currentCaller() const
     if (!account || account->disabled)
         return std::nullopt;
     return CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
-}
-
-void FirebaseAuth::setSource(const QString &source)
-{
-    QMutexLocker lock(&stateMutex_);
-    source_ = source;
 }
 
 std::optional<AuthUser> FirebaseAuth::adoptSession(const QString &idToken)

@@ -8,6 +8,7 @@
 #include "cloud/remote/remote_auth_client.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QCoroTask>
 #include <QMutex>
 #include <QObject>
@@ -58,6 +59,12 @@ public:
 
     FirebaseAuth(std::shared_ptr<AccountStore> store, std::shared_ptr<AccountMailer> mailer,
                  std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
+    // For the firm's server, which runs one of these per connection: `peer` is the address the
+    // connection comes from as the server's socket saw it, and the throttles per source count it
+    // (RequestSource). Fixed for the object's life, so nothing a client sends can move a sign-in
+    // to a fresh source.
+    FirebaseAuth(std::shared_ptr<AuthStore> store, std::shared_ptr<AccountMailer> mailer,
+                 std::shared_ptr<AuthPersistence> persistence, const QHostAddress &peer, QObject *parent = nullptr);
     // Signs in at the firm's server over `connection`: the accounts, the throttles and the mail
     // live there. The same calls answer with the same failures; the server's end of a sign-in
     // (revoked, switched off) signs this app out as it happens.
@@ -99,9 +106,6 @@ public:
 
     std::optional<CallerIdentity> currentCaller() const override;
 
-    // For the firm's server, which runs one of these per connection. Where the requests come
-    // from (the peer's address), for the throttles per source.
-    void setSource(const QString &source);
     // Takes up the sign-in that a valid ID token belongs to, as the client that holds it is
     // signed in: a connection that reconnects with its token can then reload, re-authenticate,
     // change the password or delete the account. Nothing when the token is not valid.
@@ -171,7 +175,7 @@ private:
     std::shared_ptr<AccountMailer> mailer_;
     std::shared_ptr<AuthPersistence> persistence_;
     // Where requests come from. The embedded back end serves the one computer it runs on.
-    QString source_ = QStringLiteral("local");
+    const QString source_ = QStringLiteral("local");
     mutable QMutex stateMutex_;
     SessionState state_;
     std::unique_ptr<RemoteAuthClient> remote_;

@@ -79,6 +79,14 @@ public:
     // Whether another connection (another process, or another handle of this one) has committed
     // since the last call. Cheap; called on a short timer while listeners exist.
     virtual bool hasExternalChanges() = 0;
+
+    // How long one read (a get, a query, a listener's look) may work before it fails with
+    // "deadline-exceeded" and lets go of the store; 0 sets no limit. The server sets it so that
+    // one heavy query cannot hold a client's turn.
+    virtual void setReadBudget(qint64 milliseconds) = 0;
+    // Ends the read running now (from any thread) and every later one with "deadline-exceeded":
+    // the server is stopping.
+    virtual void interrupt() = 0;
 };
 
 } // namespace cloud

@@ -22,6 +22,9 @@ inline constexpr int kMaxNestingDepth = 20;
 inline constexpr int kMaxWritesPerCommit = 10000;
 // Most values an `in`, `not-in` or `array-contains-any` filter may list.
 inline constexpr int kMaxDisjunctionValues = 30;
+// The largest limit a query may ask for. A query wanting more reads without a limit; the bound
+// keeps the engine's page arithmetic far from overflow whatever a client sends.
+inline constexpr qint64 kMaxQueryLimit = 10000;
 // Attempts a transaction gets before it fails with "aborted".
 inline constexpr int kDefaultTransactionAttempts = 5;
 // Index entries longer than this are cut; queries then confirm matches on the document itself.

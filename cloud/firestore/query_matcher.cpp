@@ -116,6 +116,8 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
     }
     if (definition_.limit && *definition_.limit <= 0)
         invalid(QStringLiteral("The limit must be positive."));
+    if (definition_.limit && *definition_.limit > firestore::kMaxQueryLimit)
+        invalid(QStringLiteral("The limit may be at most %1.").arg(firestore::kMaxQueryLimit));
     if (definition_.limitType == QueryDefinition::LimitType::Last && definition_.orderBy.empty())
         invalid(QStringLiteral("limitToLast needs at least one orderBy."));
 

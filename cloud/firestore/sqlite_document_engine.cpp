@@ -1,5 +1,6 @@
 #include "cloud/firestore/sqlite_document_engine.h"
 
+#include "cloud/auth/backend_clock.h"
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/index_key_encoder.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <variant>
 
 namespace cloud {
@@ -274,6 +276,9 @@ void SqliteDocumentEngine::fail(int rc, const QString &what) const
     case SQLITE_LOCKED:
         throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
                                 QStringLiteral("The document store %1 is busy in another process (%2).").arg(file_, what));
+    case SQLITE_INTERRUPT:
+        throw FirebaseException(firestore::kPlugin, codes::kDeadlineExceeded,
+                                QStringLiteral("The request took longer than the server allows; narrow the query."));
     case SQLITE_FULL:
         throw FirebaseException(firestore::kPlugin, codes::kResourceExhausted,
                                 QStringLiteral("The document store %1 has no room left (%2).").arg(file_, what));
@@ -928,7 +933,11 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (lazy)
         sql += QStringLiteral(" LIMIT ?");
     const std::string text = sql.toStdString();
-    qint64 window = lazy ? std::max<qint64>(2 * *definition.limit, *definition.limit + 64) : 0;
+    // The limit is bounded (QueryMatcher refuses more than kMaxQueryLimit), and the window stops
+    // growing where it could no longer be multiplied, so no client's limit overflows it.
+    constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
+    const qint64 pageLimit = std::clamp<qint64>(definition.limit.value_or(0), 0, firestore::kMaxQueryLimit);
+    qint64 window = lazy ? std::max<qint64>(2 * pageLimit, pageLimit + 64) : 0;
 
     std::vector<StoredDocument> matched;
     std::unordered_set<qint64> seen;
@@ -943,6 +952,9 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         bool pageClosed = false;
         while (st.step()) {
             ++rowsRead;
+            // The rows SQLite hands over are checked here, between its own steps.
+            if ((rowsRead & 0xFF) == 0)
+                checkReadDeadline();
             if (limited && qint64(matched.size()) >= *definition.limit) {
                 // Rows arrive in key order; once a full page is in hand, the first row with a later
                 // key (cut keys never reorder values) cannot belong to the page.
@@ -974,7 +986,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
                 lastAcceptedKey = st.blob(1);
             matched.push_back(std::move(*doc));
         }
-        if (!lazy || pageClosed || rowsRead < window)
+        if (!lazy || pageClosed || rowsRead < window || window >= kWindowCeiling)
             break;
         window *= 8;
         matched.clear();
@@ -994,15 +1006,53 @@ void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
     // Prepared once: a read is often a single small query, and parsing these would show.
     Statement(*this, "BEGIN").run();
     inTransaction_ = true;
+    if (readBudgetMs_ > 0)
+        readDeadlineMs_ = BackendClock::nowMs() + readBudgetMs_;
     try {
         work(reader);
     } catch (...) {
         inTransaction_ = false;
+        readDeadlineMs_ = 0;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     inTransaction_ = false;
+    readDeadlineMs_ = 0;
     Statement(*this, "COMMIT").run();
+}
+
+void SqliteDocumentEngine::setReadBudget(qint64 milliseconds)
+{
+    readBudgetMs_ = std::max<qint64>(milliseconds, 0);
+    // SQLite asks every few thousand steps of its machine; a long sort or scan inside one
+    // statement ends there, not only between the rows it returns.
+    if (readBudgetMs_ > 0)
+        sqlite3_progress_handler(db_, 4096, &SqliteDocumentEngine::progress, this);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+void SqliteDocumentEngine::interrupt()
+{
+    interrupted_.store(true);
+    sqlite3_interrupt(db_);
+}
+
+int SqliteDocumentEngine::progress(void *engine)
+{
+    const auto *self = static_cast<const SqliteDocumentEngine *>(engine);
+    return self->pastReadDeadline() ? 1 : 0;
+}
+
+bool SqliteDocumentEngine::pastReadDeadline() const
+{
+    return interrupted_.load() || (readDeadlineMs_ > 0 && BackendClock::nowMs() >= readDeadlineMs_);
+}
+
+void SqliteDocumentEngine::checkReadDeadline() const
+{
+    if (pastReadDeadline())
+        fail(SQLITE_INTERRUPT, QStringLiteral("reading"));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "cloud/firestore/index_plan.h"
 #include "cloud/store_file.h"
 
+#include <atomic>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -62,6 +63,9 @@ public:
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;
 
+    void setReadBudget(qint64 milliseconds) override;
+    void interrupt() override;
+
 private:
     class Statement;
     class SqlReader;
@@ -76,6 +80,9 @@ private:
     // Tells the store's failure log how a commit ended: written, or failed for the cause of the
     // SQLite failure it met (lastFailure_).
     void reportCommit(bool failed);
+    static int progress(void *engine);
+    bool pastReadDeadline() const;
+    void checkReadDeadline() const;
     void openSchema();
     // Writes every document's index rows and doc_keys row anew, to plan_.
     void rebuildIndex();
@@ -136,6 +143,9 @@ private:
     // code of that moment (the rollback after it changes the connection's).
     mutable int lastFailure_ = 0;
     mutable int lastSystemError_ = 0;
+    qint64 readBudgetMs_ = 0;
+    qint64 readDeadlineMs_ = 0; // BackendClock time the running read must end by; 0: none
+    std::atomic<bool> interrupted_{false};
 };
 
 } // namespace cloud

@@ -35,16 +35,24 @@
 //              "refreshToken"}
 namespace cloud::wire {
 
-// Raised whenever a message changes meaning; a server refuses a "hello" with another version.
+// Versions of the conversation. kProtocolVersion is raised whenever a message changes meaning
+// and is the one this client speaks. A server answers a "hello" whose version lies within
+// [kMinProtocolVersion, kMaxProtocolVersion] with {"version" (the client's), "minVersion",
+// "maxVersion"} and speaks that version; any other version (or none, or not a whole number) is
+// refused with "failed-precondition" and a message that names the range, so an old application
+// is told to update rather than misread. Raise kMaxProtocolVersion with kProtocolVersion; raise
+// kMinProtocolVersion only when the server stops understanding an older client.
 inline constexpr int kProtocolVersion = 1;
+inline constexpr int kMinProtocolVersion = 1;
+inline constexpr int kMaxProtocolVersion = kProtocolVersion;
 
 // Ops. Every op but "hello", the auth ops that start a session and "auth.sendPasswordReset"
 // / "auth.verifyPasswordResetCode" / "auth.confirmPasswordReset" / "auth.applyActionCode"
 // needs a connection authenticated with "token" (else "unauthenticated").
-inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version"}
+inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version","minVersion","maxVersion"}
 inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
 inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}
-inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}
+inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..firestore::kMaxQueryLimit
 // {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
 // The commit id is chosen by the client (unique per app), so after a cut connection the client
 // asks "commit.status" instead of guessing.
@@ -92,8 +100,15 @@ inline constexpr const char *kListen = "listen";
 inline constexpr const char *kEvent = "event";
 
 // Limits. A frame above its limit closes the connection that sent it (close code 1009); the
-// other connections never notice.
-inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the server accepts
+// other connections never notice. Before it signs in a connection may send only small frames
+// (the server's KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES, 64 KiB by default).
+inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the server accepts once signed in
+// Every number a client sends is checked before use: where an integer is expected, a fraction,
+// NaN, an infinity, a number beyond 2^53 (larger ones travel as decimal strings) or a string
+// that is no 64-bit integer fails "invalid-argument".
+// Requests of one connection waiting for their turn (everything but the account operations is
+// answered in the order sent, one request at a time); one more closes the connection (1008).
+inline constexpr int kMaxQueuedRequests = 256;
 inline constexpr qint64 kMaxReplyBytes = 256 * 1024 * 1024;    // what the client accepts
 // Auth ops per connection within a minute, on top of the throttles per address and account.
 inline constexpr int kMaxAuthCallsPerMinute = 30;

@@ -2,12 +2,18 @@
 
 #include "tests/support/test_support.h"
 
+#include "cloud/auth/backend_clock.h"
+#include "cloud/firestore/firestore_client.h"
+#include "cloud/firestore/sqlite_document_engine.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 
 using namespace cloud;
@@ -109,4 +115,45 @@ TEST(FirestoreStoreFiles, KilledWriterLeavesEveryBatchWholeOrAbsent)
     }
     // The store stays writable after the crash.
     succeed(db.doc(QStringLiteral("stream/after")).set({{"batch", -1}}));
+}
+
+TEST(FirestoreReadBudget, AReadPastItsBudgetFailsAloneAndTheStoreGoesOn)
+{
+    QTemporaryDir dir;
+    auto owned = std::make_unique<SqliteDocumentEngine>(dir.filePath(QStringLiteral("budget.db")));
+    SqliteDocumentEngine &engine = *owned;
+    const auto store = std::make_shared<FirestoreClient>(std::move(owned), nullptr);
+    std::vector<Mutation> writes;
+    for (int i = 0; i < 3000; ++i) {
+        Mutation write;
+        write.kind = Mutation::Kind::Set;
+        write.path = ResourcePath::document(QStringLiteral("things/t%1").arg(i));
+        write.data = {{QStringLiteral("n"), Value(qint64(i))}};
+        writes.push_back(std::move(write));
+    }
+    store->commitNow(writes);
+    QueryDefinition everything;
+    everything.collection = ResourcePath::collection(QStringLiteral("things"));
+
+    // A clock that moves a second whenever anyone looks: a read that looks more than once is past
+    // a one-second budget however fast the machine; one that never looks again is not.
+    engine.setReadBudget(1000);
+    std::atomic<qint64> now{0};
+    BackendClock::set([&now] { return now += 1000; });
+    const auto code = [&](const std::function<void()> &work) {
+        try {
+            work();
+            return QStringLiteral("ok");
+        } catch (const FirebaseException &e) {
+            return e.code();
+        }
+    };
+    EXPECT_EQ(code([&] { store->runQueryNow(everything); }), QStringLiteral("deadline-exceeded"));
+    EXPECT_EQ(code([&] { EXPECT_TRUE(store->getDocumentNow(ResourcePath::document(QStringLiteral("things/t9")))); }), QStringLiteral("ok"));
+    BackendClock::set({});
+    EXPECT_EQ(store->runQueryNow(everything).size(), 3000u);
+
+    // The server stopping ends the read running and every later one.
+    engine.interrupt();
+    EXPECT_EQ(code([&] { store->runQueryNow(everything); }), QStringLiteral("deadline-exceeded"));
 }

@@ -414,7 +414,10 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
     ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
     ASSERT_TRUE(bystander->waitForPushes(7, 1));
 
+    // Signed in: a connection not yet signed in is held to far smaller frames and cut off
+    // before it has sent them, which this test is not about.
     auto sender = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(sender->request(op("token", {{"idToken", token}}))), QString());
     sender->sendText(QString(17 * 1024 * 1024, QLatin1Char('x')));
     ASSERT_TRUE(sender->waitClosed());
     EXPECT_EQ(sender->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);

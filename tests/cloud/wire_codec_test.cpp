@@ -1,5 +1,6 @@
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/field_value.h"
+#include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/mutation_factory.h"
 #include "cloud/remote/wire_codec.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace cloud;
@@ -126,4 +128,61 @@ TEST(WireCodecTest, MalformedPartsAreRefused)
             EXPECT_EQ(e.code(), QStringLiteral("invalid-argument")) << json(malformed).constData();
         }
     }
+}
+
+// Every number a client sends where an integer belongs is checked before anything computes with
+// it: a cast of NaN or 1e308 to an integer is undefined, a huge limit overflows a page's window.
+TEST(WireCodecTest, IntegersOutOfRangeAreRefused)
+{
+    const QJsonValue bad[] = {
+        QJsonValue(std::numeric_limits<double>::quiet_NaN()),
+        QJsonValue(std::numeric_limits<double>::infinity()),
+        QJsonValue(-std::numeric_limits<double>::infinity()),
+        QJsonValue(1e308),
+        QJsonValue(-1e308),
+        QJsonValue(9223372036854775807.0),
+        QJsonValue(18014398509481984.0), // 2^54: no longer exact as a double
+        QJsonValue(1.5),
+        QJsonValue(QStringLiteral("1e308")),
+        QJsonValue(QStringLiteral("NaN")),
+        QJsonValue(QStringLiteral("9223372036854775808")),
+        QJsonValue(QStringLiteral("12abc")),
+        QJsonValue(true),
+        QJsonValue(QJsonValue::Null),
+        QJsonValue(QJsonArray{1}),
+    };
+    const auto refused = [](const std::function<void()> &decode) {
+        try {
+            decode();
+            return false;
+        } catch (const FirebaseException &e) {
+            return e.code() == QStringLiteral("invalid-argument");
+        }
+    };
+    QueryDefinition query;
+    query.collection = ResourcePath::collection(QStringLiteral("things"));
+    for (const QJsonValue &number : bad) {
+        QJsonObject limited = WireCodec::encodeQuery(query);
+        limited.insert(QStringLiteral("limit"), number);
+        EXPECT_TRUE(refused([&] { WireCodec::decodeQuery(limited); })) << json(limited).constData();
+        const QJsonObject verify{{QStringLiteral("kind"), QStringLiteral("verify")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                                 {QStringLiteral("version"), number}};
+        EXPECT_TRUE(refused([&] { WireCodec::decodeMutation(verify); })) << json(verify).constData();
+    }
+
+    // A limit lies within 1..kMaxQueryLimit, as a number or as a string.
+    const std::vector<std::pair<QJsonValue, bool>> limits = {
+        {QJsonValue(-1), false}, {QJsonValue(0), false}, {QJsonValue(1), true}, {QJsonValue(QStringLiteral("20")), true},
+        {QJsonValue(double(firestore::kMaxQueryLimit)), true}, {QJsonValue(double(firestore::kMaxQueryLimit + 1)), false},
+        {QJsonValue(QStringLiteral("9223372036854775807")), false}, {QJsonValue(QStringLiteral("-9223372036854775808")), false},
+    };
+    for (const auto &[limit, accepted] : limits) {
+        QJsonObject limited = WireCodec::encodeQuery(query);
+        limited.insert(QStringLiteral("limit"), limit);
+        EXPECT_EQ(!refused([&] { WireCodec::decodeQuery(limited); }), accepted) << json(limited).constData();
+    }
+    // What fits a 64-bit integer still travels whole as a string.
+    const QJsonObject verify{{QStringLiteral("kind"), QStringLiteral("verify")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                             {QStringLiteral("version"), QStringLiteral("9223372036854775807")}};
+    EXPECT_EQ(WireCodec::decodeMutation(verify).expectedVersion, std::numeric_limits<qint64>::max());
 }

@@ -1,4 +1,6 @@
 #include "cloud/auth/auth_store.h"
+#include "cloud/auth/firebase_auth.h"
+#include "cloud/auth/request_source.h"
 #include "cloud/auth/secret_token.h"
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/document_engine.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace server;
@@ -53,15 +56,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        startServer({});
+        fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
+        server_->start();
+        store_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
+    }
+
+    // The server again on the same database, with these KORVALINE_* settings on top.
+    void restart(const std::map<QString, QString> &extra)
+    {
+        server_.reset();
+        startServer(extra);
+        server_->start();
+    }
+
+    void startServer(const std::map<QString, QString> &extra)
+    {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir_.filePath(QStringLiteral("server.sqlite3")));
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
         environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), dir_.filePath(QStringLiteral("outbox")));
+        for (const auto &[name, value] : extra)
+            environment.insert(name, value);
         settings_ = ServerSettings::fromEnvironment(environment);
-        fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
         server_ = std::make_unique<KorvalineServer>(settings_);
-        server_->start();
-        store_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
     }
 
     std::unique_ptr<WireTestClient> connect()
@@ -316,6 +334,213 @@ TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
 }
 
+TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
+{
+    auto hostile = connect();
+    auto bystander = connect();
+    seatIn(signUp(*hostile, QStringLiteral("hostile@firm-one.test")), QStringLiteral("c1"));
+    const QString bystanderUid = signUp(*bystander, QStringLiteral("bystander@firm-one.test"));
+    seatIn(bystanderUid, QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 1}})});
+
+    // Written by hand: no JSON writer makes some of these, and a number must reach the server as sent.
+    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/things",)"
+                                         R"("filters":[],"orderBy":[{"field":["n"],"desc":false}],"limit":LIMIT}})");
+    const std::vector<const char *> limits = {"9223372036854775807", "\"9223372036854775807\"", "-1", "\"-1\"", "0",
+                                              "1e308", "\"1e308\"", "-1e308", "\"NaN\"", "\"Infinity\"", "1.5",
+                                              "10001", "\"ten\"", "true", "null", "[]"};
+    std::vector<int> ids;
+    for (const char *limit : limits)
+        ids.push_back(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
+    // Another client is answered as usual while those are refused.
+    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+              QStringLiteral("ok"));
+    for (size_t i = 0; i < limits.size(); ++i)
+        EXPECT_EQ(WireTestClient::outcome(hostile->reply(ids[i])), QStringLiteral("invalid-argument")) << limits[i];
+
+    // NaN itself is no JSON: the frame is refused whole, and the connection goes on.
+    hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QStringLiteral("NaN")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !hostile->pushes().empty(); }));
+    EXPECT_EQ(hostile->pushes().back().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
+              QStringLiteral("invalid-argument"));
+
+    // In range it is an ordinary query, as a number and as a string.
+    for (const char *limit : {"1", "\"10000\""}) {
+        const QJsonObject answer = hostile->reply(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
+        ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok")) << limit;
+        EXPECT_EQ(answer.value(QStringLiteral("docs")).toArray().size(), 1) << limit;
+    }
+}
+
+TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
+{
+    auto alice = connect();
+    seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
+    cloud::QueryDefinition offers;
+    offers.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/offers"));
+    // Sent together, without waiting: the query runs on a reader thread, yet after the commit.
+    const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
+                                                            {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
+                                                                                              {setDocument(QStringLiteral("companies/c1/offers/o1"), {{"n", 1}})})}}));
+    const int read = alice->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(offers)}}));
+    const QJsonObject answer = alice->reply(read);
+    ASSERT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok"));
+    EXPECT_EQ(answer.value(QStringLiteral("docs")).toArray().size(), 1);
+}
+
+TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
+{
+    // Reading and decoding this many documents takes far longer than a millisecond anywhere; a
+    // single document never reaches a point where the budget is looked at.
+    restart({{QStringLiteral("KORVALINE_SERVER_REQUEST_BUDGET_MS"), QStringLiteral("1")}});
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<cloud::Mutation> writes;
+        for (int i = 0; i < 10000; ++i)
+            writes.push_back(setDocument(QStringLiteral("companies/c1/things/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
+        store_->commitNow(writes);
+    }
+    auto heavy = connect();
+    auto bystander = connect();
+    seatIn(signUp(*heavy, QStringLiteral("heavy@firm-one.test")), QStringLiteral("c1"));
+    seatIn(signUp(*bystander, QStringLiteral("bystander@firm-one.test")), QStringLiteral("c1"));
+
+    cloud::QueryDefinition everything;
+    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/things"));
+    const int scan = heavy->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(everything)}}));
+    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t7")}}));
+    EXPECT_EQ(WireTestClient::outcome(one), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(heavy->reply(scan)), QStringLiteral("deadline-exceeded"));
+    // The connection that asked too much goes on.
+    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t8")}}))),
+              QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_MAX_LISTENERS"), QStringLiteral("3")}});
+    auto client = connect();
+    seatIn(signUp(*client, QStringLiteral("listener@firm-one.test")), QStringLiteral("c1"));
+    const auto listen = [&](int id) {
+        return WireTestClient::outcome(client->request(wire::kOpListenDoc, fields({{QStringLiteral("listen"), id},
+                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/things/t%1").arg(id)}})));
+    };
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_EQ(listen(id), QStringLiteral("ok"));
+    EXPECT_EQ(listen(4), QStringLiteral("resource-exhausted"));
+    EXPECT_EQ(listen(5), QStringLiteral("resource-exhausted"));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+              QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpUnlisten, fields({{QStringLiteral("listen"), 2}}))), QStringLiteral("ok"));
+    EXPECT_EQ(listen(4), QStringLiteral("ok"));
+    // The listeners within the cap still hear their documents change.
+    const size_t before = client->pushes().size();
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t4"), {{"n", 4}})});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return client->pushes().size() > before; }));
+}
+
+TEST_F(ServerTest, AConnectionThatDoesNotWaitForItsAnswersIsClosedAlone)
+{
+    auto flood = connect();
+    auto bystander = connect();
+    ASSERT_EQ(WireTestClient::outcome(flood->hello()), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    // Sent in one burst: the server takes one of them per turn, far fewer than arrive.
+    for (int i = 0; i < 5000; ++i)
+        flood->send(wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flood->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(flood->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("2")}});
+    auto first = connect();
+    auto second = connect();
+    ASSERT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(second->hello()), QStringLiteral("ok"));
+    WireTestClient third(server_->port(), fingerprint_);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return third.socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(third.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
+
+    // A place that comes free is taken again.
+    first.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_->connectionCount() == 1; }));
+    auto fourth = connect();
+    EXPECT_EQ(WireTestClient::outcome(fourth->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ASignedOutConnectionMaySendOnlySmallFrames)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES"), QStringLiteral("4096")}});
+    auto stranger = connect();
+    auto member = connect();
+    seatIn(signUp(*member, QStringLiteral("member@firm-one.test")), QStringLiteral("c1"));
+    ASSERT_EQ(WireTestClient::outcome(stranger->hello()), QStringLiteral("ok"));
+
+    const QString padding(8192, QLatin1Char('x'));
+    stranger->send(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), padding}, {QStringLiteral("password"), QStringLiteral("p")}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+    // Once signed in the same frame is an ordinary request (refused for its overlong id).
+    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/things/") + padding)}}));
+    EXPECT_EQ(WireTestClient::outcome(answer), QStringLiteral("invalid-argument"));
+    EXPECT_EQ(member->socket().state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(ServerTest, AConnectionThatDoesNotSignInIsClosed)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS"), QStringLiteral("50")}});
+    auto stranger = connect();
+    ASSERT_EQ(WireTestClient::outcome(stranger->hello()), QStringLiteral("ok"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+TEST_F(ServerTest, TheSignInThrottleCountsThePeerWhateverTheClientSays)
+{
+    // Failed sign-ins across many addresses from one source, spread over connections to stay
+    // under the cap per connection, each claiming to come from elsewhere.
+    int failed = 0;
+    int connectionNumber = 0;
+    while (failed < cloud::FirebaseAuth::kMaxFailedSignInsPerSource) {
+        auto client = connect();
+        ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+        ++connectionNumber;
+        for (int i = 0; i < 10 && failed < cloud::FirebaseAuth::kMaxFailedSignInsPerSource; ++i, ++failed) {
+            const QJsonObject reply = client->request(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("nobody%1@firm.test").arg(failed)},
+                                                                                    {QStringLiteral("password"), QStringLiteral("guess")},
+                                                                                    {QStringLiteral("source"), QStringLiteral("10.9.%1.1").arg(connectionNumber)},
+                                                                                    {QStringLiteral("peer"), QStringLiteral("10.9.%1.1").arg(connectionNumber)}}));
+            ASSERT_NE(WireTestClient::outcome(reply), QStringLiteral("ok"));
+            ASSERT_NE(WireTestClient::outcome(reply), QStringLiteral("too-many-requests")) << failed;
+        }
+    }
+    auto fresh = connect();
+    ASSERT_EQ(WireTestClient::outcome(fresh->hello()), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(fresh->request(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("another@firm.test")},
+                                                                                   {QStringLiteral("password"), QStringLiteral("guess")},
+                                                                                   {QStringLiteral("source"), QStringLiteral("192.0.2.77")}}))),
+              QStringLiteral("too-many-requests"));
+}
+
+TEST(ServerPartsTest, ASourceIsTheAddressOrItsIpv6Network)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::1"},
+    };
+    for (const auto &[address, source] : cases)
+        EXPECT_EQ(cloud::RequestSource::of(QHostAddress(QString::fromLatin1(address))), QString::fromLatin1(source)) << address;
+}
+
 TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
 {
     // A peer that finished the handshake and then went silent: it never answers a ping.
@@ -348,6 +573,134 @@ TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
     auto idle = connect();
     ASSERT_TRUE(testsupport::waitUntil([&] { return idle->socket().state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
+}
+
+// A WebSocket peer written byte by byte, so it can stop answering pings while its socket stays
+// open: the server's own client would always answer them.
+class RawPeer {
+public:
+    explicit RawPeer(quint16 port)
+    {
+        socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!testsupport::waitUntil([&] { return socket_.isEncrypted(); }))
+            return;
+        socket_.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        testsupport::waitUntil([&] {
+            in_ += socket_.readAll();
+            return in_.contains("\r\n\r\n") || socket_.state() != QAbstractSocket::ConnectedState;
+        });
+        upgraded_ = in_.startsWith("HTTP/1.1 101");
+        in_.remove(0, int(in_.indexOf("\r\n\r\n")) + 4);
+    }
+
+    bool upgraded() const { return upgraded_; }
+    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    void stopAnsweringPings() { answerPings_ = false; }
+
+    QJsonObject request(int id, const char *op, QJsonObject fields = {})
+    {
+        fields.insert(QStringLiteral("id"), id);
+        fields.insert(QStringLiteral("op"), QString::fromLatin1(op));
+        sendFrame(0x1, QJsonDocument(fields).toJson(QJsonDocument::Compact));
+        QJsonObject reply;
+        testsupport::waitUntil([&] {
+            pump();
+            const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const QJsonObject &t) { return t.value(QStringLiteral("id")).toInt() == id; });
+            if (found != texts_.end())
+                reply = *found;
+            return found != texts_.end() || closed();
+        });
+        return reply;
+    }
+
+    // Reads what came: answers pings (while it still does) and keeps text frames.
+    void pump()
+    {
+        in_ += socket_.readAll();
+        for (;;) {
+            if (in_.size() < 2)
+                return;
+            const int opcode = quint8(in_[0]) & 0x0F;
+            qint64 length = quint8(in_[1]) & 0x7F;
+            int header = 2;
+            if (length == 126) {
+                if (in_.size() < 4)
+                    return;
+                length = (qint64(quint8(in_[2])) << 8) | quint8(in_[3]);
+                header = 4;
+            } else if (length == 127) {
+                if (in_.size() < 10)
+                    return;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = (length << 8) | quint8(in_[i]);
+                header = 10;
+            }
+            if (in_.size() < header + length)
+                return;
+            const QByteArray payload = in_.mid(header, int(length));
+            in_.remove(0, header + int(length));
+            if (opcode == 0x9 && answerPings_)
+                sendFrame(0xA, payload);
+            else if (opcode == 0x1)
+                texts_.push_back(QJsonDocument::fromJson(payload).object());
+        }
+    }
+
+private:
+    // A client's frames are masked; the key may as well be fixed here.
+    void sendFrame(int opcode, const QByteArray &payload)
+    {
+        QByteArray frame;
+        frame.append(char(0x80 | opcode));
+        if (payload.size() < 126) {
+            frame.append(char(0x80 | payload.size()));
+        } else {
+            frame.append(char(0x80 | 126));
+            frame.append(char((payload.size() >> 8) & 0xFF));
+            frame.append(char(payload.size() & 0xFF));
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        frame.append(mask, 4);
+        for (int i = 0; i < payload.size(); ++i)
+            frame.append(char(payload[i] ^ mask[i % 4]));
+        socket_.write(frame);
+    }
+
+    QSslSocket socket_;
+    QByteArray in_;
+    bool upgraded_ = false;
+    bool answerPings_ = true;
+    std::vector<QJsonObject> texts_;
+};
+
+TEST_F(ServerTest, AListeningPeerThatStopsAnsweringPingsIsClosed)
+{
+    auto member = connect();
+    ASSERT_EQ(WireTestClient::outcome(member->hello()), QStringLiteral("ok"));
+    const QJsonObject session = member->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QStringLiteral("member@firm-one.test")},
+                                                                            {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+    ASSERT_EQ(WireTestClient::outcome(session), QStringLiteral("ok"));
+    seatIn(session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString(), QStringLiteral("c1"));
+
+    // Pings often, and a pong deadline no stalled test loop could miss while the peer answers.
+    server_->setTimeouts({100, 3000, 60 * 60 * 1000, 10 * 1000});
+    RawPeer peer(server_->port());
+    ASSERT_TRUE(peer.upgraded());
+    ASSERT_EQ(WireTestClient::outcome(peer.request(1, wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}))), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(peer.request(2, wire::kOpToken, fields({{QStringLiteral("idToken"), session.value(QStringLiteral("idToken"))}}))),
+              QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(peer.request(3, wire::kOpListenDoc, fields({{QStringLiteral("listen"), 1},
+                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+              QStringLiteral("ok"));
+    // Its socket stays open and its listener stays, but it answers nothing any more.
+    peer.stopAnsweringPings();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        peer.pump();
+        return peer.closed();
+    }));
 }
 
 TEST_F(ServerTest, AStoppingServerTellsItsClientsItIsGoingAway)

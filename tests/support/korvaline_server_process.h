@@ -124,6 +124,8 @@ public:
     {
         return process_ && process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
     }
+    // The running server's process (nullptr before start), for measurements of its memory and stop.
+    QProcess *process() const { return process_.get(); }
 
     static QString fingerprintOf(const QString &pemFile)
     {
