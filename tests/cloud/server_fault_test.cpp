@@ -232,36 +232,49 @@ TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwic
     const auto allFinished = [&] {
         return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return w.process->state() == QProcess::NotRunning; });
     };
+    const auto report = [&] {
+        std::string text;
+        for (const CampaignWriter &w : writers)
+            text += QStringLiteral("writer (exit %1): %2\n").arg(w.process->exitCode()).arg(w.lines().join(QLatin1Char(','))).toStdString();
+        return text;
+    };
     // Every writer is signed in and writing before the first fault.
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return !w.lines().isEmpty(); }) || allFinished();
     }));
     int killed = 0;
+    int cuts = 0;
     for (int round = 0; round < kills && !allFinished(); ++round) {
+        cuts += proxy.cuts();
         // A line cut before the server hears a commit, or after it committed but before the answer.
-        proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
+        if (qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_NO_CUTS") == 0)
+            proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
         const qsizetype before = totalLines();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return totalLines() >= before + 6 || allFinished(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return totalLines() >= before + 6 || allFinished(); })) << report();
         server->kill();
         ++killed;
         ASSERT_TRUE(server->start()) << server->error().toStdString();
     }
+    cuts += proxy.cuts();
     proxy.arm(CuttingProxy::Cut::Never);
-    ASSERT_TRUE(testsupport::waitUntil(allFinished));
+    ASSERT_TRUE(testsupport::waitUntil(allFinished)) << report();
 
     QStringList acked;
     QStringList notSaved;
+    std::set<QString> reasons;
     int unknown = 0;
     for (const CampaignWriter &w : writers) {
         EXPECT_EQ(w.process->exitCode(), 0);
         for (const QString &line : w.lines()) {
-            const QString id = line.section(QLatin1Char(' '), 1);
+            const QString id = line.section(QLatin1Char(' '), 1, 1);
             if (line.startsWith(QStringLiteral("acked ")))
                 acked << id;
             else if (line.startsWith(QStringLiteral("notsaved ")))
                 notSaved << id;
             else
                 ++unknown;
+            if (line.startsWith(QStringLiteral("notsaved ")) || line.startsWith(QStringLiteral("unknown ")))
+                reasons.insert(line.section(QLatin1Char(' '), 2));
         }
     }
     const QuerySnapshot items = value(operatorStore().collection(itemsPath()).get());
@@ -281,8 +294,10 @@ TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwic
     const qint64 doubleApplied = counter - qint64(landed.size());
     std::printf("campaign: kills=%d cuts=%d acknowledged=%lld not-saved=%lld unknown=%d landed=%zu counter=%lld "
                 "acknowledged-lost=%d double-applied=%lld falsely-not-saved=%d\n",
-                killed, proxy.cuts(), qlonglong(acked.size()), qlonglong(notSaved.size()), unknown, landed.size(), qlonglong(counter),
+                killed, cuts, qlonglong(acked.size()), qlonglong(notSaved.size()), unknown, landed.size(), qlonglong(counter),
                 ackedLost, qlonglong(doubleApplied), falselyNotSaved);
+    for (const QString &reason : reasons)
+        std::printf("campaign: failure seen: %s\n", qPrintable(reason));
     std::fflush(stdout);
     EXPECT_GE(killed, 1);
     EXPECT_EQ(acked.size(), qsizetype(writers.size()) * ackedPerWriter);

@@ -70,7 +70,8 @@ int runRemote(const QStringList &args)
             say(QStringLiteral("acked ") + id);
         } catch (const FirebaseException &e) {
             // Only a commit the server said did not land is "not saved"; the rest stay open.
-            say((e.message().contains(QStringLiteral("were not saved")) ? QStringLiteral("notsaved ") : QStringLiteral("unknown ")) + id);
+            say((e.message().contains(QStringLiteral("were not saved")) ? QStringLiteral("notsaved ") : QStringLiteral("unknown ")) + id
+                + QLatin1Char(' ') + e.code() + QLatin1Char(' ') + e.message());
             // The event loop turns meanwhile, so the connection can come back.
             QEventLoop pause;
             QTimer::singleShot(50, &pause, &QEventLoop::quit);
