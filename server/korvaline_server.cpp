@@ -8,6 +8,7 @@
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/auth/request_source.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/document_engine.h"
 #include "cloud/functions/function_registry.h"
@@ -67,7 +68,6 @@ KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
     : QObject(parent)
     , settings_(std::move(settings))
     , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, 10 * 1000}
-    , ledger_(cloud::wire::kCommitMemoryMs)
 {
 }
 
@@ -107,6 +107,18 @@ void KorvalineServer::start()
     app::BackEndFunctions::registerIn(*registry_, *triggers_);
     readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail, settings_.readerThreads,
                                             settings_.requestBudgetMs);
+    // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
+    // writes go through a connection of their own, as every trigger's do, so the listeners hear
+    // of them through the change feed.
+    cloud::StoreFile::Options privileged = options;
+    privileged.pagesCheckedByOpener = true;
+    try {
+        outboxStore_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, privileged),
+                                                                nullptr, QString(), triggers_);
+    } catch (const cloud::FirebaseException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+    triggers_->sweep(outboxStore_);
 
     server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
     server_->setSslConfiguration(ssl);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "server/commit_ledger.h"
 #include "server/server_settings.h"
 
 #include <QObject>
@@ -15,6 +14,7 @@ namespace cloud {
 class AccountMailer;
 class AccountStore;
 class DocumentEngine;
+class FirestoreClient;
 class FirebaseAuth;
 class FunctionRegistry;
 class TriggerRegistry;
@@ -61,7 +61,6 @@ public:
     std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
     std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
-    CommitLedger &ledger() { return ledger_; }
     ReaderPool &readers() { return *readers_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
@@ -80,8 +79,9 @@ private:
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
     std::shared_ptr<cloud::FirebaseAuth> verifier_;
-    CommitLedger ledger_;
     std::unique_ptr<ReaderPool> readers_;
+    // The rule-free handle that runs what the outbox held at start.
+    std::shared_ptr<cloud::FirestoreClient> outboxStore_;
     std::map<int, ServerConnection *> connections_;
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;

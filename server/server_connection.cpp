@@ -61,6 +61,14 @@ QString requireString(const QJsonObject &request, const char *name)
     return value.toString();
 }
 
+QString requireCommitId(const QJsonObject &request)
+{
+    const QString commitId = requireString(request, "commitId");
+    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
+    return commitId;
+}
+
 QJsonObject userJson(const cloud::AuthUser &user)
 {
     return QJsonObject{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
@@ -407,9 +415,10 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     if (op == QLatin1String(wire::kOpCommit))
         co_return commit(request);
     if (op == QLatin1String(wire::kOpCommitStatus)) {
+        // Answered from the store, so a restart in between changes nothing; an id not seen yet
+        // is settled as not committed, and that commit is refused should it still arrive.
         const QString uid = requireCaller();
-        const bool committed = server_.ledger().outcome(uid, requireString(request, "commitId"), cloud::BackendClock::nowMs())
-                               == CommitLedger::Outcome::Committed;
+        const bool committed = server_.engine()->settleCommit(uid, requireCommitId(request));
         co_return QJsonObject{{QStringLiteral("committed"), committed}};
     }
     if (op == QLatin1String(wire::kOpListenDoc))
@@ -467,18 +476,14 @@ QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
 
 QJsonObject ServerConnection::commit(const QJsonObject &request)
 {
-    const QString uid = requireCaller();
-    const QString commitId = requireString(request, "commitId");
-    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
-        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
-    CommitLedger &ledger = server_.ledger();
-    // The same commit sent again after a cut connection is not applied twice.
-    if (ledger.outcome(uid, commitId, cloud::BackendClock::nowMs()) == CommitLedger::Outcome::Committed)
-        return QJsonObject{{QStringLiteral("committed"), true}};
+    requireCaller();
+    const QString commitId = requireCommitId(request);
     const std::vector<cloud::Mutation> mutations = cloud::WireCodec::decodeMutations(request.value(QStringLiteral("mutations")));
-    client_->commitNow(mutations);
-    ledger.record(uid, commitId, CommitLedger::Outcome::Committed, cloud::BackendClock::nowMs());
-    server_.notifyCommitted();
+    // The id is recorded in the commit's own transaction under the caller's account: the same
+    // commit sent again (after a cut connection or a restart) answers as the first did and is
+    // not applied twice.
+    if (client_->commitNow(mutations, commitId))
+        server_.notifyCommitted();
     return QJsonObject{{QStringLiteral("committed"), true}};
 }
 

@@ -21,7 +21,12 @@ public:
     QString location() const override;
     QString engineName() const override;
     void read(const std::function<void(Reader &)> &work) override;
-    void commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard) override;
+    CommitResult commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override;
+    bool settleCommit(const QString &account, const QString &commitId) override;
+    std::vector<OutboxEntry> pendingWork() override;
+    void finishWork(qint64 id) override;
+    void postponeWork(qint64 id) override;
     qint64 latestSequence() override;
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;

@@ -6,6 +6,7 @@
 #include "cloud/auth/firebase_auth.h"
 #include "cloud/auth/run_on_worker.h"
 #include "cloud/firebase_exception.h"
+#include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/sign_in_revocation.h"
 #include "cloud/functions/embedded_callable_invoker.h"
 #include "cloud/remote/backend_connection.h"
@@ -14,6 +15,7 @@
 #include "cloud/storage_factory.h"
 
 #include <QCoroFuture>
+#include <QDebug>
 #include <QUrl>
 
 #include <utility>
@@ -154,6 +156,19 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(Fi
         throw StoreFileException(kPlugin, e);
     } catch (const FirebaseException &e) {
         throw FirebaseException(kPlugin, e.code(), e.message());
+    }
+    if (!outboxStore_) {
+        // Trigger runs queued when the process last stopped (or crashed) run now, whichever
+        // triggers this process registers, before or after.
+        try {
+            StoreFile::Options options = storeOptions();
+            options.pagesCheckedByOpener = true;
+            outboxStore_ = std::make_shared<FirestoreClient>(StorageFactory::documentEngine(settings_, options), nullptr,
+                                                             QString(), triggerRegistry_);
+            triggerRegistry_->sweep(outboxStore_);
+        } catch (const FirebaseException &e) {
+            qDebug().noquote() << QStringLiteral("The trigger outbox of %1 could not be swept: %2").arg(settings_.databasePath, e.message());
+        }
     }
     if (!std::exchange(pagesChecked_, true) && checkPagesBesideStartUp_) {
         pageCheck_ = runOnWorker([path = settings_.databasePath]() -> std::exception_ptr {

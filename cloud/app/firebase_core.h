@@ -25,6 +25,7 @@ namespace cloud {
 class AccountMailer;
 class AuthPersistence;
 class AccountStore;
+class FirestoreClient;
 
 // The apps of one process and the back end they open: the default app and any named secondary
 // ones (a secondary app signs accounts in and out without touching the default app's user).
@@ -90,6 +91,9 @@ private:
     std::shared_ptr<AccountStore> authStore_;
     std::shared_ptr<FunctionRegistry> functionRegistry_ = std::make_shared<FunctionRegistry>();
     std::shared_ptr<TriggerRegistry> triggerRegistry_ = std::make_shared<TriggerRegistry>();
+    // The rule-free handle through which the trigger runs left in the outbox by an earlier run
+    // of the process are swept, opened with the first embedded app.
+    std::shared_ptr<FirestoreClient> outboxStore_;
     mutable QMutex mutex_;
     QMap<QString, std::shared_ptr<FirebaseApp>> apps_;
     bool checkPagesBesideStartUp_ = false;

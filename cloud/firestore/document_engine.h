@@ -40,6 +40,20 @@ public:
         std::optional<StoredDocument> after;
     };
 
+    // One run of a trigger that a commit started, kept in the store's outbox from the commit's
+    // own transaction until the run has finished, so a crash between the two loses none.
+    struct OutboxEntry {
+        qint64 id = 0; // the store's number for it, once recorded
+        QString trigger;
+        ResourcePath path;
+        std::optional<MapValue> before;
+        MapValue after;
+        QString createdBy;
+        QString writtenBy;
+        // Runs that failed so far.
+        int attempts = 0;
+    };
+
     // What the commit guard (the access rules) may look at while the commit is held open.
     class CommitView {
     public:
@@ -49,6 +63,15 @@ public:
         virtual Reader &before() = 0;
         // A document as it will be once the whole commit is applied.
         virtual std::optional<StoredDocument> after(const ResourcePath &path) = 0;
+        // Records a trigger run in the outbox, in the commit's transaction.
+        virtual void enqueue(OutboxEntry entry) = 0;
+    };
+
+    struct CommitResult {
+        // False when the commit id was already recorded as committed: nothing was applied again.
+        bool applied = true;
+        // What the guard enqueued, with the store's numbers.
+        std::vector<OutboxEntry> outbox;
     };
 
     // Throws to refuse the commit; nothing is written then.
@@ -73,7 +96,23 @@ public:
     // Applies all mutations or none. `caller` is recorded as the creator of new documents.
     // Fails "aborted" when a Verify mutation finds a changed document, "not-found" for an update
     // of a missing document, and with whatever the guard throws.
-    virtual void commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard) = 0;
+    //
+    // With a `commitId` (a client's own name for the commit, kept per `caller`) the store records
+    // the id in the same transaction as the writes: the same id again returns without applying
+    // anything (applied == false), and an id already settled as not committed fails
+    // "failed-precondition".
+    virtual CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                const QString &commitId = {}) = 0;
+    // Whether `account`'s commit `commitId` landed. An id never seen is recorded as not committed
+    // there and then, so the commit cannot land later and the answer stays true.
+    virtual bool settleCommit(const QString &account, const QString &commitId) = 0;
+
+    // The outbox: every recorded trigger run that has not finished, oldest first.
+    virtual std::vector<OutboxEntry> pendingWork() = 0;
+    // The run finished; its entry goes.
+    virtual void finishWork(qint64 id) = 0;
+    // The run failed once more.
+    virtual void postponeWork(qint64 id) = 0;
     virtual qint64 latestSequence() = 0;
     virtual ChangeSet changesSince(qint64 sequence) = 0;
     // Whether another connection (another process, or another handle of this one) has committed

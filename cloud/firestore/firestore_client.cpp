@@ -123,7 +123,7 @@ std::vector<ResourcePath> FirestoreClient::descendantsNow(const ResourcePath &do
     return result;
 }
 
-void FirestoreClient::commitNow(const std::vector<Mutation> &mutations)
+bool FirestoreClient::commitNow(const std::vector<Mutation> &mutations, const QString &commitId)
 {
     if (int(mutations.size()) > firestore::kMaxWritesPerCommit) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -132,33 +132,41 @@ void FirestoreClient::commitNow(const std::vector<Mutation> &mutations)
     for (const Mutation &mutation : mutations)
         MutationApplier::validate(mutation);
     if (mutations.empty())
-        return;
+        return true;
     const std::optional<CallerIdentity> who = caller();
     const bool checked = enforcesRules();
     const AccessRules::Settings rules = rules_;
     // Filled by the guard of the attempt that commits; read only once the commit stands.
     const auto ended = std::make_shared<QStringList>();
-    const auto triggered = std::make_shared<std::vector<TriggerRegistry::Write>>();
     const std::shared_ptr<TriggerRegistry> triggers = triggers_;
-    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggered, triggers](DocumentEngine::CommitView &view) {
+    const QString writtenBy = who ? who->uid : QString();
+    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggers, writtenBy](DocumentEngine::CommitView &view) {
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString());
-        triggered->clear();
         if (!triggers)
             return;
+        // The runs this commit starts go into the outbox with its writes. Deletions start none.
         for (const DocumentEngine::PendingWrite &write : view.writes()) {
-            if (!write.after || !triggers->watches(write.path))
+            if (!write.after)
                 continue;
-            std::optional<MapValue> before;
-            if (write.before)
-                before = write.before->fields;
-            triggered->push_back({write.path, std::move(before), write.after->fields, write.after->createdBy});
+            for (const QString &name : triggers->triggersFor(write.path)) {
+                DocumentEngine::OutboxEntry entry;
+                entry.trigger = name;
+                entry.path = write.path;
+                if (write.before)
+                    entry.before = write.before->fields;
+                entry.after = write.after->fields;
+                entry.createdBy = write.after->createdBy;
+                entry.writtenBy = writtenBy;
+                view.enqueue(std::move(entry));
+            }
         }
     };
+    DocumentEngine::CommitResult result;
     try {
-        engine_->commit(mutations, who ? who->uid : QString(), guard);
+        result = engine_->commit(mutations, writtenBy, guard, commitId);
     } catch (const FirebaseException &e) {
         // A write can fail before the rules saw it (an update of a missing document, a
         // transaction's stale read). That answer must not tell a forbidden document's existence
@@ -174,14 +182,17 @@ void FirestoreClient::commitNow(const std::vector<Mutation> &mutations)
             throw FirebaseException(firestore::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
         throw;
     }
+    if (!result.applied)
+        return false;
     // After the commit, not inside it: the accounts live behind their own connection.
     if (auto *revoker = dynamic_cast<SignInRevoker *>(identity_.get())) {
         for (const QString &uid : *ended)
             revoker->revokeSignInsOf(uid);
     }
     hub_->notifyLocalCommit();
-    if (!triggered->empty())
-        triggers_->dispatch(privileged(), who ? who->uid : QString(), *triggered);
+    if (!result.outbox.empty())
+        triggers_->dispatch(privileged(), result.outbox);
+    return true;
 }
 
 QString FirestoreClient::location() const

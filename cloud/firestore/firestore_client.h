@@ -38,7 +38,9 @@ public:
     std::vector<StoredDocument> runQueryNow(const QueryDefinition &query);
     // The maintenance handle only: no rule can judge a listing of everything under a path.
     std::vector<ResourcePath> descendantsNow(const ResourcePath &document);
-    void commitNow(const std::vector<Mutation> &mutations);
+    // With a `commitId` (a remote client's name for the commit) the store records it with the
+    // writes: false when that id had committed before and nothing was applied again.
+    bool commitNow(const std::vector<Mutation> &mutations, const QString &commitId = {});
 
     QString location() const override;
     QString engineName() const override;
@@ -50,11 +52,11 @@ public:
     int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError) override;
     void removeListener(int id) override;
 
-private:
     // The rule-free handle on the same database that triggers write through: this one when it
     // is rule-free itself, else one opened on first need.
     std::shared_ptr<FirestoreClient> privileged();
 
+private:
     std::unique_ptr<DocumentEngine> engine_;
     std::shared_ptr<IdentitySource> identity_;
     AccessRules::Settings rules_;

@@ -156,6 +156,7 @@ public:
         }
         sqlite3_reset(stmt_);
     }
+    sqlite3_stmt *handle() const { return stmt_; }
     qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     QString text(int column) const
@@ -205,12 +206,14 @@ private:
 class SqliteDocumentEngine::SqlCommitView final : public DocumentEngine::CommitView {
 public:
     SqlCommitView(SqliteDocumentEngine &engine, const std::vector<PendingWrite> &writes,
-                  const std::map<ResourcePath, std::optional<StoredDocument>> &finalState)
+                  const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<OutboxEntry> &outbox)
         : reader_(engine)
         , writes_(writes)
         , finalState_(finalState)
+        , outbox_(outbox)
     {
     }
+    void enqueue(OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
     const std::vector<PendingWrite> &writes() const override { return writes_; }
     Reader &before() override { return reader_; }
     std::optional<StoredDocument> after(const ResourcePath &path) override
@@ -223,6 +226,7 @@ private:
     SqlReader reader_;
     const std::vector<PendingWrite> &writes_;
     const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
+    std::vector<OutboxEntry> &outbox_;
 };
 
 SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options, IndexPlan plan)
@@ -452,7 +456,8 @@ void SqliteDocumentEngine::openSchema()
     };
     const QByteArray fingerprint = plan_.fingerprint();
     // Asked first, so opening an up-to-date store never waits for the write lock.
-    if (store_->layoutVersion() >= StoreFile::kLayoutVersion && hasTable("documents") && hasTable("doc_keys") && recordedPlan() == fingerprint)
+    if (store_->layoutVersion() >= StoreFile::kLayoutVersion && hasTable("documents") && hasTable("doc_keys") && hasTable("commit_log")
+        && hasTable("trigger_outbox") && recordedPlan() == fingerprint)
         return;
     exec("BEGIN IMMEDIATE");
     try {
@@ -474,6 +479,13 @@ void SqliteDocumentEngine::openSchema()
             exec("DROP INDEX IF EXISTS field_index_doc");
             rebuildIndex();
         }
+        // Beside the documents, where no query of a client reaches: what became of each commit
+        // id, and the trigger runs that commits started and that have not finished.
+        exec("CREATE TABLE IF NOT EXISTS commit_log(account TEXT NOT NULL, commit_id TEXT NOT NULL, committed INTEGER NOT NULL,"
+             " at_ms INTEGER NOT NULL, PRIMARY KEY(account, commit_id)) WITHOUT ROWID");
+        exec("CREATE INDEX IF NOT EXISTS commit_log_age ON commit_log(at_ms)");
+        exec("CREATE TABLE IF NOT EXISTS trigger_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, trigger TEXT NOT NULL, path TEXT NOT NULL,"
+             " before BLOB, after BLOB NOT NULL, created_by TEXT NOT NULL, written_by TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)");
         Statement plan(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES (?1, ?2)");
         plan.bind(1, QString::fromLatin1(kPlanKey)).bind(2, QString::fromLatin1(fingerprint)).run();
         if (store_->layoutVersion() < StoreFile::kLayoutVersion) {
@@ -1214,7 +1226,96 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
     }
 }
 
-void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard)
+std::optional<bool> SqliteDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
+{
+    Statement st(*this, "SELECT committed FROM commit_log WHERE account = ?1 AND commit_id = ?2");
+    st.bind(1, account).bind(2, commitId);
+    if (!st.step())
+        return std::nullopt;
+    return st.integer(0) != 0;
+}
+
+void SqliteDocumentEngine::recordCommit(const QString &account, const QString &commitId, bool committed)
+{
+    const qint64 nowMs = BackendClock::nowMs();
+    Statement put(*this, "INSERT OR REPLACE INTO commit_log(account, commit_id, committed, at_ms) VALUES (?1, ?2, ?3, ?4)");
+    put.bind(1, account).bind(2, commitId).bind(3, qint64(committed ? 1 : 0)).bind(4, nowMs).run();
+    // Now and then, not at every commit: the age index makes it one short range delete.
+    if (recordsWritten_++ % 256 == 0) {
+        Statement prune(*this, "DELETE FROM commit_log WHERE at_ms < ?1");
+        prune.bind(1, nowMs - kCommitRecordKeepMs).run();
+    }
+}
+
+bool SqliteDocumentEngine::settleCommit(const QString &account, const QString &commitId)
+{
+    if (inTransaction_) {
+        throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A commit cannot be settled while the store is being read."));
+    }
+    exec("BEGIN IMMEDIATE");
+    bool committed = false;
+    try {
+        const std::optional<bool> known = commitOutcome(account, commitId);
+        if (known)
+            committed = *known;
+        else
+            recordCommit(account, commitId, false);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return committed;
+}
+
+namespace {
+
+DocumentEngine::OutboxEntry readOutboxEntry(const QString &trigger, const QString &path, const std::pair<const char *, int> &before,
+                                            bool hasBefore, const std::pair<const char *, int> &after)
+{
+    DocumentEngine::OutboxEntry entry;
+    entry.trigger = trigger;
+    entry.path = ResourcePath::document(path);
+    if (hasBefore)
+        entry.before = ValueCodec::decodeFields(before.first, before.second);
+    entry.after = ValueCodec::decodeFields(after.first, after.second);
+    return entry;
+}
+
+} // namespace
+
+std::vector<DocumentEngine::OutboxEntry> SqliteDocumentEngine::pendingWork()
+{
+    std::vector<OutboxEntry> entries;
+    read([&](Reader &) {
+        Statement st(*this, "SELECT id, trigger, path, before, after, created_by, written_by, attempts FROM trigger_outbox ORDER BY id");
+        while (st.step()) {
+            OutboxEntry entry = readOutboxEntry(st.text(1), st.text(2), st.rawBlob(3), !st.isNull(3), st.rawBlob(4));
+            entry.id = st.integer(0);
+            entry.createdBy = st.text(5);
+            entry.writtenBy = st.text(6);
+            entry.attempts = int(st.integer(7));
+            entries.push_back(std::move(entry));
+        }
+    });
+    return entries;
+}
+
+void SqliteDocumentEngine::finishWork(qint64 id)
+{
+    Statement st(*this, "DELETE FROM trigger_outbox WHERE id = ?1");
+    st.bind(1, id).run();
+}
+
+void SqliteDocumentEngine::postponeWork(qint64 id)
+{
+    Statement st(*this, "UPDATE trigger_outbox SET attempts = attempts + 1 WHERE id = ?1");
+    st.bind(1, id).run();
+}
+
+DocumentEngine::CommitResult SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                                          const QString &commitId)
 {
     lastFailure_ = SQLITE_OK;
     const CommitReport report([this](bool failed) { reportCommit(failed); });
@@ -1224,7 +1325,21 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
     }
     exec("BEGIN IMMEDIATE");
     inTransaction_ = true;
+    CommitResult result;
     try {
+        // Asked inside the write lock: a repeat racing its first arrival sees one or the other.
+        if (!commitId.isEmpty()) {
+            if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
+                if (!*known) {
+                    throw FirebaseException(firestore::kPlugin, codes::kFailedPrecondition,
+                                            QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
+                }
+                exec("COMMIT");
+                inTransaction_ = false;
+                result.applied = false;
+                return result;
+            }
+        }
         qint64 micros = Timestamp::now().microsecondsSinceEpoch();
         if (micros <= lastCommitMicros_)
             micros = lastCommitMicros_ + 1;
@@ -1269,7 +1384,7 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
         }
 
         if (guard) {
-            SqlCommitView view(*this, writes, state);
+            SqlCommitView view(*this, writes, state, result.outbox);
             guard(view);
         }
 
@@ -1283,6 +1398,19 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
                 continue; // only verified
             writeDocument(path, it->second, state[path]);
         }
+        if (!result.outbox.empty()) {
+            Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            for (OutboxEntry &entry : result.outbox) {
+                put.bind(1, entry.trigger).bind(2, entry.path.toString());
+                if (entry.before)
+                    put.bind(3, ValueCodec::encodeFields(*entry.before));
+                put.bind(4, ValueCodec::encodeFields(entry.after)).bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
+                sqlite3_clear_bindings(put.handle());
+                entry.id = sqlite3_last_insert_rowid(db_);
+            }
+        }
+        if (!commitId.isEmpty())
+            recordCommit(caller, commitId, true);
         exec("COMMIT");
         inTransaction_ = false;
         lastCommitMicros_ = micros;
@@ -1296,6 +1424,7 @@ void SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const 
         collectionSizes_.clear();
         throw;
     }
+    return result;
 }
 
 void SqliteDocumentEngine::reportCommit(bool failed)

@@ -45,6 +45,10 @@ public:
     static QByteArray packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
     // The field column of a pair's rows.
     static QString pairField(const IndexPlan::Pair &pair);
+    // How long the outcome of a commit id is kept. A client asks about a commit cut off by a lost
+    // connection as soon as it reaches the server again; a week covers a server that was down
+    // over a long weekend and a laptop put to sleep in the middle of a commit.
+    static constexpr qint64 kCommitRecordKeepMs = 7LL * 24 * 60 * 60 * 1000;
     // The meta key under which the store records the plan its index rows follow.
     static constexpr const char *kPlanKey = "index_plan";
 
@@ -58,7 +62,12 @@ public:
     QString location() const override { return file_; }
     QString engineName() const override { return QStringLiteral("sqlite"); }
     void read(const std::function<void(Reader &)> &work) override;
-    void commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard) override;
+    CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override;
+    bool settleCommit(const QString &account, const QString &commitId) override;
+    std::vector<OutboxEntry> pendingWork() override;
+    void finishWork(qint64 id) override;
+    void postponeWork(qint64 id) override;
     qint64 latestSequence() override;
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;
@@ -114,6 +123,9 @@ private:
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     qint64 collectionId(const QString &collectionPath, bool create);
+    // The recorded outcome of a commit id: none when never seen, else whether it committed.
+    std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
+    void recordCommit(const QString &account, const QString &commitId, bool committed);
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
 
     QString file_;
@@ -146,6 +158,8 @@ private:
     qint64 readBudgetMs_ = 0;
     qint64 readDeadlineMs_ = 0; // BackendClock time the running read must end by; 0: none
     std::atomic<bool> interrupted_{false};
+    // Commit records written through this connection, to prune old ones now and then.
+    qint64 recordsWritten_ = 0;
 };
 
 } // namespace cloud

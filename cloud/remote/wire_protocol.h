@@ -55,10 +55,14 @@ inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":
 inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..firestore::kMaxQueryLimit
 // {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
 // The commit id is chosen by the client (unique per app), so after a cut connection the client
-// asks "commit.status" instead of guessing.
+// asks "commit.status" instead of guessing. The server records the id with the commit's writes,
+// in the same transaction: the same id sent again answers {"committed":true} without applying
+// anything, and an id already settled as not committed fails "failed-precondition".
 inline constexpr const char *kOpCommit = "commit";
-// {"commitId"} -> {"committed":bool}; false: the commit never landed (or failed) and may be
-// sent again. Answered only for the same account's commits, within kCommitMemoryMs.
+// {"commitId"} -> {"committed":bool}; false: the commit never landed (or failed) and never will:
+// the id is settled as not committed from then on. Answered from the store (a restart of the
+// server forgets nothing) and only for the same account's commits, for a week
+// (SqliteDocumentEngine::kCommitRecordKeepMs).
 inline constexpr const char *kOpCommitStatus = "commit.status";
 // {"listen":L,"path","resume"?} -> {} then pushes {"listen":L,"seq":n,"doc":document|null}
 inline constexpr const char *kOpListenDoc = "listen.doc";
@@ -117,8 +121,6 @@ inline constexpr int kMaxAuthCallsPerMinute = 30;
 inline constexpr qint64 kPingIntervalMs = 20 * 1000;
 inline constexpr qint64 kPongTimeoutMs = 30 * 1000;
 inline constexpr qint64 kIdleTimeoutMs = 30 * 60 * 1000;
-// How long the server remembers the outcome of a commit id.
-inline constexpr qint64 kCommitMemoryMs = 10 * 60 * 1000;
 // A request unanswered this long fails "unavailable" on the client.
 inline constexpr qint64 kRequestTimeoutMs = 60 * 1000;
 // Reconnection (ReconnectSchedule): a lost connection is tried again at once, then after

@@ -8,16 +8,22 @@
 #include "cloud/auth/account_mailer.h"
 #include "cloud/auth/auth_operator.h"
 #include "cloud/auth/auth_store.h"
+#include "cloud/firestore/field_value.h"
 #include "cloud/firestore/mutation.h"
 #include "cloud/remote/backend_connection.h"
 #include "cloud/remote/reconnect_schedule.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <map>
 #include <set>
@@ -258,6 +264,132 @@ TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
     EXPECT_EQ(Value(stored(QStringLiteral("x"))), Value(MapValue{{"v", 1}}));
 }
 
+namespace {
+
+// One writer process of the kill campaign and what it printed.
+struct CampaignWriter {
+    std::unique_ptr<QProcess> process;
+    QByteArray output;
+
+    QStringList lines() const { return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// How many kills a campaign makes; scripts/measure_commit_campaign.sh asks for the full one.
+int campaignKills()
+{
+    bool ok = false;
+    const int kills = qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_KILLS", &ok);
+    return ok && kills > 0 ? kills : 3;
+}
+
+} // namespace
+
+// Three computers increment one counter in batches (each batch with a marker document of its
+// own) while the server is killed with SIGKILL again and again and lines are cut mid-commit.
+// Whatever was acknowledged is there, whatever was told "not saved" is not, and the counter
+// equals the batches that landed: nothing applied twice.
+TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwice)
+{
+    const int kills = campaignKills();
+    const int ackedPerWriter = 4 * kills + 6;
+    CuttingProxy proxy(quint16(server->port()));
+    std::vector<CampaignWriter> writers(3);
+    for (size_t i = 0; i < writers.size(); ++i) {
+        const QString email = QStringLiteral("writer%1@example.com").arg(i);
+        joinFirm(connect(), kFirm, email);
+        writers[i].process = std::make_unique<QProcess>();
+        QProcess *process = writers[i].process.get();
+        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, &writer = writers[i]] {
+            writer.output += process->readAllStandardOutput();
+        });
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
+                       {QStringLiteral("remote"), QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port()), server->fingerprint(), email,
+                        QString::fromLatin1(kPassword), kFirm, QStringLiteral("w%1").arg(i), QString::number(ackedPerWriter)});
+    }
+    const auto totalLines = [&] {
+        qsizetype n = 0;
+        for (const CampaignWriter &w : writers)
+            n += w.lines().size();
+        return n;
+    };
+    const auto allFinished = [&] {
+        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return w.process->state() == QProcess::NotRunning; });
+    };
+    const auto report = [&] {
+        std::string text;
+        for (const CampaignWriter &w : writers)
+            text += QStringLiteral("writer (exit %1): %2\n").arg(w.process->exitCode()).arg(w.lines().join(QLatin1Char(','))).toStdString();
+        return text;
+    };
+    // Every writer is signed in and writing before the first fault.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return !w.lines().isEmpty(); }) || allFinished();
+    }));
+    int killed = 0;
+    int cuts = 0;
+    for (int round = 0; round < kills && !allFinished(); ++round) {
+        cuts += proxy.cuts();
+        // A line cut before the server hears a commit, or after it committed but before the answer.
+        if (qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_NO_CUTS") == 0)
+            proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
+        const qsizetype before = totalLines();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return totalLines() >= before + 6 || allFinished(); })) << report();
+        server->kill();
+        ++killed;
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+    }
+    cuts += proxy.cuts();
+    proxy.arm(CuttingProxy::Cut::Never);
+    ASSERT_TRUE(testsupport::waitUntil(allFinished)) << report();
+
+    QStringList acked;
+    QStringList notSaved;
+    std::set<QString> reasons;
+    int unknown = 0;
+    for (const CampaignWriter &w : writers) {
+        EXPECT_EQ(w.process->exitCode(), 0);
+        for (const QString &line : w.lines()) {
+            const QString id = line.section(QLatin1Char(' '), 1, 1);
+            if (line.startsWith(QStringLiteral("acked ")))
+                acked << id;
+            else if (line.startsWith(QStringLiteral("notsaved ")))
+                notSaved << id;
+            else
+                ++unknown;
+            if (line.startsWith(QStringLiteral("notsaved ")) || line.startsWith(QStringLiteral("unknown ")))
+                reasons.insert(line.section(QLatin1Char(' '), 2));
+        }
+    }
+    const QuerySnapshot items = value(operatorStore().collection(itemsPath()).get());
+    std::set<QString> landed;
+    qint64 counter = 0;
+    for (const DocumentSnapshot &doc : items.docs()) {
+        if (doc.id() == QStringLiteral("counter"))
+            counter = doc.get(QStringLiteral("n")).toInteger();
+        else if (doc.id().startsWith(QStringLiteral("m-")))
+            landed.insert(doc.id());
+    }
+    const auto count = [&](const QStringList &ids, bool present) {
+        return int(std::count_if(ids.begin(), ids.end(), [&](const QString &id) { return landed.count(id) == (present ? 1u : 0u); }));
+    };
+    const int ackedLost = count(acked, false);
+    const int falselyNotSaved = count(notSaved, true);
+    const qint64 doubleApplied = counter - qint64(landed.size());
+    std::printf("campaign: kills=%d cuts=%d acknowledged=%lld not-saved=%lld unknown=%d landed=%zu counter=%lld "
+                "acknowledged-lost=%d double-applied=%lld falsely-not-saved=%d\n",
+                killed, cuts, qlonglong(acked.size()), qlonglong(notSaved.size()), unknown, landed.size(), qlonglong(counter),
+                ackedLost, qlonglong(doubleApplied), falselyNotSaved);
+    for (const QString &reason : reasons)
+        std::printf("campaign: failure seen: %s\n", qPrintable(reason));
+    std::fflush(stdout);
+    EXPECT_GE(killed, 1);
+    EXPECT_EQ(acked.size(), qsizetype(writers.size()) * ackedPerWriter);
+    EXPECT_EQ(ackedLost, 0);
+    EXPECT_EQ(doubleApplied, 0);
+    EXPECT_EQ(falselyNotSaved, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);
 
 namespace {
@@ -463,4 +595,58 @@ TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
         const auto refused = raw->request(get);
         EXPECT_TRUE(RawBackendSocket::errorCode(refused) == QStringLiteral("unauthenticated") || !refused) << server->output().toStdString();
     }
+}
+
+// The outcome of a commit id lives in the server's file beside the commit's writes: after a
+// SIGKILL the commit that landed is reported as landed, and sent again it is not applied twice.
+// Ids are per account: another account reusing one learns nothing and spoils nothing.
+TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedTwice)
+{
+    const QString counterPath = QStringLiteral("companies/firmA/items/counter");
+    Mutation bump;
+    bump.path = ResourcePath::document(counterPath);
+    bump.data = MapValue{{QStringLiteral("n"), FieldValue::increment(1)}};
+    bump.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
+    const QJsonValue mutations = WireCodec::encodeMutations({bump});
+    const auto commit = [&](RawBackendSocket &on, const QString &commitId) {
+        return RawBackendSocket::errorCode(on.request(op("commit", {{"commitId", commitId}, {"mutations", mutations}})));
+    };
+    const auto status = [&](RawBackendSocket &on, const QString &commitId) {
+        const auto reply = on.request(op("commit.status", {{"commitId", commitId}}));
+        EXPECT_EQ(RawBackendSocket::errorCode(reply), QString());
+        return reply && reply->value(QStringLiteral("committed")).toBool();
+    };
+    const auto counter = [&] {
+        return value(FirebaseFirestore::openUnchecked(server->databasePath()).doc(counterPath).get()).get(QStringLiteral("n")).toInteger();
+    };
+    const QString ada = memberToken(QStringLiteral("ada@example.com"));
+    const QString eve = memberToken(QStringLiteral("eve@example.com"));
+    {
+        auto raw = connection();
+        ASSERT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", ada}}))), QString());
+        ASSERT_EQ(commit(*raw, QStringLiteral("k1")), QString());
+    }
+    server->kill();
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+
+    auto adas = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(adas->request(op("token", {{"idToken", ada}}))), QString());
+    auto eves = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(eves->request(op("token", {{"idToken", eve}}))), QString());
+
+    EXPECT_TRUE(status(*adas, QStringLiteral("k1")));
+    EXPECT_EQ(commit(*adas, QStringLiteral("k1")), QString());
+    EXPECT_EQ(counter(), 1);
+
+    // Eve asks about Ada's ids: nothing to learn, and her asking settles only her own.
+    EXPECT_FALSE(status(*eves, QStringLiteral("k1")));
+    EXPECT_FALSE(status(*eves, QStringLiteral("k2")));
+    EXPECT_TRUE(status(*adas, QStringLiteral("k1")));
+    EXPECT_EQ(commit(*adas, QStringLiteral("k2")), QString());
+    EXPECT_TRUE(status(*adas, QStringLiteral("k2")));
+    EXPECT_EQ(counter(), 2);
+    // Her own k1 was settled as not committed when she asked: sending it now is refused.
+    EXPECT_EQ(commit(*eves, QStringLiteral("k1")), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(commit(*eves, QStringLiteral("k3")), QString());
+    EXPECT_EQ(counter(), 3);
 }

@@ -9,7 +9,6 @@
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "cloud/functions/function_registry.h"
-#include "server/commit_ledger.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
@@ -264,7 +263,13 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
         return client->request(wire::kOpCommitStatus, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)}}))
             .value(QStringLiteral("committed")).toBool();
     };
-    EXPECT_FALSE(status("first"));
+    // An id asked about before its commit arrived is settled as not committed: the commit that
+    // still comes in later (from a connection that was dying) is refused.
+    EXPECT_FALSE(status("late"));
+    EXPECT_EQ(WireTestClient::outcome(commit("late", 7)), QStringLiteral("failed-precondition"));
+    EXPECT_FALSE(status("late"));
+    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/things/t1"))));
+
     ASSERT_EQ(WireTestClient::outcome(commit("first", 1)), QStringLiteral("ok"));
     EXPECT_TRUE(status("first"));
     // The retry of a commit that landed (its answer was lost) is answered, not applied again.
@@ -732,15 +737,6 @@ TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheD
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::fromLatin1(bad));
         EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
     }
-}
-
-TEST(ServerPartsTest, CommitLedgerKeepsOutcomesPerAccountForItsMemory)
-{
-    CommitLedger ledger(1000);
-    ledger.record(QStringLiteral("u1"), QStringLiteral("c"), CommitLedger::Outcome::Committed, 0);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u1"), QStringLiteral("c"), 999), CommitLedger::Outcome::Committed);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u2"), QStringLiteral("c"), 999), CommitLedger::Outcome::Unknown);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u1"), QStringLiteral("c"), 1000), CommitLedger::Outcome::Unknown);
 }
 
 TEST(ServerPartsTest, LogLinesKeepOneEventPerLine)

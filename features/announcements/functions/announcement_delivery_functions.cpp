@@ -227,7 +227,8 @@ QCoro::Task<void> completeAnnouncement(cloud::TriggerEvent event)
         recipientIds << recipient.id();
         const cloud::MapValue entry = inboxEntry(*announcement, senderName);
         const core::Caught<bool> written =
-            co_await core::caught(NotificationInboxWriter::writeEntry(event.store, companyId, recipient.id(), entry));
+            co_await core::caught(NotificationInboxWriter::writeEntry(event.store, companyId, recipient.id(),
+                                                                      QString::fromLatin1("announcement_") + announcementId, entry));
         if (written.error) {
             ++failed;
             qDebug().noquote() << QString::fromLatin1("Announcement %1 could not reach the inbox of %2").arg(announcementId, recipient.id());

@@ -58,14 +58,16 @@ QCoro::Task<OfferArchiveSendGuard::Claim> stageClaim(cloud::Transaction &tx, clo
 QCoro::Task<void> stageComplete(cloud::Transaction &tx, cloud::DocumentReference offer, cloud::DocumentReference guard, QString stamp)
 {
     const cloud::DocumentSnapshot offerDoc = co_await tx.get(offer);
-    if (offerDoc.exists()) {
+    // A completion that runs again (its answer lost, or a second sender whose lease ran out)
+    // keeps the first stamp: the offer was archived once, at that time.
+    if (offerDoc.exists() && stampOf(offerDoc).isEmpty()) {
         cloud::MapValue field;
         field[kArchiveEmailSentAt] = stamp;
         tx.update(offer, field);
     }
     cloud::MapValue sent;
     sent[kState] = kSent;
-    sent[QStringLiteral("sentAt")] = stamp;
+    sent[QStringLiteral("sentAt")] = offerDoc.exists() && !stampOf(offerDoc).isEmpty() ? stampOf(offerDoc) : stamp;
     tx.set(guard, sent);
 }
 

@@ -397,6 +397,18 @@ TEST_F(OfferArchiveEmailFunctionTest, AClaimLeftByACrashedSenderRunsOut)
     EXPECT_EQ(server.messages().size(), 1);
 }
 
+// A completion that runs again (its answer lost, or a second sender after a lease ran out)
+// keeps the stamp of the first: the offer was archived once.
+TEST_F(OfferArchiveEmailFunctionTest, ACompletionRunAgainKeepsTheFirstStamp)
+{
+    const cloud::DocumentReference offer = store->doc(offerPath(firmA, QStringLiteral("a1")));
+    const cloud::DocumentReference guard = store->doc(guardPath(QStringLiteral("a1")));
+    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:00")));
+    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:05")));
+    EXPECT_EQ(stampOf(QStringLiteral("a1")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
+    EXPECT_EQ(valueOf(guard.get()).get(QStringLiteral("sentAt")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
+}
+
 // Settings that cannot send: no connection is made, nothing is stamped and no claim is left.
 TEST_F(OfferArchiveEmailFunctionTest, IncompleteSettingsSendAndStampNothing)
 {
