@@ -9,6 +9,7 @@
 #include "cloud/firebase_exception.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
 #include "server/certificate_maker.h"
@@ -83,6 +84,13 @@ KorvalineServer::~KorvalineServer()
 void KorvalineServer::start()
 {
     const QSslConfiguration ssl = sslConfiguration(settings_);
+    // Before the store opens: the features' index hints decide how it is laid out.
+    registry_ = std::make_shared<cloud::FunctionRegistry>();
+    triggers_ = std::make_shared<cloud::TriggerRegistry>();
+    accessRules_ = std::make_shared<cloud::AccessRuleSet>();
+    cloud::BackEndRegistry backEnd(*registry_, *triggers_, *accessRules_);
+    app::BackEndFunctions::registerIn(backEnd);
+
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
     try {
@@ -95,9 +103,6 @@ void KorvalineServer::start()
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::FirebaseAuth>(authStore_, mailer_);
-    registry_ = std::make_shared<cloud::FunctionRegistry>();
-    triggers_ = std::make_shared<cloud::TriggerRegistry>();
-    app::BackEndFunctions::registerIn(*registry_, *triggers_);
 
     server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
     server_->setSslConfiguration(ssl);

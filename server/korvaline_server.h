@@ -12,6 +12,7 @@
 class QWebSocketServer;
 
 namespace cloud {
+class AccessRuleSet;
 class AccountMailer;
 class AuthStore;
 class DocumentEngine;
@@ -59,6 +60,8 @@ public:
     std::shared_ptr<cloud::AccountMailer> mailer() const { return mailer_; }
     std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
+    // The access rules every connection's calls are judged by, as the features registered them.
+    std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
     std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
     CommitLedger &ledger() { return ledger_; }
 
@@ -77,6 +80,7 @@ private:
     std::shared_ptr<cloud::AccountMailer> mailer_;
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
+    std::shared_ptr<cloud::AccessRuleSet> accessRules_;
     std::shared_ptr<cloud::FirebaseAuth> verifier_;
     CommitLedger ledger_;
     std::map<int, ServerConnection *> connections_;

@@ -150,7 +150,8 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(Fi
     try {
         StoreFile::Options options = storeOptions();
         options.pagesCheckedByOpener = pagesChecked_ || checkPagesBesideStartUp_;
-        firestore = FirebaseFirestore::open(settings_.databasePath, identity, options, settings_.rootAdministratorEmail, triggerRegistry_);
+        firestore = FirebaseFirestore::open(settings_.databasePath, identity, options, settings_.rootAdministratorEmail, triggerRegistry_,
+                                            accessRules_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.

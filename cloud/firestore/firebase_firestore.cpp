@@ -9,9 +9,9 @@ namespace cloud {
 
 FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                      const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                     std::shared_ptr<TriggerRegistry> triggers)
+                                     std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
     : client_(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(databaseFile, options), identity,
-                                                rootAdministratorEmail, std::move(triggers)))
+                                                rootAdministratorEmail, std::move(triggers), std::move(rules)))
 {
     if (!identity) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
@@ -26,9 +26,9 @@ FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreBackend> client)
 
 FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                           const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                          std::shared_ptr<TriggerRegistry> triggers)
+                                          std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
 {
-    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers));
+    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers), std::move(rules));
 }
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
