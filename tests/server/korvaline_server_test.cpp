@@ -147,7 +147,7 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
 
-    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})});
+    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/spare_product/root/organization_settings/o1"), {{"n", 1}})});
     EXPECT_EQ(WireTestClient::outcome(alice->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                                                {QStringLiteral("mutations"), memberWrite}}))),
               QStringLiteral("ok"));
