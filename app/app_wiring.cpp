@@ -292,15 +292,17 @@ void installLegacyMigration()
     TenantResolverService::setLegacyMigration(std::move(migration));
 }
 
-// In the embedded mode this process is the back end, so it brings the back end's callables.
-// Without the back-end channel (a test that runs the wiring alone) there is nothing to serve.
+// In the embedded mode this process is the back end, so it brings the back end's rules, index
+// hints, callables and triggers, before the store opens. Without the back-end channel (a test
+// that runs the wiring alone) there is nothing to serve.
 void installBackEndFunctions()
 {
     const auto name = QString::fromLatin1(plugins::channels::kFirebaseCore);
     if (!engine::ChannelRegistry::instance().isServed(name))
         return;
     const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
-    BackEndFunctions::registerIn(*core->functionRegistry(), *core->triggerRegistry());
+    cloud::BackEndRegistry backEnd = core->backEnd();
+    BackEndFunctions::registerIn(backEnd);
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

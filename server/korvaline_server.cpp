@@ -11,6 +11,7 @@
 #include "cloud/firestore/firestore_client.h"
 #include "cloud/firestore/firestore_constants.h"
 #include "cloud/firestore/document_engine.h"
+#include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
@@ -88,6 +89,13 @@ KorvalineServer::~KorvalineServer()
 void KorvalineServer::start()
 {
     const QSslConfiguration ssl = sslConfiguration(settings_);
+    // Before the store opens: the features' index hints decide how it is laid out.
+    registry_ = std::make_shared<cloud::FunctionRegistry>();
+    triggers_ = std::make_shared<cloud::TriggerRegistry>();
+    accessRules_ = std::make_shared<cloud::AccessRuleSet>();
+    cloud::BackEndRegistry backEnd(*registry_, *triggers_, *accessRules_);
+    app::BackEndFunctions::registerIn(backEnd);
+
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
     try {
@@ -102,11 +110,8 @@ void KorvalineServer::start()
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::FirebaseAuth>(authStore_, mailer_);
-    registry_ = std::make_shared<cloud::FunctionRegistry>();
-    triggers_ = std::make_shared<cloud::TriggerRegistry>();
-    app::BackEndFunctions::registerIn(*registry_, *triggers_);
-    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail, settings_.readerThreads,
-                                            settings_.requestBudgetMs);
+    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail,
+                                            accessRules_, settings_.readerThreads, settings_.requestBudgetMs);
     // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
     // writes go through a connection of their own, as every trigger's do, so the listeners hear
     // of them through the change feed.

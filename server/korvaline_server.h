@@ -11,6 +11,7 @@
 class QWebSocketServer;
 
 namespace cloud {
+class AccessRuleSet;
 class AccountMailer;
 class AccountStore;
 class DocumentEngine;
@@ -60,6 +61,8 @@ public:
     std::shared_ptr<cloud::AccountMailer> mailer() const { return mailer_; }
     std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
+    // The access rules every connection's calls are judged by, as the features registered them.
+    std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
     std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
     ReaderPool &readers() { return *readers_; }
 
@@ -78,6 +81,7 @@ private:
     std::shared_ptr<cloud::AccountMailer> mailer_;
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
+    std::shared_ptr<cloud::AccessRuleSet> accessRules_;
     std::shared_ptr<cloud::FirebaseAuth> verifier_;
     std::unique_ptr<ReaderPool> readers_;
     // The rule-free handle that runs what the outbox held at start.

@@ -38,10 +38,12 @@ struct ReadOutcome {
 
 } // namespace
 
-ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, int threads, qint64 budgetMs)
+ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
+                       int threads, qint64 budgetMs)
     : engineName_(std::move(engine))
     , databasePath_(std::move(databasePath))
     , rootAdministratorEmail_(std::move(rootAdministratorEmail))
+    , rules_(std::move(rules))
     , budgetMs_(budgetMs)
 {
     threads_.setMaxThreadCount(std::max(threads, 1));
@@ -105,7 +107,8 @@ QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
             const std::shared_ptr<cloud::DocumentEngine> engine = take();
             try {
                 const auto client = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(engine),
-                                                                             std::make_shared<FixedCaller>(caller), rootAdministratorEmail_);
+                                                                             std::make_shared<FixedCaller>(caller), rootAdministratorEmail_,
+                                                                             nullptr, rules_);
                 // Written out here too: a large answer costs the connections' thread nothing but
                 // the sending.
                 outcome.answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);

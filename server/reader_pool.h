@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace cloud {
+class AccessRuleSet;
 class FirestoreClient;
 class DocumentEngine;
 } // namespace cloud
@@ -28,7 +29,8 @@ public:
     using Work = std::function<QJsonObject(cloud::FirestoreClient &)>;
 
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
-    ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, int threads, qint64 budgetMs);
+    ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
+               int threads, qint64 budgetMs);
     // Ends the reads still running ("deadline-exceeded") and waits for the threads.
     ~ReaderPool();
 
@@ -45,6 +47,8 @@ private:
     QString engineName_;
     QString databasePath_;
     QString rootAdministratorEmail_;
+    // Only read once the server has started, so every reader thread may judge by them.
+    std::shared_ptr<const cloud::AccessRuleSet> rules_;
     qint64 budgetMs_;
     QThreadPool threads_;
     std::mutex mutex_;

@@ -89,7 +89,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
 
     identity_ = std::make_shared<ConnectionIdentity>(server.authStore(), server.verifier());
     client_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
-                                                       server.settings().deployment.rootAdministratorEmail, server.triggers());
+                                                       server.settings().deployment.rootAdministratorEmail, server.triggers(),
+                                                       server.accessRules());
     makeAuth();
 
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerConnection::onText);

@@ -12,6 +12,7 @@
 #include "cloud/firestore/query_snapshot.h"
 #include "cloud/firestore/timestamp.h"
 #include "features/offers/models/offer.h"
+#include "tests/support/registered_back_end.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -121,7 +122,7 @@ struct Store {
     {
         auto it = clients.find(uid);
         if (it == clients.end())
-            it = clients.emplace(uid, FirebaseFirestore(path, std::make_shared<FixedCaller>(uid))).first;
+            it = clients.emplace(uid, FirebaseFirestore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, testsupport::registeredAccessRules())).first;
         return it->second;
     }
 

@@ -149,7 +149,7 @@ QCoro::Task<std::shared_ptr<FirebaseApp>> FirebaseCore::initializeEmbeddedApp(Fi
         StoreFile::Options options = storeOptions();
         options.pagesCheckedByOpener = pagesChecked_ || checkPagesBesideStartUp_;
         firestore = FirebaseFirestore::open(StorageFactory::documentEngine(settings_, options), identity,
-                                            settings_.rootAdministratorEmail, triggerRegistry_);
+                                            settings_.rootAdministratorEmail, triggerRegistry_, accessRules_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.

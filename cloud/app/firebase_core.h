@@ -4,6 +4,8 @@
 #include "cloud/app/firebase_options.h"
 #include "cloud/cloud_export.h"
 #include "cloud/deployment_settings.h"
+#include "cloud/firestore/access_rule_set.h"
+#include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/trigger_registry.h"
 #include "cloud/store_file.h"
@@ -51,6 +53,12 @@ public:
     // The back end's triggers, registered beside the callables; they run after the commits of
     // every app of this core.
     std::shared_ptr<TriggerRegistry> triggerRegistry() const { return triggerRegistry_; }
+    // The access rules of every embedded app of this core: none until the hosting process
+    // registers its features' rules, and until then every call of a signed-in app is refused.
+    std::shared_ptr<AccessRuleSet> accessRules() const { return accessRules_; }
+    // Where the hosting process registers its features' rules, index hints, callables and
+    // triggers, before the first app opens.
+    BackEndRegistry backEnd() const { return BackEndRegistry(*functionRegistry_, *triggerRegistry_, *accessRules_); }
 
     // Where each new app keeps its signed-in account between runs; none by default.
     void setAuthPersistenceFactory(PersistenceFactory factory);
@@ -94,6 +102,7 @@ private:
     // The rule-free handle through which the trigger runs left in the outbox by an earlier run
     // of the process are swept, opened with the first embedded app.
     std::shared_ptr<FirestoreClient> outboxStore_;
+    std::shared_ptr<AccessRuleSet> accessRules_ = std::make_shared<AccessRuleSet>();
     mutable QMutex mutex_;
     QMap<QString, std::shared_ptr<FirebaseApp>> apps_;
     bool checkPagesBesideStartUp_ = false;

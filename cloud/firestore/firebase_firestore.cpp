@@ -10,9 +10,9 @@ namespace cloud {
 
 FirebaseFirestore::FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                      const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                     std::shared_ptr<TriggerRegistry> triggers)
+                                     std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
     : FirebaseFirestore(open(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile, options),
-                             std::move(identity), rootAdministratorEmail, std::move(triggers)))
+                             std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)))
 {
 }
 
@@ -23,9 +23,9 @@ FirebaseFirestore::FirebaseFirestore(std::shared_ptr<FirestoreBackend> client)
 
 FirebaseFirestore FirebaseFirestore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                           const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                          std::shared_ptr<TriggerRegistry> triggers)
+                                          std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
 {
-    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers));
+    return FirebaseFirestore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers), std::move(rules));
 }
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
@@ -35,14 +35,15 @@ FirebaseFirestore FirebaseFirestore::openUnchecked(const QString &databaseFile, 
 }
 
 FirebaseFirestore FirebaseFirestore::open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                                          const QString &rootAdministratorEmail, std::shared_ptr<TriggerRegistry> triggers)
+                                          const QString &rootAdministratorEmail, std::shared_ptr<TriggerRegistry> triggers,
+                                          std::shared_ptr<const AccessRuleSet> rules)
 {
     if (!identity) {
         throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("The document store needs an identity source to know its callers."));
     }
     return FirebaseFirestore(
-        std::make_shared<FirestoreClient>(std::move(engine), std::move(identity), rootAdministratorEmail, std::move(triggers)));
+        std::make_shared<FirestoreClient>(std::move(engine), std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)));
 }
 
 FirebaseFirestore FirebaseFirestore::openUnchecked(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<TriggerRegistry> triggers)

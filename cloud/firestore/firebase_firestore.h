@@ -20,6 +20,7 @@
 namespace cloud {
 
 class DocumentEngine;
+class AccessRuleSet;
 class TriggerRegistry;
 
 // The document database of the back end: collections of documents addressed by slash paths,
@@ -35,20 +36,23 @@ public:
     // store), naming the file. `rootAdministratorEmail` is the deployment's root-administrator
     // address, which the access rules honour for the account that has verified it. `triggers`,
     // when given, are the back end's triggers that run after this handle's commits: the handle
-    // then belongs to the process that hosts the back end.
+    // then belongs to the process that hosts the back end. `rules` are the access rules the
+    // features registered; without them every call is refused.
     FirebaseFirestore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                       const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
-                      std::shared_ptr<TriggerRegistry> triggers = nullptr);
+                      std::shared_ptr<TriggerRegistry> triggers = nullptr, std::shared_ptr<const AccessRuleSet> rules = nullptr);
     static FirebaseFirestore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
                                   const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
-                                  std::shared_ptr<TriggerRegistry> triggers = nullptr);
+                                  std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                                  std::shared_ptr<const AccessRuleSet> rules = nullptr);
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static FirebaseFirestore openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers = nullptr);
     // The same two over an engine already opened (StorageFactory), whatever engine it is.
     static FirebaseFirestore open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
                                   const QString &rootAdministratorEmail = {},
-                                  std::shared_ptr<TriggerRegistry> triggers = nullptr);
+                                  std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                                  std::shared_ptr<const AccessRuleSet> rules = nullptr);
     static FirebaseFirestore openUnchecked(std::unique_ptr<DocumentEngine> engine,
                                            std::shared_ptr<TriggerRegistry> triggers = nullptr);
     // Over a backend already opened: the firm's server, or a store shared with other handles.

@@ -46,10 +46,10 @@ void checkDocumentLimits(DocumentEngine::CommitView &view)
 } // namespace
 
 FirestoreClient::FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail,
-                                 std::shared_ptr<TriggerRegistry> triggers)
+                                 std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
     : engine_(std::move(engine))
     , identity_(std::move(identity))
-    , rules_{std::move(rootAdministratorEmail)}
+    , rules_{std::move(rootAdministratorEmail), std::move(rules)}
     , hub_(std::make_unique<ListenerHub>(*this))
     , triggers_(std::move(triggers))
 {
@@ -144,7 +144,7 @@ bool FirestoreClient::commitNow(const std::vector<Mutation> &mutations, const QS
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
-        *ended = signInsEndedBy(view.writes(), who ? who->uid : QString());
+        *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
         if (!triggers)
             return;
         // The runs this commit starts go into the outbox with its writes. Deletions start none.

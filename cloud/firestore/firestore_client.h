@@ -19,8 +19,11 @@ class KORVALINE_CLOUD_EXPORT FirestoreClient : public FirestoreBackend, public s
 public:
     // Without an identity source the handle is the store's own maintenance handle: no rules.
     // With `triggers`, every commit that stands hands its writes of watched documents to them.
+    // With an identity source the handle judges every call by `rules`; without any, it refuses
+    // every call.
     FirestoreClient(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                    QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr);
+                    QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                    std::shared_ptr<const AccessRuleSet> rules = nullptr);
     ~FirestoreClient() override;
 
     DocumentEngine &engine() { return *engine_; }

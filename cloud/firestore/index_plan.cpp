@@ -1,6 +1,10 @@
 #include "cloud/firestore/index_plan.h"
 
 #include <QCryptographicHash>
+#include <QMutex>
+
+#include <algorithm>
+#include <iterator>
 
 namespace cloud {
 
@@ -47,23 +51,48 @@ QByteArray IndexPlan::fingerprint() const
     return hash.result().toHex();
 }
 
-const IndexPlan &IndexPlan::application()
+namespace {
+
+struct ApplicationPlan {
+    QMutex mutex;
+    std::vector<IndexPlan::Collection> collections;
+};
+
+ApplicationPlan &applicationPlan()
 {
-    // Every field a query of the application or a list restriction of the access rules filters
-    // on. A list read whole (offers by date) sorts in memory and needs no row for its order.
-    static const IndexPlan plan({
-        // Owners' and shared offers; the access rules' hint for members who see only those.
-        {QStringLiteral("offers"), {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds")}, {}},
-        // The badge list (status in, optionally one requester) and an offer's requests.
-        {QStringLiteral("discount_requests"),
-         {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")},
-         {}},
-        // A company's managers.
-        {QStringLiteral("users"), {QStringLiteral("isManager")}, {}},
-        // Accounts of one company (the deletion function and the managers' list).
-        {QStringLiteral("global_users"), {QStringLiteral("companyId"), QStringLiteral("tenant_company_id")}, {}},
-    });
+    static ApplicationPlan plan;
     return plan;
+}
+
+} // namespace
+
+IndexPlan IndexPlan::application()
+{
+    ApplicationPlan &plan = applicationPlan();
+    const QMutexLocker lock(&plan.mutex);
+    // By name, so the fingerprint does not hang on the order in which features register.
+    std::vector<Collection> collections = plan.collections;
+    std::sort(collections.begin(), collections.end(), [](const Collection &a, const Collection &b) { return a.id < b.id; });
+    return IndexPlan(std::move(collections));
+}
+
+void IndexPlan::registerInApplication(const Collection &collection)
+{
+    ApplicationPlan &plan = applicationPlan();
+    const QMutexLocker lock(&plan.mutex);
+    auto it = std::find_if(plan.collections.begin(), plan.collections.end(), [&](const Collection &c) { return c.id == collection.id; });
+    if (it == plan.collections.end()) {
+        plan.collections.push_back(Collection{collection.id, {}, {}});
+        it = std::prev(plan.collections.end());
+    }
+    for (const QString &field : collection.fields) {
+        if (!it->fields.contains(field))
+            it->fields.append(field);
+    }
+    for (const Pair &pair : collection.pairs) {
+        if (!it->pair(pair.filter, pair.sort))
+            it->pairs.push_back(pair);
+    }
 }
 
 } // namespace cloud

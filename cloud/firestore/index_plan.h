@@ -11,9 +11,10 @@
 namespace cloud {
 
 // Which fields of a collection's documents the store keeps index rows for, by collection id (the
-// last segment of the collection's path, so a company's "offers" and every other company's share
-// one entry). Each index row costs a B-tree insert on every write; only the fields the
-// application's queries filter or sort on earn one. A query on any other field still returns
+// last segment of the collection's path, so the collections of one name under every company
+// share one entry); the features register the entries (BackEndRegistry::addIndexHint). Each
+// index row costs a B-tree insert on every write; only the fields the application's queries
+// filter or sort on earn one. A query on any other field still returns
 // exactly its result, read from the collection's documents instead of an index.
 //
 // A pair is one row per document holding the filter field's value followed by the sort field's,
@@ -43,8 +44,14 @@ public:
     // Changes whenever any entry does; a store built to another plan rebuilds its index rows.
     QByteArray fingerprint() const;
 
-    // The application's queries, gathered from the repositories and the access rules.
-    static const IndexPlan &application();
+    // The plan of this process's stores: what the features registered (through
+    // BackEndRegistry) for their repositories' queries and their access rules' list hints. Every
+    // handle on one store file must index alike, so the plan is the process's, and is complete
+    // before the first store opens.
+    static IndexPlan application();
+    // Adds the collection's fields and pairs to the process's plan; registering the same ones
+    // again changes nothing.
+    static void registerInApplication(const Collection &collection);
 
 private:
     std::vector<Collection> collections_;

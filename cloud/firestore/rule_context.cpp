@@ -163,4 +163,10 @@ bool RuleContext::createdCompany(const QString &companyId)
     return company && company->createdBy == caller_->uid;
 }
 
+std::optional<StoredDocument> RuleContext::companyDocument(const QString &companyId)
+{
+    const auto path = documentPath({QStringLiteral("companies"), companyId});
+    return path ? get(*path) : std::nullopt;
+}
+
 } // namespace cloud

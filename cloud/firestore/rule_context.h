@@ -51,6 +51,8 @@ public:
     bool foundedAnotherCompany(const QString &except);
     // The caller's write created companies/{companyId} (as the request leaves the store).
     bool createdCompany(const QString &companyId);
+    // companies/{companyId} as the store held it before the request.
+    std::optional<StoredDocument> companyDocument(const QString &companyId);
 
 private:
     std::optional<StoredDocument> callerRecord();

@@ -22,6 +22,7 @@
 #include "plugins/api/channel_names.h"
 #include "plugins/api/secure_storage_channel.h"
 #include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/support/registered_back_end.h"
 
 #include <QApplication>
 #include <QHash>
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
     AccountRepositories::install();
 
     const auto core = std::make_shared<cloud::FirebaseCore>(cloud::DeploymentSettings::fromEnvironment());
+    // The application registers its back end's rules in its wiring; this program runs without it.
+    testsupport::registerBackEndRules(*core);
     auto &channels = engine::ChannelRegistry::instance();
     channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
     channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth), std::make_shared<cloud::FirebaseAuthProvider>(core));

@@ -67,15 +67,15 @@ protected:
         BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"));
+        uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"), kManager);
     }
 
-    // A collection of the firm, where every member may read and write.
-    CollectionReference items() { return client().firestore().collection(QStringLiteral("companies/%1/items").arg(kFirm)); }
-    MapValue stored(const QString &id)
-    {
-        return value(operatorStore().doc(QStringLiteral("companies/%1/items/%2").arg(kFirm, id)).get()).data();
-    }
+    // A collection of the firm where every member reads and its managers write any document.
+    static QString itemsOf(const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(firm); }
+    CollectionReference items() { return client().firestore().collection(itemsOf(kFirm)); }
+    MapValue stored(const QString &id) { return value(operatorStore().collection(itemsOf(kFirm)).doc(id).get()).data(); }
+
+    static inline const MapValue kManager{{QStringLiteral("isManager"), true}};
 
     QString uid;
 };
@@ -117,7 +117,7 @@ TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
 
     // Another computer writes: the listeners of this one see it.
     Client &other = connect();
-    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"), kManager);
     const CollectionReference theirs = other.firestore().collection(items().path());
     WriteBatch batch = other.firestore().batch();
     batch.update(theirs.doc("a"), {{"n", 5}});
@@ -140,10 +140,10 @@ TEST_P(BackendBehaviour, ABatchWithOneRefusedWriteWritesNothing)
 {
     WriteBatch mixed = client().firestore().batch();
     mixed.set(items().doc("new"), {{"v", 1}});
-    mixed.set(client().firestore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)), {{"v", 1}});
+    mixed.set(client().firestore().collection(itemsOf(kOtherFirm)).doc(QStringLiteral("x")), {{"v", 1}});
     EXPECT_EQ(failure(mixed.commit()), QStringLiteral("permission-denied"));
     EXPECT_TRUE(stored(QStringLiteral("new")).empty());
-    EXPECT_FALSE(value(operatorStore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)).get()).exists());
+    EXPECT_FALSE(value(operatorStore().collection(itemsOf(kOtherFirm)).doc(QStringLiteral("x")).get()).exists());
 }
 
 TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
@@ -151,7 +151,7 @@ TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
     const DocumentReference counter = items().doc("counter");
     succeed(counter.set({{"n", 0}}));
     Client &other = connect();
-    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"), kManager);
     const DocumentReference rivalRef = other.firestore().doc(counter.path());
 
     // A rival commit after the first read: the body runs again and its result counts once.
@@ -254,6 +254,7 @@ TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
     const auto kept = std::make_shared<authtest::MemoryPersistence>();
     const auto start = [&] {
         auto core = std::make_shared<FirebaseCore>(settings);
+        testsupport::registerBackEndRules(*core);
         core->setAuthPersistenceFactory([kept](const QString &) { return kept; });
         auto app = value(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
         return std::make_pair(core, app);

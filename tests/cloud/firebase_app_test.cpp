@@ -2,6 +2,7 @@
 
 #include "cloud/app/firebase_auth_provider.h"
 #include "cloud/app/firebase_core.h"
+#include "tests/support/registered_back_end.h"
 
 using authtest::failure;
 using authtest::succeed;
@@ -17,6 +18,7 @@ protected:
         std::shared_ptr<authtest::MemoryPersistence> device = {})
     {
         auto core = std::make_shared<cloud::FirebaseCore>(settings);
+        testsupport::registerBackEndRules(*core);
         if (device)
             core->setAuthPersistenceFactory([device](const QString &name) {
                 return name == cloud::FirebaseApp::kDefaultName ? device : nullptr;

@@ -1,6 +1,7 @@
 #include "tests/cloud/store_test_support.h"
 
 #include "tests/support/test_support.h"
+#include "tests/support/registered_back_end.h"
 
 #include "cloud/firestore/sqlite_document_engine.h"
 
@@ -174,7 +175,7 @@ protected:
         }
         succeed(batch.commit());
         identity = std::make_shared<TestIdentity>();
-        member.emplace(file(), identity);
+        member.emplace(file(), identity, StoreFile::Options{}, QString(), nullptr, testsupport::registeredAccessRules());
     }
 
     QStringList visibleTo(const QString &uid)

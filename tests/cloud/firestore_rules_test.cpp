@@ -1,8 +1,10 @@
 #include "tests/cloud/store_test_support.h"
 
+#include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
 
 #include "cloud/firestore/access_rules.h"
+#include "features/auth/functions/account_access_rules.h"
 #include "cloud/firestore/firestore_constants.h"
 
 #include <QCoroFuture>
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         identity = std::make_shared<TestIdentity>();
-        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress));
+        db.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress, nullptr, testsupport::registeredAccessRules()));
         company = found(QStringLiteral("founder"));
         addStaff(QStringLiteral("staff"), company);
     }
@@ -115,13 +117,13 @@ TEST_F(FirestoreAccessRules, MembersReachTheirTenantAndNothingElse)
 {
     identity->signIn(QStringLiteral("staff"));
     EXPECT_EQ(readCode(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company)), QString());
-    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/o1").arg(company), {{"n", 1}}), QString());
+    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(company), {{"n", 1}}), QString());
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies/%1/users").arg(company)).get()), QString());
 
     const QString other = found(QStringLiteral("rival"));
     identity->signIn(QStringLiteral("staff"));
     EXPECT_EQ(readCode(QStringLiteral("companies/%1/modular_tank/root").arg(other)), kDenied);
-    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/o1").arg(other), {{"n", 1}}), kDenied);
+    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(other), {{"n", 1}}), kDenied);
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies/%1/users").arg(other)).get()), kDenied);
     EXPECT_EQ(readCode(QStringLiteral("offers/legacy")), kDenied);
     EXPECT_EQ(writeCode(QStringLiteral("somewhere/else"), {{"n", 1}}), kDenied);
@@ -255,7 +257,7 @@ TEST_F(FirestoreAccessRules, FoundingATenantNeedsAnAccountWithoutOne)
 
     // On an empty store an account without a tenant sees an empty list of companies.
     QTemporaryDir emptyDir;
-    FirebaseFirestore empty = FirebaseFirestore::open(emptyDir.filePath(QStringLiteral("empty.db")), identity);
+    FirebaseFirestore empty = FirebaseFirestore::open(emptyDir.filePath(QStringLiteral("empty.db")), identity, {}, {}, nullptr, testsupport::registeredAccessRules());
     EXPECT_TRUE(value(empty.collection(QStringLiteral("companies")).limit(1).get()).empty());
 }
 
@@ -328,14 +330,14 @@ TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
         {"staff", "raises its own rights", [&](auto &) { return writeCode(user("staff"), {{"createQuotes", true}}); }, "permission-denied"},
         {"staff", "names itself with a number", [&](auto &) { return writeCode(user("staff"), {{"name", 42}}); }, "permission-denied"},
         {"staff", "names itself with blanks", [&](auto &) { return writeCode(user("staff"), {{"name", "   "}}); }, "permission-denied"},
-        {"staff", "names itself at length", [&](auto &) { return writeCode(user("staff"), {{"name", QString(AccessRules::kMaxUserNameLength + 1, QLatin1Char('a'))}}); }, "permission-denied"},
+        {"staff", "names itself at length", [&](auto &) { return writeCode(user("staff"), {{"name", QString(features::auth::AccountAccessRules::kMaxUserNameLength + 1, QLatin1Char('a'))}}); }, "permission-denied"},
         {"staff", "writes a photo that is a number", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", 7}}); }, "permission-denied"},
-        {"staff", "writes an oversized photo", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString(AccessRules::kMaxPhotoBase64Length + 1, QLatin1Char('A'))}}); }, "permission-denied"},
+        {"staff", "writes an oversized photo", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString(features::auth::AccountAccessRules::kMaxPhotoBase64Length + 1, QLatin1Char('A'))}}); }, "permission-denied"},
         {"staff", "writes a photo that is not Base64", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", "not an image!"}}); }, "permission-denied"},
         {"staff", "writes a photo that is no JPEG", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoBase64", QString::fromLatin1(QByteArray("\x89PNG\r\n\x1a\n").toBase64())}}); }, "permission-denied"},
         {"staff", "points its photo at a local file", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", "file:///etc/passwd"}}); }, "permission-denied"},
         {"staff", "points its photo at another scheme", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", "smb://fileserver/share/me.jpg"}}); }, "permission-denied"},
-        {"staff", "writes a photo address at length", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", QString(AccessRules::kMaxPhotoUrlLength + 1, QLatin1Char('h'))}}); }, "permission-denied"},
+        {"staff", "writes a photo address at length", [&](auto &) { return writeCode(user("staff"), {{"profilePhotoUrl", QString(features::auth::AccountAccessRules::kMaxPhotoUrlLength + 1, QLatin1Char('h'))}}); }, "permission-denied"},
         {"staff", "clears its password flag without a new password", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", false}}); }, "permission-denied"},
         {"staff", "writes its password flag as text", [&](auto &) { return writeCode(user("staff"), {{"mustChangePassword", "no"}}); }, "permission-denied"},
         {"staff", "changes its global address", [&](auto &) { return writeCode(QStringLiteral("global_users/staff"), {{"email", "me@elsewhere.com"}}); }, "permission-denied"},
@@ -347,16 +349,16 @@ TEST_F(CraftedClient, EveryAttemptIsAnsweredWithItsCode)
         {"staff", "deletes a manager's push token", [&](auto &) { return codeOf([&] { return db->doc(user("boss") + QStringLiteral("/notification_tokens/dev1")).deleteDocument(); }); }, "permission-denied"},
         {"staff", "writes a manager's read receipt", [&](auto &) { return writeCode(user("boss") + QStringLiteral("/announcement_reads/a1"), {{"announcementId", "a1"}}); }, "permission-denied"},
         {"staff", "writes under a user collection no feature owns", [&](auto &) { return writeCode(user("staff") + QStringLiteral("/secrets/x"), {{"n", 1}}); }, "permission-denied"},
-        {"staff", "updates a missing document of its own firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/notes/none").arg(company)).update({{"n", 1}}); }); }, "not-found"},
-        {"staff", "updates a missing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root/notes/none").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
+        {"staff", "updates a missing document of its own firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/spare_product/root").arg(company)).update({{"n", 1}}); }); }, "not-found"},
+        {"staff", "updates a missing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/spare_product/root").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
         {"staff", "updates an existing document of the next firm", [&](auto &) { return codeOf([&] { return db->doc(QStringLiteral("companies/%1/modular_tank/root").arg(rival)).update({{"n", 1}}); }); }, "permission-denied"},
         // Caps, whoever writes.
-        {"staff", "writes a document over 1 MiB", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/big").arg(company), {{"blob", QString(600 * 1024, QChar(0x00e9))}}); }, "invalid-argument"},
+        {"staff", "writes a document over 1 MiB", [&](auto &) { return writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(company), {{"blob", QString(600 * 1024, QChar(0x00e9))}}); }, "invalid-argument"},
         {"staff", "writes too many fields", [&](auto &) {
              MapValue many;
              for (int i = 0; i <= firestore::kMaxFieldsPerDocument; ++i)
                  many.emplace(QStringLiteral("f%1").arg(i), Value(i));
-             return writeCode(QStringLiteral("companies/%1/modular_tank/root/notes/wide").arg(company), many);
+             return writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(company), many);
          }, "invalid-argument"},
         {"staff", "nests a path too deep", [&](auto &) {
              QString path = QStringLiteral("companies/%1/modular_tank/root").arg(company);
@@ -452,6 +454,57 @@ TEST_F(CraftedClient, TheLegitimateWriteBacksAndAdministrationStillWork)
     EXPECT_EQ(writeCode(userPath(QStringLiteral("owner")), {{"isManager", false}}), kDenied) << "the record with the root address is the root's own";
 }
 
+// A store built without the features' rules refuses everything, even the founder its own firm.
+TEST_F(FirestoreAccessRules, AStoreWithoutRegisteredRulesRefusesEveryone)
+{
+    FirebaseFirestore bare = FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress);
+    identity->signIn(QStringLiteral("founder"));
+    EXPECT_EQ(failure(bare.doc(QStringLiteral("companies/%1").arg(company)).get()), kDenied);
+    EXPECT_EQ(failure(bare.collection(QStringLiteral("companies/%1/users").arg(company)).get()), kDenied);
+    EXPECT_EQ(failure(bare.doc(QStringLiteral("companies/%1/modular_tank/root").arg(company)).set({{"n", 2}})), kDenied);
+}
+
+// The most specific pattern decides, whichever feature registered first; a malformed pattern is
+// not taken.
+TEST(AccessRuleSet, TheMostSpecificPatternDecidesWhateverTheOrder)
+{
+    const auto findIn = [](const std::vector<QString> &patterns, const QString &path) {
+        AccessRuleSet set;
+        for (const QString &pattern : patterns)
+            set.add(AccessRuleSet::Rule{pattern, {}, {}, {}, {}, {}});
+        AccessRuleSet::Vars vars;
+        const AccessRuleSet::Rule *rule = set.find(path.split(QLatin1Char('/')), vars);
+        return rule ? rule->pattern : QString();
+    };
+    const std::vector<QString> patterns = {QStringLiteral("companies/{c}/{rest=**}"), QStringLiteral("companies/{c}/{product}/root"),
+                                           QStringLiteral("companies/{c}/users/{uid}"), QStringLiteral("companies/{c}/users/{uid}/{rest=**}"),
+                                           QStringLiteral("companies/{c}/{product}/root/offers/{id}")};
+    struct Case {
+        const char *path;
+        const char *decidedBy;
+    };
+    for (const Case &c : {Case{"companies/f/users/root", "companies/{c}/users/{uid}"},
+                          Case{"companies/f/users/root/offers/o1", "companies/{c}/users/{uid}/{rest=**}"},
+                          Case{"companies/f/tank/root/offers/o1", "companies/{c}/{product}/root/offers/{id}"},
+                          Case{"companies/f/tank/root", "companies/{c}/{product}/root"},
+                          Case{"companies/f/tank/other", "companies/{c}/{rest=**}"}, Case{"global_users/u1", ""}}) {
+        std::vector<QString> reversed(patterns.rbegin(), patterns.rend());
+        EXPECT_EQ(findIn(patterns, QString::fromLatin1(c.path)), QString::fromLatin1(c.decidedBy)) << c.path;
+        EXPECT_EQ(findIn(reversed, QString::fromLatin1(c.path)), QString::fromLatin1(c.decidedBy)) << c.path;
+    }
+
+    AccessRuleSet set;
+    set.add(AccessRuleSet::Rule{QStringLiteral("companies/{c}"), {}, {}, {}, {}, {}});
+    for (const char *bad : {"companies/{rest=**}/users", "companies//users", ""}) {
+        try {
+            set.add(AccessRuleSet::Rule{QString::fromLatin1(bad), {}, {}, {}, {}, {}});
+            ADD_FAILURE() << bad << " was taken";
+        } catch (const FirebaseException &e) {
+            EXPECT_EQ(e.code(), QStringLiteral("invalid-argument")) << bad;
+        }
+    }
+}
+
 namespace {
 
 // A firm's configurator templates as the rules see them: the founder (the root), a second
@@ -464,7 +517,8 @@ protected:
         addStaff(QStringLiteral("manager"), company, {{"isManager", true}});
         managerIdentity = std::make_shared<TestIdentity>();
         managerIdentity->signIn(QStringLiteral("manager"));
-        managerDb.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), managerIdentity, {}, kRootAddress));
+        managerDb.emplace(FirebaseFirestore::open(dir.filePath(QStringLiteral("store.db")), managerIdentity, {}, kRootAddress, nullptr,
+                                                 testsupport::registeredAccessRules()));
     }
 
     QString templatePath(const QString &id) const

@@ -90,7 +90,8 @@ protected:
         ASSERT_TRUE(server) << "the fault tests need the server mode";
     }
 
-    QString itemsPath() const { return QStringLiteral("companies/%1/items").arg(kFirm); }
+    // A collection of the firm where every member reads and its managers write any document.
+    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
     CollectionReference items(Client &on) { return on.firestore().collection(itemsPath()); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsPath()).doc(id).get()).data(); }
 
@@ -101,7 +102,7 @@ protected:
 TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwhile)
 {
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("a").set({{"n", 1}}));
     succeed(items(ada).doc("b").set({{"n", 2}}));
     succeed(items(ada).doc("c").set({{"n", 3}}));
@@ -213,7 +214,7 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
     CuttingProxy proxy(quint16(server->port()));
     routeClientsThrough(proxy.port());
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
 
     // Before the server hears the batch, and after it committed but before its answer arrives.
     struct Case {
@@ -248,7 +249,7 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
 TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
 {
     Client &ada = client();
-    const QString uid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    const QString uid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("x").set({{"v", 1}}));
 
     // Revoked while connected: the next request is refused and the client signs out.
@@ -446,6 +447,9 @@ protected:
         succeed(FirebaseFirestore::openUnchecked(server->databasePath())
                     .doc(QStringLiteral("global_users/") + user.uid)
                     .set({{"companyId", "firmA"}, {"isActive", true}}));
+        succeed(FirebaseFirestore::openUnchecked(server->databasePath())
+                    .doc(QStringLiteral("companies/firmA/users/") + user.uid)
+                    .set({{"email", email}, {"isActive", true}, {"isManager", true}}));
         uid = user.uid;
         return token;
     }
@@ -503,8 +507,8 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
     const QString expired = memberToken(QStringLiteral("ada@example.com"),
                                         QDateTime::currentMSecsSinceEpoch() - 2 * FirebaseAuth::kIdTokenLifetimeMs);
     const QString valid = memberToken(QStringLiteral("ada@example.com"));
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
 
     {
         auto raw = connection();
@@ -527,7 +531,7 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", stranger}}))), QString()) << server->output().toStdString();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("permission-denied"));
     // A listener is refused at once or ended by its first push; no document ever travels.
-    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/items/x")}})));
+    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}})));
     if (listen.isEmpty()) {
         ASSERT_TRUE(raw->waitForPushes(1, 1));
         EXPECT_EQ(raw->pushesOf(1).front().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -543,7 +547,7 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
     const QString token = memberToken(QStringLiteral("ada@example.com"));
     auto bystander = connection();
     ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("token", {{"idToken", token}}))), QString());
-    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
+    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
     ASSERT_TRUE(bystander->waitForPushes(7, 1));
 
     // Signed in: a connection not yet signed in is held to far smaller frames and cut off
@@ -561,22 +565,22 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
 
     // The other connection carries on, its listener included.
     Mutation write;
-    write.path = ResourcePath::document(QStringLiteral("companies/firmA/items/x"));
+    write.path = ResourcePath::document(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x"));
     write.data = MapValue{{"v", 2}};
     EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("commit", {{"commitId", QStringLiteral("c-1")},
                                                                           {"mutations", WireCodec::encodeMutations({write})}}))),
               QString());
     EXPECT_TRUE(bystander->waitForPushes(7, 2));
     EXPECT_FALSE(bystander->closed());
-    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
+    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
 }
 
 // The operator's tool works on the server's file beside the running server: a sign-in it ends
 // and an account it switches off are refused from the connection's next request on.
 TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 {
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
     struct Case {
         const char *name;
         std::function<void(const QString &uid)> end;

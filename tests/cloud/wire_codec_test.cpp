@@ -20,9 +20,17 @@ QByteArray json(const QJsonValue &value)
     return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
 }
 
+// The answer points into `fields`, so the look-up walks the map itself: a Value made of a copy
+// would be gone before the answer is read.
 const FieldValue &sentinelAt(const MapValue &fields, const FieldPath &path)
 {
-    const Value *found = Value(fields).find(path);
+    const MapValue *map = &fields;
+    const Value *found = nullptr;
+    for (const QString &key : path.segments()) {
+        const auto it = map ? map->find(key) : MapValue::const_iterator();
+        found = map && it != map->end() ? &it->second : nullptr;
+        map = found && found->isMap() ? &found->toMap() : nullptr;
+    }
     EXPECT_NE(found, nullptr);
     EXPECT_TRUE(found && found->isSentinel());
     return *found->sentinel();

@@ -100,9 +100,11 @@ protected:
         return reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
     }
 
+    // As a manager: the organisation settings the tests write are the managers' to write.
     void seatIn(const QString &uid, const QString &company, bool active = true)
     {
-        store_->commitNow({setDocument(QStringLiteral("global_users/") + uid, {{"companyId", company}, {"isActive", active}})});
+        store_->commitNow({setDocument(QStringLiteral("global_users/") + uid, {{"companyId", company}, {"isActive", active}}),
+                           setDocument(QStringLiteral("companies/%1/users/%2").arg(company, uid), {{"isManager", true}})});
     }
 
     QTemporaryDir dir_;
@@ -179,26 +181,26 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     const QString malloryUid = signUp(*mallory, QStringLiteral("mallory@firm-two.test"));
     seatIn(aliceUid, QStringLiteral("c1"));
     seatIn(malloryUid, QStringLiteral("c2"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
 
-    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}));
+    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}));
     ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
 
-    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/offers/o1"), {{"n", 1}})});
+    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/spare_product/root/organization_settings/o1"), {{"n", 1}})});
     EXPECT_EQ(WireTestClient::outcome(alice->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                                                {QStringLiteral("mutations"), memberWrite}}))),
               QStringLiteral("ok"));
 
     // Another firm's account reads, lists, writes and listens to nothing of this firm.
     cloud::QueryDefinition things;
-    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/things"));
+    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
     const QJsonValue query = cloud::WireCodec::encodeQuery(things);
-    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
               QStringLiteral("permission-denied"));
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), query}}))),
               QStringLiteral("permission-denied"));
-    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/things/t9"), {{"n", 9}})});
+    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t9"), {{"n", 9}})});
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("m1")},
                                                                                  {QStringLiteral("mutations"), write}}))),
               QStringLiteral("permission-denied"));
@@ -214,17 +216,17 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
               QStringLiteral("ok"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 1; }));
     EXPECT_EQ(alice->pushes()[0].value(QStringLiteral("snapshot")).toArray().size(), 1);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t2"), {{"n", 2}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"), {{"n", 2}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 2; }));
     const std::vector<cloud::ListenerHub::Change> changes = cloud::WireCodec::decodeChanges(alice->pushes()[1].value(QStringLiteral("changes")));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].type, cloud::ListenerHub::ChangeType::Added);
-    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/things/t2"));
+    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"));
 
     // Access is asked again at each change: once the seat is switched off, the listener ends
     // instead of showing the next change.
     seatIn(aliceUid, QStringLiteral("c1"), false);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t3"), {{"n", 3}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t3"), {{"n", 3}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() >= 3; }));
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("listen")).toInt(), 7);
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -257,7 +259,7 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
     const auto commit = [&](const char *id, int n) {
         return client->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)},
                                                         {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                          {setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", n}})})}}));
+                                                                                          {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", n}})})}}));
     };
     const auto status = [&](const char *id) {
         return client->request(wire::kOpCommitStatus, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)}}))
@@ -273,9 +275,9 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
     ASSERT_EQ(WireTestClient::outcome(commit("first", 1)), QStringLiteral("ok"));
     EXPECT_TRUE(status("first"));
     // The retry of a commit that landed (its answer was lost) is answered, not applied again.
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 5}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 5}})});
     EXPECT_TRUE(commit("first", 1).value(QStringLiteral("committed")).toBool());
-    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/things/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
+    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
 
     // Another account cannot learn about this account's commit ids.
     auto other = connect();

@@ -28,6 +28,7 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "plugins/api/channel_names.h"
 #include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
@@ -139,6 +140,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         core = std::make_shared<cloud::FirebaseCore>(settings);
+        testsupport::registerBackEndRules(*core);
         auto &channels = engine::ChannelRegistry::instance();
         channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
         channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
