@@ -1,11 +1,11 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
-#include "app/back_end_functions.h"
+#include "app/back_end_features.h"
 #include "app/user_admin_widgets.h"
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
-#include "cloud/app/firebase_core.h"
+#include "cloud/backend/back_end.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -300,9 +300,9 @@ void installBackEndFunctions()
     const auto name = QString::fromLatin1(plugins::channels::kFirebaseCore);
     if (!engine::ChannelRegistry::instance().isServed(name))
         return;
-    const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
+    const auto core = engine::ChannelRegistry::instance().lookup<cloud::BackEnd>(name);
     cloud::BackEndRegistry backEnd = core->backEnd();
-    BackEndFunctions::registerIn(backEnd);
+    BackEndFeatures::registerIn(backEnd);
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts

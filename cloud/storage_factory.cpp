@@ -1,10 +1,10 @@
 #include "cloud/storage_factory.h"
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/accounts/auth_store.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/sqlite_document_engine.h"
 
 namespace cloud {
 
@@ -17,7 +17,7 @@ bool isEmbedded(const QString &engine)
 
 [[noreturn]] void unknownEngine(const QString &engine)
 {
-    throw FirebaseException(firestore::kPlugin, codes::kUnavailable,
+    throw BackEndException(documents::kPlugin, codes::kUnavailable,
                             QStringLiteral("The storage engine \"%1\" (KORVALINE_BACKEND_ENGINE) is not available in this build, "
                                            "which has: %2.")
                                 .arg(engine, StorageFactory::knownEngines().join(QStringLiteral(", "))));

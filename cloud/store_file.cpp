@@ -261,7 +261,7 @@ qint64 sizeOf(const QString &path)
 } // namespace
 
 StoreFileException::StoreFileException(QString plugin, StoreProblem problem, QString file, const QString &detail)
-    : FirebaseException(std::move(plugin), QString::fromLatin1(codeFor(problem)),
+    : BackEndException(std::move(plugin), QString::fromLatin1(codeFor(problem)),
                         detail.isEmpty() ? messageFor(problem, file) : messageFor(problem, file) + QStringLiteral(" (") + detail + QLatin1Char(')'))
     , problem_(problem)
     , file_(std::move(file))
@@ -269,7 +269,7 @@ StoreFileException::StoreFileException(QString plugin, StoreProblem problem, QSt
 }
 
 StoreFileException::StoreFileException(QString plugin, const StoreFileException &cause)
-    : FirebaseException(std::move(plugin), cause.code(), cause.message())
+    : BackEndException(std::move(plugin), cause.code(), cause.message())
     , problem_(cause.problem_)
     , file_(cause.file_)
 {

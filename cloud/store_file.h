@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ enum class StoreProblem {
 };
 
 // A store file that cannot be used, naming the file and the reason.
-class KORVALINE_CLOUD_EXPORT StoreFileException : public FirebaseException {
+class KORVALINE_CLOUD_EXPORT StoreFileException : public BackEndException {
 public:
     StoreFileException(QString plugin, StoreProblem problem, QString file, const QString &detail);
     // The same failure passed on by another part of the back end.

@@ -2,15 +2,15 @@
 
 #include "cloud/functions/trigger_registry.h"
 
-#include "app/back_end_functions.h"
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/account_store.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/auth/request_source.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/document_engine.h"
+#include "app/back_end_features.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/account_store.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
@@ -94,7 +94,7 @@ void KorvalineServer::start()
     triggers_ = std::make_shared<cloud::TriggerRegistry>();
     accessRules_ = std::make_shared<cloud::AccessRuleSet>();
     cloud::BackEndRegistry backEnd(*registry_, *triggers_, *accessRules_);
-    app::BackEndFunctions::registerIn(backEnd);
+    app::BackEndFeatures::registerIn(backEnd);
 
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
@@ -105,11 +105,11 @@ void KorvalineServer::start()
         // The listeners look on this thread: each look has the request budget too.
         engine_->setReadBudget(settings_.requestBudgetMs);
         authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.databasePath, options);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
-    verifier_ = std::make_shared<cloud::FirebaseAuth>(authStore_, mailer_);
+    verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
     readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail,
                                             accessRules_, settings_.readerThreads, settings_.requestBudgetMs);
     // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
@@ -118,9 +118,9 @@ void KorvalineServer::start()
     cloud::StoreFile::Options privileged = options;
     privileged.pagesCheckedByOpener = true;
     try {
-        outboxStore_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, privileged),
+        outboxStore_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, privileged),
                                                                 nullptr, QString(), triggers_);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
     triggers_->sweep(outboxStore_);
@@ -144,7 +144,7 @@ void KorvalineServer::start()
 
     // Commits made beside the connections (by the back end's functions on their own handle).
     engine_->hasExternalChanges();
-    externalPoll_.setInterval(cloud::firestore::kExternalChangePollMs);
+    externalPoll_.setInterval(cloud::documents::kExternalChangePollMs);
     connect(&externalPoll_, &QTimer::timeout, this, [this] {
         if (!connections_.empty() && engine_->hasExternalChanges())
             notifyCommitted();

@@ -15,8 +15,8 @@ class AccessRuleSet;
 class AccountMailer;
 class AccountStore;
 class DocumentEngine;
-class FirestoreClient;
-class FirebaseAuth;
+class LocalDocumentBackend;
+class AccountClient;
 class FunctionRegistry;
 class TriggerRegistry;
 } // namespace cloud
@@ -63,7 +63,7 @@ public:
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
     // The access rules every connection's calls are judged by, as the features registered them.
     std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
-    std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
+    std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
     ReaderPool &readers() { return *readers_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
@@ -82,10 +82,10 @@ private:
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
     std::shared_ptr<cloud::AccessRuleSet> accessRules_;
-    std::shared_ptr<cloud::FirebaseAuth> verifier_;
+    std::shared_ptr<cloud::AccountClient> verifier_;
     std::unique_ptr<ReaderPool> readers_;
     // The rule-free handle that runs what the outbox held at start.
-    std::shared_ptr<cloud::FirestoreClient> outboxStore_;
+    std::shared_ptr<cloud::LocalDocumentBackend> outboxStore_;
     std::map<int, ServerConnection *> connections_;
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;

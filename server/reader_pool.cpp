@@ -1,8 +1,8 @@
 #include "server/reader_pool.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/document_engine.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/storage_factory.h"
 #include "server/shared_document_engine.h"
 
@@ -67,7 +67,7 @@ std::shared_ptr<cloud::DocumentEngine> ReaderPool::take()
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
-            throw cloud::FirebaseException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
+            throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
                                            QStringLiteral("The server is stopping."));
         if (!idle_.empty()) {
             engine = std::move(idle_.back());
@@ -106,7 +106,7 @@ QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
         try {
             const std::shared_ptr<cloud::DocumentEngine> engine = take();
             try {
-                const auto client = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(engine),
+                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
                                                                              std::make_shared<FixedCaller>(caller), rootAdministratorEmail_,
                                                                              nullptr, rules_);
                 // Written out here too: a large answer costs the connections' thread nothing but

@@ -14,7 +14,7 @@
 
 namespace cloud {
 class AccessRuleSet;
-class FirestoreClient;
+class LocalDocumentBackend;
 class DocumentEngine;
 } // namespace cloud
 
@@ -26,7 +26,7 @@ namespace server {
 // fails alone with "deadline-exceeded" past it.
 class ReaderPool {
 public:
-    using Work = std::function<QJsonObject(cloud::FirestoreClient &)>;
+    using Work = std::function<QJsonObject(cloud::LocalDocumentBackend &)>;
 
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
     ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,

@@ -1,15 +1,15 @@
 #include "server/server_connection.h"
 
-#include "cloud/auth/account_store.h"
-#include "cloud/auth/backend_clock.h"
-#include "cloud/auth/request_source.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/auth/secret_token.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/resource_path.h"
+#include "cloud/accounts/account_store.h"
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/secret_token.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/resource_path.h"
 #include "cloud/functions/embedded_callable_invoker.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
@@ -33,19 +33,19 @@ namespace server {
 
 namespace {
 
-using cloud::FirebaseException;
+using cloud::BackEndException;
 namespace codes = cloud::codes;
 namespace wire = cloud::wire;
 
-const QString kFirestorePlugin = QString::fromLatin1(cloud::firestore::kPlugin);
-const QString kAuthPlugin = QStringLiteral("firebase_auth");
+const QString kDocumentsPlugin = QString::fromLatin1(cloud::documents::kPlugin);
+const QString kAuthPlugin = QStringLiteral("accounts");
 const QString kServerPlugin = QStringLiteral("korvaline_server");
 constexpr qint64 kAuthWindowMs = 60 * 1000;
 constexpr int kMaxCommitIdLength = 128;
 
 [[noreturn]] void fail(const QString &plugin, const char *code, const QString &message)
 {
-    throw FirebaseException(plugin, QString::fromLatin1(code), message);
+    throw BackEndException(plugin, QString::fromLatin1(code), message);
 }
 
 QString key(const char *name)
@@ -88,7 +88,7 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     socket->setParent(this);
 
     identity_ = std::make_shared<ConnectionIdentity>(server.authStore(), server.verifier());
-    client_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
+    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());
     makeAuth();
@@ -155,7 +155,7 @@ void ServerConnection::makeAuth()
     persistence_ = std::make_shared<ConnectionAuthPersistence>();
     // The throttles per source count the address this socket comes from, never anything the
     // client says about itself.
-    auth_ = std::make_shared<cloud::FirebaseAuth>(server_.authStore(), server_.mailer(), persistence_, peerAddress_);
+    auth_ = std::make_shared<cloud::AccountClient>(server_.authStore(), server_.mailer(), persistence_, peerAddress_);
 }
 
 void ServerConnection::log(const char *event, const QString &detail, const char *key) const
@@ -194,7 +194,7 @@ void ServerConnection::onDisconnected()
 void ServerConnection::onBinary()
 {
     send(QJsonObject{{key(wire::kId), QJsonValue()},
-                     {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                     {key(wire::kError), cloud::WireCodec::encodeError(BackEndException(
                                              kServerPlugin, key(codes::kInvalidArgument), QStringLiteral("Requests are text frames.")))}});
 }
 
@@ -208,7 +208,7 @@ void ServerConnection::onText(const QString &text)
     if (!document.isObject() || !id.isDouble()) {
         log("bad-request");
         send(QJsonObject{{key(wire::kId), QJsonValue()},
-                         {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                         {key(wire::kError), cloud::WireCodec::encodeError(BackEndException(
                                                  kServerPlugin, key(codes::kInvalidArgument),
                                                  QStringLiteral("A request is a JSON object with a numeric \"id\".")))}});
         return;
@@ -291,7 +291,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         } else {
             reply = co_await dispatch(op, request);
         }
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
         error = cloud::WireCodec::internalError();
@@ -432,7 +432,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const QString name = requireString(request, "name");
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
-            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::FirebaseFirestore(client_),
+            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
                                                                          server_.authStore(), server_.triggers());
         }
         const QPointer<ServerConnection> self(this);
@@ -461,12 +461,12 @@ QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
     ReaderPool::Work work;
     if (op == QLatin1String(wire::kOpDocGet)) {
         const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
-        work = [path](cloud::FirestoreClient &reader) {
+        work = [path](cloud::LocalDocumentBackend &reader) {
             return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
         };
     } else {
         const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
-        work = [query](cloud::FirestoreClient &reader) {
+        work = [query](cloud::LocalDocumentBackend &reader) {
             return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
         };
     }
@@ -502,7 +502,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
         fail(kServerPlugin, codes::kResourceExhausted,
              QStringLiteral("A connection may hold %1 listeners; close one before opening another.").arg(cap));
 
-    const auto onError = [this, listenId](const FirebaseException &e) {
+    const auto onError = [this, listenId](const BackEndException &e) {
         listeners_.erase(listenId);
         send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), cloud::WireCodec::encodeError(e)}});
     };
@@ -553,7 +553,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
     const QPointer<ServerConnection> self(this);
     const auto gone = [] { fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed.")); };
     // Held by the coroutine: the connection may close while a password is being hashed.
-    std::shared_ptr<cloud::FirebaseAuth> auth = auth_;
+    std::shared_ptr<cloud::AccountClient> auth = auth_;
     const std::shared_ptr<ConnectionIdentity> identity = identity_;
 
     if (op == QLatin1String(wire::kOpToken)) {

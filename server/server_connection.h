@@ -16,8 +16,8 @@ class QWebSocket;
 
 namespace cloud {
 class CallableInvoker;
-class FirebaseAuth;
-class FirestoreClient;
+class AccountClient;
+class LocalDocumentBackend;
 } // namespace cloud
 
 namespace server {
@@ -88,9 +88,9 @@ private:
     QString source_;
     bool greeted_ = false;
     std::shared_ptr<ConnectionIdentity> identity_;
-    std::shared_ptr<cloud::FirestoreClient> client_;
+    std::shared_ptr<cloud::LocalDocumentBackend> client_;
     std::shared_ptr<ConnectionAuthPersistence> persistence_;
-    std::shared_ptr<cloud::FirebaseAuth> auth_;
+    std::shared_ptr<cloud::AccountClient> auth_;
     std::shared_ptr<cloud::CallableInvoker> invoker_;
     std::map<int, Listener> listeners_;
     std::deque<qint64> authCalls_;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cloud/firestore/document_engine.h"
+#include "cloud/documents/document_engine.h"
 
 #include <functional>
 #include <memory>
 
 namespace server {
 
-// One connection's view of the server's single engine. Every connection's FirestoreClient owns
+// One connection's view of the server's single engine. Every connection's LocalDocumentBackend owns
 // one of these, so all of them read and commit through the same database connection.
 //
 // The server, not each connection, watches for commits made beside it (by the back end's

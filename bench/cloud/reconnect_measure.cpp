@@ -6,14 +6,14 @@
 #include "tests/support/korvaline_server_process.h"
 #include "bench/support/await_task.h"
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/auth/auth_operator.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/remote/backend_connection.h"
 
 #include <QCoreApplication>
@@ -32,19 +32,19 @@ namespace {
 const QString kCompany = QStringLiteral("measure_firm");
 
 struct Computer {
-    std::shared_ptr<FirebaseCore> core;
-    std::shared_ptr<FirebaseApp> app;
+    std::shared_ptr<BackEnd> core;
+    std::shared_ptr<BackEndSession> app;
     qint64 wroteAtMs = -1;
     bool writing = false;
 };
 
-std::shared_ptr<FirebaseApp> signedInApp(const DeploymentSettings &settings, const QString &uid, std::vector<std::shared_ptr<FirebaseCore>> &cores)
+std::shared_ptr<BackEndSession> signedInApp(const DeploymentSettings &settings, const QString &uid, std::vector<std::shared_ptr<BackEnd>> &cores)
 {
     const std::shared_ptr<AuthStore> accounts = AuthStore::open(settings.databasePath);
     const QString token = AuthOperator(accounts).createCustomToken(uid);
-    FirebaseFirestore operatorStore = FirebaseFirestore::openUnchecked(settings.databasePath);
+    DocumentStore operatorStore = DocumentStore::openUnchecked(settings.databasePath);
     await(operatorStore.doc(QStringLiteral("global_users/") + uid).set({{QStringLiteral("companyId"), kCompany}, {QStringLiteral("isActive"), true}}));
-    auto core = std::make_shared<FirebaseCore>(settings);
+    auto core = std::make_shared<BackEnd>(settings);
     cores.push_back(core);
     auto app = await(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
     await(app->auth()->signInWithCustomToken(token));
@@ -52,7 +52,7 @@ std::shared_ptr<FirebaseApp> signedInApp(const DeploymentSettings &settings, con
 }
 
 // Not a coroutine itself: GCC 12 cannot compile the braced fields inside one.
-QCoro::Task<void> writeOnce(const FirebaseFirestore &db, const QString &id)
+QCoro::Task<void> writeOnce(const DocumentStore &db, const QString &id)
 {
     return db.doc(QStringLiteral("companies/%1/tasks/%2").arg(kCompany, id)).set({{QStringLiteral("after"), QStringLiteral("restart")}});
 }
@@ -78,11 +78,11 @@ int main(int argc, char *argv[])
     settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
     testsupport::pointAtServer(settings, server.url(), server.fingerprint());
 
-    std::vector<std::shared_ptr<FirebaseCore>> cores;
+    std::vector<std::shared_ptr<BackEnd>> cores;
     std::vector<Computer> computers(2);
     for (size_t i = 0; i < computers.size(); ++i) {
         computers[i].app = signedInApp(settings, QStringLiteral("computer-%1").arg(i + 1), cores);
-        await(writeOnce(computers[i].app->firestore(), QStringLiteral("before-%1").arg(i + 1)));
+        await(writeOnce(computers[i].app->documents(), QStringLiteral("before-%1").arg(i + 1)));
     }
 
     for (int round = 1; round <= rounds; ++round) {
@@ -115,14 +115,14 @@ int main(int argc, char *argv[])
                 Computer &c = computers[i];
                 if (c.wroteAtMs < 0 && !c.writing && c.app->connection()->isReady()) {
                     c.writing = true;
-                    [](Computer *computer, FirebaseFirestore db, QString id, QElapsedTimer *clock) -> QCoro::Task<void> {
+                    [](Computer *computer, DocumentStore db, QString id, QElapsedTimer *clock) -> QCoro::Task<void> {
                         try {
                             co_await writeOnce(db, id);
                             computer->wroteAtMs = clock->elapsed();
-                        } catch (const FirebaseException &) {
+                        } catch (const BackEndException &) {
                             computer->writing = false; // lost again: waits for the next connection
                         }
-                    }(&c, c.app->firestore(), QStringLiteral("round-%1-%2").arg(round).arg(i + 1), &sinceKill);
+                    }(&c, c.app->documents(), QStringLiteral("round-%1-%2").arg(round).arg(i + 1), &sinceKill);
                 }
                 done = done && c.wroteAtMs >= 0;
             }

@@ -9,8 +9,8 @@
 // Run by hand after a build: build/bench/server_limits_probe
 #include "tests/support/korvaline_server_process.h"
 
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 
@@ -169,7 +169,7 @@ int main(int argc, char *argv[])
     const QString memberUid = signUp(member, QStringLiteral("member@probe.test"));
     const QString hostileUid = signUp(hostile, QStringLiteral("hostile@probe.test"));
     {
-        cloud::FirestoreClient store(std::make_unique<cloud::SqliteDocumentEngine>(server.databasePath()), nullptr);
+        cloud::LocalDocumentBackend store(std::make_unique<cloud::SqliteDocumentEngine>(server.databasePath()), nullptr);
         store.commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
                          setDocument(QStringLiteral("global_users/") + hostileUid, {{"companyId", "c1"}, {"isActive", true}})});
         for (int batch = 0; batch < 10; ++batch) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firestore/access_rule_set.h"
-#include "cloud/firestore/index_plan.h"
+#include "cloud/documents/access_rule_set.h"
+#include "cloud/documents/index_plan.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/trigger_registry.h"
 

@@ -1,6 +1,6 @@
 #include "cloud/functions/trigger_registry.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/documents/local_document_backend.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -24,7 +24,7 @@ QString describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         return e.code() + QStringLiteral(": ") + e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -97,12 +97,12 @@ void TriggerRegistry::setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsP
     attemptsPerStart_ = attemptsPerStart;
 }
 
-void TriggerRegistry::dispatch(const std::shared_ptr<FirestoreClient> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries)
+void TriggerRegistry::dispatch(const std::shared_ptr<LocalDocumentBackend> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries)
 {
     enqueue(privileged, entries);
 }
 
-void TriggerRegistry::sweep(const std::shared_ptr<FirestoreClient> &privileged)
+void TriggerRegistry::sweep(const std::shared_ptr<LocalDocumentBackend> &privileged)
 {
     {
         QMutexLocker lock(&mutex_);
@@ -113,19 +113,19 @@ void TriggerRegistry::sweep(const std::shared_ptr<FirestoreClient> &privileged)
 
 void TriggerRegistry::sweepRemembered()
 {
-    std::vector<std::shared_ptr<FirestoreClient>> stores;
+    std::vector<std::shared_ptr<LocalDocumentBackend>> stores;
     {
         QMutexLocker lock(&mutex_);
-        for (const std::weak_ptr<FirestoreClient> &weak : swept_) {
+        for (const std::weak_ptr<LocalDocumentBackend> &weak : swept_) {
             if (auto store = weak.lock())
                 stores.push_back(std::move(store));
         }
     }
-    for (const std::shared_ptr<FirestoreClient> &store : stores)
+    for (const std::shared_ptr<LocalDocumentBackend> &store : stores)
         enqueue(store, store->engine().pendingWork());
 }
 
-void TriggerRegistry::enqueue(const std::shared_ptr<FirestoreClient> &store, std::vector<DocumentEngine::OutboxEntry> entries)
+void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries)
 {
     const QString database = store->location();
     QStringList started;
@@ -181,7 +181,7 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
         }
         const DocumentEngine::OutboxEntry &entry = next->entry;
         TriggerEvent event{entry.path.toString(), std::move(*params), entry.before, entry.after,
-                           entry.createdBy, entry.writtenBy, FirebaseFirestore(next->store)};
+                           entry.createdBy, entry.writtenBy, DocumentStore(next->store)};
         const std::optional<QString> failure = co_await runOne(std::move(handler), std::move(event));
         settle(std::move(*next), failure);
     }
@@ -198,7 +198,7 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
         } else {
             engine.postponeWork(run.entry.id);
         }
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         // The entry stays as it was: the run is repeated, at the latest at the next start.
         qDebug().noquote() << QStringLiteral("Trigger %1 on %2: the outbox could not be updated: %3").arg(name, path, e.message());
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firestore/document_engine.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/resource_path.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/resource_path.h"
+#include "cloud/documents/value.h"
 
 #include <QCoroTask>
 #include <QMutex>
@@ -22,7 +22,7 @@
 
 namespace cloud {
 
-class FirestoreClient;
+class LocalDocumentBackend;
 
 // One committed write of a watched document, as a trigger sees it.
 struct TriggerEvent {
@@ -40,7 +40,7 @@ struct TriggerEvent {
     QString createdBy;
     QString writtenBy;
     // The store with the back end's own privileges: no access rule applies to it.
-    FirebaseFirestore store;
+    DocumentStore store;
 };
 
 // The back end's triggers: work that runs after a commit that creates or changes a document of
@@ -88,11 +88,11 @@ public:
     // Called by the store after a commit stands: queues the runs the commit recorded in the
     // outbox, started on a later turn of this thread's event loop. `privileged` is the rule-free
     // store on the same database that the runs write through and whose outbox holds them.
-    void dispatch(const std::shared_ptr<FirestoreClient> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries);
+    void dispatch(const std::shared_ptr<LocalDocumentBackend> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries);
     // Queues every unfinished run in `privileged`'s outbox whose trigger is registered here: what
     // was queued when the host stopped or crashed. Each host sweeps when it starts. The registry
     // keeps a weak reference and sweeps the store again when a trigger is registered later.
-    void sweep(const std::shared_ptr<FirestoreClient> &privileged);
+    void sweep(const std::shared_ptr<LocalDocumentBackend> &privileged);
 
     // For tests: shorter retries than the deployment's.
     void setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsPerStart);
@@ -114,14 +114,14 @@ private:
     };
 
     struct Run {
-        std::shared_ptr<FirestoreClient> store;
+        std::shared_ptr<LocalDocumentBackend> store;
         DocumentEngine::OutboxEntry entry;
         // Failures in this process.
         int failures = 0;
     };
 
     // Queues runs not queued yet; false when none was new.
-    void enqueue(const std::shared_ptr<FirestoreClient> &store, std::vector<DocumentEngine::OutboxEntry> entries);
+    void enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries);
     void sweepRemembered();
     // The runs of one trigger go one after the other in outbox order, so a trigger that reads
     // its earlier outcomes (a cooldown) never races itself.
@@ -137,7 +137,7 @@ private:
     std::map<QString, bool> draining_;
     // (database, outbox entry) of every run queued, running or waiting here.
     std::set<std::pair<QString, qint64>> known_;
-    std::vector<std::weak_ptr<FirestoreClient>> swept_;
+    std::vector<std::weak_ptr<LocalDocumentBackend>> swept_;
     int pending_ = 0;
     qint64 retryFirstMs_ = kRetryFirstMs;
     qint64 retryMaxMs_ = kRetryMaxMs;

@@ -26,9 +26,9 @@ QJsonObject one(const QString &key, const QJsonValue &value)
     return out;
 }
 
-FirebaseException unreachable(const QString &plugin, const QUrl &url)
+BackEndException unreachable(const QString &plugin, const QUrl &url)
 {
-    return FirebaseException(plugin, QString::fromLatin1(codes::kUnavailable),
+    return BackEndException(plugin, QString::fromLatin1(codes::kUnavailable),
                              QStringLiteral("The server %1 is out of reach.").arg(url.toString(QUrl::RemoveUserInfo)));
 }
 
@@ -140,7 +140,7 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
     const QJsonObject hello = one(QStringLiteral("version"), wire::kProtocolVersion);
     try {
         co_await exchange(QStringLiteral("cloud_remote"), QString::fromLatin1(wire::kOpHello), hello);
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         if (generation == generation_ && socket_)
             socket_->abort();
         co_return;
@@ -150,11 +150,11 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
     std::optional<QJsonObject> refused;
     if (!idToken_.isEmpty()) {
         try {
-            co_await exchange(QStringLiteral("firebase_auth"), QString::fromLatin1(wire::kOpToken),
+            co_await exchange(QStringLiteral("accounts"), QString::fromLatin1(wire::kOpToken),
                               one(QStringLiteral("idToken"), idToken_));
         } catch (const ConnectionLost &) {
             co_return;
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             refused = WireCodec::encodeError(e);
         }
     }
@@ -261,7 +261,7 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
     fields.insert(QLatin1String(wire::kOp), op);
     const QByteArray frame = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     if (frame.size() > wire::kMaxRequestBytes) {
-        throw FirebaseException(plugin, QString::fromLatin1(codes::kInvalidArgument),
+        throw BackEndException(plugin, QString::fromLatin1(codes::kInvalidArgument),
                                 QStringLiteral("The request is larger than the server accepts."));
     }
     pending_[id] = Pending{};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "cloud/remote/reconnect_schedule.h"
 
 #include <QByteArray>
@@ -33,9 +33,9 @@ class KORVALINE_CLOUD_EXPORT BackendConnection : public QObject {
 public:
     // A request that was sent, but whose reply the lost connection took with it: the server may
     // or may not have done it.
-    class ConnectionLost : public FirebaseException {
+    class ConnectionLost : public BackEndException {
     public:
-        using FirebaseException::FirebaseException;
+        using BackEndException::BackEndException;
     };
 
     using PushHandler = std::function<void(const QJsonObject &)>;
@@ -51,7 +51,7 @@ public:
     // Between a lost connection (or a failed attempt) and the next ready one.
     bool isReconnecting() const { return reconnecting_; }
 
-    // Sends the request and returns the reply's fields. A server refusal is a FirebaseException
+    // Sends the request and returns the reply's fields. A server refusal is a BackEndException
     // with `plugin` and the server's code; no connection is "unavailable"; a connection lost
     // before the reply is ConnectionLost. While a connection is being made the request waits for it;
     // a lost one is tried again at once and waited for.

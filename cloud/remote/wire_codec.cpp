@@ -1,8 +1,8 @@
 #include "cloud/remote/wire_codec.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/value_codec.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/value_codec.h"
 
 #include <QJsonDocument>
 
@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void malformed()
 {
-    throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument, QStringLiteral("The message is malformed."));
+    throw BackEndException(documents::kPlugin, codes::kInvalidArgument, QStringLiteral("The message is malformed."));
 }
 
 QJsonObject object(const QJsonValue &json)
@@ -87,7 +87,7 @@ MapValue decodeCodecFields(const QByteArray &bytes)
 {
     try {
         return ValueCodec::decodeFields(bytes.constData(), bytes.size());
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         malformed();
     }
 }
@@ -195,7 +195,7 @@ ResourcePath decodePath(const QJsonValue &json)
 {
     try {
         return ResourcePath::parse(string(json));
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         malformed();
     }
 }
@@ -347,9 +347,9 @@ QueryDefinition WireCodec::decodeQuery(const QJsonValue &json)
     }
     if (obj.contains(QStringLiteral("limit"))) {
         query.limit = decodeInteger(obj.value(QStringLiteral("limit")));
-        if (*query.limit < 1 || *query.limit > firestore::kMaxQueryLimit)
-            throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument,
-                                    QStringLiteral("A query's limit lies between 1 and %1.").arg(firestore::kMaxQueryLimit));
+        if (*query.limit < 1 || *query.limit > documents::kMaxQueryLimit)
+            throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
+                                    QStringLiteral("A query's limit lies between 1 and %1.").arg(documents::kMaxQueryLimit));
     }
     query.limitType = obj.value(QStringLiteral("limitLast")).toBool() ? QueryDefinition::LimitType::Last : QueryDefinition::LimitType::First;
     if (obj.contains(QStringLiteral("startAt")))
@@ -473,7 +473,7 @@ std::vector<ListenerHub::Change> WireCodec::decodeChanges(const QJsonValue &json
     return changes;
 }
 
-QJsonObject WireCodec::encodeError(const FirebaseException &error)
+QJsonObject WireCodec::encodeError(const BackEndException &error)
 {
     return {{QStringLiteral("code"), error.code()}, {QStringLiteral("message"), error.message()}};
 }
@@ -484,7 +484,7 @@ QJsonObject WireCodec::internalError()
             {QStringLiteral("message"), QStringLiteral("The server could not complete the request.")}};
 }
 
-FirebaseException WireCodec::decodeError(const QString &plugin, const QJsonValue &json)
+BackEndException WireCodec::decodeError(const QString &plugin, const QJsonValue &json)
 {
     const QJsonObject obj = json.toObject();
     QString code = obj.value(QStringLiteral("code")).toString();
@@ -493,7 +493,7 @@ FirebaseException WireCodec::decodeError(const QString &plugin, const QJsonValue
         code = QString::fromLatin1(codes::kInternal);
         message = QStringLiteral("The server could not complete the request.");
     }
-    return FirebaseException(plugin, code, message);
+    return BackEndException(plugin, code, message);
 }
 
 } // namespace cloud

@@ -9,7 +9,7 @@
 // Request:  {"id":n,"op":"<op>", ...the op's fields}
 // Reply:    {"id":n,"ok":true, ...the op's answer}
 //           {"id":n,"error":{"code":"permission-denied","message":"..."}}
-//           Only a FirebaseException's code and its message travel; any other failure is
+//           Only a BackEndException's code and its message travel; any other failure is
 //           {"code":"internal","message":"The server could not complete the request."}.
 // Push:     {"listen":L, ...}            a listener's next state (see kOpListenQuery)
 //           {"listen":L,"error":{...}}   the listener ended with this failure
@@ -52,7 +52,7 @@ inline constexpr int kMaxProtocolVersion = kProtocolVersion;
 inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version","minVersion","maxVersion"}
 inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
 inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}
-inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..firestore::kMaxQueryLimit
+inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..documents::kMaxQueryLimit
 // {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
 // The commit id is chosen by the client (unique per app), so after a cut connection the client
 // asks "commit.status" instead of guessing. The server records the id with the commit's writes,

@@ -1,6 +1,6 @@
 #include "core/functions/app_config_access_rules.h"
 
-#include "cloud/firestore/rule_checks.h"
+#include "cloud/documents/rule_checks.h"
 
 namespace core {
 

@@ -56,7 +56,7 @@ protected:
 };
 
 const QString kSampleError = QStringLiteral(
-    "FirebaseException [cloud_firestore/failed-precondition] The document store is damaged (read offers).\n\n"
+    "BackEndException [cloud_firestore/failed-precondition] The document store is damaged (read offers).\n\n"
     "#0 FirestoreOfferRepository::watchOffers\n#1 OffersListController::startWatching\n#2 ShellPage::build");
 
 void shoot(const QString &file, const std::function<void(AppNavigator &)> &open, QSize size = QSize(960, 680))

@@ -57,7 +57,7 @@ TEST(LinkGraphTest, TellsScreensLibrariesFromLogic)
                                 "korvaline_ui", "korvaline_common", "korvaline_app"})
         EXPECT_TRUE(isScreensLibrary(QString::fromLatin1(screens))) << screens;
     for (const char *logic : {"Qt6::Gui", "korvaline_offers", "korvaline_calculator", "korvaline_core",
-                              "korvaline_back_end_functions", "korvaline_build"})
+                              "korvaline_back_end_features", "korvaline_build"})
         EXPECT_FALSE(isScreensLibrary(QString::fromLatin1(logic))) << logic;
 }
 
@@ -76,7 +76,7 @@ TEST(ProductLinkGraphTest, CoreAndEachFeaturesLogicLinkNoScreens)
 {
     for (const char *target : {"korvaline_core", "korvaline_accounts", "korvaline_announcements", "korvaline_calculator",
                                "korvaline_exchange_rates", "korvaline_notifications", "korvaline_offers",
-                               "korvaline_parameters", "korvaline_reporting", "korvaline_back_end_functions"}) {
+                               "korvaline_parameters", "korvaline_reporting", "korvaline_back_end_features"}) {
         ASSERT_TRUE(productGraph().contains(QString::fromLatin1(target))) << target;
         const QStringList chain = productGraph().pathTo(QString::fromLatin1(target), isScreensLibrary);
         EXPECT_TRUE(chain.isEmpty()) << chainText(chain).toStdString();

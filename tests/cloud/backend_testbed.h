@@ -6,13 +6,13 @@
 #include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/functions/back_end_functions.h"
 
 #include <QTemporaryDir>
 
@@ -43,12 +43,12 @@ inline std::string modeName(const ::testing::TestParamInfo<BackendMode> &info)
 // One computer of the firm: its own back-end core and default app, as its own process would
 // have them.
 struct Client {
-    std::shared_ptr<cloud::FirebaseCore> core;
-    std::shared_ptr<cloud::FirebaseApp> app;
+    std::shared_ptr<cloud::BackEnd> core;
+    std::shared_ptr<cloud::BackEndSession> app;
 
-    cloud::FirebaseAuth &auth() const { return *app->auth(); }
-    cloud::FirebaseFirestore firestore() const { return app->firestore(); }
-    cloud::FirebaseFunctions functions() const { return app->functions(); }
+    cloud::AccountClient &auth() const { return *app->auth(); }
+    cloud::DocumentStore documents() const { return app->documents(); }
+    cloud::BackEndFunctions functions() const { return app->functions(); }
 };
 
 // The back end in the mode of the test's parameter, with the same public API on top. Setting up
@@ -86,7 +86,7 @@ protected:
     // A new computer pointed at the back end.
     Client &connect()
     {
-        auto core = std::make_shared<cloud::FirebaseCore>(settings);
+        auto core = std::make_shared<cloud::BackEnd>(settings);
         testsupport::registerBackEndRules(*core);
         auto app = storetest::value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
         clients_.push_back(Client{std::move(core), std::move(app)});
@@ -107,10 +107,10 @@ protected:
         testsupport::pointAtServer(settings, QStringLiteral("wss://127.0.0.1:%1").arg(port), server ? server->fingerprint() : QString());
     }
 
-    cloud::FirebaseFirestore &operatorStore()
+    cloud::DocumentStore &operatorStore()
     {
         if (!operatorStore_)
-            operatorStore_ = cloud::FirebaseFirestore::openUnchecked(settings.databasePath);
+            operatorStore_ = cloud::DocumentStore::openUnchecked(settings.databasePath);
         return *operatorStore_;
     }
 
@@ -162,7 +162,7 @@ private:
 #endif
     }
 
-    std::optional<cloud::FirebaseFirestore> operatorStore_;
+    std::optional<cloud::DocumentStore> operatorStore_;
     // A deque: tests hold references to earlier clients while they connect more.
     std::deque<Client> clients_;
 };
@@ -179,7 +179,7 @@ class FirmStore {
 public:
     enum class Area { Firm, Settings };
 
-    FirmStore(cloud::FirebaseFirestore db, QString company, Area area = Area::Firm)
+    FirmStore(cloud::DocumentStore db, QString company, Area area = Area::Firm)
         : db_(std::move(db))
         , root_(QStringLiteral("companies/") + company + QLatin1Char('/'))
         , area_(area)
@@ -194,7 +194,7 @@ public:
     {
         return db_.runTransaction<T>(std::move(body), maxAttempts);
     }
-    const cloud::FirebaseFirestore &handle() const { return db_; }
+    const cloud::DocumentStore &handle() const { return db_; }
 
 private:
     QString full(const QString &path) const
@@ -207,7 +207,7 @@ private:
         return root_ + first + QStringLiteral("/root/organization_settings") + rest;
     }
 
-    cloud::FirebaseFirestore db_;
+    cloud::DocumentStore db_;
     QString root_;
     Area area_;
 };
@@ -224,7 +224,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"), {{QStringLiteral("isManager"), true}});
-        db_.emplace(client().firestore(), kCompany, FirmStore::Area::Settings);
+        db_.emplace(client().documents(), kCompany, FirmStore::Area::Settings);
     }
 
     // The firm's manager's handle on collections of the test's choosing (see FirmStore::Area).

@@ -35,7 +35,7 @@ protected:
         QString outcome;
         bool done = false;
         ListenerRegistration registration = query.addSnapshotListener([&](const QuerySnapshot &) { done = true; },
-                                                                      [&](const FirebaseException &e) {
+                                                                      [&](const BackEndException &e) {
                                                                           outcome = e.code();
                                                                           done = true;
                                                                       });
@@ -70,7 +70,7 @@ TEST_P(RefusalByDefault, PathsNoRuleNamesAreRefusedToEveryMember)
         succeed(operatorStore().doc(firmPath(path)).set({{"n", 1}}));
 
     for (const Member &member : members) {
-        const FirebaseFirestore db = member.client->firestore();
+        const DocumentStore db = member.client->documents();
         for (const QString &path : documents) {
             SCOPED_TRACE(std::string(member.role) + " on " + path.toStdString());
             const DocumentReference existing = db.doc(firmPath(path));
@@ -95,14 +95,14 @@ TEST_P(RefusalByDefault, TheFirmsAppConfigurationIsReadByMembersAndWrittenByNoCl
     const QString path = firmPath(QStringLiteral("app_config/global"));
     for (const Member &member : members) {
         SCOPED_TRACE(member.role);
-        const DocumentReference config = member.client->firestore().doc(path);
+        const DocumentReference config = member.client->documents().doc(path);
         // Missing first: no client creates it.
         EXPECT_EQ(failure(config.set({{"minimumVersion", "0.0.1"}})), QStringLiteral("permission-denied"));
     }
     succeed(operatorStore().doc(path).set({{"minimumVersion", "1.0.0"}}));
     for (const Member &member : members) {
         SCOPED_TRACE(member.role);
-        const DocumentReference config = member.client->firestore().doc(path);
+        const DocumentReference config = member.client->documents().doc(path);
         EXPECT_EQ(value(config.get()).get(QStringLiteral("minimumVersion")), Value("1.0.0"));
         EXPECT_EQ(failure(config.update({{"minimumVersion", "0.0.1"}})), QStringLiteral("permission-denied"));
         EXPECT_EQ(failure(config.set({{"minimumVersion", "0.0.1"}}, SetOptions::merge())), QStringLiteral("permission-denied"));

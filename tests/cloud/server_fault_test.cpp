@@ -5,11 +5,11 @@
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/raw_backend_socket.h"
 
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_operator.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/mutation.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/mutation.h"
 #include "cloud/remote/backend_connection.h"
 #include "cloud/remote/reconnect_schedule.h"
 #include "cloud/remote/wire_codec.h"
@@ -58,7 +58,7 @@ public:
                 }
                 snapshots.push_back({ids, changes});
             },
-            [this](const FirebaseException &e) { errors << e.code(); });
+            [this](const BackEndException &e) { errors << e.code(); });
     }
     ~ChangeRecorder() { registration.remove(); }
 
@@ -92,7 +92,7 @@ protected:
 
     // A collection of the firm where every member reads and its managers write any document.
     QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
-    CollectionReference items(Client &on) { return on.firestore().collection(itemsPath()); }
+    CollectionReference items(Client &on) { return on.documents().collection(itemsPath()); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsPath()).doc(id).get()).data(); }
 
 };
@@ -137,9 +137,9 @@ TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwh
 TEST_P(ServerFaults, AfterARestartEveryClientWritesAgainOnItsOwnAndSaidItWasReconnecting)
 {
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     Client &bob = connect();
-    joinFirm(bob, kFirm, QStringLiteral("bob@example.com"));
+    joinFirm(bob, kFirm, QStringLiteral("bob@example.com"), {{"isManager", true}});
     std::map<QString, std::vector<bool>> states;
     for (Client *c : {&ada, &bob}) {
         const QString name = c == &ada ? QStringLiteral("ada") : QStringLiteral("bob");
@@ -180,7 +180,7 @@ TEST_P(ServerFaults, ARequestWhileCutOffConnectsAtOnceInsteadOfWaitingForItsTurn
     QJsonObject read;
     read.insert(QStringLiteral("path"), QString(itemsPath() + QStringLiteral("/x")));
     // Not signed in: the server's own refusal, which it can only give over a new connection.
-    EXPECT_EQ(failure(line.request(QStringLiteral("cloud_firestore"), QString::fromLatin1(wire::kOpDocGet), read)),
+    EXPECT_EQ(failure(line.request(QStringLiteral("documents"), QString::fromLatin1(wire::kOpDocGet), read)),
               QStringLiteral("unauthenticated"));
     EXPECT_TRUE(line.isReady());
     EXPECT_FALSE(line.isReconnecting());
@@ -191,7 +191,7 @@ TEST_P(ServerFaults, ARequestWhileCutOffConnectsAtOnceInsteadOfWaitingForItsTurn
 TEST_P(ServerFaults, CommitsIntoADeletedDatabaseFileAreLoggedOnceWithTheCause)
 {
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("kept").set({{"n", 1}}));
 
     const QString database = server->databasePath();
@@ -223,7 +223,7 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
     };
     for (const Case &c : {Case{CuttingProxy::Cut::OnClientSend, "sent"}, Case{CuttingProxy::Cut::OnServerReply, "answered"}}) {
         SCOPED_TRACE(c.prefix);
-        WriteBatch batch = ada.firestore().batch();
+        WriteBatch batch = ada.documents().batch();
         for (int i = 0; i < 3; ++i)
             batch.set(items(ada).doc(QStringLiteral("%1-%2").arg(QLatin1String(c.prefix)).arg(i)), {{"i", i}});
         proxy.arm(c.cut);
@@ -297,7 +297,7 @@ TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwic
     std::vector<CampaignWriter> writers(3);
     for (size_t i = 0; i < writers.size(); ++i) {
         const QString email = QStringLiteral("writer%1@example.com").arg(i);
-        joinFirm(connect(), kFirm, email);
+        joinFirm(connect(), kFirm, email, {{"isManager", true}});
         writers[i].process = std::make_unique<QProcess>();
         QProcess *process = writers[i].process.get();
         QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, &writer = writers[i]] {
@@ -436,7 +436,7 @@ protected:
             AuthOperator::setClockForTesting([at = *issuedAtMs] { return at; });
         DeploymentSettings settings = DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.outboxDir = server->outboxDir();
-        FirebaseAuth auth(AuthStore::open(server->databasePath()), std::make_shared<AccountMailer>(settings), nullptr);
+        AccountClient auth(AuthStore::open(server->databasePath()), std::make_shared<AccountMailer>(settings), nullptr);
         AuthUser user;
         if (AuthStore::open(server->databasePath())->accountByEmail(email))
             user = value(auth.signInWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
@@ -444,10 +444,10 @@ protected:
             user = value(auth.createUserWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
         const QString token = value(auth.getIdToken());
         AuthOperator::setClockForTesting({});
-        succeed(FirebaseFirestore::openUnchecked(server->databasePath())
+        succeed(DocumentStore::openUnchecked(server->databasePath())
                     .doc(QStringLiteral("global_users/") + user.uid)
                     .set({{"companyId", "firmA"}, {"isActive", true}}));
-        succeed(FirebaseFirestore::openUnchecked(server->databasePath())
+        succeed(DocumentStore::openUnchecked(server->databasePath())
                     .doc(QStringLiteral("companies/firmA/users/") + user.uid)
                     .set({{"email", email}, {"isActive", true}, {"isManager", true}}));
         uid = user.uid;
@@ -505,9 +505,9 @@ TEST_F(RawServer, RefusesToStartOnAnEmptyDatabaseFileAndNamesIt)
 TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
 {
     const QString expired = memberToken(QStringLiteral("ada@example.com"),
-                                        QDateTime::currentMSecsSinceEpoch() - 2 * FirebaseAuth::kIdTokenLifetimeMs);
+                                        QDateTime::currentMSecsSinceEpoch() - 2 * AccountClient::kIdTokenLifetimeMs);
     const QString valid = memberToken(QStringLiteral("ada@example.com"));
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
     const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
 
     {
@@ -526,7 +526,7 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
 
     // Another firm's member holds a valid token and still reads nothing of firmA.
     const QString stranger = memberToken(QStringLiteral("eve@example.com"));
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("global_users/") + uid).set({{"companyId", "firmB"}, {"isActive", true}}));
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("global_users/") + uid).set({{"companyId", "firmB"}, {"isActive", true}}));
     auto raw = connection();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", stranger}}))), QString()) << server->output().toStdString();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("permission-denied"));
@@ -579,7 +579,7 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
 // and an account it switches off are refused from the connection's next request on.
 TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 {
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
     const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
     struct Case {
         const char *name;
@@ -606,7 +606,7 @@ TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 // Ids are per account: another account reusing one learns nothing and spoils nothing.
 TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedTwice)
 {
-    const QString counterPath = QStringLiteral("companies/firmA/items/counter");
+    const QString counterPath = QStringLiteral("companies/firmA/modular_tank/root/organization_settings/counter");
     Mutation bump;
     bump.path = ResourcePath::document(counterPath);
     bump.data = MapValue{{QStringLiteral("n"), FieldValue::increment(1)}};
@@ -621,7 +621,7 @@ TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedT
         return reply && reply->value(QStringLiteral("committed")).toBool();
     };
     const auto counter = [&] {
-        return value(FirebaseFirestore::openUnchecked(server->databasePath()).doc(counterPath).get()).get(QStringLiteral("n")).toInteger();
+        return value(DocumentStore::openUnchecked(server->databasePath()).doc(counterPath).get()).get(QStringLiteral("n")).toInteger();
     };
     const QString ada = memberToken(QStringLiteral("ada@example.com"));
     const QString eve = memberToken(QStringLiteral("eve@example.com"));

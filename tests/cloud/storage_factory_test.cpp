@@ -1,8 +1,8 @@
-#include "cloud/auth/account_store.h"
+#include "cloud/accounts/account_store.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firestore/document_engine.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/storage_factory.h"
 #include "store_test_support.h"
 
@@ -38,7 +38,7 @@ TEST_F(StorageFactoryTest, DeploymentEngineHoldsDocumentsAndAccountsInOneStore)
     EXPECT_EQ(engine->engineName(), QStringLiteral("sqlite"));
     EXPECT_EQ(engine->location(), s.databasePath);
 
-    cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(std::move(engine));
+    cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(std::move(engine));
     succeed(db.doc(QStringLiteral("notes/n1")).set({{"text", "one"}}));
     EXPECT_EQ(db.storageEngine(), QStringLiteral("sqlite"));
 
@@ -48,8 +48,8 @@ TEST_F(StorageFactoryTest, DeploymentEngineHoldsDocumentsAndAccountsInOneStore)
     account.email = QStringLiteral("ada@example.com");
     ASSERT_TRUE(accounts->insertAccount(account));
 
-    cloud::FirebaseFirestore again =
-        cloud::FirebaseFirestore::openUnchecked(StorageFactory::documentEngine(db.storageEngine(), db.databaseFile()));
+    cloud::DocumentStore again =
+        cloud::DocumentStore::openUnchecked(StorageFactory::documentEngine(db.storageEngine(), db.databaseFile()));
     EXPECT_TRUE(value(again.doc(QStringLiteral("notes/n1")).get()).exists());
     ASSERT_TRUE(StorageFactory::accountStore(s.backendEngine, s.databasePath)->accountByUid(QStringLiteral("u1")));
 }
@@ -68,7 +68,7 @@ TEST_F(StorageFactoryTest, UnknownEngineFailsNamingItAndLeavesNoFile)
             try {
                 open();
                 ADD_FAILURE() << "opened an unknown engine";
-            } catch (const cloud::FirebaseException &e) {
+            } catch (const cloud::BackEndException &e) {
                 EXPECT_EQ(e.code(), QStringLiteral("unavailable"));
                 EXPECT_TRUE(e.message().contains(QStringLiteral("\"%1\"").arg(engine))) << e.message().toStdString();
                 EXPECT_TRUE(e.message().contains(QStringLiteral("sqlite"))) << e.message().toStdString();

@@ -3,9 +3,9 @@
 // commit's own transaction and both still there when the file is opened again.
 #include "store_test_support.h"
 
-#include "cloud/auth/backend_clock.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
 
 using namespace cloud;
 
@@ -34,7 +34,7 @@ protected:
     {
         try {
             work();
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             return e.code();
         }
         return {};
@@ -75,7 +75,7 @@ TEST_F(StoreCommitLogTest, ACommitIdLandsOnceForItsAccountAcrossAReopenAndIsSett
     // A commit the guard refuses leaves no record: asked later, it did not land.
     EXPECT_EQ(failureOf([&] {
                   engine.commit(bump, QStringLiteral("ada"), [](DocumentEngine::CommitView &) {
-                      throw FirebaseException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+                      throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
                   }, QStringLiteral("k4"));
               }),
               QStringLiteral("permission-denied"));
@@ -118,7 +118,7 @@ TEST_F(StoreCommitLogTest, TheOutboxHoldsWhatACommitThatStoodEnqueuedUntilItIsFi
             entry.writtenBy = QStringLiteral("ada");
             view.enqueue(entry);
             if (refuse)
-                throw FirebaseException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+                throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
         };
     };
     std::vector<qint64> ids;

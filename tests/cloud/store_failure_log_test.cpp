@@ -1,8 +1,8 @@
 // A store whose commits fail for a reason on the machine (the disk, the file) says why once, in
 // one line that names the file, and again only when the reason changes or a write got through.
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/write_batch.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/write_batch.h"
 #include "cloud/store_failure_log.h"
 #include "tests/cloud/store_file_cases.h"
 #include "tests/cloud/store_test_support.h"
@@ -51,7 +51,7 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-QString commitNote(cloud::FirebaseFirestore &db, const QString &id, int bytes = 100)
+QString commitNote(cloud::DocumentStore &db, const QString &id, int bytes = 100)
 {
     cloud::WriteBatch batch = db.batch();
     batch.set(db.doc(QStringLiteral("notes/") + id), {{"text", QString(bytes, QLatin1Char('x'))}});
@@ -93,7 +93,7 @@ TEST(StoreFailureLogTest, AStoreDeletedOrReplacedUnderTheProcessIsLoggedOnceWith
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
         LogCapture log;
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(path);
         ASSERT_EQ(commitNote(db, QStringLiteral("kept")), QString());
 
@@ -117,7 +117,7 @@ TEST(StoreFailureLogTest, AFullDiskIsLoggedOnceUntilAWriteGetsThrough)
     QTemporaryDir dir;
     const QString path = QFileInfo(dir.filePath(QStringLiteral("store.sqlite3"))).absoluteFilePath();
     LogCapture log;
-    cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+    cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
     ASSERT_EQ(commitNote(db, QStringLiteral("first")), QString());
 
     const auto fillUp = [&](const QString &prefix) {

@@ -1,6 +1,6 @@
 #include "cloud/atomic_file.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/store_file.h"
 #include "tests/cloud/store_file_cases.h"
 #include "tests/cloud/store_test_support.h"
@@ -24,7 +24,7 @@ namespace {
 std::optional<cloud::StoreProblem> openingProblem(const QString &path, const cloud::StoreFile::Options &options = {})
 {
     try {
-        cloud::FirebaseFirestore::open(path, std::make_shared<storetest::TestIdentity>(), options);
+        cloud::DocumentStore::open(path, std::make_shared<storetest::TestIdentity>(), options);
     } catch (const cloud::StoreFileException &e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
         return e.problem();
@@ -44,7 +44,7 @@ TEST(StoreFileTest, AFreshStoreIsOwnerOnlyWhateverTheUmask)
     const QString path = dir.filePath(QStringLiteral("data/korvaline/korvaline.sqlite3"));
     const mode_t previous = ::umask(0);
     {
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         cloud::WriteBatch batch = db.batch();
         batch.set(db.doc(QStringLiteral("notes/n")), {{"text", QStringLiteral("hello")}});
         storetest::succeed(batch.commit());
@@ -116,7 +116,7 @@ TEST(StoreFileTest, ALogIsJudgedByWhatItWouldHide)
             EXPECT_EQ(snapshot(dir.path()), before) << "refused files must be left as they were";
             continue;
         }
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         EXPECT_EQ(storetest::value(db.collection(QStringLiteral("notes")).get()).size(), c.documents);
     }
 }
@@ -222,7 +222,7 @@ TEST(StoreFileTest, WritesToAStoreDeletedOrReplacedWhileOpenFail)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(path);
         cloud::WriteBatch first = db.batch();
         first.set(db.doc(QStringLiteral("notes/a")), {{"text", QStringLiteral("kept")}});

@@ -7,12 +7,12 @@
 //       an increment of the firm's shared counter) until <acked> of them were acknowledged,
 //       printing one line per attempt: "acked <id>", "notsaved <id>" (told they did not land)
 //       or "unknown <id>" (no answer either way)
-#include "cloud/app/firebase_core.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/set_options.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -51,11 +51,11 @@ int runRemote(const QStringList &args)
     DeploymentSettings settings = DeploymentSettings::fromEnvironment(QProcessEnvironment());
     settings.backendUrl = args.at(2);
     settings.backendCertSha256 = args.at(3);
-    auto core = std::make_shared<FirebaseCore>(settings);
-    const std::shared_ptr<FirebaseApp> app = QCoro::waitFor(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
+    auto core = std::make_shared<BackEnd>(settings);
+    const std::shared_ptr<BackEndSession> app = QCoro::waitFor(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
     QCoro::waitFor(app->auth()->signInWithEmailAndPassword(args.at(4), args.at(5)));
-    FirebaseFirestore db = app->firestore();
-    const QString items = QStringLiteral("companies/%1/items/").arg(args.at(6));
+    DocumentStore db = app->documents();
+    const QString items = QStringLiteral("companies/%1/modular_tank/root/organization_settings/").arg(args.at(6));
     const QString writer = args.at(7);
     const int wanted = args.at(8).toInt();
     int acked = 0;
@@ -68,7 +68,7 @@ int runRemote(const QStringList &args)
             runTask(batch.commit());
             ++acked;
             say(QStringLiteral("acked ") + id);
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             // Only a commit the server said did not land is "not saved"; the rest stay open.
             say((e.message().contains(QStringLiteral("were not saved")) ? QStringLiteral("notsaved ") : QStringLiteral("unknown ")) + id
                 + QLatin1Char(' ') + e.code() + QLatin1Char(' ') + e.message());
@@ -85,7 +85,7 @@ int run(const QStringList &args)
 {
     if (args.size() > 1 && args.at(1) == QLatin1String("remote"))
         return runRemote(args);
-    FirebaseFirestore db = FirebaseFirestore::openUnchecked(args.at(1));
+    DocumentStore db = DocumentStore::openUnchecked(args.at(1));
     const auto commit = [](QCoro::Task<> task) {
         std::exception_ptr error;
         QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr &out) -> QCoro::Task<> {
@@ -123,7 +123,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     try {
         return run(app.arguments());
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }

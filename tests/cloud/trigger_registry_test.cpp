@@ -1,9 +1,9 @@
 #include "cloud/functions/trigger_registry.h"
 #include "store_test_support.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "tests/support/test_support.h"
 
 #include <QCoroTimer>
@@ -27,11 +27,11 @@ MapValue oneField(const char *key, Value value)
 // announcement delivery, which depends on it.
 class TriggerRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { db.emplace(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
+    void SetUp() override { db.emplace(DocumentStore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
 
     QTemporaryDir dir;
     std::shared_ptr<TriggerRegistry> triggers = std::make_shared<TriggerRegistry>();
-    std::optional<FirebaseFirestore> db;
+    std::optional<DocumentStore> db;
 };
 
 TEST(TriggerPatternTest, MatchesSegmentBySegmentAndNamesTheWildcards)
@@ -91,7 +91,7 @@ TEST_F(TriggerRegistryTest, AFailingRunIsRetriedTheCommitStandsAndRunsOfOneTrigg
         timer.start(0);
         co_await timer;
         --running;
-        throw FirebaseException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
+        throw BackEndException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
     });
     succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
     succeed(db->doc(QStringLiteral("notes/b")).set({{"n", 2}}));
@@ -115,7 +115,7 @@ TEST_F(TriggerRegistryTest, ARunThatThrowsOnceIsRetriedAndItsEffectAppearsOnce)
         if (!existing.exists())
             co_await event.store.doc(receipt).set(oneField("count", FieldValue::increment(1)));
         if (runs == 1)
-            throw FirebaseException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("once"));
+            throw BackEndException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("once"));
     });
     succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
     QCoro::waitFor(triggers->waitForIdle());
@@ -149,14 +149,14 @@ TEST_F(TriggerRegistryTest, RunsLeftInTheOutboxByAStoppedProcessRunWhenTheStoreI
 
     // The next start sweeps; the trigger may even be registered after the sweep.
     auto after = std::make_shared<TriggerRegistry>();
-    auto store = std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), after);
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), after);
     after->sweep(store);
     EXPECT_EQ(after->pendingCount(), 0);
     after->registerTrigger(QStringLiteral("stamp"), QStringLiteral("notes/{id}"), stamp);
     // The outbox empties: the condition tests wait for where the registry is out of reach.
     ASSERT_TRUE(testsupport::waitUntil([&] { return store->engine().pendingWork().empty(); }));
     EXPECT_EQ(after->pendingCount(), 0);
-    EXPECT_EQ(value(FirebaseFirestore(store).doc(QStringLiteral("stamps/n1")).get()).get(QStringLiteral("by")), Value(QStringLiteral("ada")));
+    EXPECT_EQ(value(DocumentStore(store).doc(QStringLiteral("stamps/n1")).get()).get(QStringLiteral("by")), Value(QStringLiteral("ada")));
 }
 
 TEST_F(TriggerRegistryTest, ATriggersOwnWritesStartTheTriggersTheyMatch)

@@ -1,7 +1,7 @@
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/mutation_factory.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/mutation_factory.h"
 #include "cloud/remote/wire_codec.h"
 
 #include <QJsonDocument>
@@ -132,7 +132,7 @@ TEST(WireCodecTest, MalformedPartsAreRefused)
         try {
             WireCodec::decodeMutation(malformed);
             ADD_FAILURE() << json(malformed).constData();
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             EXPECT_EQ(e.code(), QStringLiteral("invalid-argument")) << json(malformed).constData();
         }
     }
@@ -163,7 +163,7 @@ TEST(WireCodecTest, IntegersOutOfRangeAreRefused)
         try {
             decode();
             return false;
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             return e.code() == QStringLiteral("invalid-argument");
         }
     };
@@ -181,7 +181,7 @@ TEST(WireCodecTest, IntegersOutOfRangeAreRefused)
     // A limit lies within 1..kMaxQueryLimit, as a number or as a string.
     const std::vector<std::pair<QJsonValue, bool>> limits = {
         {QJsonValue(-1), false}, {QJsonValue(0), false}, {QJsonValue(1), true}, {QJsonValue(QStringLiteral("20")), true},
-        {QJsonValue(double(firestore::kMaxQueryLimit)), true}, {QJsonValue(double(firestore::kMaxQueryLimit + 1)), false},
+        {QJsonValue(double(documents::kMaxQueryLimit)), true}, {QJsonValue(double(documents::kMaxQueryLimit + 1)), false},
         {QJsonValue(QStringLiteral("9223372036854775807")), false}, {QJsonValue(QStringLiteral("-9223372036854775808")), false},
     };
     for (const auto &[limit, accepted] : limits) {

@@ -1,9 +1,9 @@
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/auth/request_source.h"
-#include "cloud/auth/secret_token.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/document_engine.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/accounts/secret_token.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/storage_factory.h"
@@ -58,7 +58,7 @@ protected:
         startServer({});
         fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
         server_->start();
-        store_ = std::make_shared<cloud::FirestoreClient>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
+        store_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
     }
 
     // The server again on the same database, with these KORVALINE_* settings on top.
@@ -111,7 +111,7 @@ protected:
     ServerSettings settings_;
     QString fingerprint_;
     std::unique_ptr<KorvalineServer> server_;
-    std::shared_ptr<cloud::FirestoreClient> store_;
+    std::shared_ptr<cloud::LocalDocumentBackend> store_;
 };
 
 // The engine comes from the deployment: one this build lacks stops the start with its name,
@@ -270,7 +270,7 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
     EXPECT_FALSE(status("late"));
     EXPECT_EQ(WireTestClient::outcome(commit("late", 7)), QStringLiteral("failed-precondition"));
     EXPECT_FALSE(status("late"));
-    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/things/t1"))));
+    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"))));
 
     ASSERT_EQ(WireTestClient::outcome(commit("first", 1)), QStringLiteral("ok"));
     EXPECT_TRUE(status("first"));
@@ -348,10 +348,10 @@ TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
     seatIn(signUp(*hostile, QStringLiteral("hostile@firm-one.test")), QStringLiteral("c1"));
     const QString bystanderUid = signUp(*bystander, QStringLiteral("bystander@firm-one.test"));
     seatIn(bystanderUid, QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
 
     // Written by hand: no JSON writer makes some of these, and a number must reach the server as sent.
-    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/things",)"
+    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/modular_tank/root/organization_settings",)"
                                          R"("filters":[],"orderBy":[{"field":["n"],"desc":false}],"limit":LIMIT}})");
     const std::vector<const char *> limits = {"9223372036854775807", "\"9223372036854775807\"", "-1", "\"-1\"", "0",
                                               "1e308", "\"1e308\"", "-1e308", "\"NaN\"", "\"Infinity\"", "1.5",
@@ -360,7 +360,7 @@ TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
     for (const char *limit : limits)
         ids.push_back(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
     // Another client is answered as usual while those are refused.
-    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
               QStringLiteral("ok"));
     for (size_t i = 0; i < limits.size(); ++i)
         EXPECT_EQ(WireTestClient::outcome(hostile->reply(ids[i])), QStringLiteral("invalid-argument")) << limits[i];
@@ -383,13 +383,13 @@ TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
 {
     auto alice = connect();
     seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
-    cloud::QueryDefinition offers;
-    offers.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/offers"));
+    cloud::QueryDefinition settings;
+    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
     // Sent together, without waiting: the query runs on a reader thread, yet after the commit.
     const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                             {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                              {setDocument(QStringLiteral("companies/c1/offers/o1"), {{"n", 1}})})}}));
-    const int read = alice->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(offers)}}));
+                                                                                              {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})})}}));
+    const int read = alice->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}));
     const QJsonObject answer = alice->reply(read);
     ASSERT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok"));
@@ -404,7 +404,7 @@ TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
     for (int batch = 0; batch < 3; ++batch) {
         std::vector<cloud::Mutation> writes;
         for (int i = 0; i < 10000; ++i)
-            writes.push_back(setDocument(QStringLiteral("companies/c1/things/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
+            writes.push_back(setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
         store_->commitNow(writes);
     }
     auto heavy = connect();
@@ -413,13 +413,13 @@ TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
     seatIn(signUp(*bystander, QStringLiteral("bystander@firm-one.test")), QStringLiteral("c1"));
 
     cloud::QueryDefinition everything;
-    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/things"));
+    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
     const int scan = heavy->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(everything)}}));
-    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t7")}}));
+    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t7")}}));
     EXPECT_EQ(WireTestClient::outcome(one), QStringLiteral("ok"));
     EXPECT_EQ(WireTestClient::outcome(heavy->reply(scan)), QStringLiteral("deadline-exceeded"));
     // The connection that asked too much goes on.
-    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t8")}}))),
+    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t8")}}))),
               QStringLiteral("ok"));
 }
 
@@ -430,19 +430,19 @@ TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)
     seatIn(signUp(*client, QStringLiteral("listener@firm-one.test")), QStringLiteral("c1"));
     const auto listen = [&](int id) {
         return WireTestClient::outcome(client->request(wire::kOpListenDoc, fields({{QStringLiteral("listen"), id},
-                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/things/t%1").arg(id)}})));
+                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(id)}})));
     };
     for (int id = 1; id <= 3; ++id)
         ASSERT_EQ(listen(id), QStringLiteral("ok"));
     EXPECT_EQ(listen(4), QStringLiteral("resource-exhausted"));
     EXPECT_EQ(listen(5), QStringLiteral("resource-exhausted"));
-    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
               QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpUnlisten, fields({{QStringLiteral("listen"), 2}}))), QStringLiteral("ok"));
     EXPECT_EQ(listen(4), QStringLiteral("ok"));
     // The listeners within the cap still hear their documents change.
     const size_t before = client->pushes().size();
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t4"), {{"n", 4}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t4"), {{"n", 4}})});
     EXPECT_TRUE(testsupport::waitUntil([&] { return client->pushes().size() > before; }));
 }
 
@@ -493,7 +493,7 @@ TEST_F(ServerTest, ASignedOutConnectionMaySendOnlySmallFrames)
     EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
 
     // Once signed in the same frame is an ordinary request (refused for its overlong id).
-    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/things/") + padding)}}));
+    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/modular_tank/root/organization_settings/") + padding)}}));
     EXPECT_EQ(WireTestClient::outcome(answer), QStringLiteral("invalid-argument"));
     EXPECT_EQ(member->socket().state(), QAbstractSocket::ConnectedState);
 }
@@ -513,11 +513,11 @@ TEST_F(ServerTest, TheSignInThrottleCountsThePeerWhateverTheClientSays)
     // under the cap per connection, each claiming to come from elsewhere.
     int failed = 0;
     int connectionNumber = 0;
-    while (failed < cloud::FirebaseAuth::kMaxFailedSignInsPerSource) {
+    while (failed < cloud::AccountClient::kMaxFailedSignInsPerSource) {
         auto client = connect();
         ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
         ++connectionNumber;
-        for (int i = 0; i < 10 && failed < cloud::FirebaseAuth::kMaxFailedSignInsPerSource; ++i, ++failed) {
+        for (int i = 0; i < 10 && failed < cloud::AccountClient::kMaxFailedSignInsPerSource; ++i, ++failed) {
             const QJsonObject reply = client->request(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("nobody%1@firm.test").arg(failed)},
                                                                                     {QStringLiteral("password"), QStringLiteral("guess")},
                                                                                     {QStringLiteral("source"), QStringLiteral("10.9.%1.1").arg(connectionNumber)},
@@ -700,7 +700,7 @@ TEST_F(ServerTest, AListeningPeerThatStopsAnsweringPingsIsClosed)
     ASSERT_EQ(WireTestClient::outcome(peer.request(2, wire::kOpToken, fields({{QStringLiteral("idToken"), session.value(QStringLiteral("idToken"))}}))),
               QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(peer.request(3, wire::kOpListenDoc, fields({{QStringLiteral("listen"), 1},
-                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
               QStringLiteral("ok"));
     // Its socket stays open and its listener stays, but it answers nothing any more.
     peer.stopAnsweringPings();

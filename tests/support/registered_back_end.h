@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/back_end_functions.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/firestore/access_rule_set.h"
+#include "app/back_end_features.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/documents/access_rule_set.h"
 #include "cloud/functions/back_end_registry.h"
 
 #include <memory>
@@ -11,13 +11,13 @@
 // for the back ends a test builds itself. The functions stay the test's choice.
 namespace testsupport {
 
-inline void registerBackEndRules(cloud::FirebaseCore &core)
+inline void registerBackEndRules(cloud::BackEnd &core)
 {
     cloud::BackEndRegistry registry = core.backEnd();
-    app::BackEndFunctions::registerRulesIn(registry);
+    app::BackEndFeatures::registerRulesIn(registry);
 }
 
-// For a store a test opens by hand (cloud::FirebaseFirestore::open with an identity).
+// For a store a test opens by hand (cloud::DocumentStore::open with an identity).
 inline std::shared_ptr<const cloud::AccessRuleSet> registeredAccessRules()
 {
     static const std::shared_ptr<const cloud::AccessRuleSet> rules = [] {
@@ -25,7 +25,7 @@ inline std::shared_ptr<const cloud::AccessRuleSet> registeredAccessRules()
         cloud::FunctionRegistry callables;
         cloud::TriggerRegistry triggers;
         cloud::BackEndRegistry registry(callables, triggers, *set);
-        app::BackEndFunctions::registerRulesIn(registry);
+        app::BackEndFeatures::registerRulesIn(registry);
         return std::shared_ptr<const cloud::AccessRuleSet>(set);
     }();
     return rules;

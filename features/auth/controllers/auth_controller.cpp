@@ -1,7 +1,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -278,7 +278,7 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
         failure = GateFailure::noTenant;
     } catch (const UserInactiveException &) {
         failure = GateFailure::inactive;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         failure = GateFailure::firebase;
         code = e.code();
         error = std::current_exception();
@@ -301,7 +301,7 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
             user = resolveAppUserByEmail(users, email);
             if (!user)
                 failure = GateFailure::noTenant;
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             failure = GateFailure::firebase;
             code = e.code();
             error = std::current_exception();

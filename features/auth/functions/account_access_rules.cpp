@@ -1,8 +1,8 @@
 #include "features/auth/functions/account_access_rules.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/rule_checks.h"
-#include "cloud/firestore/rule_context.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_context.h"
 
 #include <QUrl>
 
@@ -33,7 +33,7 @@ using cloud::IndexHint;
 using cloud::ArrayValue;
 using cloud::MapValue;
 using cloud::QueryMatcher;
-using cloud::FirebaseException;
+using cloud::BackEndException;
 using Vars = cloud::AccessRuleSet::Vars;
 using ListOutcome = cloud::AccessRuleSet::ListOutcome;
 using Write = cloud::AccessRuleSet::Write;

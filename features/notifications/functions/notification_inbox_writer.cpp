@@ -1,6 +1,6 @@
 #include "features/notifications/functions/notification_inbox_writer.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 
 namespace features::notifications {
 
@@ -26,7 +26,7 @@ bool NotificationInboxWriter::allows(const std::optional<cloud::MapValue> &prefe
     return flag->second.toBool();
 }
 
-QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::FirebaseFirestore store, QString companyId, QString uid, QString entryId,
+QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::DocumentStore store, QString companyId, QString uid, QString entryId,
                                                      cloud::MapValue entry)
 {
     const QString userPath = QString::fromLatin1("companies/%1/users/%2").arg(companyId, uid);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/value.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -46,7 +46,7 @@ public:
     // same event, the same id), so a trigger that runs again writes no second entry: one that is
     // there already is left alone. True when the entry is there, false when the preferences held
     // it back. Write failures pass on.
-    static QCoro::Task<bool> writeEntry(cloud::FirebaseFirestore store, QString companyId, QString uid, QString entryId,
+    static QCoro::Task<bool> writeEntry(cloud::DocumentStore store, QString companyId, QString uid, QString entryId,
                                         cloud::MapValue entry);
 };
 

@@ -1,8 +1,8 @@
 #include "features/offers/functions/offer_access_rules.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/rule_checks.h"
-#include "cloud/firestore/rule_context.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_context.h"
 
 #include <algorithm>
 #include <set>
@@ -23,7 +23,7 @@ using cloud::IndexHint;
 using cloud::ArrayValue;
 using cloud::MapValue;
 using cloud::QueryMatcher;
-using cloud::FirebaseException;
+using cloud::BackEndException;
 using Vars = cloud::AccessRuleSet::Vars;
 using ListOutcome = cloud::AccessRuleSet::ListOutcome;
 using Write = cloud::AccessRuleSet::Write;
@@ -289,7 +289,7 @@ bool discountRequestCreate(RuleContext &ctx, const Vars &v, const Write &w)
     ResourcePath offerPath;
     try {
         offerPath = w.after->path.parent().parent().child(QStringLiteral("offers")).child(Checks::stringField(w.after, "offerId"));
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         return false; // no id an offer could have
     }
     if (const auto offer = ctx.get(offerPath)) {

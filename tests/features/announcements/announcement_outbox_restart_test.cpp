@@ -1,5 +1,5 @@
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/models/company_announcement.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -75,7 +75,7 @@ TEST_F(AnnouncementOnAKilledServerTest, AnAnnouncementWrittenJustBeforeAKillIsDe
     // Through the server, killed the moment it acknowledged the write: the run may have
     // finished, been cut short or not have started.
     valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
-    succeed(core->app()->firestore().doc(QStringLiteral("companies/%1/announcements/a1").arg(firm)).set(announcement(QStringLiteral("a1"), founder, recipient)));
+    succeed(core->app()->documents().doc(QStringLiteral("companies/%1/announcements/a1").arg(firm)).set(announcement(QStringLiteral("a1"), founder, recipient)));
     server->kill();
     ASSERT_TRUE(server->start()) << server->error().toStdString();
 

@@ -142,7 +142,7 @@ TEST_F(ProfilePhotoRulesTest, OnlyAPreparedPhotoAndAWebAddressAreStored)
     const auto [firm, owner] = registerFirm(QStringLiteral("owner@photo.test"));
     const QString clerk = addStaff(firm, QStringLiteral("clerk@photo.test"));
     valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("clerk@photo.test"), QString::fromLatin1(kPassword)));
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     const QString own = QStringLiteral("companies/%1/users/%2").arg(firm, clerk);
     auto write = [&](const cloud::MapValue &data) { return failureText(client.doc(own).set(data, cloud::SetOptions::merge())); };
 

@@ -20,7 +20,7 @@ TEST(NotificationInboxWriterTest, PreferencesHoldBackOnlyTheTypesTheyGovern)
 TEST(NotificationInboxWriterTest, WritesOneEntryPerEventIdWithTheFirmAndTheBackEndsTime)
 {
     QTemporaryDir dir;
-    cloud::FirebaseFirestore store = cloud::FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("store.db")));
+    cloud::DocumentStore store = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("store.db")));
     const QString user = QStringLiteral("companies/c1/users/u1");
     EXPECT_TRUE(value(NotificationInboxWriter::writeEntry(store, QStringLiteral("c1"), QStringLiteral("u1"), QStringLiteral("order_o1"),
                                                           {{"type", "order_created"}, {"route", "order_detail"}, {"orderId", "o1"}})));

@@ -1,4 +1,4 @@
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/secret_box.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/functions/offer_archive_send_guard.h"
@@ -93,11 +93,11 @@ struct Pending {
     QString error;
 };
 
-QCoro::Task<void> runCall(cloud::HttpsCallable callable, cloud::MapValue data, std::shared_ptr<Pending> out)
+QCoro::Task<void> runCall(cloud::FunctionCall callable, cloud::MapValue data, std::shared_ptr<Pending> out)
 {
     try {
         out->answer = co_await callable.call(std::move(data));
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         out->error = e.code();
     }
     out->done = true;
@@ -189,7 +189,7 @@ protected:
         succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(password)}}));
     }
 
-    cloud::HttpsCallable callable(const QString &name) { return FirebaseService::instance().functions().httpsCallable(name); }
+    cloud::FunctionCall callable(const QString &name) { return FirebaseService::instance().functions().callable(name); }
 
     static cloud::MapValue archiveRequest(const QString &offerId, const QByteArray &pdf = pdfBytes())
     {
