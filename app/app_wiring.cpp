@@ -2,12 +2,12 @@
 #include "app/app_wiring.h"
 #include "features/offers/widgets/offer_company_profile_hint.h"
 #include "features/settings/pages/offer_company_profile_page.h"
-#include "app/back_end_functions.h"
+#include "app/back_end_features.h"
 #include "app/user_admin_widgets.h"
 
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
-#include "cloud/app/firebase_core.h"
+#include "cloud/backend/back_end.h"
 #include "core/app/app_repository_registry.h"
 #include "core/services/app_config_persistence_service.h"
 #include "core/services/app_version_gate_service.h"
@@ -78,6 +78,8 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
+#include <QApplication>
+#include <QWidget>
 
 #include <exception>
 #include <utility>
@@ -171,6 +173,12 @@ AuthSessionHooks authSessionHooks()
     hooks.clearTenantCaches = [] {
         features::offers::LocalOfferRepository::clearFirmCaches();
         features::offers::LocalDiscountRequestRepository::clearFirmCaches();
+    };
+    hooks.navigator = [] { return NavigationService::navigator(); };
+    hooks.resetToDefaultTab = [] { AppShellController::instance().resetToDefaultTab(); };
+    hooks.releaseInputFocus = [] {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
     };
     hooks.showSignIn = [](AppNavigator *navigator) {
         if (navigator)
@@ -289,15 +297,17 @@ void installLegacyMigration()
     TenantResolverService::setLegacyMigration(std::move(migration));
 }
 
-// In the embedded mode this process is the back end, so it brings the back end's callables.
-// Without the back-end channel (a test that runs the wiring alone) there is nothing to serve.
+// In the embedded mode this process is the back end, so it brings the back end's rules, index
+// hints, callables and triggers, before the store opens. Without the back-end channel (a test
+// that runs the wiring alone) there is nothing to serve.
 void installBackEndFunctions()
 {
     const auto name = QString::fromLatin1(plugins::channels::kFirebaseCore);
     if (!engine::ChannelRegistry::instance().isServed(name))
         return;
-    const auto core = engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(name);
-    BackEndFunctions::registerIn(*core->functionRegistry(), *core->triggerRegistry());
+    const auto core = engine::ChannelRegistry::instance().lookup<cloud::BackEnd>(name);
+    cloud::BackEndRegistry backEnd = core->backEnd();
+    BackEndFeatures::registerIn(backEnd);
 }
 
 // The settings tab is the settings home; the rows and pictures that belong to the accounts
@@ -348,7 +358,12 @@ void installNotifications()
     using namespace features::notifications;
     DesktopLocalNotificationService::instance().setPlatform(
         std::make_shared<FreedesktopNotificationPlatform>(std::make_shared<TrayNotificationPlatform>()));
-    NotificationNavigationService::instance().hooks().pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
+    NotificationNavigationHooks &hooks = NotificationNavigationService::instance().hooks();
+    hooks.navigatorReady = [] { return NavigationService::navigator() != nullptr; };
+    hooks.openOrdersTab = [] { AppShellController::instance().openOrdersTab(); };
+    hooks.openOffersTab = [] { AppShellController::instance().openOffersTab(); };
+    hooks.openSettingsTab = [] { AppShellController::instance().openSettingsTab(); };
+    hooks.pushOfferDetail = [](features::offers::Offer offer) -> QCoro::Task<void> {
         QCoro::Task<void> open = features::offers::OfferDetailPage::open(NavigationService::navigator(), std::move(offer));
         co_await std::move(open);
     };

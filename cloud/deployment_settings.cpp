@@ -35,7 +35,6 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
     s.outboxDir = appDataPath(QStringLiteral("outbox"));
     s.accountLinkBase = QStringLiteral("korvaline-auth://action");
     s.smtp.sender = QStringLiteral("Korvaline <no-reply@localhost>");
-    s.firebase.projectId = QStringLiteral("korvaline-local");
 
     overlay(environment, "KORVALINE_BACKEND_ENGINE", s.backendEngine);
     s.backendEngine = s.backendEngine.toLower();
@@ -93,12 +92,6 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
             qDebug() << "Invalid KORVALINE_SMTP_PORT value; using" << s.smtp.port;
     }
 
-    overlay(environment, "KORVALINE_FIREBASE_API_KEY", s.firebase.apiKey);
-    overlay(environment, "KORVALINE_FIREBASE_APP_ID", s.firebase.appId);
-    overlay(environment, "KORVALINE_FIREBASE_MESSAGING_SENDER_ID", s.firebase.messagingSenderId);
-    overlay(environment, "KORVALINE_FIREBASE_PROJECT_ID", s.firebase.projectId);
-    overlay(environment, "KORVALINE_FIREBASE_AUTH_DOMAIN", s.firebase.authDomain);
-    overlay(environment, "KORVALINE_FIREBASE_STORAGE_BUCKET", s.firebase.storageBucket);
     return s;
 }
 

@@ -24,15 +24,6 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
         SmtpTls tls = SmtpTls::StartTls;
     };
 
-    // The six option values of the back-end project.
-    struct FirebaseValues {
-        QString apiKey;
-        QString appId;
-        QString messagingSenderId;
-        QString projectId;
-        QString authDomain;
-        QString storageBucket;
-    };
 
     QString backendEngine;       // "sqlite"
     // The firm's server (wss://host:port); empty runs the back end in this process.
@@ -63,7 +54,6 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     Smtp smtp;
     QString outboxDir;
     QString accountLinkBase;     // where the links in account e-mails point
-    FirebaseValues firebase;
 
     // Defaults overlaid with the variables of `environment`.
     static DeploymentSettings fromEnvironment(

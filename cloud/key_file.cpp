@@ -1,6 +1,6 @@
 #include "cloud/key_file.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -12,7 +12,7 @@ namespace cloud {
 QByteArray KeyFile::readOrCreate(const QString &path, int size, const QString &plugin, const QString &what)
 {
     const auto unavailable = [&](const QString &why) {
-        throw FirebaseException(plugin, QString::fromLatin1(codes::kUnavailable), QStringLiteral("The %1 \"%2\" %3").arg(what, path, why));
+        throw BackEndException(plugin, QString::fromLatin1(codes::kUnavailable), QStringLiteral("The %1 \"%2\" %3").arg(what, path, why));
     };
     QFile existing(path);
     if (!existing.exists()) {

@@ -8,7 +8,7 @@ namespace cloud {
 // A random key of `size` bytes kept in an owner-only file: read when it is there, otherwise made
 // with libsodium's random source and written whole under a temporary name, then renamed into
 // place (a rename that finds the file already there lost a race and reads the winner). Fails with
-// FirebaseException(plugin, "unavailable", "The <what> \"<path>\" <why>") when the file cannot be
+// BackEndException(plugin, "unavailable", "The <what> \"<path>\" <why>") when the file cannot be
 // written, read, or holds a key of another size.
 class KeyFile {
 public:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include <sqlite3.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +27,7 @@ const char *codeFor(StoreProblem problem)
 {
     switch (problem) {
     case StoreProblem::notADatabase:
+    case StoreProblem::emptyFile:
     case StoreProblem::foreignDatabase:
     case StoreProblem::newerLayout:
     case StoreProblem::damaged:
@@ -50,6 +54,9 @@ QString messageFor(StoreProblem problem, const QString &file)
         return QStringLiteral("The folder of the database %1 does not exist.").arg(file);
     case StoreProblem::notADatabase:
         return QStringLiteral("The file %1 is not a database; it is left untouched.").arg(file);
+    case StoreProblem::emptyFile:
+        return QStringLiteral("The database file %1 is empty; it was not created by this program now, so it is left untouched. "
+                              "Restore the database from a backup, or delete the empty file to start a new one.").arg(file);
     case StoreProblem::foreignDatabase:
         return QStringLiteral("The file %1 is a database but not a document store; it is left untouched.").arg(file);
     case StoreProblem::newerLayout:
@@ -210,6 +217,41 @@ bool logIsDamaged(const QString &logPath)
     return false;
 }
 
+// The store files this process made itself and has not laid out yet, by device and inode: the
+// only empty files it takes for a new store (another of its connections may open one before the
+// first has written the layout).
+struct MadeFiles {
+    QMutex mutex;
+    std::set<std::pair<dev_t, ino_t>> files;
+
+    static MadeFiles &instance()
+    {
+        static MadeFiles made;
+        return made;
+    }
+    void add(dev_t device, ino_t inode)
+    {
+        QMutexLocker lock(&mutex);
+        files.emplace(device, inode);
+    }
+    void remove(const QByteArray &path)
+    {
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0)
+            return;
+        QMutexLocker lock(&mutex);
+        files.erase({st.st_dev, st.st_ino});
+    }
+    bool contains(const QByteArray &path)
+    {
+        struct stat st {};
+        if (::stat(path.constData(), &st) != 0)
+            return false;
+        QMutexLocker lock(&mutex);
+        return files.count({st.st_dev, st.st_ino}) > 0;
+    }
+};
+
 qint64 sizeOf(const QString &path)
 {
     struct stat st {};
@@ -219,7 +261,7 @@ qint64 sizeOf(const QString &path)
 } // namespace
 
 StoreFileException::StoreFileException(QString plugin, StoreProblem problem, QString file, const QString &detail)
-    : FirebaseException(std::move(plugin), QString::fromLatin1(codeFor(problem)),
+    : BackEndException(std::move(plugin), QString::fromLatin1(codeFor(problem)),
                         detail.isEmpty() ? messageFor(problem, file) : messageFor(problem, file) + QStringLiteral(" (") + detail + QLatin1Char(')'))
     , problem_(problem)
     , file_(std::move(file))
@@ -227,7 +269,7 @@ StoreFileException::StoreFileException(QString plugin, StoreProblem problem, QSt
 }
 
 StoreFileException::StoreFileException(QString plugin, const StoreFileException &cause)
-    : FirebaseException(std::move(plugin), cause.code(), cause.message())
+    : BackEndException(std::move(plugin), cause.code(), cause.message())
     , problem_(cause.problem_)
     , file_(cause.file_)
 {
@@ -327,6 +369,9 @@ StoreFile::StoreFile(const QString &path, const Options &options, const QString 
             fail(problemForErrno(errno, StoreProblem::readOnly), systemError(errno));
         if (fd >= 0) {
             ::fchmod(fd, 0600);
+            struct stat st {};
+            if (::fstat(fd, &st) == 0)
+                MadeFiles::instance().add(st.st_dev, st.st_ino);
             ::close(fd);
         }
     }
@@ -404,6 +449,8 @@ void StoreFile::checkBeforeOpening(const QString &plugin, bool &isNew) const
     isNew = mainSize <= 0;
     if (mainSize < 0)
         return;
+    if (mainSize == 0 && !MadeFiles::instance().contains(QFile::encodeName(path_)))
+        fail(StoreProblem::emptyFile);
 
     // Asked without a descriptor of our own: closing one would drop every lock that this
     // process's connections hold on the file (the locks belong to the process), and another
@@ -505,6 +552,7 @@ void StoreFile::validate(const QString &plugin, bool isNew, const Options &optio
                                        .toUtf8();
             exec(put.constData());
             exec("COMMIT");
+            MadeFiles::instance().remove(QFile::encodeName(path_));
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 
 #include <QString>
 
@@ -15,6 +15,7 @@ namespace cloud {
 enum class StoreProblem {
     folderMissing,      // the folder is not there (an unmounted drive) and is not created
     notADatabase,       // the file holds something else
+    emptyFile,          // zero bytes, and not just made by this process: a store that was lost
     foreignDatabase,    // a database, but not one of ours
     newerLayout,        // ours, written by a newer version
     damaged,            // ours, with damaged pages
@@ -29,7 +30,7 @@ enum class StoreProblem {
 };
 
 // A store file that cannot be used, naming the file and the reason.
-class KORVALINE_CLOUD_EXPORT StoreFileException : public FirebaseException {
+class KORVALINE_CLOUD_EXPORT StoreFileException : public BackEndException {
 public:
     StoreFileException(QString plugin, StoreProblem problem, QString file, const QString &detail);
     // The same failure passed on by another part of the back end.
@@ -45,7 +46,10 @@ private:
 
 // One connection to the database file that the documents and the accounts share, opened only
 // after the file has been shown to be this application's store (or laid out as a new one).
-// Nothing is written to a file that fails a check: not the journal mode, not a table. A new
+// Nothing is written to a file that fails a check: not the journal mode, not a table. An empty
+// file is a new store only when this process has just made it: one found empty is what is left
+// of a store after a full disk, a failed copy or a truncation, and laying a new store into it
+// would present the firm with no records at all. A new
 // folder is made 0700 and a new file 0600 whatever the umask; SQLite gives the -wal and -shm
 // files the main file's mode.
 //

@@ -94,7 +94,7 @@ void Engine::runApp(QWidget *root)
     }
     layout->addWidget(root);
     root->show();
-    if (!framePresented_ && !watchingForPresentation_) {
+    if (!hasPresentedFrame() && !watchingForPresentation_) {
         // Application-wide only until the view's first paint: the paint goes to whichever of
         // its widgets needs it, not necessarily to the view itself.
         qApp->installEventFilter(this);
@@ -113,10 +113,7 @@ bool Engine::eventFilter(QObject *watched, QEvent *event)
         // Queued, so the paint in hand (and the rest of that frame) is finished first.
         QMetaObject::invokeMethod(
             this,
-            [this] {
-                framePresented_ = true;
-                Q_EMIT framePresented();
-            },
+            [this] { markPresented(); },
             Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);

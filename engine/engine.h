@@ -3,6 +3,7 @@
 #include "engine/channel_registry.h"
 #include "engine/engine_export.h"
 #include "engine/engine_project.h"
+#include "engine/frame_presentation.h"
 #include "engine/plugin_registrar.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ namespace engine {
 // The running UI engine: one per view controller. It owns the plugin registrars and produces
 // frames of the module's root screen; the host learns of the first one through the next-frame
 // callback so that it never shows an empty window.
-class KORVALINE_ENGINE_EXPORT Engine : public QObject {
+class KORVALINE_ENGINE_EXPORT Engine : public FramePresentation {
     Q_OBJECT
 
 public:
@@ -48,15 +49,9 @@ public:
     void runApp(QWidget *root);
     QWidget *rootWidget() const;
     bool hasDrawnFrame() const noexcept { return framesDrawn_ > 0; }
-    // True once the shown view has finished painting a frame: the first frame anybody sees.
-    bool hasPresentedFrame() const noexcept { return framePresented_; }
 
 Q_SIGNALS:
     void frameDrawn();
-    // Once, after the first paint of the shown view has finished. Work that the first screen
-    // does not need waits for this rather than for `frameDrawn`, which comes before the window
-    // is even shown.
-    void framePresented();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,7 +69,6 @@ private:
     bool frameRequested_ = false;
     int framesDrawn_ = 0;
     bool watchingForPresentation_ = false;
-    bool framePresented_ = false;
 };
 
 } // namespace engine

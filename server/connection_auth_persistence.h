@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/auth/auth_persistence.h"
+#include "cloud/accounts/auth_persistence.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "server/connection_identity.h"
 
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/auth/secret_token.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/secret_token.h"
 
 namespace server {
 
-ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AuthStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier)
+ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier)
     : store_(std::move(store))
     , verifier_(std::move(verifier))
 {

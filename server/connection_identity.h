@@ -1,15 +1,15 @@
 #pragma once
 
-#include "cloud/auth/auth_store.h"
+#include "cloud/accounts/account_store.h"
 #include "cloud/caller_identity.h"
-#include "cloud/firestore/sign_in_revocation.h"
+#include "cloud/documents/sign_in_revocation.h"
 
 #include <QString>
 
 #include <memory>
 
 namespace cloud {
-class FirebaseAuth;
+class AccountClient;
 }
 
 namespace server {
@@ -19,7 +19,7 @@ namespace server {
 // account or an expired token stops counting at the next request.
 class ConnectionIdentity : public cloud::IdentitySource, public cloud::SignInRevoker {
 public:
-    ConnectionIdentity(std::shared_ptr<cloud::AuthStore> store, std::shared_ptr<cloud::FirebaseAuth> verifier);
+    ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier);
 
     void setIdToken(const QString &idToken) { idToken_ = idToken; }
     bool hasIdToken() const { return !idToken_.isEmpty(); }
@@ -34,8 +34,8 @@ public:
     void revokeSignInsOf(const QString &uid) override;
 
 private:
-    std::shared_ptr<cloud::AuthStore> store_;
-    std::shared_ptr<cloud::FirebaseAuth> verifier_;
+    std::shared_ptr<cloud::AccountStore> store_;
+    std::shared_ptr<cloud::AccountClient> verifier_;
     QString idToken_;
 };
 

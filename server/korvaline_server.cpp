@@ -2,16 +2,21 @@
 
 #include "cloud/functions/trigger_registry.h"
 
-#include "app/back_end_functions.h"
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "app/back_end_features.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/account_store.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
+#include "server/reader_pool.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
 
@@ -64,7 +69,6 @@ KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
     : QObject(parent)
     , settings_(std::move(settings))
     , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, 10 * 1000}
-    , ledger_(cloud::wire::kCommitMemoryMs)
 {
 }
 
@@ -73,6 +77,8 @@ KorvalineServer::~KorvalineServer()
     externalPoll_.stop();
     if (server_)
         server_->close();
+    // A heavy read still running ends now rather than at its budget: stopping is prompt.
+    readers_.reset();
     // Connections (and their listeners) go before the store they read. Taken out of the map
     // first: closing a connection reports its end, which looks the connection up there.
     const std::map<int, ServerConnection *> connections = std::exchange(connections_, {});
@@ -83,21 +89,41 @@ KorvalineServer::~KorvalineServer()
 void KorvalineServer::start()
 {
     const QSslConfiguration ssl = sslConfiguration(settings_);
+    // Before the store opens: the features' index hints decide how it is laid out.
+    registry_ = std::make_shared<cloud::FunctionRegistry>();
+    triggers_ = std::make_shared<cloud::TriggerRegistry>();
+    accessRules_ = std::make_shared<cloud::AccessRuleSet>();
+    cloud::BackEndRegistry backEnd(*registry_, *triggers_, *accessRules_);
+    app::BackEndFeatures::registerIn(backEnd);
+
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
     try {
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.
-        engine_ = std::make_shared<cloud::SqliteDocumentEngine>(settings_.databasePath, options);
-        authStore_ = cloud::AuthStore::open(settings_.databasePath, options);
-    } catch (const cloud::FirebaseException &e) {
+        engine_ = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, options);
+        // The listeners look on this thread: each look has the request budget too.
+        engine_->setReadBudget(settings_.requestBudgetMs);
+        authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.databasePath, options);
+    } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
-    verifier_ = std::make_shared<cloud::FirebaseAuth>(authStore_, mailer_);
-    registry_ = std::make_shared<cloud::FunctionRegistry>();
-    triggers_ = std::make_shared<cloud::TriggerRegistry>();
-    app::BackEndFunctions::registerIn(*registry_, *triggers_);
+    verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
+    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail,
+                                            accessRules_, settings_.readerThreads, settings_.requestBudgetMs);
+    // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
+    // writes go through a connection of their own, as every trigger's do, so the listeners hear
+    // of them through the change feed.
+    cloud::StoreFile::Options privileged = options;
+    privileged.pagesCheckedByOpener = true;
+    try {
+        outboxStore_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, privileged),
+                                                                nullptr, QString(), triggers_);
+    } catch (const cloud::BackEndException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
+    triggers_->sweep(outboxStore_);
 
     server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
     server_->setSslConfiguration(ssl);
@@ -109,19 +135,24 @@ void KorvalineServer::start()
     connect(server_.get(), &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &errors) {
         ServerLog::event("tls-failed", {{"errors", QString::number(errors.size())}});
     });
-    if (!server_->listen(QHostAddress::Any, settings_.port))
-        throw std::runtime_error(QStringLiteral("Cannot listen on port %1: %2").arg(settings_.port).arg(server_->errorString()).toStdString());
+    if (!server_->listen(settings_.listenAddress, settings_.port))
+        throw std::runtime_error(QStringLiteral("Cannot listen on %1 port %2: %3")
+                                     .arg(settings_.listenAddress.toString())
+                                     .arg(settings_.port)
+                                     .arg(server_->errorString())
+                                     .toStdString());
 
     // Commits made beside the connections (by the back end's functions on their own handle).
     engine_->hasExternalChanges();
-    externalPoll_.setInterval(cloud::firestore::kExternalChangePollMs);
+    externalPoll_.setInterval(cloud::documents::kExternalChangePollMs);
     connect(&externalPoll_, &QTimer::timeout, this, [this] {
         if (!connections_.empty() && engine_->hasExternalChanges())
             notifyCommitted();
     });
     externalPoll_.start();
 
-    ServerLog::event("listening", {{"port", QString::number(port())},
+    ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
+                                   {"port", QString::number(port())},
                                    {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
                                    {"database", settings_.databasePath},
                                    {"functions", registry_->names().join(QLatin1Char(','))},
@@ -143,13 +174,33 @@ quint16 KorvalineServer::port() const
 void KorvalineServer::onNewConnection()
 {
     while (QWebSocket *socket = server_->nextPendingConnection()) {
+        const QString source = cloud::RequestSource::of(socket->peerAddress());
+        const bool full = int(connections_.size()) >= settings_.maxConnections;
+        if (full || connectionsPerSource_[source] >= settings_.maxConnectionsPerAddress) {
+            // Closed before it has a connection of its own: it holds no listener, no store handle
+            // and no sign-in, and the clients already here never notice.
+            ServerLog::event("connection-refused", {{"peer", socket->peerAddress().toString()},
+                                                    {"reason", full ? QStringLiteral("total") : QStringLiteral("address")}});
+            if (connectionsPerSource_[source] == 0)
+                connectionsPerSource_.erase(source);
+            socket->setParent(this);
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many connections; try again later."));
+            // A peer that never answers the close is cut off all the same.
+            QTimer::singleShot(int(timeouts_.handshakeTimeoutMs), socket, [socket] { socket->abort(); });
+            continue;
+        }
         const int number = nextConnection_++;
         auto *connection = new ServerConnection(number, socket, *this);
         connections_.emplace(number, connection);
+        ++connectionsPerSource_[source];
         connect(connection, &ServerConnection::finished, this, [this](int finished) {
             const auto it = connections_.find(finished);
             if (it == connections_.end())
                 return;
+            const auto counted = connectionsPerSource_.find(it->second->source());
+            if (counted != connectionsPerSource_.end() && --counted->second <= 0)
+                connectionsPerSource_.erase(counted);
             it->second->deleteLater();
             connections_.erase(it);
         });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "server/commit_ledger.h"
 #include "server/server_settings.h"
 
 #include <QObject>
@@ -12,16 +11,19 @@
 class QWebSocketServer;
 
 namespace cloud {
+class AccessRuleSet;
 class AccountMailer;
-class AuthStore;
+class AccountStore;
 class DocumentEngine;
-class FirebaseAuth;
+class LocalDocumentBackend;
+class AccountClient;
 class FunctionRegistry;
 class TriggerRegistry;
 } // namespace cloud
 
 namespace server {
 
+class ReaderPool;
 class ServerConnection;
 
 // The firm's back end for many desktop clients: one store (engine and accounts) shared by every
@@ -55,12 +57,14 @@ public:
 
     const ServerSettings &settings() const { return settings_; }
     std::shared_ptr<cloud::DocumentEngine> engine() const { return engine_; }
-    std::shared_ptr<cloud::AuthStore> authStore() const { return authStore_; }
+    std::shared_ptr<cloud::AccountStore> authStore() const { return authStore_; }
     std::shared_ptr<cloud::AccountMailer> mailer() const { return mailer_; }
     std::shared_ptr<cloud::FunctionRegistry> registry() const { return registry_; }
     std::shared_ptr<cloud::TriggerRegistry> triggers() const { return triggers_; }
-    std::shared_ptr<cloud::FirebaseAuth> verifier() const { return verifier_; }
-    CommitLedger &ledger() { return ledger_; }
+    // The access rules every connection's calls are judged by, as the features registered them.
+    std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
+    std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
+    ReaderPool &readers() { return *readers_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
@@ -73,13 +77,18 @@ private:
     Timeouts timeouts_;
     std::unique_ptr<QWebSocketServer> server_;
     std::shared_ptr<cloud::DocumentEngine> engine_;
-    std::shared_ptr<cloud::AuthStore> authStore_;
+    std::shared_ptr<cloud::AccountStore> authStore_;
     std::shared_ptr<cloud::AccountMailer> mailer_;
     std::shared_ptr<cloud::FunctionRegistry> registry_;
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
-    std::shared_ptr<cloud::FirebaseAuth> verifier_;
-    CommitLedger ledger_;
+    std::shared_ptr<cloud::AccessRuleSet> accessRules_;
+    std::shared_ptr<cloud::AccountClient> verifier_;
+    std::unique_ptr<ReaderPool> readers_;
+    // The rule-free handle that runs what the outbox held at start.
+    std::shared_ptr<cloud::LocalDocumentBackend> outboxStore_;
     std::map<int, ServerConnection *> connections_;
+    // Open connections per source (RequestSource), for the cap per address.
+    std::map<QString, int> connectionsPerSource_;
     int nextConnection_ = 1;
     QTimer externalPoll_;
 };

@@ -1,3 +1,4 @@
+#include "cloud/store_failure_log.h"
 #include "server/certificate_maker.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
@@ -84,6 +85,12 @@ int main(int argc, char *argv[])
         const server::ServerSettings settings = server::ServerSettings::fromEnvironment();
         if (!arguments.isEmpty())
             return init(settings);
+        // Why commits fail (a full disk, the file deleted under the server) goes to the operator's
+        // log, once per cause.
+        cloud::StoreFailureLog::setSink([](const cloud::StoreFailureLog::Event &event) {
+            server::ServerLog::event(event.cause.isEmpty() ? "store-write-recovered" : "store-write-failed",
+                                     {{"file", event.file}, {"cause", event.cause}, {"message", event.line}});
+        });
         server::KorvalineServer backEnd(settings);
         backEnd.start();
         stopOnSignals(application);

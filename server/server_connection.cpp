@@ -1,46 +1,51 @@
 #include "server/server_connection.h"
 
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/backend_clock.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/auth/secret_token.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/resource_path.h"
+#include "cloud/accounts/account_store.h"
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/secret_token.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/resource_path.h"
 #include "cloud/functions/embedded_callable_invoker.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "server/connection_auth_persistence.h"
 #include "server/connection_identity.h"
 #include "server/korvaline_server.h"
+#include "server/reader_pool.h"
 #include "server/server_log.h"
 #include "server/shared_document_engine.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QWebSocket>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 namespace server {
 
 namespace {
 
-using cloud::FirebaseException;
+using cloud::BackEndException;
 namespace codes = cloud::codes;
 namespace wire = cloud::wire;
 
-const QString kFirestorePlugin = QString::fromLatin1(cloud::firestore::kPlugin);
-const QString kAuthPlugin = QStringLiteral("firebase_auth");
+const QString kDocumentsPlugin = QString::fromLatin1(cloud::documents::kPlugin);
+const QString kAuthPlugin = QStringLiteral("accounts");
 const QString kServerPlugin = QStringLiteral("korvaline_server");
 constexpr qint64 kAuthWindowMs = 60 * 1000;
 constexpr int kMaxCommitIdLength = 128;
 
 [[noreturn]] void fail(const QString &plugin, const char *code, const QString &message)
 {
-    throw FirebaseException(plugin, QString::fromLatin1(code), message);
+    throw BackEndException(plugin, QString::fromLatin1(code), message);
 }
 
 QString key(const char *name)
@@ -56,6 +61,14 @@ QString requireString(const QJsonObject &request, const char *name)
     return value.toString();
 }
 
+QString requireCommitId(const QJsonObject &request)
+{
+    const QString commitId = requireString(request, "commitId");
+    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
+    return commitId;
+}
+
 QJsonObject userJson(const cloud::AuthUser &user)
 {
     return QJsonObject{{QStringLiteral("uid"), user.uid}, {QStringLiteral("email"), user.email},
@@ -69,16 +82,15 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     , socket_(socket)
     , server_(server)
     , peer_(socket->peerAddress().toString())
+    , peerAddress_(socket->peerAddress())
+    , source_(cloud::RequestSource::of(socket->peerAddress()))
 {
     socket->setParent(this);
-    // A frame or message above the limit closes this connection (close code 1009) before it is
-    // read into memory; the other connections never notice.
-    socket->setMaxAllowedIncomingFrameSize(quint64(wire::kMaxRequestBytes));
-    socket->setMaxAllowedIncomingMessageSize(quint64(wire::kMaxRequestBytes));
 
     identity_ = std::make_shared<ConnectionIdentity>(server.authStore(), server.verifier());
-    client_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
-                                                       server.settings().deployment.rootAdministratorEmail, server.triggers());
+    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
+                                                       server.settings().deployment.rootAdministratorEmail, server.triggers(),
+                                                       server.accessRules());
     makeAuth();
 
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerConnection::onText);
@@ -112,6 +124,18 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
             socket_->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("idle"));
     });
     idleTimer_.start();
+    // Nobody keeps a connection open without signing in: the accounts' own operations (a
+    // password reset) are quick, and a client at its sign-in page simply connects again.
+    signInDeadline_.setSingleShot(true);
+    signInDeadline_.setInterval(int(std::min<qint64>(server.settings().signInTimeoutMs, std::numeric_limits<int>::max())));
+    connect(&signInDeadline_, &QTimer::timeout, this, [this] {
+        if (identity_->hasIdToken())
+            return;
+        log("sign-in-timeout");
+        if (socket_)
+            socket_->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Not signed in in time."));
+    });
+    applySignInLimits();
     ServerLog::event("connected", {{"conn", QString::number(number_)}, {"peer", peer_}});
 }
 
@@ -129,9 +153,9 @@ ServerConnection::~ServerConnection()
 void ServerConnection::makeAuth()
 {
     persistence_ = std::make_shared<ConnectionAuthPersistence>();
-    auth_ = std::make_shared<cloud::FirebaseAuth>(server_.authStore(), server_.mailer(), persistence_);
-    // The throttles per source count this client's address, not the server's.
-    auth_->setSource(peer_);
+    // The throttles per source count the address this socket comes from, never anything the
+    // client says about itself.
+    auth_ = std::make_shared<cloud::AccountClient>(server_.authStore(), server_.mailer(), persistence_, peerAddress_);
 }
 
 void ServerConnection::log(const char *event, const QString &detail, const char *key) const
@@ -170,26 +194,82 @@ void ServerConnection::onDisconnected()
 void ServerConnection::onBinary()
 {
     send(QJsonObject{{key(wire::kId), QJsonValue()},
-                     {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                     {key(wire::kError), cloud::WireCodec::encodeError(BackEndException(
                                              kServerPlugin, key(codes::kInvalidArgument), QStringLiteral("Requests are text frames.")))}});
 }
 
 void ServerConnection::onText(const QString &text)
 {
+    if (flooded_)
+        return;
     idleTimer_.start();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
     if (!document.isObject() || !id.isDouble()) {
         log("bad-request");
         send(QJsonObject{{key(wire::kId), QJsonValue()},
-                         {key(wire::kError), cloud::WireCodec::encodeError(FirebaseException(
+                         {key(wire::kError), cloud::WireCodec::encodeError(BackEndException(
                                                  kServerPlugin, key(codes::kInvalidArgument),
                                                  QStringLiteral("A request is a JSON object with a numeric \"id\".")))}});
         return;
     }
     // Runs on by itself; it answers (or drops its answer when the connection is gone) and never
-    // lets a failure escape.
-    handle(document.object());
+    // lets a failure escape. The account operations wait for a password to be hashed and run
+    // beside the rest; everything else takes its turn.
+    if (document.object().value(key(wire::kOp)).toString().startsWith(QLatin1String("auth."))) {
+        handle(document.object());
+        return;
+    }
+    if (int(queue_.size()) >= wire::kMaxQueuedRequests) {
+        // A client that does not wait for its answers is flooding: answering each excess request
+        // would cost the others as much as serving it.
+        flooded_ = true;
+        queue_.clear();
+        log("flooded");
+        if (socket_)
+            socket_->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many requests are waiting."));
+        return;
+    }
+    queue_.push_back(document.object());
+    if (!serving_)
+        serveQueue();
+}
+
+QCoro::Task<void> ServerConnection::serveQueue()
+{
+    const QPointer<ServerConnection> self(this);
+    serving_ = true;
+    while (!queue_.empty()) {
+        QJsonObject next = std::move(queue_.front());
+        queue_.pop_front();
+        auto handling = handle(std::move(next));
+        co_await handling;
+        if (!self)
+            co_return;
+        // Back to the event loop between two requests: a connection that sends thousands at once
+        // takes its turns between the other connections' instead of holding the server.
+        auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
+        co_await pause;
+        if (!self)
+            co_return;
+    }
+    serving_ = false;
+}
+
+void ServerConnection::applySignInLimits()
+{
+    if (!socket_)
+        return;
+    const bool signedIn = identity_->hasIdToken();
+    // A frame or message above the limit closes this connection (close code 1009) as soon as its
+    // header names the size, before it is read into memory; the other connections never notice.
+    const quint64 limit = quint64(signedIn ? wire::kMaxRequestBytes : server_.settings().signedOutMaxRequestBytes);
+    socket_->setMaxAllowedIncomingFrameSize(limit);
+    socket_->setMaxAllowedIncomingMessageSize(limit);
+    if (signedIn)
+        signInDeadline_.stop();
+    else if (!signInDeadline_.isActive())
+        signInDeadline_.start();
 }
 
 QCoro::Task<void> ServerConnection::handle(QJsonObject request)
@@ -201,10 +281,17 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QString loggedOp = op.left(64);
     ++pending_;
     QJsonObject reply;
+    QByteArray readAnswer;
     QJsonObject error;
+    const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun);
     try {
-        reply = co_await dispatch(op, request);
-    } catch (const FirebaseException &e) {
+        if (isRead) {
+            auto reading = read(op, request);
+            readAnswer = co_await reading;
+        } else {
+            reply = co_await dispatch(op, request);
+        }
+    } catch (const BackEndException &e) {
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
         error = cloud::WireCodec::internalError();
@@ -223,12 +310,19 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
             || code == QLatin1String("too-many-requests"))
             ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"code", code}});
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
+    } else if (isRead) {
+        // The answer was written out on the reader thread; only the envelope is added here.
+        QByteArray message = "{\"id\":" + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ",\"ok\":true";
+        message += readAnswer.size() > 2 ? "," + readAnswer.mid(1) : QByteArray("}");
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->sendTextMessage(QString::fromUtf8(message));
     } else {
         reply.insert(key(wire::kId), id);
         reply.insert(key(wire::kOk), true);
         send(reply);
     }
     checkSession();
+    applySignInLimits();
 }
 
 void ServerConnection::checkSession()
@@ -295,13 +389,18 @@ void ServerConnection::notifyCommitted()
 QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject request)
 {
     if (op == QLatin1String(wire::kOpHello)) {
-        const int version = request.value(QStringLiteral("version")).toInt(-1);
-        if (version != wire::kProtocolVersion) {
+        const QJsonValue asked = request.value(QStringLiteral("version"));
+        const double version = asked.toDouble(-1);
+        if (!asked.isDouble() || version < wire::kMinProtocolVersion || version > wire::kMaxProtocolVersion || version != std::trunc(version)) {
             fail(kServerPlugin, codes::kFailedPrecondition,
-                 QStringLiteral("The server speaks protocol version %1; update the application.").arg(wire::kProtocolVersion));
+                 QStringLiteral("The server speaks protocol versions %1 to %2; update the application.")
+                     .arg(wire::kMinProtocolVersion)
+                     .arg(wire::kMaxProtocolVersion));
         }
         greeted_ = true;
-        co_return QJsonObject{{QStringLiteral("version"), wire::kProtocolVersion}};
+        co_return QJsonObject{{QStringLiteral("version"), int(version)},
+                              {QStringLiteral("minVersion"), wire::kMinProtocolVersion},
+                              {QStringLiteral("maxVersion"), wire::kMaxProtocolVersion}};
     }
     if (!greeted_)
         fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
@@ -314,20 +413,13 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
     requireCaller();
 
-    if (op == QLatin1String(wire::kOpDocGet)) {
-        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
-        co_return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(client_->getDocumentNow(path))}};
-    }
-    if (op == QLatin1String(wire::kOpQueryRun)) {
-        const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
-        co_return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(client_->runQueryNow(query))}};
-    }
     if (op == QLatin1String(wire::kOpCommit))
         co_return commit(request);
     if (op == QLatin1String(wire::kOpCommitStatus)) {
+        // Answered from the store, so a restart in between changes nothing; an id not seen yet
+        // is settled as not committed, and that commit is refused should it still arrive.
         const QString uid = requireCaller();
-        const bool committed = server_.ledger().outcome(uid, requireString(request, "commitId"), cloud::BackendClock::nowMs())
-                               == CommitLedger::Outcome::Committed;
+        const bool committed = server_.engine()->settleCommit(uid, requireCommitId(request));
         co_return QJsonObject{{QStringLiteral("committed"), committed}};
     }
     if (op == QLatin1String(wire::kOpListenDoc))
@@ -340,7 +432,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const QString name = requireString(request, "name");
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
-            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::FirebaseFirestore(client_),
+            invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
                                                                          server_.authStore(), server_.triggers());
         }
         const QPointer<ServerConnection> self(this);
@@ -356,20 +448,43 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
 }
 
+QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
+{
+    if (!greeted_)
+        fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
+    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
+    if (!caller)
+        requireCaller();
+    // Reads run on a reader thread: a heavy one holds this client's turn, never the server. The
+    // work and the task are named before they are awaited: GCC destroys temporaries of a
+    // co_await expression twice.
+    ReaderPool::Work work;
+    if (op == QLatin1String(wire::kOpDocGet)) {
+        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
+        work = [path](cloud::LocalDocumentBackend &reader) {
+            return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
+        };
+    } else {
+        const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
+        work = [query](cloud::LocalDocumentBackend &reader) {
+            return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
+        };
+    }
+    auto reading = server_.readers().run(*caller, std::move(work));
+    QByteArray answer = co_await reading;
+    co_return answer;
+}
+
 QJsonObject ServerConnection::commit(const QJsonObject &request)
 {
-    const QString uid = requireCaller();
-    const QString commitId = requireString(request, "commitId");
-    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
-        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
-    CommitLedger &ledger = server_.ledger();
-    // The same commit sent again after a cut connection is not applied twice.
-    if (ledger.outcome(uid, commitId, cloud::BackendClock::nowMs()) == CommitLedger::Outcome::Committed)
-        return QJsonObject{{QStringLiteral("committed"), true}};
+    requireCaller();
+    const QString commitId = requireCommitId(request);
     const std::vector<cloud::Mutation> mutations = cloud::WireCodec::decodeMutations(request.value(QStringLiteral("mutations")));
-    client_->commitNow(mutations);
-    ledger.record(uid, commitId, CommitLedger::Outcome::Committed, cloud::BackendClock::nowMs());
-    server_.notifyCommitted();
+    // The id is recorded in the commit's own transaction under the caller's account: the same
+    // commit sent again (after a cut connection or a restart) answers as the first did and is
+    // not applied twice.
+    if (client_->commitNow(mutations, commitId))
+        server_.notifyCommitted();
     return QJsonObject{{QStringLiteral("committed"), true}};
 }
 
@@ -382,8 +497,12 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A listener needs a positive \"listen\" number."));
     if (listeners_.count(listenId))
         fail(kServerPlugin, codes::kAlreadyExists, QStringLiteral("Listener %1 is already open.").arg(listenId));
+    const int cap = server_.settings().maxListenersPerConnection;
+    if (int(listeners_.size()) >= cap)
+        fail(kServerPlugin, codes::kResourceExhausted,
+             QStringLiteral("A connection may hold %1 listeners; close one before opening another.").arg(cap));
 
-    const auto onError = [this, listenId](const FirebaseException &e) {
+    const auto onError = [this, listenId](const BackEndException &e) {
         listeners_.erase(listenId);
         send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), cloud::WireCodec::encodeError(e)}});
     };
@@ -434,7 +553,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
     const QPointer<ServerConnection> self(this);
     const auto gone = [] { fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed.")); };
     // Held by the coroutine: the connection may close while a password is being hashed.
-    std::shared_ptr<cloud::FirebaseAuth> auth = auth_;
+    std::shared_ptr<cloud::AccountClient> auth = auth_;
     const std::shared_ptr<ConnectionIdentity> identity = identity_;
 
     if (op == QLatin1String(wire::kOpToken)) {

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -15,8 +16,8 @@ class QWebSocket;
 
 namespace cloud {
 class CallableInvoker;
-class FirebaseAuth;
-class FirestoreClient;
+class AccountClient;
+class LocalDocumentBackend;
 } // namespace cloud
 
 namespace server {
@@ -37,6 +38,8 @@ public:
     ~ServerConnection() override;
 
     int number() const { return number_; }
+    // Where the connection comes from, as the caps and throttles per source count it.
+    const QString &source() const { return source_; }
     // Another connection (or a function) committed: this one's listeners look again.
     void notifyCommitted();
 
@@ -54,7 +57,14 @@ private:
     void onPing();
     void onDisconnected();
     QCoro::Task<void> handle(QJsonObject request);
+    // Answers the queued requests one after the other, each once the one before is answered.
+    QCoro::Task<void> serveQueue();
+    // A signed-in connection may send large frames and has no sign-in deadline; one signed out
+    // may not and has.
+    void applySignInLimits();
     QCoro::Task<QJsonObject> dispatch(QString op, QJsonObject request);
+    // "doc.get" and "query.run": the answer written out (compact JSON) by a reader thread.
+    QCoro::Task<QByteArray> read(QString op, QJsonObject request);
     QCoro::Task<QJsonObject> dispatchAuth(QString op, QJsonObject request);
     QJsonObject listen(const QJsonObject &request, bool query);
     QJsonObject unlisten(const QJsonObject &request);
@@ -74,16 +84,24 @@ private:
     QPointer<QWebSocket> socket_;
     KorvalineServer &server_;
     QString peer_;
+    QHostAddress peerAddress_;
+    QString source_;
     bool greeted_ = false;
     std::shared_ptr<ConnectionIdentity> identity_;
-    std::shared_ptr<cloud::FirestoreClient> client_;
+    std::shared_ptr<cloud::LocalDocumentBackend> client_;
     std::shared_ptr<ConnectionAuthPersistence> persistence_;
-    std::shared_ptr<cloud::FirebaseAuth> auth_;
+    std::shared_ptr<cloud::AccountClient> auth_;
     std::shared_ptr<cloud::CallableInvoker> invoker_;
     std::map<int, Listener> listeners_;
     std::deque<qint64> authCalls_;
     // Requests still being answered (a password being hashed): the client is waiting, not idle.
     int pending_ = 0;
+    // The client's requests other than the account operations, answered strictly in the order
+    // sent: a query sent after a commit sees it, a listener opened after a token listens as it.
+    std::deque<QJsonObject> queue_;
+    bool serving_ = false;
+    bool flooded_ = false;
+    QTimer signInDeadline_;
     QTimer pingTimer_;
     QTimer pongDeadline_;
     QTimer idleTimer_;

@@ -1,5 +1,7 @@
 #include "server/server_settings.h"
 
+#include "cloud/remote/wire_protocol.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,6 +14,19 @@ namespace {
 QString value(const QProcessEnvironment &environment, const char *name)
 {
     return environment.value(QString::fromLatin1(name)).trimmed();
+}
+
+// A whole number within [low, high], or `fallback` when the variable is not set.
+qint64 number(const QProcessEnvironment &environment, const char *name, qint64 fallback, qint64 low, qint64 high)
+{
+    const QString text = value(environment, name);
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qint64 parsed = text.toLongLong(&ok);
+    if (!ok || parsed < low || parsed > high)
+        throw std::invalid_argument(QStringLiteral("%1 must be a whole number from %2 to %3.").arg(QString::fromLatin1(name)).arg(low).arg(high).toStdString());
+    return parsed;
 }
 
 } // namespace
@@ -45,6 +60,21 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
             throw std::invalid_argument("KORVALINE_SERVER_PORT must be a port number (0 to 65535).");
         s.port = quint16(number);
     }
+
+    const QString listen = value(environment, "KORVALINE_SERVER_LISTEN_ADDRESS");
+    if (!listen.isEmpty()) {
+        s.listenAddress = QHostAddress(listen);
+        if (s.listenAddress.isNull())
+            throw std::invalid_argument("KORVALINE_SERVER_LISTEN_ADDRESS must be an IPv4 or IPv6 address (0.0.0.0 or :: for every interface).");
+    }
+    s.maxConnections = int(number(environment, "KORVALINE_SERVER_MAX_CONNECTIONS", s.maxConnections, 1, 1000000));
+    s.maxConnectionsPerAddress = int(number(environment, "KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", s.maxConnectionsPerAddress, 1, 1000000));
+    s.maxListenersPerConnection = int(number(environment, "KORVALINE_SERVER_MAX_LISTENERS", s.maxListenersPerConnection, 1, 1000000));
+    s.signedOutMaxRequestBytes = number(environment, "KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES", s.signedOutMaxRequestBytes, 1024,
+                                        cloud::wire::kMaxRequestBytes);
+    s.signInTimeoutMs = number(environment, "KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS", s.signInTimeoutMs, 1, 24LL * 60 * 60 * 1000);
+    s.requestBudgetMs = number(environment, "KORVALINE_SERVER_REQUEST_BUDGET_MS", s.requestBudgetMs, 1, 60LL * 60 * 1000);
+    s.readerThreads = int(number(environment, "KORVALINE_SERVER_READER_THREADS", s.readerThreads, 1, 256));
     return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cloud/deployment_settings.h"
 
+#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -18,6 +19,24 @@ struct ServerSettings {
     QString keyPath;         // KORVALINE_SERVER_KEY, PEM, readable by the server's user only
     quint16 port = kDefaultPort; // KORVALINE_SERVER_PORT; 0 picks a free port (tests)
     QString databasePath;    // KORVALINE_SERVER_DATABASE
+    // KORVALINE_SERVER_LISTEN_ADDRESS: the local address to listen on (every interface by default).
+    QHostAddress listenAddress = QHostAddress::Any;
+
+    // What one client may take of the server. Every connection beyond a cap is closed at once
+    // with close code 1013 (try again later); the others never notice.
+    int maxConnections = 1024;          // KORVALINE_SERVER_MAX_CONNECTIONS, all addresses together
+    int maxConnectionsPerAddress = 64;  // KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS (an office behind one NAT shares one)
+    int maxListenersPerConnection = 1000; // KORVALINE_SERVER_MAX_LISTENERS; one more fails "resource-exhausted"
+    // KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES: the largest frame of a connection that has not
+    // signed in; a larger one closes it (1009) unread. A signed-in connection may send up to
+    // cloud::wire::kMaxRequestBytes.
+    qint64 signedOutMaxRequestBytes = 64 * 1024;
+    qint64 signInTimeoutMs = 5 * 60 * 1000; // KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS: a connection not signed in by then is closed
+    // KORVALINE_SERVER_REQUEST_BUDGET_MS: how long one read (a get, a query, a listener's look)
+    // may work before it fails alone with "deadline-exceeded".
+    qint64 requestBudgetMs = 10 * 1000;
+    int readerThreads = 4; // KORVALINE_SERVER_READER_THREADS: gets and queries run on these, beside the connections
+
     // Defaults (beside the database: server-cert.pem, server-key.pem) overlaid with `environment`.
     // Throws std::invalid_argument with a message for the operator on an unusable value.
     static ServerSettings fromEnvironment(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());

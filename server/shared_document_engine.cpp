@@ -12,14 +12,40 @@ QString SharedDocumentEngine::location() const
     return engine_->location();
 }
 
+QString SharedDocumentEngine::engineName() const
+{
+    return engine_->engineName();
+}
+
 void SharedDocumentEngine::read(const std::function<void(Reader &)> &work)
 {
     engine_->read(work);
 }
 
-void SharedDocumentEngine::commit(const std::vector<cloud::Mutation> &mutations, const QString &caller, const CommitGuard &guard)
+cloud::DocumentEngine::CommitResult SharedDocumentEngine::commit(const std::vector<cloud::Mutation> &mutations, const QString &caller,
+                                                                 const CommitGuard &guard, const QString &commitId)
 {
-    engine_->commit(mutations, caller, guard);
+    return engine_->commit(mutations, caller, guard, commitId);
+}
+
+bool SharedDocumentEngine::settleCommit(const QString &account, const QString &commitId)
+{
+    return engine_->settleCommit(account, commitId);
+}
+
+std::vector<cloud::DocumentEngine::OutboxEntry> SharedDocumentEngine::pendingWork()
+{
+    return engine_->pendingWork();
+}
+
+void SharedDocumentEngine::finishWork(qint64 id)
+{
+    engine_->finishWork(id);
+}
+
+void SharedDocumentEngine::postponeWork(qint64 id)
+{
+    engine_->postponeWork(id);
 }
 
 qint64 SharedDocumentEngine::latestSequence()
@@ -35,6 +61,16 @@ cloud::DocumentEngine::ChangeSet SharedDocumentEngine::changesSince(qint64 seque
 bool SharedDocumentEngine::hasExternalChanges()
 {
     return false;
+}
+
+void SharedDocumentEngine::setReadBudget(qint64 milliseconds)
+{
+    engine_->setReadBudget(milliseconds);
+}
+
+void SharedDocumentEngine::interrupt()
+{
+    engine_->interrupt();
 }
 
 } // namespace server

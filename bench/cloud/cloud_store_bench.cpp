@@ -2,8 +2,8 @@
 // (filter, order, limit 50 over 10,000 documents) and the time from a commit to the listener's
 // snapshot.
 #include "bench/support/await_task.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,7 +38,7 @@ MapValue orderDocument(int i)
 // One store of 10,000 orders, made once for the whole run.
 struct Store {
     Store()
-        : db(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("bench.db"))))
+        : db(DocumentStore::openUnchecked(dir.filePath(QStringLiteral("bench.db"))))
     {
         const CollectionReference orders = db.collection(QStringLiteral("companies/c1/modular_tank/root/orders"));
         for (int start = 0; start < kCollectionSize; start += 500) {
@@ -49,7 +49,7 @@ struct Store {
         }
     }
     QTemporaryDir dir;
-    FirebaseFirestore db;
+    DocumentStore db;
 };
 
 Store &store()
@@ -120,7 +120,7 @@ void BM_CommitToListenerLatency(benchmark::State &state)
     int snapshots = 0;
     bool failed = false;
     ListenerRegistration reg = query.addSnapshotListener([&](const QuerySnapshot &) { ++snapshots; },
-                                                         [&](const FirebaseException &e) {
+                                                         [&](const BackEndException &e) {
                                                              failed = true;
                                                              state.SkipWithError(e.what());
                                                          });

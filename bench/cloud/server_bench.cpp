@@ -9,14 +9,14 @@
 #include "tests/support/korvaline_server_process.h"
 #include "bench/support/await_task.h"
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/auth/auth_operator.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,7 +62,7 @@ public:
         for (int i = 0; i < apps; ++i)
             apps_.push_back(signedInApp(QStringLiteral("bench-user-%1").arg(i)));
         for (int i = 0; i < kClients; ++i)
-            listen(apps_[size_t(i) % apps_.size()]->firestore());
+            listen(apps_[size_t(i) % apps_.size()]->documents());
         if (!waitFor([this] { return std::all_of(seen_.begin(), seen_.end(), [](qint64 n) { return n == 0; }) && ready_ == kClients; }))
             error_ = "the listeners never delivered their first snapshot";
     }
@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    CollectionReference writer() const { return apps_.front()->firestore().collection(tasksPath()); }
+    CollectionReference writer() const { return apps_.front()->documents().collection(tasksPath()); }
     static QString tasksPath() { return QStringLiteral("companies/%1/tasks").arg(kCompany); }
 
     bool startServer()
@@ -118,20 +118,20 @@ private:
     }
 
     // A member of the firm signed in with an operator's token: no password hashing in the set-up.
-    std::shared_ptr<FirebaseApp> signedInApp(const QString &uid)
+    std::shared_ptr<BackEndSession> signedInApp(const QString &uid)
     {
         const std::shared_ptr<AuthStore> accounts = AuthStore::open(settings_.databasePath);
         const QString token = AuthOperator(accounts).createCustomToken(uid);
-        FirebaseFirestore operatorStore = FirebaseFirestore::openUnchecked(settings_.databasePath);
+        DocumentStore operatorStore = DocumentStore::openUnchecked(settings_.databasePath);
         await(operatorStore.doc(QStringLiteral("global_users/") + uid).set({{QStringLiteral("companyId"), kCompany}, {QStringLiteral("isActive"), true}}));
-        auto core = std::make_shared<FirebaseCore>(settings_);
+        auto core = std::make_shared<BackEnd>(settings_);
         cores_.push_back(core);
         auto app = await(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings_)));
         await(app->auth()->signInWithCustomToken(token));
         return app;
     }
 
-    void listen(const FirebaseFirestore &db)
+    void listen(const DocumentStore &db)
     {
         const size_t index = seen_.size();
         seen_.push_back(-1);
@@ -147,7 +147,7 @@ private:
                     delays_[index] = clock_.nsecsElapsed();
                 seen_[index] = newest;
             },
-            [this](const FirebaseException &) { error_ = "a listener failed"; }));
+            [this](const BackEndException &) { error_ = "a listener failed"; }));
     }
 
     bool waitFor(const std::function<bool()> &done)
@@ -165,8 +165,8 @@ private:
     QTemporaryDir dir_;
     DeploymentSettings settings_;
     std::unique_ptr<testsupport::KorvalineServerProcess> server_;
-    std::vector<std::shared_ptr<FirebaseCore>> cores_;
-    std::vector<std::shared_ptr<FirebaseApp>> apps_;
+    std::vector<std::shared_ptr<BackEnd>> cores_;
+    std::vector<std::shared_ptr<BackEndSession>> apps_;
     std::vector<ListenerRegistration> registrations_;
     std::vector<qint64> seen_;
     std::vector<qint64> delays_;

@@ -12,10 +12,10 @@
 //
 //   cmake --build build --target store_scale_bench && build/bench/store_scale_bench --benchmark_min_time=0.2
 #include "bench/support/await_task.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/sqlite_document_engine.h"
-#include "cloud/firestore/value_codec.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/value_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,12 +55,12 @@ const std::vector<const char *> kWriteFields = {"status", "createdByUserId"};
 // Our store opened with an index plan.
 struct Store {
     Store(const QString &file, const IndexPlan &plan)
-        : client(std::make_shared<FirestoreClient>(std::make_unique<SqliteDocumentEngine>(file, StoreFile::Options{}, plan), nullptr))
+        : client(std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file, StoreFile::Options{}, plan), nullptr))
     {
     }
     CollectionReference collection(const QString &path) const { return CollectionReference(client, ResourcePath::collection(path)); }
     WriteBatch batch() const { return WriteBatch(client); }
-    std::shared_ptr<FirestoreClient> client;
+    std::shared_ptr<LocalDocumentBackend> client;
 };
 
 // An order as the order list stores it. The filtered fields span the selectivities of the list's

@@ -6,12 +6,13 @@
 // The decoding of one page is also measured on its own, from documents and from cache maps.
 #include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/timestamp.h"
 #include "features/offers/models/offer.h"
+#include "tests/support/registered_back_end.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -88,7 +89,7 @@ struct Store {
     Store()
         : path(dir.filePath(QStringLiteral("offers.db")))
     {
-        FirebaseFirestore admin = FirebaseFirestore::openUnchecked(path);
+        DocumentStore admin = DocumentStore::openUnchecked(path);
         for (int u = 0; u < kUsers; ++u) {
             const QString uid = userId(u);
             const QString email = uid + QStringLiteral("@c1.test");
@@ -117,18 +118,18 @@ struct Store {
     }
     ~Store() { sqlite3_close(raw); }
 
-    FirebaseFirestore as(const QString &uid)
+    DocumentStore as(const QString &uid)
     {
         auto it = clients.find(uid);
         if (it == clients.end())
-            it = clients.emplace(uid, FirebaseFirestore(path, std::make_shared<FixedCaller>(uid))).first;
+            it = clients.emplace(uid, DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, testsupport::registeredAccessRules())).first;
         return it->second;
     }
 
     QTemporaryDir dir;
     QString path;
     sqlite3 *raw = nullptr;
-    std::map<QString, FirebaseFirestore> clients;
+    std::map<QString, DocumentStore> clients;
 };
 
 Store &store()
@@ -138,7 +139,7 @@ Store &store()
 }
 
 // The page through the API: the rules decide what the member gets.
-QList<Offer> apiPage(const FirebaseFirestore &db)
+QList<Offer> apiPage(const DocumentStore &db)
 {
     const Query query = db.collection(kOffersPath).orderBy(QStringLiteral("date"), Query::Direction::Descending).limit(kPage);
     const QuerySnapshot snapshot = await(query.get());
@@ -223,7 +224,7 @@ double rawMicros(const std::optional<QString> &viewer)
 
 void runApiPage(benchmark::State &state, const QString &member, const std::optional<QString> &rawViewer)
 {
-    const FirebaseFirestore db = store().as(member);
+    const DocumentStore db = store().as(member);
     QElapsedTimer timer;
     qint64 nanos = 0;
     qint64 pages = 0;

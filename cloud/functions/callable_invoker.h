@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -13,7 +13,7 @@ namespace cloud {
 class KORVALINE_CLOUD_EXPORT CallableInvoker {
 public:
     virtual ~CallableInvoker();
-    // The callable's answer, or FirebaseException with plugin "cloud_functions".
+    // The callable's answer, or BackEndException with plugin "functions".
     virtual QCoro::Task<MapValue> invoke(QString name, MapValue data) = 0;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cloud/auth/auth_operator.h"
+#include "cloud/accounts/auth_operator.h"
 #include "cloud/caller_identity.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/value.h"
 #include "cloud/functions/secret_box.h"
 
 #include <memory>
@@ -19,8 +19,8 @@ namespace cloud {
 struct CallableRequest {
     CallerIdentity caller;
     MapValue data;
-    FirebaseFirestore store;
-    FirebaseFirestore callerStore;
+    DocumentStore store;
+    DocumentStore callerStore;
     // Seals and opens the secrets that the back end keeps in documents (an SMTP password).
     std::shared_ptr<SecretBox> secrets;
     // The accounts as their operator holds them (removing an account ends its sign-ins). Like

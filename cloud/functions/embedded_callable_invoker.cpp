@@ -1,9 +1,11 @@
 #include "cloud/functions/embedded_callable_invoker.h"
 
-#include "cloud/auth/auth_operator.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_store.h"
 #include "cloud/functions/functions_constants.h"
+#include "cloud/storage_factory.h"
 
 #include <QDebug>
 
@@ -15,17 +17,17 @@ namespace {
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw FirebaseException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
+    throw BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 } // namespace
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
-                                                 std::shared_ptr<IdentitySource> identity, FirebaseFirestore callerStore,
-                                                 std::shared_ptr<AuthStore> accounts, std::shared_ptr<TriggerRegistry> triggers)
+                                                 std::shared_ptr<IdentitySource> identity, DocumentStore callerStore,
+                                                 std::shared_ptr<AccountStore> accounts, std::shared_ptr<TriggerRegistry> triggers)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
-    , callerStore_(std::make_unique<FirebaseFirestore>(std::move(callerStore)))
+    , callerStore_(std::make_unique<DocumentStore>(std::move(callerStore)))
     , secrets_(std::make_shared<SecretBox>(callerStore_->databaseFile()))
     , accounts_(accounts ? std::make_shared<AuthOperator>(std::move(accounts)) : nullptr)
     , triggers_(std::move(triggers))
@@ -34,10 +36,11 @@ EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistr
 
 EmbeddedCallableInvoker::~EmbeddedCallableInvoker() = default;
 
-FirebaseFirestore EmbeddedCallableInvoker::store()
+DocumentStore EmbeddedCallableInvoker::store()
 {
     if (!store_)
-        store_ = std::make_unique<FirebaseFirestore>(FirebaseFirestore::openUnchecked(callerStore_->databaseFile(), triggers_));
+        store_ = std::make_unique<DocumentStore>(DocumentStore::openUnchecked(
+            StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile()), triggers_));
     return *store_;
 }
 
@@ -62,7 +65,7 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
         co_return answer;
     try {
         std::rethrow_exception(failure);
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         // The handler's own verdict reaches the caller as the callable's.
         fail(e.code().toLatin1().constData(), e.message());
     } catch (const std::exception &e) {

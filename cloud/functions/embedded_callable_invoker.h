@@ -13,8 +13,8 @@
 namespace cloud {
 
 class AuthOperator;
-class AuthStore;
-class FirebaseFirestore;
+class AccountStore;
+class DocumentStore;
 
 // Runs callables in this process, on the back end's own store: the caller is the account that
 // `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
@@ -24,21 +24,21 @@ class FirebaseFirestore;
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            FirebaseFirestore callerStore, std::shared_ptr<AuthStore> accounts,
+                            DocumentStore callerStore, std::shared_ptr<AccountStore> accounts,
                             std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~EmbeddedCallableInvoker() override;
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
 
 private:
-    FirebaseFirestore store();
+    DocumentStore store();
 
     std::shared_ptr<FunctionRegistry> registry_;
     std::shared_ptr<IdentitySource> identity_;
-    std::unique_ptr<FirebaseFirestore> callerStore_;
+    std::unique_ptr<DocumentStore> callerStore_;
     std::shared_ptr<SecretBox> secrets_;
     std::shared_ptr<AuthOperator> accounts_;
-    std::unique_ptr<FirebaseFirestore> store_;
+    std::unique_ptr<DocumentStore> store_;
     // A callable's writes start the back end's triggers like anyone's.
     std::shared_ptr<TriggerRegistry> triggers_;
 };

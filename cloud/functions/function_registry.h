@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "cloud/functions/callable_request.h"
 
 #include <QCoroTask>
@@ -18,7 +18,7 @@ namespace cloud {
 // The callables of the back end by name. The process that hosts the back end fills it at
 // start-up (the application in embedded mode); the back end looks a name up for every call.
 //
-// A handler answers with a map or fails with FirebaseException; its codes reach the caller as
+// A handler answers with a map or fails with BackEndException; its codes reach the caller as
 // they are ("invalid-argument", "permission-denied", "not-found", "failed-precondition", ...).
 // Any other failure reaches the caller as "internal" without its text, so a handler's inner
 // details never leave the back end.

@@ -1,6 +1,6 @@
 #include "cloud/functions/secret_box.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "cloud/functions/functions_constants.h"
 #include "cloud/key_file.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw FirebaseException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
+    throw BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 } // namespace

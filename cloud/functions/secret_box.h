@@ -11,7 +11,7 @@ namespace cloud {
 // Encryption at rest for the secrets the back end keeps in its documents. The key lives in its
 // own owner-only file beside the database (made from the random source on first use), never in
 // the database, so a copy of the documents is no copy of the secrets. Failures are
-// FirebaseException "unavailable" (the key cannot be made or read) or "failed-precondition" (a
+// BackEndException "unavailable" (the key cannot be made or read) or "failed-precondition" (a
 // sealed text that does not open under this key).
 class KORVALINE_CLOUD_EXPORT SecretBox {
 public:

@@ -1,13 +1,15 @@
 #include "cloud/functions/trigger_registry.h"
 
-#include "cloud/firestore/firestore_client.h"
+#include "cloud/documents/local_document_backend.h"
 
 #include <QDebug>
 #include <QTimer>
 
 #include <QCoroSignal>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace cloud {
 
@@ -22,7 +24,7 @@ QString describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const FirebaseException &e) {
+    } catch (const BackEndException &e) {
         return e.code() + QStringLiteral(": ") + e.message();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -35,8 +37,14 @@ QString describe(const std::exception_ptr &error)
 
 void TriggerRegistry::registerTrigger(const QString &name, const QString &pattern, Handler handler)
 {
-    QMutexLocker lock(&mutex_);
-    triggers_[name] = Entry{pattern, std::move(handler)};
+    bool sweepAgain = false;
+    {
+        QMutexLocker lock(&mutex_);
+        triggers_[name] = Entry{pattern, std::move(handler)};
+        sweepAgain = !swept_.empty();
+    }
+    if (sweepAgain)
+        QTimer::singleShot(0, this, [this] { sweepRemembered(); });
 }
 
 void TriggerRegistry::unregisterTrigger(const QString &name)
@@ -70,35 +78,69 @@ std::optional<std::map<QString, QString>> TriggerRegistry::match(const QString &
     return params;
 }
 
-bool TriggerRegistry::watches(const ResourcePath &path) const
+QStringList TriggerRegistry::triggersFor(const ResourcePath &path) const
 {
     QMutexLocker lock(&mutex_);
-    for (const auto &entry : triggers_) {
-        if (match(entry.second.pattern, path))
-            return true;
+    QStringList names;
+    for (const auto &[name, entry] : triggers_) {
+        if (match(entry.pattern, path))
+            names << name;
     }
-    return false;
+    return names;
 }
 
-void TriggerRegistry::dispatch(const std::shared_ptr<FirestoreClient> &privileged, const QString &writtenBy,
-                               const std::vector<Write> &writes)
+void TriggerRegistry::setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsPerStart)
 {
+    QMutexLocker lock(&mutex_);
+    retryFirstMs_ = firstMs;
+    retryMaxMs_ = maxMs;
+    attemptsPerStart_ = attemptsPerStart;
+}
+
+void TriggerRegistry::dispatch(const std::shared_ptr<LocalDocumentBackend> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries)
+{
+    enqueue(privileged, entries);
+}
+
+void TriggerRegistry::sweep(const std::shared_ptr<LocalDocumentBackend> &privileged)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        swept_.push_back(privileged);
+    }
+    enqueue(privileged, privileged->engine().pendingWork());
+}
+
+void TriggerRegistry::sweepRemembered()
+{
+    std::vector<std::shared_ptr<LocalDocumentBackend>> stores;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const std::weak_ptr<LocalDocumentBackend> &weak : swept_) {
+            if (auto store = weak.lock())
+                stores.push_back(std::move(store));
+        }
+    }
+    for (const std::shared_ptr<LocalDocumentBackend> &store : stores)
+        enqueue(store, store->engine().pendingWork());
+}
+
+void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries)
+{
+    const QString database = store->location();
     QStringList started;
     {
         QMutexLocker lock(&mutex_);
-        for (const Write &write : writes) {
-            for (const auto &[name, entry] : triggers_) {
-                std::optional<std::map<QString, QString>> params = match(entry.pattern, write.path);
-                if (!params)
-                    continue;
-                TriggerEvent event{write.path.toString(), std::move(*params), write.before, write.after,
-                                   write.createdBy, writtenBy, FirebaseFirestore(privileged)};
-                queues_[name].push_back(Run{entry.handler, std::move(event)});
-                ++pending_;
-                if (!draining_[name]) {
-                    draining_[name] = true;
-                    started << name;
-                }
+        for (DocumentEngine::OutboxEntry &entry : entries) {
+            // A trigger this process does not know stays in the outbox for one that does.
+            if (!triggers_.count(entry.trigger) || !known_.emplace(database, entry.id).second)
+                continue;
+            const QString name = entry.trigger;
+            queues_[name].push_back(Run{store, std::move(entry), 0});
+            ++pending_;
+            if (!draining_[name]) {
+                draining_[name] = true;
+                started << name;
             }
         }
     }
@@ -111,6 +153,8 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
 {
     for (;;) {
         std::optional<Run> next;
+        Handler handler;
+        std::optional<std::map<QString, QString>> params;
         {
             QMutexLocker lock(&mutex_);
             std::vector<Run> &queue = queues_[name];
@@ -120,13 +164,85 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
             }
             next.emplace(std::move(queue.front()));
             queue.erase(queue.begin());
+            const auto found = triggers_.find(name);
+            if (found != triggers_.end()) {
+                handler = found->second.handler;
+                params = match(found->second.pattern, next->entry.path);
+            }
         }
-        const QString path = next->event.path;
-        const std::optional<QString> failure = co_await runOne(std::move(next->handler), std::move(next->event));
-        if (failure)
-            qDebug().noquote() << QStringLiteral("Trigger %1 failed on %2: %3").arg(name, path, *failure);
-        finishRun();
+        if (!handler || !params) {
+            // Unregistered (or moved to another pattern) meanwhile: the entry waits in the outbox.
+            {
+                QMutexLocker lock(&mutex_);
+                known_.erase({next->store->location(), next->entry.id});
+            }
+            finishRun();
+            continue;
+        }
+        const DocumentEngine::OutboxEntry &entry = next->entry;
+        TriggerEvent event{entry.path.toString(), std::move(*params), entry.before, entry.after,
+                           entry.createdBy, entry.writtenBy, DocumentStore(next->store)};
+        const std::optional<QString> failure = co_await runOne(std::move(handler), std::move(event));
+        settle(std::move(*next), failure);
     }
+}
+
+void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
+{
+    const QString name = run.entry.trigger;
+    const QString path = run.entry.path.toString();
+    DocumentEngine &engine = run.store->engine();
+    try {
+        if (!failure) {
+            engine.finishWork(run.entry.id);
+        } else {
+            engine.postponeWork(run.entry.id);
+        }
+    } catch (const BackEndException &e) {
+        // The entry stays as it was: the run is repeated, at the latest at the next start.
+        qDebug().noquote() << QStringLiteral("Trigger %1 on %2: the outbox could not be updated: %3").arg(name, path, e.message());
+    }
+    if (!failure) {
+        {
+            QMutexLocker lock(&mutex_);
+            known_.erase({run.store->location(), run.entry.id});
+        }
+        finishRun();
+        return;
+    }
+    ++run.failures;
+    ++run.entry.attempts;
+    qint64 delay = 0;
+    bool parked = false;
+    {
+        QMutexLocker lock(&mutex_);
+        parked = run.failures >= attemptsPerStart_;
+        delay = retryFirstMs_;
+        for (int i = 1; i < run.failures && delay < retryMaxMs_; ++i)
+            delay *= 2;
+        delay = std::min(delay, retryMaxMs_);
+        if (parked)
+            known_.erase({run.store->location(), run.entry.id});
+    }
+    if (parked) {
+        qDebug().noquote() << QStringLiteral("Trigger %1 failed on %2: %3; it has failed %4 times and runs again at the next start")
+                                  .arg(name, path, *failure)
+                                  .arg(run.failures);
+        finishRun();
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("Trigger %1 failed on %2: %3; retrying in %4 ms").arg(name, path, *failure).arg(delay);
+    QTimer::singleShot(int(delay), this, [this, run = std::move(run)]() mutable {
+        const QString name = run.entry.trigger;
+        bool start = false;
+        {
+            QMutexLocker lock(&mutex_);
+            queues_[name].push_back(std::move(run));
+            start = !std::exchange(draining_[name], true);
+        }
+        if (start)
+            drain(name);
+    });
 }
 
 QCoro::Task<std::optional<QString>> TriggerRegistry::runOne(Handler handler, TriggerEvent event)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/resource_path.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/resource_path.h"
+#include "cloud/documents/value.h"
 
 #include <QCoroTask>
 #include <QMutex>
@@ -16,11 +17,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace cloud {
 
-class FirestoreClient;
+class LocalDocumentBackend;
 
 // One committed write of a watched document, as a trigger sees it.
 struct TriggerEvent {
@@ -38,25 +40,40 @@ struct TriggerEvent {
     QString createdBy;
     QString writtenBy;
     // The store with the back end's own privileges: no access rule applies to it.
-    FirebaseFirestore store;
+    DocumentStore store;
 };
 
 // The back end's triggers: work that runs after a commit that creates or changes a document of
 // a watched collection (completing a pending announcement, writing inbox entries).
 //
+// At least once: the commit records each run it starts in the store's outbox, in the commit's
+// own transaction, and the entry goes only when the run has finished. A failed run is retried
+// after a back-off that doubles up to a bound, a few times per start of the process; what is
+// still unfinished then (or was cut short by a crash) runs when the host sweeps the outbox at its
+// next start. So every trigger may run more than once for one write and must be idempotent: it
+// leaves a document it has finished in a state it ignores, and names what it creates
+// deterministically.
+//
 // A trigger runs where the back end runs, on the thread of the store that committed, on a later
 // turn of its event loop: never inside the writer's commit. Its writes go through the privileged
-// store and start triggers of their own, so a trigger must leave a document it has finished in a
-// state it ignores. A failing trigger is logged; the commit that started it stands.
+// store and start triggers of their own. A failing run is logged; the commit that started it
+// stands.
 class KORVALINE_CLOUD_EXPORT TriggerRegistry : public QObject {
     Q_OBJECT
 
 public:
     using Handler = std::function<QCoro::Task<void>(TriggerEvent event)>;
 
+    // The first retry of a failed run waits this long, each later one twice the one before, up
+    // to kRetryMaxMs; after kAttemptsPerStart failures the run waits for the next start.
+    static constexpr qint64 kRetryFirstMs = 1000;
+    static constexpr qint64 kRetryMaxMs = 5 * 60 * 1000;
+    static constexpr int kAttemptsPerStart = 8;
+
     // `pattern` names a collection group with wildcards in braces, alternating collection and
     // document segments: "companies/{companyId}/announcements/{id}". A later registration of the
-    // same name replaces the earlier one.
+    // same name replaces the earlier one. Outbox entries of the name left from an earlier run of
+    // the process are swept again, so registering after the sweep loses none.
     void registerTrigger(const QString &name, const QString &pattern, Handler handler);
     void unregisterTrigger(const QString &name);
     QStringList names() const;
@@ -64,27 +81,27 @@ public:
     // The wildcards of `pattern` when `path` matches it segment by segment, else none.
     static std::optional<std::map<QString, QString>> match(const QString &pattern, const ResourcePath &path);
 
-    // Whether some registered pattern matches a write of `path`; the commit path asks this
-    // before it keeps a write for later.
-    bool watches(const ResourcePath &path) const;
+    // The registered triggers whose pattern matches a write of `path`; the commit path asks this
+    // to record their runs in the outbox.
+    QStringList triggersFor(const ResourcePath &path) const;
 
-    // One write of a commit that stood, as the commit path keeps it.
-    struct Write {
-        ResourcePath path;
-        std::optional<MapValue> before;
-        MapValue after;
-        QString createdBy;
-    };
+    // Called by the store after a commit stands: queues the runs the commit recorded in the
+    // outbox, started on a later turn of this thread's event loop. `privileged` is the rule-free
+    // store on the same database that the runs write through and whose outbox holds them.
+    void dispatch(const std::shared_ptr<LocalDocumentBackend> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries);
+    // Queues every unfinished run in `privileged`'s outbox whose trigger is registered here: what
+    // was queued when the host stopped or crashed. Each host sweeps when it starts. The registry
+    // keeps a weak reference and sweeps the store again when a trigger is registered later.
+    void sweep(const std::shared_ptr<LocalDocumentBackend> &privileged);
 
-    // Called by the store after a commit stands: queues one run per matching trigger and write,
-    // started on a later turn of this thread's event loop. `privileged` is the rule-free store on
-    // the same database that the runs write through; `writtenBy` the committing account.
-    void dispatch(const std::shared_ptr<FirestoreClient> &privileged, const QString &writtenBy, const std::vector<Write> &writes);
+    // For tests: shorter retries than the deployment's.
+    void setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsPerStart);
 
-    // Runs queued or running, counted across every store of this registry.
+    // Runs queued, running or waiting for their retry, counted across every store of this
+    // registry.
     int pendingCount() const;
-    // Completes once no run is queued or running, the runs that earlier runs started included.
-    // Tests await it to see a trigger's outcome without guessing at times.
+    // Completes once no run is queued, running or waiting for a retry, the runs that earlier runs
+    // started included. Tests await it to see a trigger's outcome without guessing at times.
     QCoro::Task<void> waitForIdle();
 
 Q_SIGNALS:
@@ -97,22 +114,34 @@ private:
     };
 
     struct Run {
-        Handler handler;
-        TriggerEvent event;
+        std::shared_ptr<LocalDocumentBackend> store;
+        DocumentEngine::OutboxEntry entry;
+        // Failures in this process.
+        int failures = 0;
     };
 
-    // The runs of one trigger go one after the other in commit order, so a trigger that reads
+    // Queues runs not queued yet; false when none was new.
+    void enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries);
+    void sweepRemembered();
+    // The runs of one trigger go one after the other in outbox order, so a trigger that reads
     // its earlier outcomes (a cooldown) never races itself.
     QCoro::Task<void> drain(QString name);
     // The failure's description, none when the run succeeded.
     static QCoro::Task<std::optional<QString>> runOne(Handler handler, TriggerEvent event);
+    void settle(Run run, const std::optional<QString> &failure);
     void finishRun();
 
     mutable QMutex mutex_;
     std::map<QString, Entry> triggers_;
     std::map<QString, std::vector<Run>> queues_;
     std::map<QString, bool> draining_;
+    // (database, outbox entry) of every run queued, running or waiting here.
+    std::set<std::pair<QString, qint64>> known_;
+    std::vector<std::weak_ptr<LocalDocumentBackend>> swept_;
     int pending_ = 0;
+    qint64 retryFirstMs_ = kRetryFirstMs;
+    qint64 retryMaxMs_ = kRetryMaxMs;
+    int attemptsPerStart_ = kAttemptsPerStart;
 };
 
 } // namespace cloud

@@ -26,21 +26,36 @@ QJsonObject one(const QString &key, const QJsonValue &value)
     return out;
 }
 
-FirebaseException unreachable(const QString &plugin, const QUrl &url)
+BackEndException unreachable(const QString &plugin, const QUrl &url)
 {
-    return FirebaseException(plugin, QString::fromLatin1(codes::kUnavailable),
+    return BackEndException(plugin, QString::fromLatin1(codes::kUnavailable),
                              QStringLiteral("The server %1 is out of reach.").arg(url.toString(QUrl::RemoveUserInfo)));
 }
 
 } // namespace
 
 BackendConnection::BackendConnection(QUrl url, QString pinnedSha256, QObject *parent)
+    : BackendConnection(std::move(url), std::move(pinnedSha256), ReconnectSchedule(), parent)
+{
+}
+
+BackendConnection::BackendConnection(QUrl url, QString pinnedSha256, ReconnectSchedule schedule, QObject *parent)
     : QObject(parent)
     , url_(std::move(url))
     , pin_(QByteArray::fromHex(pinnedSha256.remove(QLatin1Char(':')).trimmed().toLatin1()))
+    , schedule_(std::move(schedule))
 {
     reconnect_.setSingleShot(true);
     connect(&reconnect_, &QTimer::timeout, this, &BackendConnection::connectNow);
+    attemptDeadline_.setSingleShot(true);
+    attemptDeadline_.setInterval(int(wire::kConnectTimeoutMs));
+    connect(&attemptDeadline_, &QTimer::timeout, this, [this] {
+        if (state_ != State::Connecting)
+            return;
+        if (socket_)
+            socket_->abort();
+        onDisconnected();
+    });
     ping_.setInterval(int(wire::kPingIntervalMs));
     connect(&ping_, &QTimer::timeout, this, [this] {
         if (socket_ && state_ == State::Ready) {
@@ -76,6 +91,7 @@ void BackendConnection::open()
 
 void BackendConnection::connectNow()
 {
+    reconnect_.stop();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -91,6 +107,7 @@ void BackendConnection::connectNow()
     connect(socket_, &QWebSocket::sslErrors, this, &BackendConnection::onSslErrors);
     connect(socket_, &QWebSocket::textMessageReceived, this, &BackendConnection::onMessage);
     connect(socket_, &QWebSocket::pong, this, [this] { pongDeadline_.stop(); });
+    attemptDeadline_.start();
     socket_->open(url_);
 }
 
@@ -123,7 +140,7 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
     const QJsonObject hello = one(QStringLiteral("version"), wire::kProtocolVersion);
     try {
         co_await exchange(QStringLiteral("cloud_remote"), QString::fromLatin1(wire::kOpHello), hello);
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         if (generation == generation_ && socket_)
             socket_->abort();
         co_return;
@@ -133,24 +150,26 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
     std::optional<QJsonObject> refused;
     if (!idToken_.isEmpty()) {
         try {
-            co_await exchange(QStringLiteral("firebase_auth"), QString::fromLatin1(wire::kOpToken),
+            co_await exchange(QStringLiteral("accounts"), QString::fromLatin1(wire::kOpToken),
                               one(QStringLiteral("idToken"), idToken_));
         } catch (const ConnectionLost &) {
             co_return;
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             refused = WireCodec::encodeError(e);
         }
     }
     if (generation != generation_)
         co_return;
     state_ = State::Ready;
-    backoffMs_ = 0;
+    attemptDeadline_.stop();
+    schedule_.reset();
     ping_.start();
     endAttempt();
     if (refused) {
         idToken_.clear();
         Q_EMIT sessionEnded(*refused);
     }
+    setReconnecting(false);
     Q_EMIT ready();
 }
 
@@ -160,17 +179,27 @@ void BackendConnection::onDisconnected()
         return;
     ping_.stop();
     pongDeadline_.stop();
+    attemptDeadline_.stop();
     failPending();
     state_ = State::Backoff;
     scheduleReconnect();
     endAttempt();
+    setReconnecting(true);
     Q_EMIT lost();
 }
 
 void BackendConnection::scheduleReconnect()
 {
-    backoffMs_ = backoffMs_ == 0 ? wire::kReconnectFirstMs : std::min(backoffMs_ * 2, wire::kReconnectMaxMs);
-    reconnect_.start(int(backoffMs_));
+    // Even the attempt "at once" goes through the timer: never from inside the socket's signal.
+    reconnect_.start(int(schedule_.nextDelayMs()));
+}
+
+void BackendConnection::setReconnecting(bool reconnecting)
+{
+    if (reconnecting_ == reconnecting)
+        return;
+    reconnecting_ = reconnecting;
+    Q_EMIT reconnectingChanged(reconnecting);
 }
 
 struct BackendConnection::ReplyAwaiter {
@@ -232,7 +261,7 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
     fields.insert(QLatin1String(wire::kOp), op);
     const QByteArray frame = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     if (frame.size() > wire::kMaxRequestBytes) {
-        throw FirebaseException(plugin, QString::fromLatin1(codes::kInvalidArgument),
+        throw BackEndException(plugin, QString::fromLatin1(codes::kInvalidArgument),
                                 QStringLiteral("The request is larger than the server accepts."));
     }
     pending_[id] = Pending{};
@@ -292,10 +321,8 @@ QCoro::Task<void> BackendConnection::waitForAttempt(qint64 timeoutMs)
 QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
 {
     open();
-    if (state_ == State::Backoff) {
-        reconnect_.stop();
+    if (state_ == State::Backoff)
         connectNow();
-    }
     if (state_ == State::Connecting)
         co_await waitForAttempt(timeoutMs);
     co_return state_ == State::Ready;
@@ -304,10 +331,13 @@ QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
 QCoro::Task<QJsonObject> BackendConnection::request(QString plugin, QString op, QJsonObject fields)
 {
     open();
-    // A connection being made is waited for; one that is lost and waiting to retry is not: the
-    // caller hears at once that the server is out of reach.
+    // Someone wants the server now: a connection waiting for its next scheduled try is tried at
+    // once instead. The attempt is bounded by kConnectTimeoutMs, so a server that is really gone
+    // is reported soon.
+    if (state_ == State::Backoff)
+        connectNow();
     if (state_ == State::Connecting)
-        co_await waitForAttempt(wire::kRequestTimeoutMs);
+        co_await waitForAttempt(wire::kConnectTimeoutMs);
     if (state_ != State::Ready)
         throw unreachable(plugin, url_);
     co_return co_await exchange(std::move(plugin), std::move(op), std::move(fields));

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/remote/reconnect_schedule.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -22,17 +23,19 @@ class QSslError;
 namespace cloud {
 
 // The one connection of an app to the firm's server (cloud/remote/wire_protocol.h): requests
-// with their replies, pushed listener events, and a new connection with backoff whenever the old
-// one is lost. Listeners and the sign-in survive a reconnection; requests in flight do not.
+// with their replies, pushed listener events, and a new connection whenever the old one is lost:
+// at once, then on the ReconnectSchedule, and at once again whenever a request (the user doing
+// something) finds it lost. Listeners and the sign-in survive a reconnection; requests in flight
+// do not.
 class KORVALINE_CLOUD_EXPORT BackendConnection : public QObject {
     Q_OBJECT
 
 public:
     // A request that was sent, but whose reply the lost connection took with it: the server may
     // or may not have done it.
-    class ConnectionLost : public FirebaseException {
+    class ConnectionLost : public BackEndException {
     public:
-        using FirebaseException::FirebaseException;
+        using BackEndException::BackEndException;
     };
 
     using PushHandler = std::function<void(const QJsonObject &)>;
@@ -40,14 +43,18 @@ public:
     // `pinnedSha256` is the server certificate's SHA-256 fingerprint in hex (colons allowed);
     // empty trusts the system's certificate store instead.
     BackendConnection(QUrl url, QString pinnedSha256, QObject *parent = nullptr);
+    BackendConnection(QUrl url, QString pinnedSha256, ReconnectSchedule schedule, QObject *parent = nullptr);
     ~BackendConnection() override;
 
     QUrl url() const { return url_; }
     bool isReady() const { return state_ == State::Ready; }
+    // Between a lost connection (or a failed attempt) and the next ready one.
+    bool isReconnecting() const { return reconnecting_; }
 
-    // Sends the request and returns the reply's fields. A server refusal is a FirebaseException
+    // Sends the request and returns the reply's fields. A server refusal is a BackEndException
     // with `plugin` and the server's code; no connection is "unavailable"; a connection lost
-    // before the reply is ConnectionLost. While a connection is being made the request waits for it.
+    // before the reply is ConnectionLost. While a connection is being made the request waits for it;
+    // a lost one is tried again at once and waited for.
     QCoro::Task<QJsonObject> request(QString plugin, QString op, QJsonObject fields = {});
     // Whether the server can be reached now: a connection lost and waiting to retry tries once at
     // once, one being made is waited for (at most `timeoutMs`).
@@ -74,6 +81,8 @@ Q_SIGNALS:
     // For the requests that wait: a reply arrived, or a connection attempt ended either way.
     void replied(qint64 id);
     void attemptEnded();
+    // isReconnecting() changed.
+    void reconnectingChanged(bool reconnecting);
 
 private:
     enum class State { Idle, Connecting, Ready, Backoff };
@@ -88,14 +97,17 @@ private:
     QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields);
     void scheduleReconnect();
     void failPending();
+    void setReconnecting(bool reconnecting);
 
     QUrl url_;
     QByteArray pin_;
     QWebSocket *socket_ = nullptr;
     State state_ = State::Idle;
     quint64 generation_ = 0;
-    qint64 backoffMs_ = 0;
+    ReconnectSchedule schedule_;
+    bool reconnecting_ = false;
     QTimer reconnect_;
+    QTimer attemptDeadline_;
     QTimer ping_;
     QTimer pongDeadline_;
     QString idToken_;

@@ -6,7 +6,7 @@ namespace cloud {
 
 namespace {
 
-const QString kPlugin = QStringLiteral("firebase_auth");
+const QString kPlugin = QStringLiteral("accounts");
 
 // Request bodies are built outside the coroutines: GCC 12 cannot compile a braced QJsonObject
 // inside one.
@@ -34,7 +34,7 @@ RemoteAuthClient::Session decodeSession(const QJsonObject &reply)
     session.refreshToken = reply.value(QStringLiteral("refreshToken")).toString();
     // A reply without an account or a token is no sign-in, whatever else it says.
     if (session.user.uid.isEmpty() || session.idToken.isEmpty())
-        throw FirebaseException(kPlugin, QStringLiteral("internal"), QStringLiteral("The server's answer holds no sign-in."));
+        throw BackEndException(kPlugin, QStringLiteral("internal"), QStringLiteral("The server's answer holds no sign-in."));
     return session;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/auth/auth_user.h"
+#include "cloud/accounts/auth_user.h"
 #include "cloud/cloud_export.h"
 #include "cloud/remote/backend_connection.h"
 
@@ -12,8 +12,8 @@
 namespace cloud {
 
 // The account calls of the firm's server (the "auth.*" ops), over the app's connection. It keeps
-// no state: FirebaseAuth holds the sign-in and decides what a reply means for it. Failures are
-// FirebaseException with plugin "firebase_auth" and the server's code.
+// no state: AccountClient holds the sign-in and decides what a reply means for it. Failures are
+// BackEndException with plugin "accounts" and the server's code.
 class KORVALINE_CLOUD_EXPORT RemoteAuthClient {
 public:
     // A sign-in as the server hands it out. An empty refresh token keeps the one held before.

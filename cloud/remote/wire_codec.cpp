@@ -1,10 +1,13 @@
 #include "cloud/remote/wire_codec.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/value_codec.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/value_codec.h"
 
 #include <QJsonDocument>
+
+#include <cmath>
+#include <limits>
 
 namespace cloud {
 
@@ -12,7 +15,7 @@ namespace {
 
 [[noreturn]] void malformed()
 {
-    throw FirebaseException(firestore::kPlugin, codes::kInvalidArgument, QStringLiteral("The message is malformed."));
+    throw BackEndException(documents::kPlugin, codes::kInvalidArgument, QStringLiteral("The message is malformed."));
 }
 
 QJsonObject object(const QJsonValue &json)
@@ -42,15 +45,34 @@ QJsonValue encodeInteger(qint64 value)
     return QString::number(value);
 }
 
+// A client's number is checked before anything computes with it: casting NaN, an infinity or
+// 1e308 to an integer is undefined, and a huge value overflows the arithmetic it feeds.
 qint64 decodeInteger(const QJsonValue &json)
 {
-    if (json.isDouble())
-        return qint64(json.toDouble());
+    if (json.isDouble()) {
+        const double number = json.toDouble();
+        // Whole numbers a double holds exactly; beyond 2^53 they travel as strings.
+        constexpr double kExact = 9007199254740992.0;
+        if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) > kExact)
+            malformed();
+        return qint64(number);
+    }
     bool ok = false;
     const qint64 value = string(json).toLongLong(&ok);
     if (!ok)
         malformed();
     return value;
+}
+
+// A small whole number (an enumeration, an index) that must lie within [low, high].
+int decodeSmallInteger(const QJsonValue &json, int low, int high)
+{
+    if (!json.isDouble())
+        malformed();
+    const qint64 value = decodeInteger(json);
+    if (value < low || value > high)
+        malformed();
+    return int(value);
 }
 
 QByteArray base64(const QJsonValue &json)
@@ -65,7 +87,7 @@ MapValue decodeCodecFields(const QByteArray &bytes)
 {
     try {
         return ValueCodec::decodeFields(bytes.constData(), bytes.size());
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         malformed();
     }
 }
@@ -115,9 +137,7 @@ void insertAt(MapValue &fields, const QStringList &at, int index, Value value)
 
 Value decodeSentinel(const QJsonObject &entry)
 {
-    const int kind = entry.value(QStringLiteral("kind")).toInt(-1);
-    if (kind < int(FieldValue::Kind::ServerTimestamp) || kind > int(FieldValue::Kind::Delete))
-        malformed();
+    const int kind = decodeSmallInteger(entry.value(QStringLiteral("kind")), int(FieldValue::Kind::ServerTimestamp), int(FieldValue::Kind::Delete));
     ArrayValue elements;
     for (const QJsonValue &element : array(entry.value(QStringLiteral("elements"))))
         elements.push_back(WireCodec::decodeValue(element));
@@ -175,7 +195,7 @@ ResourcePath decodePath(const QJsonValue &json)
 {
     try {
         return ResourcePath::parse(string(json));
-    } catch (const FirebaseException &) {
+    } catch (const BackEndException &) {
         malformed();
     }
 }
@@ -325,8 +345,12 @@ QueryDefinition WireCodec::decodeQuery(const QJsonValue &json)
         const QJsonObject order = object(entry);
         query.orderBy.push_back({decodeFieldPath(order.value(QStringLiteral("field"))), order.value(QStringLiteral("desc")).toBool()});
     }
-    if (obj.contains(QStringLiteral("limit")))
+    if (obj.contains(QStringLiteral("limit"))) {
         query.limit = decodeInteger(obj.value(QStringLiteral("limit")));
+        if (*query.limit < 1 || *query.limit > documents::kMaxQueryLimit)
+            throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
+                                    QStringLiteral("A query's limit lies between 1 and %1.").arg(documents::kMaxQueryLimit));
+    }
     query.limitType = obj.value(QStringLiteral("limitLast")).toBool() ? QueryDefinition::LimitType::Last : QueryDefinition::LimitType::First;
     if (obj.contains(QStringLiteral("startAt")))
         query.startAt = decodeBound(obj.value(QStringLiteral("startAt")));
@@ -443,12 +467,13 @@ std::vector<ListenerHub::Change> WireCodec::decodeChanges(const QJsonValue &json
         if (type == std::end(kChangeNames))
             malformed();
         changes.push_back({ListenerHub::ChangeType(type - std::begin(kChangeNames)), decodeDocument(obj.value(QStringLiteral("doc"))),
-                           obj.value(QStringLiteral("oldIndex")).toInt(-1), obj.value(QStringLiteral("newIndex")).toInt(-1)});
+                           decodeSmallInteger(obj.value(QStringLiteral("oldIndex")), -1, std::numeric_limits<int>::max()),
+                           decodeSmallInteger(obj.value(QStringLiteral("newIndex")), -1, std::numeric_limits<int>::max())});
     }
     return changes;
 }
 
-QJsonObject WireCodec::encodeError(const FirebaseException &error)
+QJsonObject WireCodec::encodeError(const BackEndException &error)
 {
     return {{QStringLiteral("code"), error.code()}, {QStringLiteral("message"), error.message()}};
 }
@@ -459,7 +484,7 @@ QJsonObject WireCodec::internalError()
             {QStringLiteral("message"), QStringLiteral("The server could not complete the request.")}};
 }
 
-FirebaseException WireCodec::decodeError(const QString &plugin, const QJsonValue &json)
+BackEndException WireCodec::decodeError(const QString &plugin, const QJsonValue &json)
 {
     const QJsonObject obj = json.toObject();
     QString code = obj.value(QStringLiteral("code")).toString();
@@ -468,7 +493,7 @@ FirebaseException WireCodec::decodeError(const QString &plugin, const QJsonValue
         code = QString::fromLatin1(codes::kInternal);
         message = QStringLiteral("The server could not complete the request.");
     }
-    return FirebaseException(plugin, code, message);
+    return BackEndException(plugin, code, message);
 }
 
 } // namespace cloud

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/listener_hub.h"
-#include "cloud/firestore/mutation.h"
-#include "cloud/firestore/query_definition.h"
-#include "cloud/firestore/stored_document.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/listener_hub.h"
+#include "cloud/documents/mutation.h"
+#include "cloud/documents/query_definition.h"
+#include "cloud/documents/stored_document.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,7 +17,7 @@
 namespace cloud {
 
 // The JSON forms of cloud/remote/wire_protocol.h, both directions. Decoding trusts nothing: a
-// malformed part fails with "invalid-argument" (plugin "cloud_firestore") naming no internals.
+// malformed part fails with "invalid-argument" (plugin "documents") naming no internals.
 class KORVALINE_CLOUD_EXPORT WireCodec {
 public:
     static QJsonValue encodeFields(const MapValue &fields);
@@ -47,12 +47,12 @@ public:
     static QJsonArray encodeChanges(const std::vector<ListenerHub::Change> &changes);
     static std::vector<ListenerHub::Change> decodeChanges(const QJsonValue &json);
 
-    // {"code","message"} of a FirebaseException; any other failure becomes "internal" with a
+    // {"code","message"} of a BackEndException; any other failure becomes "internal" with a
     // fixed message, so nothing of the server's insides leaves it.
-    static QJsonObject encodeError(const FirebaseException &error);
+    static QJsonObject encodeError(const BackEndException &error);
     static QJsonObject internalError();
     // The exception a client raises for an error reply, with the plugin of the API that asked.
-    static FirebaseException decodeError(const QString &plugin, const QJsonValue &json);
+    static BackEndException decodeError(const QString &plugin, const QJsonValue &json);
 };
 
 } // namespace cloud

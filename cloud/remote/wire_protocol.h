@@ -9,7 +9,7 @@
 // Request:  {"id":n,"op":"<op>", ...the op's fields}
 // Reply:    {"id":n,"ok":true, ...the op's answer}
 //           {"id":n,"error":{"code":"permission-denied","message":"..."}}
-//           Only a FirebaseException's code and its message travel; any other failure is
+//           Only a BackEndException's code and its message travel; any other failure is
 //           {"code":"internal","message":"The server could not complete the request."}.
 // Push:     {"listen":L, ...}            a listener's next state (see kOpListenQuery)
 //           {"listen":L,"error":{...}}   the listener ended with this failure
@@ -35,22 +35,34 @@
 //              "refreshToken"}
 namespace cloud::wire {
 
-// Raised whenever a message changes meaning; a server refuses a "hello" with another version.
+// Versions of the conversation. kProtocolVersion is raised whenever a message changes meaning
+// and is the one this client speaks. A server answers a "hello" whose version lies within
+// [kMinProtocolVersion, kMaxProtocolVersion] with {"version" (the client's), "minVersion",
+// "maxVersion"} and speaks that version; any other version (or none, or not a whole number) is
+// refused with "failed-precondition" and a message that names the range, so an old application
+// is told to update rather than misread. Raise kMaxProtocolVersion with kProtocolVersion; raise
+// kMinProtocolVersion only when the server stops understanding an older client.
 inline constexpr int kProtocolVersion = 1;
+inline constexpr int kMinProtocolVersion = 1;
+inline constexpr int kMaxProtocolVersion = kProtocolVersion;
 
 // Ops. Every op but "hello", the auth ops that start a session and "auth.sendPasswordReset"
 // / "auth.verifyPasswordResetCode" / "auth.confirmPasswordReset" / "auth.applyActionCode"
 // needs a connection authenticated with "token" (else "unauthenticated").
-inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version"}
+inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version","minVersion","maxVersion"}
 inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
 inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}
-inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}
+inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..documents::kMaxQueryLimit
 // {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
 // The commit id is chosen by the client (unique per app), so after a cut connection the client
-// asks "commit.status" instead of guessing.
+// asks "commit.status" instead of guessing. The server records the id with the commit's writes,
+// in the same transaction: the same id sent again answers {"committed":true} without applying
+// anything, and an id already settled as not committed fails "failed-precondition".
 inline constexpr const char *kOpCommit = "commit";
-// {"commitId"} -> {"committed":bool}; false: the commit never landed (or failed) and may be
-// sent again. Answered only for the same account's commits, within kCommitMemoryMs.
+// {"commitId"} -> {"committed":bool}; false: the commit never landed (or failed) and never will:
+// the id is settled as not committed from then on. Answered from the store (a restart of the
+// server forgets nothing) and only for the same account's commits, for a week
+// (SqliteDocumentEngine::kCommitRecordKeepMs).
 inline constexpr const char *kOpCommitStatus = "commit.status";
 // {"listen":L,"path","resume"?} -> {} then pushes {"listen":L,"seq":n,"doc":document|null}
 inline constexpr const char *kOpListenDoc = "listen.doc";
@@ -92,8 +104,15 @@ inline constexpr const char *kListen = "listen";
 inline constexpr const char *kEvent = "event";
 
 // Limits. A frame above its limit closes the connection that sent it (close code 1009); the
-// other connections never notice.
-inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the server accepts
+// other connections never notice. Before it signs in a connection may send only small frames
+// (the server's KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES, 64 KiB by default).
+inline constexpr qint64 kMaxRequestBytes = 16 * 1024 * 1024;   // what the server accepts once signed in
+// Every number a client sends is checked before use: where an integer is expected, a fraction,
+// NaN, an infinity, a number beyond 2^53 (larger ones travel as decimal strings) or a string
+// that is no 64-bit integer fails "invalid-argument".
+// Requests of one connection waiting for their turn (everything but the account operations is
+// answered in the order sent, one request at a time); one more closes the connection (1008).
+inline constexpr int kMaxQueuedRequests = 256;
 inline constexpr qint64 kMaxReplyBytes = 256 * 1024 * 1024;    // what the client accepts
 // Auth ops per connection within a minute, on top of the throttles per address and account.
 inline constexpr int kMaxAuthCallsPerMinute = 30;
@@ -102,12 +121,15 @@ inline constexpr int kMaxAuthCallsPerMinute = 30;
 inline constexpr qint64 kPingIntervalMs = 20 * 1000;
 inline constexpr qint64 kPongTimeoutMs = 30 * 1000;
 inline constexpr qint64 kIdleTimeoutMs = 30 * 60 * 1000;
-// How long the server remembers the outcome of a commit id.
-inline constexpr qint64 kCommitMemoryMs = 10 * 60 * 1000;
 // A request unanswered this long fails "unavailable" on the client.
 inline constexpr qint64 kRequestTimeoutMs = 60 * 1000;
-// Reconnection: the first retry after kReconnectFirstMs, doubling up to kReconnectMaxMs.
-inline constexpr qint64 kReconnectFirstMs = 250;
-inline constexpr qint64 kReconnectMaxMs = 30 * 1000;
+// Reconnection (ReconnectSchedule): a lost connection is tried again at once, then after
+// kReconnectFirstMs doubling up to kReconnectMaxMs, each delay shortened by a random part of up to
+// half so that a firm's computers do not all arrive in the same instant after a server restart.
+inline constexpr qint64 kReconnectFirstMs = 200;
+inline constexpr qint64 kReconnectMaxMs = 2 * 1000;
+// A connection attempt (TCP, TLS, hello and token) that is not ready in this time is abandoned:
+// a host that swallows the packets must not hold up a request for the system's own timeout.
+inline constexpr qint64 kConnectTimeoutMs = 10 * 1000;
 
 } // namespace cloud::wire

@@ -2,6 +2,7 @@
 #include "common/pdf/local_pdf_file_service.h"
 
 #include "common/pdf/local_pdf_file_exception.h"
+#include "core/utils/pdf_file_name.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/url_launcher_channel.h"
@@ -36,9 +37,6 @@ QString &downloadsOverride()
     static QString path;
     return path;
 }
-
-constexpr qsizetype kMaxFileNameBytes = 255;
-const QString kPdfSuffix = QStringLiteral(".pdf");
 
 std::filesystem::path toFsPath(const QString &path)
 {
@@ -97,34 +95,7 @@ QString LocalPdfFileService::ensureTemporaryDirectory()
 
 QString LocalPdfFileService::sanitizeFileName(const QString &fileName)
 {
-    QString clean;
-    clean.reserve(fileName.size());
-    for (const QChar c : fileName) {
-        // Cc covers C0, DEL and C1; they could fake line breaks in a dialog or a log.
-        if (c.category() == QChar::Other_Control)
-            continue;
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            clean += QLatin1Char('_');
-        else
-            clean += c;
-    }
-    clean = clean.trimmed();
-
-    QString stem = clean;
-    if (stem.endsWith(kPdfSuffix, Qt::CaseInsensitive))
-        stem.chop(kPdfSuffix.size());
-    // Names made of dots only would point at this folder or its parent.
-    if (stem.isEmpty() || stem.count(QLatin1Char('.')) == stem.size())
-        stem = QStringLiteral("document");
-
-    // Cut whole characters (never half of a surrogate pair) until the name fits in 255 bytes.
-    const qsizetype budget = kMaxFileNameBytes - kPdfSuffix.toUtf8().size();
-    while (stem.toUtf8().size() > budget) {
-        stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate())
-            stem.chop(1);
-    }
-    return stem + kPdfSuffix;
+    return core::safePdfFileName(fileName);
 }
 
 void LocalPdfFileService::writeFileAtomically(const QString &targetPath, const QByteArray &bytes)

@@ -7,7 +7,7 @@
 #include "core/utils/error_description.h"
 #include "core/utils/state_error.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <exception>
@@ -49,7 +49,9 @@ AppBootstrap::Steps AppBootstrap::defaultSteps()
 {
     Steps steps;
     steps.ensureBindingsInitialized = [] {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        // Asked by class name: the screens' application object is not the core's business.
+        const QCoreApplication *application = QCoreApplication::instance();
+        if (!application || !application->inherits("QApplication"))
             throw StateError(QStringLiteral("The application object must exist before start-up."));
     };
     steps.installErrorHandler = [] {

@@ -22,6 +22,8 @@ QString messageKeyFor(cloud::StoreProblem problem)
         return QStringLiteral("database_error_folder_missing");
     case cloud::StoreProblem::notADatabase:
         return QStringLiteral("database_error_not_a_database");
+    case cloud::StoreProblem::emptyFile:
+        return QStringLiteral("database_error_empty_file");
     case cloud::StoreProblem::foreignDatabase:
         return QStringLiteral("database_error_foreign_database");
     case cloud::StoreProblem::newerLayout:

@@ -1,12 +1,13 @@
 #include "core/firebase/firebase_platform.h"
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/app/firestore_provider.h"
-#include "cloud/app/functions_provider.h"
-#include "cloud/firestore/get_options.h"
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/backend/document_store_provider.h"
+#include "cloud/backend/functions_provider.h"
+#include "cloud/documents/get_options.h"
+#include "cloud/documents/query_snapshot.h"
 #include "core/firebase/firebase_service.h"
+#include "core/services/network_controller.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 
@@ -16,9 +17,9 @@ namespace core {
 
 namespace {
 
-std::shared_ptr<cloud::FirebaseCore> firebaseCore()
+std::shared_ptr<cloud::BackEnd> firebaseCore()
 {
-    return engine::ChannelRegistry::instance().lookup<cloud::FirebaseCore>(
+    return engine::ChannelRegistry::instance().lookup<cloud::BackEnd>(
         QString::fromLatin1(plugins::channels::kFirebaseCore));
 }
 
@@ -36,7 +37,10 @@ QCoro::Task<void> FirebasePlatform::initializeDefaultApp()
     // Reading every page of a large database would hold the first frame back; the splash waits
     // for it before it goes anywhere (FirebaseBootstrap::checkStore).
     core->checkPagesBesideStartUp(true);
-    co_await core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+    auto initializing = core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
+    const std::shared_ptr<cloud::BackEndSession> app = co_await initializing;
+    // The blocking overlay says so while the line to the firm's server is being made again.
+    NetworkController::instance().followBackendConnection(app->connection());
 }
 
 QCoro::Task<void> FirebasePlatform::checkStorePages()
@@ -46,14 +50,14 @@ QCoro::Task<void> FirebasePlatform::checkStorePages()
     co_await checking;
 }
 
-cloud::FirebaseFirestore FirebasePlatform::defaultFirestore()
+cloud::DocumentStore FirebasePlatform::defaultFirestore()
 {
     return engine::ChannelRegistry::instance()
-        .lookup<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore))
+        .lookup<cloud::DocumentStoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore))
         ->instanceFor();
 }
 
-cloud::FirebaseFunctions FirebasePlatform::defaultFunctions()
+cloud::BackEndFunctions FirebasePlatform::defaultFunctions()
 {
     return engine::ChannelRegistry::instance()
         .lookup<cloud::FunctionsProvider>(QString::fromLatin1(plugins::channels::kCloudFunctions))
@@ -62,7 +66,7 @@ cloud::FirebaseFunctions FirebasePlatform::defaultFunctions()
 
 QCoro::Task<void> FirebasePlatform::readOneCompanyFromServer()
 {
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     co_await firestore.collection(QStringLiteral("companies"))
         .limit(1)
         .get(cloud::GetOptions{cloud::Source::Server});

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/functions/back_end_functions.h"
 
 #include <QCoroTask>
 
@@ -18,9 +18,9 @@ public:
     static QCoro::Task<void> checkStorePages();
 
     // The document database of the default app.
-    static cloud::FirebaseFirestore defaultFirestore();
+    static cloud::DocumentStore defaultFirestore();
     // The back end's callables of the default app.
-    static cloud::FirebaseFunctions defaultFunctions();
+    static cloud::BackEndFunctions defaultFunctions();
 
     // Reads the top-level collection "companies" with limit 1 from the server only.
     static QCoro::Task<void> readOneCompanyFromServer();

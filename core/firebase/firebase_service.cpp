@@ -12,13 +12,13 @@ FirebaseService &FirebaseService::instance()
     return service;
 }
 
-cloud::FirebaseFirestore FirebaseService::firestore() const
+cloud::DocumentStore FirebaseService::firestore() const
 {
     requireInitialized();
     return FirebasePlatform::defaultFirestore();
 }
 
-cloud::FirebaseFunctions FirebaseService::functions() const
+cloud::BackEndFunctions FirebaseService::functions() const
 {
     requireInitialized();
     return FirebasePlatform::defaultFunctions();

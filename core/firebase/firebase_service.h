@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/functions/back_end_functions.h"
 
 #include <QString>
 
@@ -16,9 +16,9 @@ public:
 
     static FirebaseService &instance();
 
-    cloud::FirebaseFirestore firestore() const;
+    cloud::DocumentStore firestore() const;
     // The callables, called as the default app's signed-in account.
-    cloud::FirebaseFunctions functions() const;
+    cloud::BackEndFunctions functions() const;
 
     // Throws the StateError above in the local-only mode.
     static void requireInitialized();

@@ -16,7 +16,7 @@ QString join(std::initializer_list<QString> segments)
 
 } // namespace
 
-FirestorePathResolver::FirestorePathResolver(cloud::FirebaseFirestore firestore, QString companyId,
+FirestorePathResolver::FirestorePathResolver(cloud::DocumentStore firestore, QString companyId,
                                              QString productId)
     : firestore_(std::move(firestore))
     , companyId_(std::move(companyId))

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/firestore/collection_reference.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_store.h"
 
 #include <QString>
 
@@ -17,7 +17,7 @@ namespace core {
 // InvalidArgumentError, so a value from outside can never point a path at another document.
 class FirestorePathResolver {
 public:
-    FirestorePathResolver(cloud::FirebaseFirestore firestore, QString companyId, QString productId);
+    FirestorePathResolver(cloud::DocumentStore firestore, QString companyId, QString productId);
 
     // Refuses `value` as the id named `name` when it cannot be one path segment.
     static void validateSegment(const QString &name, const QString &value);
@@ -65,7 +65,7 @@ private:
     cloud::DocumentReference rootDoc(const QString &relativePath) const;
     cloud::CollectionReference rootCollection(const QString &relativePath) const;
 
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
     QString companyId_;
     QString productId_;
 };

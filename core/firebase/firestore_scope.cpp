@@ -8,7 +8,7 @@ namespace core {
 FirestorePathResolver FirestoreScope::active()
 {
     FirebaseService::requireInitialized();
-    cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     const CompanyContext &context = CompanyContext::instance();
     return FirestorePathResolver(std::move(firestore), context.companyId(), context.productId());
 }

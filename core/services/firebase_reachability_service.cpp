@@ -1,6 +1,6 @@
 #include "core/services/firebase_reachability_service.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firebase_platform.h"
 #include "core/utils/app_clock.h"
@@ -47,7 +47,7 @@ QCoro::Task<bool> FirebaseReachabilityService::isReachable(std::optional<int> ma
     co_return false;
 }
 
-bool FirebaseReachabilityService::isFirebaseResponseReachable(const cloud::FirebaseException &error)
+bool FirebaseReachabilityService::isFirebaseResponseReachable(const cloud::BackEndException &error)
 {
     return error.code() == QLatin1String(cloud::codes::kPermissionDenied)
         || error.code() == QLatin1String(cloud::codes::kUnauthenticated);
@@ -65,7 +65,7 @@ QCoro::Task<bool> FirebaseReachabilityService::probeOnce()
             backend().readOneCompany(),
             std::chrono::duration_cast<std::chrono::milliseconds>(kProbeLimit));
         co_return true;
-    } catch (const cloud::FirebaseException &error) {
+    } catch (const cloud::BackEndException &error) {
         qDebug().noquote() << QStringLiteral("Firestore reachability probe: ") + error.code();
         co_return isFirebaseResponseReachable(error);
     } catch (const TimeoutException &) {

@@ -7,7 +7,7 @@
 #include <optional>
 
 namespace cloud {
-class FirebaseException;
+class BackEndException;
 }
 
 namespace core {
@@ -25,7 +25,7 @@ public:
     static QCoro::Task<bool> isReachable(std::optional<int> maxAttempts = std::nullopt);
 
     // The server answered and refused ("permission-denied", "unauthenticated"): it is there.
-    static bool isFirebaseResponseReachable(const cloud::FirebaseException &error);
+    static bool isFirebaseResponseReachable(const cloud::BackEndException &error);
 
     // The two back-end operations the probe uses: through the default app unless a test sets
     // its own.

@@ -1,7 +1,7 @@
 #include "core/services/firestore_app_config_service.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/set_options.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"

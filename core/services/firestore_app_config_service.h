@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/document_reference.h"
+#include "cloud/documents/document_reference.h"
 #include "core/models/app_config.h"
 #include "core/models/app_config_read_result.h"
 

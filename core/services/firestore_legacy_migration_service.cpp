@@ -1,9 +1,9 @@
 #include "core/services/firestore_legacy_migration_service.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/set_options.h"
-#include "cloud/firestore/write_batch.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/set_options.h"
+#include "cloud/documents/write_batch.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -28,7 +28,7 @@ FirestoreLegacyMigrationService::FirestoreLegacyMigrationService()
 {
 }
 
-FirestoreLegacyMigrationService::FirestoreLegacyMigrationService(cloud::FirebaseFirestore firestore)
+FirestoreLegacyMigrationService::FirestoreLegacyMigrationService(cloud::DocumentStore firestore)
     : firestore_(std::move(firestore))
 {
 }
@@ -90,7 +90,7 @@ QCoro::Task<bool> FirestoreLegacyMigrationService::runMigrationStep(Step step, Q
         auto running = step();
         co_await running;
         co_return true;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() == kPermissionDenied)
             co_return true;
         qDebug().noquote() << prefix + e.code();
@@ -164,7 +164,7 @@ QCoro::Task<std::optional<cloud::DocumentSnapshot>> FirestoreLegacyMigrationServ
     try {
         auto reading = firestore_.doc(path).get();
         snapshot = co_await reading;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() != kPermissionDenied)
             throw;
         co_return std::nullopt;
@@ -181,7 +181,7 @@ QCoro::Task<std::optional<std::vector<cloud::DocumentSnapshot>>> FirestoreLegacy
     try {
         auto reading = firestore_.collection(path).get();
         snapshot = co_await reading;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() != kPermissionDenied)
             throw;
         co_return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cloud/firestore/collection_reference.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -26,7 +26,7 @@ class FirestoreLegacyMigrationService {
 public:
     // The default app's store; StateError in the local-only mode.
     FirestoreLegacyMigrationService();
-    explicit FirestoreLegacyMigrationService(cloud::FirebaseFirestore firestore);
+    explicit FirestoreLegacyMigrationService(cloud::DocumentStore firestore);
 
     // Nothing for a blank id or a company already done on this device. A company other than the
     // one that owned the older layout has nothing to copy and is marked done at once. A blocked
@@ -53,7 +53,7 @@ private:
     QCoro::Task<void> copyMissingDocuments(std::vector<cloud::DocumentSnapshot> documents,
                                            cloud::CollectionReference target);
 
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
 };
 
 } // namespace core

@@ -1,7 +1,7 @@
 #include "core/services/firestore_organization_settings_service.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/set_options.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_connectivity_guard.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/listener_registration.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/listener_registration.h"
 #include "core/models/organization_settings.h"
 
 #include <QCoroTask>
@@ -19,7 +19,7 @@ public:
     // The document of a tenant, or none when no tenant is signed in.
     using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
     using RecordCallback = std::function<void(const std::optional<OrganizationSettings> &)>;
-    using ErrorCallback = std::function<void(const cloud::FirebaseException &)>;
+    using ErrorCallback = std::function<void(const cloud::BackEndException &)>;
 
     // The active tenant's document ({productRoot}/organization_settings/global).
     FirestoreOrganizationSettingsService();

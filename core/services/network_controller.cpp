@@ -1,5 +1,6 @@
 #include "core/services/network_controller.h"
 
+#include "cloud/remote/backend_connection.h"
 #include "core/app/app_lifecycle.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/connectivity_refresh_coordinator.h"
@@ -7,10 +8,11 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "engine/channel_registry.h"
-#include "engine/engine.h"
+#include "engine/frame_presentation.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/connectivity_channel.h"
 
+#include <QDebug>
 #include <QScopeGuard>
 
 #include <chrono>
@@ -45,6 +47,7 @@ void NetworkController::resetForTesting()
 NetworkController::~NetworkController()
 {
     QObject::disconnect(connectivitySubscription_);
+    QObject::disconnect(backendConnection_);
     QObject::disconnect(firstFrameWait_);
     QObject::disconnect(firstFrameCheck_);
     if (bound_)
@@ -56,6 +59,48 @@ void NetworkController::setSplashActive(bool active)
     if (isSplashActive_ == active)
         return;
     isSplashActive_ = active;
+    Q_EMIT stateChanged();
+}
+
+QString NetworkController::blockedTitleKey() const
+{
+    return showsReconnecting() ? QStringLiteral("connectivity_reconnecting_title") : blockedTitleKey_;
+}
+
+QString NetworkController::blockedMessageKey() const
+{
+    return showsReconnecting() ? QStringLiteral("connectivity_reconnecting_message") : blockedMessageKey_;
+}
+
+bool NetworkController::showsReconnecting() const
+{
+    // Without any network the device's own state is the thing to fix.
+    return isReconnecting_ && failureReason_ != ConnectivityFailureReason::noDeviceNetwork;
+}
+
+void NetworkController::followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection)
+{
+    QObject::disconnect(backendConnection_);
+    setReconnecting(connection && connection->isReconnecting());
+    if (!connection)
+        return;
+    backendConnection_ = QObject::connect(connection.get(), &cloud::BackendConnection::reconnectingChanged, this,
+                                          [this](bool reconnecting) {
+                                              setReconnecting(reconnecting);
+                                              // What an earlier check found out during the outage no
+                                              // longer holds; a check says what does.
+                                              if (!reconnecting && isBlocked_)
+                                                  checkInBackground();
+                                          });
+}
+
+void NetworkController::setReconnecting(bool reconnecting)
+{
+    if (isReconnecting_ == reconnecting)
+        return;
+    isReconnecting_ = reconnecting;
+    qDebug().noquote() << (reconnecting ? "The connection to the server was lost; reconnecting."
+                                        : "The connection to the server is back.");
     Q_EMIT stateChanged();
 }
 
@@ -138,10 +183,10 @@ void NetworkController::bind()
 bool NetworkController::deferUntilFirstFrame(QMetaObject::Connection &wait, std::function<void()> then)
 {
     QObject::disconnect(wait);
-    engine::Engine *engine = engine::Engine::current();
+    engine::FramePresentation *engine = engine::FramePresentation::current();
     if (!engine || engine->hasPresentedFrame())
         return false;
-    wait = QObject::connect(engine, &engine::Engine::framePresented, this, [&wait, then = std::move(then)] {
+    wait = QObject::connect(engine, &engine::FramePresentation::framePresented, this, [&wait, then = std::move(then)] {
         QObject::disconnect(wait);
         then();
     });

@@ -13,6 +13,10 @@
 #include <functional>
 #include <optional>
 
+namespace cloud {
+class BackendConnection;
+}
+
 namespace plugins {
 class ConnectivityChannel;
 }
@@ -34,10 +38,14 @@ public:
     ~NetworkController() override;
 
     bool isFirebaseReachable() const { return isFirebaseReachable_; }
-    bool isBlocked() const { return isBlocked_; }
-    // Empty when the last result had no failure.
-    const QString &blockedTitleKey() const { return blockedTitleKey_; }
-    const QString &blockedMessageKey() const { return blockedMessageKey_; }
+    // The last check failed, or the line to the firm's server is being made again.
+    bool isBlocked() const { return isBlocked_ || isReconnecting_; }
+    // Empty when there is nothing to say. While reconnecting, that is what they say, unless the
+    // device has no network at all.
+    QString blockedTitleKey() const;
+    QString blockedMessageKey() const;
+    // The default app's connection to the firm's server was lost and is being made again.
+    bool isReconnecting() const { return isReconnecting_; }
     std::optional<ConnectivityFailureReason> failureReason() const { return failureReason_; }
     // A check started by this controller is running.
     bool isChecking() const { return isChecking_; }
@@ -56,6 +64,9 @@ public:
     // Watches the application's state (first call only) and, anew on every call, the device's
     // network changes; each change or return to the front checks without waiting.
     void bind();
+    // Follows the default app's line to the firm's server (null: the back end runs in this
+    // process). Once the line is back, a check clears a block that is left over from the outage.
+    void followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection);
 
     void didChangeAppLifecycleState(AppLifecycleState state) override;
 
@@ -65,6 +76,8 @@ Q_SIGNALS:
 private:
     NetworkController() = default;
     void setChecking(bool checking);
+    void setReconnecting(bool reconnecting);
+    bool showsReconnecting() const;
     void checkInBackground();
     void subscribeToDeviceChanges(const std::shared_ptr<plugins::ConnectivityChannel> &channel);
     // True when the engine's first frame is not on screen yet; `then` runs once it is. A later
@@ -77,6 +90,8 @@ private:
     QString blockedMessageKey_;
     std::optional<ConnectivityFailureReason> failureReason_;
     bool isChecking_ = false;
+    bool isReconnecting_ = false;
+    QMetaObject::Connection backendConnection_;
     bool isSplashActive_ = true;
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;

@@ -231,7 +231,7 @@ QCoro::Task<OrganizationSettingsSaveResult> OrganizationSettingsPersistenceServi
     try {
         const bool written = co_await remote_.save(record);
         co_return written ? OrganizationSettingsSaveResult::saved() : OrganizationSettingsSaveResult::notShared();
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         co_return OrganizationSettingsSaveResult::failure(e.code(), e.message());
     } catch (const FirebaseConnectivityBlockedException &e) {
         co_return OrganizationSettingsSaveResult::failure(QString::fromLatin1(cloud::codes::kUnavailable),
@@ -264,7 +264,7 @@ void OrganizationSettingsPersistenceService::startRemoteSync(AppSettings &settin
                 return;
             applyRemoteSettings(*raw->settings(), *record);
         },
-        [](const cloud::FirebaseException &) {
+        [](const cloud::BackEndException &) {
             // The store keeps its values; the next sign-in listens again.
         }));
 }

@@ -2,7 +2,7 @@
 
 namespace core {
 
-bool FirestoreRetry::isTransient(const cloud::FirebaseException &error)
+bool FirestoreRetry::isTransient(const cloud::BackEndException &error)
 {
     const QString &code = error.code();
     return code == QLatin1String(cloud::codes::kUnavailable)
@@ -15,7 +15,7 @@ void FirestoreRetry::rethrowUnlessRetried(const std::exception_ptr &error, int a
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &failure) {
+    } catch (const cloud::BackEndException &failure) {
         if (!isTransient(failure) || attempt >= kMaxAttempts)
             throw;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/utils/app_clock.h"
 
 #include <QCoroTask>
@@ -25,7 +25,7 @@ public:
     template <class Action>
     static auto run(Action action) -> std::invoke_result_t<Action>;
 
-    static bool isTransient(const cloud::FirebaseException &error);
+    static bool isTransient(const cloud::BackEndException &error);
 
 private:
     template <class T>

@@ -1,12 +1,8 @@
 #include "core/utils/ui_yield.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
-#include <QWidget>
 
 #include <chrono>
 
@@ -19,18 +15,6 @@ QCoro::Task<void> yieldToUi()
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     // Then finish the frame those updates requested: paint requests still queued are handled
     // now, and without any this returns at once.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-}
-
-QCoro::Task<void> detachActiveTextInput()
-{
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-    if (QInputMethod *inputMethod = QGuiApplication::inputMethod()) {
-        inputMethod->commit();
-        inputMethod->hide();
-    }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 

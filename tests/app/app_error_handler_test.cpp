@@ -1,6 +1,6 @@
 #include "app/widgets/app_error_dialog.h"
 #include "app/widgets/guarded_operation.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
 #include "common/widgets/vyrel_button.h"
@@ -40,9 +40,9 @@ std::exception_ptr errorOf(auto exception)
     return std::make_exception_ptr(exception);
 }
 
-cloud::FirebaseException denied()
+cloud::BackEndException denied()
 {
-    return cloud::FirebaseException(QStringLiteral("cloud_firestore"), QStringLiteral("permission-denied"),
+    return cloud::BackEndException(QStringLiteral("documents"), QStringLiteral("permission-denied"),
                                     QStringLiteral("Missing or insufficient permissions."));
 }
 

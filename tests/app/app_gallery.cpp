@@ -56,7 +56,7 @@ protected:
 };
 
 const QString kSampleError = QStringLiteral(
-    "FirebaseException [cloud_firestore/failed-precondition] The document store is damaged (read offers).\n\n"
+    "BackEndException [cloud_firestore/failed-precondition] The document store is damaged (read offers).\n\n"
     "#0 FirestoreOfferRepository::watchOffers\n#1 OffersListController::startWatching\n#2 ShellPage::build");
 
 void shoot(const QString &file, const std::function<void(AppNavigator &)> &open, QSize size = QSize(960, 680))
@@ -101,6 +101,14 @@ int main(int argc, char **argv)
                 auto *overlay = new ConnectivityBlockingOverlay([] {});
                 const ConnectivityCheckResult result = ConnectivityCheckResult::noInternet();
                 overlay->setState(result.titleKey(), result.messageKey(), false);
+                return overlay;
+            }), false);
+        });
+        // The line to the firm's server was lost and is being made again.
+        shoot(QStringLiteral("%1/core_connectivity_reconnecting_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
+            navigator.push(new AppPageRoute([] {
+                auto *overlay = new ConnectivityBlockingOverlay([] {});
+                overlay->setState(QStringLiteral("connectivity_reconnecting_title"), QStringLiteral("connectivity_reconnecting_message"), false);
                 return overlay;
             }), false);
         });

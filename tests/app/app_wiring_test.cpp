@@ -11,6 +11,7 @@
 #include "features/auth/widgets/user_profile_photo_picker.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
+#include "features/notifications/services/notification_navigation_service.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
@@ -27,7 +28,9 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/shell/app_shell_controller.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +109,40 @@ TEST_F(AppWiringTest, SignInHooksScheduleAndResetThePostSignInWork)
     hooks.resetPostGateWork();
     EXPECT_FALSE(postGate().pendingWork());
     EXPECT_EQ(postGate().generation(), generation + 1);
+}
+
+// The accounts and the notifications reach the screens only through what the application wires:
+// the root navigator, the shell's tabs and the focused input.
+TEST_F(AppWiringTest, TheScreensBehindTheLogicHooksAreTheApplications)
+{
+    const AuthSessionHooks &hooks = AuthController::instance().hooks();
+    ASSERT_TRUE(hooks.navigator && hooks.resetToDefaultTab && hooks.releaseInputFocus);
+    const features::notifications::NotificationNavigationHooks &clicks =
+        features::notifications::NotificationNavigationService::instance().hooks();
+    ASSERT_TRUE(clicks.navigatorReady && clicks.openOffersTab && clicks.openOrdersTab && clicks.openSettingsTab);
+
+    AppNavigator navigator;
+    NavigationService::setNavigator(nullptr);
+    EXPECT_EQ(hooks.navigator(), nullptr);
+    EXPECT_FALSE(clicks.navigatorReady());
+    NavigationService::setNavigator(&navigator);
+    EXPECT_EQ(hooks.navigator(), &navigator);
+    EXPECT_TRUE(clicks.navigatorReady());
+    NavigationService::setNavigator(nullptr);
+
+    AppShellController::instance().selectTab(AppShellController::kSettingsTab);
+    clicks.openOffersTab();
+    EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOffersTab);
+    hooks.resetToDefaultTab();
+    EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOrdersTab);
+
+    QLineEdit field;
+    field.show();
+    QApplication::setActiveWindow(&field);
+    field.setFocus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return field.hasFocus(); }));
+    hooks.releaseInputFocus();
+    EXPECT_FALSE(field.hasFocus());
 }
 
 // The configurator's primary action builds the real price adjustment page of a new offer.

@@ -1,4 +1,5 @@
 #include "app/widgets/connectivity_blocking_overlay.h"
+#include "cloud/remote/backend_connection.h"
 #include "app/widgets/connectivity_gate.h"
 #include "app/widgets/connectivity_retry_button.h"
 #include "app/widgets/connectivity_retry_indicator.h"
@@ -14,6 +15,7 @@
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -133,6 +135,42 @@ TEST_F(NetworkControllerTest, ABlockedCallRaisesTheGateAndASuccessfulRetryLowers
     network.applyCheckResult(ConnectivityCheckResult::firebaseUnreachable());
     network.applyCheckResult(ConnectivityCheckResult::allClear());
     EXPECT_EQ(restarts.size(), 4);
+}
+
+// The line to the firm's server is lost (here: nobody listens on its port): the overlay says the
+// application is reconnecting, unless the device has no network at all, and once the line is
+// back a check clears what is left of the outage.
+TEST_F(NetworkControllerTest, ALostServerConnectionShowsReconnectingUntilItIsBack)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    auto connection = std::make_shared<cloud::BackendConnection>(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(port)), QString());
+    network.followBackendConnection(connection);
+    EXPECT_FALSE(network.isBlocked());
+
+    connection->open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return network.isReconnecting(); }));
+    EXPECT_TRUE(gate->isOverlayShown());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("Reconnecting to the server"));
+    EXPECT_EQ(gate->overlay()->messageText(),
+              QStringLiteral("The connection to the server was lost and is being restored. You can carry on where you left off as soon as the server answers."));
+
+    network.applyCheckResult(ConnectivityCheckResult::noDeviceNetwork());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("No network connection"));
+    network.applyCheckResult(ConnectivityCheckResult::firebaseUnreachable());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("Reconnecting to the server"));
+
+    // What the connection says once its handshake on a new line is done.
+    Q_EMIT connection->reconnectingChanged(false);
+    EXPECT_FALSE(network.isReconnecting());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !network.isBlocked(); }));
+    EXPECT_FALSE(gate->isOverlayShown());
+
+    network.followBackendConnection(nullptr);
 }
 
 TEST_F(NetworkControllerTest, TheOverlayStaysAwayWhileTheSplashIsShown)

@@ -4,11 +4,11 @@
 // the application's sign-in does. Used by the sign-in flow test; not a test itself.
 //   app_second_computer <email> <password> <company> <device name> <public address URL>
 // Prints "seat taken" once the seat is its own, then runs until it is killed.
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firestore_provider.h"
-#include "cloud/app/functions_provider.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/document_store_provider.h"
+#include "cloud/backend/functions_provider.h"
+#include "cloud/accounts/account_client.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/stores/local_preferences.h"
@@ -22,6 +22,7 @@
 #include "plugins/api/channel_names.h"
 #include "plugins/api/secure_storage_channel.h"
 #include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/support/registered_back_end.h"
 
 #include <QApplication>
 #include <QHash>
@@ -68,7 +69,7 @@ int fail(const char *what)
 
 QCoro::Task<int> run(QStringList args, SessionController *session)
 {
-    const std::shared_ptr<cloud::FirebaseAuth> auth = AuthService::instance().client();
+    const std::shared_ptr<cloud::AccountClient> auth = AuthService::instance().client();
     if (!auth)
         co_return fail("the back end did not start");
     const cloud::AuthUser user = co_await auth->signInWithEmailAndPassword(args.at(0), args.at(1));
@@ -92,11 +93,13 @@ int main(int argc, char **argv)
     LocalPreferences::resetInstanceForTesting(home.filePath(QStringLiteral("prefs")));
     AccountRepositories::install();
 
-    const auto core = std::make_shared<cloud::FirebaseCore>(cloud::DeploymentSettings::fromEnvironment());
+    const auto core = std::make_shared<cloud::BackEnd>(cloud::DeploymentSettings::fromEnvironment());
+    // The application registers its back end's rules in its wiring; this program runs without it.
+    testsupport::registerBackEndRules(*core);
     auto &channels = engine::ChannelRegistry::instance();
-    channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
-    channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth), std::make_shared<cloud::FirebaseAuthProvider>(core));
-    channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore), std::make_shared<cloud::FirestoreProvider>(core));
+    channels.serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+    channels.serve<cloud::AccountClientProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth), std::make_shared<cloud::AccountClientProvider>(core));
+    channels.serve<cloud::DocumentStoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore), std::make_shared<cloud::DocumentStoreProvider>(core));
     channels.serve<cloud::FunctionsProvider>(QString::fromLatin1(plugins::channels::kCloudFunctions), std::make_shared<cloud::FunctionsProvider>(core));
     const auto network = FakeConnectivityChannel::serve();
     QCoro::waitFor(FirebaseBootstrap::initialize());

@@ -2,10 +2,10 @@
 #include "app/splash/splash_database_notice.h"
 #include "app/splash/splash_route.h"
 #include "app/splash/splash_screen.h"
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firestore_provider.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/document_store_provider.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/store_file.h"
 #include "core/app/app_bootstrap.h"
 #include "core/app/app_repository_registry.h"
@@ -100,13 +100,13 @@ public:
     // Serves the back end, runs the start-up and opens the splash.
     void startUp()
     {
-        core = std::make_shared<cloud::FirebaseCore>(settings);
+        core = std::make_shared<cloud::BackEnd>(settings);
         auto &channels = engine::ChannelRegistry::instance();
-        channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
-        channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
-                                                    std::make_shared<cloud::FirebaseAuthProvider>(core));
-        channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
-                                                 std::make_shared<cloud::FirestoreProvider>(core));
+        channels.serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+        channels.serve<cloud::AccountClientProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
+                                                    std::make_shared<cloud::AccountClientProvider>(core));
+        channels.serve<cloud::DocumentStoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
+                                                 std::make_shared<cloud::DocumentStoreProvider>(core));
         resultOf(AppBootstrap::initializeBeforeRunApp());
 
         navigator = std::make_unique<AppNavigator>();
@@ -126,7 +126,7 @@ public:
     cloud::DeploymentSettings settings;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<FakeConnectivityChannel> network;
-    std::shared_ptr<cloud::FirebaseCore> core;
+    std::shared_ptr<cloud::BackEnd> core;
     std::unique_ptr<AppNavigator> navigator;
     QPointer<SplashScreen> splash;
 };
@@ -152,6 +152,8 @@ TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
          "database_error_folder_missing"},
         {"not a database", [](SplashDatabaseTest &, const QString &path) { writeFile(path, QByteArray(8192, 'z')); },
          "database_error_not_a_database"},
+        {"empty file", [](SplashDatabaseTest &, const QString &path) { writeFile(path, QByteArray()); },
+         "database_error_empty_file"},
         {"another program's database", [](SplashDatabaseTest &, const QString &path) { makeForeignDatabase(path); },
          "database_error_foreign_database"},
         {"written by a newer version", [](SplashDatabaseTest &, const QString &path) { makeNewerStore(path); },
@@ -249,8 +251,8 @@ TEST_F(SplashDatabaseTest, OnlyTheDefaultFolderIsMadeOnAFirstRun)
 {
     settings.databasePath = QDir(root->path()).filePath(QStringLiteral("home/data/korvaline.sqlite3"));
     settings.createDatabaseFolder = true;
-    core = std::make_shared<cloud::FirebaseCore>(settings);
-    engine::ChannelRegistry::instance().serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+    core = std::make_shared<cloud::BackEnd>(settings);
+    engine::ChannelRegistry::instance().serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
     resultOf(FirebaseBootstrap::initialize());
     EXPECT_TRUE(FirebaseBootstrap::isInitialized());
     EXPECT_FALSE(FirebaseBootstrap::startFailure());
@@ -270,11 +272,11 @@ TEST_F(SplashDatabaseTest, OnlyTheDefaultFolderIsMadeOnAFirstRun)
 // A store deleted under the running application: what it writes afterwards fails and says so.
 TEST_F(SplashDatabaseTest, AfterTheDatabaseIsDeletedNothingPassesAsSaved)
 {
-    core = std::make_shared<cloud::FirebaseCore>(settings);
-    engine::ChannelRegistry::instance().serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+    core = std::make_shared<cloud::BackEnd>(settings);
+    engine::ChannelRegistry::instance().serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
     resultOf(FirebaseBootstrap::initialize());
     ASSERT_TRUE(FirebaseBootstrap::isInitialized());
-    const std::shared_ptr<cloud::FirebaseAuth> auth = core->app()->auth();
+    const std::shared_ptr<cloud::AccountClient> auth = core->app()->auth();
     resultOf(auth->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret-one")));
     resultOf(auth->signOut());
 

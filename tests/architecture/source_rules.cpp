@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <optional>
 
@@ -330,6 +331,79 @@ QStringList coroutineRuleViolations(const QString &root)
                         violations << where + QStringLiteral("co_await in a try block inside a loop");
                         break;
                     }
+                }
+            }
+        }
+    }
+    return violations;
+}
+
+namespace {
+
+// The collection ids of a slash path: its segments at even places, without variables.
+QStringList collectionIdsOf(const QString &path)
+{
+    QStringList ids;
+    const QStringList segments = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); i += 2) {
+        if (!segments.at(i).startsWith(QLatin1Char('{')) && !segments.at(i).isEmpty())
+            ids << segments.at(i);
+    }
+    return ids;
+}
+
+QSet<QString> featureCollectionNames(const QString &root)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"re("((?:companies|global_users)/[^"]*)")re"));
+    static const QRegularExpression resolved(
+        QStringLiteral(R"re((?:companyCollection|companyDoc|rootCollection|rootDoc|\.collection)\(QStringLiteral\("([a-z_/]+)"\))re"));
+    QSet<QString> names;
+    const QDir base(root);
+    for (const QString &file : sourceFiles(root, {QStringLiteral("features")})) {
+        if (file.section(QLatin1Char('/'), 2, 2) != QLatin1String("functions"))
+            continue;
+        for (const QRegularExpressionMatch &m : pattern.globalMatch(readText(base.filePath(file)))) {
+            const QStringList ids = collectionIdsOf(m.captured(1));
+            names.unite(QSet<QString>(ids.begin(), ids.end()));
+        }
+    }
+    const QString resolver = readText(base.filePath(QStringLiteral("core/firebase/firestore_path_resolver.cpp")));
+    for (const QRegularExpressionMatch &m : resolved.globalMatch(resolver)) {
+        const QStringList ids = collectionIdsOf(m.captured(1));
+        names.unite(QSet<QString>(ids.begin(), ids.end()));
+    }
+    for (const char *tenancy : {"companies", "global_users", "users"})
+        names.remove(QString::fromLatin1(tenancy));
+    return names;
+}
+
+} // namespace
+
+QStringList featureCollectionViolations(const QString &root)
+{
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    static const QRegularExpression comment(QStringLiteral(R"re(//[^\n]*|/\*[\s\S]*?\*/)re"));
+    static const QRegularExpression word(QStringLiteral("[a-z0-9_]+"));
+    const QSet<QString> names = featureCollectionNames(root);
+    const QDir base(root);
+    QStringList violations;
+    for (const QString &file : sourceFiles(root, {QStringLiteral("cloud")})) {
+        QString text = readText(base.filePath(file));
+        // Comments go, line breaks stay, so the lines keep their numbers.
+        for (QRegularExpressionMatch m = comment.match(text); m.hasMatch(); m = comment.match(text, m.capturedStart())) {
+            QString blank = m.captured(0);
+            for (QChar &c : blank) {
+                if (c != QLatin1Char('\n'))
+                    c = QLatin1Char(' ');
+            }
+            text.replace(m.capturedStart(), blank.size(), blank);
+        }
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (int n = 0; n < lines.size(); ++n) {
+            for (const QRegularExpressionMatch &lit : literal.globalMatch(lines.at(n))) {
+                for (const QRegularExpressionMatch &w : word.globalMatch(lit.captured(1))) {
+                    if (names.contains(w.captured(0)))
+                        violations << QStringLiteral("%1:%2: names the feature collection \"%3\"").arg(file).arg(n + 1).arg(w.captured(0));
                 }
             }
         }

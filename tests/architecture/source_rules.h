@@ -25,6 +25,12 @@ QStringList namespaceRuleViolations(const QString &root);
 // its own line first, and the try moves into a helper coroutine awaited once per turn.
 QStringList coroutineRuleViolations(const QString &root);
 
+// The back end in cloud/ holds mechanisms only: no string in its code names a collection that a
+// feature owns. The names are the collection ids of the patterns the features' rules register
+// (features/<f>/functions/) and of the paths the path resolver builds (core/firebase/); the
+// tenancy the back end itself keeps (companies, global_users and a firm's users) is not one.
+QStringList featureCollectionViolations(const QString &root);
+
 // The folders both checks read: every folder of ours that is compiled, tests and benchmarks
 // included for the coroutine rule (they run on the same compiler), only the product's own for
 // the include rule (tests wire layers together the way the application does).

@@ -95,6 +95,31 @@ TEST(NamespaceRuleTest, TheSourceTreeKeepsTheNamespaces)
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(FeatureCollectionRuleTest, FlagsCollectionNamesInTheBackEndsCode)
+{
+    FixtureTree tree;
+    tree.write("features/offers/functions/offer_access_rules.cpp",
+               "rules.add(Rule{\"companies/{c}/{product}/root/offers/{id}\", read});\n"
+               "rules.add(Rule{\"companies/{c}/users/{uid}/notes/{id}\", read});\n");
+    tree.write("core/firebase/firestore_path_resolver.cpp", "return rootCollection(QStringLiteral(\"orders\"));\n");
+    tree.write("cloud/documents/engine.cpp", "// the offers of a firm\n"
+                                             "const char *a = \"companies/c1/users/u1\";\n"
+                                             "const char *b = \"companies/c1/p/root/offers\"; /* orders */\n"
+                                             "QString c = QStringLiteral(\"notes\") + \"orders\";\n");
+
+    EXPECT_EQ(featureCollectionViolations(tree.root()), (QStringList{
+                                                            "cloud/documents/engine.cpp:3: names the feature collection \"offers\"",
+                                                            "cloud/documents/engine.cpp:4: names the feature collection \"notes\"",
+                                                            "cloud/documents/engine.cpp:4: names the feature collection \"orders\"",
+                                                        }));
+}
+
+TEST(FeatureCollectionRuleTest, TheBackEndNamesNoFeatureCollection)
+{
+    const QStringList violations = featureCollectionViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(CoroutineRuleTest, FlagsAwaitsInConditionsAndInTryBlocksInsideLoops)
 {
     FixtureTree tree;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_operator.h"
-#include "cloud/auth/auth_persistence.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_persistence.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "tests/cloud/outbox_codes.h"
 
 #include <QCoroTask>
@@ -27,7 +27,7 @@ inline QString failure(QCoro::Task<void> task)
     QCoro::waitFor([](QCoro::Task<void> t, QString &out) -> QCoro::Task<void> {
         try {
             co_await std::move(t);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             out = e.code();
         } catch (const std::exception &e) {
             out = QStringLiteral("unexpected: ") + QString::fromUtf8(e.what());
@@ -52,7 +52,7 @@ T value(QCoro::Task<T> task)
     QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, QString &error) -> QCoro::Task<void> {
         try {
             out = co_await std::move(t);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             error = e.code();
         }
     }(std::move(task), result, code));
@@ -114,10 +114,10 @@ protected:
     }
 
     // A new client on the same database, as another app or another run would open it.
-    std::unique_ptr<cloud::FirebaseAuth> makeAuth(
+    std::unique_ptr<cloud::AccountClient> makeAuth(
         std::shared_ptr<cloud::AuthPersistence> keep = {})
     {
-        return std::make_unique<cloud::FirebaseAuth>(
+        return std::make_unique<cloud::AccountClient>(
             cloud::AuthStore::open(settings.databasePath),
             std::make_shared<cloud::AccountMailer>(settings), std::move(keep));
     }

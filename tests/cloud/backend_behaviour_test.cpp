@@ -3,7 +3,7 @@
 #include "tests/cloud/auth_test_support.h"
 #include "tests/cloud/backend_testbed.h"
 
-#include "cloud/auth/account_mailer.h"
+#include "cloud/accounts/account_mailer.h"
 
 #include <cmath>
 #include <limits>
@@ -48,7 +48,7 @@ public:
                     changes.append(changeText(c));
                 snapshots.push_back({ids, changes});
             },
-            [this](const FirebaseException &e) { errors.append(e.code()); });
+            [this](const BackEndException &e) { errors.append(e.code()); });
     }
     ~QueryRecorder() { registration.remove(); }
 
@@ -67,15 +67,15 @@ protected:
         BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"));
+        uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"), kManager);
     }
 
-    // A collection of the firm, where every member may read and write.
-    CollectionReference items() { return client().firestore().collection(QStringLiteral("companies/%1/items").arg(kFirm)); }
-    MapValue stored(const QString &id)
-    {
-        return value(operatorStore().doc(QStringLiteral("companies/%1/items/%2").arg(kFirm, id)).get()).data();
-    }
+    // A collection of the firm where every member reads and its managers write any document.
+    static QString itemsOf(const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(firm); }
+    CollectionReference items() { return client().documents().collection(itemsOf(kFirm)); }
+    MapValue stored(const QString &id) { return value(operatorStore().collection(itemsOf(kFirm)).doc(id).get()).data(); }
+
+    static inline const MapValue kManager{{QStringLiteral("isManager"), true}};
 
     QString uid;
 };
@@ -112,14 +112,14 @@ TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
 
     std::vector<MapValue> docSeen;
     ListenerRegistration docListener = items().doc("b").addSnapshotListener(
-        [&](const DocumentSnapshot &snap) { docSeen.push_back(snap.data()); }, [](const FirebaseException &) {});
+        [&](const DocumentSnapshot &snap) { docSeen.push_back(snap.data()); }, [](const BackEndException &) {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return docSeen.size() >= 1; }));
 
     // Another computer writes: the listeners of this one see it.
     Client &other = connect();
-    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
-    const CollectionReference theirs = other.firestore().collection(items().path());
-    WriteBatch batch = other.firestore().batch();
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"), kManager);
+    const CollectionReference theirs = other.documents().collection(items().path());
+    WriteBatch batch = other.documents().batch();
     batch.update(theirs.doc("a"), {{"n", 5}});
     batch.set(theirs.doc("c"), {{"group", "x"}, {"n", 0}});
     succeed(batch.commit());
@@ -138,12 +138,12 @@ TEST_P(BackendBehaviour, ListenersSeeTheWritesOfAnotherComputer)
 
 TEST_P(BackendBehaviour, ABatchWithOneRefusedWriteWritesNothing)
 {
-    WriteBatch mixed = client().firestore().batch();
+    WriteBatch mixed = client().documents().batch();
     mixed.set(items().doc("new"), {{"v", 1}});
-    mixed.set(client().firestore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)), {{"v", 1}});
+    mixed.set(client().documents().collection(itemsOf(kOtherFirm)).doc(QStringLiteral("x")), {{"v", 1}});
     EXPECT_EQ(failure(mixed.commit()), QStringLiteral("permission-denied"));
     EXPECT_TRUE(stored(QStringLiteral("new")).empty());
-    EXPECT_FALSE(value(operatorStore().doc(QStringLiteral("companies/%1/items/x").arg(kOtherFirm)).get()).exists());
+    EXPECT_FALSE(value(operatorStore().collection(itemsOf(kOtherFirm)).doc(QStringLiteral("x")).get()).exists());
 }
 
 TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
@@ -151,12 +151,12 @@ TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
     const DocumentReference counter = items().doc("counter");
     succeed(counter.set({{"n", 0}}));
     Client &other = connect();
-    joinFirm(other, kFirm, QStringLiteral("grace@example.com"));
-    const DocumentReference rivalRef = other.firestore().doc(counter.path());
+    joinFirm(other, kFirm, QStringLiteral("grace@example.com"), kManager);
+    const DocumentReference rivalRef = other.documents().doc(counter.path());
 
     // A rival commit after the first read: the body runs again and its result counts once.
     int attempts = 0;
-    const qint64 result = value(client().firestore().runTransaction<qint64>([&](Transaction &tx) -> QCoro::Task<qint64> {
+    const qint64 result = value(client().documents().runTransaction<qint64>([&](Transaction &tx) -> QCoro::Task<qint64> {
         ++attempts;
         const DocumentSnapshot snap = co_await tx.get(counter);
         if (attempts == 1)
@@ -171,7 +171,7 @@ TEST_P(BackendBehaviour, TransactionsRetryWhenAnotherComputerWritesFirst)
 
     // A rival at every attempt: "aborted", and nothing of the transaction is written.
     attempts = 0;
-    EXPECT_EQ(failure(client().firestore().runTransaction<bool>(
+    EXPECT_EQ(failure(client().documents().runTransaction<bool>(
                   [&](Transaction &tx) -> QCoro::Task<bool> {
                       ++attempts;
                       co_await tx.get(counter);
@@ -190,7 +190,7 @@ TEST_P(BackendBehaviour, AnotherFirmsMemberReadsAndWritesNothingHere)
     succeed(items().doc("secret").set({{"v", 1}}));
     Client &stranger = connect();
     joinFirm(stranger, kOtherFirm, QStringLiteral("eve@example.com"));
-    const FirebaseFirestore theirs = stranger.firestore();
+    const DocumentStore theirs = stranger.documents();
     const QString path = items().doc("secret").path();
 
     EXPECT_EQ(failure(theirs.doc(path).get()), QStringLiteral("permission-denied"));
@@ -210,7 +210,7 @@ TEST_P(BackendBehaviour, AnotherFirmsMemberReadsAndWritesNothingHere)
 
 TEST_P(BackendBehaviour, AccountFlowsSignInChangeResetAndDelete)
 {
-    FirebaseAuth &auth = client().auth();
+    AccountClient &auth = client().auth();
     ASSERT_TRUE(auth.currentUser());
     EXPECT_EQ(auth.currentUser()->uid, uid);
     EXPECT_FALSE(value(auth.getIdToken()).isEmpty());
@@ -253,7 +253,8 @@ TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
 {
     const auto kept = std::make_shared<authtest::MemoryPersistence>();
     const auto start = [&] {
-        auto core = std::make_shared<FirebaseCore>(settings);
+        auto core = std::make_shared<BackEnd>(settings);
+        testsupport::registerBackEndRules(*core);
         core->setAuthPersistenceFactory([kept](const QString &) { return kept; });
         auto app = value(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
         return std::make_pair(core, app);
@@ -268,7 +269,7 @@ TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
         const auto [core, app] = start();
         ASSERT_TRUE(app->auth()->currentUser());
         EXPECT_EQ(app->auth()->currentUser()->uid, uid);
-        succeed(app->firestore().collection(items().path()).doc("kept").set({{"v", 1}}));
+        succeed(app->documents().collection(items().path()).doc("kept").set({{"v", 1}}));
         EXPECT_FALSE(value(app->auth()->getIdToken(true)).isEmpty());
     }
     operatorAccounts()->deleteSessionsOf(uid, QByteArray());
@@ -282,10 +283,10 @@ TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
 
 TEST_P(BackendBehaviour, CallablesNeedASignedInCallerAndAKnownName)
 {
-    const FirebaseFunctions functions = client().functions();
-    EXPECT_EQ(failure(functions.httpsCallable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("not-found"));
+    const BackEndFunctions functions = client().functions();
+    EXPECT_EQ(failure(functions.callable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("not-found"));
     succeed(client().auth().signOut());
-    EXPECT_EQ(failure(functions.httpsCallable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("unauthenticated"));
+    EXPECT_EQ(failure(functions.callable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("unauthenticated"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BackendBehaviour, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

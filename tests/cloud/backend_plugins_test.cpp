@@ -1,9 +1,9 @@
 #include "tests/cloud/auth_test_support.h"
 
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firestore_provider.h"
-#include "cloud/app/functions_provider.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/document_store_provider.h"
+#include "cloud/backend/functions_provider.h"
 #include "engine/engine.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/cloud_firestore/cloud_firestore_plugin.h"
@@ -36,10 +36,10 @@ TEST(BackendPluginsTest, EachPluginServesItsChannel)
     RegisterFirebaseCorePlugin(engine.registrarForPlugin(QStringLiteral("FirebaseCorePlugin")));
 
     auto &channels = engine.channels();
-    EXPECT_EQ(channels.lookup<cloud::FirebaseCore>(name(plugins::channels::kFirebaseCore)),
-              cloud::FirebaseCore::shared());
-    EXPECT_TRUE(channels.lookup<cloud::FirebaseAuthProvider>(name(plugins::channels::kFirebaseAuth)));
-    EXPECT_TRUE(channels.lookup<cloud::FirestoreProvider>(name(plugins::channels::kCloudFirestore)));
+    EXPECT_EQ(channels.lookup<cloud::BackEnd>(name(plugins::channels::kFirebaseCore)),
+              cloud::BackEnd::shared());
+    EXPECT_TRUE(channels.lookup<cloud::AccountClientProvider>(name(plugins::channels::kFirebaseAuth)));
+    EXPECT_TRUE(channels.lookup<cloud::DocumentStoreProvider>(name(plugins::channels::kCloudFirestore)));
     EXPECT_TRUE(channels.lookup<cloud::FunctionsProvider>(name(plugins::channels::kCloudFunctions)));
     channels.clear();
 }
@@ -197,7 +197,7 @@ concept CanSwitchAccounts = requires(T &t) { t.setUserDisabled(QString(), true);
 template<class T>
 concept CanMoveTheClock = requires(T &t) { t.setClockForTesting(std::function<qint64()>()); };
 
-static_assert(!CanMintTokens<cloud::FirebaseAuth> && !CanSwitchAccounts<cloud::FirebaseAuth> && !CanMoveTheClock<cloud::FirebaseAuth>);
+static_assert(!CanMintTokens<cloud::AccountClient> && !CanSwitchAccounts<cloud::AccountClient> && !CanMoveTheClock<cloud::AccountClient>);
 static_assert(CanMintTokens<cloud::AuthOperator> && CanSwitchAccounts<cloud::AuthOperator>, "the checks above look for the right names");
 static_assert(!CanMoveTheClock<cloud::AuthOperator>, "the shipped back end has no test clock");
 #ifdef KORVALINE_CLOUD_TESTING

@@ -3,15 +3,16 @@
 #include "tests/cloud/outbox_codes.h"
 #include "tests/cloud/store_test_support.h"
 #include "tests/support/korvaline_server_process.h"
+#include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/functions/back_end_functions.h"
 
 #include <QTemporaryDir>
 
@@ -42,12 +43,12 @@ inline std::string modeName(const ::testing::TestParamInfo<BackendMode> &info)
 // One computer of the firm: its own back-end core and default app, as its own process would
 // have them.
 struct Client {
-    std::shared_ptr<cloud::FirebaseCore> core;
-    std::shared_ptr<cloud::FirebaseApp> app;
+    std::shared_ptr<cloud::BackEnd> core;
+    std::shared_ptr<cloud::BackEndSession> app;
 
-    cloud::FirebaseAuth &auth() const { return *app->auth(); }
-    cloud::FirebaseFirestore firestore() const { return app->firestore(); }
-    cloud::FirebaseFunctions functions() const { return app->functions(); }
+    cloud::AccountClient &auth() const { return *app->auth(); }
+    cloud::DocumentStore documents() const { return app->documents(); }
+    cloud::BackEndFunctions functions() const { return app->functions(); }
 };
 
 // The back end in the mode of the test's parameter, with the same public API on top. Setting up
@@ -85,7 +86,8 @@ protected:
     // A new computer pointed at the back end.
     Client &connect()
     {
-        auto core = std::make_shared<cloud::FirebaseCore>(settings);
+        auto core = std::make_shared<cloud::BackEnd>(settings);
+        testsupport::registerBackEndRules(*core);
         auto app = storetest::value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
         clients_.push_back(Client{std::move(core), std::move(app)});
         return clients_.back();
@@ -105,26 +107,29 @@ protected:
         testsupport::pointAtServer(settings, QStringLiteral("wss://127.0.0.1:%1").arg(port), server ? server->fingerprint() : QString());
     }
 
-    cloud::FirebaseFirestore &operatorStore()
+    cloud::DocumentStore &operatorStore()
     {
         if (!operatorStore_)
-            operatorStore_ = cloud::FirebaseFirestore::openUnchecked(settings.databasePath);
+            operatorStore_ = cloud::DocumentStore::openUnchecked(settings.databasePath);
         return *operatorStore_;
     }
 
     std::shared_ptr<cloud::AuthStore> operatorAccounts() const { return cloud::AuthStore::open(settings.databasePath); }
 
-    // Signs `on` up as a new account and makes it an active member of `company`; stays signed in.
-    QString joinFirm(Client &on, const QString &company, const QString &email)
+    // Signs `on` up as a new account and makes it an active member of `company`, its user record
+    // carrying `flags` too ("isManager", "isRoot", rights); stays signed in.
+    QString joinFirm(Client &on, const QString &company, const QString &email, const cloud::MapValue &flags = {})
     {
+        cloud::MapValue record{{QStringLiteral("email"), email}, {QStringLiteral("isActive"), true}};
+        for (const auto &[key, flag] : flags)
+            record.insert_or_assign(key, flag);
         const cloud::AuthUser account = storetest::value(on.auth().createUserWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
         operatorAccounts()->setEmailVerified(account.uid, true);
         storetest::succeed(operatorStore().doc(QStringLiteral("global_users/") + account.uid)
                                .set({{QStringLiteral("companyId"), company},
                                      {QStringLiteral("email"), email},
                                      {QStringLiteral("isActive"), true}}));
-        storetest::succeed(operatorStore().doc(QStringLiteral("companies/%1/users/%2").arg(company, account.uid))
-                               .set({{QStringLiteral("email"), email}, {QStringLiteral("isActive"), true}}));
+        storetest::succeed(operatorStore().doc(QStringLiteral("companies/%1/users/%2").arg(company, account.uid)).set(record));
         return account.uid;
     }
 
@@ -157,34 +162,54 @@ private:
 #endif
     }
 
-    std::optional<cloud::FirebaseFirestore> operatorStore_;
+    std::optional<cloud::DocumentStore> operatorStore_;
     // A deque: tests hold references to earlier clients while they connect more.
     std::deque<Client> clients_;
 };
 
 // The firm's part of the store as one handle reaches it: tests name paths below the firm's own
 // document, so the same test runs under the access rules whichever mode serves it.
+//
+// In the settings area a path's first segment picks one of the firm's organisation-settings
+// collections (companies/{c}/{first}/root/organization_settings/...), the one family of
+// collections whose rule lets the firm's members read and list and its managers write any
+// document: tests of the store's own workings name collections of their choosing there, and a
+// path the rules name nowhere would be refused.
 class FirmStore {
 public:
-    FirmStore(cloud::FirebaseFirestore db, QString company)
+    enum class Area { Firm, Settings };
+
+    FirmStore(cloud::DocumentStore db, QString company, Area area = Area::Firm)
         : db_(std::move(db))
         , root_(QStringLiteral("companies/") + company + QLatin1Char('/'))
+        , area_(area)
     {
     }
 
-    cloud::DocumentReference doc(const QString &path) const { return db_.doc(root_ + path); }
-    cloud::CollectionReference collection(const QString &path) const { return db_.collection(root_ + path); }
+    cloud::DocumentReference doc(const QString &path) const { return db_.doc(full(path)); }
+    cloud::CollectionReference collection(const QString &path) const { return db_.collection(full(path)); }
     cloud::WriteBatch batch() const { return db_.batch(); }
     template<typename T>
     QCoro::Task<T> runTransaction(std::function<QCoro::Task<T>(cloud::Transaction &)> body, int maxAttempts = 5) const
     {
         return db_.runTransaction<T>(std::move(body), maxAttempts);
     }
-    const cloud::FirebaseFirestore &handle() const { return db_; }
+    const cloud::DocumentStore &handle() const { return db_; }
 
 private:
-    cloud::FirebaseFirestore db_;
+    QString full(const QString &path) const
+    {
+        if (area_ == Area::Firm)
+            return root_ + path;
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        const QString first = slash < 0 ? path : path.left(slash);
+        const QString rest = slash < 0 ? QString() : path.mid(slash);
+        return root_ + first + QStringLiteral("/root/organization_settings") + rest;
+    }
+
+    cloud::DocumentStore db_;
     QString root_;
+    Area area_;
 };
 
 // A member of one firm signed in on the first computer: db() is what the application's
@@ -198,12 +223,13 @@ protected:
         BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"));
-        db_.emplace(client().firestore(), kCompany);
+        uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"), {{QStringLiteral("isManager"), true}});
+        db_.emplace(client().documents(), kCompany, FirmStore::Area::Settings);
     }
 
+    // The firm's manager's handle on collections of the test's choosing (see FirmStore::Area).
     FirmStore &db() { return *db_; }
-    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany); }
+    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany, FirmStore::Area::Settings); }
 
     QString uid;
 

@@ -1,9 +1,9 @@
 #include "tests/cloud/auth_test_support.h"
 
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/functions_provider.h"
-#include "cloud/firestore/document_snapshot.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/functions_provider.h"
+#include "cloud/documents/document_snapshot.h"
 #include "cloud/functions/secret_box.h"
 
 #include <QFileInfo>
@@ -27,7 +27,7 @@ CallFailure failureOf(QCoro::Task<cloud::MapValue> task)
     QCoro::waitFor([](QCoro::Task<cloud::MapValue> t, CallFailure &f) -> QCoro::Task<void> {
         try {
             co_await std::move(t);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             f = {e.plugin(), e.code(), e.message()};
         }
     }(std::move(task), out));
@@ -44,9 +44,9 @@ class CloudFunctionsTest : public authtest::AuthFixture {
 protected:
     void SetUp() override
     {
-        core = std::make_shared<cloud::FirebaseCore>(settings);
+        core = std::make_shared<cloud::BackEnd>(settings);
         value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
-        auth = cloud::FirebaseAuthProvider(core).instanceFor();
+        auth = cloud::AccountClientProvider(core).instanceFor();
         functions.emplace(cloud::FunctionsProvider(core).instanceFor());
 
         // Answers with who called and what it got; writes where no client may, and tries the same
@@ -57,7 +57,7 @@ protected:
             QString asCaller;
             try {
                 co_await request.callerStore.doc(QStringLiteral("back_end_only/marker")).get();
-            } catch (const cloud::FirebaseException &e) {
+            } catch (const cloud::BackEndException &e) {
                 asCaller = e.code();
             }
             cloud::MapValue answer = request.data;
@@ -66,7 +66,7 @@ protected:
             co_return answer;
         });
         core->functionRegistry()->registerCallable(QStringLiteral("refuse"), [](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
-            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QStringLiteral("permission-denied"), QStringLiteral("Not yours."));
+            throw cloud::BackEndException(QStringLiteral("documents"), QStringLiteral("permission-denied"), QStringLiteral("Not yours."));
             co_return cloud::MapValue{};
         });
         core->functionRegistry()->registerCallable(QStringLiteral("crash"), [](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
@@ -75,26 +75,26 @@ protected:
         });
     }
 
-    std::shared_ptr<cloud::FirebaseCore> core;
-    std::shared_ptr<cloud::FirebaseAuth> auth;
-    std::optional<cloud::FirebaseFunctions> functions;
+    std::shared_ptr<cloud::BackEnd> core;
+    std::shared_ptr<cloud::AccountClient> auth;
+    std::optional<cloud::BackEndFunctions> functions;
 };
 
 TEST_F(CloudFunctionsTest, CallsRunAsTheSignedInAccountWithTheBackEndsOwnStore)
 {
-    const CallFailure anonymous = failureOf(functions->httpsCallable(QStringLiteral("echo")).call());
+    const CallFailure anonymous = failureOf(functions->callable(QStringLiteral("echo")).call());
     EXPECT_EQ(anonymous.code, QStringLiteral("unauthenticated"));
-    EXPECT_EQ(anonymous.plugin, QStringLiteral("cloud_functions"));
+    EXPECT_EQ(anonymous.plugin, QStringLiteral("functions"));
 
     const auto user = value(auth->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1")));
     const QByteArray pdf("%PDF-1.4\0binary\xff", 16);
     const cloud::MapValue answer =
-        value(functions->httpsCallable(QStringLiteral("echo")).call({{QStringLiteral("pdf"), cloud::Value::fromBytes(pdf)}}));
+        value(functions->callable(QStringLiteral("echo")).call({{QStringLiteral("pdf"), cloud::Value::fromBytes(pdf)}}));
     EXPECT_EQ(answer.at(QStringLiteral("uid")).toString(), user.uid);
     EXPECT_EQ(answer.at(QStringLiteral("pdf")).toBytes(), pdf);
     // The handler wrote past the rules; the same read as the caller is refused.
     EXPECT_EQ(answer.at(QStringLiteral("asCaller")).toString(), QStringLiteral("permission-denied"));
-    const auto marker = value(cloud::FirebaseFirestore::openUnchecked(settings.databasePath).doc(QStringLiteral("back_end_only/marker")).get());
+    const auto marker = value(cloud::DocumentStore::openUnchecked(settings.databasePath).doc(QStringLiteral("back_end_only/marker")).get());
     EXPECT_EQ(marker.get(QStringLiteral("by")).toString(), user.uid);
 }
 
@@ -106,9 +106,9 @@ TEST_F(CloudFunctionsTest, FailuresKeepTheHandlersCodeAndHideEverythingElse)
         const char *code;
     };
     for (const Case &c : {Case{"nothing-here", "not-found"}, Case{"refuse", "permission-denied"}, Case{"crash", "internal"}}) {
-        const CallFailure f = failureOf(functions->httpsCallable(QString::fromLatin1(c.name)).call());
+        const CallFailure f = failureOf(functions->callable(QString::fromLatin1(c.name)).call());
         EXPECT_EQ(f.code, QString::fromLatin1(c.code)) << c.name;
-        EXPECT_EQ(f.plugin, QStringLiteral("cloud_functions")) << c.name;
+        EXPECT_EQ(f.plugin, QStringLiteral("functions")) << c.name;
         EXPECT_FALSE(f.message.contains(QStringLiteral("/var/lib/secret"))) << c.name;
     }
 }
@@ -129,7 +129,7 @@ TEST_F(CloudFunctionsTest, SecretsAreSealedUnderAKeyBesideTheDatabase)
     try {
         elsewhere.open(first);
         ADD_FAILURE() << "opened under another key";
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         EXPECT_EQ(e.code(), QStringLiteral("failed-precondition"));
     }
 }

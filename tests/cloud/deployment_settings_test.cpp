@@ -22,7 +22,6 @@ TEST(DeploymentSettingsTest, DefaultsRunAloneWithoutAMailServer)
     EXPECT_TRUE(s.backendUrl.isEmpty());
     EXPECT_TRUE(s.smtp.host.isEmpty());
     EXPECT_TRUE(s.rootAdministratorEmail.isEmpty());
-    EXPECT_TRUE(s.firebase.apiKey.isEmpty());
 }
 
 TEST(DeploymentSettingsTest, VariablesOverrideTheDefaults)
@@ -32,7 +31,6 @@ TEST(DeploymentSettingsTest, VariablesOverrideTheDefaults)
                                   {"KORVALINE_ROOT_ADMIN_EMAIL", " Boss@Example.com "},
                                   {"KORVALINE_SMTP_HOST", "mail.example.com"},
                                   {"KORVALINE_SMTP_PASSWORD", " spaced "},
-                                  {"KORVALINE_FIREBASE_PROJECT_ID", "acme-prod"},
                                   {"KORVALINE_BACKEND_URL", " wss://server:7443 "},
                                   {"KORVALINE_BACKEND_CERT_SHA256", "AB:CD"}});
     EXPECT_EQ(s.backendEngine, QStringLiteral("sqlite"));
@@ -40,7 +38,6 @@ TEST(DeploymentSettingsTest, VariablesOverrideTheDefaults)
     EXPECT_EQ(s.rootAdministratorEmail, QStringLiteral("boss@example.com"));
     EXPECT_EQ(s.smtp.host, QStringLiteral("mail.example.com"));
     EXPECT_EQ(s.smtp.password, QStringLiteral(" spaced "));
-    EXPECT_EQ(s.firebase.projectId, QStringLiteral("acme-prod"));
     EXPECT_EQ(s.backendUrl, QStringLiteral("wss://server:7443"));
     EXPECT_EQ(s.backendCertSha256, QStringLiteral("AB:CD"));
 }

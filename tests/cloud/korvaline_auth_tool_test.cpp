@@ -39,7 +39,7 @@ protected:
         return tool.exitCode();
     }
 
-    std::unique_ptr<cloud::FirebaseAuth> auth;
+    std::unique_ptr<cloud::AccountClient> auth;
     QString lastError;
 };
 

@@ -1,8 +1,8 @@
 // A program built like the shipped ones (the back end without its test library): it asks for
 // the test password hash cost and prints what it got.
 //   cloud_password_cost_probe   prints "refused" or "accepted", then the hash it made
-#include "cloud/auth/password_hasher.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/accounts/password_hasher.h"
+#include "cloud/back_end_exception.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     try {
         cloud::PasswordHasher::selectCost(cloud::PasswordHashCost::testing);
         std::puts("accepted");
-    } catch (const cloud::FirebaseException &) {
+    } catch (const cloud::BackEndException &) {
         std::puts("refused");
     }
     std::puts(cloud::PasswordHasher::hash(QStringLiteral("probe password")).constData());

@@ -1,5 +1,5 @@
-#include "cloud/auth/password_hasher.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/accounts/password_hasher.h"
+#include "cloud/back_end_exception.h"
 #include "tests/support/test_support.h"
 
 #include <QProcess>

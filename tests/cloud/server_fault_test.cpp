@@ -5,16 +5,29 @@
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/raw_backend_socket.h"
 
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_operator.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/mutation.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/mutation.h"
+#include "cloud/remote/backend_connection.h"
+#include "cloud/remote/reconnect_schedule.h"
 #include "cloud/remote/wire_codec.h"
+#include "cloud/remote/wire_protocol.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
 
+#include <algorithm>
+#include <cstdio>
+
+#include <map>
 #include <set>
+#include <vector>
 
 using namespace cloud;
 using namespace backendtest;
@@ -45,7 +58,7 @@ public:
                 }
                 snapshots.push_back({ids, changes});
             },
-            [this](const FirebaseException &e) { errors << e.code(); });
+            [this](const BackEndException &e) { errors << e.code(); });
     }
     ~ChangeRecorder() { registration.remove(); }
 
@@ -77,8 +90,9 @@ protected:
         ASSERT_TRUE(server) << "the fault tests need the server mode";
     }
 
-    QString itemsPath() const { return QStringLiteral("companies/%1/items").arg(kFirm); }
-    CollectionReference items(Client &on) { return on.firestore().collection(itemsPath()); }
+    // A collection of the firm where every member reads and its managers write any document.
+    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
+    CollectionReference items(Client &on) { return on.documents().collection(itemsPath()); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsPath()).doc(id).get()).data(); }
 
 };
@@ -88,7 +102,7 @@ protected:
 TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwhile)
 {
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("a").set({{"n", 1}}));
     succeed(items(ada).doc("b").set({{"n", 2}}));
     succeed(items(ada).doc("c").set({{"n", 3}}));
@@ -118,12 +132,89 @@ TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwh
     EXPECT_TRUE(stored(QStringLiteral("lost")).empty());
 }
 
+// A restart of the server: each computer, left alone, finds it again by its own schedule and
+// writes; meanwhile it said it was reconnecting, and afterwards that it is not.
+TEST_P(ServerFaults, AfterARestartEveryClientWritesAgainOnItsOwnAndSaidItWasReconnecting)
+{
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+    Client &bob = connect();
+    joinFirm(bob, kFirm, QStringLiteral("bob@example.com"), {{"isManager", true}});
+    std::map<QString, std::vector<bool>> states;
+    for (Client *c : {&ada, &bob}) {
+        const QString name = c == &ada ? QStringLiteral("ada") : QStringLiteral("bob");
+        QObject::connect(c->app->connection().get(), &BackendConnection::reconnectingChanged, c->app->connection().get(),
+                         [&states, name](bool reconnecting) { states[name].push_back(reconnecting); });
+        succeed(items(*c).doc(name).set({{"n", 1}}));
+    }
+
+    server->kill();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ada.app->connection()->isReconnecting() && bob.app->connection()->isReconnecting(); }));
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    // Nothing here asks them to: only their own reconnection brings them back.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ada.app->connection()->isReady() && bob.app->connection()->isReady(); }));
+    succeed(items(ada).doc("ada-after").set({{"n", 2}}));
+    succeed(items(bob).doc("bob-after").set({{"n", 2}}));
+
+    EXPECT_EQ(states[QStringLiteral("ada")], (std::vector<bool>{true, false}));
+    EXPECT_EQ(states[QStringLiteral("bob")], (std::vector<bool>{true, false}));
+    EXPECT_FALSE(stored(QStringLiteral("ada-after")).empty());
+    EXPECT_FALSE(stored(QStringLiteral("bob-after")).empty());
+}
+
+// Someone who wants the server now does not wait for the next scheduled attempt: here that one is
+// half an hour away, so only the request itself can have made the connection again.
+TEST_P(ServerFaults, ARequestWhileCutOffConnectsAtOnceInsteadOfWaitingForItsTurn)
+{
+    BackendConnection line(QUrl(server->url()), server->fingerprint(), ReconnectSchedule({3600 * 1000, 3600 * 1000}, [] { return 0.0; }));
+    int losses = 0;
+    QObject::connect(&line, &BackendConnection::lost, &line, [&losses] { ++losses; });
+    ASSERT_TRUE(value(line.reachNow(wire::kConnectTimeoutMs)));
+
+    server->kill();
+    // Lost, and the attempt made at once failed too: the schedule now waits.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return losses >= 2; }));
+    EXPECT_TRUE(line.isReconnecting());
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+
+    QJsonObject read;
+    read.insert(QStringLiteral("path"), QString(itemsPath() + QStringLiteral("/x")));
+    // Not signed in: the server's own refusal, which it can only give over a new connection.
+    EXPECT_EQ(failure(line.request(QStringLiteral("documents"), QString::fromLatin1(wire::kOpDocGet), read)),
+              QStringLiteral("unauthenticated"));
+    EXPECT_TRUE(line.isReady());
+    EXPECT_FALSE(line.isReconnecting());
+}
+
+// The server's database file deleted under it: every commit fails, and the operator's log says
+// why in one line, not one per refused commit.
+TEST_P(ServerFaults, CommitsIntoADeletedDatabaseFileAreLoggedOnceWithTheCause)
+{
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+    succeed(items(ada).doc("kept").set({{"n", 1}}));
+
+    const QString database = server->databasePath();
+    for (const QString &suffix : QStringList{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(failure(items(ada).doc(QStringLiteral("lost-%1").arg(i)).set({{"n", i}})), QString());
+
+    server->kill(); // everything it wrote is read now
+    const QString output = QString::fromUtf8(server->output());
+    EXPECT_EQ(output.count(QStringLiteral("event=store-write-failed")), 1) << output.toStdString();
+    const QRegularExpression line(QStringLiteral("event=store-write-failed file=(\\S+) cause=deleted "));
+    const QRegularExpressionMatch match = line.match(output);
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    EXPECT_EQ(match.captured(1), database);
+}
+
 TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
 {
     CuttingProxy proxy(quint16(server->port()));
     routeClientsThrough(proxy.port());
     Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
 
     // Before the server hears the batch, and after it committed but before its answer arrives.
     struct Case {
@@ -132,7 +223,7 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
     };
     for (const Case &c : {Case{CuttingProxy::Cut::OnClientSend, "sent"}, Case{CuttingProxy::Cut::OnServerReply, "answered"}}) {
         SCOPED_TRACE(c.prefix);
-        WriteBatch batch = ada.firestore().batch();
+        WriteBatch batch = ada.documents().batch();
         for (int i = 0; i < 3; ++i)
             batch.set(items(ada).doc(QStringLiteral("%1-%2").arg(QLatin1String(c.prefix)).arg(i)), {{"i", i}});
         proxy.arm(c.cut);
@@ -158,7 +249,7 @@ TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
 TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
 {
     Client &ada = client();
-    const QString uid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"));
+    const QString uid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("x").set({{"v", 1}}));
 
     // Revoked while connected: the next request is refused and the client signs out.
@@ -172,6 +263,132 @@ TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
     EXPECT_EQ(failure(ada.auth().signInWithEmailAndPassword(QStringLiteral("ada@example.com"), QString::fromLatin1(kPassword))),
               QStringLiteral("user-disabled"));
     EXPECT_EQ(Value(stored(QStringLiteral("x"))), Value(MapValue{{"v", 1}}));
+}
+
+namespace {
+
+// One writer process of the kill campaign and what it printed.
+struct CampaignWriter {
+    std::unique_ptr<QProcess> process;
+    QByteArray output;
+
+    QStringList lines() const { return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// How many kills a campaign makes; scripts/measure_commit_campaign.sh asks for the full one.
+int campaignKills()
+{
+    bool ok = false;
+    const int kills = qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_KILLS", &ok);
+    return ok && kills > 0 ? kills : 3;
+}
+
+} // namespace
+
+// Three computers increment one counter in batches (each batch with a marker document of its
+// own) while the server is killed with SIGKILL again and again and lines are cut mid-commit.
+// Whatever was acknowledged is there, whatever was told "not saved" is not, and the counter
+// equals the batches that landed: nothing applied twice.
+TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwice)
+{
+    const int kills = campaignKills();
+    const int ackedPerWriter = 4 * kills + 6;
+    CuttingProxy proxy(quint16(server->port()));
+    std::vector<CampaignWriter> writers(3);
+    for (size_t i = 0; i < writers.size(); ++i) {
+        const QString email = QStringLiteral("writer%1@example.com").arg(i);
+        joinFirm(connect(), kFirm, email, {{"isManager", true}});
+        writers[i].process = std::make_unique<QProcess>();
+        QProcess *process = writers[i].process.get();
+        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, &writer = writers[i]] {
+            writer.output += process->readAllStandardOutput();
+        });
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
+                       {QStringLiteral("remote"), QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port()), server->fingerprint(), email,
+                        QString::fromLatin1(kPassword), kFirm, QStringLiteral("w%1").arg(i), QString::number(ackedPerWriter)});
+    }
+    const auto totalLines = [&] {
+        qsizetype n = 0;
+        for (const CampaignWriter &w : writers)
+            n += w.lines().size();
+        return n;
+    };
+    const auto allFinished = [&] {
+        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return w.process->state() == QProcess::NotRunning; });
+    };
+    const auto report = [&] {
+        std::string text;
+        for (const CampaignWriter &w : writers)
+            text += QStringLiteral("writer (exit %1): %2\n").arg(w.process->exitCode()).arg(w.lines().join(QLatin1Char(','))).toStdString();
+        return text;
+    };
+    // Every writer is signed in and writing before the first fault.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return !w.lines().isEmpty(); }) || allFinished();
+    }));
+    int killed = 0;
+    int cuts = 0;
+    for (int round = 0; round < kills && !allFinished(); ++round) {
+        cuts += proxy.cuts();
+        // A line cut before the server hears a commit, or after it committed but before the answer.
+        if (qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_NO_CUTS") == 0)
+            proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
+        const qsizetype before = totalLines();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return totalLines() >= before + 6 || allFinished(); })) << report();
+        server->kill();
+        ++killed;
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+    }
+    cuts += proxy.cuts();
+    proxy.arm(CuttingProxy::Cut::Never);
+    ASSERT_TRUE(testsupport::waitUntil(allFinished)) << report();
+
+    QStringList acked;
+    QStringList notSaved;
+    std::set<QString> reasons;
+    int unknown = 0;
+    for (const CampaignWriter &w : writers) {
+        EXPECT_EQ(w.process->exitCode(), 0);
+        for (const QString &line : w.lines()) {
+            const QString id = line.section(QLatin1Char(' '), 1, 1);
+            if (line.startsWith(QStringLiteral("acked ")))
+                acked << id;
+            else if (line.startsWith(QStringLiteral("notsaved ")))
+                notSaved << id;
+            else
+                ++unknown;
+            if (line.startsWith(QStringLiteral("notsaved ")) || line.startsWith(QStringLiteral("unknown ")))
+                reasons.insert(line.section(QLatin1Char(' '), 2));
+        }
+    }
+    const QuerySnapshot items = value(operatorStore().collection(itemsPath()).get());
+    std::set<QString> landed;
+    qint64 counter = 0;
+    for (const DocumentSnapshot &doc : items.docs()) {
+        if (doc.id() == QStringLiteral("counter"))
+            counter = doc.get(QStringLiteral("n")).toInteger();
+        else if (doc.id().startsWith(QStringLiteral("m-")))
+            landed.insert(doc.id());
+    }
+    const auto count = [&](const QStringList &ids, bool present) {
+        return int(std::count_if(ids.begin(), ids.end(), [&](const QString &id) { return landed.count(id) == (present ? 1u : 0u); }));
+    };
+    const int ackedLost = count(acked, false);
+    const int falselyNotSaved = count(notSaved, true);
+    const qint64 doubleApplied = counter - qint64(landed.size());
+    std::printf("campaign: kills=%d cuts=%d acknowledged=%lld not-saved=%lld unknown=%d landed=%zu counter=%lld "
+                "acknowledged-lost=%d double-applied=%lld falsely-not-saved=%d\n",
+                killed, cuts, qlonglong(acked.size()), qlonglong(notSaved.size()), unknown, landed.size(), qlonglong(counter),
+                ackedLost, qlonglong(doubleApplied), falselyNotSaved);
+    for (const QString &reason : reasons)
+        std::printf("campaign: failure seen: %s\n", qPrintable(reason));
+    std::fflush(stdout);
+    EXPECT_GE(killed, 1);
+    EXPECT_EQ(acked.size(), qsizetype(writers.size()) * ackedPerWriter);
+    EXPECT_EQ(ackedLost, 0);
+    EXPECT_EQ(doubleApplied, 0);
+    EXPECT_EQ(falselyNotSaved, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);
@@ -219,7 +436,7 @@ protected:
             AuthOperator::setClockForTesting([at = *issuedAtMs] { return at; });
         DeploymentSettings settings = DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.outboxDir = server->outboxDir();
-        FirebaseAuth auth(AuthStore::open(server->databasePath()), std::make_shared<AccountMailer>(settings), nullptr);
+        AccountClient auth(AuthStore::open(server->databasePath()), std::make_shared<AccountMailer>(settings), nullptr);
         AuthUser user;
         if (AuthStore::open(server->databasePath())->accountByEmail(email))
             user = value(auth.signInWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
@@ -227,9 +444,12 @@ protected:
             user = value(auth.createUserWithEmailAndPassword(email, QStringLiteral("s3cret-pass")));
         const QString token = value(auth.getIdToken());
         AuthOperator::setClockForTesting({});
-        succeed(FirebaseFirestore::openUnchecked(server->databasePath())
+        succeed(DocumentStore::openUnchecked(server->databasePath())
                     .doc(QStringLiteral("global_users/") + user.uid)
                     .set({{"companyId", "firmA"}, {"isActive", true}}));
+        succeed(DocumentStore::openUnchecked(server->databasePath())
+                    .doc(QStringLiteral("companies/firmA/users/") + user.uid)
+                    .set({{"email", email}, {"isActive", true}, {"isManager", true}}));
         uid = user.uid;
         return token;
     }
@@ -263,13 +483,32 @@ TEST_F(RawServer, StartsOnItsTrialCertificateTrustsOnlyThePinAndComesBackOnItsPo
     connection();
 }
 
+// An empty database file is what is left of a store, not a new one: the server does not start on
+// it, and says why, naming the file.
+TEST_F(RawServer, RefusesToStartOnAnEmptyDatabaseFileAndNamesIt)
+{
+    server->kill();
+    const QString database = server->databasePath();
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+
+    EXPECT_FALSE(server->start());
+    EXPECT_FALSE(server->running());
+    EXPECT_NE(server->exitCode(), 0);
+    EXPECT_TRUE(server->output().contains(QStringLiteral("The database file %1 is empty").arg(database).toUtf8())) << server->output().toStdString();
+    EXPECT_EQ(QFileInfo(database).size(), 0) << "the empty file must be left as it was";
+}
+
 TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
 {
     const QString expired = memberToken(QStringLiteral("ada@example.com"),
-                                        QDateTime::currentMSecsSinceEpoch() - 2 * FirebaseAuth::kIdTokenLifetimeMs);
+                                        QDateTime::currentMSecsSinceEpoch() - 2 * AccountClient::kIdTokenLifetimeMs);
     const QString valid = memberToken(QStringLiteral("ada@example.com"));
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
 
     {
         auto raw = connection();
@@ -287,12 +526,12 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
 
     // Another firm's member holds a valid token and still reads nothing of firmA.
     const QString stranger = memberToken(QStringLiteral("eve@example.com"));
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("global_users/") + uid).set({{"companyId", "firmB"}, {"isActive", true}}));
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("global_users/") + uid).set({{"companyId", "firmB"}, {"isActive", true}}));
     auto raw = connection();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", stranger}}))), QString()) << server->output().toStdString();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("permission-denied"));
     // A listener is refused at once or ended by its first push; no document ever travels.
-    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/items/x")}})));
+    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}})));
     if (listen.isEmpty()) {
         ASSERT_TRUE(raw->waitForPushes(1, 1));
         EXPECT_EQ(raw->pushesOf(1).front().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -308,10 +547,13 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
     const QString token = memberToken(QStringLiteral("ada@example.com"));
     auto bystander = connection();
     ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("token", {{"idToken", token}}))), QString());
-    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
+    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
     ASSERT_TRUE(bystander->waitForPushes(7, 1));
 
+    // Signed in: a connection not yet signed in is held to far smaller frames and cut off
+    // before it has sent them, which this test is not about.
     auto sender = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(sender->request(op("token", {{"idToken", token}}))), QString());
     sender->sendText(QString(17 * 1024 * 1024, QLatin1Char('x')));
     ASSERT_TRUE(sender->waitClosed());
     EXPECT_EQ(sender->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
@@ -323,22 +565,22 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
 
     // The other connection carries on, its listener included.
     Mutation write;
-    write.path = ResourcePath::document(QStringLiteral("companies/firmA/items/x"));
+    write.path = ResourcePath::document(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x"));
     write.data = MapValue{{"v", 2}};
     EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("commit", {{"commitId", QStringLiteral("c-1")},
                                                                           {"mutations", WireCodec::encodeMutations({write})}}))),
               QString());
     EXPECT_TRUE(bystander->waitForPushes(7, 2));
     EXPECT_FALSE(bystander->closed());
-    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}}))), QString());
+    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
 }
 
 // The operator's tool works on the server's file beside the running server: a sign-in it ends
 // and an account it switches off are refused from the connection's next request on.
 TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 {
-    succeed(FirebaseFirestore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/items/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/items/x")}});
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
     struct Case {
         const char *name;
         std::function<void(const QString &uid)> end;
@@ -357,4 +599,58 @@ TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
         const auto refused = raw->request(get);
         EXPECT_TRUE(RawBackendSocket::errorCode(refused) == QStringLiteral("unauthenticated") || !refused) << server->output().toStdString();
     }
+}
+
+// The outcome of a commit id lives in the server's file beside the commit's writes: after a
+// SIGKILL the commit that landed is reported as landed, and sent again it is not applied twice.
+// Ids are per account: another account reusing one learns nothing and spoils nothing.
+TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedTwice)
+{
+    const QString counterPath = QStringLiteral("companies/firmA/modular_tank/root/organization_settings/counter");
+    Mutation bump;
+    bump.path = ResourcePath::document(counterPath);
+    bump.data = MapValue{{QStringLiteral("n"), FieldValue::increment(1)}};
+    bump.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
+    const QJsonValue mutations = WireCodec::encodeMutations({bump});
+    const auto commit = [&](RawBackendSocket &on, const QString &commitId) {
+        return RawBackendSocket::errorCode(on.request(op("commit", {{"commitId", commitId}, {"mutations", mutations}})));
+    };
+    const auto status = [&](RawBackendSocket &on, const QString &commitId) {
+        const auto reply = on.request(op("commit.status", {{"commitId", commitId}}));
+        EXPECT_EQ(RawBackendSocket::errorCode(reply), QString());
+        return reply && reply->value(QStringLiteral("committed")).toBool();
+    };
+    const auto counter = [&] {
+        return value(DocumentStore::openUnchecked(server->databasePath()).doc(counterPath).get()).get(QStringLiteral("n")).toInteger();
+    };
+    const QString ada = memberToken(QStringLiteral("ada@example.com"));
+    const QString eve = memberToken(QStringLiteral("eve@example.com"));
+    {
+        auto raw = connection();
+        ASSERT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", ada}}))), QString());
+        ASSERT_EQ(commit(*raw, QStringLiteral("k1")), QString());
+    }
+    server->kill();
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+
+    auto adas = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(adas->request(op("token", {{"idToken", ada}}))), QString());
+    auto eves = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(eves->request(op("token", {{"idToken", eve}}))), QString());
+
+    EXPECT_TRUE(status(*adas, QStringLiteral("k1")));
+    EXPECT_EQ(commit(*adas, QStringLiteral("k1")), QString());
+    EXPECT_EQ(counter(), 1);
+
+    // Eve asks about Ada's ids: nothing to learn, and her asking settles only her own.
+    EXPECT_FALSE(status(*eves, QStringLiteral("k1")));
+    EXPECT_FALSE(status(*eves, QStringLiteral("k2")));
+    EXPECT_TRUE(status(*adas, QStringLiteral("k1")));
+    EXPECT_EQ(commit(*adas, QStringLiteral("k2")), QString());
+    EXPECT_TRUE(status(*adas, QStringLiteral("k2")));
+    EXPECT_EQ(counter(), 2);
+    // Her own k1 was settled as not committed when she asked: sending it now is refused.
+    EXPECT_EQ(commit(*eves, QStringLiteral("k1")), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(commit(*eves, QStringLiteral("k3")), QString());
+    EXPECT_EQ(counter(), 3);
 }

@@ -1,6 +1,6 @@
-#include "cloud/auth/curl_library.h"
-#include "cloud/auth/run_on_worker.h"
-#include "cloud/auth/smtp_sender.h"
+#include "cloud/accounts/curl_library.h"
+#include "cloud/accounts/run_on_worker.h"
+#include "cloud/accounts/smtp_sender.h"
 #include "tests/support/tls_smtp_server.h"
 
 #include <QCoroFuture>

@@ -5,8 +5,8 @@
 // not read or write. Each helper builds the state for real (SQLite writes the logs, a second
 // process takes the lock), so the tests meet what the application meets.
 
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/write_batch.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/write_batch.h"
 #include "cloud/store_file.h"
 
 #include <QDir>
@@ -55,7 +55,7 @@ inline QMap<QString, QByteArray> snapshot(const QString &folder)
 // A store of ours with a few documents, closed (its log folded into the main file).
 inline void makeStore(const QString &path, int documents = 3)
 {
-    cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+    cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
     for (int i = 0; i < documents; ++i) {
         cloud::WriteBatch batch = db.batch();
         batch.set(db.doc(QStringLiteral("notes/n%1").arg(i)), {{"text", QString(300, QLatin1Char('a' + i % 26))}});
@@ -71,7 +71,7 @@ inline void makeStoreWithLog(const QString &path, int commits = 4)
     QDir().mkpath(scratch);
     const QString live = QDir(scratch).filePath(QStringLiteral("live.sqlite3"));
     {
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(live);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(live);
         for (int i = 0; i < commits; ++i) {
             cloud::WriteBatch batch = db.batch();
             batch.set(db.doc(QStringLiteral("notes/n%1").arg(i)), {{"text", QString(300, QLatin1Char('a' + i))}});

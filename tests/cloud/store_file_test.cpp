@@ -1,6 +1,6 @@
 #include "cloud/atomic_file.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/store_file.h"
 #include "tests/cloud/store_file_cases.h"
 #include "tests/cloud/store_test_support.h"
@@ -24,7 +24,7 @@ namespace {
 std::optional<cloud::StoreProblem> openingProblem(const QString &path, const cloud::StoreFile::Options &options = {})
 {
     try {
-        cloud::FirebaseFirestore::open(path, std::make_shared<storetest::TestIdentity>(), options);
+        cloud::DocumentStore::open(path, std::make_shared<storetest::TestIdentity>(), options);
     } catch (const cloud::StoreFileException &e) {
         EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
         return e.problem();
@@ -44,7 +44,7 @@ TEST(StoreFileTest, AFreshStoreIsOwnerOnlyWhateverTheUmask)
     const QString path = dir.filePath(QStringLiteral("data/korvaline/korvaline.sqlite3"));
     const mode_t previous = ::umask(0);
     {
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         cloud::WriteBatch batch = db.batch();
         batch.set(db.doc(QStringLiteral("notes/n")), {{"text", QStringLiteral("hello")}});
         storetest::succeed(batch.commit());
@@ -116,7 +116,7 @@ TEST(StoreFileTest, ALogIsJudgedByWhatItWouldHide)
             EXPECT_EQ(snapshot(dir.path()), before) << "refused files must be left as they were";
             continue;
         }
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         EXPECT_EQ(storetest::value(db.collection(QStringLiteral("notes")).get()).size(), c.documents);
     }
 }
@@ -159,6 +159,37 @@ TEST(StoreFileTest, FilesThatAreNotOurStoreAreRefusedBeforeAnythingIsWritten)
     }
 }
 
+// An empty file is what a full disk, a failed copy or a truncation leaves of a store; taken for a
+// new one it would show the firm no records at all. Only a file this process has just made
+// itself starts empty, and every opener in the process takes that one.
+TEST(StoreFileTest, AnEmptyFileIsRefusedByNameUnlessThisProcessJustMadeIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
+    writeFile(path, QByteArray());
+    const auto before = snapshot(dir.path());
+
+    EXPECT_EQ(openingProblem(path), cloud::StoreProblem::emptyFile);
+    try {
+        cloud::AuthStore::open(path);
+        ADD_FAILURE() << "the account store adopted an empty file";
+    } catch (const cloud::StoreFileException &e) {
+        EXPECT_EQ(e.problem(), cloud::StoreProblem::emptyFile);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("The database file %1 is empty").arg(path))) << e.message().toStdString();
+        EXPECT_EQ(e.code(), QStringLiteral("failed-precondition"));
+    }
+    EXPECT_EQ(snapshot(dir.path()), before) << "an empty file must be left as it was";
+
+    // Made here: opened by the document store and then the account store, as the application
+    // opens it, and still there with its layout for the next process.
+    const QString fresh = dir.filePath(QStringLiteral("fresh.sqlite3"));
+    {
+        cloud::SqliteDocumentEngine documents(fresh);
+        EXPECT_NO_THROW(cloud::AuthStore::open(fresh));
+    }
+    EXPECT_EQ(openingProblem(fresh), std::nullopt);
+}
+
 TEST(StoreFileTest, AnotherProcessHoldingTheStoreIsNamedInsteadOfWaitedFor)
 {
     QTemporaryDir dir;
@@ -191,7 +222,7 @@ TEST(StoreFileTest, WritesToAStoreDeletedOrReplacedWhileOpenFail)
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
-        cloud::FirebaseFirestore db = cloud::FirebaseFirestore::openUnchecked(path);
+        cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(path);
         std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(path);
         cloud::WriteBatch first = db.batch();
         first.set(db.doc(QStringLiteral("notes/a")), {{"text", QStringLiteral("kept")}});

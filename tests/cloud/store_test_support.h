@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cloud/caller_identity.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/field_value.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/field_value.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -35,7 +35,7 @@ inline QString failure(QCoro::Task<void> task)
     QCoro::waitFor([](QCoro::Task<void> t, QString &out) -> QCoro::Task<void> {
         try {
             co_await std::move(t);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             out = e.code();
         } catch (const std::exception &e) {
             out = QStringLiteral("unexpected: ") + QString::fromUtf8(e.what());
@@ -59,7 +59,7 @@ T value(QCoro::Task<T> task)
     QCoro::waitFor([](QCoro::Task<T> t, std::optional<T> &out, QString &error) -> QCoro::Task<void> {
         try {
             out = co_await std::move(t);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             error = e.code() + QStringLiteral(": ") + e.message();
         }
     }(std::move(task), result, code));
@@ -77,17 +77,17 @@ inline void succeed(QCoro::Task<void> task)
 class StoreFixture : public ::testing::Test {
 protected:
     QString file(const QString &name = QStringLiteral("store.db")) const { return dir.filePath(name); }
-    cloud::FirebaseFirestore &db()
+    cloud::DocumentStore &db()
     {
         if (!db_)
-            db_ = cloud::FirebaseFirestore::openUnchecked(file());
+            db_ = cloud::DocumentStore::openUnchecked(file());
         return *db_;
     }
 
     QTemporaryDir dir;
 
 private:
-    std::optional<cloud::FirebaseFirestore> db_;
+    std::optional<cloud::DocumentStore> db_;
 };
 
 } // namespace storetest

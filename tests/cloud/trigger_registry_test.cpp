@@ -1,12 +1,19 @@
 #include "cloud/functions/trigger_registry.h"
 #include "store_test_support.h"
 
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "tests/support/test_support.h"
+
 #include <QCoroTimer>
 
 using namespace cloud;
 using namespace storetest;
 
 namespace {
+
+using Handler = TriggerRegistry::Handler;
 
 // Brace-initialised maps stay out of coroutines: GCC 12 cannot keep their arrays in the frame.
 MapValue oneField(const char *key, Value value)
@@ -20,11 +27,11 @@ MapValue oneField(const char *key, Value value)
 // announcement delivery, which depends on it.
 class TriggerRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { db.emplace(FirebaseFirestore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
+    void SetUp() override { db.emplace(DocumentStore::openUnchecked(dir.filePath(QStringLiteral("store.db")), triggers)); }
 
     QTemporaryDir dir;
     std::shared_ptr<TriggerRegistry> triggers = std::make_shared<TriggerRegistry>();
-    std::optional<FirebaseFirestore> db;
+    std::optional<DocumentStore> db;
 };
 
 TEST(TriggerPatternTest, MatchesSegmentBySegmentAndNamesTheWildcards)
@@ -68,8 +75,10 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     EXPECT_EQ(triggers->pendingCount(), 0);
 }
 
-TEST_F(TriggerRegistryTest, AFailingRunIsLoggedTheCommitStandsAndRunsOfOneTriggerNeverOverlap)
+TEST_F(TriggerRegistryTest, AFailingRunIsRetriedTheCommitStandsAndRunsOfOneTriggerNeverOverlap)
 {
+    // Retries without waiting, two attempts per start.
+    triggers->setRetryPolicy(0, 0, 2);
     int running = 0;
     int overlaps = 0;
     int runs = 0;
@@ -82,14 +91,72 @@ TEST_F(TriggerRegistryTest, AFailingRunIsLoggedTheCommitStandsAndRunsOfOneTrigge
         timer.start(0);
         co_await timer;
         --running;
-        throw FirebaseException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
+        throw BackEndException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
     });
     succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
     succeed(db->doc(QStringLiteral("notes/b")).set({{"n", 2}}));
     QCoro::waitFor(triggers->waitForIdle());
-    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(runs, 4);
     EXPECT_EQ(overlaps, 0);
     EXPECT_TRUE(value(db->doc(QStringLiteral("notes/a")).get()).exists());
+    // Given up for this start, not forgotten: both wait in the outbox for the next one.
+    EXPECT_EQ(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().size(), 2u);
+}
+
+TEST_F(TriggerRegistryTest, ARunThatThrowsOnceIsRetriedAndItsEffectAppearsOnce)
+{
+    triggers->setRetryPolicy(0, 0, 3);
+    int runs = 0;
+    triggers->registerTrigger(QStringLiteral("flaky"), QStringLiteral("notes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        ++runs;
+        // The effect lands before the failure, as when a run dies halfway: the rerun finds it.
+        const QString receipt = QString::fromLatin1("receipts/") + event.params.at(QString::fromLatin1("id"));
+        const DocumentSnapshot existing = co_await event.store.doc(receipt).get();
+        if (!existing.exists())
+            co_await event.store.doc(receipt).set(oneField("count", FieldValue::increment(1)));
+        if (runs == 1)
+            throw BackEndException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("once"));
+    });
+    succeed(db->doc(QStringLiteral("notes/a")).set({{"n", 1}}));
+    QCoro::waitFor(triggers->waitForIdle());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(value(db->doc(QStringLiteral("receipts/a")).get()).get(QStringLiteral("count")), Value(qint64(1)));
+    EXPECT_TRUE(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().empty());
+}
+
+TEST_F(TriggerRegistryTest, RunsLeftInTheOutboxByAStoppedProcessRunWhenTheStoreIsSwept)
+{
+    const QString file = dir.filePath(QStringLiteral("crashed.db"));
+    const Handler stamp = [](TriggerEvent event) -> QCoro::Task<void> {
+        co_await event.store.doc(QString::fromLatin1("stamps/") + event.params.at(QString::fromLatin1("id"))).set(oneField("by", event.writtenBy));
+    };
+    {
+        // What a commit that stood leaves when its process dies before the run starts.
+        SqliteDocumentEngine engine(file);
+        Mutation note;
+        note.path = ResourcePath::document(QStringLiteral("notes/n1"));
+        note.data = oneField("text", Value(QStringLiteral("one")));
+        engine.commit({note}, QStringLiteral("ada"), [](DocumentEngine::CommitView &view) {
+            DocumentEngine::OutboxEntry entry;
+            entry.trigger = QStringLiteral("stamp");
+            entry.path = view.writes().front().path;
+            entry.after = view.writes().front().after->fields;
+            entry.writtenBy = QStringLiteral("ada");
+            view.enqueue(entry);
+        });
+    }
+    ASSERT_EQ(SqliteDocumentEngine(file).pendingWork().size(), 1u);
+
+    // The next start sweeps; the trigger may even be registered after the sweep.
+    auto after = std::make_shared<TriggerRegistry>();
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), after);
+    after->sweep(store);
+    EXPECT_EQ(after->pendingCount(), 0);
+    after->registerTrigger(QStringLiteral("stamp"), QStringLiteral("notes/{id}"), stamp);
+    // The outbox empties: the condition tests wait for where the registry is out of reach.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return store->engine().pendingWork().empty(); }));
+    EXPECT_EQ(after->pendingCount(), 0);
+    EXPECT_EQ(value(DocumentStore(store).doc(QStringLiteral("stamps/n1")).get()).get(QStringLiteral("by")), Value(QStringLiteral("ada")));
 }
 
 TEST_F(TriggerRegistryTest, ATriggersOwnWritesStartTheTriggersTheyMatch)

@@ -1,12 +1,14 @@
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/mutation_factory.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/mutation_factory.h"
 #include "cloud/remote/wire_codec.h"
 
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace cloud;
@@ -18,9 +20,17 @@ QByteArray json(const QJsonValue &value)
     return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
 }
 
+// The answer points into `fields`, so the look-up walks the map itself: a Value made of a copy
+// would be gone before the answer is read.
 const FieldValue &sentinelAt(const MapValue &fields, const FieldPath &path)
 {
-    const Value *found = Value(fields).find(path);
+    const MapValue *map = &fields;
+    const Value *found = nullptr;
+    for (const QString &key : path.segments()) {
+        const auto it = map ? map->find(key) : MapValue::const_iterator();
+        found = map && it != map->end() ? &it->second : nullptr;
+        map = found && found->isMap() ? &found->toMap() : nullptr;
+    }
     EXPECT_NE(found, nullptr);
     EXPECT_TRUE(found && found->isSentinel());
     return *found->sentinel();
@@ -122,8 +132,65 @@ TEST(WireCodecTest, MalformedPartsAreRefused)
         try {
             WireCodec::decodeMutation(malformed);
             ADD_FAILURE() << json(malformed).constData();
-        } catch (const FirebaseException &e) {
+        } catch (const BackEndException &e) {
             EXPECT_EQ(e.code(), QStringLiteral("invalid-argument")) << json(malformed).constData();
         }
     }
+}
+
+// Every number a client sends where an integer belongs is checked before anything computes with
+// it: a cast of NaN or 1e308 to an integer is undefined, a huge limit overflows a page's window.
+TEST(WireCodecTest, IntegersOutOfRangeAreRefused)
+{
+    const QJsonValue bad[] = {
+        QJsonValue(std::numeric_limits<double>::quiet_NaN()),
+        QJsonValue(std::numeric_limits<double>::infinity()),
+        QJsonValue(-std::numeric_limits<double>::infinity()),
+        QJsonValue(1e308),
+        QJsonValue(-1e308),
+        QJsonValue(9223372036854775807.0),
+        QJsonValue(18014398509481984.0), // 2^54: no longer exact as a double
+        QJsonValue(1.5),
+        QJsonValue(QStringLiteral("1e308")),
+        QJsonValue(QStringLiteral("NaN")),
+        QJsonValue(QStringLiteral("9223372036854775808")),
+        QJsonValue(QStringLiteral("12abc")),
+        QJsonValue(true),
+        QJsonValue(QJsonValue::Null),
+        QJsonValue(QJsonArray{1}),
+    };
+    const auto refused = [](const std::function<void()> &decode) {
+        try {
+            decode();
+            return false;
+        } catch (const BackEndException &e) {
+            return e.code() == QStringLiteral("invalid-argument");
+        }
+    };
+    QueryDefinition query;
+    query.collection = ResourcePath::collection(QStringLiteral("things"));
+    for (const QJsonValue &number : bad) {
+        QJsonObject limited = WireCodec::encodeQuery(query);
+        limited.insert(QStringLiteral("limit"), number);
+        EXPECT_TRUE(refused([&] { WireCodec::decodeQuery(limited); })) << json(limited).constData();
+        const QJsonObject verify{{QStringLiteral("kind"), QStringLiteral("verify")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                                 {QStringLiteral("version"), number}};
+        EXPECT_TRUE(refused([&] { WireCodec::decodeMutation(verify); })) << json(verify).constData();
+    }
+
+    // A limit lies within 1..kMaxQueryLimit, as a number or as a string.
+    const std::vector<std::pair<QJsonValue, bool>> limits = {
+        {QJsonValue(-1), false}, {QJsonValue(0), false}, {QJsonValue(1), true}, {QJsonValue(QStringLiteral("20")), true},
+        {QJsonValue(double(documents::kMaxQueryLimit)), true}, {QJsonValue(double(documents::kMaxQueryLimit + 1)), false},
+        {QJsonValue(QStringLiteral("9223372036854775807")), false}, {QJsonValue(QStringLiteral("-9223372036854775808")), false},
+    };
+    for (const auto &[limit, accepted] : limits) {
+        QJsonObject limited = WireCodec::encodeQuery(query);
+        limited.insert(QStringLiteral("limit"), limit);
+        EXPECT_EQ(!refused([&] { WireCodec::decodeQuery(limited); }), accepted) << json(limited).constData();
+    }
+    // What fits a 64-bit integer still travels whole as a string.
+    const QJsonObject verify{{QStringLiteral("kind"), QStringLiteral("verify")}, {QStringLiteral("path"), QStringLiteral("a/b")},
+                             {QStringLiteral("version"), QStringLiteral("9223372036854775807")}};
+    EXPECT_EQ(WireCodec::decodeMutation(verify).expectedVersion, std::numeric_limits<qint64>::max());
 }

@@ -1,18 +1,21 @@
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/secret_token.h"
-#include "cloud/firestore/firestore_client.h"
-#include "cloud/firestore/sqlite_document_engine.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/accounts/request_source.h"
+#include "cloud/accounts/secret_token.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "cloud/functions/function_registry.h"
-#include "server/commit_ledger.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
 #include "tests/server/wire_test_client.h"
 #include "tests/support/test_support.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSslCertificate>
 #include <QSslSocket>
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace server;
@@ -51,15 +55,30 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        startServer({});
+        fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
+        server_->start();
+        store_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
+    }
+
+    // The server again on the same database, with these KORVALINE_* settings on top.
+    void restart(const std::map<QString, QString> &extra)
+    {
+        server_.reset();
+        startServer(extra);
+        server_->start();
+    }
+
+    void startServer(const std::map<QString, QString> &extra)
+    {
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir_.filePath(QStringLiteral("server.sqlite3")));
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
         environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), dir_.filePath(QStringLiteral("outbox")));
+        for (const auto &[name, value] : extra)
+            environment.insert(name, value);
         settings_ = ServerSettings::fromEnvironment(environment);
-        fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
         server_ = std::make_unique<KorvalineServer>(settings_);
-        server_->start();
-        store_ = std::make_shared<cloud::FirestoreClient>(std::make_unique<cloud::SqliteDocumentEngine>(settings_.databasePath), nullptr);
     }
 
     std::unique_ptr<WireTestClient> connect()
@@ -81,17 +100,40 @@ protected:
         return reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
     }
 
+    // As a manager: the organisation settings the tests write are the managers' to write.
     void seatIn(const QString &uid, const QString &company, bool active = true)
     {
-        store_->commitNow({setDocument(QStringLiteral("global_users/") + uid, {{"companyId", company}, {"isActive", active}})});
+        store_->commitNow({setDocument(QStringLiteral("global_users/") + uid, {{"companyId", company}, {"isActive", active}}),
+                           setDocument(QStringLiteral("companies/%1/users/%2").arg(company, uid), {{"isManager", true}})});
     }
 
     QTemporaryDir dir_;
     ServerSettings settings_;
     QString fingerprint_;
     std::unique_ptr<KorvalineServer> server_;
-    std::shared_ptr<cloud::FirestoreClient> store_;
+    std::shared_ptr<cloud::LocalDocumentBackend> store_;
 };
+
+// The engine comes from the deployment: one this build lacks stops the start with its name,
+// before a database file is laid out.
+TEST(ServerStorageTest, AnUnknownEngineStopsTheStartNamingIt)
+{
+    QTemporaryDir dir;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir.filePath(QStringLiteral("server.sqlite3")));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("KORVALINE_BACKEND_ENGINE"), QStringLiteral("postgresql"));
+    const ServerSettings settings = ServerSettings::fromEnvironment(environment);
+    CertificateMaker::makeSelfSigned(settings.certificatePath, settings.keyPath, QStringLiteral("localhost"));
+    KorvalineServer server(settings);
+    try {
+        server.start();
+        ADD_FAILURE() << "started on an unknown engine";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("\"postgresql\""))) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(settings.databasePath));
+}
 
 TEST_F(ServerTest, RefusesWhatTheProtocolDoesNotAllowWithoutTellingItsInsides)
 {
@@ -139,26 +181,26 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     const QString malloryUid = signUp(*mallory, QStringLiteral("mallory@firm-two.test"));
     seatIn(aliceUid, QStringLiteral("c1"));
     seatIn(malloryUid, QStringLiteral("c2"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
 
-    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}));
+    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}));
     ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
 
-    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/offers/o1"), {{"n", 1}})});
+    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/spare_product/root/organization_settings/o1"), {{"n", 1}})});
     EXPECT_EQ(WireTestClient::outcome(alice->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                                                {QStringLiteral("mutations"), memberWrite}}))),
               QStringLiteral("ok"));
 
     // Another firm's account reads, lists, writes and listens to nothing of this firm.
     cloud::QueryDefinition things;
-    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/things"));
+    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
     const QJsonValue query = cloud::WireCodec::encodeQuery(things);
-    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/things/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
               QStringLiteral("permission-denied"));
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), query}}))),
               QStringLiteral("permission-denied"));
-    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/things/t9"), {{"n", 9}})});
+    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t9"), {{"n", 9}})});
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("m1")},
                                                                                  {QStringLiteral("mutations"), write}}))),
               QStringLiteral("permission-denied"));
@@ -174,17 +216,17 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
               QStringLiteral("ok"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 1; }));
     EXPECT_EQ(alice->pushes()[0].value(QStringLiteral("snapshot")).toArray().size(), 1);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t2"), {{"n", 2}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"), {{"n", 2}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 2; }));
     const std::vector<cloud::ListenerHub::Change> changes = cloud::WireCodec::decodeChanges(alice->pushes()[1].value(QStringLiteral("changes")));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].type, cloud::ListenerHub::ChangeType::Added);
-    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/things/t2"));
+    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"));
 
     // Access is asked again at each change: once the seat is switched off, the listener ends
     // instead of showing the next change.
     seatIn(aliceUid, QStringLiteral("c1"), false);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t3"), {{"n", 3}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t3"), {{"n", 3}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() >= 3; }));
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("listen")).toInt(), 7);
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -217,19 +259,25 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
     const auto commit = [&](const char *id, int n) {
         return client->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)},
                                                         {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                          {setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", n}})})}}));
+                                                                                          {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", n}})})}}));
     };
     const auto status = [&](const char *id) {
         return client->request(wire::kOpCommitStatus, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)}}))
             .value(QStringLiteral("committed")).toBool();
     };
-    EXPECT_FALSE(status("first"));
+    // An id asked about before its commit arrived is settled as not committed: the commit that
+    // still comes in later (from a connection that was dying) is refused.
+    EXPECT_FALSE(status("late"));
+    EXPECT_EQ(WireTestClient::outcome(commit("late", 7)), QStringLiteral("failed-precondition"));
+    EXPECT_FALSE(status("late"));
+    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"))));
+
     ASSERT_EQ(WireTestClient::outcome(commit("first", 1)), QStringLiteral("ok"));
     EXPECT_TRUE(status("first"));
     // The retry of a commit that landed (its answer was lost) is answered, not applied again.
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/things/t1"), {{"n", 5}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 5}})});
     EXPECT_TRUE(commit("first", 1).value(QStringLiteral("committed")).toBool());
-    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/things/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
+    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
 
     // Another account cannot learn about this account's commit ids.
     auto other = connect();
@@ -293,6 +341,213 @@ TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
 }
 
+TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
+{
+    auto hostile = connect();
+    auto bystander = connect();
+    seatIn(signUp(*hostile, QStringLiteral("hostile@firm-one.test")), QStringLiteral("c1"));
+    const QString bystanderUid = signUp(*bystander, QStringLiteral("bystander@firm-one.test"));
+    seatIn(bystanderUid, QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+
+    // Written by hand: no JSON writer makes some of these, and a number must reach the server as sent.
+    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/modular_tank/root/organization_settings",)"
+                                         R"("filters":[],"orderBy":[{"field":["n"],"desc":false}],"limit":LIMIT}})");
+    const std::vector<const char *> limits = {"9223372036854775807", "\"9223372036854775807\"", "-1", "\"-1\"", "0",
+                                              "1e308", "\"1e308\"", "-1e308", "\"NaN\"", "\"Infinity\"", "1.5",
+                                              "10001", "\"ten\"", "true", "null", "[]"};
+    std::vector<int> ids;
+    for (const char *limit : limits)
+        ids.push_back(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
+    // Another client is answered as usual while those are refused.
+    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+              QStringLiteral("ok"));
+    for (size_t i = 0; i < limits.size(); ++i)
+        EXPECT_EQ(WireTestClient::outcome(hostile->reply(ids[i])), QStringLiteral("invalid-argument")) << limits[i];
+
+    // NaN itself is no JSON: the frame is refused whole, and the connection goes on.
+    hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QStringLiteral("NaN")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !hostile->pushes().empty(); }));
+    EXPECT_EQ(hostile->pushes().back().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
+              QStringLiteral("invalid-argument"));
+
+    // In range it is an ordinary query, as a number and as a string.
+    for (const char *limit : {"1", "\"10000\""}) {
+        const QJsonObject answer = hostile->reply(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
+        ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok")) << limit;
+        EXPECT_EQ(answer.value(QStringLiteral("docs")).toArray().size(), 1) << limit;
+    }
+}
+
+TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
+{
+    auto alice = connect();
+    seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
+    cloud::QueryDefinition settings;
+    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    // Sent together, without waiting: the query runs on a reader thread, yet after the commit.
+    const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
+                                                            {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
+                                                                                              {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})})}}));
+    const int read = alice->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}));
+    const QJsonObject answer = alice->reply(read);
+    ASSERT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok"));
+    EXPECT_EQ(answer.value(QStringLiteral("docs")).toArray().size(), 1);
+}
+
+TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
+{
+    // Reading and decoding this many documents takes far longer than a millisecond anywhere; a
+    // single document never reaches a point where the budget is looked at.
+    restart({{QStringLiteral("KORVALINE_SERVER_REQUEST_BUDGET_MS"), QStringLiteral("1")}});
+    for (int batch = 0; batch < 3; ++batch) {
+        std::vector<cloud::Mutation> writes;
+        for (int i = 0; i < 10000; ++i)
+            writes.push_back(setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
+        store_->commitNow(writes);
+    }
+    auto heavy = connect();
+    auto bystander = connect();
+    seatIn(signUp(*heavy, QStringLiteral("heavy@firm-one.test")), QStringLiteral("c1"));
+    seatIn(signUp(*bystander, QStringLiteral("bystander@firm-one.test")), QStringLiteral("c1"));
+
+    cloud::QueryDefinition everything;
+    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    const int scan = heavy->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(everything)}}));
+    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t7")}}));
+    EXPECT_EQ(WireTestClient::outcome(one), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(heavy->reply(scan)), QStringLiteral("deadline-exceeded"));
+    // The connection that asked too much goes on.
+    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t8")}}))),
+              QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_MAX_LISTENERS"), QStringLiteral("3")}});
+    auto client = connect();
+    seatIn(signUp(*client, QStringLiteral("listener@firm-one.test")), QStringLiteral("c1"));
+    const auto listen = [&](int id) {
+        return WireTestClient::outcome(client->request(wire::kOpListenDoc, fields({{QStringLiteral("listen"), id},
+                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(id)}})));
+    };
+    for (int id = 1; id <= 3; ++id)
+        ASSERT_EQ(listen(id), QStringLiteral("ok"));
+    EXPECT_EQ(listen(4), QStringLiteral("resource-exhausted"));
+    EXPECT_EQ(listen(5), QStringLiteral("resource-exhausted"));
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+              QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpUnlisten, fields({{QStringLiteral("listen"), 2}}))), QStringLiteral("ok"));
+    EXPECT_EQ(listen(4), QStringLiteral("ok"));
+    // The listeners within the cap still hear their documents change.
+    const size_t before = client->pushes().size();
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t4"), {{"n", 4}})});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return client->pushes().size() > before; }));
+}
+
+TEST_F(ServerTest, AConnectionThatDoesNotWaitForItsAnswersIsClosedAlone)
+{
+    auto flood = connect();
+    auto bystander = connect();
+    ASSERT_EQ(WireTestClient::outcome(flood->hello()), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    // Sent in one burst: the server takes one of them per turn, far fewer than arrive.
+    for (int i = 0; i < 5000; ++i)
+        flood->send(wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return flood->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(flood->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("2")}});
+    auto first = connect();
+    auto second = connect();
+    ASSERT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(second->hello()), QStringLiteral("ok"));
+    WireTestClient third(server_->port(), fingerprint_);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return third.socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(third.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
+
+    // A place that comes free is taken again.
+    first.reset();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_->connectionCount() == 1; }));
+    auto fourth = connect();
+    EXPECT_EQ(WireTestClient::outcome(fourth->hello()), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, ASignedOutConnectionMaySendOnlySmallFrames)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES"), QStringLiteral("4096")}});
+    auto stranger = connect();
+    auto member = connect();
+    seatIn(signUp(*member, QStringLiteral("member@firm-one.test")), QStringLiteral("c1"));
+    ASSERT_EQ(WireTestClient::outcome(stranger->hello()), QStringLiteral("ok"));
+
+    const QString padding(8192, QLatin1Char('x'));
+    stranger->send(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), padding}, {QStringLiteral("password"), QStringLiteral("p")}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+
+    // Once signed in the same frame is an ordinary request (refused for its overlong id).
+    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/modular_tank/root/organization_settings/") + padding)}}));
+    EXPECT_EQ(WireTestClient::outcome(answer), QStringLiteral("invalid-argument"));
+    EXPECT_EQ(member->socket().state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(ServerTest, AConnectionThatDoesNotSignInIsClosed)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS"), QStringLiteral("50")}});
+    auto stranger = connect();
+    ASSERT_EQ(WireTestClient::outcome(stranger->hello()), QStringLiteral("ok"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+}
+
+TEST_F(ServerTest, TheSignInThrottleCountsThePeerWhateverTheClientSays)
+{
+    // Failed sign-ins across many addresses from one source, spread over connections to stay
+    // under the cap per connection, each claiming to come from elsewhere.
+    int failed = 0;
+    int connectionNumber = 0;
+    while (failed < cloud::AccountClient::kMaxFailedSignInsPerSource) {
+        auto client = connect();
+        ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+        ++connectionNumber;
+        for (int i = 0; i < 10 && failed < cloud::AccountClient::kMaxFailedSignInsPerSource; ++i, ++failed) {
+            const QJsonObject reply = client->request(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("nobody%1@firm.test").arg(failed)},
+                                                                                    {QStringLiteral("password"), QStringLiteral("guess")},
+                                                                                    {QStringLiteral("source"), QStringLiteral("10.9.%1.1").arg(connectionNumber)},
+                                                                                    {QStringLiteral("peer"), QStringLiteral("10.9.%1.1").arg(connectionNumber)}}));
+            ASSERT_NE(WireTestClient::outcome(reply), QStringLiteral("ok"));
+            ASSERT_NE(WireTestClient::outcome(reply), QStringLiteral("too-many-requests")) << failed;
+        }
+    }
+    auto fresh = connect();
+    ASSERT_EQ(WireTestClient::outcome(fresh->hello()), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(fresh->request(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("another@firm.test")},
+                                                                                   {QStringLiteral("password"), QStringLiteral("guess")},
+                                                                                   {QStringLiteral("source"), QStringLiteral("192.0.2.77")}}))),
+              QStringLiteral("too-many-requests"));
+}
+
+TEST(ServerPartsTest, ASourceIsTheAddressOrItsIpv6Network)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"192.0.2.7", "192.0.2.7"},
+        {"::ffff:192.0.2.7", "192.0.2.7"},
+        {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2::1", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::1"},
+    };
+    for (const auto &[address, source] : cases)
+        EXPECT_EQ(cloud::RequestSource::of(QHostAddress(QString::fromLatin1(address))), QString::fromLatin1(source)) << address;
+}
+
 TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
 {
     // A peer that finished the handshake and then went silent: it never answers a ping.
@@ -327,6 +582,134 @@ TEST_F(ServerTest, ClosesHalfOpenAndIdleConnections)
     EXPECT_EQ(idle->socket().closeCode(), QWebSocketProtocol::CloseCodeNormal);
 }
 
+// A WebSocket peer written byte by byte, so it can stop answering pings while its socket stays
+// open: the server's own client would always answer them.
+class RawPeer {
+public:
+    explicit RawPeer(quint16 port)
+    {
+        socket_.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket_.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        if (!testsupport::waitUntil([&] { return socket_.isEncrypted(); }))
+            return;
+        socket_.write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        testsupport::waitUntil([&] {
+            in_ += socket_.readAll();
+            return in_.contains("\r\n\r\n") || socket_.state() != QAbstractSocket::ConnectedState;
+        });
+        upgraded_ = in_.startsWith("HTTP/1.1 101");
+        in_.remove(0, int(in_.indexOf("\r\n\r\n")) + 4);
+    }
+
+    bool upgraded() const { return upgraded_; }
+    bool closed() const { return socket_.state() == QAbstractSocket::UnconnectedState; }
+    void stopAnsweringPings() { answerPings_ = false; }
+
+    QJsonObject request(int id, const char *op, QJsonObject fields = {})
+    {
+        fields.insert(QStringLiteral("id"), id);
+        fields.insert(QStringLiteral("op"), QString::fromLatin1(op));
+        sendFrame(0x1, QJsonDocument(fields).toJson(QJsonDocument::Compact));
+        QJsonObject reply;
+        testsupport::waitUntil([&] {
+            pump();
+            const auto found = std::find_if(texts_.begin(), texts_.end(), [&](const QJsonObject &t) { return t.value(QStringLiteral("id")).toInt() == id; });
+            if (found != texts_.end())
+                reply = *found;
+            return found != texts_.end() || closed();
+        });
+        return reply;
+    }
+
+    // Reads what came: answers pings (while it still does) and keeps text frames.
+    void pump()
+    {
+        in_ += socket_.readAll();
+        for (;;) {
+            if (in_.size() < 2)
+                return;
+            const int opcode = quint8(in_[0]) & 0x0F;
+            qint64 length = quint8(in_[1]) & 0x7F;
+            int header = 2;
+            if (length == 126) {
+                if (in_.size() < 4)
+                    return;
+                length = (qint64(quint8(in_[2])) << 8) | quint8(in_[3]);
+                header = 4;
+            } else if (length == 127) {
+                if (in_.size() < 10)
+                    return;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = (length << 8) | quint8(in_[i]);
+                header = 10;
+            }
+            if (in_.size() < header + length)
+                return;
+            const QByteArray payload = in_.mid(header, int(length));
+            in_.remove(0, header + int(length));
+            if (opcode == 0x9 && answerPings_)
+                sendFrame(0xA, payload);
+            else if (opcode == 0x1)
+                texts_.push_back(QJsonDocument::fromJson(payload).object());
+        }
+    }
+
+private:
+    // A client's frames are masked; the key may as well be fixed here.
+    void sendFrame(int opcode, const QByteArray &payload)
+    {
+        QByteArray frame;
+        frame.append(char(0x80 | opcode));
+        if (payload.size() < 126) {
+            frame.append(char(0x80 | payload.size()));
+        } else {
+            frame.append(char(0x80 | 126));
+            frame.append(char((payload.size() >> 8) & 0xFF));
+            frame.append(char(payload.size() & 0xFF));
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        frame.append(mask, 4);
+        for (int i = 0; i < payload.size(); ++i)
+            frame.append(char(payload[i] ^ mask[i % 4]));
+        socket_.write(frame);
+    }
+
+    QSslSocket socket_;
+    QByteArray in_;
+    bool upgraded_ = false;
+    bool answerPings_ = true;
+    std::vector<QJsonObject> texts_;
+};
+
+TEST_F(ServerTest, AListeningPeerThatStopsAnsweringPingsIsClosed)
+{
+    auto member = connect();
+    ASSERT_EQ(WireTestClient::outcome(member->hello()), QStringLiteral("ok"));
+    const QJsonObject session = member->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QStringLiteral("member@firm-one.test")},
+                                                                            {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+    ASSERT_EQ(WireTestClient::outcome(session), QStringLiteral("ok"));
+    seatIn(session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString(), QStringLiteral("c1"));
+
+    // Pings often, and a pong deadline no stalled test loop could miss while the peer answers.
+    server_->setTimeouts({100, 3000, 60 * 60 * 1000, 10 * 1000});
+    RawPeer peer(server_->port());
+    ASSERT_TRUE(peer.upgraded());
+    ASSERT_EQ(WireTestClient::outcome(peer.request(1, wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}))), QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(peer.request(2, wire::kOpToken, fields({{QStringLiteral("idToken"), session.value(QStringLiteral("idToken"))}}))),
+              QStringLiteral("ok"));
+    ASSERT_EQ(WireTestClient::outcome(peer.request(3, wire::kOpListenDoc, fields({{QStringLiteral("listen"), 1},
+                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+              QStringLiteral("ok"));
+    // Its socket stays open and its listener stays, but it answers nothing any more.
+    peer.stopAnsweringPings();
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        peer.pump();
+        return peer.closed();
+    }));
+}
+
 TEST_F(ServerTest, AStoppingServerTellsItsClientsItIsGoingAway)
 {
     auto client = connect();
@@ -356,15 +739,6 @@ TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheD
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::fromLatin1(bad));
         EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
     }
-}
-
-TEST(ServerPartsTest, CommitLedgerKeepsOutcomesPerAccountForItsMemory)
-{
-    CommitLedger ledger(1000);
-    ledger.record(QStringLiteral("u1"), QStringLiteral("c"), CommitLedger::Outcome::Committed, 0);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u1"), QStringLiteral("c"), 999), CommitLedger::Outcome::Committed);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u2"), QStringLiteral("c"), 999), CommitLedger::Outcome::Unknown);
-    EXPECT_EQ(ledger.outcome(QStringLiteral("u1"), QStringLiteral("c"), 1000), CommitLedger::Outcome::Unknown);
 }
 
 TEST(ServerPartsTest, LogLinesKeepOneEventPerLine)

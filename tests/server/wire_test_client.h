@@ -40,12 +40,27 @@ public:
     void sendRaw(const QString &text) { socket_.sendTextMessage(text); }
 
     // Sends one request and waits for its reply (an empty object when none came).
-    QJsonObject request(const char *op, QJsonObject fields = {})
+    QJsonObject request(const char *op, QJsonObject fields = {}) { return reply(send(op, std::move(fields))); }
+
+    // Sends one request without waiting; its id.
+    int send(const char *op, QJsonObject fields = {})
     {
         const int id = nextId_++;
         fields.insert(QStringLiteral("id"), id);
         fields.insert(QStringLiteral("op"), QString::fromLatin1(op));
         sendRaw(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
+        return id;
+    }
+    // Sends `text` with "%1" replaced by a fresh id, for requests no JSON writer would make.
+    int sendTemplate(const QString &text)
+    {
+        const int id = nextId_++;
+        sendRaw(text.arg(id));
+        return id;
+    }
+    // Waits for the reply to request `id` (an empty object when none came).
+    QJsonObject reply(int id)
+    {
         testsupport::waitUntil([&] { return replies_.contains(id) || socket_.state() != QAbstractSocket::ConnectedState; });
         return replies_.value(id);
     }

@@ -90,6 +90,12 @@ private:
             if (line->client)
                 line->client->disconnectFromHost();
         });
+        // A server that is down refuses the relay's line: the client's line ends too, as it would
+        // without a relay in between, instead of staying open with nobody behind it.
+        QObject::connect(server, &QTcpSocket::errorOccurred, this, [line](QAbstractSocket::SocketError) {
+            if (line->client)
+                line->client->abort();
+        });
         QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
         server->connectToHost(QHostAddress::LocalHost, serverPort_);
     }

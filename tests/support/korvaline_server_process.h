@@ -119,6 +119,13 @@ public:
     }
 
     bool running() const { return process_ && process_->state() == QProcess::Running; }
+    // The exit code of a server that ended by itself (-1 while it runs, or was never started).
+    int exitCode() const
+    {
+        return process_ && process_->state() == QProcess::NotRunning && process_->exitStatus() == QProcess::NormalExit ? process_->exitCode() : -1;
+    }
+    // The running server's process (nullptr before start), for measurements of its memory and stop.
+    QProcess *process() const { return process_.get(); }
 
     static QString fingerprintOf(const QString &pemFile)
     {

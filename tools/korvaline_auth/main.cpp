@@ -2,11 +2,11 @@
 // to the database on this machine. The links point at no web server, so whoever receives one
 // hands it to this command on the computer that holds the database.
 
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/storage_factory.h"
 
 #include "korvaline_version.h"
 
@@ -72,7 +72,7 @@ std::optional<QString> readSecretLine(const QString &prompt)
     return QString::fromStdString(line);
 }
 
-QString explain(const cloud::FirebaseException &e)
+QString explain(const cloud::BackEndException &e)
 {
     if (e.code() == QLatin1String("expired-action-code"))
         return QStringLiteral("the link has expired; ask for a new e-mail");
@@ -81,7 +81,7 @@ QString explain(const cloud::FirebaseException &e)
     return e.message();
 }
 
-QCoro::Task<int> apply(cloud::FirebaseAuth &auth, QString mode, QString code)
+QCoro::Task<int> apply(cloud::AccountClient &auth, QString mode, QString code)
 {
     try {
         if (mode == cloud::AccountMailer::kVerifyEmail) {
@@ -105,7 +105,7 @@ QCoro::Task<int> apply(cloud::FirebaseAuth &auth, QString mode, QString code)
         co_await auth.confirmPasswordReset(code, *password);
         QTextStream(stdout) << "The password of " << email << " is changed.\n";
         co_return 0;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         err() << "korvaline-auth: " << explain(e) << "\n";
     } catch (const std::exception &e) {
         err() << "korvaline-auth: " << e.what() << "\n";
@@ -165,14 +165,14 @@ int main(int argc, char **argv)
     existingOnly.mayCreateFolder = false;
     existingOnly.mayCreateFile = false;
     try {
-        cloud::FirebaseAuth auth(cloud::AuthStore::open(settings.databasePath, existingOnly),
+        cloud::AccountClient auth(cloud::StorageFactory::accountStore(settings, existingOnly),
                                  std::make_shared<cloud::AccountMailer>(settings));
         int exitCode = 1;
-        QCoro::waitFor([](cloud::FirebaseAuth &a, QString m, QString c, int &out) -> QCoro::Task<void> {
+        QCoro::waitFor([](cloud::AccountClient &a, QString m, QString c, int &out) -> QCoro::Task<void> {
             out = co_await apply(a, std::move(m), std::move(c));
         }(auth, mode, code, exitCode));
         return exitCode;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         err() << "korvaline-auth: " << e.message() << "\n";
         return 1;
     }

@@ -1,7 +1,7 @@
 #include "ui/app/app_error_handler.h"
 #include "ui/ui_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_write_blocked_exception.h"
@@ -209,7 +209,7 @@ bool AppErrorHandler::shouldSuppress(std::exception_ptr error)
         return false;
     } catch (const FirebaseConnectivityBlockedException &) {
         return true;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() != kPermissionDenied)
             return false;
         if (callOr(handler.session.isEndingSession, false))

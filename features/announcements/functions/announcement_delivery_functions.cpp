@@ -1,7 +1,7 @@
 #include "features/announcements/functions/announcement_delivery_functions.h"
 
-#include "cloud/auth/backend_clock.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/documents/timestamp.h"
 #include "core/utils/caught.h"
 #include "features/announcements/models/company_announcement.h"
 #include "features/announcements/utils/announcement_push_formatter.h"
@@ -25,7 +25,7 @@ cloud::Value textValue(const char *text)
     return cloud::Value(QString::fromLatin1(text));
 }
 
-cloud::Query newestDeliveredQuery(const cloud::FirebaseFirestore &store, const QString &companyId)
+cloud::Query newestDeliveredQuery(const cloud::DocumentStore &store, const QString &companyId)
 {
     return store.collection(QString::fromLatin1("companies/%1/announcements").arg(companyId))
         .whereIn(QString::fromLatin1(CompanyAnnouncement::kStatusKey), cloud::ArrayValue{textValue("sent"), textValue("partial")})
@@ -43,7 +43,7 @@ cloud::ArrayValue toArray(const QStringList &list)
 
 // The sender's user record when the sender may announce in this firm: a root user or manager,
 // whose global record names the firm and is active.
-QCoro::Task<std::optional<auth::AppUser>> permittedSender(cloud::FirebaseFirestore store, QString companyId, QString uid)
+QCoro::Task<std::optional<auth::AppUser>> permittedSender(cloud::DocumentStore store, QString companyId, QString uid)
 {
     if (uid.isEmpty())
         co_return std::nullopt;
@@ -72,7 +72,7 @@ QCoro::Task<std::optional<auth::AppUser>> permittedSender(cloud::FirebaseFiresto
 
 // Whether the firm's newest delivered announcement lies less than the interval before `nowMs`
 // by the back end's own clock.
-QCoro::Task<bool> cooldownRunning(cloud::FirebaseFirestore store, QString companyId, qint64 nowMs)
+QCoro::Task<bool> cooldownRunning(cloud::DocumentStore store, QString companyId, qint64 nowMs)
 {
     const cloud::QuerySnapshot newest = co_await newestDeliveredQuery(store, companyId).get();
     if (newest.docs().empty())
@@ -87,7 +87,7 @@ QCoro::Task<bool> cooldownRunning(cloud::FirebaseFirestore store, QString compan
 
 // The firm's users with their activation states from the global records (a missing record is
 // active). A user record that does not read is nobody's recipient.
-QCoro::Task<std::pair<QList<auth::AppUser>, QMap<QString, bool>>> firmUsers(cloud::FirebaseFirestore store, QString companyId)
+QCoro::Task<std::pair<QList<auth::AppUser>, QMap<QString, bool>>> firmUsers(cloud::DocumentStore store, QString companyId)
 {
     const cloud::QuerySnapshot records = co_await store.collection(QString::fromLatin1("companies/%1/users").arg(companyId)).get();
     QList<auth::AppUser> users;
@@ -227,7 +227,8 @@ QCoro::Task<void> completeAnnouncement(cloud::TriggerEvent event)
         recipientIds << recipient.id();
         const cloud::MapValue entry = inboxEntry(*announcement, senderName);
         const core::Caught<bool> written =
-            co_await core::caught(NotificationInboxWriter::writeEntry(event.store, companyId, recipient.id(), entry));
+            co_await core::caught(NotificationInboxWriter::writeEntry(event.store, companyId, recipient.id(),
+                                                                      QString::fromLatin1("announcement_") + announcementId, entry));
         if (written.error) {
             ++failed;
             qDebug().noquote() << QString::fromLatin1("Announcement %1 could not reach the inbox of %2").arg(announcementId, recipient.id());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "features/announcements/models/announcement_targeting_mode.h"
 #include "features/features_namespace.h"
 

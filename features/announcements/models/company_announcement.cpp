@@ -1,6 +1,6 @@
 #include "features/announcements/models/company_announcement.h"
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "features/announcements/models/announcement_record_reading.h"
 
 namespace features::announcements {

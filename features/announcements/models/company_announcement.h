@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "features/announcements/models/announcement_send_status.h"
 #include "features/announcements/models/announcement_targeting.h"
 #include "features/features_namespace.h"

@@ -1,6 +1,6 @@
 #include "features/announcements/services/announcement_read_service.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 #include "core/firebase/firestore_scope.h"
 
 #include <QTimer>
@@ -57,7 +57,7 @@ AnnouncementSubscription AnnouncementReadService::streamReadAnnouncementIds(cons
             if (onNext)
                 onNext(ids);
         },
-        [state, onError](const cloud::FirebaseException &error) {
+        [state, onError](const cloud::BackEndException &error) {
             if (state->alive && onError)
                 onError(std::make_exception_ptr(error));
         });

@@ -1,7 +1,7 @@
 #include "features/announcements/services/announcement_service.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/timestamp.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/app_clock.h"
@@ -78,7 +78,7 @@ AnnouncementSubscription listenTo(const Source &source, Map map, Callback onNext
             if (onError)
                 onError(failure);
         },
-        [state, onError](const cloud::FirebaseException &error) {
+        [state, onError](const cloud::BackEndException &error) {
             if (state->alive && onError)
                 onError(std::make_exception_ptr(error));
         });
@@ -141,7 +141,7 @@ QCoro::Task<CompanyAnnouncement> AnnouncementService::waitForDeliveryComplete(QS
             }
             outcome.completeWithError(failure);
         },
-        [outcome](const cloud::FirebaseException &error) mutable { outcome.completeWithError(std::make_exception_ptr(error)); });
+        [outcome](const cloud::BackEndException &error) mutable { outcome.completeWithError(std::make_exception_ptr(error)); });
     const AnnouncementSubscription listening = subscriptionOf(state);
 
     auto waiting = [](core::Completer<CompanyAnnouncement> outcome) -> QCoro::Task<CompanyAnnouncement> {

@@ -1,7 +1,7 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -24,13 +24,9 @@
 #include "features/auth/services/tenant_registration_service.h"
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/auth/utils/app_user_resolver.h"
-#include "ui/navigation/navigation_service.h"
-#include "ui/shell/app_shell_controller.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QScopeGuard>
-#include <QWidget>
 
 namespace features::auth {
 
@@ -282,7 +278,7 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
         failure = GateFailure::noTenant;
     } catch (const UserInactiveException &) {
         failure = GateFailure::inactive;
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         failure = GateFailure::firebase;
         code = e.code();
         error = std::current_exception();
@@ -305,7 +301,7 @@ QCoro::Task<void> AuthController::restoreSessionGate(QString uid, QString email,
             user = resolveAppUserByEmail(users, email);
             if (!user)
                 failure = GateFailure::noTenant;
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             failure = GateFailure::firebase;
             code = e.code();
             error = std::current_exception();
@@ -343,7 +339,7 @@ QCoro::Task<void> AuthController::finishSignIn(QString uid)
     co_await RestoreCredentialsService::instance().ensureRestoreCredentialSynced(uid, currentUser_->name(), email);
     call(hooks_.scheduleFreshSignIn, uid);
     call(hooks_.clearRevocationNotice);
-    AppShellController::instance().resetToDefaultTab();
+    call(hooks_.resetToDefaultTab);
 }
 
 QCoro::Task<void> AuthController::signIn(QString email, QString password)
@@ -354,8 +350,7 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password)
     setLoading(true);
     const auto done = qScopeGuard([this] { setLoading(false); });
     registerRevocationCallback();
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
+    call(hooks_.releaseInputFocus);
     AuthService &auth = AuthService::instance();
     co_await auth.signInWithEmailAndPassword(email, password);
     co_await auth.reloadCurrentUser();
@@ -429,7 +424,7 @@ QCoro::Task<void> AuthController::clearSessionIfCurrent(int generation)
 QCoro::Task<void> AuthController::navigateToLogin()
 {
     for (int attempt = 1; attempt <= AuthConstants::kNavigatorLookupAttempts; ++attempt) {
-        if (AppNavigator *navigator = NavigationService::navigator()) {
+        if (AppNavigator *navigator = hooks_.navigator ? hooks_.navigator() : nullptr) {
             call(hooks_.showSignIn, navigator);
             co_return;
         }
@@ -475,7 +470,7 @@ QCoro::Task<void> AuthController::tearDown(int generation, std::function<QCoro::
     if (navigate)
         co_await navigateToLogin();
     co_await clearSessionIfCurrent(generation);
-    AppShellController::instance().resetToDefaultTab();
+    call(hooks_.resetToDefaultTab);
 }
 
 QCoro::Task<void> AuthController::signOut()

@@ -2,10 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/detached_task.h"
+#include "core/utils/error_description.h"
 #include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
-#include "ui/app/app_error_handler.h"
 
 #include <QDebug>
 
@@ -137,7 +137,7 @@ QCoro::Task<void> AuthPostGateController::runScheduled()
     if (failure && tornDown) {
         // The session this work belonged to ended while a step was under way (a sign-out clears
         // the tenant under the step's feet); what it ran into concerns nobody any more.
-        qDebug().noquote() << "Post-sign-in work ended with its session: " + AppErrorHandler::describe(failure);
+        qDebug().noquote() << "Post-sign-in work ended with its session: " + describeError(failure);
         co_return;
     }
     if (failure)

@@ -48,6 +48,13 @@ struct AuthSessionHooks {
     std::function<void(const QString &uid)> scheduleColdStartRestore;
     std::function<void()> forgetConnectivityVerification;
 
+    // The screens around the accounts: the root navigator (none until the root screen is
+    // built), the shell's tab after a sign-in or a teardown, and the focused input, which lets go
+    // of what it holds before the credentials are used.
+    std::function<AppNavigator *()> navigator;
+    std::function<void()> resetToDefaultTab;
+    std::function<void()> releaseInputFocus;
+
     // Puts the sign-in screen on `navigator` and removes every other route.
     std::function<void(AppNavigator *navigator)> showSignIn;
     // Puts the signed-in home screen on `navigator` and removes every other route: the sign-in

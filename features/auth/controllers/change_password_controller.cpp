@@ -1,7 +1,7 @@
 #include "features/auth/controllers/change_password_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/utils/caught.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_permission_sync.h"
@@ -28,7 +28,7 @@ QString ChangePasswordController::failureMessageKey(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() == QLatin1String("wrong-password") || e.code() == QLatin1String("invalid-credential"))
             return QStringLiteral("change_password_error_wrong_current");
         if (e.code() == QLatin1String("weak-password"))

@@ -1,7 +1,7 @@
 #include "features/auth/controllers/session_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/app/app_lifecycle.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -222,7 +222,7 @@ void SessionController::startListener(const QString &uid)
         return;
     subscription_ = sessions->watchActiveSession(
         uid, [this](const std::optional<ActiveSession> &session) { onActiveSessionChanged(session); },
-        [this](const cloud::FirebaseException &error) { onListenerError(error); });
+        [this](const cloud::BackEndException &error) { onListenerError(error); });
 }
 
 void SessionController::stopListener()
@@ -241,7 +241,7 @@ void SessionController::onActiveSessionChanged(const std::optional<ActiveSession
         DetachedTask::start(handleRemoteKick(std::make_optional(session), std::nullopt));
 }
 
-void SessionController::onListenerError(const cloud::FirebaseException &error)
+void SessionController::onListenerError(const cloud::BackEndException &error)
 {
     // The tenant no longer lets this user read the seat: taken as an administrator's revocation.
     // Any other failure of the listener leaves the user signed in.
@@ -452,7 +452,7 @@ bool SessionController::isFirestorePermissionDenied(const std::exception_ptr &er
         return false;
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         return e.code() == QLatin1String(cloud::codes::kPermissionDenied);
     } catch (...) {
         return false;

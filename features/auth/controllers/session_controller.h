@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/listener_registration.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/listener_registration.h"
 #include "core/app/app_lifecycle_observer.h"
 #include "features/auth/models/active_session.h"
 #include "features/auth/models/session_device_context.h"
@@ -80,7 +80,7 @@ private:
     void startListener(const QString &uid);
     void stopListener();
     void onActiveSessionChanged(const std::optional<ActiveSession> &session);
-    void onListenerError(const cloud::FirebaseException &error);
+    void onListenerError(const cloud::BackEndException &error);
     QCoro::Task<void> handleForeground(QString uid);
     QCoro::Task<void> handleForegroundInternal(QString uid);
     // `activeSession` holds the record that showed the loss (itself none for a deleted seat);

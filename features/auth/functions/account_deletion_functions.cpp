@@ -1,10 +1,10 @@
 #include "features/auth/functions/account_deletion_functions.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firestore_constants.h"
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/models/global_user.h"
@@ -25,7 +25,7 @@ const QString kGlobalUsers = QStringLiteral("global_users");
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
+    throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 // The firm the caller's own global user record names; empty without a record or with an id
@@ -54,12 +54,12 @@ QString userPath(const QString &company, const QString &uid)
 }
 
 // Deletes the documents in commits no larger than the store takes; gives how many there were.
-QCoro::Task<int> deleteAll(cloud::FirebaseFirestore store, std::vector<cloud::DocumentReference> documents)
+QCoro::Task<int> deleteAll(cloud::DocumentStore store, std::vector<cloud::DocumentReference> documents)
 {
     int deleted = 0;
     while (deleted < int(documents.size())) {
         cloud::WriteBatch batch = store.batch();
-        const int end = std::min<int>(int(documents.size()), deleted + cloud::firestore::kMaxWritesPerCommit);
+        const int end = std::min<int>(int(documents.size()), deleted + cloud::documents::kMaxWritesPerCommit);
         for (int i = deleted; i < end; ++i)
             batch.deleteDocument(documents[std::size_t(i)]);
         co_await batch.commit();

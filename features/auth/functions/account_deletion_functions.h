@@ -8,7 +8,7 @@
 namespace features::auth {
 
 // The back end's account deletion. Registered by the process that hosts the back end; the
-// client calls it by name through cloud::FirebaseFunctions after it has re-authenticated.
+// client calls it by name through cloud::BackEndFunctions after it has re-authenticated.
 //
 // "deleteAccount" — removes the caller's account. Who calls comes from the sign-in alone; the
 //   request carries no data that names a user or a firm.

@@ -8,6 +8,7 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "ui/utils/active_text_input.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"

@@ -6,7 +6,7 @@
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/ui_yield.h"
+#include "ui/utils/active_text_input.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
 #include "features/auth/utils/auth_error_messages.h"

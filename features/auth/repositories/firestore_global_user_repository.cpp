@@ -1,7 +1,7 @@
 #include "features/auth/repositories/firestore_global_user_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -105,7 +105,7 @@ QCoro::Task<QMap<QString, bool>> FirestoreGlobalUserRepository::getActiveStatusB
         }
         try {
             std::rethrow_exception(read.error);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             if (e.code() == QLatin1String(cloud::codes::kPermissionDenied)
                 || e.code() == QLatin1String(cloud::codes::kNotFound)) {
                 result.insert(ids[i], true);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_store.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/features_namespace.h"
 
@@ -23,7 +23,7 @@ public:
 private:
     cloud::DocumentReference document(const QString &uid) const;
 
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
 };
 
 } // namespace features::auth

@@ -1,9 +1,9 @@
 #include "features/auth/repositories/firestore_session_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/timestamp.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -59,7 +59,7 @@ cloud::ListenerRegistration FirestoreSessionRepository::watchActiveSession(QStri
             if (onSession)
                 onSession(sessionOf(snapshot));
         },
-        [onError = std::move(onError)](const cloud::FirebaseException &error) {
+        [onError = std::move(onError)](const cloud::BackEndException &error) {
             if (onError)
                 onError(error);
         });
@@ -130,7 +130,7 @@ QCoro::Task<void> FirestoreSessionRepository::releaseActiveSessionIfOwned(QStrin
     co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     QCoro::Task<void> committed = firestore.runTransaction<void>(
         [seat, deviceId, now](cloud::Transaction &transaction) -> QCoro::Task<void> {
             co_await stageRelease(transaction, seat, deviceId, now);
@@ -144,7 +144,7 @@ QCoro::Task<void> FirestoreSessionRepository::updateActiveSessionLastSeen(Sessio
     co_await FirebaseWriteGuard::requireWriteAccess();
     const QDateTime now = dateTimeOf(nowMicroseconds());
     const cloud::DocumentReference seat = FirestoreScope::active().activeSessionDocument(uid);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     QCoro::Task<void> committed = firestore.runTransaction<void>(
         [seat, context, ip, now](cloud::Transaction &transaction) -> QCoro::Task<void> {
             co_await stageLastSeen(transaction, seat, context, ip, now);
@@ -177,7 +177,7 @@ QCoro::Task<void> FirestoreSessionRepository::appendSessionEvent(SessionDeviceCo
     // the next free millisecond; the event keeps its true time in "timestamp". Reading the
     // candidates in the transaction makes a concurrent creation of the same id a conflict.
     const cloud::CollectionReference events = FirestoreScope::active().sessionEventsCollection(uid);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     const qint64 firstMillis = now / 1000;
     QCoro::Task<void> committed = firestore.runTransaction<void>(
         [events, event, firstMillis](cloud::Transaction &transaction) -> QCoro::Task<void> {

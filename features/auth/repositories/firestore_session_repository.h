@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/transaction.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/transaction.h"
 #include "features/auth/repositories/session_repository.h"
 #include "features/features_namespace.h"
 

@@ -1,9 +1,9 @@
 #include "features/auth/repositories/firestore_user_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/set_options.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
@@ -51,7 +51,7 @@ QCoro::Task<QList<AppUser>> FirestoreUserRepository::handleSnapshot(cloud::Query
             continue;
         try {
             std::rethrow_exception(written.error);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             // Only a manager may repair other users' records; anyone else still gets the repaired
             // list, and the next manager who reads it stores it.
             if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
@@ -135,7 +135,7 @@ UserWatch FirestoreUserRepository::watchUsers(UsersCallback onUsers, ErrorCallba
                         drain(state);
                     }
                 },
-                [state](const cloud::FirebaseException &error) { state->fail(std::make_exception_ptr(error)); });
+                [state](const cloud::BackEndException &error) { state->fail(std::make_exception_ptr(error)); });
             co_return;
         } catch (...) {
             failure = std::current_exception();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/listener_registration.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/listener_registration.h"
 #include "features/auth/models/active_session.h"
 #include "features/auth/models/session_device_context.h"
 #include "features/auth/models/session_event_type.h"
@@ -20,7 +20,7 @@ namespace features::auth {
 class SessionRepository {
 public:
     using SessionCallback = std::function<void(const std::optional<ActiveSession> &)>;
-    using ErrorCallback = std::function<void(const cloud::FirebaseException &)>;
+    using ErrorCallback = std::function<void(const cloud::BackEndException &)>;
 
     virtual ~SessionRepository() = default;
 

@@ -1,8 +1,8 @@
 #include "features/auth/services/account_deletion_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/functions/back_end_functions.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -32,7 +32,7 @@ std::unique_ptr<AccountDeletionService> &slot()
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.plugin() != QLatin1String(cloud::functions::kPlugin))
             throw;
         if (e.code() == QLatin1String(cloud::codes::kUnauthenticated))
@@ -81,8 +81,8 @@ QCoro::Task<AccountDeletionScope> AccountDeletionService::callDeleteFunction()
 {
     if (!FirebaseBootstrap::isInitialized())
         throw AccountDeletionUnavailableException();
-    const cloud::HttpsCallable callable =
-        core::FirebaseService::instance().functions().httpsCallable(AccountDeletionFunctions::kDeleteAccount);
+    const cloud::FunctionCall callable =
+        core::FirebaseService::instance().functions().callable(AccountDeletionFunctions::kDeleteAccount);
     cloud::MapValue result;
     std::exception_ptr failure;
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "features/auth/models/account_deletion_eligibility.h"
 #include "features/auth/models/account_deletion_scope.h"
 #include "features/auth/models/app_user.h"

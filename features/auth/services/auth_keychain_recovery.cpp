@@ -19,7 +19,7 @@ AuthKeychainRecovery::AuthKeychainRecovery()
 {
 }
 
-bool AuthKeychainRecovery::isKeychainError(const cloud::FirebaseException &error) const
+bool AuthKeychainRecovery::isKeychainError(const cloud::BackEndException &error) const
 {
     return error.code() == QLatin1String("keychain-error");
 }

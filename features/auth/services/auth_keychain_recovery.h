@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -15,7 +15,7 @@ public:
     static AuthKeychainRecovery &instance();
 
     bool platformSupported() const { return platformSupported_; }
-    bool isKeychainError(const cloud::FirebaseException &error) const;
+    bool isKeychainError(const cloud::BackEndException &error) const;
     QCoro::Task<bool> recover();
 
 private:

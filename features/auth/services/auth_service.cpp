@@ -1,9 +1,9 @@
 #include "features/auth/services/auth_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/utils/app_clock.h"
 #include "engine/channel_registry.h"
@@ -38,16 +38,16 @@ void AuthService::resetForTesting()
     slot().reset();
 }
 
-std::shared_ptr<cloud::FirebaseAuth> AuthService::client() const
+std::shared_ptr<cloud::AccountClient> AuthService::client() const
 {
     if (!FirebaseBootstrap::isInitialized())
         return nullptr;
     return engine::ChannelRegistry::instance()
-        .lookup<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth))
+        .lookup<cloud::AccountClientProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth))
         ->instanceFor();
 }
 
-std::shared_ptr<cloud::FirebaseAuth> AuthService::requireClient() const
+std::shared_ptr<cloud::AccountClient> AuthService::requireClient() const
 {
     auto auth = client();
     if (!auth)
@@ -83,7 +83,7 @@ QCoro::Task<void> AuthService::reloadCurrentUser()
         QCoro::Task<void> reload = reloadForTesting_ ? reloadForTesting_() : auth->reload();
         co_await AppClock::instance().withTimeout(std::move(reload),
                                                   std::chrono::milliseconds(AuthConstants::kReloadLimitMs));
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() != QLatin1String("no-current-user"))
             throw;
     }
@@ -94,7 +94,7 @@ QCoro::Task<cloud::AuthUser> AuthService::withKeychainRecovery(std::function<QCo
     std::exception_ptr keychainError;
     try {
         co_return co_await call();
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (!AuthKeychainRecovery::instance().isKeychainError(e))
             throw;
         keychainError = std::current_exception();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/auth/auth_user.h"
+#include "cloud/accounts/auth_user.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -11,7 +11,7 @@
 #include <optional>
 
 namespace cloud {
-class FirebaseAuth;
+class AccountClient;
 }
 
 namespace features::auth {
@@ -25,7 +25,7 @@ public:
     static void resetForTesting();
 
     // The authentication client of the default app; null in the local-only mode.
-    std::shared_ptr<cloud::FirebaseAuth> client() const;
+    std::shared_ptr<cloud::AccountClient> client() const;
 
     std::optional<cloud::AuthUser> currentFirebaseUser() const;
     // False without a current user; else its verified flag as last loaded.
@@ -62,7 +62,7 @@ public:
 private:
     AuthService() = default;
 
-    std::shared_ptr<cloud::FirebaseAuth> requireClient() const;
+    std::shared_ptr<cloud::AccountClient> requireClient() const;
     // Runs `call`; after a "keychain-error" that the keychain recovery clears, signs out and
     // runs it once more.
     QCoro::Task<cloud::AuthUser> withKeychainRecovery(std::function<QCoro::Task<cloud::AuthUser>()> call);

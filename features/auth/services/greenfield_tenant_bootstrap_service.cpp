@@ -1,13 +1,13 @@
 #include "features/auth/services/greenfield_tenant_bootstrap_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/utils/firestore_retry.h"
 #include "features/auth/constants/auth_constants.h"
 
 namespace features::auth {
 
-GreenfieldTenantBootstrapService::GreenfieldTenantBootstrapService(cloud::FirebaseFirestore firestore)
+GreenfieldTenantBootstrapService::GreenfieldTenantBootstrapService(cloud::DocumentStore firestore)
     : firestore_(firestore)
     , writer_(firestore)
 {
@@ -21,7 +21,7 @@ QCoro::Task<bool> GreenfieldTenantBootstrapService::isGreenfieldProject()
         const auto read = [probe]() { return probe.get(); };
         const cloud::QuerySnapshot snapshot = co_await FirestoreRetry::run(read);
         co_return snapshot.empty();
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
             throw;
     }

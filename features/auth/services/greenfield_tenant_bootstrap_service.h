@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_store.h"
 #include "features/auth/services/tenant_bootstrap_writer.h"
 #include "features/features_namespace.h"
 
@@ -13,7 +13,7 @@ namespace features::auth {
 // that: the first sign-in on a new installation must prove it owns the address it names.
 class GreenfieldTenantBootstrapService {
 public:
-    explicit GreenfieldTenantBootstrapService(cloud::FirebaseFirestore firestore);
+    explicit GreenfieldTenantBootstrapService(cloud::DocumentStore firestore);
 
     // True while the database holds no tenant at all. A refused probe counts as not greenfield.
     QCoro::Task<bool> isGreenfieldProject();
@@ -21,7 +21,7 @@ public:
     QCoro::Task<GlobalUser> bootstrapFirstUser(QString uid, QString email);
 
 private:
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
     TenantBootstrapWriter writer_;
 };
 

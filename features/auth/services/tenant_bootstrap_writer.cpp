@@ -1,7 +1,7 @@
 #include "features/auth/services/tenant_bootstrap_writer.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/models/organization_settings.h"
 #include "core/models/organization_settings_firestore.h"
@@ -17,7 +17,7 @@ namespace features::auth {
 
 namespace {
 
-QCoro::Task<void> commitTenant(cloud::FirebaseFirestore firestore, FirestorePathResolver paths, QString uid,
+QCoro::Task<void> commitTenant(cloud::DocumentStore firestore, FirestorePathResolver paths, QString uid,
                                cloud::MapValue company, cloud::MapValue root, cloud::MapValue settings,
                                cloud::MapValue user, cloud::MapValue record)
 {
@@ -32,7 +32,7 @@ QCoro::Task<void> commitTenant(cloud::FirebaseFirestore firestore, FirestorePath
 
 } // namespace
 
-TenantBootstrapWriter::TenantBootstrapWriter(cloud::FirebaseFirestore firestore)
+TenantBootstrapWriter::TenantBootstrapWriter(cloud::DocumentStore firestore)
     : firestore_(std::move(firestore))
 {
 }
@@ -66,7 +66,7 @@ QCoro::Task<TenantBootstrapResult> TenantBootstrapWriter::writeNewTenant(QString
     const GlobalUser founder(id, companyId, address, productId, true, emailVerificationRequired);
     cloud::MapValue record = founder.toFirestore();
     record[QStringLiteral("updatedAt")] = cloud::FieldValue::serverTimestamp();
-    const cloud::FirebaseFirestore firestore = firestore_;
+    const cloud::DocumentStore firestore = firestore_;
     const cloud::MapValue user = firstUser.toFirestore();
     // A batch commits once, so every attempt builds its own.
     const auto attempt = [=]() { return commitTenant(firestore, paths, id, company, root, settings, user, record); };

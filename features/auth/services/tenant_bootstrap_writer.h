@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_store.h"
 #include "features/auth/models/tenant_bootstrap_result.h"
 #include "features/features_namespace.h"
 
@@ -15,7 +15,7 @@ namespace features::auth {
 // are retried. The global user record written is returned.
 class TenantBootstrapWriter {
 public:
-    explicit TenantBootstrapWriter(cloud::FirebaseFirestore firestore);
+    explicit TenantBootstrapWriter(cloud::DocumentStore firestore);
 
     // TenantBootstrapException for a blank uid or e-mail; FirebaseWriteBlockedException when the
     // back end cannot be reached. `emailVerificationRequired` holds the
@@ -23,7 +23,7 @@ public:
     QCoro::Task<TenantBootstrapResult> writeNewTenant(QString uid, QString email, bool emailVerificationRequired);
 
 private:
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
 };
 
 } // namespace features::auth

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/auth/auth_user.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/accounts/auth_user.h"
+#include "cloud/documents/document_store.h"
 #include "features/auth/services/tenant_bootstrap_writer.h"
 #include "features/features_namespace.h"
 
@@ -46,7 +46,7 @@ private:
     // True when the account is gone again.
     QCoro::Task<bool> rollBack(QString uid, std::optional<TenantBootstrapResult> written);
 
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
     TenantBootstrapWriter writer_;
 };
 

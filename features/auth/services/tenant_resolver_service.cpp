@@ -1,7 +1,7 @@
 #include "features/auth/services/tenant_resolver_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/auth_errors.h"
@@ -53,7 +53,7 @@ QCoro::Task<std::optional<cloud::DocumentSnapshot>> findByEmail(cloud::Collectio
             if (value.isString() && normalizeEmail(value.toString()) == email)
                 co_return doc;
         }
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         qDebug().noquote() << label + e.code();
     }
     co_return std::nullopt;

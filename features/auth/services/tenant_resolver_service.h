@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_store.h"
 #include "features/auth/services/greenfield_tenant_bootstrap_service.h"
 #include "features/features_namespace.h"
 
@@ -38,7 +38,7 @@ private:
     QCoro::Task<void> migrateTenantDataIfNeeded(QString companyId);
     QCoro::Task<std::optional<GlobalUser>> tryMigrateLegacyRootUser(QString uid, QString email);
 
-    cloud::FirebaseFirestore firestore_;
+    cloud::DocumentStore firestore_;
     GreenfieldTenantBootstrapService greenfield_;
 };
 

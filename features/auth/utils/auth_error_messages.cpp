@@ -1,7 +1,7 @@
 #include "features/auth/utils/auth_error_messages.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/utils/operation_timeout_exception.h"
@@ -18,7 +18,7 @@ namespace features::auth {
 
 namespace {
 
-const QString kAuthPlugin = QStringLiteral("firebase_auth");
+const QString kAuthPlugin = QStringLiteral("accounts");
 
 QString translated(const char *key)
 {
@@ -68,7 +68,7 @@ std::optional<QString> signInFailureMessage(std::exception_ptr error)
         return translated("login_error_timeout");
     } catch (const OperationTimeoutException &) {
         return translated("login_error_timeout");
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.plugin() == kAuthPlugin)
             return signInMessageForAuthCode(e.code());
         // The document store's refusals read as the session gate's own.
@@ -98,7 +98,7 @@ QString signUpFailureKey(std::exception_ptr error)
     const QString generic = QStringLiteral("sign_up_error_generic");
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         // The same codes from the document store say nothing about the address or password.
         if (e.plugin() != kAuthPlugin)
             return generic;

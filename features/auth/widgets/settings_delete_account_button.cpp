@@ -1,7 +1,7 @@
 #include "features/auth/widgets/settings_delete_account_button.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
@@ -32,8 +32,8 @@ Failure classify(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
-        return e.plugin() == QLatin1String("firebase_auth") ? Failure::invalidPassword : Failure::other;
+    } catch (const cloud::BackEndException &e) {
+        return e.plugin() == QLatin1String("accounts") ? Failure::invalidPassword : Failure::other;
     } catch (const AccountDeletionFailedException &) {
         return Failure::generic;
     } catch (...) {

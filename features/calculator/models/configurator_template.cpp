@@ -1,7 +1,7 @@
 #include "features/calculator/models/configurator_template.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/timestamp.h"
 #include "core/utils/invalid_argument_error.h"
 
 #include <cmath>

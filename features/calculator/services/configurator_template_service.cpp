@@ -1,8 +1,8 @@
 #include "features/calculator/services/configurator_template_service.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/document_store.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -60,7 +60,7 @@ QCoro::Task<void> stageCreate(cloud::Transaction &transaction, std::shared_ptr<C
 
 QCoro::Task<void> commitCreate(std::shared_ptr<CreateTarget> target)
 {
-    const auto firestore = std::make_shared<cloud::FirebaseFirestore>(FirebaseService::instance().firestore());
+    const auto firestore = std::make_shared<cloud::DocumentStore>(FirebaseService::instance().firestore());
     co_await firestore->runTransaction<void>([target](cloud::Transaction &transaction) -> QCoro::Task<void> {
         co_await stageCreate(transaction, target);
     });
@@ -70,7 +70,7 @@ bool refusedForTheLimit(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         return e.code() == QLatin1String(cloud::codes::kResourceExhausted);
     } catch (...) {
     }
@@ -112,7 +112,7 @@ ConfiguratorTemplateSubscription ConfiguratorTemplateService::watch(ListCallback
                 if (state->alive && state->onList)
                     state->onList(templatesOf(snapshot));
             },
-            [state](const cloud::FirebaseException &error) {
+            [state](const cloud::BackEndException &error) {
                 if (!state->alive)
                     return;
                 state->alive = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/documents/query_snapshot.h"
 #include "features/calculator/models/configurator_template.h"
 #include "features/features_namespace.h"
 

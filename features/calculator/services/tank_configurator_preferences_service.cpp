@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "core/stores/local_preferences.h"
+#include "core/utils/error_description.h"
 #include "features/calculator/constants/calculator_constants.h"
-#include "ui/app/app_error_handler.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -43,7 +43,7 @@ std::optional<TankConfiguratorPreferencesModel> TankConfiguratorPreferencesServi
         return TankConfiguratorPreferencesModel::fromJson(document.object());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Configurator preferences load error: ")
-                                  + AppErrorHandler::describe(std::current_exception());
+                                  + describeError(std::current_exception());
         return std::nullopt;
     }
 }
@@ -55,7 +55,7 @@ void TankConfiguratorPreferencesService::saveNow(const TankConfiguratorPreferenc
                                                record.toJsonText());
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Configurator preferences save error: ")
-                                  + AppErrorHandler::describe(std::current_exception());
+                                  + describeError(std::current_exception());
     }
 }
 

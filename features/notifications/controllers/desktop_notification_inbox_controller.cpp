@@ -1,7 +1,7 @@
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "core/firebase/company_context.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"

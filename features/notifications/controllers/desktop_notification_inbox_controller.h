@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/listener_registration.h"
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/query_snapshot.h"
 #include "features/features_namespace.h"
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 

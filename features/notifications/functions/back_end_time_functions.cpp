@@ -1,7 +1,7 @@
 #include "features/notifications/functions/back_end_time_functions.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 
 namespace features::notifications {
 

@@ -70,8 +70,10 @@ QCoro::Task<void> notifyDiscountRequest(cloud::TriggerEvent event)
         qDebug().noquote() << QString::fromLatin1("Discount request %1 names no recipient or offer; no notification").arg(requestId);
         co_return;
     }
+    // One entry per request and type, whatever number of times this runs for the write.
+    const QString entryId = notice->type + QLatin1Char('_') + requestId;
     const bool written = co_await NotificationInboxWriter::writeEntry(event.store, event.params.at(QStringLiteral("companyId")),
-                                                                     notice->recipient, entryFor(event, notice->type));
+                                                                     notice->recipient, entryId, entryFor(event, notice->type));
     qDebug().noquote() << QString::fromLatin1("Discount request %1: %2 for %3 %4")
                               .arg(requestId, notice->type, notice->recipient,
                                    written ? QStringLiteral("written") : QStringLiteral("held back by preferences"));

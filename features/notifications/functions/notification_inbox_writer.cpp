@@ -1,6 +1,6 @@
 #include "features/notifications/functions/notification_inbox_writer.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 
 namespace features::notifications {
 
@@ -26,7 +26,8 @@ bool NotificationInboxWriter::allows(const std::optional<cloud::MapValue> &prefe
     return flag->second.toBool();
 }
 
-QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::FirebaseFirestore store, QString companyId, QString uid, cloud::MapValue entry)
+QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::DocumentStore store, QString companyId, QString uid, QString entryId,
+                                                     cloud::MapValue entry)
 {
     const QString userPath = QString::fromLatin1("companies/%1/users/%2").arg(companyId, uid);
     const cloud::DocumentSnapshot preferences = co_await store.doc(userPath + QString::fromLatin1("/notification_preferences/global")).get();
@@ -34,9 +35,15 @@ QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::FirebaseFirestore s
     const QString typeName = type != entry.end() && type->second.isString() ? type->second.toString() : QString();
     if (!allows(preferences.exists() ? std::optional<cloud::MapValue>(preferences.data()) : std::nullopt, typeName))
         co_return false;
+    // A trigger runs at least once: the entry a run before this one wrote stays as it was, with
+    // its first time.
+    const cloud::DocumentReference document = store.collection(userPath + QString::fromLatin1("/notification_inbox")).doc(entryId);
+    const cloud::DocumentSnapshot existing = co_await document.get();
+    if (existing.exists())
+        co_return true;
     entry[QString::fromLatin1(kCompanyIdKey)] = cloud::Value(companyId);
     entry[QString::fromLatin1(kCreatedAtKey)] = cloud::FieldValue::serverTimestamp();
-    co_await store.collection(userPath + QString::fromLatin1("/notification_inbox")).doc().set(std::move(entry));
+    co_await document.set(std::move(entry));
     co_return true;
 }
 

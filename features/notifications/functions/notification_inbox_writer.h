@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/value.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/value.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -40,11 +40,14 @@ public:
     // A missing flag, or one that is not a boolean, counts as allowed.
     static bool allows(const std::optional<cloud::MapValue> &preferences, const QString &type);
 
-    // Writes `entry` (string fields; "companyId" and "createdAt" are set here) as a new document
-    // of companies/{companyId}/users/{uid}/notification_inbox when the user's preferences allow
-    // its "type". True when written, false when the preferences held it back. Write failures
-    // pass on.
-    static QCoro::Task<bool> writeEntry(cloud::FirebaseFirestore store, QString companyId, QString uid, cloud::MapValue entry);
+    // Writes `entry` (string fields; "companyId" and "createdAt" are set here) as document
+    // `entryId` of companies/{companyId}/users/{uid}/notification_inbox when the user's
+    // preferences allow its "type". The id is the caller's deterministic name for the event (the
+    // same event, the same id), so a trigger that runs again writes no second entry: one that is
+    // there already is left alone. True when the entry is there, false when the preferences held
+    // it back. Write failures pass on.
+    static QCoro::Task<bool> writeEntry(cloud::DocumentStore store, QString companyId, QString uid, QString entryId,
+                                        cloud::MapValue entry);
 };
 
 } // namespace features::notifications

@@ -13,7 +13,7 @@ namespace features::notifications {
 QCoro::Task<std::optional<cloud::Timestamp>> BackEndTimeService::now()
 {
     try {
-        auto asking = FirebaseService::instance().functions().httpsCallable(BackEndTimeFunctions::kGetBackEndTime).call();
+        auto asking = FirebaseService::instance().functions().callable(BackEndTimeFunctions::kGetBackEndTime).call();
         const cloud::MapValue answer = co_await asking;
         const auto found = answer.find(QStringLiteral("now"));
         if (found != answer.end() && found->second.isTimestamp())

@@ -1,8 +1,8 @@
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/collection_reference.h"
-#include "cloud/firebase_exception.h"
+#include "cloud/documents/collection_reference.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firestore_scope.h"
 
 #include <QVariantMap>
@@ -16,7 +16,7 @@ cloud::ListenerRegistration DesktopNotificationInboxService::watchNewEntries(
     const cloud::Query query = FirestoreScope::active()
                                    .notificationInboxCollection(uid)
                                    .whereGreaterThan(QString::fromLatin1(NotificationPayload::kCreatedAtKey), cloud::Value(start));
-    return query.addSnapshotListener(std::move(onNext), [onError = std::move(onError)](const cloud::FirebaseException &) {
+    return query.addSnapshotListener(std::move(onNext), [onError = std::move(onError)](const cloud::BackEndException &) {
         if (onError)
             onError();
     });

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/listener_registration.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/timestamp.h"
 #include "features/features_namespace.h"
 #include "features/notifications/models/desktop_inbox_notification.h"
 

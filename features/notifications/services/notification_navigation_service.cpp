@@ -7,8 +7,6 @@
 #include "features/notifications/services/discount_request_notification_sync.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/utils/offer_visibility.h"
-#include "ui/navigation/navigation_service.h"
-#include "ui/shell/app_shell_controller.h"
 
 #include <memory>
 
@@ -20,6 +18,12 @@ std::unique_ptr<NotificationNavigationService> &slot()
 {
     static std::unique_ptr<NotificationNavigationService> service;
     return service;
+}
+
+void call(const std::function<void()> &hook)
+{
+    if (hook)
+        hook();
 }
 
 bool isActiveCompany(const QString &companyId)
@@ -52,7 +56,7 @@ QCoro::Task<void> NotificationNavigationService::openPayload(NotificationPayload
         co_return;
     }
     const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
-    if (!user || !NavigationService::navigator()) {
+    if (!user || !hooks_.navigatorReady || !hooks_.navigatorReady()) {
         pending_ = payload;
         co_return;
     }
@@ -79,7 +83,7 @@ QCoro::Task<void> NotificationNavigationService::processPendingIfNeeded()
 
 QCoro::Task<void> NotificationNavigationService::openOrder(NotificationPayload payload, auth::AppUser user)
 {
-    AppShellController::instance().openOrdersTab();
+    call(hooks_.openOrdersTab);
     if (!payload.orderId() || !hooks_.pushOrderDetailIfVisible)
         co_return;
     QCoro::Task<void> push = hooks_.pushOrderDetailIfVisible(*payload.orderId(), user);
@@ -93,7 +97,7 @@ QCoro::Task<void> NotificationNavigationService::openOffer(NotificationPayload p
         QCoro::Task<std::optional<offers::Offer>> lookup = AppRepositoryRegistry::offerRepository().getOfferById(*payload.offerId());
         offer = co_await std::move(lookup);
     }
-    AppShellController::instance().openOffersTab();
+    call(hooks_.openOffersTab);
     if (!offer || !offers::OfferVisibility::canViewOffer(*offer, user) || !hooks_.pushOfferDetail)
         co_return;
     QCoro::Task<void> push = hooks_.pushOfferDetail(*offer);
@@ -102,7 +106,7 @@ QCoro::Task<void> NotificationNavigationService::openOffer(NotificationPayload p
 
 QCoro::Task<void> NotificationNavigationService::openAnnouncement(NotificationPayload payload)
 {
-    AppShellController::instance().openSettingsTab();
+    call(hooks_.openSettingsTab);
     if (!payload.announcementId() || !hooks_.pushAnnouncementDetail)
         co_return;
     QCoro::Task<void> push = hooks_.pushAnnouncementDetail(*payload.announcementId());

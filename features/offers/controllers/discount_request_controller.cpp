@@ -1,7 +1,7 @@
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/app/app_repository_registry.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"
@@ -43,7 +43,7 @@ bool isPermissionDenied(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         return e.code() == QLatin1String(cloud::codes::kPermissionDenied);
     } catch (...) {
         return false;

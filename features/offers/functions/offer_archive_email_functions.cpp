@@ -2,13 +2,13 @@
 #include "features/features_namespace.h"
 #include "features/offers/functions/offer_function_caller.h"
 
-#include "cloud/auth/run_on_worker.h"
-#include "cloud/auth/smtp_sender.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/accounts/run_on_worker.h"
+#include "cloud/accounts/smtp_sender.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/set_options.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/localization/label_translation.h"
@@ -39,7 +39,7 @@ constexpr qsizetype kMaxPdfBytes = 20 * 1024 * 1024;
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
+    throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 QString textArgument(const cloud::MapValue &data, const char *key, bool required)
@@ -100,7 +100,7 @@ QCoro::Task<std::optional<OfferArchiveSmtpSettings>> loadSettings(cloud::Callabl
     if (!sealed.isEmpty()) {
         try {
             password = request.secrets->open(sealed);
-        } catch (const cloud::FirebaseException &) {
+        } catch (const cloud::BackEndException &) {
             qDebug().noquote() << QStringLiteral("Offer archive email: the stored SMTP password cannot be opened; it has to be entered again");
         }
     }

@@ -8,7 +8,7 @@
 namespace features::offers {
 
 // The back end's callables of the offer archive e-mail. Registered by the process that hosts
-// the back end; the client calls them by name through cloud::FirebaseFunctions.
+// the back end; the client calls them by name through cloud::BackEndFunctions.
 //
 // Every callable works in the caller's own firm (and product), as its account record names
 // them; no firm is taken from the request.

@@ -1,9 +1,9 @@
 #include "features/offers/functions/offer_archive_send_guard.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/field_value.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/field_value.h"
 #include "cloud/functions/functions_constants.h"
 
 #include <QUuid>
@@ -27,14 +27,14 @@ QString stampOf(const cloud::DocumentSnapshot &offer)
 }
 
 // The transaction bodies take everything by value: a body must not reach back into a frame
-// that GCC 12 may have moved (see FirebaseFirestore::runTransaction).
+// that GCC 12 may have moved (see DocumentStore::runTransaction).
 QCoro::Task<OfferArchiveSendGuard::Claim> stageClaim(cloud::Transaction &tx, cloud::DocumentReference offer, cloud::DocumentReference guard,
                                                      QString uid, qint64 nowMs, QString token)
 {
     const cloud::DocumentSnapshot offerDoc = co_await tx.get(offer);
     const cloud::DocumentSnapshot guardDoc = co_await tx.get(guard);
     if (!offerDoc.exists()) {
-        throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(cloud::codes::kNotFound),
+        throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(cloud::codes::kNotFound),
                                        QStringLiteral("The offer is not there."));
     }
     const QString stamp = stampOf(offerDoc);
@@ -58,14 +58,16 @@ QCoro::Task<OfferArchiveSendGuard::Claim> stageClaim(cloud::Transaction &tx, clo
 QCoro::Task<void> stageComplete(cloud::Transaction &tx, cloud::DocumentReference offer, cloud::DocumentReference guard, QString stamp)
 {
     const cloud::DocumentSnapshot offerDoc = co_await tx.get(offer);
-    if (offerDoc.exists()) {
+    // A completion that runs again (its answer lost, or a second sender whose lease ran out)
+    // keeps the first stamp: the offer was archived once, at that time.
+    if (offerDoc.exists() && stampOf(offerDoc).isEmpty()) {
         cloud::MapValue field;
         field[kArchiveEmailSentAt] = stamp;
         tx.update(offer, field);
     }
     cloud::MapValue sent;
     sent[kState] = kSent;
-    sent[QStringLiteral("sentAt")] = stamp;
+    sent[QStringLiteral("sentAt")] = offerDoc.exists() && !stampOf(offerDoc).isEmpty() ? stampOf(offerDoc) : stamp;
     tx.set(guard, sent);
 }
 
@@ -79,7 +81,7 @@ QCoro::Task<void> stageRelease(cloud::Transaction &tx, cloud::DocumentReference 
 
 } // namespace
 
-QCoro::Task<OfferArchiveSendGuard::Claim> OfferArchiveSendGuard::claim(cloud::FirebaseFirestore store, cloud::DocumentReference offer,
+QCoro::Task<OfferArchiveSendGuard::Claim> OfferArchiveSendGuard::claim(cloud::DocumentStore store, cloud::DocumentReference offer,
                                                                        cloud::DocumentReference guard, QString uid, qint64 nowMs)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -90,7 +92,7 @@ QCoro::Task<OfferArchiveSendGuard::Claim> OfferArchiveSendGuard::claim(cloud::Fi
     co_return outcome;
 }
 
-QCoro::Task<void> OfferArchiveSendGuard::complete(cloud::FirebaseFirestore store, cloud::DocumentReference offer,
+QCoro::Task<void> OfferArchiveSendGuard::complete(cloud::DocumentStore store, cloud::DocumentReference offer,
                                                   cloud::DocumentReference guard, QString stamp)
 {
     QCoro::Task<void> committed = store.runTransaction<void>([offer, guard, stamp](cloud::Transaction &tx) -> QCoro::Task<void> {
@@ -99,7 +101,7 @@ QCoro::Task<void> OfferArchiveSendGuard::complete(cloud::FirebaseFirestore store
     co_await committed;
 }
 
-QCoro::Task<void> OfferArchiveSendGuard::release(cloud::FirebaseFirestore store, cloud::DocumentReference guard, QString token)
+QCoro::Task<void> OfferArchiveSendGuard::release(cloud::DocumentStore store, cloud::DocumentReference guard, QString token)
 {
     QCoro::Task<void> committed = store.runTransaction<void>([guard, token](cloud::Transaction &tx) -> QCoro::Task<void> {
         return stageRelease(tx, guard, token);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_store.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -30,14 +30,14 @@ public:
     };
 
     // "not-found" when the offer is not there.
-    static QCoro::Task<Claim> claim(cloud::FirebaseFirestore store, cloud::DocumentReference offer, cloud::DocumentReference guard,
+    static QCoro::Task<Claim> claim(cloud::DocumentStore store, cloud::DocumentReference offer, cloud::DocumentReference guard,
                                     QString uid, qint64 nowMs);
     // Stamps the offer's "archiveEmailSentAt" with `stamp` (a field update, nothing else of the
     // offer is written) and marks the guard sent. An offer deleted meanwhile only marks the guard.
-    static QCoro::Task<void> complete(cloud::FirebaseFirestore store, cloud::DocumentReference offer, cloud::DocumentReference guard,
+    static QCoro::Task<void> complete(cloud::DocumentStore store, cloud::DocumentReference offer, cloud::DocumentReference guard,
                                       QString stamp);
     // Gives the claim up after a failed sending, so the next trigger tries again.
-    static QCoro::Task<void> release(cloud::FirebaseFirestore store, cloud::DocumentReference guard, QString token);
+    static QCoro::Task<void> release(cloud::DocumentStore store, cloud::DocumentReference guard, QString token);
 };
 
 } // namespace features::offers

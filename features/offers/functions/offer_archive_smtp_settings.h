@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/auth/smtp_sender.h"
-#include "cloud/firestore/value.h"
+#include "cloud/accounts/smtp_sender.h"
+#include "cloud/documents/value.h"
 #include "features/features_namespace.h"
 
 #include <QByteArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/document_snapshot.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
 #include "cloud/functions/callable_request.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/models/global_user.h"
@@ -27,7 +27,7 @@ inline QCoro::Task<core::GlobalUser> activeCallerAccount(cloud::CallableRequest 
         user.reset();
     }
     if (!user || user->companyId().isEmpty() || !user->isActive()) {
-        throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin),
+        throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin),
                                        QString::fromLatin1(cloud::codes::kPermissionDenied),
                                        QStringLiteral("The caller belongs to no firm."));
     }

@@ -1,7 +1,7 @@
 #include "features/offers/functions/offer_price_check.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/services/bom_calculator_service.h"
@@ -19,7 +19,7 @@ namespace {
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
+    throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 void requireFinite(double value, const char *name)

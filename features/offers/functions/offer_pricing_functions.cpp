@@ -3,11 +3,11 @@
 #include "features/offers/functions/offer_function_caller.h"
 
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/transaction.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/transaction.h"
 #include "cloud/functions/functions_constants.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/models/global_user.h"
@@ -37,7 +37,7 @@ const QString kOfferId = QStringLiteral("offerId");
 
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw cloud::FirebaseException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
+    throw cloud::BackEndException(QString::fromLatin1(cloud::functions::kPlugin), QString::fromLatin1(code), message);
 }
 
 const cloud::Value *argument(const cloud::MapValue &data, const QString &key)
@@ -209,7 +209,7 @@ QCoro::Task<bool> stageCreate(cloud::Transaction &tx, cloud::DocumentReference t
     co_return true;
 }
 
-QCoro::Task<bool> tryCreate(cloud::FirebaseFirestore store, cloud::DocumentReference target, cloud::DocumentReference claim,
+QCoro::Task<bool> tryCreate(cloud::DocumentStore store, cloud::DocumentReference target, cloud::DocumentReference claim,
                             std::optional<cloud::DocumentReference> request, Offer offer, QString firstNumber, QString uid)
 {
     QCoro::Task<bool> committed =

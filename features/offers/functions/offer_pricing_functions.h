@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "cloud/functions/function_registry.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
@@ -53,7 +53,7 @@ public:
     // The pricing of an edit as "updateOfferPricing" takes it; `lastEditedAt` and
     // `lastEditedByUserId` are the back end's to set and do not travel.
     static cloud::MapValue encodePricing(const Offer::PricingUpdate &update);
-    // Throws cloud::FirebaseException "invalid-argument" for a missing or mistyped field.
+    // Throws cloud::BackEndException "invalid-argument" for a missing or mistyped field.
     static Offer::PricingUpdate decodePricing(const cloud::MapValue &pricing);
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request_status.h"
 

@@ -1,7 +1,7 @@
 #include "features/offers/models/offer.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/document_snapshot.h"
+#include "cloud/documents/document_snapshot.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"

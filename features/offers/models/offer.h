@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/value.h"
+#include "cloud/documents/value.h"
 #include "features/calculator/models/resolved_thickness_snapshot.h"
 #include "features/calculator/models/tank_parameters_model.h"
 #include "features/features_namespace.h"

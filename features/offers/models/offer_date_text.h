@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "features/features_namespace.h"
 
 #include <QDateTime>

@@ -1,13 +1,13 @@
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/get_options.h"
-#include "cloud/firestore/listener_registration.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/transaction.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/get_options.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/transaction.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -61,7 +61,7 @@ QCoro::Task<cloud::QuerySnapshot> getReadable(cloud::Query query)
     if (!ownOnly) {
         try {
             snapshot = co_await query.get(kFromServer);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             if (user || e.code() != QLatin1String(cloud::codes::kPermissionDenied) || !requester)
                 throw;
         }
@@ -245,7 +245,7 @@ QCoro::Task<bool> FirestoreDiscountRequestRepository::saveRequestIfPending(Disco
         throw InvalidArgumentError(QStringLiteral("request"), QStringLiteral("A pending request is not an answer."));
     co_await FirebaseWriteGuard::requireWriteAccess();
     const cloud::DocumentReference document = collection().doc(request.id);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
     QCoro::Task<bool> committed = firestore.runTransaction<bool>(
         [document, patch = std::move(*patch)](cloud::Transaction &transaction) -> QCoro::Task<bool> {
             return stagePatchIfPending(transaction, document, patch);
@@ -416,7 +416,7 @@ OfferWatch FirestoreDiscountRequestRepository::watchDiscountRequestListBadgeByOf
                     if (state->alive())
                         state->deliver(snapshot);
                 },
-                [state](const cloud::FirebaseException &error) { state->fail(std::make_exception_ptr(error), true); });
+                [state](const cloud::BackEndException &error) { state->fail(std::make_exception_ptr(error), true); });
             co_return;
         } catch (...) {
             failure = std::current_exception();
@@ -473,7 +473,7 @@ OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offe
                 if (live && *live->active && onChange)
                     onChange();
             },
-            [weak, offerId](const cloud::FirebaseException &error) {
+            [weak, offerId](const cloud::BackEndException &error) {
                 qDebug().noquote() << QStringLiteral("Discount requests watch of offer %1 ended: %2 %3")
                                           .arg(offerId, error.code(), error.message());
                 if (const std::shared_ptr<OfferRequestsWatch> live = weak.lock())

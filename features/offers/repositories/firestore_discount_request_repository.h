@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/collection_reference.h"
-#include "cloud/firestore/document_snapshot.h"
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/document_snapshot.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/discount_request_repository.h"
 #include "features/offers/repositories/local_discount_request_repository.h"

@@ -1,11 +1,11 @@
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/listener_registration.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/functions/back_end_functions.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -111,7 +111,7 @@ struct WatchState {
     }
 
     // A listener that failed has ended; the watch goes on while another one still runs.
-    void queryFailed(const cloud::FirebaseException &error)
+    void queryFailed(const cloud::BackEndException &error)
     {
         --liveQueries;
         fail(std::make_exception_ptr(error), liveQueries <= 0);
@@ -142,7 +142,7 @@ struct WatchState {
                 if (self->alive())
                     onSnapshot(snapshot);
             },
-            [self](const cloud::FirebaseException &error) { self->queryFailed(error); }));
+            [self](const cloud::BackEndException &error) { self->queryFailed(error); }));
     }
 };
 
@@ -258,7 +258,7 @@ QCoro::Task<QList<Offer>> FirestoreOfferRepository::getOffers(std::optional<auth
     bool refusedByBackEnd = false;
     try {
         std::rethrow_exception(read.error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         refusedByBackEnd = true;
         qDebug().noquote() << QStringLiteral("Firestore offers query failed: ") + e.code() + QLatin1Char(' ') + e.message();
     } catch (...) {
@@ -312,13 +312,13 @@ namespace {
 // The back end's refusals that the screens already know by their own names.
 QCoro::Task<cloud::MapValue> callOfferFunction(QString name, cloud::MapValue data)
 {
-    QCoro::Task<Caught<cloud::MapValue>> calling = caught(FirebaseService::instance().functions().httpsCallable(name).call(std::move(data)));
+    QCoro::Task<Caught<cloud::MapValue>> calling = caught(FirebaseService::instance().functions().callable(name).call(std::move(data)));
     Caught<cloud::MapValue> answer = co_await std::move(calling);
     if (!answer.error)
         co_return std::move(*answer.value);
     try {
         std::rethrow_exception(answer.error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         if (e.code() == QLatin1String(cloud::codes::kFailedPrecondition))
             throw OfferPriceBelowStaffFloorException();
         if (e.code() == QLatin1String(cloud::codes::kAlreadyExists))
@@ -374,7 +374,7 @@ QCoro::Task<Offer> FirestoreOfferRepository::updateOfferPricing(QString id, Offe
     const cloud::MapValue answer = co_await callOfferFunction(OfferPricingFunctions::kUpdateOfferPricing, data);
     const auto stored = answer.find(QStringLiteral("offer"));
     if (stored == answer.end() || !stored->second.isMap())
-        throw cloud::FirebaseException(QStringLiteral("cloud_functions"), QStringLiteral("internal"), QStringLiteral("The back end answered no offer."));
+        throw cloud::BackEndException(QStringLiteral("functions"), QStringLiteral("internal"), QStringLiteral("The back end answered no offer."));
     co_return Offer::fromFirestore(id, stored->second.toMap());
 }
 
@@ -451,7 +451,7 @@ OfferWatch FirestoreOfferRepository::watchOffer(QString id, OfferCallback onOffe
                 }
                 onOffer(*offer);
             },
-            [weak, id](const cloud::FirebaseException &error) {
+            [weak, id](const cloud::BackEndException &error) {
                 qDebug().noquote() << QStringLiteral("Offer watch of %1 ended: %2 %3").arg(id, error.code(), error.message());
                 if (const std::shared_ptr<OfferDocumentWatch> live = weak.lock())
                     *live->active = false;

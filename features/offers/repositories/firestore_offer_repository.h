@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/collection_reference.h"
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/query_snapshot.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"

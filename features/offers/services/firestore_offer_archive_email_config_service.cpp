@@ -1,8 +1,8 @@
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/set_options.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -24,7 +24,7 @@ std::optional<cloud::DocumentReference> activeTenantDocument()
 
 QCoro::Task<cloud::MapValue> callBackEnd(QString name, cloud::MapValue data)
 {
-    const cloud::HttpsCallable callable = core::FirebaseService::instance().functions().httpsCallable(name);
+    const cloud::FunctionCall callable = core::FirebaseService::instance().functions().callable(name);
     auto calling = callable.call(std::move(data));
     co_return co_await calling;
 }

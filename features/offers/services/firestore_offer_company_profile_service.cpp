@@ -1,8 +1,8 @@
 #include "features/offers/services/firestore_offer_company_profile_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/set_options.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/document_reference.h"
+#include "cloud/documents/document_reference.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_company_profile.h"
 

@@ -15,9 +15,9 @@ namespace features::offers {
 
 namespace {
 
-cloud::HttpsCallable callable(const QString &name)
+cloud::FunctionCall callable(const QString &name)
 {
-    return core::FirebaseService::instance().functions().httpsCallable(name);
+    return core::FirebaseService::instance().functions().callable(name);
 }
 
 } // namespace

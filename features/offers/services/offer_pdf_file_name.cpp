@@ -1,8 +1,8 @@
 #include "features/offers/services/offer_pdf_file_name.h"
 #include "features/features_namespace.h"
 
-#include "common/pdf/local_pdf_file_service.h"
 #include "core/utils/locale_number_helper.h"
+#include "core/utils/pdf_file_name.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "features/offers/utils/offer_material_type.h"
 
@@ -27,7 +27,7 @@ QString buildOfferSharePdfFileName(const Offer &offer, const QString &languageCo
             c = QLatin1Char(' ');
     }
     const QString stem = core::TextParsingHelpers::sanitizeFileName(joined);
-    QString name = common::LocalPdfFileService::sanitizeFileName(stem + QStringLiteral(".pdf"));
+    QString name = core::safePdfFileName(stem + QStringLiteral(".pdf"));
     QString cut = name.chopped(4);
     if (cut.size() != cut.trimmed().size())
         name = cut.trimmed() + QStringLiteral(".pdf");

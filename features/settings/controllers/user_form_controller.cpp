@@ -1,7 +1,7 @@
 #include "features/settings/controllers/user_form_controller.h"
 #include "features/features_namespace.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -192,7 +192,7 @@ QCoro::Task<void> UserFormController::createUserWithTemporaryPassword(QString em
     if (created.error) {
         try {
             std::rethrow_exception(created.error);
-        } catch (const cloud::FirebaseException &e) {
+        } catch (const cloud::BackEndException &e) {
             throw UserAccountCreationException(e.code());
         }
     }

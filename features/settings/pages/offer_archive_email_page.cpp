@@ -1,7 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/settings/pages/offer_archive_email_page.h"
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/inputs/app_form_state.h"
 #include "common/inputs/app_form_state_validation.h"

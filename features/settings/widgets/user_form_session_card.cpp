@@ -99,7 +99,7 @@ void UserFormSessionCard::startWatching(const std::optional<auth::AppUser> &acto
             if (self)
                 self->applySession(false, session);
         },
-        [self](const cloud::FirebaseException &) {
+        [self](const cloud::BackEndException &) {
             if (self)
                 self->applySession(false, std::nullopt);
         });

@@ -1,4 +1,4 @@
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/core/support/manual_clock.h"
@@ -70,7 +70,7 @@ TEST_F(FirebaseBootstrapTest, AnotherCallTriesAgainOnlyAfterAFailure)
     LogCapture log;
     auto first = FirebaseBootstrap::initialize();
     pending.completeWithError(std::make_exception_ptr(
-        cloud::FirebaseException(QStringLiteral("firebase_core"), QStringLiteral("unavailable"),
+        cloud::BackEndException(QStringLiteral("back_end"), QStringLiteral("unavailable"),
                                  QStringLiteral("store cannot be opened"))));
     ASSERT_TRUE(first.isReady());
     EXPECT_FALSE(FirebaseBootstrap::isInitialized());

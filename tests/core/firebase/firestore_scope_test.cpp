@@ -137,9 +137,9 @@ TEST_F(FirestoreScopeTest, IdsThatAreNotOneSegmentAreRefused)
         EXPECT_THROW(r.announcementReadDocument(QStringLiteral("u1"), bad), InvalidArgumentError);
         EXPECT_THROW(r.notificationTokenDocument(QStringLiteral("u1"), bad), InvalidArgumentError);
         EXPECT_THROW(r.globalUserDocument(bad), InvalidArgumentError);
-        EXPECT_THROW(FirestorePathResolver(backEnd_.core().app()->firestore(), bad, QStringLiteral("p")),
+        EXPECT_THROW(FirestorePathResolver(backEnd_.core().app()->documents(), bad, QStringLiteral("p")),
                      InvalidArgumentError);
-        EXPECT_THROW(FirestorePathResolver(backEnd_.core().app()->firestore(), QStringLiteral("c1"), bad),
+        EXPECT_THROW(FirestorePathResolver(backEnd_.core().app()->documents(), QStringLiteral("c1"), bad),
                      InvalidArgumentError);
     }
 }

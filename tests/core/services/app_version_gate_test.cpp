@@ -73,7 +73,7 @@ protected:
         signIn(QStringLiteral("acme"));
     }
 
-    cloud::DocumentReference configDocument(const cloud::FirebaseFirestore &db)
+    cloud::DocumentReference configDocument(const cloud::DocumentStore &db)
     {
         return FirestorePathResolver(db, QStringLiteral("acme"), QStringLiteral("modular_tank")).appConfigDocument();
     }
@@ -85,7 +85,7 @@ protected:
                 // The read fails (the same database reached by a caller the access rules turn
                 // away); a write after it would go through.
                 if (!refusingDb)
-                    refusingDb = cloud::FirebaseFirestore::open(storeDir_.filePath(QStringLiteral("store.db")),
+                    refusingDb = cloud::DocumentStore::open(storeDir_.filePath(QStringLiteral("store.db")),
                                                                 std::make_shared<NoCaller>());
                 return configDocument(*refusingDb);
             }
@@ -124,7 +124,7 @@ protected:
     };
 
     bool refuseReads = false;
-    std::optional<cloud::FirebaseFirestore> refusingDb;
+    std::optional<cloud::DocumentStore> refusingDb;
 };
 
 MapValue map(std::initializer_list<std::pair<const QString, Value>> entries)

@@ -1,6 +1,6 @@
 #include "cloud/caller_identity.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/firestore/write_batch.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/write_batch.h"
 #include "core/services/firestore_legacy_migration_service.h"
 #include "core/services/firestore_legacy_migration_state.h"
 #include "core/stores/local_preferences.h"
@@ -36,10 +36,10 @@ protected:
     void TearDown() override { LocalPreferences::resetInstanceForTesting(); }
 
     QString storeFile() const { return storeDir_.filePath(QStringLiteral("store.db")); }
-    cloud::FirebaseFirestore &db()
+    cloud::DocumentStore &db()
     {
         if (!db_)
-            db_ = cloud::FirebaseFirestore::openUnchecked(storeFile());
+            db_ = cloud::DocumentStore::openUnchecked(storeFile());
         return *db_;
     }
 
@@ -74,7 +74,7 @@ protected:
         put(QStringLiteral("users/default_user/configs/current_tank"), fields(QStringLiteral("tank"), 3));
     }
 
-    void migrate(const QString &companyId, std::optional<cloud::FirebaseFirestore> handle = std::nullopt)
+    void migrate(const QString &companyId, std::optional<cloud::DocumentStore> handle = std::nullopt)
     {
         FirestoreLegacyMigrationService service(handle ? *handle : db());
         resultOf(service.migrateIfNeeded(companyId));
@@ -82,7 +82,7 @@ protected:
 
     QTemporaryDir prefsDir_;
     QTemporaryDir storeDir_;
-    std::optional<cloud::FirebaseFirestore> db_;
+    std::optional<cloud::DocumentStore> db_;
 };
 
 class LegacyMigrationBatchTest : public LegacyMigrationTest, public ::testing::WithParamInterface<int> {};
@@ -163,7 +163,7 @@ TEST_F(LegacyMigrationTest, ReadsRefusedByTheAccessRulesCopyNothingAndStillCompl
         std::optional<cloud::CallerIdentity> currentCaller() const override { return std::nullopt; }
     };
     LogCapture log;
-    migrate(QStringLiteral("company"), cloud::FirebaseFirestore::open(storeFile(), std::make_shared<NoCaller>()));
+    migrate(QStringLiteral("company"), cloud::DocumentStore::open(storeFile(), std::make_shared<NoCaller>()));
 
     EXPECT_EQ(count(kRoot + QStringLiteral("/offers")), 0);
     EXPECT_EQ(count(QStringLiteral("companies/company/users")), 0);

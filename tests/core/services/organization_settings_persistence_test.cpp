@@ -217,7 +217,7 @@ TEST_F(OrganizationSettingsPersistenceTest, ARefusedRemoteSaveIsReportedAndTheCa
     struct SignedOut : cloud::IdentitySource {
         std::optional<cloud::CallerIdentity> currentCaller() const override { return std::nullopt; }
     };
-    deviceDb_ = cloud::FirebaseFirestore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
+    deviceDb_ = cloud::DocumentStore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
 
     const OrganizationSettingsSaveResult result = resultOf(settings().setPaymentTypes({{QStringLiteral("Havale"), 1.5}}));
     EXPECT_TRUE(result.failed());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/connectivity_service.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -82,7 +82,7 @@ private:
         if (probeAnswer == QLatin1String("hang"))
             co_await Completer<void>();
         else if (probeAnswer != QLatin1String("ok"))
-            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), probeAnswer,
+            throw cloud::BackEndException(QStringLiteral("documents"), probeAnswer,
                                            QStringLiteral("probe refused"));
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/documents/document_store.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -72,21 +72,21 @@ protected:
     void signOut() { resultOf(CompanyContext::instance().clear()); }
 
     // This device's handle on the store.
-    cloud::FirebaseFirestore &deviceDb()
+    cloud::DocumentStore &deviceDb()
     {
         if (!deviceDb_)
-            deviceDb_ = cloud::FirebaseFirestore::openUnchecked(storeDir_.filePath(QStringLiteral("store.db")));
+            deviceDb_ = cloud::DocumentStore::openUnchecked(storeDir_.filePath(QStringLiteral("store.db")));
         return *deviceDb_;
     }
     // Another desktop of the firm, on the same database file.
-    cloud::FirebaseFirestore &otherDeviceDb()
+    cloud::DocumentStore &otherDeviceDb()
     {
         if (!otherDb_)
-            otherDb_ = cloud::FirebaseFirestore::openUnchecked(storeDir_.filePath(QStringLiteral("store.db")));
+            otherDb_ = cloud::DocumentStore::openUnchecked(storeDir_.filePath(QStringLiteral("store.db")));
         return *otherDb_;
     }
 
-    static cloud::DocumentReference documentOf(const cloud::FirebaseFirestore &db, const QString &companyId)
+    static cloud::DocumentReference documentOf(const cloud::DocumentStore &db, const QString &companyId)
     {
         return FirestorePathResolver(db, companyId, QString::fromLatin1(CompanyContext::kDefaultProductId))
             .organizationSettingsDocument();
@@ -141,7 +141,7 @@ protected:
 
     QTemporaryDir prefsDir_;
     QTemporaryDir storeDir_;
-    std::optional<cloud::FirebaseFirestore> deviceDb_;
-    std::optional<cloud::FirebaseFirestore> otherDb_;
+    std::optional<cloud::DocumentStore> deviceDb_;
+    std::optional<cloud::DocumentStore> otherDb_;
     std::unique_ptr<OrganizationSettingsPersistenceService> persistence_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firestore_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/document_store_provider.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 
@@ -20,11 +20,11 @@ public:
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("KORVALINE_DATABASE_PATH"), dir_.filePath(QStringLiteral("store.sqlite3")));
         environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), dir_.filePath(QStringLiteral("outbox")));
-        core_ = std::make_shared<cloud::FirebaseCore>(cloud::DeploymentSettings::fromEnvironment(environment));
+        core_ = std::make_shared<cloud::BackEnd>(cloud::DeploymentSettings::fromEnvironment(environment));
         auto &channels = engine::ChannelRegistry::instance();
-        channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core_);
-        channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
-                                                 std::make_shared<cloud::FirestoreProvider>(core_));
+        channels.serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core_);
+        channels.serve<cloud::DocumentStoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
+                                                 std::make_shared<cloud::DocumentStoreProvider>(core_));
     }
 
     ~TemporaryBackEnd()
@@ -34,9 +34,9 @@ public:
         channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFirestore));
     }
 
-    cloud::FirebaseCore &core() { return *core_; }
+    cloud::BackEnd &core() { return *core_; }
 
 private:
     QTemporaryDir dir_;
-    std::shared_ptr<cloud::FirebaseCore> core_;
+    std::shared_ptr<cloud::BackEnd> core_;
 };

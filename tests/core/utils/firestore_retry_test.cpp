@@ -30,7 +30,7 @@ struct ScriptedOperation {
         if (index < failureCodes.size()) {
             if (failureCodes[index].isEmpty())
                 throw std::runtime_error("not a back-end failure");
-            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), failureCodes[index],
+            throw cloud::BackEndException(QStringLiteral("documents"), failureCodes[index],
                                            QStringLiteral("attempt %1").arg(index + 1));
         }
         co_return 42;
@@ -82,7 +82,7 @@ TEST_F(FirestoreRetryTest, TheThirdTransientFailureReachesTheCallerUnchanged)
         try {
             resultOf(task);
             ADD_FAILURE() << "no error";
-        } catch (const cloud::FirebaseException &error) {
+        } catch (const cloud::BackEndException &error) {
             EXPECT_EQ(error.code(), failure);
             EXPECT_EQ(error.message(), QStringLiteral("attempt 3"));
         }

@@ -1,4 +1,4 @@
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/utils/state_error.h"
 #include "core/utils/type_name.h"
 #include "tests/support/test_support.h"
@@ -15,7 +15,7 @@ TEST(ReadableTypeNameTest, NamesClassesAsTheSourceSpellsThem)
 {
     EXPECT_EQ(readableTypeName(typeid(std::logic_error)), QStringLiteral("std::logic_error"));
     EXPECT_EQ(readableTypeName(typeid(StateError)), QStringLiteral("core::StateError"));
-    EXPECT_EQ(readableTypeName(typeid(cloud::FirebaseException)), QStringLiteral("cloud::FirebaseException"));
+    EXPECT_EQ(readableTypeName(typeid(cloud::BackEndException)), QStringLiteral("cloud::BackEndException"));
     EXPECT_EQ(readableTypeName(typeid(std::ios_base::failure)), QStringLiteral("std::ios_base::failure"));
     // A template is left as the compiler wrote it rather than guessed at.
     EXPECT_FALSE(readableTypeName(typeid(std::vector<int>)).isEmpty());

@@ -1,5 +1,5 @@
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/timestamp.h"
 #include "core/firebase/firebase_service.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/controllers/announcement_unread_badge_controller.h"
@@ -121,7 +121,7 @@ TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingA
     EXPECT_FALSE(listenError.has_value()) << listenError.value_or(QString()).toStdString();
     EXPECT_TRUE(bobsInbox->isEmpty());
     watch.cancel();
-    cloud::FirebaseFirestore bob = FirebaseService::instance().firestore();
+    cloud::DocumentStore bob = FirebaseService::instance().firestore();
     EXPECT_EQ(failureText(bob.doc(announcementPath(sent.id())).get()), kDenied);
     EXPECT_EQ(failureText(bob.collection(QStringLiteral("companies/%1/announcements").arg(firm)).get()), QString());
     EXPECT_EQ(valueOf(bob.collection(QStringLiteral("companies/%1/announcements").arg(firm)).get()).size(), 0);
@@ -131,7 +131,7 @@ TEST_F(AnnouncementBackEndTest, AManagerReachesOneUserWhoseBadgeClearsOnReadingA
 TEST_F(AnnouncementBackEndTest, TheBackEndKeepsFiveMinutesBetweenAnnouncementsWhateverTheSendersClock)
 {
     signInHere(QStringLiteral("manager@firm.test"));
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     succeed(client.doc(announcementPath(QStringLiteral("first"))).set(craftedAnnouncement(QStringLiteral("first"), manager)));
     EXPECT_EQ(completed(QStringLiteral("first")).status(), AnnouncementSendStatus::sent);
 
@@ -181,7 +181,7 @@ TEST_F(AnnouncementBackEndTest, AnAnnouncementIsCreatedAtTheBackEndsTime)
 TEST_F(AnnouncementBackEndTest, OnlyManagersAnnounceInTheirOwnNameAndOnlyTheBackEndCompletes)
 {
     signInHere(QStringLiteral("ada@firm.test"));
-    cloud::FirebaseFirestore staff = FirebaseService::instance().firestore();
+    cloud::DocumentStore staff = FirebaseService::instance().firestore();
     EXPECT_EQ(failureText(staff.doc(announcementPath(QStringLiteral("s1"))).set(craftedAnnouncement(QStringLiteral("s1"), recipient))), kDenied);
     EXPECT_EQ(failureText(staff.doc(announcementPath(QStringLiteral("s2"))).set(craftedAnnouncement(QStringLiteral("s2"), manager))), kDenied);
     // The application's own path refuses before writing.
@@ -203,7 +203,7 @@ TEST_F(AnnouncementBackEndTest, OnlyManagersAnnounceInTheirOwnNameAndOnlyTheBack
               QString());
 
     signInHere(QStringLiteral("manager@firm.test"));
-    cloud::FirebaseFirestore boss = FirebaseService::instance().firestore();
+    cloud::DocumentStore boss = FirebaseService::instance().firestore();
     const struct {
         const char *what;
         cloud::MapValue changes;
@@ -235,7 +235,7 @@ TEST_F(AnnouncementBackEndTest, RecipientsFollowTheTargetingAndTheActivationFlag
 {
     succeed(store->doc(QStringLiteral("global_users/") + bystander).update({{"isActive", false}}));
     signInHere(QStringLiteral("manager@firm.test"));
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     const cloud::MapValue everyone = craftedAnnouncement(QStringLiteral("all"), manager,
                                                          {{QStringLiteral("targeting"), AnnouncementTargeting::everyone().toFirestore()}});
     succeed(client.doc(announcementPath(QStringLiteral("all"))).set(everyone));

@@ -1,5 +1,5 @@
-#include "cloud/app/firebase_app.h"
-#include "cloud/firestore/field_value.h"
+#include "cloud/backend/back_end_session.h"
+#include "cloud/documents/field_value.h"
 #include "features/announcements/controllers/announcement_unread_badge_controller.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/announcements/models/company_announcement.h"
@@ -34,13 +34,13 @@ protected:
     }
 
     // Another computer of the firm, signed in as `email`: its own handle on the store.
-    cloud::FirebaseFirestore otherComputer(const QString &email)
+    cloud::DocumentStore otherComputer(const QString &email)
     {
         const QString name = QStringLiteral("pc-%1").arg(otherApps.size());
-        const std::shared_ptr<cloud::FirebaseApp> app = valueOf(core->initializeApp(cloud::FirebaseOptions{}, name));
+        const std::shared_ptr<cloud::BackEndSession> app = valueOf(core->initializeApp(cloud::FirebaseOptions{}, name));
         otherApps.append(name);
         valueOf(app->auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
-        return app->firestore();
+        return app->documents();
     }
 
     QString bystander;
@@ -59,7 +59,7 @@ TEST_F(AnnouncementDeliveryEndToEndTest, OneRecipientIsNotifiedAndCountsItUnread
 
     const CompanyAnnouncement record(QStringLiteral("ann-1"), QStringLiteral("Holiday"), QStringLiteral("Closed on Friday"), founder,
                                      QStringLiteral("Founder"), QDateTime::currentDateTimeUtc(), AnnouncementTargeting::users({staff}));
-    cloud::FirebaseFirestore managersComputer = otherComputer(QStringLiteral("founder@firm.test"));
+    cloud::DocumentStore managersComputer = otherComputer(QStringLiteral("founder@firm.test"));
     cloud::MapValue created = record.toCreateFirestore(QDateTime::currentDateTimeUtc());
     created[QStringLiteral("createdAt")] = cloud::FieldValue::serverTimestamp();
     succeed(managersComputer.doc(QStringLiteral("companies/%1/announcements/ann-1").arg(firm)).set(created));
@@ -82,7 +82,7 @@ TEST_F(AnnouncementDeliveryEndToEndTest, OneRecipientIsNotifiedAndCountsItUnread
 
     // The third user has no inbox entry and cannot read the announcement directly.
     EXPECT_EQ(count(QStringLiteral("companies/%1/users/%2/notification_inbox").arg(firm, bystander)), 0);
-    cloud::FirebaseFirestore bystandersComputer = otherComputer(QStringLiteral("bystander@firm.test"));
+    cloud::DocumentStore bystandersComputer = otherComputer(QStringLiteral("bystander@firm.test"));
     EXPECT_EQ(failureText(bystandersComputer.doc(QStringLiteral("companies/%1/announcements/ann-1").arg(firm)).get()),
               QStringLiteral("permission-denied"));
     EXPECT_EQ(valueOf(bystandersComputer.collection(QStringLiteral("companies/%1/announcements").arg(firm)).get()).size(), 0);

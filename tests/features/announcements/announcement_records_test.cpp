@@ -1,4 +1,4 @@
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "core/utils/format_exception.h"
 #include "features/announcements/constants/announcement_page_constants.h"
 #include "features/announcements/models/company_announcement.h"

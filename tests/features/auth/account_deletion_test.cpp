@@ -1,5 +1,5 @@
-#include "cloud/auth/auth_store.h"
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/documents/query_snapshot.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/functions/account_deletion_functions.h"
@@ -79,7 +79,7 @@ protected:
     bool hasAccount(const QString &user) { return cloud::AuthStore::open(settings.databasePath)->accountByUid(user).has_value(); }
     QString userPath(const QString &firm, const QString &user) const { return QStringLiteral("companies/%1/users/%2").arg(firm, user); }
 
-    cloud::MapValue callDelete() { return valueOf(FirebaseService::instance().functions().httpsCallable(QStringLiteral("deleteAccount")).call()); }
+    cloud::MapValue callDelete() { return valueOf(FirebaseService::instance().functions().callable(QStringLiteral("deleteAccount")).call()); }
 
     QString otherCompany;
     Device *device = nullptr;
@@ -167,7 +167,7 @@ TEST_F(AccountDeletionTest, TheFoundersDeletionRemovesTheWholeFirmAndEveryMember
     const QString manager = addStaff(company, QStringLiteral("manager@firm.test"), {{QStringLiteral("isManager"), true}});
     const QString clerk = addStaff(company, QStringLiteral("clerk@firm.test"));
     // A member signed in on another device loses that sign-in with the firm.
-    const std::shared_ptr<cloud::FirebaseApp> elsewhere = valueOf(core->initializeApp(cloud::FirebaseOptions{}, QStringLiteral("clerk-device")));
+    const std::shared_ptr<cloud::BackEndSession> elsewhere = valueOf(core->initializeApp(cloud::FirebaseOptions{}, QStringLiteral("clerk-device")));
     valueOf(elsewhere->auth()->signInWithEmailAndPassword(QStringLiteral("clerk@firm.test"), QString::fromLatin1(kPassword)));
     const QString founder = signInHoldingSeat(QString::fromLatin1(kFounder));
     ASSERT_EQ(founder, uid);
@@ -204,7 +204,7 @@ TEST_F(AccountDeletionTest, TheFunctionAnswersTheScopeWithItsCountsAndTakesNoTar
     // A crafted call naming another firm and its founder still deletes only the caller.
     const cloud::MapValue answer = valueOf(FirebaseService::instance()
                                                .functions()
-                                               .httpsCallable(QStringLiteral("deleteAccount"))
+                                               .callable(QStringLiteral("deleteAccount"))
                                                .call({{QStringLiteral("companyId"), otherCompany}, {QStringLiteral("uid"), uid}}));
     EXPECT_EQ(answer.at(QStringLiteral("scope")).toString(), QStringLiteral("personal"));
     EXPECT_EQ(answer.at(QStringLiteral("deletedDocuments")).toInteger(), 2); // the user record and the global record
@@ -214,7 +214,7 @@ TEST_F(AccountDeletionTest, TheFunctionAnswersTheScopeWithItsCountsAndTakesNoTar
     EXPECT_TRUE(exists(userPath(company, uid)));
     EXPECT_EQ(documentsUnder(QStringLiteral("companies/") + otherCompany), otherBefore);
     // The deleted account's own sign-in is over: the next call is refused as nobody's.
-    EXPECT_EQ(failureText(FirebaseService::instance().functions().httpsCallable(QStringLiteral("deleteAccount")).call()),
+    EXPECT_EQ(failureText(FirebaseService::instance().functions().callable(QStringLiteral("deleteAccount")).call()),
               QStringLiteral("unauthenticated"));
 }
 
@@ -255,7 +255,7 @@ TEST_F(AccountDeletionTest, AFunctionFailureAfterThePasswordTakesTheSeatBackAndS
     };
     for (const auto &row : rows) {
         core->functionRegistry()->registerCallable(QStringLiteral("deleteAccount"), [code = row.code](cloud::CallableRequest) -> QCoro::Task<cloud::MapValue> {
-            throw cloud::FirebaseException(QStringLiteral("cloud_functions"), QString::fromLatin1(code), QStringLiteral("refused"));
+            throw cloud::BackEndException(QStringLiteral("functions"), QString::fromLatin1(code), QStringLiteral("refused"));
             co_return cloud::MapValue{};
         });
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/auth/account_mailer.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/accounts/account_mailer.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
 #include "tests/features/auth/accounts_fixture.h"
 
@@ -36,7 +36,7 @@ inline QStringList verificationCodesIn(const QString &outboxDir)
 // application.
 inline void applyActionCodeFromOutside(const cloud::DeploymentSettings &settings, const QString &code)
 {
-    cloud::FirebaseAuth outside(cloud::AuthStore::open(settings.databasePath),
+    cloud::AccountClient outside(cloud::AuthStore::open(settings.databasePath),
                                 std::make_shared<cloud::AccountMailer>(settings));
     succeed(outside.applyActionCode(code));
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "cloud/app/firebase_auth_provider.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firestore_provider.h"
-#include "cloud/app/functions_provider.h"
-#include "cloud/auth/auth_store.h"
-#include "cloud/auth/firebase_auth.h"
+#include "cloud/backend/account_client_provider.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/document_store_provider.h"
+#include "cloud/backend/functions_provider.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/account_client.h"
 #include "cloud/deployment_settings.h"
-#include "cloud/firebase_exception.h"
-#include "cloud/firestore/firebase_firestore.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_store.h"
 #include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -28,8 +28,13 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "plugins/api/channel_names.h"
 #include "tests/core/support/fake_connectivity_channel.h"
+#include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
+#include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -67,7 +72,7 @@ inline QString describe(std::exception_ptr error)
         return QString();
     try {
         std::rethrow_exception(error);
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         return e.code();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
@@ -134,19 +139,20 @@ protected:
         chooseBackend(settings);
         if (IsSkipped() || HasFatalFailure())
             return;
-        core = std::make_shared<cloud::FirebaseCore>(settings);
+        core = std::make_shared<cloud::BackEnd>(settings);
+        testsupport::registerBackEndRules(*core);
         auto &channels = engine::ChannelRegistry::instance();
-        channels.serve<cloud::FirebaseCore>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
-        channels.serve<cloud::FirebaseAuthProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
-                                                    std::make_shared<cloud::FirebaseAuthProvider>(core));
-        channels.serve<cloud::FirestoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
-                                                 std::make_shared<cloud::FirestoreProvider>(core));
+        channels.serve<cloud::BackEnd>(QString::fromLatin1(plugins::channels::kFirebaseCore), core);
+        channels.serve<cloud::AccountClientProvider>(QString::fromLatin1(plugins::channels::kFirebaseAuth),
+                                                    std::make_shared<cloud::AccountClientProvider>(core));
+        channels.serve<cloud::DocumentStoreProvider>(QString::fromLatin1(plugins::channels::kCloudFirestore),
+                                                 std::make_shared<cloud::DocumentStoreProvider>(core));
         channels.serve<cloud::FunctionsProvider>(QString::fromLatin1(plugins::channels::kCloudFunctions),
                                                  std::make_shared<cloud::FunctionsProvider>(core));
         network = FakeConnectivityChannel::serve();
         QCoro::waitFor(FirebaseBootstrap::initialize());
         ASSERT_TRUE(FirebaseBootstrap::isInitialized());
-        store.emplace(cloud::FirebaseFirestore::openUnchecked(settings.databasePath));
+        store.emplace(cloud::DocumentStore::openUnchecked(settings.databasePath));
         controller().setHooks(recordingHooks());
     }
 
@@ -180,7 +186,7 @@ protected:
     virtual void chooseBackend(cloud::DeploymentSettings &) {}
 
     static AuthController &controller() { return AuthController::instance(); }
-    std::shared_ptr<cloud::FirebaseAuth> auth() const { return AuthService::instance().client(); }
+    std::shared_ptr<cloud::AccountClient> auth() const { return AuthService::instance().client(); }
 
     // Hooks that record what the controller asked of its neighbours.
     AuthSessionHooks recordingHooks()
@@ -196,6 +202,13 @@ protected:
         };
         hooks.scheduleFreshSignIn = [this](const QString &) { events << QStringLiteral("schedule fresh"); };
         hooks.scheduleColdStartRestore = [this](const QString &) { events << QStringLiteral("schedule restore"); };
+        // The screens' side, as the application wires it.
+        hooks.navigator = [] { return ui::NavigationService::navigator(); };
+        hooks.resetToDefaultTab = [] { ui::AppShellController::instance().resetToDefaultTab(); };
+        hooks.releaseInputFocus = [] {
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+        };
         return hooks;
     }
 
@@ -247,9 +260,9 @@ protected:
 
     QTemporaryDir dir;
     cloud::DeploymentSettings settings;
-    std::shared_ptr<cloud::FirebaseCore> core;
+    std::shared_ptr<cloud::BackEnd> core;
     std::shared_ptr<FakeConnectivityChannel> network;
-    std::optional<cloud::FirebaseFirestore> store;
+    std::optional<cloud::DocumentStore> store;
     QStringList events;
 };
 

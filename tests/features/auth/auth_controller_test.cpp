@@ -121,7 +121,7 @@ TEST_F(AuthControllerTest, AnUnreachableBackEndFailsTheSignInBeforeAnyTenantIsCh
     FirebaseConnectivityGuard::resetForTesting();
     FirebaseReachabilityService::setBackendForTesting(FirebaseReachabilityService::Backend{
         []() -> QCoro::Task<void> {
-            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QStringLiteral("unavailable"), QStringLiteral("down"));
+            throw cloud::BackEndException(QStringLiteral("documents"), QStringLiteral("unavailable"), QStringLiteral("down"));
             co_return;
         },
         []() -> QCoro::Task<void> { co_return; }});
@@ -331,7 +331,7 @@ TEST_F(AuthControllerTest, AColdStartThatCannotReadItsTenantEndsSignedOutWithout
         TenantResolverService::setLegacyMigration(TenantResolverService::LegacyMigration{
             [](const QString &) { return false; },
             [code](QString) -> QCoro::Task<void> {
-                throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QString::fromLatin1(code), QStringLiteral("refused"));
+                throw cloud::BackEndException(QStringLiteral("documents"), QString::fromLatin1(code), QStringLiteral("refused"));
                 co_return;
             }});
         valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("owner@firm.test"), QString::fromLatin1(kPassword)));
@@ -465,7 +465,7 @@ TEST_F(AuthControllerTest, ATeardownWhoseStepFailsStillEndsAndDropsTheBusyFlag)
     for (const auto &row : rows) {
         AuthSessionHooks hooks = recordingHooks();
         hooks.releaseSession = [](bool) -> QCoro::Task<void> {
-            throw cloud::FirebaseException(QStringLiteral("cloud_firestore"), QStringLiteral("unavailable"), QStringLiteral("down"));
+            throw cloud::BackEndException(QStringLiteral("documents"), QStringLiteral("unavailable"), QStringLiteral("down"));
             co_return;
         };
         hooks.endVoluntarySignOut = [this] { events << QStringLiteral("end voluntary"); };
@@ -474,7 +474,7 @@ TEST_F(AuthControllerTest, ATeardownWhoseStepFailsStillEndsAndDropsTheBusyFlag)
         ASSERT_FALSE(signIn(QStringLiteral("owner@firm.test"))) << row.name;
         events.clear();
 
-        EXPECT_TRUE(is<cloud::FirebaseException>(failureOf(row.run()))) << row.name;
+        EXPECT_TRUE(is<cloud::BackEndException>(failureOf(row.run()))) << row.name;
         EXPECT_FALSE(controller().isLoading()) << row.name;
         EXPECT_EQ(events, QStringList{QString::fromLatin1(row.end)}) << row.name;
     }

@@ -1,4 +1,4 @@
-#include "cloud/firebase_exception.h"
+#include "cloud/back_end_exception.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/utils/operation_timeout_exception.h"
@@ -28,13 +28,13 @@ std::exception_ptr raised()
 std::exception_ptr authCode(const char *code)
 {
     return std::make_exception_ptr(
-        cloud::FirebaseException(QStringLiteral("firebase_auth"), QString::fromLatin1(code), QString()));
+        cloud::BackEndException(QStringLiteral("accounts"), QString::fromLatin1(code), QString()));
 }
 
 std::exception_ptr storeCode(const char *code)
 {
     return std::make_exception_ptr(
-        cloud::FirebaseException(QStringLiteral("cloud_firestore"), QString::fromLatin1(code), QString()));
+        cloud::BackEndException(QStringLiteral("documents"), QString::fromLatin1(code), QString()));
 }
 
 std::exception_ptr platform(const char *code, const char *message)

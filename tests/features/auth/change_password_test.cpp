@@ -1,4 +1,4 @@
-#include "cloud/app/firebase_options.h"
+#include "cloud/backend/firebase_options.h"
 #include "features/auth/controllers/change_password_controller.h"
 #include "tests/features/auth/session_fixture.h"
 
@@ -101,7 +101,7 @@ protected:
 
     Device *a = nullptr;
     Device *b = nullptr;
-    std::shared_ptr<cloud::FirebaseApp> other;
+    std::shared_ptr<cloud::BackEndSession> other;
 };
 
 TEST_F(ChangePasswordTest, AChangeEndsTheOtherSignInsAndTakesTheSeatFromTheOtherDevice)
@@ -112,7 +112,7 @@ TEST_F(ChangePasswordTest, AChangeEndsTheOtherSignInsAndTakesTheSeatFromTheOther
     // The other sign-in is over: its token no longer works and its reads are refused.
     EXPECT_EQ(failureText(other->auth()->reload()), QStringLiteral("user-token-expired"));
     EXPECT_FALSE(other->auth()->currentUser().has_value());
-    EXPECT_EQ(failureText(other->firestore().doc(QStringLiteral("companies/%1/users/%2").arg(company, uid)).get()),
+    EXPECT_EQ(failureText(other->documents().doc(QStringLiteral("companies/%1/users/%2").arg(company, uid)).get()),
               QStringLiteral("permission-denied"));
 
     // The device that holds the seat lost it to this one and signed itself out.

@@ -1,4 +1,4 @@
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 #include "core/firebase/firebase_service.h"
 #include "tests/features/auth/accounts_fixture.h"
 
@@ -24,7 +24,7 @@ protected:
     }
 
     void signInAs(const QString &email) { valueOf(auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword))); }
-    cloud::FirebaseFirestore client() { return FirebaseService::instance().firestore(); }
+    cloud::DocumentStore client() { return FirebaseService::instance().firestore(); }
     QString merge(const QString &path, const cloud::MapValue &data)
     {
         return failureText(client().doc(path).set(data, cloud::SetOptions::merge()));

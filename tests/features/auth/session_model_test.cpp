@@ -1,4 +1,4 @@
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/auth/models/active_session.h"
 #include "features/auth/models/session_event_type.h"

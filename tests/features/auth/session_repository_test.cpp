@@ -161,7 +161,7 @@ TEST_F(SessionRepositoryTest, AClaimBetweenTheReleasesReadAndWriteIsNeverOverwri
 {
     succeed(repository.claimActiveSession(a, std::nullopt, QStringLiteral("claim-a"), uid));
     const cloud::DocumentReference seatRef = FirestoreScope::active().activeSessionDocument(uid);
-    const cloud::FirebaseFirestore firestore = FirebaseService::instance().firestore();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
 
     for (const bool refresh : {false, true}) {
         SCOPED_TRACE(refresh ? "last-seen refresh" : "release");

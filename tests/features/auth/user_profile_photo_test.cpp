@@ -1,4 +1,4 @@
-#include "cloud/firestore/access_rules.h"
+#include "features/auth/functions/account_access_rules.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/constants/user_profile_photo_constants.h"
@@ -130,7 +130,7 @@ TEST(UserProfilePhotoServiceTest, PreparedBytesUpToTheLimitAreEncoded)
     EXPECT_EQ(UserProfilePhotoService::encodePrepared(atLimit), QString::fromLatin1(atLimit.toBase64()));
     EXPECT_THROW(UserProfilePhotoService::encodePrepared(atLimit + '\x7f'), UserProfilePhotoTooLargeException);
     // The back end takes the text of the largest photo.
-    EXPECT_LE(UserProfilePhotoService::encodePrepared(atLimit).size(), cloud::AccessRules::kMaxPhotoBase64Length);
+    EXPECT_LE(UserProfilePhotoService::encodePrepared(atLimit).size(), features::auth::AccountAccessRules::kMaxPhotoBase64Length);
 }
 
 // The photo a user stores reaches its record only in the form the service prepares; what a
@@ -142,7 +142,7 @@ TEST_F(ProfilePhotoRulesTest, OnlyAPreparedPhotoAndAWebAddressAreStored)
     const auto [firm, owner] = registerFirm(QStringLiteral("owner@photo.test"));
     const QString clerk = addStaff(firm, QStringLiteral("clerk@photo.test"));
     valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("clerk@photo.test"), QString::fromLatin1(kPassword)));
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     const QString own = QStringLiteral("companies/%1/users/%2").arg(firm, clerk);
     auto write = [&](const cloud::MapValue &data) { return failureText(client.doc(own).set(data, cloud::SetOptions::merge())); };
 

@@ -1,4 +1,4 @@
-#include "cloud/app/firebase_options.h"
+#include "cloud/backend/firebase_options.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/services/user_provisioning_service.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -23,7 +23,7 @@ protected:
     }
 
     void signInAs(const QString &email) { valueOf(auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword))); }
-    static cloud::FirebaseFirestore client() { return FirebaseService::instance().firestore(); }
+    static cloud::DocumentStore client() { return FirebaseService::instance().firestore(); }
     static QString provision(const QString &email, const QString &password)
     {
         return valueOf(UserProvisioningService::instance().createAuthAccount(email, password));
@@ -39,7 +39,7 @@ protected:
                 failureText(client().doc(QStringLiteral("global_users/") + uid).set(global))};
     }
 
-    std::shared_ptr<cloud::FirebaseAuth> provisioningAuth() const { return core->app(kProvisioningApp)->auth(); }
+    std::shared_ptr<cloud::AccountClient> provisioningAuth() const { return core->app(kProvisioningApp)->auth(); }
 
     QString firmA, ownerA, firmB, ownerB, clerk;
 };

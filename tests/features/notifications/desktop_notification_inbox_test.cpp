@@ -1,6 +1,6 @@
 #include "tests/features/notifications/notifications_fixture.h"
 
-#include "cloud/firestore/field_value.h"
+#include "cloud/documents/field_value.h"
 #include "features/notifications/functions/back_end_time_functions.h"
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 

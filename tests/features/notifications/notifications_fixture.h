@@ -12,6 +12,7 @@
 #include "tests/features/notifications/recording_notification_platform.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/shell/app_shell_controller.h"
 
 #include <memory>
 
@@ -40,6 +41,10 @@ protected:
         DesktopLocalNotificationService::instance().setPlatform(platform);
         NavigationService::setNavigator(&navigator);
         NotificationNavigationHooks hooks;
+        hooks.navigatorReady = [] { return NavigationService::navigator() != nullptr; };
+        hooks.openOrdersTab = [] { AppShellController::instance().openOrdersTab(); };
+        hooks.openOffersTab = [] { AppShellController::instance().openOffersTab(); };
+        hooks.openSettingsTab = [] { AppShellController::instance().openSettingsTab(); };
         hooks.pushAnnouncementDetail = [this](QString id) -> QCoro::Task<void> {
             opened << QStringLiteral("announcement ") + id;
             co_return;

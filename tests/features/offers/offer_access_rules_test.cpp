@@ -1,6 +1,6 @@
-#include "cloud/firestore/field_value.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/functions/back_end_functions.h"
 #include "core/models/organization_settings_firestore.h"
 #include "features/offers/functions/offer_price_check.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
@@ -49,7 +49,7 @@ protected:
     {
         cloud::MapValue data;
         data[QStringLiteral("offer")] = cloud::Value(o.toFirestore());
-        return failureText(FirebaseService::instance().functions().httpsCallable(OfferPricingFunctions::kCreateOffer).call(data));
+        return failureText(FirebaseService::instance().functions().callable(OfferPricingFunctions::kCreateOffer).call(data));
     }
     // An offer priced a tenth above the staff floor of its tank, as the firm's default figures set it.
     static Offer priced(Offer o)
@@ -111,7 +111,7 @@ TEST_F(OfferAccessRulesTest, AnotherFirmsOffersCannotBeReadListedOrListenedTo)
     EXPECT_EQ(failureText(offersOf(firmB).whereArrayContains(QStringLiteral("visibleToUserIds"), staff).get()), kDenied);
     std::optional<QString> failure;
     cloud::ListenerRegistration listener = offersOf(firmB).addSnapshotListener([](const cloud::QuerySnapshot &) {},
-                                                                               [&](const cloud::FirebaseException &e) { failure = e.code(); });
+                                                                               [&](const cloud::BackEndException &e) { failure = e.code(); });
     ASSERT_TRUE(waitUntil([&] { return failure.has_value(); }));
     EXPECT_EQ(*failure, kDenied);
     EXPECT_EQ(failureText(client().doc(offerPath(firmB, QStringLiteral("x"))).set(offer(QStringLiteral("x"), 1, 1, staff).toFirestore())), kDenied);

@@ -1,4 +1,4 @@
-#include "cloud/firestore/query_snapshot.h"
+#include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/secret_box.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/functions/offer_archive_send_guard.h"
@@ -93,11 +93,11 @@ struct Pending {
     QString error;
 };
 
-QCoro::Task<void> runCall(cloud::HttpsCallable callable, cloud::MapValue data, std::shared_ptr<Pending> out)
+QCoro::Task<void> runCall(cloud::FunctionCall callable, cloud::MapValue data, std::shared_ptr<Pending> out)
 {
     try {
         out->answer = co_await callable.call(std::move(data));
-    } catch (const cloud::FirebaseException &e) {
+    } catch (const cloud::BackEndException &e) {
         out->error = e.code();
     }
     out->done = true;
@@ -189,7 +189,7 @@ protected:
         succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(password)}}));
     }
 
-    cloud::HttpsCallable callable(const QString &name) { return FirebaseService::instance().functions().httpsCallable(name); }
+    cloud::FunctionCall callable(const QString &name) { return FirebaseService::instance().functions().callable(name); }
 
     static cloud::MapValue archiveRequest(const QString &offerId, const QByteArray &pdf = pdfBytes())
     {
@@ -395,6 +395,18 @@ TEST_F(OfferArchiveEmailFunctionTest, AClaimLeftByACrashedSenderRunsOut)
     clock->advance(std::chrono::milliseconds(OfferArchiveSendGuard::kLeaseMs + 1));
     EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
     EXPECT_EQ(server.messages().size(), 1);
+}
+
+// A completion that runs again (its answer lost, or a second sender after a lease ran out)
+// keeps the stamp of the first: the offer was archived once.
+TEST_F(OfferArchiveEmailFunctionTest, ACompletionRunAgainKeepsTheFirstStamp)
+{
+    const cloud::DocumentReference offer = store->doc(offerPath(firmA, QStringLiteral("a1")));
+    const cloud::DocumentReference guard = store->doc(guardPath(QStringLiteral("a1")));
+    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:00")));
+    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:05")));
+    EXPECT_EQ(stampOf(QStringLiteral("a1")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
+    EXPECT_EQ(valueOf(guard.get()).get(QStringLiteral("sentAt")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
 }
 
 // Settings that cannot send: no connection is made, nothing is stamped and no claim is left.

@@ -1,8 +1,8 @@
 #include "tests/cloud/backend_testbed.h"
 
-#include "cloud/firestore/document_snapshot.h"
-#include "cloud/firestore/query_snapshot.h"
-#include "cloud/firestore/set_options.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/set_options.h"
 #include "core/models/organization_settings_firestore.h"
 #include "features/offers/functions/offer_price_check.h"
 #include "features/offers/functions/offer_pricing_functions.h"
@@ -89,7 +89,7 @@ protected:
 
     static QCoro::Task<cloud::MapValue> call(const Member &m, const QString &name, cloud::MapValue data)
     {
-        return m.client->functions().httpsCallable(name).call(std::move(data));
+        return m.client->functions().callable(name).call(std::move(data));
     }
 
     static QCoro::Task<cloud::MapValue> create(const Member &m, const cloud::MapValue &offer) { return call(m, OfferPricingFunctions::kCreateOffer, createData(offer)); }
@@ -241,8 +241,8 @@ TEST_P(OfferPricingBackendTest, ACraftedClientCannotStoreAPriceTheFirmDoesNotAll
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("C1"))->get(QStringLiteral("priceExclVat")).toDouble(), floor);
 
     // No price field and no new offer by a direct write, for managers too.
-    const FirmStore quoterDb(quoter.client->firestore(), kCompany);
-    const FirmStore managerDb(manager.client->firestore(), kCompany);
+    const FirmStore quoterDb(quoter.client->documents(), kCompany);
+    const FirmStore managerDb(manager.client->documents(), kCompany);
     const QString c1 = QStringLiteral("modular_tank/root/offers/C1");
     for (const char *field : {"priceExclVat", "priceInclVat", "discountPercent", "exchangeRate", "offerNumber"}) {
         const cloud::MapValue change{{QString::fromLatin1(field), cloud::Value(1.0)}};

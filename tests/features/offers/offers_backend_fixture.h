@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/firestore/document_reference.h"
-#include "cloud/firestore/listener_registration.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/listener_registration.h"
 #include "core/firebase/firebase_service.h"
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/models/offer.h"
@@ -92,7 +92,7 @@ public:
     }
 
 protected:
-    cloud::FirebaseFirestore client() { return FirebaseService::instance().firestore(); }
+    cloud::DocumentStore client() { return FirebaseService::instance().firestore(); }
 
     QString firmA, ownerA, firmB, ownerB, staff, quoter, orderClerk, viewer;
 };

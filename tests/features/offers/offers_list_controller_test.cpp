@@ -142,7 +142,8 @@ protected:
         ConnectivityRefreshCoordinator::resetForTesting();
         OffersListController::resetInstanceForTesting();
         OffersListController::setHooks({});
-        AppRepositoryRegistry::FeatureBuilders builders = AppRepositoryRegistry::featureBuilders();
+        savedBuilders_ = AppRepositoryRegistry::featureBuilders();
+        AppRepositoryRegistry::FeatureBuilders builders = savedBuilders_;
         builders.offerRepository = [this](bool) -> std::shared_ptr<OfferRepository> {
             repository = std::make_shared<CountingOfferRepository>(std::make_shared<FirestoreOfferRepository>());
             return repository;
@@ -162,7 +163,12 @@ protected:
         OffersListController::setHooks({});
         ConnectivityRefreshCoordinator::resetForTesting();
         AccountsFixture::TearDown();
+        // The builders above capture this fixture: a later test that builds the repositories
+        // must not reach it once it is gone.
+        AppRepositoryRegistry::setFeatureBuilders(savedBuilders_);
     }
+
+    AppRepositoryRegistry::FeatureBuilders savedBuilders_;
 
     static OffersListController &list() { return OffersListController::instance(); }
 

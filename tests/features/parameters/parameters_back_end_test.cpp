@@ -62,12 +62,12 @@ protected:
     FirestoreOrganizationSettingsService otherComputer(const QString &email)
     {
         const QString name = QStringLiteral("pc-%1").arg(otherApps.size());
-        const std::shared_ptr<cloud::FirebaseApp> app = valueOf(core->initializeApp(cloud::FirebaseOptions{}, name));
+        const std::shared_ptr<cloud::BackEndSession> app = valueOf(core->initializeApp(cloud::FirebaseOptions{}, name));
         otherApps.append(name);
         valueOf(app->auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
         const QString company = firm;
         return FirestoreOrganizationSettingsService([app, company]() -> std::optional<cloud::DocumentReference> {
-            return FirestorePathResolver(app->firestore(), company, QStringLiteral("modular_tank"))
+            return FirestorePathResolver(app->documents(), company, QStringLiteral("modular_tank"))
                 .organizationSettingsDocument();
         });
     }

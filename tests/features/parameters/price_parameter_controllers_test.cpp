@@ -175,7 +175,7 @@ TEST_F(PriceParameterControllersTest, ARefusedSaveIsReportedAndPutsThePricesBack
     struct SignedOut : cloud::IdentitySource {
         std::optional<cloud::CallerIdentity> currentCaller() const override { return std::nullopt; }
     };
-    deviceDb_ = cloud::FirebaseFirestore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
+    deviceDb_ = cloud::DocumentStore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
     const BomUnitPriceParameters before = settings().priceParams();
 
     RawMaterialsController raw;

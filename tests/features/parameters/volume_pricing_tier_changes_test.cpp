@@ -113,7 +113,7 @@ TEST_F(VolumePricingTierChangesTest, ARefusedWriteLeavesTheListAndTheStoreAsThey
     struct SignedOut : cloud::IdentitySource {
         std::optional<cloud::CallerIdentity> currentCaller() const override { return std::nullopt; }
     };
-    deviceDb_ = cloud::FirebaseFirestore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
+    deviceDb_ = cloud::DocumentStore::open(storeDir_.filePath(QStringLiteral("store.db")), std::make_shared<SignedOut>());
     const QList<VolumePricingTier> stored = settings().volumePricingTiers();
     ParametersController controller;
 

@@ -1,4 +1,4 @@
-#include "cloud/app/firebase_options.h"
+#include "cloud/backend/firebase_options.h"
 #include "core/firebase/firebase_service.h"
 #include "features/auth/services/user_provisioning_service.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
@@ -53,7 +53,7 @@ protected:
     QString provisionStaff(const QString &email)
     {
         const QString id = valueOf(UserProvisioningService::instance().createAuthAccount(email, QString::fromLatin1(kTemporary)));
-        cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+        cloud::DocumentStore client = FirebaseService::instance().firestore();
         succeed(client.doc(QStringLiteral("companies/%1/users/%2").arg(company, id))
                     .set(AppUser(id, QStringLiteral("Deniz"), email).withMustChangePassword(true).toFirestore()));
         succeed(client.doc(QStringLiteral("global_users/") + id)
@@ -72,7 +72,7 @@ protected:
     }
     QString secondReadsFirm()
     {
-        return failureText(second->firestore().collection(QStringLiteral("companies/%1/users").arg(company)).get());
+        return failureText(second->documents().collection(QStringLiteral("companies/%1/users").arg(company)).get());
     }
     bool storedActive(const QString &id)
     {
@@ -95,7 +95,7 @@ protected:
     AppUser manager{QStringLiteral("-"), QString(), QString()};
     std::shared_ptr<UserSessionRevocationService> revocation;
     std::unique_ptr<UserActivationService> activation;
-    std::shared_ptr<cloud::FirebaseApp> second;
+    std::shared_ptr<cloud::BackEndSession> second;
 };
 
 TEST_F(UserAccessTest, AManagerDeactivatesAStaffMemberWhoseSecondComputerIsCutOffEvenIfItIgnoresTheSignal)
@@ -114,10 +114,10 @@ TEST_F(UserAccessTest, AManagerDeactivatesAStaffMemberWhoseSecondComputerIsCutOf
     held.appVersion = QStringLiteral("2.4.1");
     held.ip = QStringLiteral("203.0.113.9");
     held.lastSeenAt = held.createdAt = held.updatedAt = QDateTime::currentDateTimeUtc();
-    succeed(second->firestore().doc(seat).set(held.toMap()));
+    succeed(second->documents().doc(seat).set(held.toMap()));
     succeed(second->auth()->reauthenticateWithPassword(QStringLiteral("deniz@firm.test"), QString::fromLatin1(kTemporary)));
     succeed(second->auth()->updatePassword(QString::fromLatin1(kChosen)));
-    succeed(second->firestore().doc(QStringLiteral("companies/%1/users/%2").arg(company, staff)).set({{"mustChangePassword", false}}, cloud::SetOptions::merge()));
+    succeed(second->documents().doc(QStringLiteral("companies/%1/users/%2").arg(company, staff)).set({{"mustChangePassword", false}}, cloud::SetOptions::merge()));
     EXPECT_FALSE(userRecord(staff).mustChangePassword());
     EXPECT_EQ(secondReadsFirm(), QString());
 
@@ -143,7 +143,7 @@ TEST_F(UserAccessTest, AManagerDeactivatesAStaffMemberWhoseSecondComputerIsCutOf
     // next read is refused, and asking for a fresh token signs it out.
     ASSERT_TRUE(second->auth()->currentUser().has_value());
     EXPECT_EQ(secondReadsFirm(), kDenied);
-    EXPECT_EQ(failureText(second->firestore().doc(seat).get()), kDenied);
+    EXPECT_EQ(failureText(second->documents().doc(seat).get()), kDenied);
     EXPECT_EQ(failureText(second->auth()->reload()), QStringLiteral("user-token-expired"));
     EXPECT_FALSE(second->auth()->currentUser().has_value());
 
@@ -220,7 +220,7 @@ TEST_F(UserAccessTest, AStaffMembersCraftedSwitchOffOrSeatRevocationIsRefusedAnd
     // The staff member drives the back end directly from this computer.
     QCoro::waitFor(auth()->signOut());
     valueOf(auth()->signInWithEmailAndPassword(QStringLiteral("can@firm.test"), QString::fromLatin1(kTemporary)));
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     EXPECT_EQ(failureText(client.doc(QStringLiteral("global_users/") + colleague).set({{"isActive", false}}, cloud::SetOptions::merge())), kDenied);
     ActiveSession revoked;
     revoked.deviceId = revoked.sessionId = QString::fromLatin1(ActiveSession::kRevokedMarker);

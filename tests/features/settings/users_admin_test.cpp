@@ -183,7 +183,7 @@ TEST_F(UserAdministrationTest, StaffCannotCreateUsersOrChangeAnyoneElse)
     EXPECT_EQ(userDoc(boss)->get(QStringLiteral("name")).toString(), QStringLiteral("Boss"));
 
     // A crafted client that skips the controller is refused by the back end.
-    cloud::FirebaseFirestore client = FirebaseService::instance().firestore();
+    cloud::DocumentStore client = FirebaseService::instance().firestore();
     const QString other = addStaffRecordOnly(QStringLiteral("other"));
     const auto path = [&](const QString &uid) { return QStringLiteral("companies/%1/users/%2").arg(firm, uid); };
     EXPECT_EQ(failureText(client.doc(path(other)).set({{"createOrders", true}}, cloud::SetOptions::merge())),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/firestore/timestamp.h"
+#include "cloud/documents/timestamp.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"

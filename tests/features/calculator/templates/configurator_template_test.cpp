@@ -1,4 +1,4 @@
-#include "cloud/firestore/firestore_constants.h"
+#include "cloud/documents/document_constants.h"
 #include "core/utils/invalid_argument_error.h"
 #include "core/utils/state_error.h"
 #include "features/calculator/calculator_errors.h"

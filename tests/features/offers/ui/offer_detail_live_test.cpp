@@ -1,9 +1,9 @@
-#include "cloud/app/firebase_app.h"
-#include "cloud/app/firebase_core.h"
-#include "cloud/app/firebase_options.h"
-#include "cloud/auth/firebase_auth.h"
-#include "cloud/firestore/firebase_firestore.h"
-#include "cloud/functions/firebase_functions.h"
+#include "cloud/backend/back_end_session.h"
+#include "cloud/backend/back_end.h"
+#include "cloud/backend/firebase_options.h"
+#include "cloud/accounts/account_client.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/functions/back_end_functions.h"
 #include "core/utils/detached_task.h"
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/models/discount_request_status.h"
@@ -44,16 +44,16 @@ protected:
     }
 
     // The founder signed in on the second computer.
-    std::shared_ptr<cloud::FirebaseApp> foundersComputer()
+    std::shared_ptr<cloud::BackEndSession> foundersComputer()
     {
-        otherCore = std::make_shared<cloud::FirebaseCore>(settings);
+        otherCore = std::make_shared<cloud::BackEnd>(settings);
         auto app = valueOf(otherCore->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
         valueOf(app->auth()->signInWithEmailAndPassword(QStringLiteral("owner@a.test"), QString::fromLatin1(kPassword)));
         return app;
     }
 
     std::optional<testsupport::KorvalineServerProcess> server;
-    std::shared_ptr<cloud::FirebaseCore> otherCore;
+    std::shared_ptr<cloud::BackEnd> otherCore;
 };
 
 // The clerk keeps the offer open while the founder, on another computer, saves a lower price
@@ -68,7 +68,7 @@ TEST_F(OfferDetailLiveTest, AnOpenDetailFollowsTheOfferAnsweredOnAnotherComputer
     ASSERT_TRUE(waitUntil([&] { return page->pendingBanner() != nullptr; }));
     const QString oldNumber = page->offer().offerNumber;
 
-    const std::shared_ptr<cloud::FirebaseApp> founder = foundersComputer();
+    const std::shared_ptr<cloud::BackEndSession> founder = foundersComputer();
     Offer::PricingUpdate pricing;
     pricing.currency = QStringLiteral("TL");
     pricing.priceExclVat = 900;
@@ -78,8 +78,8 @@ TEST_F(OfferDetailLiveTest, AnOpenDetailFollowsTheOfferAnsweredOnAnotherComputer
     data[QStringLiteral("offerId")] = offer_.id;
     data[QStringLiteral("pricing")] = cloud::Value(OfferPricingFunctions::encodePricing(pricing));
     data[QStringLiteral("renumber")] = true;
-    valueOf(founder->functions().httpsCallable(OfferPricingFunctions::kUpdateOfferPricing).call(std::move(data)));
-    succeed(founder->firestore()
+    valueOf(founder->functions().callable(OfferPricingFunctions::kUpdateOfferPricing).call(std::move(data)));
+    succeed(founder->documents()
                 .doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/dr-live").arg(firmA))
                 .update(cloud::MapValue{
                     {QStringLiteral("status"), DiscountRequestStatusStorage::storageValue(DiscountRequestStatus::completed)},

@@ -1,0 +1,41 @@
+#include "app/back_end_features.h"
+
+#include "features/announcements/functions/announcement_access_rules.h"
+#include "features/announcements/functions/announcement_delivery_functions.h"
+#include "features/auth/functions/account_access_rules.h"
+#include "features/auth/functions/account_deletion_functions.h"
+#include "features/calculator/functions/configurator_template_access_rules.h"
+#include "features/notifications/functions/back_end_time_functions.h"
+#include "features/notifications/functions/discount_request_notification_functions.h"
+#include "features/notifications/functions/notification_access_rules.h"
+#include "features/offers/functions/offer_access_rules.h"
+#include "features/offers/functions/offer_archive_email_functions.h"
+#include "features/offers/functions/offer_pricing_functions.h"
+#include "features/parameters/functions/organization_settings_access_rules.h"
+#include "core/functions/app_config_access_rules.h"
+
+namespace app {
+
+void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
+{
+    features::auth::AccountAccessRules::registerIn(registry);
+    features::offers::OfferAccessRules::registerIn(registry);
+    features::announcements::AnnouncementAccessRules::registerIn(registry);
+    features::notifications::NotificationAccessRules::registerIn(registry);
+    features::calculator::ConfiguratorTemplateAccessRules::registerIn(registry);
+    features::parameters::OrganizationSettingsAccessRules::registerIn(registry);
+    core::AppConfigAccessRules::registerIn(registry);
+}
+
+void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
+{
+    registerRulesIn(registry);
+    features::offers::OfferArchiveEmailFunctions::registerIn(registry.callables());
+    features::offers::OfferPricingFunctions::registerIn(registry.callables());
+    features::auth::AccountDeletionFunctions::registerIn(registry.callables());
+    features::announcements::AnnouncementDeliveryFunctions::registerIn(registry.triggers());
+    features::notifications::DiscountRequestNotificationFunctions::registerIn(registry.triggers());
+    features::notifications::BackEndTimeFunctions::registerIn(registry.callables());
+}
+
+} // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace cloud {
+
+// How much work one hash costs. The production cost is what every shipped program uses. The
+// test cost exists because the suites sign up and sign in thousands of times; it is taken only
+// in a process that carries the back end's test library (cloud/testing), and a program without
+// that library refuses it outright, so no setting or request can weaken a real deployment.
+enum class PasswordHashCost { production, testing };
+
+// Argon2id through libsodium. At the production cost both calls take a noticeable fraction of a
+// second on purpose; the account code runs them on a worker thread, never on the event loop.
+class KORVALINE_CLOUD_EXPORT PasswordHasher {
+public:
+    static QByteArray hash(const QString &password);
+    static bool verify(const QByteArray &hash, const QString &password);
+    // Spends the same effort as a real verification, so an unknown address answers no faster
+    // than a wrong password.
+    static void verifyAgainstNothing(const QString &password);
+
+    // The cost new hashes are made at: the test cost where the test library is loaded, otherwise
+    // the production cost, unless selectCost chose otherwise.
+    static PasswordHashCost cost();
+    // Throws BackEndException ("failed-precondition") for the test cost in a process without
+    // the test library, and keeps the production cost.
+    static void selectCost(PasswordHashCost cost);
+    // Whether the back end's test library is part of this process.
+    static bool testLibraryLoaded();
+};
+
+} // namespace cloud

@@ -1,7 +1,0 @@
-#include "cloud/auth/auth_persistence.h"
-
-namespace cloud {
-
-AuthPersistence::~AuthPersistence() = default;
-
-} // namespace cloud

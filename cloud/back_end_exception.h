@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+
+#include <QString>
+#include <stdexcept>
+
+namespace cloud {
+
+// A failure of the back end. `code()` is one of the fixed code strings ("unavailable",
+// "permission-denied", "not-found", ...) that callers use to decide on retries and on what the
+// user is told; `plugin()` says which part of the back end failed ("documents",
+// "accounts", "back_end").
+class KORVALINE_CLOUD_EXPORT BackEndException : public std::runtime_error {
+public:
+    BackEndException(QString plugin, QString code, QString message);
+
+    const QString &plugin() const noexcept { return plugin_; }
+    const QString &code() const noexcept { return code_; }
+    const QString &message() const noexcept { return message_; }
+
+private:
+    QString plugin_;
+    QString code_;
+    QString message_;
+};
+
+namespace codes {
+inline constexpr const char *kUnavailable = "unavailable";
+inline constexpr const char *kDeadlineExceeded = "deadline-exceeded";
+inline constexpr const char *kResourceExhausted = "resource-exhausted";
+inline constexpr const char *kAborted = "aborted";
+inline constexpr const char *kPermissionDenied = "permission-denied";
+inline constexpr const char *kUnauthenticated = "unauthenticated";
+inline constexpr const char *kNotFound = "not-found";
+inline constexpr const char *kAlreadyExists = "already-exists";
+inline constexpr const char *kFailedPrecondition = "failed-precondition";
+inline constexpr const char *kInvalidArgument = "invalid-argument";
+inline constexpr const char *kCancelled = "cancelled";
+inline constexpr const char *kInternal = "internal";
+} // namespace codes
+
+} // namespace cloud

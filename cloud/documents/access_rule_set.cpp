@@ -1,0 +1,121 @@
+#include "cloud/documents/access_rule_set.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+
+namespace cloud {
+
+namespace {
+
+bool isRest(const QString &part)
+{
+    return part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1String("=**}"));
+}
+
+bool isVariable(const QString &part)
+{
+    return part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1Char('}'));
+}
+
+// 0 for a fixed name, 1 for a variable, 2 for "**": lower is more specific.
+int looseness(const QString &part)
+{
+    return isRest(part) ? 2 : isVariable(part) ? 1 : 0;
+}
+
+// -1 when `a` is more specific than `b`, 1 when less, 0 when they are alike in
+// every segment.
+int compareSpecificity(const QStringList &a, const QStringList &b)
+{
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const int la = looseness(a[i]);
+        const int lb = looseness(b[i]);
+        if (la != lb)
+            return la < lb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() > b.size() ? -1 : 1);
+}
+
+[[noreturn]] void badPattern(const QString &pattern, const char *why)
+{
+    throw BackEndException(
+        documents::kPlugin, codes::kInvalidArgument, QStringLiteral("The access rule pattern %1 %2.").arg(pattern, QString::fromLatin1(why)));
+}
+
+} // namespace
+
+void AccessRuleSet::add(Rule rule)
+{
+    const QStringList parts = rule.pattern.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty())
+            badPattern(rule.pattern, "has an empty segment");
+        if (isRest(parts[i]) && i + 1 != parts.size())
+            badPattern(rule.pattern, "has \"**\" before its last segment");
+    }
+    for (Entry &entry : rules_) {
+        if (entry.rule.pattern == rule.pattern) {
+            entry.rule = std::move(rule);
+            return;
+        }
+    }
+    rules_.push_back(Entry{std::move(rule), parts});
+}
+
+void AccessRuleSet::addCollectionCap(QString pattern, int maxDocuments)
+{
+    for (CollectionCap &cap : caps_) {
+        if (cap.pattern == pattern) {
+            cap.maxDocuments = maxDocuments;
+            return;
+        }
+    }
+    caps_.push_back(CollectionCap{std::move(pattern), maxDocuments});
+}
+
+void AccessRuleSet::addSignInEnder(SignInEnder ender)
+{
+    signInEnders_.push_back(std::move(ender));
+}
+
+bool AccessRuleSet::matches(const QString &pattern, const QStringList &segments, Vars &vars)
+{
+    const QStringList parts = pattern.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (isRest(part)) {
+            if (i >= segments.size())
+                return false;
+            vars.insert(part.mid(1, part.size() - 5), segments.mid(i).join(QLatin1Char('/')));
+            return true;
+        }
+        if (i >= segments.size())
+            return false;
+        if (isVariable(part)) {
+            vars.insert(part.mid(1, part.size() - 2), segments[i]);
+            continue;
+        }
+        if (segments[i] != part)
+            return false;
+    }
+    return parts.size() == segments.size();
+}
+
+const AccessRuleSet::Rule *AccessRuleSet::find(const QStringList &segments, Vars &vars) const
+{
+    const Entry *best = nullptr;
+    Vars bestVars;
+    for (const Entry &entry : rules_) {
+        Vars candidate;
+        if (!matches(entry.rule.pattern, segments, candidate))
+            continue;
+        if (!best || compareSpecificity(entry.parts, best->parts) < 0) {
+            best = &entry;
+            bestVars = std::move(candidate);
+        }
+    }
+    vars = std::move(bestVars);
+    return best ? &best->rule : nullptr;
+}
+
+} // namespace cloud

@@ -1,0 +1,135 @@
+#include "cloud/documents/access_rules.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/rule_context.h"
+
+#include <map>
+#include <set>
+
+namespace cloud {
+
+namespace {
+
+using Vars = AccessRuleSet::Vars;
+
+const AccessRuleSet::Rule *findRule(const AccessRules::Settings &settings, const QStringList &segments, Vars &vars)
+{
+    return settings.rules ? settings.rules->find(segments, vars) : nullptr;
+}
+
+[[noreturn]] void deny()
+{
+    throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+}
+
+// Every capped collection that this commit adds documents to holds no more than
+// its cap once the commit is applied. Runs after the rules have allowed every
+// write, so a caller that may not write there learns nothing about how full the
+// collection is.
+void checkCollectionCaps(DocumentEngine::CommitView &view, const AccessRules::Settings &settings)
+{
+    if (!settings.rules)
+        return;
+    std::map<ResourcePath, int> capOf;
+    for (const DocumentEngine::PendingWrite &pending : view.writes()) {
+        if (pending.before || !pending.after)
+            continue;
+        for (const AccessRuleSet::CollectionCap &cap : settings.rules->collectionCaps()) {
+            Vars vars;
+            if (AccessRuleSet::matches(cap.pattern, pending.path.segments(), vars))
+                capOf[pending.path.parent()] = cap.maxDocuments;
+        }
+    }
+    for (const auto &[collection, maxDocuments] : capOf) {
+        QueryDefinition all;
+        all.collection = collection;
+        std::set<ResourcePath> present;
+        for (const StoredDocument &doc : view.before().query(QueryMatcher(all), {}))
+            present.insert(doc.path);
+        for (const DocumentEngine::PendingWrite &pending : view.writes()) {
+            if (pending.path.parent() != collection)
+                continue;
+            if (pending.after)
+                present.insert(pending.path);
+            else
+                present.erase(pending.path);
+        }
+        if (int(present.size()) > maxDocuments) {
+            throw BackEndException(documents::kPlugin, codes::kResourceExhausted,
+                QStringLiteral("The collection %1 holds at most %2 documents.").arg(collection.toString()).arg(maxDocuments));
+        }
+    }
+}
+
+bool allowsGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path, const StoredDocument *doc,
+    const AccessRules::Settings &settings)
+{
+    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
+    if (!ctx.signedIn())
+        return false;
+    Vars vars;
+    const AccessRuleSet::Rule *rule = findRule(settings, path.segments(), vars);
+    return rule && rule->get && rule->get(ctx, vars, doc);
+}
+
+} // namespace
+
+void AccessRules::checkGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path,
+    const std::optional<StoredDocument> &doc, const Settings &settings)
+{
+    if (!allowsGet(caller, reader, path, doc ? &*doc : nullptr, settings))
+        deny();
+}
+
+bool AccessRules::mayLearnAbout(
+    const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path, const Settings &settings)
+{
+    return allowsGet(caller, reader, path, nullptr, settings);
+}
+
+ListRestriction AccessRules::checkList(
+    const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query, const Settings &settings)
+{
+    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
+    if (!ctx.signedIn())
+        deny();
+    QStringList segments = query.collection.segments();
+    segments.append(QString());
+    Vars vars;
+    const AccessRuleSet::Rule *rule = findRule(settings, segments, vars);
+    if (!rule || !rule->list)
+        deny();
+    AccessRuleSet::ListOutcome outcome = rule->list(ctx, vars, query);
+    if (!outcome.allowed)
+        deny();
+    return outcome.restriction;
+}
+
+void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view, const Settings &settings)
+{
+    RuleContext ctx(
+        caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); }, settings.rootAdministratorEmail);
+    if (!ctx.signedIn())
+        deny();
+    int companiesCreated = 0;
+    for (const DocumentEngine::PendingWrite &pending : view.writes()) {
+        Vars vars;
+        const AccessRuleSet::Rule *rule = findRule(settings, pending.path.segments(), vars);
+        if (!rule)
+            deny();
+        const AccessRuleSet::Write write{pending.before ? &*pending.before : nullptr, pending.after ? &*pending.after : nullptr};
+        const AccessRuleSet::WriteRule &check
+            = !write.before ? (write.after ? rule->create : rule->remove) : (write.after ? rule->update : rule->remove);
+        if (!check || !check(ctx, vars, write))
+            deny();
+        if (!write.before && write.after && pending.path.segments().size() == 2 && pending.path.segments().first() == QLatin1String("companies"))
+            ++companiesCreated;
+    }
+    // One firm per founder, also within one batch: tenancy is the back end's own.
+    if (companiesCreated > 1)
+        deny();
+    checkCollectionCaps(view, settings);
+}
+
+} // namespace cloud

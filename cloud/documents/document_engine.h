@@ -1,0 +1,131 @@
+#pragma once
+
+#include "cloud/documents/list_restriction.h"
+#include "cloud/documents/mutation.h"
+#include "cloud/documents/query_matcher.h"
+#include "cloud/documents/query_definition.h"
+#include "cloud/documents/stored_document.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace cloud {
+
+// The one seam between the document API and a storage engine (SQLite now; a server engine
+// later). Everything above it — references, snapshots, listeners, access rules — is shared.
+// All calls come from the thread that opened the engine.
+class DocumentEngine {
+public:
+    // A consistent view of the store for the duration of one call of `read` or `commit`.
+    class Reader {
+    public:
+        virtual ~Reader() = default;
+        virtual std::optional<StoredDocument> get(const ResourcePath &path) = 0;
+        // The exact result of the query in the query's order. `restriction.predicate`, when set, is
+        // one more condition a document must meet before order and limit apply; its index hint may
+        // narrow the candidates but never changes the result.
+        virtual std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) = 0;
+        // The paths of every document nested under `document` at any depth, not the document
+        // itself, in path order.
+        virtual std::vector<ResourcePath> descendants(const ResourcePath &document) = 0;
+    };
+
+    // One write of a commit as the commit guard sees it: the document before and after.
+    struct PendingWrite {
+        ResourcePath path;
+        std::optional<StoredDocument> before;
+        std::optional<StoredDocument> after;
+    };
+
+    // One run of a trigger that a commit started, kept in the store's outbox from the commit's
+    // own transaction until the run has finished, so a crash between the two loses none.
+    struct OutboxEntry {
+        qint64 id = 0; // the store's number for it, once recorded
+        QString trigger;
+        ResourcePath path;
+        std::optional<MapValue> before;
+        MapValue after;
+        QString createdBy;
+        QString writtenBy;
+        // Runs that failed so far.
+        int attempts = 0;
+    };
+
+    // What the commit guard (the access rules) may look at while the commit is held open.
+    class CommitView {
+    public:
+        virtual ~CommitView() = default;
+        virtual const std::vector<PendingWrite> &writes() const = 0;
+        // The store as it was before the commit.
+        virtual Reader &before() = 0;
+        // A document as it will be once the whole commit is applied.
+        virtual std::optional<StoredDocument> after(const ResourcePath &path) = 0;
+        // Records a trigger run in the outbox, in the commit's transaction.
+        virtual void enqueue(OutboxEntry entry) = 0;
+    };
+
+    struct CommitResult {
+        // False when the commit id was already recorded as committed: nothing was applied again.
+        bool applied = true;
+        // What the guard enqueued, with the store's numbers.
+        std::vector<OutboxEntry> outbox;
+    };
+
+    // Throws to refuse the commit; nothing is written then.
+    using CommitGuard = std::function<void(CommitView &)>;
+
+    // Paths written since a sequence number. When the engine no longer remembers every change
+    // since then, `complete` is false and every listener must look again.
+    struct ChangeSet {
+        qint64 latest = 0;
+        bool complete = true;
+        std::vector<ResourcePath> paths;
+    };
+
+    virtual ~DocumentEngine() = default;
+
+    // Where the data lives, for messages ("the document store /x/y.db ...").
+    virtual QString location() const = 0;
+    // The engine's name as StorageFactory knows it, so another handle on the same store is made
+    // by the same engine.
+    virtual QString engineName() const = 0;
+    virtual void read(const std::function<void(Reader &)> &work) = 0;
+    // Applies all mutations or none. `caller` is recorded as the creator of new documents.
+    // Fails "aborted" when a Verify mutation finds a changed document, "not-found" for an update
+    // of a missing document, and with whatever the guard throws.
+    //
+    // With a `commitId` (a client's own name for the commit, kept per `caller`) the store records
+    // the id in the same transaction as the writes: the same id again returns without applying
+    // anything (applied == false), and an id already settled as not committed fails
+    // "failed-precondition".
+    virtual CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                const QString &commitId = {}) = 0;
+    // Whether `account`'s commit `commitId` landed. An id never seen is recorded as not committed
+    // there and then, so the commit cannot land later and the answer stays true.
+    virtual bool settleCommit(const QString &account, const QString &commitId) = 0;
+
+    // The outbox: every recorded trigger run that has not finished, oldest first.
+    virtual std::vector<OutboxEntry> pendingWork() = 0;
+    // The run finished; its entry goes.
+    virtual void finishWork(qint64 id) = 0;
+    // The run failed once more.
+    virtual void postponeWork(qint64 id) = 0;
+    virtual qint64 latestSequence() = 0;
+    virtual ChangeSet changesSince(qint64 sequence) = 0;
+    // Whether another connection (another process, or another handle of this one) has committed
+    // since the last call. Cheap; called on a short timer while listeners exist.
+    virtual bool hasExternalChanges() = 0;
+
+    // How long one read (a get, a query, a listener's look) may work before it fails with
+    // "deadline-exceeded" and lets go of the store; 0 sets no limit. The server sets it so that
+    // one heavy query cannot hold a client's turn.
+    virtual void setReadBudget(qint64 milliseconds) = 0;
+    // Ends the read running now (from any thread) and every later one with "deadline-exceeded":
+    // the server is stopping.
+    virtual void interrupt() = 0;
+};
+
+} // namespace cloud

@@ -1,0 +1,103 @@
+#include "cloud/documents/document_store.h"
+
+#include "cloud/documents/document_backend.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/storage_factory.h"
+
+namespace cloud {
+
+DocumentStore::DocumentStore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                     const StoreFile::Options &options, const QString &rootAdministratorEmail,
+                                     std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
+    : DocumentStore(open(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile, options),
+                             std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)))
+{
+}
+
+DocumentStore::DocumentStore(std::shared_ptr<DocumentBackend> client)
+    : client_(std::move(client))
+{
+}
+
+DocumentStore DocumentStore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
+                                          const StoreFile::Options &options, const QString &rootAdministratorEmail,
+                                          std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
+{
+    return DocumentStore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers), std::move(rules));
+}
+
+DocumentStore DocumentStore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
+{
+    return openUnchecked(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile),
+                         std::move(triggers));
+}
+
+DocumentStore DocumentStore::open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
+                                          const QString &rootAdministratorEmail, std::shared_ptr<TriggerRegistry> triggers,
+                                          std::shared_ptr<const AccessRuleSet> rules)
+{
+    if (!identity) {
+        throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
+                                QStringLiteral("The document store needs an identity source to know its callers."));
+    }
+    return DocumentStore(
+        std::make_shared<LocalDocumentBackend>(std::move(engine), std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)));
+}
+
+DocumentStore DocumentStore::openUnchecked(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<TriggerRegistry> triggers)
+{
+    return DocumentStore(std::make_shared<LocalDocumentBackend>(std::move(engine), nullptr, QString(), std::move(triggers)));
+}
+
+CollectionReference DocumentStore::collection(const QString &path) const
+{
+    return CollectionReference(client_, ResourcePath::collection(path));
+}
+
+DocumentReference DocumentStore::doc(const QString &path) const
+{
+    return DocumentReference(client_, ResourcePath::document(path));
+}
+
+WriteBatch DocumentStore::batch() const
+{
+    return WriteBatch(client_);
+}
+
+QCoro::Task<std::vector<DocumentReference>> DocumentStore::descendantsOf(DocumentReference document) const
+{
+    const std::shared_ptr<DocumentBackend> client = client_;
+    std::vector<DocumentReference> found;
+    const std::vector<ResourcePath> paths = co_await client->descendants(document.resourcePath());
+    for (const ResourcePath &path : paths)
+        found.emplace_back(client, path);
+    co_return found;
+}
+
+QString DocumentStore::databaseFile() const
+{
+    return client_->location();
+}
+
+QString DocumentStore::storageEngine() const
+{
+    return client_->engineName();
+}
+
+void DocumentStore::retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const BackEndException &e) {
+        if (e.code() != QLatin1String(codes::kAborted))
+            throw;
+        if (attempt >= maxAttempts) {
+            throw BackEndException(documents::kPlugin, codes::kAborted,
+                                    QStringLiteral("The transaction gave up after %1 attempts: %2").arg(attempt).arg(e.message()));
+        }
+    }
+}
+
+} // namespace cloud

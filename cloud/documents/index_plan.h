@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace cloud {
+
+// Which fields of a collection's documents the store keeps index rows for, by collection id (the
+// last segment of the collection's path, so the collections of one name under every company
+// share one entry); the features register the entries (BackEndRegistry::addIndexHint). Each
+// index row costs a B-tree insert on every write; only the fields the application's queries
+// filter or sort on earn one. A query on any other field still returns
+// exactly its result, read from the collection's documents instead of an index.
+//
+// A pair is one row per document holding the filter field's value followed by the sort field's,
+// so a list filtered by equality on one and sorted by the other is a single range of the index.
+// Collections without an entry index every field and array element, as before plans existed.
+class KORVALINE_CLOUD_EXPORT IndexPlan {
+public:
+    struct Pair {
+        QString filter;
+        QString sort;
+    };
+    struct Collection {
+        QString id;
+        // Dotted field paths; each gets a row for its value and one per element of an array.
+        QStringList fields;
+        std::vector<Pair> pairs;
+
+        bool indexes(const QString &field) const { return fields.contains(field); }
+        const Pair *pair(const QString &filter, const QString &sort) const;
+    };
+
+    IndexPlan() = default;
+    explicit IndexPlan(std::vector<Collection> collections);
+
+    // The entry for a collection id, or nullptr when its documents index every field.
+    const Collection *find(const QString &collectionId) const;
+    // Changes whenever any entry does; a store built to another plan rebuilds its index rows.
+    QByteArray fingerprint() const;
+
+    // The plan of this process's stores: what the features registered (through
+    // BackEndRegistry) for their repositories' queries and their access rules' list hints. Every
+    // handle on one store file must index alike, so the plan is the process's, and is complete
+    // before the first store opens.
+    static IndexPlan application();
+    // Adds the collection's fields and pairs to the process's plan; registering the same ones
+    // again changes nothing.
+    static void registerInApplication(const Collection &collection);
+
+private:
+    std::vector<Collection> collections_;
+};
+
+} // namespace cloud

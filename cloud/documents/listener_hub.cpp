@@ -1,0 +1,298 @@
+#include "cloud/documents/listener_hub.h"
+
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/query_matcher.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <set>
+
+namespace cloud {
+
+namespace {
+
+BackEndException asBackEndError(const std::exception &e)
+{
+    return BackEndException(documents::kPlugin, codes::kInternal, QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+ListenerHub::ListenerHub(LocalDocumentBackend &client)
+    : client_(client)
+{
+    poll_.setInterval(documents::kExternalChangePollMs);
+    connect(&poll_, &QTimer::timeout, this, [this] {
+        try {
+            if (client_.engine().hasExternalChanges())
+                catchUp();
+        } catch (const BackEndException &e) {
+            // The store went away under us: every listener learns it once and ends.
+            std::vector<int> ids;
+            for (const auto &entry : entries_)
+                ids.push_back(entry.first);
+            for (int id : ids)
+                fail(id, e);
+        }
+    });
+}
+
+ListenerHub::~ListenerHub() = default;
+
+int ListenerHub::watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError)
+{
+    Entry entry;
+    entry.path = path;
+    entry.onDocument = std::move(onNext);
+    entry.onError = std::move(onError);
+    return add(std::move(entry));
+}
+
+int ListenerHub::watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError)
+{
+    Entry entry;
+    entry.isQuery = true;
+    entry.query = query;
+    entry.onQuery = std::move(onNext);
+    entry.onError = std::move(onError);
+    return add(std::move(entry));
+}
+
+int ListenerHub::add(Entry entry)
+{
+    if (entries_.empty()) {
+        // Changes from before the first listener are of no interest to anyone.
+        lastSequence_ = client_.engine().latestSequence();
+        client_.engine().hasExternalChanges();
+    }
+    const int id = nextId_++;
+    entries_.emplace(id, std::move(entry));
+    updatePolling();
+    // The first snapshot comes on the next turn of the event loop, as every later one does.
+    QMetaObject::invokeMethod(this, [this, id] { deliverFirst(id); }, Qt::QueuedConnection);
+    return id;
+}
+
+void ListenerHub::remove(int id)
+{
+    entries_.erase(id);
+    updatePolling();
+}
+
+void ListenerHub::updatePolling()
+{
+    if (entries_.empty())
+        poll_.stop();
+    else if (!poll_.isActive())
+        poll_.start();
+}
+
+void ListenerHub::notifyLocalCommit()
+{
+    if (entries_.empty() || catchUpQueued_)
+        return;
+    catchUpQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        catchUpQueued_ = false;
+        try {
+            catchUp();
+        } catch (const BackEndException &e) {
+            qDebug().noquote() << "Listener catch-up failed: " + QString::fromUtf8(e.what());
+        }
+    }, Qt::QueuedConnection);
+}
+
+void ListenerHub::fail(int id, const BackEndException &error)
+{
+    const auto it = entries_.find(id);
+    if (it == entries_.end())
+        return;
+    const ErrorCallback onError = it->second.onError;
+    entries_.erase(it);
+    updatePolling();
+    if (onError)
+        onError(error);
+}
+
+void ListenerHub::deliverFirst(int id)
+{
+    if (!entries_.count(id))
+        return;
+    try {
+        refresh(id, {}, true);
+    } catch (const BackEndException &e) {
+        fail(id, e);
+    } catch (const std::exception &e) {
+        fail(id, asBackEndError(e));
+    }
+}
+
+void ListenerHub::catchUp()
+{
+    if (entries_.empty())
+        return;
+    const DocumentEngine::ChangeSet changes = client_.engine().changesSince(lastSequence_);
+    lastSequence_ = changes.latest;
+    if (changes.complete && changes.paths.empty())
+        return;
+    std::vector<int> ids;
+    for (const auto &entry : entries_)
+        ids.push_back(entry.first);
+    for (int id : ids) {
+        const auto it = entries_.find(id);
+        if (it == entries_.end() || !it->second.delivered)
+            continue;
+        try {
+            refresh(id, changes.paths, !changes.complete);
+        } catch (const BackEndException &e) {
+            fail(id, e);
+        } catch (const std::exception &e) {
+            fail(id, asBackEndError(e));
+        }
+    }
+}
+
+void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool everything)
+{
+    Entry &entry = entries_.at(id);
+    const bool first = !entry.delivered;
+
+    if (!entry.isQuery) {
+        // The rules are asked again on every change: access can end without this document moving.
+        const std::optional<StoredDocument> doc = client_.getDocumentNow(entry.path);
+        const bool same = !first && doc.has_value() == entry.lastDocument.has_value() && (!doc || doc->fields == entry.lastDocument->fields);
+        if (same)
+            return;
+        entry.delivered = true;
+        entry.lastDocument = doc;
+        const DocumentCallback callback = entry.onDocument;
+        callback(doc);
+        return;
+    }
+
+    const QueryMatcher matcher(entry.query);
+    const QString collection = entry.query.collection.toString();
+    bool touchesCollection = everything;
+    bool touchesAccess = false;
+    std::vector<ResourcePath> inCollection;
+    for (const ResourcePath &path : changed) {
+        if (path.parent() == entry.query.collection) {
+            touchesCollection = true;
+            inCollection.push_back(path);
+        }
+        // Who may see what follows the caller's global record and its user record in the firm
+        // (rights narrow some collections' results), so a change of either re-runs the query.
+        const QStringList segments = path.segments();
+        if (segments.front() == QLatin1String("global_users") || (segments.size() == 4 && segments[0] == QLatin1String("companies") && segments[2] == QLatin1String("users")))
+            touchesAccess = true;
+    }
+
+    std::vector<StoredDocument> result;
+    client_.engine().read([&](DocumentEngine::Reader &reader) {
+        const ListRestriction restriction = client_.checkList(reader, entry.query);
+        if (!touchesCollection && !touchesAccess && !first) {
+            result = entry.lastResult;
+            return;
+        }
+        const auto rerun = [&] { result = reader.query(matcher, restriction); };
+        const std::optional<qint64> &limit = entry.query.limit;
+        if (first || everything || touchesAccess || (limit && entry.query.limitType == QueryDefinition::LimitType::Last)) {
+            rerun();
+            return;
+        }
+        // Only the changed documents are read again. They move in or out of the result on their
+        // own, except that a full page losing a document must be refilled from the store.
+        const std::vector<StoredDocument> &old = entry.lastResult;
+        const bool fullPage = limit && qint64(old.size()) >= *limit;
+        std::set<ResourcePath> moved(inCollection.begin(), inCollection.end());
+        std::set<ResourcePath> wasIn;
+        for (const StoredDocument &doc : old) {
+            if (moved.count(doc.path))
+                wasIn.insert(doc.path);
+            else
+                result.push_back(doc);
+        }
+        for (const ResourcePath &path : moved) {
+            std::optional<StoredDocument> doc = reader.get(path);
+            const bool matches = doc && matcher.matches(*doc) && restriction.admits(*doc);
+            const bool withinPage = matches && (!fullPage || matcher.compare(*doc, old.back()) <= 0);
+            if (wasIn.count(path) && !withinPage && fullPage) {
+                rerun();
+                return;
+            }
+            if (withinPage)
+                result.push_back(std::move(*doc));
+        }
+        result = matcher.finish(std::move(result));
+    });
+
+    std::vector<Change> changes;
+    if (first) {
+        for (size_t i = 0; i < result.size(); ++i)
+            changes.push_back(Change{ChangeType::Added, result[i], -1, int(i)});
+    } else {
+        changes = diff(matcher, entry.lastResult, result);
+        if (changes.empty())
+            return;
+    }
+    entry.delivered = true;
+    entry.lastResult = std::move(result);
+    const QueryCallback callback = entry.onQuery;
+    callback(entry.lastResult, changes);
+}
+
+std::vector<ListenerHub::Change> ListenerHub::diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before,
+                                                   const std::vector<StoredDocument> &after)
+{
+    std::map<ResourcePath, const StoredDocument *> old;
+    for (const StoredDocument &d : before)
+        old.emplace(d.path, &d);
+    std::map<ResourcePath, const StoredDocument *> now;
+    for (const StoredDocument &d : after)
+        now.emplace(d.path, &d);
+
+    std::vector<Change> removed, added, modified;
+    for (const StoredDocument &d : before) {
+        if (!now.count(d.path))
+            removed.push_back(Change{ChangeType::Removed, d});
+    }
+    for (const StoredDocument &d : after) {
+        const auto it = old.find(d.path);
+        if (it == old.end())
+            added.push_back(Change{ChangeType::Added, d});
+        else if (!(it->second->fields == d.fields))
+            modified.push_back(Change{ChangeType::Modified, d});
+    }
+
+    // Apply the changes one by one to the old list to give each its indexes.
+    std::vector<const StoredDocument *> tracker;
+    tracker.reserve(before.size() + added.size());
+    for (const StoredDocument &d : before)
+        tracker.push_back(&d);
+    std::vector<Change> result;
+    const auto place = [&](Change &change) {
+        if (change.type != ChangeType::Added) {
+            const auto at = std::find_if(tracker.begin(), tracker.end(), [&](const StoredDocument *d) { return d->path == change.document.path; });
+            change.oldIndex = int(at - tracker.begin());
+            tracker.erase(at);
+        }
+        if (change.type != ChangeType::Removed) {
+            const auto pos = std::lower_bound(tracker.begin(), tracker.end(), &change.document,
+                                              [&](const StoredDocument *a, const StoredDocument *b) { return matcher.compare(*a, *b) < 0; });
+            change.newIndex = int(pos - tracker.begin());
+            tracker.insert(pos, &change.document);
+        }
+        result.push_back(change);
+    };
+    for (Change &c : removed)
+        place(c);
+    for (Change &c : added)
+        place(c);
+    for (Change &c : modified)
+        place(c);
+    return result;
+}
+
+} // namespace cloud

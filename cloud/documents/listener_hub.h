@@ -1,0 +1,80 @@
+#pragma once
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/query_definition.h"
+#include "cloud/documents/stored_document.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace cloud {
+
+class LocalDocumentBackend;
+class QueryMatcher;
+
+// Keeps the live listeners of one store handle and tells each of them about committed changes
+// that alter what it shows: commits of this handle at once (on the next turn of the event
+// loop), commits of other processes or handles on the same file within a short poll.
+class ListenerHub : public QObject {
+    Q_OBJECT
+
+public:
+    enum class ChangeType { Added, Modified, Removed };
+    struct Change {
+        ChangeType type;
+        StoredDocument document;
+        int oldIndex = -1;
+        int newIndex = -1;
+    };
+
+    using DocumentCallback = std::function<void(const std::optional<StoredDocument> &)>;
+    using QueryCallback = std::function<void(const std::vector<StoredDocument> &, const std::vector<Change> &)>;
+    using ErrorCallback = std::function<void(const BackEndException &)>;
+
+    explicit ListenerHub(LocalDocumentBackend &client);
+    ~ListenerHub() override;
+
+    int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError);
+    int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError);
+    void remove(int id);
+    // Called after every commit of this handle.
+    void notifyLocalCommit();
+
+    // The change list between two results of one query, with indexes as a reader applying the
+    // changes in order sees them: removals first, then additions, then modifications.
+    static std::vector<Change> diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before, const std::vector<StoredDocument> &after);
+
+private:
+    struct Entry {
+        bool isQuery = false;
+        ResourcePath path;
+        QueryDefinition query;
+        DocumentCallback onDocument;
+        QueryCallback onQuery;
+        ErrorCallback onError;
+        bool delivered = false;
+        std::optional<StoredDocument> lastDocument;
+        std::vector<StoredDocument> lastResult;
+    };
+
+    int add(Entry entry);
+    void deliverFirst(int id);
+    void catchUp();
+    void refresh(int id, const std::vector<ResourcePath> &changed, bool everything);
+    void fail(int id, const BackEndException &error);
+    void updatePolling();
+
+    LocalDocumentBackend &client_;
+    std::map<int, Entry> entries_;
+    int nextId_ = 1;
+    qint64 lastSequence_ = 0;
+    bool catchUpQueued_ = false;
+    QTimer poll_;
+};
+
+} // namespace cloud

@@ -1,0 +1,245 @@
+#include "cloud/documents/local_document_backend.h"
+
+#include "cloud/documents/access_rules.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/mutation_applier.h"
+#include "cloud/documents/sign_in_revocation.h"
+#include "cloud/documents/value_codec.h"
+#include "cloud/functions/trigger_registry.h"
+#include "cloud/storage_factory.h"
+
+namespace cloud {
+
+namespace {
+
+// Every field counts, the fields of nested maps included.
+qint64 fieldCount(const MapValue &fields)
+{
+    qint64 count = 0;
+    for (const auto &entry : fields) {
+        ++count;
+        if (entry.second.isMap())
+            count += fieldCount(entry.second.toMap());
+    }
+    return count;
+}
+
+[[noreturn]] void tooLarge(const QString &message)
+{
+    throw BackEndException(documents::kPlugin, codes::kInvalidArgument, message);
+}
+
+// What any document must stay within, whoever writes it.
+void checkDocumentLimits(DocumentEngine::CommitView &view)
+{
+    for (const DocumentEngine::PendingWrite &write : view.writes()) {
+        if (!write.after)
+            continue;
+        if (fieldCount(write.after->fields) > documents::kMaxFieldsPerDocument)
+            tooLarge(QStringLiteral("The document %1 has more than %2 fields.").arg(write.path.toString()).arg(documents::kMaxFieldsPerDocument));
+        const qint64 size = write.path.toString().toUtf8().size() + ValueCodec::encodeFields(write.after->fields).size();
+        if (size > documents::kMaxDocumentBytes)
+            tooLarge(QStringLiteral("The document %1 is larger than %2 bytes.").arg(write.path.toString()).arg(documents::kMaxDocumentBytes));
+    }
+}
+
+} // namespace
+
+LocalDocumentBackend::LocalDocumentBackend(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail,
+                                 std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
+    : engine_(std::move(engine))
+    , identity_(std::move(identity))
+    , rules_{std::move(rootAdministratorEmail), std::move(rules)}
+    , hub_(std::make_unique<ListenerHub>(*this))
+    , triggers_(std::move(triggers))
+{
+}
+
+std::shared_ptr<LocalDocumentBackend> LocalDocumentBackend::privileged()
+{
+    if (!enforcesRules())
+        return shared_from_this();
+    if (!privileged_) {
+        // The same file as this client's, whose pages were read when it was opened.
+        StoreFile::Options options;
+        options.pagesCheckedByOpener = true;
+        privileged_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
+                                                        nullptr, QString(), triggers_);
+    }
+    return privileged_;
+}
+
+LocalDocumentBackend::~LocalDocumentBackend()
+{
+    // Listeners go before the engine they read from.
+    hub_.reset();
+}
+
+std::optional<CallerIdentity> LocalDocumentBackend::caller() const
+{
+    return identity_ ? identity_->currentCaller() : std::nullopt;
+}
+
+void LocalDocumentBackend::checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc)
+{
+    if (identity_)
+        AccessRules::checkGet(caller(), reader, path, doc, rules_);
+}
+
+ListRestriction LocalDocumentBackend::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query)
+{
+    return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : ListRestriction();
+}
+
+std::optional<StoredDocument> LocalDocumentBackend::getDocumentNow(const ResourcePath &path)
+{
+    std::optional<StoredDocument> result;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        result = reader.get(path);
+        checkGet(reader, path, result);
+    });
+    return result;
+}
+
+std::vector<StoredDocument> LocalDocumentBackend::runQueryNow(const QueryDefinition &query)
+{
+    const QueryMatcher matcher(query);
+    std::vector<StoredDocument> result;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        const ListRestriction restriction = checkList(reader, query);
+        result = reader.query(matcher, restriction);
+    });
+    return result;
+}
+
+std::vector<ResourcePath> LocalDocumentBackend::descendantsNow(const ResourcePath &document)
+{
+    if (enforcesRules()) {
+        throw BackEndException(documents::kPlugin, codes::kPermissionDenied,
+                                QStringLiteral("Only the back end itself lists the documents under %1.").arg(document.toString()));
+    }
+    std::vector<ResourcePath> result;
+    engine_->read([&](DocumentEngine::Reader &reader) { result = reader.descendants(document); });
+    return result;
+}
+
+bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, const QString &commitId)
+{
+    if (int(mutations.size()) > documents::kMaxWritesPerCommit) {
+        throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
+                                QStringLiteral("A commit may hold at most %1 writes.").arg(documents::kMaxWritesPerCommit));
+    }
+    for (const Mutation &mutation : mutations)
+        MutationApplier::validate(mutation);
+    if (mutations.empty())
+        return true;
+    const std::optional<CallerIdentity> who = caller();
+    const bool checked = enforcesRules();
+    const AccessRules::Settings rules = rules_;
+    // Filled by the guard of the attempt that commits; read only once the commit stands.
+    const auto ended = std::make_shared<QStringList>();
+    const std::shared_ptr<TriggerRegistry> triggers = triggers_;
+    const QString writtenBy = who ? who->uid : QString();
+    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggers, writtenBy](DocumentEngine::CommitView &view) {
+        if (checked)
+            AccessRules::checkCommit(who, view, rules);
+        checkDocumentLimits(view);
+        *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
+        if (!triggers)
+            return;
+        // The runs this commit starts go into the outbox with its writes. Deletions start none.
+        for (const DocumentEngine::PendingWrite &write : view.writes()) {
+            if (!write.after)
+                continue;
+            for (const QString &name : triggers->triggersFor(write.path)) {
+                DocumentEngine::OutboxEntry entry;
+                entry.trigger = name;
+                entry.path = write.path;
+                if (write.before)
+                    entry.before = write.before->fields;
+                entry.after = write.after->fields;
+                entry.createdBy = write.after->createdBy;
+                entry.writtenBy = writtenBy;
+                view.enqueue(std::move(entry));
+            }
+        }
+    };
+    DocumentEngine::CommitResult result;
+    try {
+        result = engine_->commit(mutations, writtenBy, guard, commitId);
+    } catch (const BackEndException &e) {
+        // A write can fail before the rules saw it (an update of a missing document, a
+        // transaction's stale read). That answer must not tell a forbidden document's existence
+        // apart from a refusal: the caller hears "not-found" only where it may look.
+        if (!checked || e.code() == QLatin1String(codes::kPermissionDenied))
+            throw;
+        bool mayLearn = true;
+        engine_->read([&](DocumentEngine::Reader &reader) {
+            for (const Mutation &mutation : mutations)
+                mayLearn = mayLearn && AccessRules::mayLearnAbout(who, reader, mutation.path, rules_);
+        });
+        if (!mayLearn)
+            throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+        throw;
+    }
+    if (!result.applied)
+        return false;
+    // After the commit, not inside it: the accounts live behind their own connection.
+    if (auto *revoker = dynamic_cast<SignInRevoker *>(identity_.get())) {
+        for (const QString &uid : *ended)
+            revoker->revokeSignInsOf(uid);
+    }
+    hub_->notifyLocalCommit();
+    if (!result.outbox.empty())
+        triggers_->dispatch(privileged(), result.outbox);
+    return true;
+}
+
+QString LocalDocumentBackend::location() const
+{
+    return engine_->location();
+}
+
+QString LocalDocumentBackend::engineName() const
+{
+    return engine_->engineName();
+}
+
+// Coroutines answer at once here; a failure reaches the caller at its co_await as over the wire.
+QCoro::Task<std::optional<StoredDocument>> LocalDocumentBackend::getDocument(ResourcePath path)
+{
+    co_return getDocumentNow(path);
+}
+
+QCoro::Task<std::vector<StoredDocument>> LocalDocumentBackend::runQuery(QueryDefinition query)
+{
+    co_return runQueryNow(query);
+}
+
+QCoro::Task<std::vector<ResourcePath>> LocalDocumentBackend::descendants(ResourcePath document)
+{
+    co_return descendantsNow(document);
+}
+
+QCoro::Task<> LocalDocumentBackend::commit(std::vector<Mutation> mutations)
+{
+    commitNow(mutations);
+    co_return;
+}
+
+int LocalDocumentBackend::watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError)
+{
+    return hub_->watchDocument(path, std::move(onNext), std::move(onError));
+}
+
+int LocalDocumentBackend::watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError)
+{
+    return hub_->watchQuery(query, std::move(onNext), std::move(onError));
+}
+
+void LocalDocumentBackend::removeListener(int id)
+{
+    hub_->remove(id);
+}
+
+} // namespace cloud

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/documents/access_rules.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/document_backend.h"
+#include "cloud/documents/listener_hub.h"
+
+#include <memory>
+
+namespace cloud {
+
+class TriggerRegistry;
+
+// The store in this process: the engine, the caller's identity, the access rules and the
+// listeners. The embedded back end of the application, and on the server one per connection
+// (over the one engine the server shares), judging every call as that connection's caller.
+class KORVALINE_CLOUD_EXPORT LocalDocumentBackend : public DocumentBackend, public std::enable_shared_from_this<LocalDocumentBackend> {
+public:
+    // Without an identity source the handle is the store's own maintenance handle: no rules.
+    // With `triggers`, every commit that stands hands its writes of watched documents to them.
+    // With an identity source the handle judges every call by `rules`; without any, it refuses
+    // every call.
+    LocalDocumentBackend(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
+                    QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                    std::shared_ptr<const AccessRuleSet> rules = nullptr);
+    ~LocalDocumentBackend() override;
+
+    DocumentEngine &engine() { return *engine_; }
+    ListenerHub &hub() { return *hub_; }
+    bool enforcesRules() const { return identity_ != nullptr; }
+    // Asked afresh at every call: a sign-out or a deactivation counts from the next call on.
+    std::optional<CallerIdentity> caller() const;
+
+    // Rule checks inside an open read; no-ops on the maintenance handle.
+    void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc);
+    ListRestriction checkList(DocumentEngine::Reader &reader, const QueryDefinition &query);
+
+    // The same calls, answered before they return.
+    std::optional<StoredDocument> getDocumentNow(const ResourcePath &path);
+    std::vector<StoredDocument> runQueryNow(const QueryDefinition &query);
+    // The maintenance handle only: no rule can judge a listing of everything under a path.
+    std::vector<ResourcePath> descendantsNow(const ResourcePath &document);
+    // With a `commitId` (a remote client's name for the commit) the store records it with the
+    // writes: false when that id had committed before and nothing was applied again.
+    bool commitNow(const std::vector<Mutation> &mutations, const QString &commitId = {});
+
+    QString location() const override;
+    QString engineName() const override;
+    QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
+    QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
+    QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;
+    QCoro::Task<> commit(std::vector<Mutation> mutations) override;
+    int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError) override;
+    int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError) override;
+    void removeListener(int id) override;
+
+    // The rule-free handle on the same database that triggers write through: this one when it
+    // is rule-free itself, else one opened on first need.
+    std::shared_ptr<LocalDocumentBackend> privileged();
+
+private:
+    std::unique_ptr<DocumentEngine> engine_;
+    std::shared_ptr<IdentitySource> identity_;
+    AccessRules::Settings rules_;
+    std::unique_ptr<ListenerHub> hub_;
+    std::shared_ptr<TriggerRegistry> triggers_;
+    std::shared_ptr<LocalDocumentBackend> privileged_;
+};
+
+} // namespace cloud

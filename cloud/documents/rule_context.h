@@ -1,0 +1,67 @@
+#pragma once
+
+#include "cloud/caller_identity.h"
+#include "cloud/documents/document_engine.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace cloud {
+
+// What an access rule may know while it decides one request: the caller, the store before the
+// request, and (for writes) the store as the request would leave it. Look-ups are cached for the
+// request, so a rule may ask freely.
+class RuleContext {
+public:
+    using Lookup = std::function<std::optional<StoredDocument>(const ResourcePath &)>;
+
+    // `rootAdministratorEmail` is the deployment's root-administrator address (empty: nobody).
+    RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after = {},
+                QString rootAdministratorEmail = {});
+
+    bool signedIn() const { return caller_.has_value(); }
+    const QString &uid() const { return caller_->uid; }
+    QString callerEmail() const { return caller_ ? caller_->email : QString(); }
+    DocumentEngine::Reader &reader() { return before_; }
+    bool emailVerified() const { return caller_ && caller_->emailVerified; }
+    // When the caller's account last got a password (0 when unknown).
+    qint64 passwordChangedAtMs() const { return caller_ ? caller_->passwordChangedAtMs : 0; }
+    // The caller has proven that it owns the deployment's root-administrator address.
+    bool hasRootAddress() const;
+    // A user record that stands for the root administrator: flagged so, or carrying the address.
+    bool isRootRecord(const StoredDocument *user) const;
+
+    std::optional<StoredDocument> get(const ResourcePath &path);
+    std::optional<StoredDocument> getAfter(const ResourcePath &path);
+
+    // The company named by the caller's global user record; empty without a record or tenant.
+    QString tenant();
+    bool hasNoTenant();
+    // The caller's record names `companyId`, is active, and the caller's e-mail is verified or the
+    // record does not ask for it.
+    bool isMember(const QString &companyId);
+    // A member whose user record in the company is a manager or the root.
+    bool isManagerOrRoot(const QString &companyId);
+    // A member whose user record in the company is the root, or who holds the root address.
+    bool isRoot(const QString &companyId);
+    // companies/{companyId}/users/{uid} as the store held it before the request.
+    std::optional<StoredDocument> userRecord(const QString &companyId, const QString &uid);
+    // Some company other than `except` was created by the caller (before this request).
+    bool foundedAnotherCompany(const QString &except);
+    // The caller's write created companies/{companyId} (as the request leaves the store).
+    bool createdCompany(const QString &companyId);
+    // companies/{companyId} as the store held it before the request.
+    std::optional<StoredDocument> companyDocument(const QString &companyId);
+
+private:
+    std::optional<StoredDocument> callerRecord();
+
+    std::optional<CallerIdentity> caller_;
+    DocumentEngine::Reader &before_;
+    Lookup after_;
+    QString rootAdministratorEmail_;
+    std::map<ResourcePath, std::optional<StoredDocument>> cache_;
+};
+
+} // namespace cloud

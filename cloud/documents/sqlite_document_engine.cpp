@@ -1,0 +1,1478 @@
+#include "cloud/documents/sqlite_document_engine.h"
+
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/index_key_encoder.h"
+#include "cloud/documents/mutation_applier.h"
+#include "cloud/documents/value_codec.h"
+#include "cloud/store_failure_log.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QtEndian>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
+#include <unordered_set>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <variant>
+
+namespace cloud {
+
+namespace {
+
+// Calls `done` on leaving its scope, with whether an exception is leaving it.
+class CommitReport {
+public:
+    explicit CommitReport(std::function<void(bool failed)> done)
+        : done_(std::move(done))
+    {
+    }
+    ~CommitReport()
+    {
+        try {
+            done_(std::uncaught_exceptions() > exceptions_);
+        } catch (...) {
+        }
+    }
+    CommitReport(const CommitReport &) = delete;
+    CommitReport &operator=(const CommitReport &) = delete;
+
+private:
+    std::function<void(bool)> done_;
+    int exceptions_ = std::uncaught_exceptions();
+};
+
+// Below this many matches an equality filter drives a limited query; above it (or above a bound
+// that grows with the collection), walking the sort key's index finds the first page sooner.
+constexpr qint64 kSelectiveFilterRows = 2048;
+// The most index rows a filter's count reads, however large the collection.
+constexpr qint64 kMaxCountedRows = 65536;
+// Documents written to a collection before a remembered count is counted again (at least).
+constexpr qint64 kStaleWrites = 64;
+// Remembered filter counts; past this the memory starts over.
+constexpr size_t kRememberedFilters = 4096;
+// The change log keeps at least this many entries for listeners of slower processes.
+constexpr qint64 kChangeLogKeep = 50000;
+
+using Bind = std::variant<qint64, QByteArray, QString>;
+
+// Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array; kind 2
+// is a pair's row, the filter field's key (length first) followed by the sort field's.
+enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
+
+// The start of every pair row whose filter field has index key `key`. The length in front keeps
+// the filter's key from running into the sort key, so within one filter value the rows go in sort
+// key order.
+QByteArray pairPrefix(const QByteArray &key)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(key.size()), out.data());
+    return out + key;
+}
+
+// The least key after every key that starts with `prefix`.
+QByteArray prefixEnd(QByteArray prefix)
+{
+    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.chop(1);
+    if (!prefix.isEmpty())
+        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
+void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
+
+} // namespace
+
+// A cached prepared statement, reset and cleared when the helper goes out of scope.
+class SqliteDocumentEngine::Statement {
+public:
+    Statement(SqliteDocumentEngine &engine, const std::string &sql)
+        : engine_(engine)
+        , stmt_(engine.prepare(sql))
+    {
+    }
+    ~Statement()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, qint64 v)
+    {
+        check(sqlite3_bind_int64(stmt_, index, v));
+        return *this;
+    }
+    Statement &bind(int index, const QByteArray &blob)
+    {
+        check(sqlite3_bind_blob(stmt_, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bind(int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement &bindText(int index, const QByteArray &utf8)
+    {
+        check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+        Statement &bindAll(const std::vector<Bind> &binds)
+    {
+        int index = 1;
+        for (const Bind &b : binds)
+            std::visit([&](const auto &v) { bind(index++, v); }, b);
+        return *this;
+    }
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        engine_.fail(rc, QStringLiteral("a statement failed"));
+    }
+    // Steps to the end and makes the statement ready for new binds.
+    void run()
+    {
+        while (step()) {
+        }
+        sqlite3_reset(stmt_);
+    }
+    sqlite3_stmt *handle() const { return stmt_; }
+    qint64 integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+    QString text(int column) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(p, sqlite3_column_bytes(stmt_, column));
+    }
+    QByteArray blob(int column) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+        return QByteArray(p, sqlite3_column_bytes(stmt_, column));
+    }
+    std::pair<const char *, int> rawBlob(int column) const
+    {
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(stmt_, column));
+        return {p, sqlite3_column_bytes(stmt_, column)};
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            engine_.fail(rc, QStringLiteral("binding a value failed"));
+    }
+
+    SqliteDocumentEngine &engine_;
+    sqlite3_stmt *stmt_;
+};
+
+class SqliteDocumentEngine::SqlReader final : public DocumentEngine::Reader {
+public:
+    explicit SqlReader(SqliteDocumentEngine &engine)
+        : engine_(engine)
+    {
+    }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
+    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        return engine_.runQuery(matcher, restriction);
+    }
+    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
+
+private:
+    SqliteDocumentEngine &engine_;
+};
+
+class SqliteDocumentEngine::SqlCommitView final : public DocumentEngine::CommitView {
+public:
+    SqlCommitView(SqliteDocumentEngine &engine, const std::vector<PendingWrite> &writes,
+                  const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<OutboxEntry> &outbox)
+        : reader_(engine)
+        , writes_(writes)
+        , finalState_(finalState)
+        , outbox_(outbox)
+    {
+    }
+    void enqueue(OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
+    const std::vector<PendingWrite> &writes() const override { return writes_; }
+    Reader &before() override { return reader_; }
+    std::optional<StoredDocument> after(const ResourcePath &path) override
+    {
+        const auto it = finalState_.find(path);
+        return it != finalState_.end() ? it->second : reader_.get(path);
+    }
+
+private:
+    SqlReader reader_;
+    const std::vector<PendingWrite> &writes_;
+    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
+    std::vector<OutboxEntry> &outbox_;
+};
+
+SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options, IndexPlan plan)
+    : file_(QFileInfo(file).absoluteFilePath())
+    , plan_(std::move(plan))
+{
+    StoreFile::Options opening = options;
+    opening.verifyPages = !options.pagesCheckedByOpener;
+    opening.busyTimeoutMs = documents::kBusyTimeoutMs;
+    opening.threadingFlag = SQLITE_OPEN_NOMUTEX;
+    store_ = std::make_unique<StoreFile>(file_, opening, QString::fromLatin1(documents::kPlugin));
+    db_ = store_->handle();
+    sqlite3_extended_result_codes(db_, 1);
+    try {
+        const int rc = sqlite3_create_function_v2(db_, "korvaline_sort_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                                  &sortKeyFunction, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("registering the sort key function"));
+        openSchema();
+    } catch (...) {
+        for (auto &entry : statements_)
+            sqlite3_finalize(entry.second);
+        statements_.clear();
+        db_ = nullptr;
+        store_.reset();
+        throw;
+    }
+    lastDataVersion_ = dataVersion();
+}
+
+SqliteDocumentEngine::~SqliteDocumentEngine()
+{
+    for (auto &entry : statements_)
+        sqlite3_finalize(entry.second);
+}
+
+void SqliteDocumentEngine::fail(int rc, const QString &what) const
+{
+    lastFailure_ = rc;
+    lastSystemError_ = StoreFailureLog::systemErrorOf(db_);
+    if (db_ && rc == SQLITE_CONSTRAINT_COMMITHOOK)
+        StoreFile::throwIfReplaced(db_, QString::fromLatin1(documents::kPlugin));
+    const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("The document store %1 is damaged (%2: %3).").arg(file_, what, detail));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw BackEndException(documents::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 is busy in another process (%2).").arg(file_, what));
+    case SQLITE_INTERRUPT:
+        throw BackEndException(documents::kPlugin, codes::kDeadlineExceeded,
+                                QStringLiteral("The request took longer than the server allows; narrow the query."));
+    case SQLITE_FULL:
+        throw BackEndException(documents::kPlugin, codes::kResourceExhausted,
+                                QStringLiteral("The document store %1 has no room left (%2).").arg(file_, what));
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        throw BackEndException(documents::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 cannot be used (%2: %3).").arg(file_, what, detail));
+    default:
+        throw BackEndException(documents::kPlugin, codes::kInternal,
+                                QStringLiteral("The document store %1 failed (%2: %3).").arg(file_, what, detail));
+    }
+}
+
+sqlite3_stmt *SqliteDocumentEngine::prepare(const std::string &sql)
+{
+    const auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return it->second;
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("preparing a statement"));
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteDocumentEngine::exec(const char *sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        fail(rc, QString::fromUtf8(sql).section(QLatin1Char(' '), 0, 2));
+}
+
+qint64 SqliteDocumentEngine::dataVersion()
+{
+    Statement st(*this, "PRAGMA data_version");
+    return st.step() ? st.integer(0) : 0;
+}
+
+namespace {
+
+void putLength(QByteArray &out, qsizetype n)
+{
+    const quint32 le = qToLittleEndian(quint32(n));
+    out.append(reinterpret_cast<const char *>(&le), 4);
+}
+
+// Reads one length at `at`; false when the blob ends too soon.
+bool takeLength(const char *data, qsizetype size, qsizetype &at, qsizetype &n)
+{
+    if (size - at < 4)
+        return false;
+    n = qsizetype(qFromLittleEndian<quint32>(data + at));
+    at += 4;
+    return n <= size - at;
+}
+
+// Walks a packed doc_keys blob; `visit(field, fieldSize, kind, key, keySize)` returns false to
+// stop. False when the blob is malformed.
+template<class Visit>
+bool walkPacked(const char *data, qsizetype size, Visit &&visit)
+{
+    qsizetype at = 0;
+    while (at < size) {
+        qsizetype fieldSize = 0;
+        if (!takeLength(data, size, at, fieldSize))
+            return false;
+        const char *field = data + at;
+        at += fieldSize;
+        if (at >= size)
+            return false;
+        const int kind = static_cast<unsigned char>(data[at++]);
+        qsizetype keySize = 0;
+        if (!takeLength(data, size, at, keySize))
+            return false;
+        const char *key = data + at;
+        at += keySize;
+        if (!visit(field, fieldSize, kind, key, keySize))
+            return true;
+    }
+    return true;
+}
+
+// korvaline_sort_key(keys, field): the key of `field`'s own value in a doc_keys blob, or NULL
+// when the document lacks the field. Lets a sort read a document's key from one row.
+void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args)
+{
+    const auto *data = static_cast<const char *>(sqlite3_value_blob(args[0]));
+    const qsizetype size = sqlite3_value_bytes(args[0]);
+    const auto *wanted = static_cast<const char *>(sqlite3_value_blob(args[1]));
+    const qsizetype wantedSize = sqlite3_value_bytes(args[1]);
+    bool found = false;
+    const bool wellFormed = walkPacked(data, size, [&](const char *field, qsizetype fieldSize, int kind, const char *key, qsizetype keySize) {
+        if (kind != kValueRow || fieldSize != wantedSize || memcmp(field, wanted, size_t(fieldSize)) != 0)
+            return true;
+        sqlite3_result_blob(context, key, int(keySize), SQLITE_TRANSIENT);
+        found = true;
+        return false;
+    });
+    if (!wellFormed)
+        sqlite3_result_error_code(context, SQLITE_CORRUPT);
+    else if (!found)
+        sqlite3_result_null(context);
+}
+
+} // namespace
+
+QByteArray SqliteDocumentEngine::packRows(std::vector<PackedRow> &rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QByteArray out;
+    for (const PackedRow &row : rows) {
+        putLength(out, row.field.size());
+        out.append(row.field);
+        out.append(char(row.kind));
+        putLength(out, row.key.size());
+        out.append(row.key);
+    }
+    return out;
+}
+
+std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::unpackRows(const char *data, qsizetype size) const
+{
+    std::vector<PackedRow> rows;
+    const bool wellFormed = walkPacked(data, size, [&](const char *field, qsizetype fieldSize, int kind, const char *key, qsizetype keySize) {
+        rows.push_back({QByteArray(field, fieldSize), kind, QByteArray(key, keySize)});
+        return true;
+    });
+    if (!wellFormed)
+        fail(SQLITE_CORRUPT, QStringLiteral("reading a document's index keys"));
+    return rows;
+}
+
+std::vector<SqliteDocumentEngine::PackedRow> SqliteDocumentEngine::packedRows(const MapValue &fields, const IndexPlan::Collection *plan)
+{
+    std::vector<PackedRow> rows;
+    for (IndexRow &row : indexRows(fields, plan))
+        rows.push_back({row.field.toUtf8(), row.kind, std::move(row.key)});
+    return rows;
+}
+
+QByteArray SqliteDocumentEngine::packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan)
+{
+    std::vector<PackedRow> rows = packedRows(fields, plan);
+    return packRows(rows);
+}
+
+void SqliteDocumentEngine::openSchema()
+{
+    exec("PRAGMA foreign_keys=OFF");
+    // Queries jump between index and document pages; a roomy page cache and memory-mapped reads
+    // keep them off the read() system call.
+    exec("PRAGMA cache_size=-65536");
+    exec("PRAGMA mmap_size=268435456");
+
+    const auto hasTable = [&](const char *name) {
+        Statement st(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1");
+        st.bind(1, QString::fromLatin1(name));
+        return st.step() && st.integer(0) > 0;
+    };
+    const auto recordedPlan = [&] {
+        Statement st(*this, "SELECT value FROM meta WHERE key = ?1");
+        st.bind(1, QString::fromLatin1(kPlanKey));
+        return st.step() ? st.text(0).toLatin1() : QByteArray();
+    };
+    const QByteArray fingerprint = plan_.fingerprint();
+    // Asked first, so opening an up-to-date store never waits for the write lock.
+    if (store_->layoutVersion() >= StoreFile::kLayoutVersion && hasTable("documents") && hasTable("doc_keys") && hasTable("commit_log")
+        && hasTable("trigger_outbox") && recordedPlan() == fingerprint)
+        return;
+    exec("BEGIN IMMEDIATE");
+    try {
+        // Another process may have laid out or brought up the store meanwhile.
+        if (!hasTable("documents")) {
+            exec("CREATE TABLE collections(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE)");
+            exec("CREATE TABLE documents(id INTEGER PRIMARY KEY, coll INTEGER NOT NULL, doc_id TEXT NOT NULL,"
+                 " fields BLOB NOT NULL, create_time INTEGER NOT NULL, update_time INTEGER NOT NULL,"
+                 " version INTEGER NOT NULL, created_by TEXT NOT NULL DEFAULT '', UNIQUE(coll, doc_id))");
+            exec("CREATE TABLE field_index(coll INTEGER NOT NULL, field TEXT NOT NULL, kind INTEGER NOT NULL,"
+                 " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
+            exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+            exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
+        } else if (!hasTable("doc_keys") || recordedPlan() != fingerprint) {
+            // The first layout found a document's rows through a second index on field_index;
+            // the second indexed every field. Both get the rows of the plan this build declares.
+            if (!hasTable("doc_keys"))
+                exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+            exec("DROP INDEX IF EXISTS field_index_doc");
+            rebuildIndex();
+        }
+        // Beside the documents, where no query of a client reaches: what became of each commit
+        // id, and the trigger runs that commits started and that have not finished.
+        exec("CREATE TABLE IF NOT EXISTS commit_log(account TEXT NOT NULL, commit_id TEXT NOT NULL, committed INTEGER NOT NULL,"
+             " at_ms INTEGER NOT NULL, PRIMARY KEY(account, commit_id)) WITHOUT ROWID");
+        exec("CREATE INDEX IF NOT EXISTS commit_log_age ON commit_log(at_ms)");
+        exec("CREATE TABLE IF NOT EXISTS trigger_outbox(id INTEGER PRIMARY KEY AUTOINCREMENT, trigger TEXT NOT NULL, path TEXT NOT NULL,"
+             " before BLOB, after BLOB NOT NULL, created_by TEXT NOT NULL, written_by TEXT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0)");
+        Statement plan(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES (?1, ?2)");
+        plan.bind(1, QString::fromLatin1(kPlanKey)).bind(2, QString::fromLatin1(fingerprint)).run();
+        if (store_->layoutVersion() < StoreFile::kLayoutVersion) {
+            Statement mark(*this, "UPDATE meta SET value = ?1 WHERE key = 'schema'");
+            mark.bind(1, QString::number(StoreFile::kLayoutVersion)).run();
+        }
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteDocumentEngine::rebuildIndex()
+{
+    exec("DELETE FROM field_index");
+    exec("DELETE FROM doc_keys");
+    Statement docs(*this, "SELECT d.id, d.coll, c.path, d.fields FROM documents d JOIN collections c ON c.id = d.coll ORDER BY d.id");
+    Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+    Statement keys(*this, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+    while (docs.step()) {
+        const qint64 doc = docs.integer(0);
+        const qint64 coll = docs.integer(1);
+        const auto [data, size] = docs.rawBlob(3);
+        std::vector<PackedRow> rows = packedRows(ValueCodec::decodeFields(data, size), planOf(coll, ResourcePath::collection(docs.text(2))));
+        if (rows.empty())
+            continue;
+        const QByteArray packed = packRows(rows);
+        for (const PackedRow &row : rows)
+            ins.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, doc).run();
+        keys.bind(1, doc).bind(2, packed).run();
+    }
+}
+
+const IndexPlan::Collection *SqliteDocumentEngine::planOf(qint64 coll, const ResourcePath &collection)
+{
+    const auto it = collectionPlans_.find(coll);
+    if (it != collectionPlans_.end())
+        return it->second;
+    const IndexPlan::Collection *plan = plan_.find(collection.lastSegment());
+    collectionPlans_.emplace(coll, plan);
+    return plan;
+}
+
+bool SqliteDocumentEngine::indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field)
+{
+    if (!plan || field.isDocumentId())
+        return true;
+    const QString name = field.toString();
+    if (plan->indexes(name))
+        return true;
+    if (reportedUnindexed_.emplace(collection.lastSegment(), name).second) {
+        qDebug().noquote() << QStringLiteral("The index plan of %1 names no %2: queries on it check the collection's documents one by one.")
+                                  .arg(collection.lastSegment(), name);
+    }
+    return false;
+}
+
+qint64 SqliteDocumentEngine::collectionId(const QString &collectionPath, bool create)
+{
+    const std::string key = collectionPath.toStdString();
+    const auto it = collectionIds_.find(key);
+    if (it != collectionIds_.end())
+        return it->second;
+    {
+        Statement st(*this, "SELECT id FROM collections WHERE path = ?1");
+        st.bind(1, collectionPath);
+        if (st.step()) {
+            const qint64 id = st.integer(0);
+            collectionIds_.emplace(key, id);
+            return id;
+        }
+    }
+    if (!create)
+        return 0;
+    Statement insert(*this, "INSERT INTO collections(path) VALUES (?1)");
+    insert.bind(1, collectionPath).run();
+    const qint64 id = sqlite3_last_insert_rowid(db_);
+    collectionIds_.emplace(key, id);
+    return id;
+}
+
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &path)
+{
+    const qint64 coll = collectionId(path.parent().toString(), false);
+    if (coll == 0)
+        return std::nullopt;
+    Statement st(*this, "SELECT fields, create_time, update_time, version, created_by FROM documents WHERE coll = ?1 AND doc_id = ?2");
+    st.bind(1, coll).bind(2, path.lastSegment());
+    if (!st.step())
+        return std::nullopt;
+    StoredDocument doc;
+    doc.path = path;
+    const auto [data, size] = st.rawBlob(0);
+    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(1));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
+    doc.version = st.integer(3);
+    doc.createdBy = st.text(4);
+    return doc;
+}
+
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &collection, qint64 rowId)
+{
+    Statement st(*this, "SELECT doc_id, fields, create_time, update_time, version, created_by FROM documents WHERE id = ?1");
+    st.bind(1, rowId);
+    if (!st.step())
+        return std::nullopt;
+    StoredDocument doc;
+    doc.path = collection.child(st.text(0));
+    const auto [data, size] = st.rawBlob(1);
+    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(3));
+    doc.version = st.integer(4);
+    doc.createdBy = st.text(5);
+    return doc;
+}
+
+std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePath &document)
+{
+    // A prefix compare instead of LIKE: ids may hold "%" and "_".
+    const QString prefix = document.toString() + QLatin1Char('/');
+    Statement st(*this, "SELECT c.path, d.doc_id FROM documents d JOIN collections c ON c.id = d.coll"
+                        " WHERE substr(c.path, 1, length(?1)) = ?1 ORDER BY c.path, d.doc_id");
+    st.bind(1, prefix);
+    std::vector<ResourcePath> paths;
+    while (st.step())
+        paths.push_back(ResourcePath::collection(st.text(0)).child(st.text(1)));
+    return paths;
+}
+
+namespace {
+
+QByteArray indexKey(const Value &v)
+{
+    return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
+}
+
+// Appends the condition on `alias`.value for a filter, with its binds. Cut keys and inclusive
+// bounds make it find a superset; QueryMatcher decides on the document. Every key bound is
+// `prefix` followed by the value's key (a pair's rows carry the filter's key in front).
+void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, std::vector<Bind> &binds,
+                    const QByteArray &prefix = {})
+{
+    using Op = QueryDefinition::Operator;
+    switch (filter.op) {
+    case Op::Equal:
+    case Op::ArrayContains:
+        sql += QStringLiteral(" AND %1 = ?").arg(column);
+        binds.emplace_back(prefix + indexKey(filter.value));
+        break;
+    case Op::In:
+    case Op::ArrayContainsAny: {
+        QStringList marks;
+        for (const Value &v : filter.value.toArray()) {
+            marks.append(QStringLiteral("?"));
+            binds.emplace_back(prefix + indexKey(v));
+        }
+        sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
+        break;
+    }
+    case Op::LessThan:
+    case Op::LessThanOrEqual:
+        sql += QStringLiteral(" AND %1 >= ? AND %1 <= ?").arg(column);
+        binds.emplace_back(prefix + IndexKeyEncoder::typeLowerBound(filter.value));
+        binds.emplace_back(prefix + indexKey(filter.value));
+        break;
+    case Op::GreaterThan:
+    case Op::GreaterThanOrEqual:
+        sql += QStringLiteral(" AND %1 >= ? AND %1 < ?").arg(column);
+        binds.emplace_back(prefix + indexKey(filter.value));
+        binds.emplace_back(prefix + IndexKeyEncoder::typeUpperBound(filter.value));
+        break;
+    case Op::NotEqual:
+    case Op::NotIn:
+        // Only presence narrows: a missing field never matches.
+        break;
+    }
+}
+
+// The full condition on index alias `alias` for a filter: its field, the row kind, the value.
+// False when no index row can narrow the filter (document-id filters).
+bool indexCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, std::vector<Bind> &binds)
+{
+    if (filter.field.isDocumentId())
+        return false;
+    sql += QStringLiteral("%1.field = ? AND %1.kind = %2").arg(alias).arg(QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow);
+    binds.emplace_back(filter.field.toString());
+    valueCondition(filter, alias + QStringLiteral(".value"), sql, binds);
+    return true;
+}
+
+bool isSelective(QueryDefinition::Operator op)
+{
+    return op == QueryDefinition::Operator::Equal || op == QueryDefinition::Operator::In || op == QueryDefinition::Operator::ArrayContains;
+}
+
+} // namespace
+
+qint64 SqliteDocumentEngine::collectionSize(qint64 coll)
+{
+    const auto it = collectionSizes_.find(coll);
+    if (it != collectionSizes_.end())
+        return it->second;
+    Statement st(*this, "SELECT count(*) FROM documents WHERE coll = ?1");
+    st.bind(1, coll);
+    const qint64 size = st.step() ? st.integer(0) : 0;
+    collectionSizes_.emplace(coll, size);
+    return size;
+}
+
+bool SqliteDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit)
+{
+    // The filter's rows are all read and sorted by the page's key; walking the key's index instead
+    // reads about limit * size / matches rows. Counting stops where walking becomes the cheaper way.
+    const qint64 size = collectionSize(coll);
+    const qint64 cap = std::clamp<qint64>(qint64(std::sqrt(double(std::max<qint64>(limit, 1)) * double(size))), kSelectiveFilterRows, kMaxCountedRows);
+
+    QString condition;
+    std::vector<Bind> binds{coll};
+    indexCondition(filter, QStringLiteral("e"), condition, binds);
+    std::string key = condition.toStdString();
+    for (const Bind &b : binds) {
+        key += '\0';
+        std::visit([&](const auto &v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, qint64>)
+                key += std::to_string(v);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QByteArray>)
+                key.append(v.constData(), size_t(v.size()));
+            else
+                key += v.toStdString();
+        }, b);
+    }
+
+    const qint64 writes = collectionWrites_[coll];
+    const auto it = selectivity_.find(key);
+    if (it != selectivity_.end()) {
+        const Selectivity &known = it->second;
+        // Counts go stale as documents change; a plan built on a stale count is slower, never wrong.
+        const bool fresh = writes - known.writesThen <= std::max<qint64>(kStaleWrites, known.rows / 4);
+        const bool exact = known.rows < known.cap;
+        if (fresh && (exact || cap <= known.cap))
+            return known.rows < cap;
+    }
+
+    const QString sql = QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM field_index e WHERE e.coll = ? AND %1 LIMIT %2)").arg(condition).arg(cap);
+    Statement st(*this, sql.toStdString());
+    st.bindAll(binds);
+    const qint64 rows = st.step() ? st.integer(0) : 0;
+    if (selectivity_.size() >= kRememberedFilters)
+        selectivity_.clear();
+    selectivity_[key] = Selectivity{rows, cap, writes};
+    return rows < cap;
+}
+
+std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
+{
+    const QueryDefinition &definition = matcher.definition();
+    const QString collectionPath = definition.collection.toString();
+    const qint64 coll = collectionId(collectionPath, false);
+    if (coll == 0)
+        return {};
+
+    const IndexPlan::Collection *plan = planOf(coll, definition.collection);
+    const auto hasRows = [&](const FieldPath &field) { return indexed(plan, definition.collection, field); };
+
+    const QueryDefinition::Order &first = matcher.normalizedOrder().front();
+    const bool byId = first.field.isDocumentId();
+    // An equality filter with a declared pair on the sort field: the page is one range of the
+    // pair's rows, already in order.
+    const IndexPlan::Pair *pair = nullptr;
+    int pairFilter = -1;
+    if (definition.limit && !byId && plan) {
+        for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (f.op != QueryDefinition::Operator::Equal || f.field.isDocumentId())
+                continue;
+            pair = plan->pair(f.field.toString(), first.field.toString());
+            pairFilter = pair ? int(i) : -1;
+        }
+    }
+    // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
+    // sorts it and cuts the page.
+    const bool limited = definition.limit.has_value() && (byId || pair || hasRows(first.field));
+    // limitToLast walks the order backwards and keeps the tail.
+    const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
+
+    // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
+    // whole result is needed anyway), otherwise the sort key's own index.
+    int driver = -1;
+    for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field) || !hasRows(f.field))
+            continue;
+        driver = int(i);
+        break;
+    }
+    if (driver < 0 && !limited) {
+        for (size_t i = 0; i < definition.filters.size(); ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op) && hasRows(f.field)) {
+                driver = int(i);
+                break;
+            }
+        }
+    }
+    if (driver >= 0 && limited && !drivesLimitedQuery(coll, definition.filters[size_t(driver)], *definition.limit))
+        driver = -1;
+
+    QString sql;
+    std::vector<Bind> binds;
+    const bool sortIndex = !byId && limited;
+    // When SQLite sorts the candidates of a page (a filter drives it), only row ids and sort keys
+    // go through the sort, each key read from the document's doc_keys row; the few documents that
+    // reach the page are read and decoded one by one. Everywhere else rows arrive in order and
+    // carry their document.
+    const bool lazy = limited && driver >= 0;
+    const QString keyExpr = !sortIndex ? QStringLiteral("d.doc_id") : lazy ? QStringLiteral("v") : QStringLiteral("o.value");
+    // The document every condition is about.
+    const QString docExpr = byId ? QStringLiteral("d.id") : driver >= 0 ? QStringLiteral("e.doc") : sortIndex ? QStringLiteral("o.doc") : QStringLiteral("d.id");
+    QString columns;
+    if (lazy && sortIndex) {
+        // The field goes in as a literal: a bind here would come before the others in the text.
+        columns = QStringLiteral("SELECT e.doc, korvaline_sort_key(k.keys, X'%1') AS v").arg(QString::fromLatin1(first.field.toString().toUtf8().toHex()));
+    } else if (lazy) {
+        columns = QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr);
+    } else {
+        columns = QStringLiteral("SELECT d.id, %1, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by").arg(keyExpr);
+    }
+
+    // Tables in the order SQLite must walk them (CROSS JOIN keeps it), and the conditions with
+    // their binds in text order. The document row comes last where it is not the driving table, so
+    // only candidates that pass every index condition are read.
+    QStringList tables;
+    bool documentLast = false;
+    // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
+    QByteArray sortPrefix;
+    if (driver >= 0) {
+        tables << QStringLiteral("field_index e");
+        sql = QStringLiteral("e.coll = ? AND ");
+        binds.emplace_back(coll);
+        indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), sql, binds);
+        if (sortIndex) {
+            // Documents without the sort field are not in the result.
+            tables << QStringLiteral("doc_keys k");
+            sql += QStringLiteral(" AND k.doc = e.doc AND v IS NOT NULL");
+        } else {
+            tables << QStringLiteral("documents d");
+            sql += QStringLiteral(" AND d.id = e.doc");
+            documentLast = !byId;
+        }
+    } else if (pair) {
+        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        documentLast = true;
+        sortPrefix = pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
+        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc").arg(kPairRow);
+        binds.emplace_back(coll);
+        binds.emplace_back(pairField(*pair));
+        binds.emplace_back(sortPrefix);
+        binds.emplace_back(prefixEnd(sortPrefix));
+    } else if (sortIndex) {
+        tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
+        documentLast = true;
+        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = 0 AND d.id = o.doc");
+        binds.emplace_back(coll);
+        binds.emplace_back(first.field.toString());
+    } else {
+        tables << QStringLiteral("documents d");
+        sql = QStringLiteral("d.coll = ?");
+        binds.emplace_back(coll);
+    }
+
+    // Bounds on the sort key from filters on it and from the first cursor value.
+    if (limited && !byId) {
+        for (const QueryDefinition::Filter &f : definition.filters) {
+            if (!(f.field == first.field))
+                continue;
+            if (QueryDefinition::isArrayOperator(f.op))
+                continue;
+            valueCondition(f, keyExpr, sql, binds, sortPrefix);
+        }
+        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
+            if (!bound)
+                return;
+            const QByteArray k = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(bound->position.front()));
+            const bool lower = isStart != first.descending;
+            sql += (lower ? QStringLiteral(" AND %1 >= ?") : QStringLiteral(" AND %1 <= ?")).arg(keyExpr);
+            binds.emplace_back(sortPrefix + k);
+        };
+        cursorBound(definition.startAt, true);
+        cursorBound(definition.endAt, false);
+    }
+
+    // Every other filter that an index can narrow.
+    int alias = 0;
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (int(i) == driver || int(i) == pairFilter || f.field.isDocumentId() || !hasRows(f.field))
+            continue;
+        if (limited && !byId && f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
+            continue;
+        const QString a = QStringLiteral("x%1").arg(alias++);
+        QString cond;
+        std::vector<Bind> extra;
+        if (!indexCondition(f, a, cond, extra))
+            continue;
+        // Index rows are found by their full key, the document's id last. A range or a bare
+        // presence test would scan every row of the field for each candidate: QueryMatcher checks
+        // those on the document instead.
+        using Op = QueryDefinition::Operator;
+        if (f.op == Op::Equal || f.op == Op::ArrayContains) {
+            // One value: at most one index row per document, so a join says the same as EXISTS
+            // without running a subquery per candidate.
+            tables.insert(documentLast ? tables.size() - 1 : tables.size(), QStringLiteral("field_index %1").arg(a));
+            sql += QStringLiteral(" AND %1.coll = ? AND %1.doc = %2 AND %3").arg(a, docExpr, cond);
+        } else if (f.op == Op::In || f.op == Op::ArrayContainsAny) {
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+        } else {
+            continue;
+        }
+        binds.emplace_back(coll);
+        binds.insert(binds.end(), extra.begin(), extra.end());
+    }
+
+    // The restriction's hint skips documents its predicate would refuse, before they are read and
+    // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
+    // field_index, and none waits for the document row.
+    if (restriction.hinted()) {
+        QStringList any;
+        std::vector<Bind> extra;
+        bool usable = true;
+        for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
+            const QString a = QStringLiteral("h%1").arg(i);
+            QString cond;
+            std::vector<Bind> own;
+            usable = indexed(plan, definition.collection, restriction.anyOf[i].field)
+                && indexCondition(restriction.anyOf[i].asFilter(), a, cond, own);
+            extra.emplace_back(coll);
+            extra.insert(extra.end(), own.begin(), own.end());
+            any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
+        }
+        // A condition no index row answers could hold for any document: the hint narrows nothing.
+        if (usable) {
+            sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+            binds.insert(binds.end(), extra.begin(), extra.end());
+        }
+    }
+
+    sql = columns + QStringLiteral(" FROM ") + tables.join(QStringLiteral(" CROSS JOIN ")) + QStringLiteral(" WHERE ") + sql;
+    if (limited)
+        sql += QStringLiteral(" ORDER BY %1 %2").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+
+    // A sorted page asks SQLite for the first rows only, so it keeps a short heap instead of
+    // sorting every candidate. Candidates the matcher refuses can leave that window short of a
+    // page; then the window grows and the page is read again.
+    if (lazy)
+        sql += QStringLiteral(" LIMIT ?");
+    const std::string text = sql.toStdString();
+    // The limit is bounded (QueryMatcher refuses more than kMaxQueryLimit), and the window stops
+    // growing where it could no longer be multiplied, so no client's limit overflows it.
+    constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
+    const qint64 pageLimit = std::clamp<qint64>(definition.limit.value_or(0), 0, documents::kMaxQueryLimit);
+    qint64 window = lazy ? std::max<qint64>(2 * pageLimit, pageLimit + 64) : 0;
+
+    std::vector<StoredDocument> matched;
+    std::unordered_set<qint64> seen;
+    QByteArray lastAcceptedKey;
+    const ResourcePath &parent = definition.collection;
+    for (;;) {
+        Statement st(*this, text);
+        st.bindAll(binds);
+        if (lazy)
+            st.bind(int(binds.size()) + 1, window);
+        qint64 rowsRead = 0;
+        bool pageClosed = false;
+        while (st.step()) {
+            ++rowsRead;
+            // The rows SQLite hands over are checked here, between its own steps.
+            if ((rowsRead & 0xFF) == 0)
+                checkReadDeadline();
+            if (limited && qint64(matched.size()) >= *definition.limit) {
+                // Rows arrive in key order; once a full page is in hand, the first row with a later
+                // key (cut keys never reorder values) cannot belong to the page.
+                const auto [k, n] = st.rawBlob(1);
+                if (QByteArray::fromRawData(k, n) != lastAcceptedKey) {
+                    pageClosed = true;
+                    break;
+                }
+            }
+            const qint64 rowId = st.integer(0);
+            if (!seen.insert(rowId).second)
+                continue;
+            std::optional<StoredDocument> doc;
+            if (lazy) {
+                doc = loadDocument(parent, rowId);
+            } else {
+                doc.emplace();
+                doc->path = parent.child(st.text(2));
+                const auto [data, size] = st.rawBlob(3);
+                doc->fields = ValueCodec::decodeFields(data, size);
+                doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
+                doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
+                doc->version = st.integer(6);
+                doc->createdBy = st.text(7);
+            }
+            if (!doc || !matcher.matches(*doc) || !restriction.admits(*doc))
+                continue;
+            if (limited)
+                lastAcceptedKey = st.blob(1);
+            matched.push_back(std::move(*doc));
+        }
+        if (!lazy || pageClosed || rowsRead < window || window >= kWindowCeiling)
+            break;
+        window *= 8;
+        matched.clear();
+        seen.clear();
+        lastAcceptedKey.clear();
+    }
+    return matcher.finish(std::move(matched));
+}
+
+void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
+{
+    SqlReader reader(*this);
+    if (inTransaction_) {
+        work(reader);
+        return;
+    }
+    // Prepared once: a read is often a single small query, and parsing these would show.
+    Statement(*this, "BEGIN").run();
+    inTransaction_ = true;
+    if (readBudgetMs_ > 0)
+        readDeadlineMs_ = BackendClock::nowMs() + readBudgetMs_;
+    try {
+        work(reader);
+    } catch (...) {
+        inTransaction_ = false;
+        readDeadlineMs_ = 0;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    inTransaction_ = false;
+    readDeadlineMs_ = 0;
+    Statement(*this, "COMMIT").run();
+}
+
+void SqliteDocumentEngine::setReadBudget(qint64 milliseconds)
+{
+    readBudgetMs_ = std::max<qint64>(milliseconds, 0);
+    // SQLite asks every few thousand steps of its machine; a long sort or scan inside one
+    // statement ends there, not only between the rows it returns.
+    if (readBudgetMs_ > 0)
+        sqlite3_progress_handler(db_, 4096, &SqliteDocumentEngine::progress, this);
+    else
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+}
+
+void SqliteDocumentEngine::interrupt()
+{
+    interrupted_.store(true);
+    sqlite3_interrupt(db_);
+}
+
+int SqliteDocumentEngine::progress(void *engine)
+{
+    const auto *self = static_cast<const SqliteDocumentEngine *>(engine);
+    return self->pastReadDeadline() ? 1 : 0;
+}
+
+bool SqliteDocumentEngine::pastReadDeadline() const
+{
+    return interrupted_.load() || (readDeadlineMs_ > 0 && BackendClock::nowMs() >= readDeadlineMs_);
+}
+
+void SqliteDocumentEngine::checkReadDeadline() const
+{
+    if (pastReadDeadline())
+        fail(SQLITE_INTERRUPT, QStringLiteral("reading"));
+}
+
+namespace {
+
+// Whether the plan names a field inside the map at `field`.
+bool namesBelow(const IndexPlan::Collection &plan, const QString &field)
+{
+    const QString start = field + QLatin1Char('.');
+    return std::any_of(plan.fields.begin(), plan.fields.end(), [&](const QString &f) { return f.startsWith(start); });
+}
+
+void collectIndexRows(const Value &value, const QString &field, const IndexPlan::Collection *plan, std::vector<SqliteDocumentEngine::IndexRow> &rows)
+{
+    if (!plan || plan->indexes(field)) {
+        rows.push_back({field, kValueRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(value))});
+        if (value.isArray()) {
+            for (const Value &element : value.toArray())
+                rows.push_back({field, kElementRow, IndexKeyEncoder::truncated(IndexKeyEncoder::encode(element))});
+        }
+    }
+    if (value.isMap() && (!plan || namesBelow(*plan, field))) {
+        for (const auto &[key, item] : value.toMap())
+            collectIndexRows(item, field + QLatin1Char('.') + key, plan, rows);
+    }
+}
+
+// The value at a dotted field path, or nullptr.
+const Value *valueAt(const MapValue &fields, const QString &path)
+{
+    const MapValue *map = &fields;
+    const Value *found = nullptr;
+    for (const QString &segment : path.split(QLatin1Char('.'))) {
+        if (!map)
+            return nullptr;
+        const auto it = map->find(segment);
+        if (it == map->end())
+            return nullptr;
+        found = &it->second;
+        map = found->isMap() ? &found->toMap() : nullptr;
+    }
+    return found;
+}
+
+} // namespace
+
+QString SqliteDocumentEngine::pairField(const IndexPlan::Pair &pair)
+{
+    // A control character no field name of the application holds keeps pairs apart from fields.
+    return pair.filter + QChar(0x1F) + pair.sort;
+}
+
+std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields, const IndexPlan::Collection *plan)
+{
+    std::vector<IndexRow> rows;
+    for (const auto &[key, item] : fields)
+        collectIndexRows(item, key, plan, rows);
+    if (plan) {
+        for (const IndexPlan::Pair &pair : plan->pairs) {
+            const Value *filter = valueAt(fields, pair.filter);
+            const Value *sort = filter ? valueAt(fields, pair.sort) : nullptr;
+            if (sort) {
+                rows.push_back({pairField(pair), kPairRow,
+                                pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*filter)))
+                                    + IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort))});
+            }
+        }
+    }
+    return rows;
+}
+
+void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
+                                         const std::optional<StoredDocument> &after)
+{
+    if (!before && !after)
+        return;
+    const qint64 coll = collectionId(path.parent().toString(), true);
+    qint64 rowId = 0;
+    // The commit read every document it writes inside this transaction: one it did not find has
+    // no row to look up.
+    if (before) {
+        Statement st(*this, "SELECT id FROM documents WHERE coll = ?1 AND doc_id = ?2");
+        st.bind(1, coll).bind(2, path.lastSegment());
+        if (st.step())
+            rowId = st.integer(0);
+    }
+    // The rows the document has now, exactly as written, and the rows it will have: only the
+    // difference touches field_index, so changing one field rewrites one row.
+    std::vector<PackedRow> oldRows;
+    if (rowId != 0) {
+        Statement st(*this, "SELECT keys FROM doc_keys WHERE doc = ?1");
+        st.bind(1, rowId);
+        if (st.step()) {
+            const auto [data, size] = st.rawBlob(0);
+            oldRows = unpackRows(data, size);
+        }
+    }
+    std::vector<PackedRow> newRows;
+    QByteArray packed;
+    if (after) {
+        newRows = packedRows(after->fields, planOf(coll, path.parent()));
+        packed = packRows(newRows);
+    }
+    std::sort(oldRows.begin(), oldRows.end());
+    std::vector<PackedRow> gone;
+    std::vector<PackedRow> added;
+    std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone));
+    std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added));
+    if (!gone.empty()) {
+        Statement drop(*this, "DELETE FROM field_index WHERE coll = ?1 AND field = ?2 AND kind = ?3 AND value = ?4 AND doc = ?5");
+        for (const PackedRow &row : gone)
+            drop.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
+    }
+
+    ++collectionWrites_[coll];
+    Statement change(*this, "INSERT INTO changes(coll, doc_id) VALUES (?1, ?2)");
+    change.bind(1, coll).bind(2, path.lastSegment()).run();
+    const qint64 sequence = sqlite3_last_insert_rowid(db_);
+
+    if (!after) {
+        Statement del(*this, "DELETE FROM documents WHERE id = ?1");
+        del.bind(1, rowId).run();
+        Statement keys(*this, "DELETE FROM doc_keys WHERE doc = ?1");
+        keys.bind(1, rowId).run();
+        if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end() && rowId != 0)
+            --size->second;
+    } else {
+        const QByteArray blob = ValueCodec::encodeFields(after->fields);
+        if (rowId != 0) {
+            Statement up(*this, "UPDATE documents SET fields = ?1, update_time = ?2, version = ?3 WHERE id = ?4");
+            up.bind(1, blob).bind(2, after->updateTime.microsecondsSinceEpoch()).bind(3, sequence).bind(4, rowId).run();
+        } else {
+            Statement ins(*this, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
+                                 " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+            ins.bind(1, coll)
+                .bind(2, path.lastSegment())
+                .bind(3, blob)
+                .bind(4, after->createTime.microsecondsSinceEpoch())
+                .bind(5, after->updateTime.microsecondsSinceEpoch())
+                .bind(6, sequence)
+                .bind(7, after->createdBy)
+                .run();
+            rowId = sqlite3_last_insert_rowid(db_);
+            if (const auto size = collectionSizes_.find(coll); size != collectionSizes_.end())
+                ++size->second;
+        }
+        if (!added.empty()) {
+            Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+            for (const PackedRow &row : added)
+                ins.bind(1, coll).bindText(2, row.field).bind(3, qint64(row.kind)).bind(4, row.key).bind(5, rowId).run();
+        }
+        if (!gone.empty() || !added.empty()) {
+            Statement keys(*this, "INSERT OR REPLACE INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+            keys.bind(1, rowId).bind(2, packed).run();
+        }
+    }
+    if (sequence % 1024 == 0) {
+        Statement prune(*this, "DELETE FROM changes WHERE seq <= ?1");
+        prune.bind(1, sequence - kChangeLogKeep).run();
+    }
+}
+
+std::optional<bool> SqliteDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
+{
+    Statement st(*this, "SELECT committed FROM commit_log WHERE account = ?1 AND commit_id = ?2");
+    st.bind(1, account).bind(2, commitId);
+    if (!st.step())
+        return std::nullopt;
+    return st.integer(0) != 0;
+}
+
+void SqliteDocumentEngine::recordCommit(const QString &account, const QString &commitId, bool committed)
+{
+    const qint64 nowMs = BackendClock::nowMs();
+    Statement put(*this, "INSERT OR REPLACE INTO commit_log(account, commit_id, committed, at_ms) VALUES (?1, ?2, ?3, ?4)");
+    put.bind(1, account).bind(2, commitId).bind(3, qint64(committed ? 1 : 0)).bind(4, nowMs).run();
+    // Now and then, not at every commit: the age index makes it one short range delete.
+    if (recordsWritten_++ % 256 == 0) {
+        Statement prune(*this, "DELETE FROM commit_log WHERE at_ms < ?1");
+        prune.bind(1, nowMs - kCommitRecordKeepMs).run();
+    }
+}
+
+bool SqliteDocumentEngine::settleCommit(const QString &account, const QString &commitId)
+{
+    if (inTransaction_) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A commit cannot be settled while the store is being read."));
+    }
+    exec("BEGIN IMMEDIATE");
+    bool committed = false;
+    try {
+        const std::optional<bool> known = commitOutcome(account, commitId);
+        if (known)
+            committed = *known;
+        else
+            recordCommit(account, commitId, false);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return committed;
+}
+
+namespace {
+
+DocumentEngine::OutboxEntry readOutboxEntry(const QString &trigger, const QString &path, const std::pair<const char *, int> &before,
+                                            bool hasBefore, const std::pair<const char *, int> &after)
+{
+    DocumentEngine::OutboxEntry entry;
+    entry.trigger = trigger;
+    entry.path = ResourcePath::document(path);
+    if (hasBefore)
+        entry.before = ValueCodec::decodeFields(before.first, before.second);
+    entry.after = ValueCodec::decodeFields(after.first, after.second);
+    return entry;
+}
+
+} // namespace
+
+std::vector<DocumentEngine::OutboxEntry> SqliteDocumentEngine::pendingWork()
+{
+    std::vector<OutboxEntry> entries;
+    read([&](Reader &) {
+        Statement st(*this, "SELECT id, trigger, path, before, after, created_by, written_by, attempts FROM trigger_outbox ORDER BY id");
+        while (st.step()) {
+            OutboxEntry entry = readOutboxEntry(st.text(1), st.text(2), st.rawBlob(3), !st.isNull(3), st.rawBlob(4));
+            entry.id = st.integer(0);
+            entry.createdBy = st.text(5);
+            entry.writtenBy = st.text(6);
+            entry.attempts = int(st.integer(7));
+            entries.push_back(std::move(entry));
+        }
+    });
+    return entries;
+}
+
+void SqliteDocumentEngine::finishWork(qint64 id)
+{
+    Statement st(*this, "DELETE FROM trigger_outbox WHERE id = ?1");
+    st.bind(1, id).run();
+}
+
+void SqliteDocumentEngine::postponeWork(qint64 id)
+{
+    Statement st(*this, "UPDATE trigger_outbox SET attempts = attempts + 1 WHERE id = ?1");
+    st.bind(1, id).run();
+}
+
+DocumentEngine::CommitResult SqliteDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                                          const QString &commitId)
+{
+    lastFailure_ = SQLITE_OK;
+    const CommitReport report([this](bool failed) { reportCommit(failed); });
+    if (inTransaction_) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A commit cannot start while the store is being read."));
+    }
+    exec("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+    CommitResult result;
+    try {
+        // Asked inside the write lock: a repeat racing its first arrival sees one or the other.
+        if (!commitId.isEmpty()) {
+            if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
+                if (!*known) {
+                    throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                            QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
+                }
+                exec("COMMIT");
+                inTransaction_ = false;
+                result.applied = false;
+                return result;
+            }
+        }
+        qint64 micros = Timestamp::now().microsecondsSinceEpoch();
+        if (micros <= lastCommitMicros_)
+            micros = lastCommitMicros_ + 1;
+        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
+
+        std::map<ResourcePath, std::optional<StoredDocument>> state;
+        std::vector<ResourcePath> order;
+        std::vector<PendingWrite> writes;
+        const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
+            auto it = state.find(path);
+            if (it == state.end()) {
+                it = state.emplace(path, loadDocument(path)).first;
+                order.push_back(path);
+            }
+            return it->second;
+        };
+
+        for (const Mutation &mutation : mutations) {
+            std::optional<StoredDocument> &doc = current(mutation.path);
+            if (mutation.kind == Mutation::Kind::Verify) {
+                const qint64 seen = doc ? doc->version : 0;
+                if (seen != mutation.expectedVersion) {
+                    throw BackEndException(documents::kPlugin, codes::kAborted,
+                                            QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
+                }
+                continue;
+            }
+            std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
+            PendingWrite write{mutation.path, doc, std::nullopt};
+            if (fields) {
+                StoredDocument next;
+                next.path = mutation.path;
+                next.fields = std::move(*fields);
+                next.createTime = doc ? doc->createTime : commitTime;
+                next.updateTime = commitTime;
+                next.version = doc ? doc->version : 0;
+                next.createdBy = doc ? doc->createdBy : caller;
+                write.after = next;
+            }
+            doc = write.after;
+            writes.push_back(std::move(write));
+        }
+
+        if (guard) {
+            SqlCommitView view(*this, writes, state, result.outbox);
+            guard(view);
+        }
+
+        // Only the final state of each document goes to disk, in the order first touched.
+        std::map<ResourcePath, std::optional<StoredDocument>> initial;
+        for (const PendingWrite &w : writes)
+            initial.emplace(w.path, w.before);
+        for (const ResourcePath &path : order) {
+            const auto it = initial.find(path);
+            if (it == initial.end())
+                continue; // only verified
+            writeDocument(path, it->second, state[path]);
+        }
+        if (!result.outbox.empty()) {
+            Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+            for (OutboxEntry &entry : result.outbox) {
+                put.bind(1, entry.trigger).bind(2, entry.path.toString());
+                if (entry.before)
+                    put.bind(3, ValueCodec::encodeFields(*entry.before));
+                put.bind(4, ValueCodec::encodeFields(entry.after)).bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
+                sqlite3_clear_bindings(put.handle());
+                entry.id = sqlite3_last_insert_rowid(db_);
+            }
+        }
+        if (!commitId.isEmpty())
+            recordCommit(caller, commitId, true);
+        exec("COMMIT");
+        inTransaction_ = false;
+        lastCommitMicros_ = micros;
+    } catch (...) {
+        inTransaction_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        // Ids of collections created inside the rolled-back transaction are gone again, and so
+        // are the sizes counted along.
+        collectionIds_.clear();
+        collectionPlans_.clear();
+        collectionSizes_.clear();
+        throw;
+    }
+    return result;
+}
+
+void SqliteDocumentEngine::reportCommit(bool failed)
+{
+    if (!failed)
+        StoreFailureLog::wrote(db_);
+    else if (lastFailure_ != SQLITE_OK)
+        StoreFailureLog::writeFailed(db_, lastFailure_, lastSystemError_);
+}
+
+qint64 SqliteDocumentEngine::latestSequence()
+{
+    Statement st(*this, "SELECT coalesce((SELECT max(seq) FROM changes), 0)");
+    return st.step() ? st.integer(0) : 0;
+}
+
+DocumentEngine::ChangeSet SqliteDocumentEngine::changesSince(qint64 sequence)
+{
+    ChangeSet result;
+    result.latest = sequence;
+    read([&](Reader &) {
+        {
+            // Two sub-selects: SQLite answers a lone min() or max() from the key, both together by a scan.
+            Statement st(*this, "SELECT coalesce((SELECT min(seq) FROM changes), 0), coalesce((SELECT max(seq) FROM changes), 0)");
+            if (st.step()) {
+                const qint64 oldest = st.integer(0);
+                const qint64 newest = st.integer(1);
+                if (newest > sequence && oldest > sequence + 1)
+                    result.complete = false;
+            }
+        }
+        Statement st(*this, "SELECT c.seq, k.path, c.doc_id FROM changes c JOIN collections k ON k.id = c.coll WHERE c.seq > ?1 ORDER BY c.seq");
+        st.bind(1, sequence);
+        while (st.step()) {
+            result.latest = st.integer(0);
+            result.paths.push_back(ResourcePath::collection(st.text(1)).child(st.text(2)));
+        }
+    });
+    return result;
+}
+
+bool SqliteDocumentEngine::hasExternalChanges()
+{
+    const qint64 version = dataVersion();
+    if (version == lastDataVersion_)
+        return false;
+    lastDataVersion_ = version;
+    return true;
+}
+
+} // namespace cloud

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "cloud/cloud_export.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/index_plan.h"
+#include "cloud/store_file.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace cloud {
+
+// The embedded engine: one SQLite database file in WAL mode with full synchronisation, so a
+// commit is on disk before it reports success and several processes can share the file.
+//
+// Documents are rows keyed by collection and id, their fields in the compact binary form of
+// ValueCodec. The fields the IndexPlan names for the collection (every field, nested map fields
+// and array elements too, where it names none) also get index rows holding an order-preserving
+// key (IndexKeyEncoder), in one B-tree ordered by collection, field and key; the plan's pairs get
+// one row of both keys. A document's own rows are packed into one doc_keys row, so a write finds
+// what to remove and a sort finds a document's key without a second B-tree over every row.
+// Queries walk the index for candidates and QueryMatcher confirms each one; a query on a field
+// without rows reads the collection's documents. A change log with a sequence number tells
+// listeners, in this process and in others, which documents moved.
+class KORVALINE_CLOUD_EXPORT SqliteDocumentEngine final : public DocumentEngine {
+public:
+    // One row of field_index for a document: the dotted field path, 0 for the value itself, 1
+    // for one element of an array or 2 for a pair (pairField), and the cut order-preserving key.
+    struct IndexRow {
+        QString field;
+        int kind = 0;
+        QByteArray key;
+    };
+    // Every index row a document with these fields has in a collection with this plan entry
+    // (nullptr: every field); bulk loaders write the same rows.
+    static std::vector<IndexRow> indexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
+    // The document's doc_keys row for those fields: its index rows, packed, in key order.
+    static QByteArray packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
+    // The field column of a pair's rows.
+    static QString pairField(const IndexPlan::Pair &pair);
+    // How long the outcome of a commit id is kept. A client asks about a commit cut off by a lost
+    // connection as soon as it reaches the server again; a week covers a server that was down
+    // over a long weekend and a laptop put to sleep in the middle of a commit.
+    static constexpr qint64 kCommitRecordKeepMs = 7LL * 24 * 60 * 60 * 1000;
+    // The meta key under which the store records the plan its index rows follow.
+    static constexpr const char *kPlanKey = "index_plan";
+
+    // Opens or creates the store. A file that cannot be used fails with StoreFileException,
+    // naming the file and the reason. A store whose index rows follow another plan (or an older
+    // layout) gets them rebuilt to `plan` before the constructor returns.
+    explicit SqliteDocumentEngine(const QString &file, const StoreFile::Options &options = {},
+                                  IndexPlan plan = IndexPlan::application());
+    ~SqliteDocumentEngine() override;
+
+    QString location() const override { return file_; }
+    QString engineName() const override { return QStringLiteral("sqlite"); }
+    void read(const std::function<void(Reader &)> &work) override;
+    CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override;
+    bool settleCommit(const QString &account, const QString &commitId) override;
+    std::vector<OutboxEntry> pendingWork() override;
+    void finishWork(qint64 id) override;
+    void postponeWork(qint64 id) override;
+    qint64 latestSequence() override;
+    ChangeSet changesSince(qint64 sequence) override;
+    bool hasExternalChanges() override;
+
+    void setReadBudget(qint64 milliseconds) override;
+    void interrupt() override;
+
+private:
+    class Statement;
+    class SqlReader;
+    class SqlCommitView;
+    friend class Statement;
+    friend class SqlReader;
+    friend class SqlCommitView;
+
+    sqlite3_stmt *prepare(const std::string &sql);
+    void exec(const char *sql);
+    [[noreturn]] void fail(int rc, const QString &what) const;
+    // Tells the store's failure log how a commit ended: written, or failed for the cause of the
+    // SQLite failure it met (lastFailure_).
+    void reportCommit(bool failed);
+    static int progress(void *engine);
+    bool pastReadDeadline() const;
+    void checkReadDeadline() const;
+    void openSchema();
+    // Writes every document's index rows and doc_keys row anew, to plan_.
+    void rebuildIndex();
+    // The plan entry of a collection (nullptr: every field has rows).
+    const IndexPlan::Collection *planOf(qint64 coll, const ResourcePath &collection);
+    // Whether `field` has rows in a collection with plan entry `plan`; says once per collection
+    // and field when it does not, so a query the plan misses shows in the log.
+    bool indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field);
+
+    // An index row as field_index and doc_keys hold it (the field in UTF-8).
+    struct PackedRow {
+        QByteArray field;
+        int kind = 0;
+        QByteArray key;
+        friend bool operator<(const PackedRow &a, const PackedRow &b) { return std::tie(a.field, a.kind, a.key) < std::tie(b.field, b.kind, b.key); }
+        friend bool operator==(const PackedRow &a, const PackedRow &b) { return a.field == b.field && a.kind == b.kind && a.key == b.key; }
+    };
+    static std::vector<PackedRow> packedRows(const MapValue &fields, const IndexPlan::Collection *plan);
+    // Sorts and deduplicates `rows`, then packs them.
+    static QByteArray packRows(std::vector<PackedRow> &rows);
+    std::vector<PackedRow> unpackRows(const char *data, qsizetype size) const;
+    qint64 dataVersion();
+
+    std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId);
+    qint64 collectionSize(qint64 coll);
+    // Whether an equality-like filter matches few enough index rows to drive a page of `limit`.
+    bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit);
+    std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
+    qint64 collectionId(const QString &collectionPath, bool create);
+    // The recorded outcome of a commit id: none when never seen, else whether it committed.
+    std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
+    void recordCommit(const QString &account, const QString &commitId, bool committed);
+    void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
+
+    QString file_;
+    IndexPlan plan_;
+    std::unordered_map<qint64, const IndexPlan::Collection *> collectionPlans_;
+    std::set<std::pair<QString, QString>> reportedUnindexed_;
+    std::unique_ptr<StoreFile> store_;
+    sqlite3 *db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt *> statements_;
+    std::unordered_map<std::string, qint64> collectionIds_;
+
+    // Index rows counted for a filter, remembered so a page's plan does not count on every query.
+    struct Selectivity {
+        qint64 rows = 0;
+        qint64 cap = 0; // counting stopped here; rows == cap means "at least"
+        qint64 writesThen = 0;
+    };
+    std::unordered_map<std::string, Selectivity> selectivity_;
+    // Documents written through this connection per collection, to age remembered counts.
+    std::unordered_map<qint64, qint64> collectionWrites_;
+    // Documents per collection, counted once and kept up to date by this connection's writes.
+    std::unordered_map<qint64, qint64> collectionSizes_;
+    qint64 lastDataVersion_ = -1;
+    qint64 lastCommitMicros_ = 0;
+    bool inTransaction_ = false;
+    // The last SQLite failure that fail() turned into an exception, with the system's error
+    // code of that moment (the rollback after it changes the connection's).
+    mutable int lastFailure_ = 0;
+    mutable int lastSystemError_ = 0;
+    qint64 readBudgetMs_ = 0;
+    qint64 readDeadlineMs_ = 0; // BackendClock time the running read must end by; 0: none
+    std::atomic<bool> interrupted_{false};
+    // Commit records written through this connection, to prune old ones now and then.
+    qint64 recordsWritten_ = 0;
+};
+
+} // namespace cloud

@@ -1,0 +1,252 @@
+#include "cloud/documents/value_codec.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+
+#include <cstring>
+
+namespace cloud {
+
+namespace {
+
+constexpr char kFormatVersion = 1;
+
+enum Tag : quint8 {
+    kNull = 0,
+    kFalse = 1,
+    kTrue = 2,
+    kInteger = 3,
+    kDouble = 4,
+    kTimestamp = 5,
+    kString = 6,
+    kBytes = 7,
+    kArray = 8,
+    kMap = 9,
+};
+
+void putVarint(QByteArray &out, quint64 v)
+{
+    while (v >= 0x80) {
+        out.append(char(quint8(v) | 0x80));
+        v >>= 7;
+    }
+    out.append(char(quint8(v)));
+}
+
+quint64 zigzag(qint64 v)
+{
+    return (quint64(v) << 1) ^ quint64(v >> 63);
+}
+
+qint64 unzigzag(quint64 v)
+{
+    return qint64(v >> 1) ^ -qint64(v & 1);
+}
+
+void putString(QByteArray &out, const QString &s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    putVarint(out, quint64(utf8.size()));
+    out.append(utf8);
+}
+
+void encodeValue(QByteArray &out, const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Sentinel:
+        out.append(char(kNull));
+        return;
+    case Value::Type::Boolean:
+        out.append(char(value.toBool() ? kTrue : kFalse));
+        return;
+    case Value::Type::Integer:
+        out.append(char(kInteger));
+        putVarint(out, zigzag(value.toInteger()));
+        return;
+    case Value::Type::Double: {
+        out.append(char(kDouble));
+        const double d = value.toDouble();
+        char raw[8];
+        std::memcpy(raw, &d, 8);
+        out.append(raw, 8);
+        return;
+    }
+    case Value::Type::Timestamp:
+        out.append(char(kTimestamp));
+        putVarint(out, zigzag(value.toTimestamp().microsecondsSinceEpoch()));
+        return;
+    case Value::Type::String:
+        out.append(char(kString));
+        putString(out, value.toString());
+        return;
+    case Value::Type::Bytes: {
+        out.append(char(kBytes));
+        const QByteArray bytes = value.toBytes();
+        putVarint(out, quint64(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    case Value::Type::Array:
+        out.append(char(kArray));
+        putVarint(out, value.toArray().size());
+        for (const Value &item : value.toArray())
+            encodeValue(out, item);
+        return;
+    case Value::Type::Map:
+        out.append(char(kMap));
+        putVarint(out, value.toMap().size());
+        for (const auto &[key, item] : value.toMap()) {
+            putString(out, key);
+            encodeValue(out, item);
+        }
+        return;
+    }
+}
+
+class Reader {
+public:
+    Reader(const char *data, qsizetype size)
+        : p_(data)
+        , end_(data + size)
+    {
+    }
+
+    bool atEnd() const { return p_ == end_; }
+
+    quint8 byte()
+    {
+        need(1);
+        return quint8(*p_++);
+    }
+
+    quint64 varint()
+    {
+        quint64 result = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = byte();
+            result |= quint64(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return result;
+        }
+        fail();
+    }
+
+    const char *take(quint64 n)
+    {
+        need(n);
+        const char *start = p_;
+        p_ += n;
+        return start;
+    }
+
+    QString string()
+    {
+        const quint64 n = varint();
+        const char *start = take(n);
+        return QString::fromUtf8(start, qsizetype(n));
+    }
+
+    Value value(int depth)
+    {
+        if (depth > documents::kMaxNestingDepth + 1)
+            fail();
+        switch (byte()) {
+        case kNull:
+            return Value();
+        case kFalse:
+            return Value(false);
+        case kTrue:
+            return Value(true);
+        case kInteger:
+            return Value(unzigzag(varint()));
+        case kDouble: {
+            double d;
+            std::memcpy(&d, take(8), 8);
+            return Value(d);
+        }
+        case kTimestamp:
+            return Value(Timestamp::fromMicrosecondsSinceEpoch(unzigzag(varint())));
+        case kString:
+            return Value(string());
+        case kBytes: {
+            const quint64 n = varint();
+            const char *start = take(n);
+            return Value(QByteArray(start, qsizetype(n)));
+        }
+        case kArray: {
+            const quint64 n = varint();
+            need(n); // every element takes at least one byte
+            ArrayValue array;
+            array.reserve(n);
+            for (quint64 i = 0; i < n; ++i)
+                array.push_back(value(depth + 1));
+            return Value(std::move(array));
+        }
+        case kMap:
+            return Value(map(depth + 1));
+        default:
+            fail();
+        }
+    }
+
+    MapValue map(int depth)
+    {
+        const quint64 n = varint();
+        need(n);
+        MapValue map;
+        for (quint64 i = 0; i < n; ++i) {
+            QString key = string();
+            map.emplace_hint(map.end(), std::move(key), value(depth));
+        }
+        return map;
+    }
+
+private:
+    void need(quint64 n) const
+    {
+        if (quint64(end_ - p_) < n)
+            fail();
+    }
+
+    [[noreturn]] static void fail()
+    {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A stored document is damaged and cannot be read."));
+    }
+
+    const char *p_;
+    const char *end_;
+};
+
+} // namespace
+
+QByteArray ValueCodec::encodeFields(const MapValue &fields)
+{
+    QByteArray out;
+    out.reserve(256);
+    out.append(kFormatVersion);
+    putVarint(out, fields.size());
+    for (const auto &[key, item] : fields) {
+        putString(out, key);
+        encodeValue(out, item);
+    }
+    return out;
+}
+
+MapValue ValueCodec::decodeFields(const char *data, qsizetype size)
+{
+    Reader reader(data, size);
+    if (reader.byte() != quint8(kFormatVersion)) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A stored document has an unknown format."));
+    }
+    MapValue result = reader.map(1);
+    if (!reader.atEnd()) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A stored document is damaged and cannot be read."));
+    }
+    return result;
+}
+
+} // namespace cloud

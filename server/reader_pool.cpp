@@ -1,0 +1,131 @@
+#include "server/reader_pool.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/storage_factory.h"
+#include "server/shared_document_engine.h"
+
+#include <QCoroFuture>
+#include <QJsonDocument>
+#include <QFuture>
+#include <QPromise>
+
+#include <algorithm>
+#include <exception>
+
+namespace server {
+
+namespace {
+
+// The caller as the connection knew it when it handed the request over.
+class FixedCaller final : public cloud::IdentitySource {
+public:
+    explicit FixedCaller(cloud::CallerIdentity caller)
+        : caller_(std::move(caller))
+    {
+    }
+    std::optional<cloud::CallerIdentity> currentCaller() const override { return caller_; }
+
+private:
+    cloud::CallerIdentity caller_;
+};
+
+struct ReadOutcome {
+    QByteArray answer;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
+                       int threads, qint64 budgetMs)
+    : engineName_(std::move(engine))
+    , databasePath_(std::move(databasePath))
+    , rootAdministratorEmail_(std::move(rootAdministratorEmail))
+    , rules_(std::move(rules))
+    , budgetMs_(budgetMs)
+{
+    threads_.setMaxThreadCount(std::max(threads, 1));
+}
+
+ReaderPool::~ReaderPool()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto &engine : busy_)
+            engine->interrupt();
+    }
+    // Reads still queued start, find the pool stopping and fail at once: every promise is kept.
+    threads_.waitForDone();
+}
+
+std::shared_ptr<cloud::DocumentEngine> ReaderPool::take()
+{
+    std::shared_ptr<cloud::DocumentEngine> engine;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
+                                           QStringLiteral("The server is stopping."));
+        if (!idle_.empty()) {
+            engine = std::move(idle_.back());
+            idle_.pop_back();
+            busy_.push_back(engine);
+            return engine;
+        }
+    }
+    // The server opened (and checked) the same file at its start.
+    cloud::StoreFile::Options options;
+    options.pagesCheckedByOpener = true;
+    engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
+    engine->setReadBudget(budgetMs_);
+    std::lock_guard lock(mutex_);
+    busy_.push_back(engine);
+    if (stopping_)
+        engine->interrupt();
+    return engine;
+}
+
+void ReaderPool::give(std::shared_ptr<cloud::DocumentEngine> engine)
+{
+    std::lock_guard lock(mutex_);
+    busy_.erase(std::remove(busy_.begin(), busy_.end(), engine), busy_.end());
+    if (!stopping_)
+        idle_.push_back(std::move(engine));
+}
+
+QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
+{
+    auto promise = std::make_shared<QPromise<ReadOutcome>>();
+    QFuture<ReadOutcome> future = promise->future();
+    promise->start();
+    threads_.start([this, promise, caller = std::move(caller), work = std::move(work)] {
+        ReadOutcome outcome;
+        try {
+            const std::shared_ptr<cloud::DocumentEngine> engine = take();
+            try {
+                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
+                                                                             std::make_shared<FixedCaller>(caller), rootAdministratorEmail_,
+                                                                             nullptr, rules_);
+                // Written out here too: a large answer costs the connections' thread nothing but
+                // the sending.
+                outcome.answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            give(engine);
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        promise->addResult(std::move(outcome));
+        promise->finish();
+    });
+    const ReadOutcome outcome = co_await future;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return outcome.answer;
+}
+
+} // namespace server

@@ -1,0 +1,163 @@
+#include "tests/cloud/backend_testbed.h"
+
+#include "tests/support/test_support.h"
+
+#include <QProcess>
+
+using namespace cloud;
+using namespace storetest;
+using namespace backendtest;
+
+namespace {
+
+// What a query listener delivered, one entry per snapshot.
+struct Recorded {
+    QStringList ids;
+    QStringList changes; // "added b -1>0", "modified a 0>1", "removed c 2>-1"
+};
+
+class QueryRecorder {
+public:
+    explicit QueryRecorder(const Query &query)
+    {
+        registration = query.addSnapshotListener(
+            [this](const QuerySnapshot &snapshot) {
+                Recorded r;
+                for (const DocumentSnapshot &doc : snapshot.docs())
+                    r.ids.append(doc.id());
+                for (const DocumentChange &c : snapshot.docChanges()) {
+                    const char *type = c.type() == DocumentChange::Type::Added ? "added" : (c.type() == DocumentChange::Type::Modified ? "modified" : "removed");
+                    r.changes.append(QStringLiteral("%1 %2 %3>%4").arg(QLatin1String(type), c.document().id()).arg(c.oldIndex()).arg(c.newIndex()));
+                }
+                snapshots.push_back(r);
+            },
+            [this](const BackEndException &e) { errors.append(e.code()); });
+    }
+
+    bool waitFor(size_t count) { return testsupport::waitUntil([&] { return snapshots.size() >= count; }); }
+
+    std::vector<Recorded> snapshots;
+    QStringList errors;
+    ListenerRegistration registration;
+};
+
+class FirestoreListeners : public FirmFixture {
+protected:
+    CollectionReference items() { return db().collection(QStringLiteral("items")); }
+};
+
+} // namespace
+
+TEST_P(FirestoreListeners, QuerySnapshotsCarryTheChangeListOfEachCommit)
+{
+    succeed(items().doc("a").set({{"group", "x"}, {"n", 1}}));
+    succeed(items().doc("b").set({{"group", "x"}, {"n", 2}}));
+    succeed(items().doc("c").set({{"group", "x"}, {"n", 3}}));
+    succeed(items().doc("other").set({{"group", "y"}, {"n", 0}}));
+
+    QueryRecorder rec(items().where("group", Query::Operator::Equal, "x").orderBy("n"));
+    ASSERT_TRUE(rec.waitFor(1));
+    EXPECT_EQ(rec.snapshots[0].ids, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(rec.snapshots[0].changes, QStringList({"added a -1>0", "added b -1>1", "added c -1>2"}));
+
+    // Writes that do not touch the result give no snapshot: the next one holds only the move.
+    succeed(items().doc("other").update({{"n", 9}}));
+    succeed(db().doc(QStringLiteral("elsewhere/z")).set({{"group", "x"}}));
+    succeed(items().doc("a").set({{"group", "x"}, {"n", 1}})); // same data again
+    succeed(items().doc("a").update({{"n", 5}}));
+    ASSERT_TRUE(rec.waitFor(2));
+    EXPECT_EQ(rec.snapshots[1].ids, QStringList({"b", "c", "a"}));
+    EXPECT_EQ(rec.snapshots[1].changes, QStringList({"modified a 0>2"}));
+
+    // One batch: a removal, an addition and a modification, indexed as if applied in turn.
+    WriteBatch batch = db().batch();
+    batch.update(items().doc("b"), {{"group", "y"}});
+    batch.set(items().doc("d"), {{"group", "x"}, {"n", 0}});
+    batch.update(items().doc("c"), {{"n", 6}});
+    succeed(batch.commit());
+    ASSERT_TRUE(rec.waitFor(3));
+    EXPECT_EQ(rec.snapshots[2].ids, QStringList({"d", "a", "c"}));
+    EXPECT_EQ(rec.snapshots[2].changes, QStringList({"removed b 0>-1", "added d -1>0", "modified c 1>2"}));
+
+    succeed(items().doc("a").deleteDocument());
+    ASSERT_TRUE(rec.waitFor(4));
+    EXPECT_EQ(rec.snapshots[3].changes, QStringList({"removed a 1>-1"}));
+    EXPECT_EQ(rec.snapshots.size(), 4u);
+    EXPECT_TRUE(rec.errors.isEmpty());
+}
+
+TEST_P(FirestoreListeners, LimitedQueriesRefillFromBeyondThePage)
+{
+    for (int i = 1; i <= 4; ++i)
+        succeed(items().doc(QStringLiteral("i%1").arg(i)).set({{"n", i}}));
+    QueryRecorder rec(items().orderBy("n", Query::Direction::Descending).limit(2));
+    ASSERT_TRUE(rec.waitFor(1));
+    EXPECT_EQ(rec.snapshots[0].ids, QStringList({"i4", "i3"}));
+
+    succeed(items().doc("i1").update({{"n", 0}})); // below the page
+    succeed(items().doc("i4").deleteDocument());
+    ASSERT_TRUE(rec.waitFor(2));
+    EXPECT_EQ(rec.snapshots[1].ids, QStringList({"i3", "i2"}));
+    EXPECT_EQ(rec.snapshots[1].changes, QStringList({"removed i4 0>-1", "added i2 -1>1"}));
+}
+
+TEST_P(FirestoreListeners, DocumentListenerSeesCreationChangeAndDeletionOnly)
+{
+    const DocumentReference ref = db().doc(QStringLiteral("settings/global"));
+    std::vector<std::pair<bool, Value>> seen;
+    ListenerRegistration reg = ref.addSnapshotListener(
+        [&](const DocumentSnapshot &snap) { seen.emplace_back(snap.exists(), snap.get(QStringLiteral("v"))); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 1; }));
+    EXPECT_FALSE(seen[0].first);
+
+    succeed(ref.set({{"v", 1}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 2; }));
+    // A neighbour's write and a rewrite of the same data are no change of this document: the
+    // next snapshot is the real change.
+    succeed(db().doc(QStringLiteral("settings/other")).set({{"v", 2}}));
+    succeed(ref.set({{"v", 1}}));
+    succeed(ref.set({{"v", 3}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[2].second, Value(3));
+    succeed(ref.deleteDocument());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_FALSE(seen[3].first);
+    reg.remove();
+}
+
+TEST_P(FirestoreListeners, RemovedListenerHearsNothingMore)
+{
+    QueryRecorder removed(items());
+    ASSERT_TRUE(removed.waitFor(1));
+    removed.registration.remove();
+
+    QueryRecorder witness(items());
+    ASSERT_TRUE(witness.waitFor(1));
+    succeed(items().doc("a").set({{"n", 1}}));
+    ASSERT_TRUE(witness.waitFor(2));
+    EXPECT_EQ(removed.snapshots.size(), 1u);
+}
+
+TEST_P(FirestoreListeners, InvalidListenerQueryFailsAtOnce)
+{
+    EXPECT_THROW(items().limitToLast(1).addSnapshotListener([](const QuerySnapshot &) {}), BackEndException);
+}
+
+TEST_P(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
+{
+    succeed(items().doc("mine").set({{"n", 1}}));
+    QueryRecorder rec(items().orderBy("n"));
+    ASSERT_TRUE(rec.waitFor(1));
+
+    QProcess writer;
+    writer.start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
+                 {settings.databasePath, QStringLiteral("single"), items().doc("theirs").path()});
+    ASSERT_TRUE(writer.waitForFinished(60000)) << writer.errorString().toStdString();
+    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(rec.waitFor(2));
+    EXPECT_EQ(rec.snapshots[1].ids, QStringList({"mine", "theirs"}));
+    EXPECT_EQ(rec.snapshots[1].changes, QStringList({"added theirs -1>1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreListeners, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

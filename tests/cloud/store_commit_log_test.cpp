@@ -1,0 +1,152 @@
+// What the store keeps beside the documents for exactly-once commits and at-least-once triggers:
+// the outcome of each client's commit id and the outbox of trigger runs, both written in the
+// commit's own transaction and both still there when the file is opened again.
+#include "store_test_support.h"
+
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
+
+using namespace cloud;
+
+namespace {
+
+Mutation increment(const QString &path)
+{
+    Mutation mutation;
+    mutation.kind = Mutation::Kind::Set;
+    mutation.path = ResourcePath::document(path);
+    mutation.data = MapValue{{QStringLiteral("n"), FieldValue::increment(qint64(1))}};
+    mutation.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
+    return mutation;
+}
+
+class StoreCommitLogTest : public ::testing::Test {
+protected:
+    QString file() const { return dir.filePath(QStringLiteral("store.db")); }
+    qint64 counter(SqliteDocumentEngine &engine)
+    {
+        std::optional<StoredDocument> doc;
+        engine.read([&](DocumentEngine::Reader &reader) { doc = reader.get(ResourcePath::document(QStringLiteral("c/counter"))); });
+        return doc ? doc->fields.at(QStringLiteral("n")).toInteger() : 0;
+    }
+    QString failureOf(const std::function<void()> &work)
+    {
+        try {
+            work();
+        } catch (const BackEndException &e) {
+            return e.code();
+        }
+        return {};
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(StoreCommitLogTest, ACommitIdLandsOnceForItsAccountAcrossAReopenAndIsSettledFromTheFile)
+{
+    const std::vector<Mutation> bump{increment(QStringLiteral("c/counter"))};
+    {
+        SqliteDocumentEngine engine(file());
+        EXPECT_TRUE(engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+        EXPECT_FALSE(engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+    }
+    // As after a restart of the server: the file alone remembers.
+    SqliteDocumentEngine engine(file());
+    EXPECT_FALSE(engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+    EXPECT_EQ(counter(engine), 1);
+    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
+
+    // Ids are per account: another account's k1 is its own, asked about and settled apart.
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("eve"), QStringLiteral("k1")));
+    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
+    // Eve's settling of an id Ada has not sent yet spoils nothing of Ada's.
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("eve"), QStringLiteral("k2")));
+    EXPECT_TRUE(engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k2")).applied);
+
+    // Settled as not committed: the same id arriving late is refused and writes nothing.
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
+    EXPECT_EQ(failureOf([&] { engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k3")); }), QStringLiteral("failed-precondition"));
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
+    EXPECT_EQ(counter(engine), 2);
+
+    // A commit the guard refuses leaves no record: asked later, it did not land.
+    EXPECT_EQ(failureOf([&] {
+                  engine.commit(bump, QStringLiteral("ada"), [](DocumentEngine::CommitView &) {
+                      throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+                  }, QStringLiteral("k4"));
+              }),
+              QStringLiteral("permission-denied"));
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
+    EXPECT_EQ(counter(engine), 2);
+}
+
+TEST_F(StoreCommitLogTest, RecordsOlderThanTheirKeepingTimeArePruned)
+{
+    qint64 now = 1'700'000'000'000;
+    BackendClock::set([&] { return now; });
+    const std::vector<Mutation> bump{increment(QStringLiteral("c/counter"))};
+    {
+        SqliteDocumentEngine engine(file());
+        engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("old"));
+    }
+    now += SqliteDocumentEngine::kCommitRecordKeepMs - 1;
+    {
+        SqliteDocumentEngine engine(file());
+        engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("recent"));
+        EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("old")));
+    }
+    now += 2;
+    SqliteDocumentEngine engine(file());
+    engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("newest"));
+    BackendClock::set({});
+    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("old")));
+    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("recent")));
+}
+
+TEST_F(StoreCommitLogTest, TheOutboxHoldsWhatACommitThatStoodEnqueuedUntilItIsFinished)
+{
+    const auto enqueueing = [](const QString &trigger, bool refuse) {
+        return [trigger, refuse](DocumentEngine::CommitView &view) {
+            DocumentEngine::OutboxEntry entry;
+            entry.trigger = trigger;
+            entry.path = view.writes().front().path;
+            entry.after = view.writes().front().after->fields;
+            entry.createdBy = QStringLiteral("ada");
+            entry.writtenBy = QStringLiteral("ada");
+            view.enqueue(entry);
+            if (refuse)
+                throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+        };
+    };
+    std::vector<qint64> ids;
+    {
+        SqliteDocumentEngine engine(file());
+        EXPECT_EQ(failureOf([&] { engine.commit({increment(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QStringLiteral("refused"), true)); }),
+                  QStringLiteral("permission-denied"));
+        for (const char *name : {"first", "second"}) {
+            const DocumentEngine::CommitResult result =
+                engine.commit({increment(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QString::fromLatin1(name), false));
+            ASSERT_EQ(result.outbox.size(), 1u);
+            ids.push_back(result.outbox.front().id);
+        }
+    }
+    SqliteDocumentEngine engine(file());
+    std::vector<DocumentEngine::OutboxEntry> pending = engine.pendingWork();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0].id, ids[0]);
+    EXPECT_EQ(pending[0].trigger, QStringLiteral("first"));
+    EXPECT_EQ(pending[1].trigger, QStringLiteral("second"));
+    EXPECT_EQ(pending[1].path.toString(), QStringLiteral("c/a"));
+    EXPECT_EQ(pending[1].after.at(QStringLiteral("n")), Value(qint64(2)));
+    EXPECT_FALSE(pending[0].before.has_value());
+    EXPECT_EQ(pending[0].writtenBy, QStringLiteral("ada"));
+
+    engine.postponeWork(ids[0]);
+    engine.finishWork(ids[1]);
+    pending = engine.pendingWork();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].attempts, 1);
+}
