@@ -2,8 +2,8 @@
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/currency_formatter.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/utils/bom_row_format.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/calculator/utils/total_sheet_weight_display.h"
 #include "ui/glass/app_view_insets.h"
@@ -237,7 +237,7 @@ QString BomTable::sheetWeightText() const
 
 QString BomTable::totalCostText() const
 {
-    return formatBomMoney(totalCostTl_);
+    return CurrencyFormatter::format(totalCostTl_) + QStringLiteral(" TL");
 }
 
 int BomTable::headerHeight() const

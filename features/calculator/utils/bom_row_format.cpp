@@ -1,30 +1,28 @@
 #include "features/calculator/utils/bom_row_format.h"
 
 #include "core/localization/label_translation.h"
-#include "core/utils/locale_number_helper.h"
+#include "core/utils/currency_formatter.h"
 #include "features/calculator/utils/bom_quantity_display.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
-
-#include <cmath>
 
 namespace features::calculator {
 
 namespace {
 
-// The table's figures are written like every other number on screen: in the language's notation.
 QString formatTl(double amount)
 {
     if (!(amount > 0))
         return QStringLiteral("-");
-    return formatBomMoney(amount);
+    return CurrencyFormatter::format(amount) + QStringLiteral(" TL");
 }
 
 QString formatThickness(double millimetres)
 {
     if (!(millimetres > 0))
         return QStringLiteral("-");
-    return LocaleNumberHelper::format(LabelTranslation::currentLanguage(), millimetres, 1) + QStringLiteral(" mm");
+    return QString::number(millimetres, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
+         + QStringLiteral(" mm");
 }
 
 } // namespace
@@ -33,14 +31,10 @@ QString formatBomRowWeight(double weightKg)
 {
     if (!(weightKg > 0))
         return QStringLiteral("-");
-    const double rounded = std::round(weightKg * 100) / 100;
-    const bool whole = rounded == std::floor(rounded);
-    return LocaleNumberHelper::format(LabelTranslation::currentLanguage(), rounded, whole ? 0 : 2) + QStringLiteral(" kg");
-}
-
-QString formatBomMoney(double amountTl)
-{
-    return LocaleNumberHelper::format(LabelTranslation::currentLanguage(), amountTl, 2) + QStringLiteral(" TL");
+    QString text = QString::number(weightKg, 'f', 2);
+    text.remove(QStringLiteral(".00"));
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text + QStringLiteral(" kg");
 }
 
 BomRowDisplay formatBomRowDisplay(const BomItem &item)

@@ -19,12 +19,10 @@ struct BomRowDisplay {
     friend bool operator==(const BomRowDisplay &, const BomRowDisplay &) = default;
 };
 
-// A line's weight in the current language's notation: two decimals, a whole weight without its
-// zero decimals, then " kg"; "-" for no weight.
+// A line's weight as the workshop writes it: two decimals with a decimal comma, a whole weight
+// without its ",00", no thousands separator, then " kg"; "-" for no weight.
 QString formatBomRowWeight(double weightKg);
-// An amount of lira with two decimals in the current language's notation, then " TL".
-QString formatBomMoney(double amountTl);
-// The figures of `item` in the current language's notation.
+// The figures of `item` in the current language; prices always in Turkish notation.
 BomRowDisplay formatBomRowDisplay(const BomItem &item);
 // The ground of the row at `rowIndex` in the current theme: odd rows are striped.
 QColor bomRowBackground(int rowIndex);

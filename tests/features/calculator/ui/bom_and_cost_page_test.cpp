@@ -2,7 +2,6 @@
 #include "tests/features/calculator/ui/configurator_display_fixture.h"
 
 #include "core/utils/currency_formatter.h"
-#include "core/utils/locale_number_helper.h"
 #include "features/calculator/pages/bom_and_cost_page.h"
 #include "features/calculator/utils/bom_row_format.h"
 #include "features/calculator/utils/total_sheet_weight_display.h"
@@ -25,41 +24,33 @@ BomItem item(double thickness, double quantity, double weight, double unitPrice,
 
 } // namespace
 
-// The table writes its figures like the rest of the screen: in the language's notation.
-TEST_F(ConfiguratorDisplayTest, RowFiguresFollowTheLanguageAndShowADashForMissingOnes)
+TEST(BomRowFormatTest, WeightDropsWholeDecimalsAndUsesADecimalComma)
 {
-    const struct {
-        const char *language;
-        const char *thickness;
-        const char *weight;
-        const char *wholeWeight;
-        const char *heavyWeight;
-        const char *unitPrice;
-        const char *total;
-    } cases[] = {
-        {"en", "1.5 mm", "12.50 kg", "12 kg", "1,234.75 kg", "123,456.79 TL", "1,234.50 TL"},
-        {"tr", "1,5 mm", "12,50 kg", "12 kg", "1.234,75 kg", "123.456,79 TL", "1.234,50 TL"},
-        {"de", "1,5 mm", "12,50 kg", "12 kg", "1.234,75 kg", "123.456,79 TL", "1.234,50 TL"},
+    const std::pair<double, const char *> cases[] = {
+        {12.5, "12,50 kg"}, {12, "12 kg"},  {1234.75, "1234,75 kg"}, {0.004, "0 kg"},
+        {0, "-"},           {-3, "-"},      {100.05, "100,05 kg"},
     };
-    for (const auto &c : cases) {
-        settings().setLocale(QString::fromLatin1(c.language));
-        const BomRowDisplay steel = formatBomRowDisplay(item(1.5, 2, 12.5, 123456.789, 1234.5));
-        EXPECT_EQ(steel.thickness, QString::fromUtf8(c.thickness)) << c.language;
-        EXPECT_EQ(steel.weight, QString::fromUtf8(c.weight)) << c.language;
-        EXPECT_EQ(steel.unitPrice, QString::fromUtf8(c.unitPrice)) << c.language;
-        EXPECT_EQ(steel.total, QString::fromUtf8(c.total)) << c.language;
-        EXPECT_EQ(steel.quantity, QStringLiteral("2"));
-        EXPECT_EQ(formatBomRowWeight(12), QString::fromUtf8(c.wholeWeight)) << c.language;
-        EXPECT_EQ(formatBomRowWeight(1234.75), QString::fromUtf8(c.heavyWeight)) << c.language;
-        EXPECT_EQ(formatBomRowWeight(0.004), QStringLiteral("0 kg")) << c.language;
-        for (const double none : {0.0, -3.0})
-            EXPECT_EQ(formatBomRowWeight(none), QStringLiteral("-"));
-    }
+    for (const auto &[kg, text] : cases)
+        EXPECT_EQ(formatBomRowWeight(kg), QString::fromUtf8(text)) << kg;
+}
+
+TEST_F(ConfiguratorDisplayTest, RowTextsShowADashForMissingFiguresAndTurkishPricesInEveryLanguage)
+{
+    const BomRowDisplay steel = formatBomRowDisplay(item(1.5, 2, 12.5, 123456.789, 1234.5));
+    EXPECT_EQ(steel.thickness, QStringLiteral("1,5 mm"));
+    EXPECT_EQ(steel.weight, QStringLiteral("12,50 kg"));
+    EXPECT_EQ(steel.unitPrice, QStringLiteral("123.456,79 TL"));
+    EXPECT_EQ(steel.total, QStringLiteral("1.234,50 TL"));
+    EXPECT_EQ(steel.quantity, QStringLiteral("2"));
+
     const BomRowDisplay labour = formatBomRowDisplay(item(0, 1, 0, 0, 0));
     EXPECT_EQ(labour.thickness, QStringLiteral("-"));
     EXPECT_EQ(labour.weight, QStringLiteral("-"));
     EXPECT_EQ(labour.unitPrice, QStringLiteral("-"));
     EXPECT_EQ(labour.total, QStringLiteral("-"));
+
+    settings().setLocale(QStringLiteral("de"));
+    EXPECT_EQ(formatBomRowDisplay(item(3, 1, 1, 123456.789, 1)).unitPrice, QStringLiteral("123.456,79 TL"));
 }
 
 TEST_F(ConfiguratorDisplayTest, RowsStripeOddIndicesInBothThemes)
@@ -86,8 +77,7 @@ TEST_F(ConfiguratorDisplayTest, ManagerSeesEveryEngineLineAndTheTotals)
     EXPECT_EQ(expected.size(), 34); // every line the engine knows, zero quantities included
     EXPECT_EQ(page.table()->items(), expected);
     EXPECT_EQ(page.table()->rows().size(), expected.size());
-    EXPECT_EQ(page.table()->totalCostText(),
-              LocaleNumberHelper::format(QStringLiteral("en"), service.totalCostTl(usdRate), 2) + QStringLiteral(" TL"));
+    EXPECT_EQ(page.table()->totalCostText(), CurrencyFormatter::format(service.totalCostTl(usdRate)) + QStringLiteral(" TL"));
     EXPECT_EQ(page.table()->sheetWeightText(),
               tr("bom_sheet_weight") + QStringLiteral(": ")
                   + TotalSheetWeightDisplay::format(QStringLiteral("en"), service.totalSheetWeightKg())
