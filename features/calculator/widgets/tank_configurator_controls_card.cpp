@@ -154,9 +154,6 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        // At its limit the button is dimmed like every disabled control of the kit.
-        if (!isEnabled())
-            p.setOpacity(0.38);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(hasFocus() ? AppUiColorConstants::accentInk(VyrelThemeScope::isDark()) : colors().border, 1));
         p.setBrush(colors().card);
@@ -302,8 +299,7 @@ private:
 };
 
 // One axis: its name and size at the left, minus, the whole count, plus and the half button
-// at the right. The controller keeps the axis in range; plus and minus are disabled where a press
-// would change nothing, so the limits show before anyone presses.
+// at the right. The controller keeps the axis in range; the buttons are never disabled.
 class DimensionCounter : public QWidget {
 public:
     explicit DimensionCounter(Axis axis)
@@ -320,9 +316,8 @@ public:
         row->addSpacing(6);
 
         TankConfiguratorController *c = &tankConfigController();
-        minus_ = pressable(new CounterButton(false), name + QStringLiteral("Minus"),
-                           [c, axis] { c->decrementDimension(axis); });
-        row->addWidget(minus_);
+        row->addWidget(pressable(new CounterButton(false), name + QStringLiteral("Minus"),
+                                 [c, axis] { c->decrementDimension(axis); }));
         VyrelTextStyle countStyle;
         countStyle.pixelSize = 16;
         countStyle.weight = 500;
@@ -331,9 +326,8 @@ public:
         count_->setObjectName(name + QStringLiteral("Count"));
         count_->setFixedWidth(kButtonSize);
         row->addWidget(count_);
-        plus_ = pressable(new CounterButton(true), name + QStringLiteral("Plus"),
-                          [c, axis] { c->incrementDimension(axis); });
-        row->addWidget(plus_);
+        row->addWidget(pressable(new CounterButton(true), name + QStringLiteral("Plus"),
+                                 [c, axis] { c->incrementDimension(axis); }));
         row->addSpacing(kGap);
         row->addWidget(hairline(1, Qt::Vertical, kButtonSize));
         row->addSpacing(kGap);
@@ -377,16 +371,9 @@ private:
         count_->setText(QString::number(whole));
         half_->setChecked(half);
         half_->update();
-        // Exactly where the controller's plus and minus would change the axis.
-        const TankConfiguratorController &c = tankConfigController();
-        const int maximum = c.dimensionMaximum(axis_);
-        minus_->setEnabled(whole > c.dimensionMinimum(axis_) || (whole == 0 && !half));
-        plus_->setEnabled(whole < maximum || (axis_ == Axis::height && half && whole == maximum));
     }
 
     Axis axis_;
-    QWidget *minus_ = nullptr;
-    QWidget *plus_ = nullptr;
     CounterLabel *label_;
     ConfiguratorLineText *count_;
     HalfButton *half_;
