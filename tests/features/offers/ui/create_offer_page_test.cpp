@@ -168,8 +168,7 @@ TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
     QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return page_->showsUserInfoValidation(); }));
     EXPECT_EQ(card()->phoneField()->input()->displayedError(), QStringLiteral("Enter a valid phone number"));
-    // Said once: under the phone field, which stands right above the footer.
-    EXPECT_TRUE(card()->footer()->lines().isEmpty());
+    EXPECT_EQ(card()->footer()->lines(), (QStringList{"Enter a valid phone number"}));
 
     // The shown message follows the number as it is corrected (no stale error).
     card()->phoneField()->setText(QStringLiteral("532 123 45 67"));

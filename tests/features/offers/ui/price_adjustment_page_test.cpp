@@ -259,8 +259,8 @@ TEST_F(PriceAdjustmentPageTest, ManagerManualPriceBelowCostIsFlaggedEverywhere)
     EXPECT_TRUE(priceCard->rows()->isBelowCost());
     EXPECT_TRUE(priceCard->inlineWarning()->isVisibleTo(page_));
     EXPECT_EQ(priceCard->inlineWarning()->text(), tr("price_below_cost_warning"));
-    // Said once, right under the price: no second banner repeats it.
-    EXPECT_EQ(visibleWarnings(), 1);
+    // The inline warning in the price card and the banner under the summary panel.
+    EXPECT_EQ(visibleWarnings(), 2);
     // A manager's price is accepted; the field is marked because it is below cost.
     EXPECT_TRUE(field("manual_price_field")->field()->frame()->hasError());
     EXPECT_TRUE(confirmButton()->hasPressAction());

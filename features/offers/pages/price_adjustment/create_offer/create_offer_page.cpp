@@ -139,20 +139,12 @@ QWidget *twoColumns(QWidget *customer, QWidget *notes, QWidget *settings, QWidge
 
 } // namespace
 
-QString CreateOfferPage::firmLocaleName()
-{
-    // The firm prices in lira: its customers are called in Türkiye unless the user picked
-    // another country before. The interface language alone would make an English screen
-    // default to the United Kingdom.
-    return LabelTranslation::currentLanguage() + QStringLiteral("_TR");
-}
-
 CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     : QWidget(parent)
     , controller_(std::make_shared<CreateOfferController>(unitPriceExclVatTl))
     , offerNumber_(OfferNumberGenerator::generate())
     , currencyCode_(CreateOfferController::initialCurrency())
-    , phoneCountry_(ContactPhonePreferencesService::instance().resolveInitialCountry(firmLocaleName()))
+    , phoneCountry_(ContactPhonePreferencesService::instance().resolveInitialCountry(LabelTranslation::currentLanguage()))
 {
     setObjectName(QStringLiteral("createOfferPage"));
 

@@ -86,8 +86,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
-    // The locale whose country the contact phone starts with when none was remembered.
-    static QString firmLocaleName();
 
 private:
     void setGenerating(bool generating);

@@ -58,15 +58,10 @@ CreateOfferUserInfoCard::CreateOfferUserInfoCard(const QString &phoneCountry, Ca
 
     footer_ = new CreateOfferGroupValidationFooter([this] {
         const QString country = callbacks_.phoneCountry ? callbacks_.phoneCountry() : QStringLiteral("TR");
-        // The phone field stands right above this footer and shows its own message live; the
-        // footer does not say it a second time.
-        const std::optional<QString> phoneMessage = phone_->input()->displayedError()
-                                                        ? std::nullopt
-                                                        : ContactPhoneNumber::validateOptional(phone_->text(), country);
         return QList<std::optional<QString>>{
             CreateOfferController::validateCustomerTitle(customerTitle_->text()),
             CreateOfferController::validateCity(city_->text()),
-            phoneMessage,
+            ContactPhoneNumber::validateOptional(phone_->text(), country),
         };
     });
     for (CreateOfferAutocompleteTextField *field : {customerTitle_, city_})

@@ -8,13 +8,14 @@
 
 namespace features::offers {
 
+class PriceAdjustmentBelowCostBanner;
 class PriceAdjustmentFooterActions;
 class PriceAdjustmentState;
 class PriceCard;
 
 // The right-hand column of the wider layouts: the notice of an edited offer whose price moved, the
-// price card (which carries the below-cost warning right under the price, so no second banner
-// repeats it here) and the footer with the confirm button.
+// price card, the below-cost banner while a manager's price is below cost, and the footer with the
+// confirm button.
 class PriceAdjustmentSummaryPanel : public QWidget {
     Q_OBJECT
 
@@ -23,10 +24,12 @@ public:
                                 QWidget *parent = nullptr);
 
     PriceCard *priceCard() const { return priceCard_; }
+    PriceAdjustmentBelowCostBanner *banner() const { return banner_; }
     PriceAdjustmentFooterActions *footer() const { return footer_; }
 
 private:
     PriceCard *priceCard_;
+    PriceAdjustmentBelowCostBanner *banner_;
     PriceAdjustmentFooterActions *footer_;
 };
 
