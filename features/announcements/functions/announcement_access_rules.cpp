@@ -3,7 +3,7 @@
 #include "features/auth/functions/account_access_rules.h"
 
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
 
 #include <algorithm>
@@ -12,23 +12,7 @@ namespace features::announcements {
 
 namespace {
 
-using Checks = cloud::RuleChecks;
-using cloud::RuleContext;
-using cloud::StoredDocument;
-using cloud::Value;
-using cloud::ResourcePath;
-using cloud::QueryDefinition;
-using cloud::FieldPath;
-using cloud::ListRestriction;
-using cloud::IndexHint;
-using cloud::ArrayValue;
-using cloud::MapValue;
-using cloud::QueryMatcher;
-using cloud::BackEndException;
-using Vars = cloud::AccessRuleSet::Vars;
-using ListOutcome = cloud::AccessRuleSet::ListOutcome;
-using Write = cloud::AccessRuleSet::Write;
-using Rule = cloud::AccessRuleSet::Rule;
+using namespace cloud::rule_terms;
 
 // ---------------------------------------------------------------------------------------------
 // Announcements. Managers and the root of a firm create them, pending and in their own name,

@@ -1,30 +1,14 @@
 #include "features/calculator/functions/configurator_template_access_rules.h"
 
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
 
 namespace features::calculator {
 
 namespace {
 
-using Checks = cloud::RuleChecks;
-using cloud::RuleContext;
-using cloud::StoredDocument;
-using cloud::Value;
-using cloud::ResourcePath;
-using cloud::QueryDefinition;
-using cloud::FieldPath;
-using cloud::ListRestriction;
-using cloud::IndexHint;
-using cloud::ArrayValue;
-using cloud::MapValue;
-using cloud::QueryMatcher;
-using cloud::BackEndException;
-using Vars = cloud::AccessRuleSet::Vars;
-using ListOutcome = cloud::AccessRuleSet::ListOutcome;
-using Write = cloud::AccessRuleSet::Write;
-using Rule = cloud::AccessRuleSet::Rule;
+using namespace cloud::rule_terms;
 
 // ---------------------------------------------------------------------------------------------
 // Configurator templates: read by every member, created and deleted by managers and the root,

@@ -1,7 +1,7 @@
 #include "features/notifications/functions/notification_access_rules.h"
 
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
 
 #include <set>
@@ -10,23 +10,7 @@ namespace features::notifications {
 
 namespace {
 
-using Checks = cloud::RuleChecks;
-using cloud::RuleContext;
-using cloud::StoredDocument;
-using cloud::Value;
-using cloud::ResourcePath;
-using cloud::QueryDefinition;
-using cloud::FieldPath;
-using cloud::ListRestriction;
-using cloud::IndexHint;
-using cloud::ArrayValue;
-using cloud::MapValue;
-using cloud::QueryMatcher;
-using cloud::BackEndException;
-using Vars = cloud::AccessRuleSet::Vars;
-using ListOutcome = cloud::AccessRuleSet::ListOutcome;
-using Write = cloud::AccessRuleSet::Write;
-using Rule = cloud::AccessRuleSet::Rule;
+using namespace cloud::rule_terms;
 
 bool notificationPreferencesWrite(RuleContext &ctx, const Vars &v, const Write &w)
 {

@@ -1,7 +1,7 @@
 #include "features/offers/functions/offer_access_rules.h"
 
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
 
 #include <algorithm>
@@ -11,23 +11,7 @@ namespace features::offers {
 
 namespace {
 
-using Checks = cloud::RuleChecks;
-using cloud::RuleContext;
-using cloud::StoredDocument;
-using cloud::Value;
-using cloud::ResourcePath;
-using cloud::QueryDefinition;
-using cloud::FieldPath;
-using cloud::ListRestriction;
-using cloud::IndexHint;
-using cloud::ArrayValue;
-using cloud::MapValue;
-using cloud::QueryMatcher;
-using cloud::BackEndException;
-using Vars = cloud::AccessRuleSet::Vars;
-using ListOutcome = cloud::AccessRuleSet::ListOutcome;
-using Write = cloud::AccessRuleSet::Write;
-using Rule = cloud::AccessRuleSet::Rule;
+using namespace cloud::rule_terms;
 
 // ---------------------------------------------------------------------------------------------
 // Offers. A member sees the offers it made (its uid in "createdByUserId") and the ones that name
