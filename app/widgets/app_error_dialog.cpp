@@ -121,6 +121,9 @@ void AppErrorDialog::installAsErrorPresenter()
         auto showing = AppErrorDialog::show(navigator, message);
         co_await showing;
     });
+    AppErrorHandler::setNoticePresenter([](AppNavigator *navigator, QString message) {
+        AppSnackBar::show(navigator, message, AppSnackBarType::alert);
+    });
 }
 
 } // namespace app

@@ -18,7 +18,8 @@ class AppErrorDialog {
 public:
     // Completes when the dialog closes.
     static QCoro::Task<void> show(QWidget *context, QString message);
-    // Makes this dialog the error handler's way of showing errors.
+    // Makes this dialog the error handler's way of showing errors, and the alert snack bar its way of
+    // saying that the firm's server is out of reach.
     static void installAsErrorPresenter();
 
     // The dialog's contents (exposed for screenshots and tests).

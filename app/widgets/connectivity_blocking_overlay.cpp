@@ -70,11 +70,12 @@ ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> o
 }
 
 void ConnectivityBlockingOverlay::setState(const QString &titleKey, const QString &messageKey,
-                                           bool isChecking)
+                                           bool isChecking, const QString &serverAddress)
 {
     isChecking_ = isChecking;
     titleKey_ = titleKey;
     messageKey_ = messageKey;
+    serverAddress_ = serverAddress;
     relabel();
     retry_->setChecking(isChecking);
 }
@@ -82,11 +83,17 @@ void ConnectivityBlockingOverlay::setState(const QString &titleKey, const QStrin
 void ConnectivityBlockingOverlay::relabel()
 {
     // The gate keeps the hidden overlay up to date too, when there is nothing to say.
-    const auto text = [](const QString &key) { return key.isEmpty() ? QString() : LabelTranslation::translate(key); };
-    title_->setText(text(titleKey_));
+    title_->setText(translated(titleKey_));
     // Line height 1.45 for the explanation.
     message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>").arg(
-        text(messageKey_).toHtmlEscaped()));
+        translated(messageKey_).toHtmlEscaped()));
+}
+
+QString ConnectivityBlockingOverlay::translated(const QString &key) const
+{
+    if (key.isEmpty())
+        return QString();
+    return LabelTranslation::translate(key).replace(QLatin1String("{server}"), serverAddress_);
 }
 
 void ConnectivityBlockingOverlay::restyle()
@@ -105,7 +112,7 @@ QString ConnectivityBlockingOverlay::titleText() const
 
 QString ConnectivityBlockingOverlay::messageText() const
 {
-    return messageKey_.isEmpty() ? QString() : LabelTranslation::translate(messageKey_);
+    return translated(messageKey_);
 }
 
 void ConnectivityBlockingOverlay::paintEvent(QPaintEvent *)

@@ -22,7 +22,9 @@ class ConnectivityBlockingOverlay : public QWidget {
 public:
     ConnectivityBlockingOverlay(std::function<void()> onRetry, QWidget *parent = nullptr);
 
-    void setState(const QString &titleKey, const QString &messageKey, bool isChecking);
+    // `serverAddress` stands for "{server}" in the texts: the firm's server they speak of.
+    void setState(const QString &titleKey, const QString &messageKey, bool isChecking,
+                  const QString &serverAddress = QString());
 
     QString titleText() const;
     QString messageText() const;
@@ -33,12 +35,15 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The text of `key` in the current language; the hidden overlay keeps empty texts.
+    QString translated(const QString &key) const;
     void relabel();
     void restyle();
 
     bool isChecking_ = false;
     QString titleKey_;
     QString messageKey_;
+    QString serverAddress_;
     AppDuziva *icon_;
     QLabel *title_;
     QLabel *message_;

@@ -48,7 +48,8 @@ ConnectivityBlockingOverlay *ConnectivityGate::overlay()
         layout()->addWidget(overlay_);
         overlay_->show();
         const NetworkController &network = NetworkController::instance();
-        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(), network.isChecking());
+        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(), network.isChecking(),
+                           network.serverAddress());
     }
     return overlay_;
 }
@@ -59,8 +60,8 @@ void ConnectivityGate::refresh()
     const bool shown = !network.isSplashActive() && network.isBlocked() && !network.blockedTitleKey().isEmpty()
                        && !network.blockedMessageKey().isEmpty();
     if (overlay_)
-        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(),
-                           network.isChecking());
+        overlay_->setState(network.blockedTitleKey(), network.blockedMessageKey(), network.isChecking(),
+                           network.serverAddress());
     else if (shown)
         overlay();
     if (shown) {

@@ -40,7 +40,7 @@ QCoro::Task<void> FirebasePlatform::initializeDefaultApp()
     auto initializing = core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings());
     const std::shared_ptr<cloud::BackEndSession> app = co_await initializing;
     // The blocking overlay says so while the line to the firm's server is being made again.
-    NetworkController::instance().followBackendConnection(app->connection());
+    NetworkController::instance().followBackendConnection(app->connection(), core->settings().backendUrl.trimmed());
 }
 
 QCoro::Task<void> FirebasePlatform::checkStorePages()

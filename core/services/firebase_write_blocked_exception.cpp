@@ -1,11 +1,11 @@
 #include "core/services/firebase_write_blocked_exception.h"
 
-#include "core/localization/label_translation.h"
+#include "core/services/backend_outage.h"
 
 namespace core {
 
 FirebaseWriteBlockedException::FirebaseWriteBlockedException()
-    : message_(LabelTranslation::translate(QStringLiteral("connectivity_write_not_saved")).toUtf8())
+    : message_(BackendOutage::changeNotSavedText().toUtf8())
 {
 }
 

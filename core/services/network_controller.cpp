@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 namespace core {
 
@@ -69,7 +70,12 @@ QString NetworkController::blockedTitleKey() const
 
 QString NetworkController::blockedMessageKey() const
 {
-    return showsReconnecting() ? QStringLiteral("connectivity_reconnecting_message") : blockedMessageKey_;
+    if (showsReconnecting())
+        return QStringLiteral("connectivity_reconnecting_message");
+    // The internet is not what stands between this computer and the firm's own server.
+    if (failureReason_ == ConnectivityFailureReason::firebaseUnreachable && !serverAddress_.isEmpty())
+        return QStringLiteral("connectivity_server_unreachable_message");
+    return blockedMessageKey_;
 }
 
 bool NetworkController::showsReconnecting() const
@@ -78,9 +84,15 @@ bool NetworkController::showsReconnecting() const
     return isReconnecting_ && failureReason_ != ConnectivityFailureReason::noDeviceNetwork;
 }
 
-void NetworkController::followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection)
+void NetworkController::followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection,
+                                                const QString &serverAddress)
 {
     QObject::disconnect(backendConnection_);
+    const QString address = !connection ? QString()
+                            : serverAddress.isEmpty() ? connection->url().toString(QUrl::RemoveUserInfo)
+                                                      : serverAddress;
+    if (address != std::exchange(serverAddress_, address))
+        Q_EMIT stateChanged();
     setReconnecting(connection && connection->isReconnecting());
     if (!connection)
         return;

@@ -66,7 +66,13 @@ public:
     void bind();
     // Follows the default app's line to the firm's server (null: the back end runs in this
     // process). Once the line is back, a check clears a block that is left over from the outage.
-    void followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection);
+    // `serverAddress` is the server as the computers were pointed at it; empty takes the
+    // connection's own address.
+    void followBackendConnection(const std::shared_ptr<cloud::BackendConnection> &connection,
+                                 const QString &serverAddress = QString());
+    // The firm's server the default app talks to, as configured; empty when the back end runs in
+    // this process. What the user is told about an outage names it.
+    QString serverAddress() const { return serverAddress_; }
 
     void didChangeAppLifecycleState(AppLifecycleState state) override;
 
@@ -92,6 +98,7 @@ private:
     bool isChecking_ = false;
     bool isReconnecting_ = false;
     QMetaObject::Connection backendConnection_;
+    QString serverAddress_;
     bool isSplashActive_ = true;
     bool bound_ = false;
     QMetaObject::Connection connectivitySubscription_;

@@ -1,6 +1,7 @@
 #include "app/widgets/app_error_dialog.h"
 #include "app/widgets/guarded_operation.h"
 #include "cloud/back_end_exception.h"
+#include "cloud/remote/backend_connection.h"
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_snack_bar_host.h"
 #include "common/widgets/vyrel_button.h"
@@ -9,6 +10,7 @@
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_write_blocked_exception.h"
+#include "core/services/network_controller.h"
 #include "core/utils/detached_task.h"
 #include "engine/missing_plugin_exception.h"
 #include "tests/core/support/log_capture.h"
@@ -146,6 +148,67 @@ TEST_F(AppErrorHandlerTest, DropsTheExpectedErrorsAndShowsTheRest)
         endingSession = c.endingSession;
         EXPECT_EQ(presented(c.error), c.expected) << c.name;
     }
+}
+
+// The firm's server out of reach is no fault of the program: a passing alert names the server as
+// it was configured, and nothing opens the error dialog. Real faults still do, and on either back
+// end the user never sees a back-end failure's plugin and code, only its message.
+TEST_F(AppErrorHandlerTest, AnOutageOfTheFirmsServerIsAnAlertNamingItAndNoCodeEverShows)
+{
+    const QString server = QStringLiteral("wss://Server-Name:7443");
+    const auto failure = [](const char *code, const char *message) {
+        return errorOf(cloud::BackEndException(QStringLiteral("documents"), QString::fromLatin1(code), QString::fromLatin1(message)));
+    };
+    const QString notSavedOnServer = QStringLiteral(
+        "The change was not saved: the firm's server at wss://Server-Name:7443 could not be reached. Check that the "
+        "server is running and that this computer can reach it, then try again.");
+    const QString notSavedHere = QStringLiteral(
+        "The change was not saved: the server could not be reached. Check your internet connection and try again.");
+    struct Case {
+        const char *name;
+        bool onServer;
+        std::function<std::exception_ptr()> error;
+        QString alert;  // empty: the error dialog shows `dialog`
+        QString dialog;
+    };
+    const Case cases[] = {
+        {"out of reach", true, [&] { return failure("unavailable", "The server wss://server-name:7443 is out of reach."); },
+         notSavedOnServer, {}},
+        {"no answer in time", true, [&] { return failure("deadline-exceeded", "The server did not answer in time."); },
+         notSavedOnServer, {}},
+        {"write refused while blocked", true, [] { return errorOf(FirebaseWriteBlockedException()); }, notSavedOnServer, {}},
+        {"a real fault on the server", true, [&] { return failure("failed-precondition", "The document store is damaged."); },
+         {}, QStringLiteral("The document store is damaged.")},
+        {"unavailable in this process", false, [&] { return failure("unavailable", "The database is locked."); }, {},
+         QStringLiteral("The database is locked.")},
+        {"write refused while blocked in this process", false, [] { return errorOf(FirebaseWriteBlockedException()); }, {},
+         notSavedHere},
+    };
+    AppErrorHandler::install();
+    AppNavigator &nav = navigator();
+    for (const Case &c : cases) {
+        NetworkController::resetForTesting();
+        if (c.onServer)
+            NetworkController::instance().followBackendConnection(
+                std::make_shared<cloud::BackendConnection>(QUrl(QStringLiteral("wss://127.0.0.1:9")), QString()), server);
+        if (AppSnackBar::current())
+            AppSnackBar::current()->dismiss();
+        auto showing = AppErrorHandler::present(c.error());
+        if (!c.alert.isEmpty()) {
+            EXPECT_TRUE(showing.isReady()) << c.name;
+            EXPECT_FALSE(AppErrorHandler::isDialogShowing()) << c.name;
+            ASSERT_NE(AppSnackBar::current(), nullptr) << c.name;
+            EXPECT_EQ(AppSnackBar::current()->message(), c.alert) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] { return AppErrorHandler::isDialogShowing(); })) << c.name;
+        // The dialog on top: the one closed before may still be on its way out.
+        QWidget *dialog = nav.topRoute()->widget();
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("errorDialogMessage"))->text(), c.dialog) << c.name;
+        dialog->findChild<VyrelButton *>(QStringLiteral("errorDialogClose"))->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return showing.isReady(); })) << c.name;
+    }
+    NetworkController::resetForTesting();
 }
 
 TEST_F(AppErrorHandlerTest, ALayoutOverflowIsNeitherForwardedNorShown)

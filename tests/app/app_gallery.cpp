@@ -5,6 +5,8 @@
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
 #include "app/widgets/connectivity_blocking_overlay.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/localization/label_translation.h"
 #include "core/models/connectivity_check_result.h"
@@ -56,8 +58,10 @@ protected:
 };
 
 const QString kSampleError = QStringLiteral(
-    "BackEndException [cloud_firestore/failed-precondition] The document store is damaged (read offers).\n\n"
+    "The document store is damaged (read offers).\n\n"
     "#0 FirestoreOfferRepository::watchOffers\n#1 OffersListController::startWatching\n#2 ShellPage::build");
+
+const QString kServerAddress = QStringLiteral("wss://server-name:7443");
 
 void shoot(const QString &file, const std::function<void(AppNavigator &)> &open, QSize size = QSize(960, 680))
 {
@@ -111,6 +115,22 @@ int main(int argc, char **argv)
                 overlay->setState(QStringLiteral("connectivity_reconnecting_title"), QStringLiteral("connectivity_reconnecting_message"), false);
                 return overlay;
             }), false);
+        });
+        // A check found the firm's server out of reach: the overlay names it as configured.
+        shoot(QStringLiteral("%1/core_connectivity_server_unreachable_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
+            navigator.push(new AppPageRoute([] {
+                auto *overlay = new ConnectivityBlockingOverlay([] {});
+                overlay->setState(ConnectivityCheckResult::firebaseUnreachable().titleKey(),
+                                  QStringLiteral("connectivity_server_unreachable_message"), false, kServerAddress);
+                return overlay;
+            }), false);
+        });
+        // A save that did not reach the firm's server: a passing alert, not the error dialog.
+        shoot(QStringLiteral("%1/core_server_save_failed_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
+            AppSnackBar::show(&navigator,
+                              LabelTranslation::translate(QStringLiteral("connectivity_server_write_not_saved"))
+                                  .replace(QLatin1String("{server}"), kServerAddress),
+                              AppSnackBarType::alert);
         });
         shoot(QStringLiteral("%1/core_update_required_%2.png").arg(out, suffix), [](AppNavigator &navigator) {
             navigator.push(new VyrelDialogRoute(&AppUpdateRequiredDialog::buildBody, false));

@@ -173,6 +173,29 @@ TEST_F(NetworkControllerTest, ALostServerConnectionShowsReconnectingUntilItIsBac
     network.followBackendConnection(nullptr);
 }
 
+// A check that finds the firm's server out of reach speaks of that server, by the address the
+// computer was pointed at, instead of the internet; with the back end in this process the
+// internet is still the thing to check.
+TEST_F(NetworkControllerTest, AnUnreachableFirmsServerIsNamedInsteadOfTheInternet)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    network.followBackendConnection(
+        std::make_shared<cloud::BackendConnection>(QUrl(QStringLiteral("wss://127.0.0.1:9")), QString()),
+        QStringLiteral("wss://Server-Name:7443"));
+    probeAnswer = QStringLiteral("unavailable");
+    ASSERT_TRUE(guardedCallBlocked());
+    ASSERT_TRUE(gate->isOverlayShown());
+    EXPECT_EQ(gate->overlay()->titleText(), QStringLiteral("Server unreachable"));
+    EXPECT_EQ(gate->overlay()->messageText(),
+              QStringLiteral("The firm's server at wss://Server-Name:7443 could not be reached. Check that the server is "
+                             "running and that this computer can reach it, then try again."));
+
+    network.followBackendConnection(nullptr);
+    EXPECT_EQ(gate->overlay()->messageText(),
+              QStringLiteral("The server could not be reached. Check your internet connection and try again."));
+}
+
 TEST_F(NetworkControllerTest, TheOverlayStaysAwayWhileTheSplashIsShown)
 {
     NetworkController &network = NetworkController::instance();

@@ -2,6 +2,7 @@
 
 #include "app/app_wiring.h"
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_secondary_button.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/pages/login_page.h"
 #include "features/auth/pages/sign_up_form.h"
@@ -17,6 +18,7 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
+#include "tests/support/korvaline_server_process.h"
 #include "ui/app/app_error_handler.h"
 
 #include <QLineEdit>
@@ -190,4 +192,27 @@ protected:
     accounts::MemorySecureStore *otherDeviceStore = nullptr;
     std::unique_ptr<SessionController> otherDevice;
     LoopbackHttpServer echo;
+};
+
+// The installation pointed at a real korvaline-server, started for the test on a loopback port
+// with a throwaway certificate.
+class SignInFlowOnServerTest : public SignInFlowTest {
+protected:
+    void chooseBackend(cloud::DeploymentSettings &settings) override
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("server")));
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        settings.databasePath = server->databasePath();
+        settings.outboxDir = server->outboxDir();
+        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
+            GTEST_SKIP() << "this build's client cannot be pointed at a server";
+#else
+        Q_UNUSED(settings);
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    std::optional<testsupport::KorvalineServerProcess> server;
 };

@@ -6,7 +6,6 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
 #include "tests/app/sign_in_flow_fixture.h"
-#include "tests/support/korvaline_server_process.h"
 #include "ui/app/app_error_handler.h"
 
 #include <QFile>
@@ -19,29 +18,6 @@ namespace {
 
 using accounts::succeed;
 using accounts::valueOf;
-
-// The installation pointed at a real korvaline-server, started for the test on a loopback port
-// with a throwaway certificate.
-class SignInFlowOnServerTest : public SignInFlowTest {
-protected:
-    void chooseBackend(cloud::DeploymentSettings &settings) override
-    {
-#ifdef KORVALINE_SERVER_EXECUTABLE
-        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("server")));
-        ASSERT_TRUE(server->init()) << server->error().toStdString();
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        settings.databasePath = server->databasePath();
-        settings.outboxDir = server->outboxDir();
-        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
-            GTEST_SKIP() << "this build's client cannot be pointed at a server";
-#else
-        Q_UNUSED(settings);
-        GTEST_SKIP() << "this build has no korvaline-server";
-#endif
-    }
-
-    std::optional<testsupport::KorvalineServerProcess> server;
-};
 
 // A new firm from an empty database: sign-up, the e-mail from the outbox, the shell as its root
 // manager with the seat claimed; a sign-out gives the seat up and a second sign-in takes it again.

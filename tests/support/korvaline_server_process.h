@@ -105,6 +105,13 @@ public:
         return true;
     }
 
+    // As a hung machine: its connections stay open and nothing on them is answered.
+    void freeze()
+    {
+        if (process_ && process_->state() == QProcess::Running)
+            ::kill(pid_t(process_->processId()), SIGSTOP);
+    }
+
     // As a crash or a power cut ends it: no goodbye to its clients.
     void kill()
     {

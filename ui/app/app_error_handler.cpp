@@ -3,6 +3,7 @@
 
 #include "cloud/back_end_exception.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/services/backend_outage.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_write_blocked_exception.h"
 #include "core/utils/detached_task.h"
@@ -26,6 +27,7 @@ struct HandlerState {
     bool installed = false;
     bool dialogShowing = false;
     AppErrorHandler::DialogPresenter presenter;
+    AppErrorHandler::NoticePresenter noticePresenter;
     AppErrorHandler::SessionState session;
     AppErrorHandler::FrameworkCallback previousFramework = [](const AppErrorHandler::FrameworkErrorReport &report) {
         qDebug().noquote() << AppErrorHandler::format(report.error, report.stackTrace);
@@ -49,6 +51,24 @@ const QString kPermissionDenied = QStringLiteral("permission-denied");
 bool callOr(const std::function<bool()> &predicate, bool fallback)
 {
     return predicate ? predicate() : fallback;
+}
+
+// What to tell the user when `error` only means that the firm's server is out of reach; empty
+// for anything else, and always with the back end in this process, where it is a fault.
+QString serverOutageNotice(std::exception_ptr error)
+{
+    if (BackendOutage::serverAddress().isEmpty())
+        return QString();
+    try {
+        std::rethrow_exception(error);
+    } catch (const FirebaseWriteBlockedException &e) {
+        return QString::fromUtf8(e.what());
+    } catch (const cloud::BackEndException &e) {
+        if (BackendOutage::isOutage(e))
+            return BackendOutage::changeNotSavedText();
+    } catch (...) {
+    }
+    return QString();
 }
 
 } // namespace
@@ -110,9 +130,15 @@ QCoro::Task<void> AppErrorHandler::present(std::exception_ptr error, QString sta
 {
     if (shouldSuppress(error) || isBuildPhaseMarkNeedsBuild(error))
         co_return;
-    const QString text = format(error, stackTrace);
     HandlerState &handler = state();
     AppNavigator *navigator = NavigationService::navigator();
+    const QString notice = serverOutageNotice(error);
+    if (!notice.isEmpty() && navigator && handler.noticePresenter) {
+        qDebug().noquote() << QStringLiteral("Out of reach of the server: ") + describeError(error);
+        handler.noticePresenter(navigator, notice);
+        co_return;
+    }
+    const QString text = format(error, stackTrace);
     if (!handler.dialogShowing && navigator && handler.presenter) {
         handler.dialogShowing = true;
         const auto closed = qScopeGuard([] { state().dialogShowing = false; });
@@ -151,6 +177,15 @@ QString AppErrorHandler::format(std::exception_ptr error, const QString &stackTr
 
 QString AppErrorHandler::describe(std::exception_ptr error)
 {
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const cloud::BackEndException &e) {
+            if (!e.message().isEmpty())
+                return e.message();
+        } catch (...) {
+        }
+    }
     return describeError(error);
 }
 
@@ -162,6 +197,11 @@ bool AppErrorHandler::isDialogShowing()
 void AppErrorHandler::setDialogPresenter(DialogPresenter presenter)
 {
     state().presenter = std::move(presenter);
+}
+
+void AppErrorHandler::setNoticePresenter(NoticePresenter presenter)
+{
+    state().noticePresenter = std::move(presenter);
 }
 
 void AppErrorHandler::setSessionState(SessionState session)

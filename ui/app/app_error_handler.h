@@ -37,6 +37,9 @@ public:
     using UncaughtCallback = std::function<void(std::exception_ptr, const QString &stackTrace)>;
     // Shows the error dialog over `navigator`; completes when it closes.
     using DialogPresenter = std::function<QCoro::Task<void>(AppNavigator *navigator, QString message)>;
+    // Shows a passing alert over `navigator`, for failures the user can do nothing about but wait
+    // or retry.
+    using NoticePresenter = std::function<void(AppNavigator *navigator, QString message)>;
 
     // What the error rules need to know about the signed-in session.
     struct SessionState {
@@ -60,17 +63,20 @@ public:
     static QWidget *buildOrFallback(const std::function<QWidget *()> &build, QWidget *parent = nullptr);
 
     // Shows the error in the dialog when none is open and the root navigator exists; otherwise
-    // writes it to the debug log. Dropped errors do neither.
+    // writes it to the debug log. Dropped errors do neither. The firm's server being out of reach
+    // is no fault: a passing alert names the server instead of the dialog.
     static QCoro::Task<void> present(std::exception_ptr error, QString stackTrace = QString());
     // After the current frame, never from inside a build, layout or paint.
     static void presentAfterFrame(std::exception_ptr error, QString stackTrace = QString());
     // The error's text, and the stack trace after two line breaks when there is one.
     static QString format(std::exception_ptr error, const QString &stackTrace);
+    // A back-end failure by its message alone: its plugin and code are for the log, not the user.
     static QString describe(std::exception_ptr error);
 
     static bool isDialogShowing();
 
     static void setDialogPresenter(DialogPresenter presenter);
+    static void setNoticePresenter(NoticePresenter presenter);
     static void setSessionState(SessionState state);
     // What ran before `install` (the default prints framework reports to the debug log).
     static void setPreviousCallbacks(FrameworkCallback framework, UncaughtCallback uncaught);

@@ -125,8 +125,8 @@ QCoro::Task<bool> ParametersListEditorPage::writeList(ListWrite save)
     const OrganizationSettingsSaveResult result = co_await save(*controller);
     if (!self)
         co_return !result.failed();
-    if (const auto messageKey = ParametersSaveFeedback::failureMessageKey(result)) {
-        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
+    if (const auto messageKey = ParametersSaveFeedback::failureMessage(result)) {
+        AppSnackBar::show(this, *messageKey, AppSnackBarType::alert);
         co_return false;
     }
     rebuildList();

@@ -340,8 +340,8 @@ QCoro::Task<void> ParametersPage::saveParameters()
         AppErrorHandler::presentAfterFrame(saved.error);
         co_return;
     }
-    if (const auto messageKey = ParametersSaveFeedback::failureMessageKey(*saved.value)) {
-        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
+    if (const auto messageKey = ParametersSaveFeedback::failureMessage(*saved.value)) {
+        AppSnackBar::show(this, *messageKey, AppSnackBarType::alert);
         co_return;
     }
     AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("parameters_saved")), AppSnackBarType::info);

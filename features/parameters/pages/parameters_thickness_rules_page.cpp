@@ -349,8 +349,8 @@ QCoro::Task<void> ParametersThicknessRulesPage::save()
     }
     // A write the firm's document did not get is not "saved": the page stays with its draft.
     if (outcome.result) {
-        if (const auto failure = ParametersSaveFeedback::failureMessageKey(*outcome.result)) {
-            AppSnackBar::show(this, LabelTranslation::translate(*failure), AppSnackBarType::alert);
+        if (const auto failure = ParametersSaveFeedback::failureMessage(*outcome.result)) {
+            AppSnackBar::show(this, *failure, AppSnackBarType::alert);
             co_return;
         }
     }

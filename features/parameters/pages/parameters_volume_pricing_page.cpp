@@ -165,11 +165,13 @@ QCoro::Task<void> ParametersVolumePricingPage::apply(
         AppErrorHandler::presentAfterFrame(outcome.error);
         co_return;
     }
-    std::optional<QString> messageKey = outcome.value->errorKey;
-    if (!messageKey && outcome.value->result)
-        messageKey = ParametersSaveFeedback::failureMessageKey(*outcome.value->result);
-    if (messageKey)
-        AppSnackBar::show(this, LabelTranslation::translate(*messageKey), AppSnackBarType::alert);
+    std::optional<QString> message;
+    if (outcome.value->errorKey)
+        message = LabelTranslation::translate(*outcome.value->errorKey);
+    else if (outcome.value->result)
+        message = ParametersSaveFeedback::failureMessage(*outcome.value->result);
+    if (message)
+        AppSnackBar::show(this, *message, AppSnackBarType::alert);
 }
 
 } // namespace features::parameters

@@ -102,8 +102,8 @@ QCoro::Task<void> PriceParametersEditorPage::save()
         AppErrorHandler::presentAfterFrame(outcome.error);
         co_return;
     }
-    if (const auto failure = ParametersSaveFeedback::failureMessageKey(*outcome.value)) {
-        AppSnackBar::show(this, LabelTranslation::translate(*failure), AppSnackBarType::alert);
+    if (const auto failure = ParametersSaveFeedback::failureMessage(*outcome.value)) {
+        AppSnackBar::show(this, *failure, AppSnackBarType::alert);
         co_return;
     }
     const AppRoute *route = AppRoute::of(this);

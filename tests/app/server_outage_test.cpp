@@ -1,0 +1,91 @@
+#include "app/widgets/connectivity_blocking_overlay.h"
+#include "core/services/backend_outage.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/network_controller.h"
+#include "core/utils/detached_task.h"
+#include "features/parameters/controllers/parameters_controller.h"
+#include "features/parameters/pages/parameters_page.h"
+#include "features/parameters/widgets/settings_save_button.h"
+#include "tests/app/sign_in_flow_fixture.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Field = features::parameters::ParametersController::Field;
+using features::parameters::ParametersPage;
+
+// The firm's manager at work on the firm's server when the server stops.
+class ServerOutageTest : public SignInFlowOnServerTest {
+protected:
+    void SetUp() override
+    {
+        SignInFlowOnServerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(signUpThroughTheScreens(QSize(1000, 700)));
+        ASSERT_TRUE(arriveAt<AppShellPage>());
+    }
+
+    ParametersPage *openParameters()
+    {
+        DetachedTask::start(ParametersPage::open(navigator.get()));
+        ParametersPage *page = nullptr;
+        settle([&] { return (page = this->page<ParametersPage>()) != nullptr; });
+        return page;
+    }
+
+    QString serverSentence(const char *key) const
+    {
+        return LabelTranslation::translate(QString::fromLatin1(key)).replace(QLatin1String("{server}"), server->url());
+    }
+};
+
+// A save the moment the server stops: the alert says the change was not saved and names the
+// server by its configured address, with no code and no error dialog; and the shell says the
+// server is out of reach.
+TEST_F(ServerOutageTest, ASaveWhileTheServerIsDownNamesTheServerAndTheShellSaysItIsOutOfReach)
+{
+    ParametersPage *page = openParameters();
+    ASSERT_TRUE(page);
+    type(page->field(Field::KdvRate), QStringLiteral("10"));
+    ASSERT_TRUE(page->saveButton()->hasPressAction());
+    EXPECT_FALSE(gate->isOverlayShown());
+    EXPECT_EQ(NetworkController::instance().serverAddress(), server->url());
+
+    server->kill();
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !toastText().isEmpty() && !page->isSaving(); }));
+    EXPECT_EQ(toastText(), serverSentence("connectivity_server_write_not_saved"));
+    EXPECT_FALSE(toastText().contains(QLatin1String("unavailable")));
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
+    EXPECT_TRUE(page->saveButton()->hasPressAction()) << "the edit is still there to retry";
+
+    ASSERT_TRUE(settle([&] { return gate->isOverlayShown(); }));
+    EXPECT_EQ(gate->overlay()->titleText(), LabelTranslation::translate(QStringLiteral("connectivity_reconnecting_title")));
+}
+
+// A server that hangs keeps the line open, so only a check can tell. The check that a guarded
+// call or the return to the front starts, driven on the application's clock, raises the banner;
+// it speaks of the firm's server by its address, not of the internet connection.
+TEST_F(ServerOutageTest, AHungServerShowsTheBannerOnceACheckFindsItSilent)
+{
+    AppClock::setInstanceForTesting(clock);
+    NetworkController &network = NetworkController::instance();
+    ASSERT_TRUE(drive([&] { return !network.isChecking(); }));
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    server->freeze();
+    EXPECT_FALSE(gate->isOverlayShown());
+
+    auto checking = network.checkNow();
+    ASSERT_TRUE(drive([&] { return checking.isReady(); }));
+    EXPECT_EQ(resultOf(std::move(checking)), ConnectivityCheckResult::firebaseUnreachable());
+    ASSERT_TRUE(gate->isOverlayShown());
+    EXPECT_EQ(gate->overlay()->titleText(), LabelTranslation::translate(QStringLiteral("connectivity_database_unreachable_title")));
+    EXPECT_EQ(gate->overlay()->messageText(), serverSentence("connectivity_server_unreachable_message"));
+    server->kill();
+}
+
+} // namespace
