@@ -328,6 +328,13 @@ QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
     co_return state_ == State::Ready;
 }
 
+QCoro::Task<void> BackendConnection::ping()
+{
+    // The greeting is answered before and after sign-in alike.
+    co_await request(QStringLiteral("cloud_remote"), QString::fromLatin1(wire::kOpHello),
+                     one(QStringLiteral("version"), wire::kProtocolVersion));
+}
+
 QCoro::Task<QJsonObject> BackendConnection::request(QString plugin, QString op, QJsonObject fields)
 {
     open();

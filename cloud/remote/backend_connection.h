@@ -59,6 +59,9 @@ public:
     // Whether the server can be reached now: a connection lost and waiting to retry tries once at
     // once, one being made is waited for (at most `timeoutMs`).
     QCoro::Task<bool> reachNow(qint64 timeoutMs);
+    // One round trip that any connection may make, signed in or not, and that no access rule
+    // judges: the server answers it whoever asks. Fails as `request` does.
+    QCoro::Task<void> ping();
 
     // The ID token the connection authenticates with, sent again after every reconnection.
     void setIdToken(const QString &idToken);
