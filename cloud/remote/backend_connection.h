@@ -91,6 +91,7 @@ private:
     enum class State { Idle, Connecting, Ready, Backoff };
 
     void connectNow();
+    void closeForQuit();
     void onConnected();
     void onDisconnected();
     void onSslErrors(const QList<QSslError> &errors);
@@ -109,6 +110,8 @@ private:
     quint64 generation_ = 0;
     ReconnectSchedule schedule_;
     bool reconnecting_ = false;
+    // The application is ending: no connection is made any more.
+    bool quitting_ = false;
     QTimer reconnect_;
     QTimer attemptDeadline_;
     QTimer ping_;
