@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QtGlobal>
 
@@ -60,6 +61,9 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
 // Called by the engine on its event loop once the host has registered its plugins.
 extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
 {
+    // The debug log is for whoever works on the program (QT_LOGGING_RULES="default.debug=true"
+    // shows it again); someone who starts it from a terminal hears only of what went wrong.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     AppErrorDialog::installAsErrorPresenter();
     installAppWiring();
     AppBootstrap::setErrorHandlerInstaller(&AppErrorHandler::install);

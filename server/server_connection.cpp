@@ -411,6 +411,10 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
                                                key(wire::kOpUnlisten), key(wire::kOpCall)};
     if (!storeOps.count(op))
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
+    // Letting go of one of the connection's own listeners reads nothing, and a client that has
+    // just signed out still has its listeners to end.
+    if (op == QLatin1String(wire::kOpUnlisten))
+        co_return unlisten(request);
     requireCaller();
 
     if (op == QLatin1String(wire::kOpCommit))

@@ -3,6 +3,7 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
@@ -72,6 +73,28 @@ BackendConnection::BackendConnection(QUrl url, QString pinnedSha256, ReconnectSc
             socket_->abort();
         onDisconnected();
     });
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &BackendConnection::closeForQuit);
+}
+
+void BackendConnection::closeForQuit()
+{
+    // A TLS socket still open when the process ends would be closed by the static destructors,
+    // after Qt has let go of its TLS plug-ins, and Qt complains on the terminal. The line goes
+    // while the application is still there, and no new one is made afterwards.
+    quitting_ = true;
+    reconnect_.stop();
+    ping_.stop();
+    pongDeadline_.stop();
+    attemptDeadline_.stop();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        delete std::exchange(socket_, nullptr);
+    }
+    state_ = State::Idle;
+    failPending();
+    endAttempt();
 }
 
 BackendConnection::~BackendConnection()
@@ -92,6 +115,8 @@ void BackendConnection::open()
 void BackendConnection::connectNow()
 {
     reconnect_.stop();
+    if (quitting_)
+        return;
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -326,6 +351,13 @@ QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
     if (state_ == State::Connecting)
         co_await waitForAttempt(timeoutMs);
     co_return state_ == State::Ready;
+}
+
+QCoro::Task<void> BackendConnection::ping()
+{
+    // The greeting is answered before and after sign-in alike.
+    co_await request(QStringLiteral("cloud_remote"), QString::fromLatin1(wire::kOpHello),
+                     one(QStringLiteral("version"), wire::kProtocolVersion));
 }
 
 QCoro::Task<QJsonObject> BackendConnection::request(QString plugin, QString op, QJsonObject fields)

@@ -59,6 +59,9 @@ public:
     // Whether the server can be reached now: a connection lost and waiting to retry tries once at
     // once, one being made is waited for (at most `timeoutMs`).
     QCoro::Task<bool> reachNow(qint64 timeoutMs);
+    // One round trip that any connection may make, signed in or not, and that no access rule
+    // judges: the server answers it whoever asks. Fails as `request` does.
+    QCoro::Task<void> ping();
 
     // The ID token the connection authenticates with, sent again after every reconnection.
     void setIdToken(const QString &idToken);
@@ -88,6 +91,7 @@ private:
     enum class State { Idle, Connecting, Ready, Backoff };
 
     void connectNow();
+    void closeForQuit();
     void onConnected();
     void onDisconnected();
     void onSslErrors(const QList<QSslError> &errors);
@@ -106,6 +110,8 @@ private:
     quint64 generation_ = 0;
     ReconnectSchedule schedule_;
     bool reconnecting_ = false;
+    // The application is ending: no connection is made any more.
+    bool quitting_ = false;
     QTimer reconnect_;
     QTimer attemptDeadline_;
     QTimer ping_;

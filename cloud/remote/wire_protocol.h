@@ -46,9 +46,9 @@ inline constexpr int kProtocolVersion = 1;
 inline constexpr int kMinProtocolVersion = 1;
 inline constexpr int kMaxProtocolVersion = kProtocolVersion;
 
-// Ops. Every op but "hello", the auth ops that start a session and "auth.sendPasswordReset"
-// / "auth.verifyPasswordResetCode" / "auth.confirmPasswordReset" / "auth.applyActionCode"
-// needs a connection authenticated with "token" (else "unauthenticated").
+// Ops. Every op but "hello", "unlisten", the auth ops that start a session and
+// "auth.sendPasswordReset" / "auth.verifyPasswordResetCode" / "auth.confirmPasswordReset" /
+// "auth.applyActionCode" needs a connection authenticated with "token" (else "unauthenticated").
 inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"version","minVersion","maxVersion"}
 inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
 inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}

@@ -4,8 +4,8 @@
 #include "cloud/backend/firebase_options.h"
 #include "cloud/backend/document_store_provider.h"
 #include "cloud/backend/functions_provider.h"
-#include "cloud/documents/get_options.h"
-#include "cloud/documents/query_snapshot.h"
+#include "cloud/backend/back_end_session.h"
+#include "cloud/remote/backend_connection.h"
 #include "core/firebase/firebase_service.h"
 #include "core/services/network_controller.h"
 #include "engine/channel_registry.h"
@@ -64,12 +64,19 @@ cloud::BackEndFunctions FirebasePlatform::defaultFunctions()
         ->instanceFor();
 }
 
-QCoro::Task<void> FirebasePlatform::readOneCompanyFromServer()
+QCoro::Task<void> FirebasePlatform::reachBackEnd()
 {
-    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
-    co_await firestore.collection(QStringLiteral("companies"))
-        .limit(1)
-        .get(cloud::GetOptions{cloud::Source::Server});
+    // A read would do as well, but every collection is refused to someone (a signed-out
+    // computer at the splash, to begin with), and each refusal lands in the server's log.
+    FirebaseService::instance().firestore();
+    std::shared_ptr<cloud::BackendConnection> connection;
+    for (const auto &app : firebaseCore()->apps()) {
+        if (app->isDefault())
+            connection = app->connection();
+    }
+    if (!connection)
+        co_return;
+    co_await connection->ping();
 }
 
 QCoro::Task<void> FirebasePlatform::enableNetwork()

@@ -22,8 +22,10 @@ public:
     // The back end's callables of the default app.
     static cloud::BackEndFunctions defaultFunctions();
 
-    // Reads the top-level collection "companies" with limit 1 from the server only.
-    static QCoro::Task<void> readOneCompanyFromServer();
+    // A round trip to the firm's server that no access rule judges, so it is answered alike
+    // before and after sign-in; nothing to ask when the back end runs in this process. Fails in
+    // the local-only mode.
+    static QCoro::Task<void> reachBackEnd();
     static QCoro::Task<void> enableNetwork();
 };
 

@@ -21,7 +21,7 @@ std::optional<FirebaseReachabilityService::Backend> &testBackend()
 const FirebaseReachabilityService::Backend &backend()
 {
     static const FirebaseReachabilityService::Backend platformBackend{
-        &FirebasePlatform::readOneCompanyFromServer, &FirebasePlatform::enableNetwork};
+        &FirebasePlatform::reachBackEnd, &FirebasePlatform::enableNetwork};
     if (const auto &backend = testBackend())
         return *backend;
     return platformBackend;
@@ -62,7 +62,7 @@ QCoro::Task<bool> FirebaseReachabilityService::probeOnce()
 {
     try {
         co_await AppClock::instance().withTimeout(
-            backend().readOneCompany(),
+            backend().reachServer(),
             std::chrono::duration_cast<std::chrono::milliseconds>(kProbeLimit));
         co_return true;
     } catch (const cloud::BackEndException &error) {

@@ -12,8 +12,8 @@ class BackEndException;
 
 namespace core {
 
-// Whether the back end answers: a small read of one company document, from the server only,
-// repeated a few times with a short pause. A server that answers with a refusal counts as
+// Whether the back end answers: one round trip to the server, repeated a few times with a short
+// pause. A server that answers with a refusal counts as
 // reachable; only silence, time-outs and transport failures count as unreachable.
 class FirebaseReachabilityService {
 public:
@@ -30,8 +30,8 @@ public:
     // The two back-end operations the probe uses: through the default app unless a test sets
     // its own.
     struct Backend {
-        // Reads the top-level collection "companies" with limit 1, from the server only.
-        std::function<QCoro::Task<void>()> readOneCompany;
+        // A round trip to the server that the access rules play no part in.
+        std::function<QCoro::Task<void>()> reachServer;
         std::function<QCoro::Task<void>()> enableNetwork;
     };
     static void setBackendForTesting(std::optional<Backend> backend);

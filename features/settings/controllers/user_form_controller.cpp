@@ -197,23 +197,22 @@ QCoro::Task<void> UserFormController::createUserWithTemporaryPassword(QString em
         }
     }
     const QString uid = *created.value;
-    Caught<void> stored = co_await caught(storeNewUser(uid, email, name, photo));
-    Caught<void> mapped;
-    if (!stored.error) {
-        mapped = co_await caught(saveGlobalUserMapping(uid, email));
-        if (!mapped.error)
+    // The account's firm record goes first: the users list that shows the new member at once
+    // reads that record, and the rules refuse a read of one that is not there yet.
+    Caught<void> mapped = co_await caught(saveGlobalUserMapping(uid, email));
+    Caught<void> stored;
+    if (!mapped.error) {
+        stored = co_await caught(storeNewUser(uid, email, name, photo));
+        if (!stored.error)
             co_return;
-        // A record whose account is gone would stay in the list as a member nobody can be.
-        Caught<void> unlisted = co_await caught(repository().deleteUser(uid));
-        if (unlisted.error)
-            qDebug() << "User provisioning: could not remove the user record of a failed creation" << uid;
     }
     // An account without its firm's records could never sign in, and would answer every retry
-    // with the same address as already in use.
+    // with the same address as already in use. A firm record left behind names an account that
+    // no longer exists and is never read again.
     Caught<void> removed = co_await caught(provisioning.deleteAuthAccount(email, temporaryPassword));
     if (removed.error)
         qDebug() << "User provisioning: could not remove the account of a failed creation" << uid;
-    std::rethrow_exception(stored.error ? stored.error : mapped.error);
+    std::rethrow_exception(mapped.error ? mapped.error : stored.error);
 }
 
 QCoro::Task<void> UserFormController::storeNewUser(QString uid, QString email, QString name, QByteArray photo)
