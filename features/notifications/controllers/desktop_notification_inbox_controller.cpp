@@ -108,11 +108,12 @@ QCoro::Task<void> DesktopNotificationInboxController::startListening()
     if (!subscription_)
         co_return;
     // Entries are worded for this user by the back end, in the language this computer shows
-    // now and after every change of it while the session lasts.
+    // now and after every change of it while the session lasts. The sign-in's other work does
+    // not wait for that write.
     const QString uid = ticket.uid;
     languageWatch_ = QObject::connect(&AppSettings::instance(), &AppSettings::localeChanged, &AppSettings::instance(),
                                       [uid] { DetachedTask::start(recordLanguage(uid)); });
-    co_await recordLanguage(uid);
+    DetachedTask::start(recordLanguage(uid));
 }
 
 void DesktopNotificationInboxController::stopListening()

@@ -116,7 +116,7 @@ TEST_F(NotificationLanguageOnAServerTest, EachRecipientReadsItsNotificationsInTh
     signInAs(QStringLiteral("quoter@firm.test"));
     startInbox();
     ASSERT_TRUE(DesktopNotificationInboxController::instance().isListening());
-    EXPECT_EQ(recordedLanguage(quoter), QStringLiteral("en"));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return recordedLanguage(quoter) == QStringLiteral("en"); }));
 
     const DiscountRequest first = ask(QStringLiteral("r1"));
     answerOnFoundersComputer(first.copyWith(DiscountRequestStatus::completed, answeredAt(), founder));
