@@ -109,6 +109,8 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"announcement_targeting_summary_permissions_one", "Yetkiler: {permissions} · {count} alıcı", "Permissions: {permissions} · {count} recipient", "Berechtigungen: {permissions} · {count} Empfänger"},
     {"announcement_targeting_summary_recipients", "{count} alıcı", "{count} recipients", "{count} Empfänger"},
     {"announcement_targeting_summary_recipients_one", "{count} alıcı", "{count} recipient", "{count} Empfänger"},
+    {"announcement_targeting_summary_user", "{selected} kullanıcı seçildi · {count} alıcı", "{selected} user selected · {count} recipients", "{selected} Benutzer ausgewählt · {count} Empfänger"},
+    {"announcement_targeting_summary_user_one", "{selected} kullanıcı seçildi · {count} alıcı", "{selected} user selected · {count} recipient", "{selected} Benutzer ausgewählt · {count} Empfänger"},
     {"announcement_targeting_summary_users", "{selected} kullanıcı seçildi · {count} alıcı", "{selected} users selected · {count} recipients", "{selected} Benutzer ausgewählt · {count} Empfänger"},
     {"announcement_targeting_summary_users_one", "{selected} kullanıcı seçildi · {count} alıcı", "{selected} users selected · {count} recipient", "{selected} Benutzer ausgewählt · {count} Empfänger"},
     {"announcement_targeting_title", "Alıcılar", "Recipients", "Empfänger"},

@@ -26,10 +26,15 @@ QString AnnouncementDisplayFormatter::targetingSummaryLabel(int recipientCount, 
     case AnnouncementTargetingMode::all:
         text = summaryText(QStringLiteral("announcement_targeting_summary_all"), recipientCount);
         break;
-    case AnnouncementTargetingMode::users:
-        text = summaryText(QStringLiteral("announcement_targeting_summary_users"), recipientCount)
-                   .replace(QStringLiteral("{selected}"), QString::number(targeting.userIds().size()));
+    case AnnouncementTargetingMode::users: {
+        // Two numbers, each with its own noun: the selection picks the row, the recipient count
+        // its "_one" form.
+        const qsizetype selected = targeting.userIds().size();
+        const QString key = selected == 1 ? QStringLiteral("announcement_targeting_summary_user")
+                                          : QStringLiteral("announcement_targeting_summary_users");
+        text = summaryText(key, recipientCount).replace(QStringLiteral("{selected}"), QString::number(selected));
         break;
+    }
     case AnnouncementTargetingMode::permissions:
         text = permissionsSummaryLabel(targeting.permissions(), recipientCount);
         break;

@@ -3,6 +3,8 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
+#include "core/localization/label_translation_table.h"
+#include "features/auth/models/app_user.h"
 
 #include <QUrl>
 
@@ -27,11 +29,17 @@ using namespace cloud::rule_terms;
 // User records. The rules mirror what user administration lets a person do: everyone edits its
 // own name and photo; managers edit other users but not the root, and a manager's flags only
 // when they are the root; flags, e-mail and root status never change through one's own record.
+// The interface language is the user's own: nobody else sets it, not even on a new record.
 // ---------------------------------------------------------------------------------------------
 
 const QStringList &permissionKeys()
 {
     return AccountAccessRules::permissionKeys();
+}
+
+bool isLanguageKey(const QString &key)
+{
+    return key == QLatin1String(AppUser::kLanguageCodeKey);
 }
 
 bool isFlagKey(const QString &key)
@@ -104,6 +112,9 @@ bool validUserField(const StoredDocument *doc, const QString &key)
         return v->isNull() || (v->isString() && v->toString().size() <= AccountAccessRules::kMaxPhotoBase64Length && isJpegBase64(v->toString()));
     if (isFlagKey(key))
         return v->isBoolean();
+    // The back end words the user's notifications in it: only a language the texts exist in.
+    if (isLanguageKey(key))
+        return v->isString() && core::LabelTranslationTable::instance().language(v->toString()) != nullptr;
     return true;
 }
 
@@ -177,7 +188,8 @@ bool userCreate(RuleContext &ctx, const Vars &v, const Write &w)
     // root hands that address out.
     if (ctx.isRootRecord(w.after) && !ctx.isRoot(c))
         return false;
-    return ctx.isManagerOrRoot(c) && !Checks::flagOf(w.after, QStringLiteral("isRoot")) && validNewUser(w.after);
+    return ctx.isManagerOrRoot(c) && !Checks::flagOf(w.after, QStringLiteral("isRoot"))
+        && !Checks::fieldOf(w.after, AppUser::kLanguageCodeKey) && validNewUser(w.after);
 }
 
 bool userUpdate(RuleContext &ctx, const Vars &v, const Write &w)
@@ -200,7 +212,8 @@ bool userUpdate(RuleContext &ctx, const Vars &v, const Write &w)
         if (rootAddressPromotion(ctx, w, changed))
             return true;
         static const std::set<QString> kSelfEditable = {QStringLiteral("name"), QStringLiteral("profilePhotoUrl"),
-                                                        QStringLiteral("profilePhotoBase64"), QStringLiteral("mustChangePassword")};
+                                                        QStringLiteral("profilePhotoBase64"), QStringLiteral("mustChangePassword"),
+                                                        QString::fromLatin1(AppUser::kLanguageCodeKey)};
         if (!Checks::subsetOf(changed, [](const QString &key) { return kSelfEditable.count(key) > 0; }))
             return false;
         return !changed.count(QStringLiteral("mustChangePassword")) || clearsPasswordFlagAfterChange(ctx, w);
@@ -208,7 +221,7 @@ bool userUpdate(RuleContext &ctx, const Vars &v, const Write &w)
     // Someone else's record: a manager or the root, never on the root's record.
     if (!ctx.isManagerOrRoot(c) || ctx.isRootRecord(w.before))
         return false;
-    for (const char *fixed : {"id", "email", "isRoot", "mustChangePassword"}) {
+    for (const char *fixed : {"id", "email", "isRoot", "mustChangePassword", AppUser::kLanguageCodeKey}) {
         if (changed.count(QString::fromLatin1(fixed)))
             return false;
     }

@@ -35,6 +35,11 @@ public:
     static constexpr const char *kEnterProductionStagesKey = "enterProductionStages";
     static constexpr const char *kEnterAssemblyAndDeliveryKey = "enterAssemblyAndDelivery";
     static constexpr const char *kMustChangePasswordKey = "mustChangePassword";
+    // The interface language ("tr", "en", "de") the user's own application keeps on the record,
+    // so the back end can word that user's notifications in it. Only the user's own sign-in
+    // writes it, so it is no part of the user as the screens edit it: the map form leaves it out
+    // and a manager's write-back of the user never touches it.
+    static constexpr const char *kLanguageCodeKey = "languageCode";
 
     AppUser(QString id, QString name, QString email);
 

@@ -3,14 +3,19 @@
 
 #include "cloud/documents/timestamp.h"
 #include "core/firebase/company_context.h"
+#include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/error_description.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/notifications/services/back_end_time_service.h"
 #include "features/notifications/services/desktop_local_notification_service.h"
+#include "features/notifications/services/notification_language_service.h"
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/notifications/services/notification_platform_policy.h"
+
+#include <QDebug>
 
 #include <memory>
 
@@ -34,6 +39,15 @@ QString activeCompanyId()
 {
     const CompanyContext &context = CompanyContext::instance();
     return context.isResolved() ? context.companyId() : QString();
+}
+
+// The back end words this user's notifications in the language recorded here. A failure only
+// leaves the back end on the language recorded before (or its own), so it is logged, not shown.
+QCoro::Task<void> recordLanguage(QString uid)
+{
+    const Caught<void> recorded = co_await caught(NotificationLanguageService::record(uid, AppSettings::instance().locale()));
+    if (recorded.error)
+        qDebug().noquote() << QStringLiteral("Notification language not recorded: ") + describeError(recorded.error);
 }
 
 } // namespace
@@ -91,11 +105,21 @@ QCoro::Task<void> DesktopNotificationInboxController::startListening()
         // No firm any more, or the back end refused the query: the next sign-in starts again.
     }
     endStart(ticket);
+    if (!subscription_)
+        co_return;
+    // Entries are worded for this user by the back end, in the language this computer shows
+    // now and after every change of it while the session lasts. The sign-in's other work does
+    // not wait for that write.
+    const QString uid = ticket.uid;
+    languageWatch_ = QObject::connect(&AppSettings::instance(), &AppSettings::localeChanged, &AppSettings::instance(),
+                                      [uid] { DetachedTask::start(recordLanguage(uid)); });
+    DetachedTask::start(recordLanguage(uid));
 }
 
 void DesktopNotificationInboxController::stopListening()
 {
     ++generation_;
+    QObject::disconnect(languageWatch_);
     if (subscription_)
         subscription_->remove();
     subscription_.reset();

@@ -6,6 +6,7 @@
 #include "features/notifications/services/desktop_notification_inbox_service.h"
 
 #include <QCoroTask>
+#include <QMetaObject>
 #include <QSet>
 #include <QString>
 
@@ -19,6 +20,9 @@ namespace features::notifications {
 //
 // A stop, or a change of user or firm, while a start still waits abandons that start: it never
 // subscribes afterwards, so one user's entries never reach the next user's desktop.
+//
+// While it listens it also keeps the interface language on the user's record, at the start and
+// at every change of language, since the back end words the entries in it.
 class DesktopNotificationInboxController {
 public:
     static DesktopNotificationInboxController &instance();
@@ -47,6 +51,7 @@ private:
 
     DesktopNotificationInboxService service_;
     std::optional<cloud::ListenerRegistration> subscription_;
+    QMetaObject::Connection languageWatch_;
     QSet<QString> shownIds_;
     bool starting_ = false;
     quint64 generation_ = 0;

@@ -40,7 +40,7 @@ std::optional<Notice> noticeFor(const cloud::TriggerEvent &event)
     return std::nullopt;
 }
 
-cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type)
+cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type, const QString &language)
 {
     cloud::MapValue entry;
     entry[QString::fromLatin1(NotificationInboxWriter::kTypeKey)] = cloud::Value(type);
@@ -48,9 +48,10 @@ cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type)
     entry[QString::fromLatin1(NotificationInboxWriter::kOfferIdKey)] = cloud::Value(textField(event.after, "offerId"));
     entry[QString::fromLatin1(NotificationInboxWriter::kDiscountRequestIdKey)] = cloud::Value(event.params.at(QStringLiteral("id")));
     // The desktop falls back to the bare type text when an entry has no title, which no user
-    // should read; the back end words it in the language it runs in.
+    // should read. The recipient's desktop shows the title as it stands, so it is worded in the
+    // recipient's language, not in the one the back end happens to run in.
     entry[QString::fromLatin1(NotificationInboxWriter::kTitleKey)] =
-        cloud::Value(core::LabelTranslation::translate(QStringLiteral("notification_title_") + type));
+        cloud::Value(core::LabelTranslation::translate(QStringLiteral("notification_title_") + type, language));
     for (const char *key : {NotificationInboxWriter::kOfferNumberKey, NotificationInboxWriter::kCustomerTitleKey}) {
         const QString text = textField(event.after, key);
         if (!text.isEmpty())
@@ -72,8 +73,10 @@ QCoro::Task<void> notifyDiscountRequest(cloud::TriggerEvent event)
     }
     // One entry per request and type, whatever number of times this runs for the write.
     const QString entryId = notice->type + QLatin1Char('_') + requestId;
-    const bool written = co_await NotificationInboxWriter::writeEntry(event.store, event.params.at(QStringLiteral("companyId")),
-                                                                     notice->recipient, entryId, entryFor(event, notice->type));
+    const QString companyId = event.params.at(QStringLiteral("companyId"));
+    const QString language = co_await NotificationInboxWriter::recipientLanguage(event.store, companyId, notice->recipient);
+    const bool written = co_await NotificationInboxWriter::writeEntry(event.store, companyId, notice->recipient, entryId,
+                                                                     entryFor(event, notice->type, language));
     qDebug().noquote() << QString::fromLatin1("Discount request %1: %2 for %3 %4")
                               .arg(requestId, notice->type, notice->recipient,
                                    written ? QStringLiteral("written") : QStringLiteral("held back by preferences"));

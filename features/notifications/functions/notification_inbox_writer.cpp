@@ -1,6 +1,9 @@
 #include "features/notifications/functions/notification_inbox_writer.h"
 
 #include "cloud/documents/field_value.h"
+#include "core/localization/label_translation.h"
+#include "core/localization/label_translation_table.h"
+#include "features/auth/models/app_user.h"
 
 namespace features::notifications {
 
@@ -24,6 +27,17 @@ bool NotificationInboxWriter::allows(const std::optional<cloud::MapValue> &prefe
     if (flag == preferences->end() || !flag->second.isBoolean())
         return true;
     return flag->second.toBool();
+}
+
+QCoro::Task<QString> NotificationInboxWriter::recipientLanguage(cloud::DocumentStore store, QString companyId, QString uid)
+{
+    const cloud::DocumentSnapshot record = co_await store.doc(QString::fromLatin1("companies/%1/users/%2").arg(companyId, uid)).get();
+    if (record.exists()) {
+        const cloud::Value language = record.get(QString::fromLatin1(auth::AppUser::kLanguageCodeKey));
+        if (language.isString() && core::LabelTranslationTable::instance().language(language.toString()))
+            co_return language.toString();
+    }
+    co_return core::LabelTranslation::currentLanguage();
 }
 
 QCoro::Task<bool> NotificationInboxWriter::writeEntry(cloud::DocumentStore store, QString companyId, QString uid, QString entryId,

@@ -40,6 +40,10 @@ public:
     // A missing flag, or one that is not a boolean, counts as allowed.
     static bool allows(const std::optional<cloud::MapValue> &preferences, const QString &type);
 
+    // The language to word `uid`'s entries in: the one the user's own application recorded on
+    // its user record, or the back end's own language when it recorded none the texts exist in.
+    static QCoro::Task<QString> recipientLanguage(cloud::DocumentStore store, QString companyId, QString uid);
+
     // Writes `entry` (string fields; "companyId" and "createdAt" are set here) as document
     // `entryId` of companies/{companyId}/users/{uid}/notification_inbox when the user's
     // preferences allow its "type". The id is the caller's deterministic name for the event (the

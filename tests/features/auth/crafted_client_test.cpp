@@ -104,5 +104,33 @@ TEST_F(CraftedClientTest, AVerifiedFounderCannotDeleteItsFirmFromTheClient)
     EXPECT_EQ(merge(QStringLiteral("global_users/") + clerk, {{"isActive", false}}), QString());
 }
 
+// The back end words each user's notifications in the language on the user's record: the user's
+// own application sets it, to a language the texts exist in, and nobody else does.
+TEST_F(CraftedClientTest, OnlyTheUserSetsItsInterfaceLanguageAndOnlyToOneTheTextsExistIn)
+{
+    signInAs(QStringLiteral("clerk@a.test"));
+    const QString own = QStringLiteral("companies/%1/users/%2").arg(firmA, clerk);
+    for (const char *language : {"en", "de", "tr"})
+        EXPECT_EQ(merge(own, {{"languageCode", language}}), QString()) << language;
+    for (const cloud::Value &refused : {cloud::Value("fr"), cloud::Value("EN"), cloud::Value("en_US"), cloud::Value(""), cloud::Value(1), cloud::Value()})
+        EXPECT_EQ(merge(own, {{"languageCode", refused}}), kDenied) << refused.toVariant().toString().toStdString();
+    EXPECT_EQ(merge(QStringLiteral("companies/%1/users/%2").arg(firmA, ownerA), {{"languageCode", "en"}}), kDenied);
+    QCoro::waitFor(auth()->signOut());
+
+    // A manager edits the clerk but not the clerk's language, nor gives a new user one; the
+    // user list's own write-back of the clerk leaves the language alone and goes through.
+    signInAs(QStringLiteral("owner@a.test"));
+    const QString clerks = QStringLiteral("companies/%1/users/%2").arg(firmA, clerk);
+    EXPECT_EQ(merge(clerks, {{"languageCode", "de"}}), kDenied);
+    EXPECT_EQ(merge(clerks, AppUser(clerk, "Clerk", "clerk@a.test").withCreateQuotes(true).toFirestore()), QString());
+    const cloud::MapValue newcomer = AppUser("newcomer", "Newcomer", "new@a.test").toFirestore();
+    cloud::MapValue newcomerWithLanguage = newcomer;
+    newcomerWithLanguage[QStringLiteral("languageCode")] = cloud::Value("en");
+    const QString newcomers = QStringLiteral("companies/%1/users/newcomer").arg(firmA);
+    EXPECT_EQ(failureText(client().doc(newcomers).set(newcomerWithLanguage)), kDenied);
+    EXPECT_EQ(failureText(client().doc(newcomers).set(newcomer)), QString());
+    EXPECT_EQ(valueOf(store->doc(clerks).get()).get(QStringLiteral("languageCode")).toString(), QStringLiteral("tr"));
+}
+
 } // namespace
 } // namespace accounts

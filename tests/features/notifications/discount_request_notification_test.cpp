@@ -1,7 +1,9 @@
+#include "cloud/documents/set_options.h"
 #include "core/localization/label_translation.h"
 #include "core/firebase/firebase_service.h"
 #include "features/notifications/functions/discount_request_notification_functions.h"
 #include "features/notifications/models/notification_payload.h"
+#include "features/notifications/services/notification_language_service.h"
 #include "features/offers/models/discount_request.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -44,8 +46,8 @@ protected:
             QStringLiteral("companies/%1/modular_tank/root/discount_requests/%2").arg(firm, id));
     }
 
-    // The quoting user asks the manager for a discount on `offerId`.
-    DiscountRequest ask(const QString &id, const QString &offerId)
+    // The quoting user asks a manager (the assigned one unless named) for a discount on `offerId`.
+    DiscountRequest ask(const QString &id, const QString &offerId, const QString &askedManager = QString())
     {
         signInHere(QStringLiteral("quoter@firm.test"));
         DiscountRequest request;
@@ -54,7 +56,7 @@ protected:
         request.offerNumber = QStringLiteral("T-") + offerId;
         request.customerTitle = QStringLiteral("Customer A");
         request.requestedByUserId = quoter;
-        request.assignedManagerUserId = manager;
+        request.assignedManagerUserId = askedManager.isEmpty() ? manager : askedManager;
         request.reason = QStringLiteral("Large order");
         request.requestedAt = cloud::Timestamp::fromMicrosecondsSinceEpoch(1767261600'000000LL);
         succeed(requestDocument(id).set(FirestoreDiscountRequestRepository::encodeRequest(request)));
@@ -87,6 +89,13 @@ protected:
                 map.insert(key, value.toString());
         }
         return NotificationPayload::tryParse(map);
+    }
+
+    QString entryTitle(const QString &uid, const QString &entryId)
+    {
+        return valueOf(store->doc(QStringLiteral("companies/%1/users/%2/notification_inbox/%3").arg(firm, uid, entryId)).get())
+            .get(QStringLiteral("title"))
+            .toString();
     }
 
     static const cloud::Timestamp answeredAt() { return cloud::Timestamp::fromMicrosecondsSinceEpoch(1767348000'000000LL); }
@@ -152,6 +161,45 @@ TEST_F(DiscountRequestNotificationTest, AWithdrawalNotifiesNobodyAndNoOrderSwitc
     EXPECT_EQ(quoterInbox.front().get(QStringLiteral("type")).toString(), QStringLiteral("discount_request_completed"));
     EXPECT_EQ(quoterInbox.front().get(QStringLiteral("discountRequestId")).toString(), QStringLiteral("r2"));
     EXPECT_EQ(inboxOf(manager).size(), 2);
+}
+
+} // namespace
+} // namespace accounts
+
+namespace accounts {
+namespace {
+
+TEST_F(DiscountRequestNotificationTest, EachRecipientIsWrittenToInTheLanguageItsOwnApplicationRecorded)
+{
+    // Each user's own application records the language it shows; one record holds a language the
+    // texts do not exist in, as only the operator could have written it.
+    signInHere(QStringLiteral("manager@firm.test"));
+    succeed(NotificationLanguageService::record(manager, QStringLiteral("de")));
+    signInHere(QStringLiteral("quoter@firm.test"));
+    succeed(NotificationLanguageService::record(quoter, QStringLiteral("en")));
+    succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firm, otherManager)).set({{"languageCode", "fr"}}, cloud::SetOptions::merge()));
+
+    // The back end runs in Turkish.
+    const QString ownLanguage = core::LabelTranslation::currentLanguage();
+    core::LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
+    const DiscountRequest request = ask(QStringLiteral("r1"), QStringLiteral("o1"));
+    ask(QStringLiteral("r2"), QStringLiteral("o2"), otherManager);
+    answer(QStringLiteral("manager@firm.test"), request.copyWith(DiscountRequestStatus::completed, answeredAt(), manager));
+    core::LabelTranslation::setCurrentLanguage(ownLanguage);
+
+    struct Case {
+        QString uid;
+        QString entryId;
+        QString title;
+    };
+    const QList<Case> cases = {
+        {manager, "discount_request_created_r1", "Neue Rabattanfrage"},
+        {quoter, "discount_request_completed_r1", "Your discount request was applied"},
+        // Nothing usable recorded: the back end's own language.
+        {otherManager, "discount_request_created_r2", "Yeni indirim talebi"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(entryTitle(c.uid, c.entryId), c.title) << c.entryId.toStdString();
 }
 
 } // namespace

@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         AccountsFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         offers::OfferRepositories::install();
         AppClock::setInstanceForTesting(clock);
         std::tie(firm, founder) = registerFirm(QStringLiteral("founder@firm.test"));

@@ -27,6 +27,10 @@ TEST_F(AnnouncementDisplayTexts, TargetingSummaryNamesTheAudienceAndTheResolvedC
     const QList<Case> cases = {
         {AnnouncementTargeting::everyone(), 5, "All users · 5 recipients"},
         {AnnouncementTargeting::users({"a", "b", "c", "d"}), 3, "4 users selected · 3 recipients"},
+        // Each number takes its own noun.
+        {AnnouncementTargeting::users({"a"}), 1, "1 user selected · 1 recipient"},
+        {AnnouncementTargeting::users({"a"}), 0, "1 user selected · 0 recipients"},
+        {AnnouncementTargeting::users({"a", "b"}), 1, "2 users selected · 1 recipient"},
         {AnnouncementTargeting::permissions({"createOrders", "isManager"}), 2,
          "Permissions: Create Orders, Manager · 2 recipients"},
         // A name outside the table has no translation and is dropped; nothing left names the audience.
@@ -35,6 +39,13 @@ TEST_F(AnnouncementDisplayTexts, TargetingSummaryNamesTheAudienceAndTheResolvedC
     };
     for (const Case &c : cases)
         EXPECT_EQ(AnnouncementDisplayFormatter::targetingSummaryLabel(c.count, c.targeting), c.expected) << c.expected.toStdString();
+
+    // German and Turkish nouns do not change after one.
+    const QList<std::pair<QString, QString>> single = {{"de", "1 Benutzer ausgewählt · 1 Empfänger"}, {"tr", "1 kullanıcı seçildi · 1 alıcı"}};
+    for (const auto &[language, expected] : single) {
+        LabelTranslation::setCurrentLanguage(language);
+        EXPECT_EQ(AnnouncementDisplayFormatter::targetingSummaryLabel(1, AnnouncementTargeting::users({"a"})), expected);
+    }
 }
 
 TEST_F(AnnouncementDisplayTexts, PreviewBadgeNameAndDate)
