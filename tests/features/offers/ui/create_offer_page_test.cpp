@@ -163,6 +163,8 @@ TEST_F(CreateOfferPageTest, MissingTitleAndCityShowTheirMessagesAndStoreNothingU
 
 TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
 {
+    // Türkiye was chosen on this computer before, so the form starts there on an English screen.
+    ContactPhonePreferencesService::instance().saveLastCountry(QStringLiteral("TR"));
     open();
     fillCustomer(QStringLiteral("Kaya Tarım"), QStringLiteral("Konya"), QStringLiteral("532 12"));
     QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
