@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include <sys/prctl.h>
 
@@ -192,6 +193,36 @@ bool pointAtServer(Settings &settings, const QString &url, const QString &finger
     } else {
         return false;
     }
+}
+
+// What starting a server for a client's fixture came to: `unavailable` when this build has no
+// server or its client cannot reach one (the test is skipped), else a failure text or none.
+struct ServerForClient {
+    bool unavailable = false;
+    QString failure;
+};
+
+// Starts a server under `folder` and points the client's deployment settings at it, its database
+// and outbox included, so a test's own checks read what the server wrote.
+template<class Settings>
+ServerForClient startServerFor(std::optional<KorvalineServerProcess> &server, const QString &folder,
+                               Settings &settings)
+{
+#ifdef KORVALINE_SERVER_EXECUTABLE
+    server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), folder);
+    if (!server->init() || !server->start())
+        return {false, server->error()};
+    settings.databasePath = server->databasePath();
+    settings.outboxDir = server->outboxDir();
+    if (!pointAtServer(settings, server->url(), server->fingerprint()))
+        return {true, QStringLiteral("this build's client cannot be pointed at a server")};
+    return {};
+#else
+    Q_UNUSED(server);
+    Q_UNUSED(folder);
+    Q_UNUSED(settings);
+    return {true, QStringLiteral("this build has no korvaline-server")};
+#endif
 }
 
 } // namespace testsupport

@@ -18,6 +18,7 @@
 #include "core/utils/format_exception.h"
 #include "core/utils/invalid_argument_error.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
 #include "features/offers/utils/discount_request_query_scope.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -427,37 +428,12 @@ OfferWatch FirestoreDiscountRequestRepository::watchDiscountRequestListBadgeByOf
     return OfferWatch([state] { state->end(); }, active);
 }
 
-namespace {
-
-// The listener of one offer's requests; it lives in the watch's cancel action.
-struct OfferRequestsWatch {
-    std::shared_ptr<bool> active = std::make_shared<bool>(true);
-    std::optional<cloud::ListenerRegistration> registration;
-
-    void end()
-    {
-        *active = false;
-        if (registration)
-            registration->remove();
-        registration.reset();
-    }
-};
-
-} // namespace
-
 OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offerId, std::function<void()> onChange)
 {
-    auto state = std::make_shared<OfferRequestsWatch>();
-    [](std::shared_ptr<OfferRequestsWatch> state, QString offerId, std::function<void()> onChange) -> QCoro::Task<void> {
-        QCoro::Task<Caught<bool>> access = caught([]() -> QCoro::Task<bool> {
-            co_await FirebaseConnectivityGuard::requireAccess();
-            co_return true;
-        }());
-        const Caught<bool> allowed = co_await std::move(access);
-        if (allowed.error || !*state->active) {
-            *state->active = false;
+    auto state = std::make_shared<RepositoryListenerWatch>();
+    [](std::shared_ptr<RepositoryListenerWatch> state, QString offerId, std::function<void()> onChange) -> QCoro::Task<void> {
+        if (!co_await RepositoryListenerWatch::admit(state))
             co_return;
-        }
         // The same query the reads make: managers and the root see every request of the offer,
         // anyone else only their own, and the back end admits a listener only on that.
         const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
@@ -466,17 +442,17 @@ OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offe
             const QString requester = OfferOwnerIdentity::currentOwnerId(user).value_or(user ? user->id() : QString());
             query = query.whereEqualTo(kRequestedByUserId, requester);
         }
-        const std::weak_ptr<OfferRequestsWatch> weak = state;
+        const std::weak_ptr<RepositoryListenerWatch> weak = state;
         state->registration = query.addSnapshotListener(
             [weak, onChange](const cloud::QuerySnapshot &) {
-                const std::shared_ptr<OfferRequestsWatch> live = weak.lock();
+                const std::shared_ptr<RepositoryListenerWatch> live = weak.lock();
                 if (live && *live->active && onChange)
                     onChange();
             },
             [weak, offerId](const cloud::BackEndException &error) {
                 qDebug().noquote() << QStringLiteral("Discount requests watch of offer %1 ended: %2 %3")
                                           .arg(offerId, error.code(), error.message());
-                if (const std::shared_ptr<OfferRequestsWatch> live = weak.lock())
+                if (const std::shared_ptr<RepositoryListenerWatch> live = weak.lock())
                     *live->active = false;
             });
     }(state, std::move(offerId), std::move(onChange));

@@ -14,6 +14,7 @@
 #include "core/utils/error_description.h"
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/offers_errors.h"
+#include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_visibility.h"
 
@@ -405,41 +406,16 @@ QCoro::Task<void> FirestoreOfferRepository::updateVisibleToUserIds(QString id, Q
         logFailure("Error saving offer locally: ", followed.error);
 }
 
-namespace {
-
-// The listener of one offer's document; it lives in the watch's cancel action.
-struct OfferDocumentWatch {
-    std::shared_ptr<bool> active = std::make_shared<bool>(true);
-    std::optional<cloud::ListenerRegistration> registration;
-
-    void end()
-    {
-        *active = false;
-        if (registration)
-            registration->remove();
-        registration.reset();
-    }
-};
-
-} // namespace
-
 OfferWatch FirestoreOfferRepository::watchOffer(QString id, OfferCallback onOffer)
 {
-    auto state = std::make_shared<OfferDocumentWatch>();
-    [](std::shared_ptr<OfferDocumentWatch> state, QString id, OfferCallback onOffer) -> QCoro::Task<void> {
-        QCoro::Task<Caught<bool>> access = caught([]() -> QCoro::Task<bool> {
-            co_await FirebaseConnectivityGuard::requireAccess();
-            co_return true;
-        }());
-        const Caught<bool> allowed = co_await std::move(access);
-        if (allowed.error || !*state->active) {
-            *state->active = false;
+    auto state = std::make_shared<RepositoryListenerWatch>();
+    [](std::shared_ptr<RepositoryListenerWatch> state, QString id, OfferCallback onOffer) -> QCoro::Task<void> {
+        if (!co_await RepositoryListenerWatch::admit(state))
             co_return;
-        }
-        const std::weak_ptr<OfferDocumentWatch> weak = state;
+        const std::weak_ptr<RepositoryListenerWatch> weak = state;
         state->registration = collection().doc(id).addSnapshotListener(
             [weak, onOffer, id](const cloud::DocumentSnapshot &doc) {
-                const std::shared_ptr<OfferDocumentWatch> live = weak.lock();
+                const std::shared_ptr<RepositoryListenerWatch> live = weak.lock();
                 if (!live || !*live->active || !doc.exists() || !onOffer)
                     return;
                 std::optional<Offer> offer;
@@ -453,7 +429,7 @@ OfferWatch FirestoreOfferRepository::watchOffer(QString id, OfferCallback onOffe
             },
             [weak, id](const cloud::BackEndException &error) {
                 qDebug().noquote() << QStringLiteral("Offer watch of %1 ended: %2 %3").arg(id, error.code(), error.message());
-                if (const std::shared_ptr<OfferDocumentWatch> live = weak.lock())
+                if (const std::shared_ptr<RepositoryListenerWatch> live = weak.lock())
                     *live->active = false;
             });
     }(state, std::move(id), std::move(onOffer));

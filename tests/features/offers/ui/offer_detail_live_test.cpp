@@ -29,18 +29,11 @@ class OfferDetailLiveTest : public OfferDetailPageTest {
 protected:
     void chooseBackend(cloud::DeploymentSettings &settings) override
     {
-#ifdef KORVALINE_SERVER_EXECUTABLE
-        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("server")));
-        ASSERT_TRUE(server->init()) << server->error().toStdString();
-        ASSERT_TRUE(server->start()) << server->error().toStdString();
-        settings.databasePath = server->databasePath();
-        settings.outboxDir = server->outboxDir();
-        if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
-            GTEST_SKIP() << "this build's client cannot be pointed at a server";
-#else
-        Q_UNUSED(settings);
-        GTEST_SKIP() << "this build has no korvaline-server";
-#endif
+        const testsupport::ServerForClient started =
+            testsupport::startServerFor(server, dir.filePath(QStringLiteral("server")), settings);
+        if (started.unavailable)
+            GTEST_SKIP() << started.failure.toStdString();
+        ASSERT_TRUE(started.failure.isEmpty()) << started.failure.toStdString();
     }
 
     // The founder signed in on the second computer.
