@@ -432,7 +432,8 @@ OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offe
 {
     auto state = std::make_shared<RepositoryListenerWatch>();
     [](std::shared_ptr<RepositoryListenerWatch> state, QString offerId, std::function<void()> onChange) -> QCoro::Task<void> {
-        if (!co_await RepositoryListenerWatch::admit(state))
+        const bool admitted = co_await RepositoryListenerWatch::admit(state);
+        if (!admitted)
             co_return;
         // The same query the reads make: managers and the root see every request of the offer,
         // anyone else only their own, and the back end admits a listener only on that.

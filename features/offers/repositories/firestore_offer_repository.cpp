@@ -410,7 +410,8 @@ OfferWatch FirestoreOfferRepository::watchOffer(QString id, OfferCallback onOffe
 {
     auto state = std::make_shared<RepositoryListenerWatch>();
     [](std::shared_ptr<RepositoryListenerWatch> state, QString id, OfferCallback onOffer) -> QCoro::Task<void> {
-        if (!co_await RepositoryListenerWatch::admit(state))
+        const bool admitted = co_await RepositoryListenerWatch::admit(state);
+        if (!admitted)
             co_return;
         const std::weak_ptr<RepositoryListenerWatch> weak = state;
         state->registration = collection().doc(id).addSnapshotListener(

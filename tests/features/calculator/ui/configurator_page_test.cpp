@@ -136,14 +136,11 @@ TEST_F(ConfiguratorPageTest, CountersKeepEachAxisInRange)
     for (const Case &c : cases) {
         setAxis(c.axis, c.whole, c.half);
         settle();
-        // Plus and minus are disabled exactly where a press would change nothing.
+        // The counters are never disabled: at a limit a press simply changes nothing.
         const QString button = QString::fromLatin1(c.name) + QString::fromLatin1(c.button);
-        if (button.endsWith(QStringLiteral("Plus")) || button.endsWith(QStringLiteral("Minus"))) {
-            auto *control = page_->findChild<QWidget *>(button);
-            ASSERT_TRUE(control) << button.toStdString();
-            const bool changes = c.whole != c.expectedWhole || c.half != c.expectedHalf;
-            EXPECT_EQ(control->isEnabled(), changes) << button.toStdString() << ' ' << c.whole << (c.half ? ".5" : "");
-        }
+        auto *control = page_->findChild<QWidget *>(button);
+        ASSERT_TRUE(control) << button.toStdString();
+        EXPECT_TRUE(control->isEnabled()) << button.toStdString() << ' ' << c.whole << (c.half ? ".5" : "");
         tap(button);
         const auto [whole, half] = axis(c.axis);
         const std::string label = std::string(c.name) + ' ' + std::to_string(c.whole) + (c.half ? ".5 " : " ") + c.button;

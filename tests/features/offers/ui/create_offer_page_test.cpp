@@ -163,8 +163,6 @@ TEST_F(CreateOfferPageTest, MissingTitleAndCityShowTheirMessagesAndStoreNothingU
 
 TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
 {
-    // Türkiye was chosen on this computer before, so the form starts there on an English screen.
-    ContactPhonePreferencesService::instance().saveLastCountry(QStringLiteral("TR"));
     open();
     fillCustomer(QStringLiteral("Kaya Tarım"), QStringLiteral("Konya"), QStringLiteral("532 12"));
     QTest::mouseClick(page_->submitButton(), Qt::LeftButton);
@@ -173,7 +171,8 @@ TEST_F(CreateOfferPageTest, AnInvalidPhoneOrAMissingQuantityBlocksTheCreate)
     EXPECT_EQ(card()->footer()->lines(), (QStringList{"Enter a valid phone number"}));
 
     // The shown message follows the number as it is corrected (no stale error).
-    card()->phoneField()->setText(QStringLiteral("532 123 45 67"));
+    // (Written internationally: the country the form starts in is this computer's choice.)
+    card()->phoneField()->setText(QStringLiteral("+90 532 123 45 67"));
     Q_EMIT card()->phoneField()->input()->textChanged(card()->phoneField()->text());
     EXPECT_FALSE(card()->phoneField()->input()->displayedError().has_value());
     card()->phoneField()->setText(QString());
