@@ -1,9 +1,12 @@
+#include "core/app/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/detached_task.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
+#include "features/offers/repositories/local_discount_request_repository.h"
+#include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "tests/features/offers/ui/offers_ui_fixture.h"
 #include "ui/navigation/app_page_route.h"
@@ -25,10 +28,23 @@ protected:
         calculator::TankConfiguratorController::resetInstanceForTesting();
         ui::AppShellController::resetForTesting();
         CreateOfferController::setHooks({});
+        // The detail page follows its stored offer: it needs repositories, here this device's own.
+        savedBuilders_ = core::AppRepositoryRegistry::featureBuilders();
+        core::AppRepositoryRegistry::FeatureBuilders builders = savedBuilders_;
+        builders.offerRepository = [](bool) -> std::shared_ptr<OfferRepository> {
+            return std::make_shared<LocalOfferRepository>();
+        };
+        builders.discountRequestRepository = [](bool) -> std::shared_ptr<DiscountRequestRepository> {
+            return std::make_shared<LocalDiscountRequestRepository>();
+        };
+        core::AppRepositoryRegistry::resetForTesting();
+        core::AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
     }
     void TearDown() override
     {
         CreateOfferController::setHooks({});
+        core::AppRepositoryRegistry::resetForTesting();
+        core::AppRepositoryRegistry::setFeatureBuilders(savedBuilders_);
         OffersUiFixture::TearDown();
         ui::AppShellController::resetForTesting();
         calculator::TankConfiguratorController::resetInstanceForTesting();
@@ -37,6 +53,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    core::AppRepositoryRegistry::FeatureBuilders savedBuilders_;
 };
 
 // A created offer opens on its detail page above the offers tab: the pages above the shell close,
