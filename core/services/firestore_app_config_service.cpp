@@ -1,34 +1,18 @@
 #include "core/services/firestore_app_config_service.h"
 
-#include "cloud/documents/field_value.h"
-#include "cloud/documents/set_options.h"
 #include "core/firebase/firebase_service.h"
-#include "core/firebase/firestore_scope.h"
-#include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/format_exception.h"
 
 namespace core {
 
-namespace {
-
-std::optional<cloud::DocumentReference> activeTenantDocument()
-{
-    const std::optional<FirestorePathResolver> resolver = FirestoreScope::tryActive();
-    if (!resolver)
-        return std::nullopt;
-    return resolver->appConfigDocument();
-}
-
-} // namespace
-
 FirestoreAppConfigService::FirestoreAppConfigService()
-    : documentSource_(&activeTenantDocument)
+    : document_(&FirestorePathResolver::appConfigDocument)
 {
     FirebaseService::requireInitialized();
 }
 
 FirestoreAppConfigService::FirestoreAppConfigService(DocumentSource documentSource)
-    : documentSource_(std::move(documentSource))
+    : document_(std::move(documentSource))
 {
 }
 
@@ -41,11 +25,12 @@ QCoro::Task<std::optional<AppConfig>> FirestoreAppConfigService::fetch() const
 
 QCoro::Task<AppConfigReadResult> FirestoreAppConfigService::read() const
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
-    const std::optional<cloud::DocumentReference> document = documentSource_();
+    auto opening = document_.open();
+    const std::optional<cloud::DocumentReference> document = co_await opening;
     if (!document)
         co_return AppConfigReadResult{AppConfigReadResult::Status::unavailable, std::nullopt};
 
+    // A read that failed is no confirmed absence, unlike a missing or unusable document.
     cloud::DocumentSnapshot snapshot;
     bool readFailed = false;
     try {
@@ -56,13 +41,15 @@ QCoro::Task<AppConfigReadResult> FirestoreAppConfigService::read() const
     }
     if (readFailed)
         co_return AppConfigReadResult{AppConfigReadResult::Status::unavailable, std::nullopt};
-    if (!snapshot.exists() || snapshot.data().empty())
-        co_return AppConfigReadResult{AppConfigReadResult::Status::missing, std::nullopt};
+    std::optional<AppConfig> config;
     try {
-        co_return AppConfigReadResult{AppConfigReadResult::Status::found, AppConfig::fromFirestore(snapshot.data())};
+        config = document_.recordOf(snapshot);
     } catch (const FormatException &) {
-        co_return AppConfigReadResult{AppConfigReadResult::Status::missing, std::nullopt};
+        config.reset();
     }
+    if (!config)
+        co_return AppConfigReadResult{AppConfigReadResult::Status::missing, std::nullopt};
+    co_return AppConfigReadResult{AppConfigReadResult::Status::found, std::move(config)};
 }
 
 QCoro::Task<std::optional<QString>> FirestoreAppConfigService::fetchMinRequiredVersion(
@@ -87,15 +74,9 @@ QCoro::Task<std::optional<QString>> FirestoreAppConfigService::fetchRecommendedV
 
 QCoro::Task<void> FirestoreAppConfigService::save(AppConfig config) const
 {
-    co_await FirebaseConnectivityGuard::requireAccess();
-    const std::optional<cloud::DocumentReference> document = documentSource_();
-    if (!document)
-        co_return;
-    cloud::MapValue data = config.toFirestore();
-    data.insert_or_assign(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
     // A merge: a recommended pair this config does not write keeps its stored value.
-    auto writing = document->set(std::move(data), cloud::SetOptions::merge());
-    co_await writing;
+    auto saving = document_.save(config.toFirestore());
+    co_await saving;
 }
 
 } // namespace core

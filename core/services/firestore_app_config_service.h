@@ -1,13 +1,12 @@
 #pragma once
 
-#include "cloud/documents/document_reference.h"
 #include "core/models/app_config.h"
 #include "core/models/app_config_read_result.h"
+#include "core/services/firm_settings_document.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 namespace core {
@@ -16,7 +15,7 @@ namespace core {
 // resolved at every call, so each read sees the current tenant and the current content.
 class FirestoreAppConfigService {
 public:
-    using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
+    using DocumentSource = FirmDocument::DocumentSource;
     static inline const QString kDefaultPlatform = QStringLiteral("windows");
 
     // The active tenant's document; StateError in the local-only mode.
@@ -34,7 +33,7 @@ public:
     QCoro::Task<void> save(AppConfig config) const;
 
 private:
-    DocumentSource documentSource_;
+    FirmSettingsDocument<AppConfig> document_;
 };
 
 } // namespace core

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "cloud/back_end_exception.h"
-#include "cloud/documents/document_reference.h"
-#include "cloud/documents/listener_registration.h"
 #include "core/models/organization_settings.h"
+#include "core/services/firm_settings_document.h"
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 
 namespace core {
@@ -17,9 +14,9 @@ namespace core {
 class FirestoreOrganizationSettingsService {
 public:
     // The document of a tenant, or none when no tenant is signed in.
-    using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
-    using RecordCallback = std::function<void(const std::optional<OrganizationSettings> &)>;
-    using ErrorCallback = std::function<void(const cloud::BackEndException &)>;
+    using DocumentSource = FirmDocument::DocumentSource;
+    using RecordCallback = FirmSettingsDocument<OrganizationSettings>::RecordCallback;
+    using ErrorCallback = FirmSettingsDocument<OrganizationSettings>::ErrorCallback;
 
     // The active tenant's document ({productRoot}/organization_settings/global).
     FirestoreOrganizationSettingsService();
@@ -37,7 +34,7 @@ public:
     std::optional<cloud::ListenerRegistration> watch(RecordCallback onRecord, ErrorCallback onError) const;
 
 private:
-    DocumentSource documentSource_;
+    FirmSettingsDocument<OrganizationSettings> document_;
 };
 
 } // namespace core

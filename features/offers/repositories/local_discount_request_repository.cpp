@@ -2,7 +2,6 @@
 #include "features/features_namespace.h"
 
 #include "core/stores/local_preferences.h"
-#include "features/offers/repositories/firm_cache_key.h"
 #include "features/offers/utils/discount_request_list_badge_resolver.h"
 
 #include <QJsonDocument>
@@ -25,20 +24,8 @@ QList<DiscountRequest> newestFirst(QList<DiscountRequest> requests)
 } // namespace
 
 LocalDiscountRequestRepository::LocalDiscountRequestRepository(Scope scope)
-    : scope_(scope)
+    : FirmScopedDeviceCache(scope)
 {
-}
-
-std::optional<QString> LocalDiscountRequestRepository::storageKey() const
-{
-    if (scope_ == Scope::device)
-        return QString::fromLatin1(kStorageKey);
-    return FirmCacheKey::forCurrentFirm(QString::fromLatin1(kStorageKey));
-}
-
-void LocalDiscountRequestRepository::clearFirmCaches()
-{
-    FirmCacheKey::clearAll(QString::fromLatin1(kStorageKey));
 }
 
 LocalDiscountRequestRepository::Store LocalDiscountRequestRepository::loadAll() const
@@ -145,28 +132,8 @@ LocalDiscountRequestRepository::getDiscountRequestListBadgeByOfferId(std::option
 OfferWatch LocalDiscountRequestRepository::watchDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId,
                                                                                   BadgesCallback onBadges, ErrorCallback onError)
 {
-    auto active = std::make_shared<bool>(true);
-    [](LocalDiscountRequestRepository *self, std::optional<QString> requesterUserId, BadgesCallback onBadges,
-       ErrorCallback onError, std::shared_ptr<bool> active) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<BadgeMap> reading = self->getDiscountRequestListBadgeByOfferId(std::move(requesterUserId));
-            const BadgeMap badges = co_await std::move(reading);
-            if (*active) {
-                *active = false;
-                if (onBadges)
-                    onBadges(badges);
-            }
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (*active) {
-            *active = false;
-            if (onError)
-                onError(failure, true);
-        }
-    }(this, std::move(requesterUserId), std::move(onBadges), std::move(onError), active);
+    const std::shared_ptr<bool> active =
+        deliverOnce(getDiscountRequestListBadgeByOfferId(std::move(requesterUserId)), std::move(onBadges), std::move(onError));
     return OfferWatch([active] { *active = false; }, active);
 }
 

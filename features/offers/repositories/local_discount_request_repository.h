@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stores/firm_scoped_device_cache.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/discount_request_repository.h"
 
@@ -18,20 +19,12 @@ namespace features::offers {
 //
 // Every change reads the whole entry, changes it and writes it back in one step that never
 // waits, so overlapping operations on the one event loop cannot drop each other's change.
-class LocalDiscountRequestRepository : public DiscountRequestRepository {
+class LocalDiscountRequestRepository : public DiscountRequestRepository,
+                                       public core::FirmScopedDeviceCache<LocalDiscountRequestRepository> {
 public:
     static constexpr const char *kStorageKey = "discount_requests_v1";
 
-    enum class Scope {
-        // The local-only mode's own store.
-        device,
-        // The cache of the back end's requests, for the tenant active at each call.
-        firm,
-    };
-
     explicit LocalDiscountRequestRepository(Scope scope = Scope::device);
-
-    Scope scope() const { return scope_; }
 
     QCoro::Task<void> saveRequest(DiscountRequest request) override;
     QCoro::Task<bool> saveRequestIfPending(DiscountRequest request) override;
@@ -52,20 +45,13 @@ public:
     // ones stay.
     QCoro::Task<void> replaceListBadgeRequests(QList<DiscountRequest> requests);
 
-    // Drops the caches of every firm (a session ended); the local-only mode's own entry stays.
-    static void clearFirmCaches();
-
 private:
     using Store = QMap<QString, DiscountRequest>;
 
-    // The preference key for this call; none while a firm-scoped cache has no tenant.
-    std::optional<QString> storageKey() const;
     Store loadAll() const;
     void persistAll(const Store &store) const;
     // Read, change and write back without a wait in between.
     void mutate(const std::function<void(Store &)> &change) const;
-
-    Scope scope_;
 };
 
 } // namespace features::offers

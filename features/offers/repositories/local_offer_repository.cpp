@@ -4,7 +4,6 @@
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
-#include "features/offers/repositories/firm_cache_key.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_visibility.h"
 
@@ -78,46 +77,13 @@ QString encode(const Offer &offer)
 } // namespace
 
 LocalOfferRepository::LocalOfferRepository(Scope scope)
-    : scope_(scope)
+    : FirmScopedDeviceCache(scope)
 {
-}
-
-std::optional<QString> LocalOfferRepository::storageKey() const
-{
-    if (scope_ == Scope::device)
-        return QString::fromLatin1(kSavedOffersKey);
-    return FirmCacheKey::forCurrentFirm(QString::fromLatin1(kSavedOffersKey));
-}
-
-void LocalOfferRepository::clearFirmCaches()
-{
-    FirmCacheKey::clearAll(QString::fromLatin1(kSavedOffersKey));
 }
 
 OfferWatch LocalOfferRepository::watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError)
 {
-    auto active = std::make_shared<bool>(true);
-    [](LocalOfferRepository *self, std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError,
-       std::shared_ptr<bool> active) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            QCoro::Task<QList<Offer>> reading = self->getOffers(std::move(viewer));
-            const QList<Offer> offers = co_await std::move(reading);
-            if (*active) {
-                *active = false;
-                if (onOffers)
-                    onOffers(offers);
-            }
-            co_return;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (*active) {
-            *active = false;
-            if (onError)
-                onError(failure, true);
-        }
-    }(this, std::move(viewer), std::move(onOffers), std::move(onError), active);
+    const std::shared_ptr<bool> active = deliverOnce(getOffers(std::move(viewer)), std::move(onOffers), std::move(onError));
     return OfferWatch([active] { *active = false; }, active);
 }
 

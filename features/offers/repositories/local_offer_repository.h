@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stores/firm_scoped_device_cache.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/offer_repository.h"
 
@@ -12,20 +13,12 @@ namespace features::offers {
 // the back end it is only a fallback for failed reads, and it belongs to one firm: its key
 // carries the company and product ids, and every other firm's list is dropped as soon as this
 // one is used, so one firm's offers never answer for another's.
-class LocalOfferRepository : public OfferRepository {
+class LocalOfferRepository : public OfferRepository, public core::FirmScopedDeviceCache<LocalOfferRepository> {
 public:
     static constexpr const char *kSavedOffersKey = "saved_offers_list";
-
-    enum class Scope {
-        // The local-only mode's own store.
-        device,
-        // The fallback of the back end's offers, for the tenant active at each call.
-        firm,
-    };
+    static constexpr const char *kStorageKey = kSavedOffersKey;
 
     explicit LocalOfferRepository(Scope scope = Scope::device);
-
-    Scope scope() const { return scope_; }
 
     // Emits the result of `getOffers` once, then ends.
     OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) override;
@@ -41,17 +34,6 @@ public:
     QCoro::Task<void> deleteOffer(QString id) override;
     // Nothing happens when the list does not hold the offer.
     QCoro::Task<void> updateVisibleToUserIds(QString id, QStringList userIds) override;
-
-    // Drops the fallback lists of every firm (a session ended); the local-only mode's own list
-    // stays.
-    static void clearFirmCaches();
-
-private:
-    // The preference key for this call; none while a firm-scoped list has no tenant to belong
-    // to (then nothing is read or written).
-    std::optional<QString> storageKey() const;
-
-    Scope scope_;
 };
 
 } // namespace features::offers

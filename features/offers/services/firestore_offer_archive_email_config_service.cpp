@@ -1,26 +1,13 @@
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/documents/field_value.h"
-#include "cloud/documents/set_options.h"
 #include "core/firebase/firebase_service.h"
-#include "core/firebase/firestore_scope.h"
-#include "core/services/firebase_connectivity_guard.h"
 #include "core/stores/app_settings.h"
-#include "core/utils/app_clock.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 
 namespace features::offers {
 
 namespace {
-
-std::optional<cloud::DocumentReference> activeTenantDocument()
-{
-    const std::optional<core::FirestorePathResolver> resolver = core::FirestoreScope::tryActive();
-    if (!resolver)
-        return std::nullopt;
-    return resolver->offerArchiveEmailConfigDocument();
-}
 
 QCoro::Task<cloud::MapValue> callBackEnd(QString name, cloud::MapValue data)
 {
@@ -38,30 +25,25 @@ bool boolOf(const cloud::MapValue &answer, const char *key)
 } // namespace
 
 FirestoreOfferArchiveEmailConfigService::FirestoreOfferArchiveEmailConfigService()
-    : documentSource_(&activeTenantDocument)
+    : document_(&core::FirestorePathResolver::offerArchiveEmailConfigDocument)
 {
 }
 
 FirestoreOfferArchiveEmailConfigService::FirestoreOfferArchiveEmailConfigService(DocumentSource documentSource)
-    : documentSource_(std::move(documentSource))
+    : document_(std::move(documentSource))
 {
 }
 
 QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailConfigService::fetchReadable() const
 {
-    co_await core::FirebaseConnectivityGuard::requireAccess();
-    const std::optional<cloud::DocumentReference> document = documentSource_();
-    if (!document)
+    auto reading = document_.fetch(kFetchTimeout);
+    std::optional<OfferArchiveEmailConfig> config = co_await reading;
+    if (!config)
         co_return std::nullopt;
-    auto reading = core::AppClock::instance().withTimeout(document->get(), kFetchTimeout);
-    const cloud::DocumentSnapshot snapshot = co_await reading;
-    if (!snapshot.exists() || snapshot.data().empty())
-        co_return std::nullopt;
-    OfferArchiveEmailConfig config = OfferArchiveEmailConfig::fromFirestore(snapshot.data());
     // Whatever an old document still holds, a client never carries a password it did not type,
     // and only the back end says whether one is set.
-    config.smtpPassword.clear();
-    config.smtpPasswordSet = false;
+    config->smtpPassword.clear();
+    config->smtpPasswordSet = false;
     co_return config;
 }
 
@@ -79,8 +61,8 @@ QCoro::Task<std::optional<OfferArchiveEmailConfig>> FirestoreOfferArchiveEmailCo
 
 QCoro::Task<void> FirestoreOfferArchiveEmailConfigService::save(OfferArchiveEmailConfig config) const
 {
-    co_await core::FirebaseConnectivityGuard::requireAccess();
-    const std::optional<cloud::DocumentReference> document = documentSource_();
+    auto opening = document_.open();
+    const std::optional<cloud::DocumentReference> document = co_await opening;
     if (!document)
         co_return;
     // The password first: a refused one leaves the settings as they were.
@@ -89,9 +71,7 @@ QCoro::Task<void> FirestoreOfferArchiveEmailConfigService::save(OfferArchiveEmai
                                    {{QStringLiteral("password"), config.smtpPassword}});
         co_await storing;
     }
-    cloud::MapValue data = config.toFirestore();
-    data.insert_or_assign(QStringLiteral("updatedAt"), cloud::FieldValue::serverTimestamp());
-    auto writing = document->set(std::move(data), cloud::SetOptions::merge());
+    auto writing = core::FirmDocument::merge(*document, config.toFirestore());
     co_await writing;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "cloud/documents/document_reference.h"
+#include "core/services/firm_settings_document.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_archive_email_config.h"
 
 #include <QCoroTask>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 
 namespace features::offers {
@@ -17,7 +16,7 @@ namespace features::offers {
 // back end; what comes back is whether one is set.
 class FirestoreOfferArchiveEmailConfigService {
 public:
-    using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
+    using DocumentSource = core::FirmDocument::DocumentSource;
     static constexpr std::chrono::seconds kFetchTimeout{15};
 
     // The active tenant's companies/{c}/offer_archive_config/settings.
@@ -39,7 +38,7 @@ public:
     QCoro::Task<void> save(OfferArchiveEmailConfig config) const;
 
 private:
-    DocumentSource documentSource_;
+    core::FirmSettingsDocument<OfferArchiveEmailConfig> document_;
 };
 
 } // namespace features::offers

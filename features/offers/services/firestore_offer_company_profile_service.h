@@ -1,12 +1,11 @@
 #pragma once
 
-#include "cloud/documents/document_reference.h"
+#include "core/services/firm_settings_document.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer_company_profile.h"
 
 #include <QCoroTask>
 
-#include <functional>
 #include <optional>
 
 namespace features::offers {
@@ -15,7 +14,7 @@ namespace features::offers {
 // resolved at every call.
 class FirestoreOfferCompanyProfileService {
 public:
-    using DocumentSource = std::function<std::optional<cloud::DocumentReference>()>;
+    using DocumentSource = core::FirmDocument::DocumentSource;
 
     // The active tenant's companies/{c}/offer_company_profile/settings.
     FirestoreOfferCompanyProfileService();
@@ -29,7 +28,7 @@ public:
     QCoro::Task<void> save(OfferCompanyProfile profile) const;
 
 private:
-    DocumentSource documentSource_;
+    core::FirmSettingsDocument<OfferCompanyProfile> document_;
 };
 
 } // namespace features::offers

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "features/features_namespace.h"
-
 #include <QString>
 
 #include <optional>
 
-namespace features::offers {
+namespace core {
 
 // The preference key under which a local cache keeps one firm's records behind the back end:
 // "<base>/<company id>/<product id>" ("/" never stands inside an id, so keys cannot collide).
@@ -21,4 +19,4 @@ public:
     static void clearAll(const QString &base);
 };
 
-} // namespace features::offers
+} // namespace core

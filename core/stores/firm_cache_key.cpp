@@ -1,12 +1,11 @@
-#include "features/features_namespace.h"
-#include "features/offers/repositories/firm_cache_key.h"
+#include "core/stores/firm_cache_key.h"
 
 #include "core/firebase/company_context.h"
 #include "core/stores/local_preferences.h"
 
 #include <QStringList>
 
-namespace features::offers {
+namespace core {
 
 namespace {
 
@@ -40,4 +39,4 @@ void FirmCacheKey::clearAll(const QString &base)
     removeFirmKeys(base, std::nullopt);
 }
 
-} // namespace features::offers
+} // namespace core
