@@ -45,6 +45,17 @@ QWidget *appShrinkWrappedSheetBody(QWidget *body, const AppShrinkWrappedSheetBod
     return appPaddedSheetBody(scroll, options.topAligned, options.chrome);
 }
 
+AppShrinkWrappedSheetBodyOptions appAdaptiveSheetBodyOptions(const QWidget *sheetContext, bool side, qreal unboundedMaxHeight,
+                                                             const QString &scrollObjectName)
+{
+    AppShrinkWrappedSheetBodyOptions options;
+    if (!side)
+        options.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, unboundedMaxHeight);
+    options.scrollObjectName = scrollObjectName;
+    options.topAligned = side;
+    return options;
+}
+
 QWidget *appPaddedSheetBody(QWidget *content, bool topAligned, bool chrome)
 {
     QWidget *framed = padded(content, topAligned);

@@ -32,6 +32,11 @@ struct AppShrinkWrappedSheetBodyOptions {
 // for the sheet's builder.
 QWidget *appShrinkWrappedSheetBody(QWidget *body, const AppShrinkWrappedSheetBodyOptions &options = {});
 
+// The usual options of an adaptive sheet's body: in a bottom sheet the scroll stops at the
+// window's ceiling (appBottomSheetScrollMaxHeight), in a side sheet the body sits at the top.
+AppShrinkWrappedSheetBodyOptions appAdaptiveSheetBodyOptions(const QWidget *sheetContext, bool side, qreal unboundedMaxHeight,
+                                                             const QString &scrollObjectName);
+
 // The 16 px padding and the chrome alone, around content that scrolls in its own way.
 QWidget *appPaddedSheetBody(QWidget *content, bool topAligned = false, bool chrome = true);
 

@@ -78,12 +78,8 @@ QFuture<void> showOffersVyrelPeriodFilterSheet(QWidget *context, OfferListPeriod
     QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [=](QWidget *sheetContext) -> QWidget * {
         auto *body = new OffersVyrelPeriodFilterSheet(current, onChanged);
         body->setAutoFillBackground(false);
-        AppShrinkWrappedSheetBodyOptions wrap;
-        if (!side)
-            wrap.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, kUnboundedMaxHeight);
-        wrap.scrollObjectName = QStringLiteral("offersPeriodFilterScroll");
-        wrap.topAligned = side;
-        return appShrinkWrappedSheetBody(body, wrap);
+        return appShrinkWrappedSheetBody(
+            body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("offersPeriodFilterScroll")));
     });
     return closed.then(qApp, [](const QVariant &) {});
 }

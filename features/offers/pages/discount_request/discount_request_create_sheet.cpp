@@ -247,12 +247,8 @@ QCoro::Task<std::optional<DiscountRequest>> showDiscountRequestCreateSheet(QWidg
         context, [side, offer = std::move(offer), requester = std::move(requester),
                   fromExistingOfferDetail](QWidget *sheetContext) -> QWidget * {
             auto *body = new DiscountRequestCreateSheetBody(offer, requester, fromExistingOfferDetail);
-            AppShrinkWrappedSheetBodyOptions wrap;
-            if (!side)
-                wrap.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, kUnboundedMaxHeight);
-            wrap.scrollObjectName = QStringLiteral("discountRequestCreateScroll");
-            wrap.topAligned = side;
-            return appShrinkWrappedSheetBody(body, wrap);
+            return appShrinkWrappedSheetBody(
+                body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("discountRequestCreateScroll")));
         });
     const QVariant result = co_await closed;
     if (result.metaType() != QMetaType::fromType<DiscountRequest>())

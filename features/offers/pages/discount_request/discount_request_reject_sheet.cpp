@@ -121,12 +121,8 @@ QCoro::Task<std::optional<QString>> showDiscountRequestRejectSheet(QWidget *cont
         const bool asSheet = sheetContext != nullptr;
         if (!asSheet)
             return appPaddedSheetBody(body, false, false);
-        AppShrinkWrappedSheetBodyOptions wrap;
-        if (!side)
-            wrap.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, kUnboundedMaxHeight);
-        wrap.scrollObjectName = QStringLiteral("discountRequestRejectScroll");
-        wrap.topAligned = side;
-        return appShrinkWrappedSheetBody(body, wrap);
+        return appShrinkWrappedSheetBody(
+            body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("discountRequestRejectScroll")));
     });
     const QVariant result = co_await closed;
     if (result.metaType() != QMetaType::fromType<QString>())

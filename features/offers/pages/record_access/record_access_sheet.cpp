@@ -124,11 +124,8 @@ QFuture<void> showRecordAccessSheet(RecordAccessSheetConfig config, QWidget *con
         auto *sheet = new RecordAccessSheet(config);
         sheet->setAutoFillBackground(false);
         AppSheetShrinkWrapScroll *scroll = nullptr;
-        AppShrinkWrappedSheetBodyOptions wrap;
-        if (!side)
-            wrap.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, kUnboundedMaxHeight);
-        wrap.scrollObjectName = QStringLiteral("recordAccessScroll");
-        wrap.topAligned = side;
+        AppShrinkWrappedSheetBodyOptions wrap =
+            appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("recordAccessScroll"));
         wrap.scroll = &scroll;
         QWidget *wrapped = appShrinkWrappedSheetBody(sheet, wrap);
         followContentHeight(sheet, scroll);
