@@ -1,29 +1,24 @@
 #pragma once
 
 #include "common/common_namespace.h"
+#include "common/widgets/settings_form.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QWidget>
-
-#include <memory>
 
 class QVBoxLayout;
 
 namespace common {
 
-class AppFormState;
-class AppLoadingPrimaryButton;
-class AppShake;
 class SettingsSingleColumnPageBody;
 
 // A settings page that edits one of the firm's records behind an access check: a nested header
 // with the page's title over a single centred column, the refusal toast (and nothing read) for a
 // user the gate turns away, a shimmering outline of the form while it loads, then the form with
-// its save button. A subclass loads in load(), builds its sections in buildSections() and says
-// in canSave() when the record may be written.
-class SettingsFormPage : public QWidget {
+// its save button. A subclass loads in load(), builds its sections in buildSections(), says in
+// canSave() when the record may be written, and saves through beginSave() and runSave().
+class SettingsFormPage : public SettingsForm {
     Q_OBJECT
 
 public:
@@ -43,8 +38,6 @@ public:
 
     bool isRefused() const { return refused_; }
     bool isLoading() const { return loading_; }
-    bool isSaving() const { return saving_; }
-    AppLoadingPrimaryButton *saveButton() const { return save_; }
 
 protected:
     explicit SettingsFormPage(Setup setup, QWidget *parent = nullptr);
@@ -55,28 +48,18 @@ protected:
     virtual QCoro::Task<void> load() = 0;
     // Adds the form's sections to `column`; the save button follows them.
     virtual void buildSections(QVBoxLayout *column) = 0;
-    virtual bool canSave() const = 0;
     virtual void requestSave() = 0;
-    // Brings the page's own widgets up to date; the save button is already.
-    virtual void refreshSections() {}
 
     // Replaces the outline with the form (built by buildSections) once the record is loaded.
     void buildForm();
-    void refresh();
-    // The form's fields are valid and no save runs: the caller may write and has set `saving_`.
-    bool beginSave();
 
     SettingsSingleColumnPageBody *body() const { return body_; }
 
     bool loading_ = true;
-    bool saving_ = false;
 
 private:
     Setup setup_;
     SettingsSingleColumnPageBody *body_ = nullptr;
-    std::unique_ptr<AppFormState> formState_;
-    AppShake *shake_ = nullptr;
-    AppLoadingPrimaryButton *save_ = nullptr;
     bool refused_ = false;
 };
 

@@ -18,7 +18,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
 #include "core/utils/timeout_exception.h"
-#include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_archive_email_form_validators.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
@@ -26,7 +25,6 @@
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "features/settings/widgets/settings_warning_banner.h"
-#include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -251,27 +249,13 @@ QCoro::Task<void> OfferArchiveEmailPage::save()
                           AppSnackBarType::alert);
         co_return;
     }
-    saving_ = true;
-    refresh();
-    const QPointer<OfferArchiveEmailPage> self(this);
     const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<void> saved = co_await caught(controller->save());
-    if (!self)
-        co_return;
-    saving_ = false;
-    if (saved.error) {
-        refresh();
-        AppErrorHandler::presentAfterFrame(saved.error);
-        co_return;
-    }
+    std::function<QCoro::Task<SaveOutcome>()> write = [controller] {
+        return storedAs(controller->save(), QStringLiteral("offer_archive_email_saved"));
+    };
     // The typed password went to the back end; from now on the page only says it is set.
-    password_->setText(QString());
-    refresh();
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_saved")), AppSnackBarType::info);
-    AppNavigator::popRouteOf(this);
+    std::function<void()> onSaved = [this] { password_->setText(QString()); };
+    co_await runSave(std::move(write), std::move(onSaved));
 }
 
 void OfferArchiveEmailPage::addRecipient()

@@ -2,17 +2,14 @@
 #include "features/settings/pages/offer_company_profile_page.h"
 
 #include "common/inputs/app_labeled_text_field.h"
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_company_logo_picker.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "ui/app/app_error_handler.h"
-#include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
@@ -166,24 +163,11 @@ QCoro::Task<void> OfferCompanyProfilePage::save()
 {
     if (!beginSave())
         co_return;
-    saving_ = true;
-    refresh();
-    const QPointer<OfferCompanyProfilePage> self(this);
     const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<void> saved = co_await caught(controller->save());
-    if (!self)
-        co_return;
-    saving_ = false;
-    refresh();
-    if (saved.error) {
-        AppErrorHandler::presentAfterFrame(saved.error);
-        co_return;
-    }
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_company_profile_saved")), AppSnackBarType::info);
-    AppNavigator::popRouteOf(this);
+    std::function<QCoro::Task<SaveOutcome>()> write = [controller] {
+        return storedAs(controller->save(), QStringLiteral("offer_company_profile_saved"));
+    };
+    co_await runSave(std::move(write));
 }
 
 } // namespace features::settings
