@@ -3,10 +3,9 @@
 
 #include "common/inputs/app_enum_picker_option_item.h"
 #include "common/widgets/app_secondary_button.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_popup_aware_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "common/widgets/vyrel_item_group.h"
 #include "core/localization/label_translation.h"
@@ -93,16 +92,11 @@ QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
             auto *body = new AppEnumPickerBody(
                 title, options, current, labelOf,
                 theme.typography.step(7).withWeight(600).withColor(theme.colors.foreground));
-            auto *scroll = new AppSheetShrinkWrapScroll(body, kMaxListHeight);
-            scroll->setObjectName(QStringLiteral("appEnumPickerScroll"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            body->setAutoFillBackground(false);
-            auto *padded = new QWidget;
-            auto *layout = new QVBoxLayout(padded);
-            layout->setContentsMargins(16, 16, 16, 16);
-            layout->addWidget(scroll);
-            return padded;
+            AppShrinkWrappedSheetBodyOptions wrap;
+            wrap.maxHeight = kMaxListHeight;
+            wrap.scrollObjectName = QStringLiteral("appEnumPickerScroll");
+            wrap.chrome = false;
+            return appShrinkWrappedSheetBody(body, wrap);
         });
         AppNavigator *navigator = navigatorFor(context);
         if (!navigator)
@@ -111,18 +105,10 @@ QFuture<void> showAppEnumPicker(QWidget *context, const QString &title,
     } else {
         closed = AppAdaptiveVyrelSheet::show(context, [=](QWidget *) -> QWidget * {
             auto *body = new AppEnumPickerBody(title, options, current, labelOf, std::nullopt);
-            auto *scroll = new AppSheetShrinkWrapScroll(body, std::nullopt);
-            scroll->setObjectName(QStringLiteral("appEnumPickerScroll"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            body->setAutoFillBackground(false);
-            auto *padded = new QWidget;
-            auto *layout = new QVBoxLayout(padded);
-            layout->setContentsMargins(16, 16, 16, 16);
-            layout->addWidget(scroll);
-            // In a tall side sheet the list sits at the top, not spread over the height.
-            layout->addStretch(1);
-            return new AppAdaptiveSheetBodyChrome(padded);
+            AppShrinkWrappedSheetBodyOptions wrap;
+            wrap.scrollObjectName = QStringLiteral("appEnumPickerScroll");
+            wrap.topAligned = true;
+            return appShrinkWrappedSheetBody(body, wrap);
         });
     }
     return closed.then(qApp, [options, onChosen](const QVariant &result) {

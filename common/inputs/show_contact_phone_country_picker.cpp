@@ -2,12 +2,10 @@
 #include "common/inputs/show_contact_phone_country_picker.h"
 
 #include "common/inputs/contact_phone_country_picker_body.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 
 #include <QApplication>
-#include <QVBoxLayout>
 
 namespace common {
 
@@ -19,16 +17,10 @@ QFuture<void> showContactPhoneCountryPicker(QWidget *context,
         context,
         [=](QWidget *) -> QWidget * {
             auto *body = new ContactPhoneCountryPickerBody(selectedCountry, onChosen);
-            auto *padded = new QWidget;
-            auto *layout = new QVBoxLayout(padded);
-            layout->setContentsMargins(16, 16, 16, 16);
-            layout->addWidget(body);
-            auto *scroll = new AppSheetShrinkWrapScroll(padded, std::nullopt);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            padded->setAutoFillBackground(false);
-            scroll->setObjectName(QStringLiteral("contactPhoneCountryScroll"));
-            return new AppAdaptiveSheetBodyChrome(scroll);
+            AppShrinkWrappedSheetBodyOptions wrap;
+            wrap.scrollObjectName = QStringLiteral("contactPhoneCountryScroll");
+            wrap.padInsideScroll = true;
+            return appShrinkWrappedSheetBody(body, wrap);
         },
         0.92);
     return closed.then(qApp, [](const QVariant &) {});

@@ -3,9 +3,8 @@
 
 #include "common/inputs/app_enum_picker_option_item.h"
 #include "common/widgets/app_secondary_button.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_item_group.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
@@ -79,25 +78,8 @@ QFuture<void> showOffersVyrelPeriodFilterSheet(QWidget *context, OfferListPeriod
     QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [=](QWidget *sheetContext) -> QWidget * {
         auto *body = new OffersVyrelPeriodFilterSheet(current, onChanged);
         body->setAutoFillBackground(false);
-        std::optional<qreal> maxHeight;
-        if (!side) {
-            const QWidget *window = sheetContext ? sheetContext->window() : nullptr;
-            maxHeight = window && window->height() > 0
-                ? AppAdaptiveVyrelSheet::bottomSheetMaxHeight(QSizeF(window->size()), 0, 0.9) - 32
-                : kUnboundedMaxHeight;
-        }
-        auto *scroll = new AppSheetShrinkWrapScroll(body, maxHeight);
-        scroll->setObjectName(QStringLiteral("offersPeriodFilterScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        body->setAutoFillBackground(false);
-        auto *padded = new QWidget;
-        auto *layout = new QVBoxLayout(padded);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(scroll);
-        if (side)
-            layout->addStretch(1);
-        return new AppAdaptiveSheetBodyChrome(padded);
+        return appShrinkWrappedSheetBody(
+            body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("offersPeriodFilterScroll")));
     });
     return closed.then(qApp, [](const QVariant &) {});
 }

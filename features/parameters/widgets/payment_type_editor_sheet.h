@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/widgets/sheets/app_list_item_editor_sheet.h"
 #include "core/models/payment_type_config.h"
 #include "features/features_namespace.h"
 #include "features/parameters/models/payment_type_editor_draft.h"
@@ -7,16 +8,11 @@
 #include <QCoroTask>
 #include <QFuture>
 #include <QVariant>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 namespace common {
-class AppDestructiveSecondaryButton;
-class AppLabeledTextField;
-class AppLoadingPrimaryButton;
-class AppSecondaryButtonExpanded;
 class VyrelButton;
 } // namespace common
 
@@ -25,7 +21,7 @@ namespace features::parameters {
 // The sheet that adds a payment type or edits one: its label, the size of its price adjustment
 // with a sign toggle in front, and, when editing, delete. The sheet closes only once the write
 // went through; a refused write leaves it open with what was typed.
-class PaymentTypeEditorSheet : public QWidget {
+class PaymentTypeEditorSheet : public AppListItemEditorSheet {
     Q_OBJECT
 
 public:
@@ -47,27 +43,19 @@ public:
     AppLabeledTextField *labelField() const { return label_; }
     AppLabeledTextField *adjustmentField() const { return adjustment_; }
     VyrelButton *signToggle() const { return sign_; }
-    AppLoadingPrimaryButton *confirmButton() const { return confirm_; }
-    AppSecondaryButtonExpanded *cancelButton() const { return cancel_; }
-    AppDestructiveSecondaryButton *deleteButton() const { return delete_; }
-    bool isSubmitting() const { return submitting_; }
 
     QCoro::Task<void> submit();
     QCoro::Task<void> runDelete();
 
 private:
     void onAdjustmentChanged(const QString &text);
-    void refresh();
+    void refresh() override;
 
     Config config_;
     PaymentTypeEditorDraft draft_;
     AppLabeledTextField *label_;
     AppLabeledTextField *adjustment_;
     VyrelButton *sign_;
-    AppLoadingPrimaryButton *confirm_;
-    AppSecondaryButtonExpanded *cancel_;
-    AppDestructiveSecondaryButton *delete_ = nullptr;
-    bool submitting_ = false;
 };
 
 } // namespace features::parameters

@@ -3,17 +3,12 @@
 
 #include "cloud/back_end_exception.h"
 #include "common/dashboard/dashboard_list_card.h"
-#include "common/inputs/app_form_state.h"
-#include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_list_divider.h"
-#include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_loading_secondary_button.h"
-#include "common/widgets/app_shake.h"
 #include "common/widgets/app_snack_bar.h"
-#include "common/widgets/settings_single_column_page_body.h"
 #include "common/widgets/sheets/app_action_confirm_sheet.h"
 #include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
@@ -23,21 +18,15 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
 #include "core/utils/timeout_exception.h"
-#include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_archive_email_form_validators.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_archive_email_recipient_editor_sheet.h"
 #include "features/settings/widgets/offer_archive_email_recipients_section.h"
-#include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "features/settings/widgets/settings_warning_banner.h"
-#include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
-#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/app_route.h"
-#include "ui/scaffold/app_nested_page_header.h"
-#include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
@@ -51,7 +40,6 @@ namespace features::settings {
 
 namespace {
 
-constexpr int kSectionSpacing = 14;
 constexpr int kFieldSpacing = 10;
 constexpr char32_t kDeleteGlyph = 0xE872;
 
@@ -70,25 +58,13 @@ QLabel *captionLabel(const QString &objectName)
 } // namespace
 
 OfferArchiveEmailPage::OfferArchiveEmailPage(QWidget *parent)
-    : QWidget(parent)
+    : SettingsFormPage({QStringLiteral("offerArchiveEmailPage"), QStringLiteral("offer_archive_email_title"),
+                        OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail(), QStringLiteral("offer_settings_root_only"),
+                        {56, 64, 64, 64, 64, 64, 120, 96, 48}, QStringLiteral("archiveEmailForm"), QStringLiteral("archiveEmailSave")},
+                       parent)
     , controller_(std::make_shared<OfferArchiveEmailController>())
 {
-    setObjectName(QStringLiteral("offerArchiveEmailPage"));
-    body_ = new SettingsSingleColumnPageBody;
-    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
-    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("offer_archive_email_title"));
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(body_, header));
-
-    // The back end refuses the documents to everyone else as well; the page does not even ask.
-    if (OfferSettingsPageGate::refuse(this, OfferSettingsAccessPolicy::currentUserCanManageArchiveEmail(), QStringLiteral("offer_settings_root_only"))) {
-        refused_ = true;
-        loading_ = false;
-        return;
-    }
-    body_->setContent(new SettingsFormSkeleton({56, 64, 64, 64, 64, 64, 120, 96, 48}));
-    DetachedTask::start(loadSettings());
+    startLoading();
 }
 
 OfferArchiveEmailPage::~OfferArchiveEmailPage() = default;
@@ -105,7 +81,7 @@ bool OfferArchiveEmailPage::isMounted() const
     return !route || route->isActive();
 }
 
-QCoro::Task<void> OfferArchiveEmailPage::loadSettings()
+QCoro::Task<void> OfferArchiveEmailPage::load()
 {
     const QPointer<OfferArchiveEmailPage> self(this);
     const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
@@ -139,14 +115,8 @@ void OfferArchiveEmailPage::closeAfterLoadFailure(const QString &messageKey)
     DetachedTask::start(NetworkController::instance().retryBlockedState());
 }
 
-void OfferArchiveEmailPage::buildForm()
+void OfferArchiveEmailPage::buildSections(QVBoxLayout *column)
 {
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("archiveEmailForm"));
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSectionSpacing);
-
     enabledRow_ = new AppSwitchRow(AppSwitchRow::text(QStringLiteral("offer_archive_email_enabled"), true),
                                    AppSwitchRow::text(QStringLiteral("offer_archive_email_enabled_hint"), false),
                                    controller_->enabled, [this](bool on) {
@@ -160,21 +130,6 @@ void OfferArchiveEmailPage::buildForm()
     recipients_ = new OfferArchiveEmailRecipientsSection([this](int index) { editRecipient(index); },
                                                          [this] { addRecipient(); });
     column->addWidget(recipients_);
-
-    save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
-    save_->setExpanded(true);
-    save_->setObjectName(QStringLiteral("archiveEmailSave"));
-    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
-    column->addSpacing(4);
-    column->addWidget(save_);
-    column->addStretch(1);
-
-    formState_ = std::make_unique<AppFormState>(form);
-    shake_ = new AppShake(form);
-    body_->setContent(shake_);
-    // No field or row starts focused: the form opens to be read first.
-    body_->setFocus(Qt::OtherFocusReason);
-    refresh();
 }
 
 QWidget *OfferArchiveEmailPage::buildSmtpSection()
@@ -261,10 +216,13 @@ QWidget *OfferArchiveEmailPage::buildTlsSection()
     return new SettingsGroupedSectionCard(QString(), content);
 }
 
-void OfferArchiveEmailPage::refresh()
+bool OfferArchiveEmailPage::canSave() const
 {
-    if (!save_)
-        return;
+    return controller_->canSave();
+}
+
+void OfferArchiveEmailPage::refreshSections()
+{
     const OfferArchiveEmailController &c = *controller_;
     passwordState_->setText(LabelTranslation::translate(c.isPasswordSet() ? QStringLiteral("offer_archive_email_password_set")
                                                                           : QStringLiteral("offer_archive_email_password_not_set")));
@@ -275,9 +233,6 @@ void OfferArchiveEmailPage::refresh()
     ignoreCertificate_->setValue(c.ignoreBadCertificate);
     certificateWarning_->setVisible(c.ignoreBadCertificate);
     recipients_->setRecipients(c.recipients(), c.canAddRecipient());
-    save_->setLoadingState(saving_);
-    save_->setEnabled(c.canSave() && !saving_);
-    setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
 }
 
 void OfferArchiveEmailPage::requestSave()
@@ -287,36 +242,20 @@ void OfferArchiveEmailPage::requestSave()
 
 QCoro::Task<void> OfferArchiveEmailPage::save()
 {
-    if (saving_ || !formState_)
-        co_return;
-    if (!AppFormStateValidation::validateWithFeedback(*formState_))
+    if (!beginSave())
         co_return;
     if (controller_->enabled && controller_->recipients().isEmpty()) {
         AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_recipients_required")),
                           AppSnackBarType::alert);
         co_return;
     }
-    saving_ = true;
-    refresh();
-    const QPointer<OfferArchiveEmailPage> self(this);
     const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<void> saved = co_await caught(controller->save());
-    if (!self)
-        co_return;
-    saving_ = false;
-    if (saved.error) {
-        refresh();
-        AppErrorHandler::presentAfterFrame(saved.error);
-        co_return;
-    }
+    std::function<QCoro::Task<SaveOutcome>()> write = [controller] {
+        return storedAs(controller->save(), QStringLiteral("offer_archive_email_saved"));
+    };
     // The typed password went to the back end; from now on the page only says it is set.
-    password_->setText(QString());
-    refresh();
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_archive_email_saved")), AppSnackBarType::info);
-    AppNavigator::popRouteOf(this);
+    std::function<void()> onSaved = [this] { password_->setText(QString()); };
+    co_await runSave(std::move(write), std::move(onSaved));
 }
 
 void OfferArchiveEmailPage::addRecipient()

@@ -1,25 +1,19 @@
 #pragma once
 
+#include "common/widgets/settings_form_page.h"
 #include "features/features_namespace.h"
 #include "features/settings/controllers/offer_archive_email_controller.h"
 
 #include <QCoroTask>
-#include <QWidget>
 
 #include <memory>
 
 class QLabel;
 
 namespace common {
-class AppFormState;
 class AppLabeledTextField;
-class AppLoadingPrimaryButton;
-class AppLoadingSecondaryButton;
-class AppShake;
 class AppSwitchRow;
 } // namespace common
-
-namespace common { class SettingsSingleColumnPageBody; }
 
 namespace features::settings {
 
@@ -31,7 +25,7 @@ class SettingsWarningBanner;
 // server answer is shown. The password is typed once; afterwards the page only says that one is
 // set. A user who may not manage the settings gets a toast and the page closes before anything
 // is read.
-class OfferArchiveEmailPage : public QWidget {
+class OfferArchiveEmailPage : public SettingsFormPage {
     Q_OBJECT
 
 public:
@@ -45,9 +39,6 @@ public:
     static QCoro::Task<void> open(QWidget *context);
 
     const OfferArchiveEmailController &controller() const { return *controller_; }
-    bool isRefused() const { return refused_; }
-    bool isLoading() const { return loading_; }
-    bool isSaving() const { return saving_; }
 
     AppSwitchRow *enabledRow() const { return enabledRow_; }
     AppLabeledTextField *hostField() const { return host_; }
@@ -60,27 +51,24 @@ public:
     AppSwitchRow *ignoreCertificateRow() const { return ignoreCertificate_; }
     SettingsWarningBanner *certificateWarning() const { return certificateWarning_; }
     OfferArchiveEmailRecipientsSection *recipientsSection() const { return recipients_; }
-    AppLoadingPrimaryButton *saveButton() const { return save_; }
 
-    void requestSave();
+    void requestSave() override;
     void editRecipient(int index);
     void addRecipient();
 
 private:
-    QCoro::Task<void> loadSettings();
+    QCoro::Task<void> load() override;
     QCoro::Task<void> save();
     QCoro::Task<bool> confirmRemoveRecipient(int index, QWidget *sheet);
     void closeAfterLoadFailure(const QString &messageKey);
-    void buildForm();
+    void buildSections(QVBoxLayout *column) override;
     QWidget *buildSmtpSection();
     QWidget *buildTlsSection();
-    void refresh();
+    bool canSave() const override;
+    void refreshSections() override;
     bool isMounted() const;
 
     std::shared_ptr<OfferArchiveEmailController> controller_;
-    SettingsSingleColumnPageBody *body_ = nullptr;
-    std::unique_ptr<AppFormState> formState_;
-    AppShake *shake_ = nullptr;
     AppSwitchRow *enabledRow_ = nullptr;
     AppLabeledTextField *host_ = nullptr;
     AppLabeledTextField *port_ = nullptr;
@@ -92,10 +80,6 @@ private:
     AppSwitchRow *ignoreCertificate_ = nullptr;
     SettingsWarningBanner *certificateWarning_ = nullptr;
     OfferArchiveEmailRecipientsSection *recipients_ = nullptr;
-    AppLoadingPrimaryButton *save_ = nullptr;
-    bool refused_ = false;
-    bool loading_ = true;
-    bool saving_ = false;
 };
 
 } // namespace features::settings

@@ -1,27 +1,15 @@
 #include "features/features_namespace.h"
 #include "features/settings/pages/offer_company_profile_page.h"
 
-#include "common/inputs/app_form_state.h"
-#include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
-#include "common/widgets/app_loading_primary_button.h"
-#include "common/widgets/app_shake.h"
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/ui_yield.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_company_logo_picker.h"
-#include "features/settings/widgets/settings_form_skeleton.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "common/widgets/settings_single_column_page_body.h"
 #include "ui/app/app_error_handler.h"
-#include "ui/navigation/app_navigator.h"
-#include "ui/navigation/app_page_route.h"
-#include "ui/scaffold/app_nested_page_header.h"
-#include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
@@ -32,7 +20,6 @@ namespace features::settings {
 
 namespace {
 
-constexpr int kSectionSpacing = 14;
 constexpr int kFieldSpacing = 10;
 
 std::optional<QString> requiredField(const QString &value)
@@ -45,25 +32,14 @@ std::optional<QString> requiredField(const QString &value)
 } // namespace
 
 OfferCompanyProfilePage::OfferCompanyProfilePage(QWidget *parent)
-    : QWidget(parent)
+    : SettingsFormPage({QStringLiteral("offerCompanyProfilePage"), QStringLiteral("offer_company_profile_title"),
+                        OfferSettingsAccessPolicy::currentUserCanManageOfferSettings(), QStringLiteral("offer_settings_manager_only"),
+                        {64, 64, 64, 64, 64, 64, 120, 120, 48}, QStringLiteral("companyProfileForm"),
+                        QStringLiteral("companyProfileSave")},
+                       parent)
     , controller_(std::make_shared<OfferCompanyProfileController>())
 {
-    setObjectName(QStringLiteral("offerCompanyProfilePage"));
-    body_ = new SettingsSingleColumnPageBody;
-    auto *header = new AppNestedPageHeader(QString(), std::nullopt);
-    VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("offer_company_profile_title"));
-    auto *frame = new QVBoxLayout(this);
-    frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(new AppPageScaffold(body_, header));
-
-    // The back end refuses the document to everyone else as well; the page does not even ask.
-    if (OfferSettingsPageGate::refuse(this, OfferSettingsAccessPolicy::currentUserCanManageOfferSettings(), QStringLiteral("offer_settings_manager_only"))) {
-        refused_ = true;
-        loading_ = false;
-        return;
-    }
-    body_->setContent(new SettingsFormSkeleton({64, 64, 64, 64, 64, 64, 120, 120, 48}));
-    DetachedTask::start(loadSettings());
+    startLoading();
 }
 
 OfferCompanyProfilePage::~OfferCompanyProfilePage() = default;
@@ -74,7 +50,7 @@ QCoro::Task<void> OfferCompanyProfilePage::open(QWidget *context)
                                        [] { return new OfferCompanyProfilePage; });
 }
 
-QCoro::Task<void> OfferCompanyProfilePage::loadSettings()
+QCoro::Task<void> OfferCompanyProfilePage::load()
 {
     const QPointer<OfferCompanyProfilePage> self(this);
     const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
@@ -88,14 +64,8 @@ QCoro::Task<void> OfferCompanyProfilePage::loadSettings()
         AppErrorHandler::presentAfterFrame(loaded.error);
 }
 
-void OfferCompanyProfilePage::buildForm()
+void OfferCompanyProfilePage::buildSections(QVBoxLayout *column)
 {
-    auto *form = new QWidget;
-    form->setObjectName(QStringLiteral("companyProfileForm"));
-    auto *column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSectionSpacing);
-
     auto *fields = new QWidget;
     auto *fieldColumn = new QVBoxLayout(fields);
     fieldColumn->setContentsMargins(0, 4, 0, 4);
@@ -171,32 +141,17 @@ void OfferCompanyProfilePage::buildForm()
     logoColumn->addWidget(left_);
     logoColumn->addWidget(right_);
     column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("offer_company_profile_logos_section"), logos));
-
-    save_ = new AppLoadingPrimaryButton(false, [this] { requestSave(); }, LabelTranslation::translate(QStringLiteral("save")));
-    save_->setExpanded(true);
-    save_->setObjectName(QStringLiteral("companyProfileSave"));
-    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
-    column->addSpacing(4);
-    column->addWidget(save_);
-    column->addStretch(1);
-
-    formState_ = std::make_unique<AppFormState>(form);
-    shake_ = new AppShake(form);
-    body_->setContent(shake_);
-    // No field or row starts focused: the form opens to be read first.
-    body_->setFocus(Qt::OtherFocusReason);
-    refresh();
 }
 
-void OfferCompanyProfilePage::refresh()
+bool OfferCompanyProfilePage::canSave() const
 {
-    if (!save_)
-        return;
+    return controller_->canSave();
+}
+
+void OfferCompanyProfilePage::refreshSections()
+{
     left_->setPreview(controller_->leftLogo().preview);
     right_->setPreview(controller_->rightLogo().preview);
-    save_->setLoadingState(saving_);
-    save_->setEnabled(controller_->canSave() && !saving_);
-    setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
 }
 
 void OfferCompanyProfilePage::requestSave()
@@ -206,28 +161,13 @@ void OfferCompanyProfilePage::requestSave()
 
 QCoro::Task<void> OfferCompanyProfilePage::save()
 {
-    if (saving_ || !formState_)
+    if (!beginSave())
         co_return;
-    if (!AppFormStateValidation::validateWithFeedback(*formState_))
-        co_return;
-    saving_ = true;
-    refresh();
-    const QPointer<OfferCompanyProfilePage> self(this);
     const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<void> saved = co_await caught(controller->save());
-    if (!self)
-        co_return;
-    saving_ = false;
-    refresh();
-    if (saved.error) {
-        AppErrorHandler::presentAfterFrame(saved.error);
-        co_return;
-    }
-    AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("offer_company_profile_saved")), AppSnackBarType::info);
-    AppNavigator::popRouteOf(this);
+    std::function<QCoro::Task<SaveOutcome>()> write = [controller] {
+        return storedAs(controller->save(), QStringLiteral("offer_company_profile_saved"));
+    };
+    co_await runSave(std::move(write));
 }
 
 } // namespace features::settings

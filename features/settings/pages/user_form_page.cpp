@@ -1,17 +1,12 @@
 #include "features/features_namespace.h"
 #include "features/settings/pages/user_form_page.h"
 
-#include "common/inputs/app_form_state.h"
-#include "common/inputs/app_form_state_validation.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_shake.h"
-#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
-#include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/text_parsing_helpers.h"
-#include "core/utils/ui_yield.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/settings/controllers/user_form_save_handler.h"
@@ -25,13 +20,9 @@
 #include "features/settings/widgets/user_form_page_body.h"
 #include "features/settings/widgets/user_form_permissions_card.h"
 #include "features/settings/widgets/user_form_session_card.h"
-#include "ui/app/app_error_handler.h"
-#include "ui/navigation/app_navigator.h"
-#include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -49,6 +40,14 @@ std::optional<QString> validateEmail(const QString &text)
     return std::nullopt;
 }
 
+QCoro::Task<SettingsForm::SaveOutcome> asSaveOutcome(QCoro::Task<UserFormSaveOutcome> save)
+{
+    const UserFormSaveOutcome outcome = co_await std::move(save);
+    if (outcome.saved && outcome.messageKey.isEmpty())
+        co_return SettingsForm::SaveOutcome{true, QStringLiteral("user_saved")};
+    co_return SettingsForm::SaveOutcome{outcome.saved, outcome.messageKey};
+}
+
 void followLabel(AppLabeledTextField *field, const QString &key)
 {
     VyrelThemeScope::followLanguage(field, [field, key] { field->setLabel(LabelTranslation::translate(key)); });
@@ -57,7 +56,7 @@ void followLabel(AppLabeledTextField *field, const QString &key)
 } // namespace
 
 UserFormPage::UserFormPage(std::optional<auth::AppUser> user, QWidget *parent)
-    : QWidget(parent)
+    : SettingsForm(parent)
     , user_(std::move(user))
     , controller_(std::make_shared<UserFormController>(user_, auth::AuthController::instance().currentUser()))
 {
@@ -92,15 +91,8 @@ UserFormPage::UserFormPage(std::optional<auth::AppUser> user, QWidget *parent)
     if (user_ && auth::UserEditPolicy::isSelf(actor, *user_))
         passwordSection_ = new UserFormChangePasswordSection;
 
-    save_ = new AppLoadingPrimaryButton(false, [this] { DetachedTask::start(saveUser()); }, LabelTranslation::translate(QStringLiteral("save")));
-    save_->setExpanded(true);
-    save_->setObjectName(QStringLiteral("userFormSaveButton"));
-    VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
-    formColumn->addWidget(save_);
-
-    formState_ = std::make_unique<AppFormState>(form);
-    shake_ = new AppShake(form);
-    body_ = new UserFormPageBody(shake_, formColumn, save_, permissionsCard_, sessionCard_, passwordSection_);
+    AppLoadingPrimaryButton *save = addSaveButton(formColumn, QStringLiteral("userFormSaveButton"), [this] { DetachedTask::start(saveUser()); });
+    body_ = new UserFormPageBody(attachForm(form), formColumn, save, permissionsCard_, sessionCard_, passwordSection_);
 
     auto *scaffold = new AppPageScaffold(body_, new SettingsSubPageHeader(user_ ? QStringLiteral("edit_user") : QStringLiteral("add_user")));
     guard_ = new SettingsUnsavedChangesGuard([this] { return hasUnsavedChanges(); }, [this] { return saveUser(); }, scaffold);
@@ -210,9 +202,14 @@ UserFormInput UserFormPage::input() const
     return in;
 }
 
+bool UserFormPage::canSave() const
+{
+    return controller_->canSave(input());
+}
+
 bool UserFormPage::isSaveEnabled() const
 {
-    return !saving_ && controller_->canSave(input());
+    return !saving_ && canSave();
 }
 
 bool UserFormPage::hasUnsavedChanges() const
@@ -222,10 +219,8 @@ bool UserFormPage::hasUnsavedChanges() const
     return !saved_ && isSaveEnabled();
 }
 
-void UserFormPage::refresh()
+void UserFormPage::refreshSections()
 {
-    if (!save_)
-        return;
     if (photoPicker_) {
         UserAdminWidgetHooks::PhotoPickerState state;
         state.displayName = name_->text();
@@ -239,9 +234,6 @@ void UserFormPage::refresh()
         state.enabled = controller_->canEditProfilePhoto();
         UserAdminWidgetHooks::updatePhotoPicker(photoPicker_, state);
     }
-    save_->setLoadingState(saving_);
-    save_->setEnabled(isSaveEnabled());
-    setProperty(AppPageRoute::kHoldsBackNavigationProperty, saving_);
 }
 
 void UserFormPage::handlePendingProfilePhotoChanged(const QByteArray &bytes)
@@ -261,37 +253,16 @@ void UserFormPage::handleRemoveProfilePhotoRequested()
 
 QCoro::Task<void> UserFormPage::saveUser()
 {
-    if (saving_ || !formState_)
+    if (!beginSave())
         co_return;
-    if (!AppFormStateValidation::validateWithFeedback(*formState_))
-        co_return;
-    saving_ = true;
-    refresh();
-    const QPointer<UserFormPage> self(this);
     const std::shared_ptr<UserFormController> controller = controller_;
     const UserFormInput in = input();
     const std::optional<QString> currentPhoto = storedPhoto_;
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<UserFormSaveOutcome> outcome = co_await caught(UserFormSaveHandler::save(*controller, in, currentPhoto));
-    if (!self)
-        co_return;
-    saving_ = false;
-    refresh();
-    if (outcome.error) {
-        AppErrorHandler::presentAfterFrame(outcome.error);
-        co_return;
-    }
-    if (!outcome.value->saved) {
-        if (!outcome.value->messageKey.isEmpty())
-            AppSnackBar::show(this, LabelTranslation::translate(outcome.value->messageKey), AppSnackBarType::alert);
-        co_return;
-    }
-    saved_ = true;
-    const QString savedKey = outcome.value->messageKey.isEmpty() ? QStringLiteral("user_saved") : outcome.value->messageKey;
-    AppSnackBar::show(this, LabelTranslation::translate(savedKey), AppSnackBarType::info);
-    AppNavigator::popRouteOf(this);
+    std::function<QCoro::Task<SaveOutcome>()> write = [controller, in, currentPhoto] {
+        return asSaveOutcome(UserFormSaveHandler::save(*controller, in, currentPhoto));
+    };
+    std::function<void()> onSaved = [this] { saved_ = true; };
+    co_await runSave(std::move(write), std::move(onSaved));
 }
 
 } // namespace features::settings

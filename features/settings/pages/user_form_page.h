@@ -1,21 +1,18 @@
 #pragma once
 
+#include "common/widgets/settings_form.h"
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
 #include "features/settings/controllers/user_form_controller.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
 namespace common {
-class AppFormState;
 class AppLabeledTextField;
-class AppLoadingPrimaryButton;
-class AppShake;
 } // namespace common
 
 namespace features::settings {
@@ -30,7 +27,7 @@ class UserFormSessionCard;
 // Creates a staff user (no user given) or edits one: the information card, and as the signed-in
 // user's rights allow the activation, permissions and session cards, and on one's own record the
 // password change. Leaving with savable changes asks first.
-class UserFormPage : public QWidget {
+class UserFormPage : public common::SettingsForm {
     Q_OBJECT
 
 public:
@@ -38,7 +35,6 @@ public:
     ~UserFormPage() override;
 
     const UserFormController &controller() const { return *controller_; }
-    bool isSaving() const { return saving_; }
     // The save rule holds and no save runs.
     bool isSaveEnabled() const;
     // What the unsaved-changes guard asks about: savable changes and no save running.
@@ -53,7 +49,6 @@ public:
     UserFormPermissionsCard *permissionsCard() const { return permissionsCard_; }
     UserFormSessionCard *sessionCard() const { return sessionCard_; }
     UserFormChangePasswordSection *changePasswordSection() const { return passwordSection_; }
-    common::AppLoadingPrimaryButton *saveButton() const { return save_; }
     SettingsUnsavedChangesGuard *guard() const { return guard_; }
     UserFormPageBody *body() const { return body_; }
 
@@ -67,14 +62,14 @@ public:
 private:
     UserFormInput input() const;
     QWidget *buildInfoCard();
-    void refresh();
+    bool canSave() const override;
+    void refreshSections() override;
 
     std::optional<auth::AppUser> user_;
     std::shared_ptr<UserFormController> controller_;
     std::optional<QString> storedPhoto_;
     QByteArray pendingPhoto_;
     bool removePhoto_ = false;
-    bool saving_ = false;
     bool saved_ = false;
 
     common::AppLabeledTextField *name_ = nullptr;
@@ -86,11 +81,8 @@ private:
     UserFormPermissionsCard *permissionsCard_ = nullptr;
     UserFormSessionCard *sessionCard_ = nullptr;
     UserFormChangePasswordSection *passwordSection_ = nullptr;
-    common::AppLoadingPrimaryButton *save_ = nullptr;
     SettingsUnsavedChangesGuard *guard_ = nullptr;
     UserFormPageBody *body_ = nullptr;
-    std::unique_ptr<common::AppFormState> formState_;
-    common::AppShake *shake_ = nullptr;
 };
 
 } // namespace features::settings

@@ -7,9 +7,8 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_item_group.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/app/app_repository_registry.h"
@@ -248,25 +247,8 @@ QCoro::Task<std::optional<DiscountRequest>> showDiscountRequestCreateSheet(QWidg
         context, [side, offer = std::move(offer), requester = std::move(requester),
                   fromExistingOfferDetail](QWidget *sheetContext) -> QWidget * {
             auto *body = new DiscountRequestCreateSheetBody(offer, requester, fromExistingOfferDetail);
-            std::optional<qreal> maxHeight;
-            if (!side) {
-                const QWidget *window = sheetContext ? sheetContext->window() : nullptr;
-                maxHeight = window && window->height() > 0
-                    ? AppAdaptiveVyrelSheet::bottomSheetMaxHeight(QSizeF(window->size()), 0, 0.9) - 32
-                    : kUnboundedMaxHeight;
-            }
-            auto *scroll = new AppSheetShrinkWrapScroll(body, maxHeight);
-            scroll->setObjectName(QStringLiteral("discountRequestCreateScroll"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            body->setAutoFillBackground(false);
-            auto *padded = new QWidget;
-            auto *layout = new QVBoxLayout(padded);
-            layout->setContentsMargins(16, 16, 16, 16);
-            layout->addWidget(scroll);
-            if (side)
-                layout->addStretch(1);
-            return new AppAdaptiveSheetBodyChrome(padded);
+            return appShrinkWrappedSheetBody(
+                body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("discountRequestCreateScroll")));
         });
     const QVariant result = co_await closed;
     if (result.metaType() != QMetaType::fromType<DiscountRequest>())

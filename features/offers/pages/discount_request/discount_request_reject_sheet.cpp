@@ -4,10 +4,9 @@
 #include "common/inputs/app_text_area.h"
 #include "common/widgets/app_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_popup_aware_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/discount_request_reason_validation.h"
@@ -120,28 +119,10 @@ QCoro::Task<std::optional<QString>> showDiscountRequestRejectSheet(QWidget *cont
         body->setAutoFillBackground(false);
         // Inside a popup the builder gets no sheet context: the body goes into a dialog alone.
         const bool asSheet = sheetContext != nullptr;
-        std::optional<qreal> maxHeight;
-        if (asSheet && !side) {
-            const QWidget *window = sheetContext->window();
-            maxHeight = window && window->height() > 0
-                ? AppAdaptiveVyrelSheet::bottomSheetMaxHeight(QSizeF(window->size()), 0, 0.9) - 32
-                : kUnboundedMaxHeight;
-        }
-        auto *padded = new QWidget;
-        auto *layout = new QVBoxLayout(padded);
-        layout->setContentsMargins(16, 16, 16, 16);
-        if (!asSheet) {
-            layout->addWidget(body);
-            return padded;
-        }
-        auto *scroll = new AppSheetShrinkWrapScroll(body, maxHeight);
-        scroll->setObjectName(QStringLiteral("discountRequestRejectScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        layout->addWidget(scroll);
-        if (side)
-            layout->addStretch(1);
-        return new AppAdaptiveSheetBodyChrome(padded);
+        if (!asSheet)
+            return appPaddedSheetBody(body, false, false);
+        return appShrinkWrappedSheetBody(
+            body, appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("discountRequestRejectScroll")));
     });
     const QVariant result = co_await closed;
     if (result.metaType() != QMetaType::fromType<QString>())

@@ -4,9 +4,8 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_loading_secondary_button.h"
 #include "common/widgets/app_secondary_button.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
 #include "features/offers/pages/offer_detail/offer_detail_action_icons.h"
@@ -107,22 +106,13 @@ QFuture<QVariant> openSheet(QWidget *context, const QList<OfferDetailActionId> &
     return AppAdaptiveVyrelSheet::show(
         context, [sheetActions, isDeleting, isEditingPricing](QWidget *sheetContext) -> QWidget * {
             auto *body = new OfferDetailMoreActionsSheet(sheetActions, isDeleting, isEditingPricing);
-            body->setAutoFillBackground(false);
             const QWidget *window = sheetContext ? sheetContext->window() : nullptr;
-            std::optional<qreal> maxHeight;
+            AppShrinkWrappedSheetBodyOptions wrap;
             if (window && window->height() > 0)
-                maxHeight = window->height() * kMaxHeightRatio - 32;
-            auto *scroll = new AppSheetShrinkWrapScroll(body, maxHeight);
-            scroll->setObjectName(QStringLiteral("moreActionsScroll"));
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            auto *padded = new QWidget;
-            auto *layout = new QVBoxLayout(padded);
-            layout->setContentsMargins(16, 16, 16, 16);
-            layout->addWidget(scroll);
-            if (AppAdaptiveVyrelSheet::isSideSheet(sheetContext))
-                layout->addStretch(1);
-            return new AppAdaptiveSheetBodyChrome(padded);
+                wrap.maxHeight = window->height() * kMaxHeightRatio - 32;
+            wrap.scrollObjectName = QStringLiteral("moreActionsScroll");
+            wrap.topAligned = AppAdaptiveVyrelSheet::isSideSheet(sheetContext);
+            return appShrinkWrappedSheetBody(body, wrap);
         });
 }
 

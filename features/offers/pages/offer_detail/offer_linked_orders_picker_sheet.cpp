@@ -3,9 +3,8 @@
 
 #include "common/widgets/app_keyboard_button.h"
 #include "common/widgets/app_secondary_button.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
-#include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_item_group.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
@@ -103,31 +102,19 @@ QFuture<QVariant> openPicker(QWidget *context, const QList<OfferLinkedOrder> &or
     const bool side = AppAdaptiveVyrelSheet::isSideSheet(context);
     return AppAdaptiveVyrelSheet::show(context, [orders, side](QWidget *sheetContext) {
         QWidget *body = buildBody(orders);
-        QWidget *content = nullptr;
-        if (side) {
-            // A side sheet has the window's whole height: the list scrolls freely in it.
-            auto *scroll = new QScrollArea;
-            scroll->setWidget(body);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            content = scroll;
-        } else {
-            const QWidget *window = sheetContext ? sheetContext->window() : nullptr;
-            const std::optional<qreal> maxHeight = window && window->height() > 0
-                ? AppAdaptiveVyrelSheet::bottomSheetMaxHeight(QSizeF(window->size()), 0, 0.9) - 32
-                : kUnboundedMaxHeight;
-            auto *scroll = new AppSheetShrinkWrapScroll(body, maxHeight);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->viewport()->setAutoFillBackground(false);
-            content = scroll;
+        if (!side) {
+            AppShrinkWrappedSheetBodyOptions wrap;
+            wrap.maxHeight = appBottomSheetScrollMaxHeight(sheetContext, kUnboundedMaxHeight);
+            return appShrinkWrappedSheetBody(body, wrap);
         }
+        // A side sheet has the window's whole height: the list scrolls freely in it.
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(body);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
         body->setAutoFillBackground(false);
-        auto *padded = new QWidget;
-        auto *layout = new QVBoxLayout(padded);
-        layout->setContentsMargins(16, 16, 16, 16);
-        layout->addWidget(content);
-        return static_cast<QWidget *>(new AppAdaptiveSheetBodyChrome(padded));
+        return appPaddedSheetBody(scroll);
     });
 }
 

@@ -2,10 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "common/widgets/app_snack_bar.h"
-#include "common/widgets/sheets/app_adaptive_sheet_body_chrome.h"
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_sheet_shrink_wrap_scroll.h"
+#include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
@@ -27,7 +27,6 @@ namespace {
 
 // A bottom sheet whose height the window does not bound still stops growing here.
 constexpr qreal kUnboundedMaxHeight = 480;
-constexpr int kMargin = 16;
 
 // The sheet's content grows when the users arrive and changes height with every grant, revoke and
 // switch of body; the scroll view and the sheet around it follow once the layout has settled.
@@ -124,27 +123,13 @@ QFuture<void> showRecordAccessSheet(RecordAccessSheetConfig config, QWidget *con
     QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [config = std::move(config), side](QWidget *sheetContext) -> QWidget * {
         auto *sheet = new RecordAccessSheet(config);
         sheet->setAutoFillBackground(false);
-        std::optional<qreal> maxHeight;
-        if (!side) {
-            const QWidget *window = sheetContext ? sheetContext->window() : nullptr;
-            maxHeight = window && window->height() > 0
-                ? AppAdaptiveVyrelSheet::bottomSheetMaxHeight(QSizeF(window->size()), 0, 0.9) - 2 * kMargin
-                : kUnboundedMaxHeight;
-        }
-        auto *scroll = new AppSheetShrinkWrapScroll(sheet, maxHeight);
-        scroll->setObjectName(QStringLiteral("recordAccessScroll"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        // The scroll view fills its content's background; the sheet's own surface shows instead.
-        sheet->setAutoFillBackground(false);
+        AppSheetShrinkWrapScroll *scroll = nullptr;
+        AppShrinkWrappedSheetBodyOptions wrap =
+            appAdaptiveSheetBodyOptions(sheetContext, side, kUnboundedMaxHeight, QStringLiteral("recordAccessScroll"));
+        wrap.scroll = &scroll;
+        QWidget *wrapped = appShrinkWrappedSheetBody(sheet, wrap);
         followContentHeight(sheet, scroll);
-        auto *padded = new QWidget;
-        auto *layout = new QVBoxLayout(padded);
-        layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-        layout->addWidget(scroll);
-        if (side)
-            layout->addStretch(1);
-        return new AppAdaptiveSheetBodyChrome(padded);
+        return wrapped;
     });
     return closed.then(qApp, [](const QVariant &) {});
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/features_namespace.h"
+#include "common/common_namespace.h"
 
 #include <QList>
 #include <QWidget>
 
-namespace features::settings {
+namespace common {
 
 // The shimmering outline of a settings form while it loads: one placeholder block per entry of
 // `blockHeights`, top to bottom, under one shared shimmer.
@@ -16,4 +16,4 @@ public:
     explicit SettingsFormSkeleton(const QList<int> &blockHeights, QWidget *parent = nullptr);
 };
 
-} // namespace features::settings
+} // namespace common

@@ -1,12 +1,12 @@
-#include "features/features_namespace.h"
-#include "features/settings/widgets/settings_form_skeleton.h"
+#include "common/common_namespace.h"
+#include "common/widgets/settings_form_skeleton.h"
 
 #include "common/lists/gradient_skeleton_block.h"
 #include "common/lists/skeleton_shimmer_scope.h"
 
 #include <QVBoxLayout>
 
-namespace features::settings {
+namespace common {
 
 namespace {
 constexpr int kBlockSpacing = 12;
@@ -29,4 +29,4 @@ SettingsFormSkeleton::SettingsFormSkeleton(const QList<int> &blockHeights, QWidg
     layout->addWidget(new SkeletonShimmerScope(blocks));
 }
 
-} // namespace features::settings
+} // namespace common

@@ -1,5 +1,5 @@
-#include "features/features_namespace.h"
-#include "features/settings/utils/offer_settings_page_gate.h"
+#include "common/common_namespace.h"
+#include "common/widgets/settings_page_gate.h"
 
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
@@ -10,9 +10,9 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace features::settings {
+namespace common {
 
-bool OfferSettingsPageGate::refuse(QWidget *page, bool allowed, const QString &messageKey)
+bool SettingsPageGate::refuse(QWidget *page, bool allowed, const QString &messageKey)
 {
     if (allowed)
         return false;
@@ -23,7 +23,7 @@ bool OfferSettingsPageGate::refuse(QWidget *page, bool allowed, const QString &m
     return true;
 }
 
-QCoro::Task<void> OfferSettingsPageGate::open(QWidget *context, bool allowed, QString messageKey, std::function<QWidget *()> build)
+QCoro::Task<void> SettingsPageGate::open(QWidget *context, bool allowed, QString messageKey, std::function<QWidget *()> build)
 {
     if (!allowed) {
         AppSnackBar::show(context, LabelTranslation::translate(messageKey), AppSnackBarType::alert);
@@ -36,4 +36,4 @@ QCoro::Task<void> OfferSettingsPageGate::open(QWidget *context, bool allowed, QS
     co_await closed;
 }
 
-} // namespace features::settings
+} // namespace common
