@@ -4,6 +4,7 @@
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -24,9 +25,7 @@ constexpr int kSpinnerSize = 16;
 
 QFont labelFont()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
+    QFont f = AppFonts::atPixels(14, QFont::Medium);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
     return f;
 }

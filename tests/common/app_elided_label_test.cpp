@@ -14,6 +14,7 @@ TEST(AppElidedLabel, CutsToItsWidthAndRestoresTheWholeText)
 {
     const QString full = QStringLiteral("Demir Yapı Sanayi ve Ticaret Anonim Şirketi");
     AppElidedLabel label(full);
+    label.show();
     label.resize(QFontMetrics(label.font()).horizontalAdvance(full) / 3, 20);
     EXPECT_TRUE(label.text().endsWith(QStringLiteral("…")));
     EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), label.width());

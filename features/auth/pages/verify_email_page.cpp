@@ -5,6 +5,7 @@
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/utils/active_text_input.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
@@ -59,8 +60,7 @@ VerifyEmailPage::VerifyEmailPage(QString email, QWidget *parent)
     message_->setAlignment(Qt::AlignCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(15);
+    QFont font = AppFonts::atPixels(15);
     message_->setFont(font);
     VyrelThemeScope::colorLabel(message_, &VyrelColorScheme::foreground);
     VyrelThemeScope::followLanguage(message_, [this] {

@@ -9,6 +9,7 @@
 #include "features/settings/widgets/users_badge.h"
 #include "features/settings/widgets/users_inactive_badge.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -30,10 +31,7 @@ constexpr qreal kAvatarSize = 44;
 AppElidedLabel *elidedLine(const QString &text, int pixelSize, QFont::Weight weight)
 {
     auto *label = new AppElidedLabel(text);
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(pixelSize);
-    f.setWeight(weight);
-    label->setFont(f);
+    label->setFont(AppFonts::atPixels(pixelSize, weight));
     label->setToolTip(text);
     return label;
 }
