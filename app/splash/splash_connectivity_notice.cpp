@@ -4,6 +4,7 @@
 #include "app/splash/splash_constants.h"
 #include "app/widgets/connectivity_retry_button.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -22,9 +23,7 @@ SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bo
     message_->setObjectName(QStringLiteral("splashConnectivityMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(SplashConstants::kNoticePointSize);
-    font.setWeight(QFont::Normal);
+    QFont font = AppFonts::atPoints(SplashConstants::kNoticePointSize, QFont::Normal);
     message_->setFont(font);
     // Line height 1.45 for the explanation.
     VyrelThemeScope::followLanguage(this, [this] {

@@ -3,6 +3,7 @@
 
 #include "app/splash/splash_constants.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -21,9 +22,7 @@ SplashDatabaseNotice::SplashDatabaseNotice(const QString &messageKey, const QStr
     message_->setWordWrap(true);
     // The path is worth copying into a file manager or a support request.
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(SplashConstants::kNoticePointSize);
-    font.setWeight(QFont::Normal);
+    QFont font = AppFonts::atPoints(SplashConstants::kNoticePointSize, QFont::Normal);
     message_->setFont(font);
     message_->setTextFormat(Qt::PlainText);
     VyrelThemeScope::followLanguage(this, [this, file] {

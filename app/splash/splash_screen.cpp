@@ -21,6 +21,7 @@
 #include "ui/navigation/app_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_page_scaffold.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -93,9 +94,7 @@ void SplashScreen::rebuild()
     auto *title = new QLabel;
     title->setObjectName(QStringLiteral("SplashTitle"));
     title->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Inter"));
-    titleFont.setPointSizeF(SplashConstants::kTitlePointSize);
-    titleFont.setWeight(QFont::Bold);
+    QFont titleFont = AppFonts::atPoints(SplashConstants::kTitlePointSize, QFont::Bold);
     title->setFont(titleFont);
     VyrelThemeScope::followLanguage(
         title, [title] { title->setText(LabelTranslation::translate(QStringLiteral("app_name"))); });

@@ -4,6 +4,7 @@
 #include "app/splash/splash_constants.h"
 #include "app/splash/splash_controller.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -15,9 +16,7 @@ SplashStatusLabel::SplashStatusLabel(QWidget *parent)
     setObjectName(QStringLiteral("SplashStatusLabel"));
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(SplashConstants::kStatusPointSize);
-    font.setWeight(QFont::Normal);
+    QFont font = AppFonts::atPoints(SplashConstants::kStatusPointSize, QFont::Normal);
     setFont(font);
     VyrelThemeScope::followTheme(this, [this] {
         setStyleSheet(QStringLiteral("color: %1;")

@@ -10,6 +10,7 @@
 #include "ui/app/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_icon_data.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -51,8 +52,7 @@ public:
 
         auto *text = new QLabel(message);
         text->setObjectName(QStringLiteral("errorDialogMessage"));
-        QFont font(QStringLiteral("Inter"));
-        font.setPointSizeF(12);
+        QFont font = AppFonts::atPoints(12);
         text->setFont(font);
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

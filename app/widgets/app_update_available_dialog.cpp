@@ -14,6 +14,7 @@
 #include "core/utils/detached_task.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_icon_data.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -39,17 +40,14 @@ public:
         column->setSpacing(12);
 
         auto *title = new QLabel(LabelTranslation::translate(QStringLiteral("app_update_available_title")));
-        QFont titleFont(QStringLiteral("Inter"));
-        titleFont.setPointSizeF(15);
-        titleFont.setWeight(QFont::DemiBold);
+        QFont titleFont = AppFonts::atPoints(15, QFont::DemiBold);
         title->setFont(titleFont);
         title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.foreground.name()));
         title->setWordWrap(true);
         column->addWidget(title);
 
         auto *message = new QLabel(LabelTranslation::translate(QStringLiteral("app_update_available_message")));
-        QFont small(QStringLiteral("Inter"));
-        small.setPointSizeF(13);
+        QFont small = AppFonts::atPoints(13);
         message->setFont(small);
         message->setWordWrap(true);
         message->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colors.mutedForeground.name()));

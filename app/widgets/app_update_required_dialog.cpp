@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
@@ -23,8 +24,7 @@ QWidget *AppUpdateRequiredDialog::buildBody(VyrelDialogRoute *)
     auto *message = new QLabel(QStringLiteral("<p style=\"line-height:145%\">%1</p>").arg(
         LabelTranslation::translate(QStringLiteral("app_update_required_message")).toHtmlEscaped()));
     message->setObjectName(QStringLiteral("updateRequiredMessage"));
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(13);
+    QFont font = AppFonts::atPoints(13);
     message->setFont(font);
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "app/widgets/connectivity_retry_button.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_surface_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -30,12 +31,9 @@ ConnectivityBlockingOverlay::ConnectivityBlockingOverlay(std::function<void()> o
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
     }
-    QFont titleFont(QStringLiteral("Inter"));
-    titleFont.setPointSizeF(18);
-    titleFont.setWeight(QFont::DemiBold);
+    QFont titleFont = AppFonts::atPoints(18, QFont::DemiBold);
     title_->setFont(titleFont);
-    QFont messageFont(QStringLiteral("Inter"));
-    messageFont.setPointSizeF(14);
+    QFont messageFont = AppFonts::atPoints(14);
     message_->setFont(messageFont);
 
     // The content keeps to a readable column in the middle of the window; inside it the texts

@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 QFont interFont(qreal size, int weight)
 {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(qRound(size));
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+    return AppFonts::atPixels(qRound(size), static_cast<QFont::Weight>(weight));
 }
 
 } // namespace

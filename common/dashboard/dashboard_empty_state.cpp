@@ -3,6 +3,7 @@
 
 #include "common/widgets/vyrel_text_label.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QVBoxLayout>
@@ -36,9 +37,9 @@ DashboardEmptyState::DashboardEmptyState(const AppIconData &icon, const QString 
         const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
         glyph->setColor(colors.mutedForeground);
         applyVyrelTextStyle(titleLabel,
-                            VyrelTextStyle{QStringLiteral("Inter"), 15, 600, colors.foreground});
+                            VyrelTextStyle{AppFonts::family(), 15, 600, colors.foreground});
         applyVyrelTextStyle(message,
-                            VyrelTextStyle{QStringLiteral("Inter"), 13, 400, colors.mutedForeground});
+                            VyrelTextStyle{AppFonts::family(), 13, 400, colors.mutedForeground});
     });
 }
 

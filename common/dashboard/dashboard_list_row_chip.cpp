@@ -1,6 +1,8 @@
 #include "common/common_namespace.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
 
+#include "ui/theme/app_fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -26,10 +28,7 @@ DashboardListRowChip::DashboardListRowChip(const QString &label, const QColor &t
 
 QFont DashboardListRowChip::font_() const
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(10);
-    f.setWeight(static_cast<QFont::Weight>(weight_));
-    return f;
+    return AppFonts::atPixels(10, static_cast<QFont::Weight>(weight_));
 }
 
 QSize DashboardListRowChip::sizeHint() const

@@ -2,6 +2,7 @@
 #include "common/dashboard/dashboard_section_header.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@ DashboardSectionHeader::DashboardSectionHeader(Options options, QWidget *parent)
                                             titleCase = options.titleCase] {
         label->setText(resolveTitle(key, upper, titleCase));
     });
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(qRound(options.fontSize));
-    font.setWeight(static_cast<QFont::Weight>(options.fontWeight));
+    QFont font = AppFonts::atPixels(qRound(options.fontSize), static_cast<QFont::Weight>(options.fontWeight));
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     title_->setFont(font);
     QLabel *title = title_;

@@ -5,6 +5,7 @@
 #include "common/pdf/pdf_viewer_engine.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -489,8 +490,7 @@ void AppDeferredPdfViewer::paintEvent(QPaintEvent *)
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), pageBackground());
     if (!error_.isEmpty()) {
-        QFont font(QStringLiteral("Inter"));
-        font.setPixelSize(12);
+        QFont font = AppFonts::atPixels(12);
         p.setFont(font);
         p.setPen(VyrelThemeScope::current().colors.mutedForeground);
         p.drawText(viewport()->rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,

@@ -5,6 +5,7 @@
 #include "common/widgets/app_motion.h"
 #include "common/widgets/spring_driver.h"
 #include "core/utils/app_clock.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
@@ -31,10 +32,7 @@ constexpr qreal kDragSlop = 4;
 
 QFont segmentFont()
 {
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(12);
-    font.setWeight(QFont::Medium);
-    return font;
+    return AppFonts::atPixels(12, QFont::Medium);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "common/widgets/app_snack_bar_type.h"
 #include "core/localization/label_translation.h"
 #include "core/services/external_url_launcher_service.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -38,9 +39,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAttribute(Qt::WA_Hover);
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(12);
-        f.setWeight(QFont::Medium);
+        QFont f = AppFonts::atPixels(12, QFont::Medium);
         setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }

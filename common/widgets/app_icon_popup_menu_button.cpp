@@ -2,6 +2,7 @@
 #include "common/widgets/app_icon_popup_menu_button.h"
 
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -35,8 +36,7 @@ public:
     }
     QSize sizeHint() const override
     {
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(12);
+        QFont f = AppFonts::atPixels(12);
         return QSize(QFontMetrics(f).horizontalAdvance(text()) + 16 + 8 + 24, 32);
     }
 
@@ -55,8 +55,7 @@ protected:
         if (checked_)
             AppDuziva::paint(p, QRectF(12, (height() - 16) / 2.0, 16, 16),
                              KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), 16, fg);
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(12);
+        QFont f = AppFonts::atPixels(12);
         p.setFont(f);
         p.setPen(fg);
         p.drawText(QRect(12 + 16 + 8, 0, width() - 44, height()), Qt::AlignVCenter, text());
@@ -233,9 +232,7 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
     p.drawRoundedRect(box, kActionRadius, kActionRadius);
     const QColor fg = colors.mutedForeground;
     if (label_) {
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(13);
-        f.setWeight(QFont::Bold);
+        QFont f = AppFonts::atPixels(13, QFont::Bold);
         p.setFont(f);
         p.setPen(fg);
         p.drawText(rect(), Qt::AlignCenter, *label_);

@@ -9,18 +9,14 @@ namespace common {
 AppLoadingDestructiveSecondaryButton::AppLoadingDestructiveSecondaryButton(
     bool loading, std::function<void()> onPressed, const QString &text,
     std::optional<AppIconData> icon, QWidget *parent)
-    : AppDestructiveSecondaryButton(nullptr, text, icon, parent)
-    , action_(std::move(onPressed))
-    , icon_(std::move(icon))
+    : AppDestructiveSecondaryButton(std::move(onPressed), text, icon, parent)
 {
     setLoadingState(loading);
 }
 
 void AppLoadingDestructiveSecondaryButton::setLoadingState(bool loading)
 {
-    setOnPressed(action_ && !loading ? action_ : std::function<void()>());
-    setLeadingIcon(loading ? std::nullopt : icon_, 18);
-    setLoading(loading, AppUiColorConstants::destructiveInk(VyrelThemeScope::isDark()));
+    setBusy(loading, QString(), AppUiColorConstants::destructiveInk(VyrelThemeScope::isDark()));
 }
 
 } // namespace common

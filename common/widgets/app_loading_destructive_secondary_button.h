@@ -15,10 +15,6 @@ public:
                                          QWidget *parent = nullptr);
 
     void setLoadingState(bool loading);
-
-private:
-    std::function<void()> action_;
-    std::optional<AppIconData> icon_;
 };
 
 } // namespace common

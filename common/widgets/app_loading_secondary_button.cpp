@@ -9,18 +9,14 @@ AppLoadingSecondaryButton::AppLoadingSecondaryButton(bool loading, std::function
                                                      const QString &text,
                                                      std::optional<AppIconData> icon,
                                                      QWidget *parent)
-    : AppSecondaryButton(nullptr, text, icon, false, true, 44, parent)
-    , action_(std::move(onPressed))
-    , icon_(std::move(icon))
+    : AppSecondaryButton(std::move(onPressed), text, icon, false, true, 44, parent)
 {
     setLoadingState(loading);
 }
 
 void AppLoadingSecondaryButton::setLoadingState(bool loading)
 {
-    setOnPressed(action_ && !loading ? action_ : std::function<void()>());
-    setLeadingIcon(loading ? std::nullopt : icon_, 18);
-    setLoading(loading, VyrelThemeScope::current().colors.foreground);
+    setBusy(loading, QString(), VyrelThemeScope::current().colors.foreground);
 }
 
 } // namespace common

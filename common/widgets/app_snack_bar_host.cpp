@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_snack_bar_constants.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -26,10 +27,7 @@ constexpr qreal kGap = 8;
 
 QFont messageFont()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    return f;
+    return AppFonts::atPixels(13, QFont::Medium);
 }
 
 qreal textHeight(const QString &text, qreal width)

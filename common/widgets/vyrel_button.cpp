@@ -2,7 +2,9 @@
 #include "common/widgets/vyrel_button.h"
 
 #include "common/widgets/app_circular_progress.h"
+#include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -23,9 +25,7 @@ constexpr int kSpinnerSize = 16;
 
 QFont labelFont()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(14);
-    f.setWeight(QFont::Medium);
+    QFont f = AppFonts::atPixels(14, QFont::Medium);
     f.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
     return f;
 }
@@ -48,12 +48,15 @@ VyrelButton::VyrelButton(Variant variant, const QString &text, std::function<voi
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (onPressed_ && !loading_)
+        if (onPressed_ && !loading_ && !busy_)
             onPressed_();
     });
     setOnPressed(std::move(onPressed));
-    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
-            [this] { update(); });
+    connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this, [this] {
+        if (spinner_ && spinnerFollowsLabel_)
+            spinner_->setColor(foregroundColor());
+        update();
+    });
 }
 
 void VyrelButton::setOnPressed(std::function<void()> onPressed)
@@ -64,7 +67,7 @@ void VyrelButton::setOnPressed(std::function<void()> onPressed)
 
 void VyrelButton::refreshEnabled()
 {
-    setEnabled(static_cast<bool>(onPressed_));
+    setEnabled(onPressed_ && !busy_);
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
@@ -102,10 +105,62 @@ void VyrelButton::setLoading(bool loading, const QColor &spinnerColor)
         if (spinnerColor.isValid())
             spinner_->setColor(spinnerColor);
         spinner_->setVisible(loading);
-        spinner_->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+        placeSpinner();
     }
     updateGeometry();
     update();
+}
+
+void VyrelButton::setBusy(bool busy, const QString &waitingTextKey, const QColor &spinnerColor)
+{
+    busy_ = busy;
+    waitingTextKey_ = busy ? waitingTextKey : QString();
+    spinnerFollowsLabel_ = !spinnerColor.isValid();
+    const QColor color = spinnerFollowsLabel_ ? foregroundColor() : spinnerColor;
+    setLoading(busy && waitingTextKey_.isEmpty(), color);
+    if (showsWaitingText()) {
+        if (!spinner_)
+            spinner_ = new AppCircularProgress(kSpinnerSize, color, this);
+        spinner_->setColor(color);
+        spinner_->show();
+    }
+    relabel();
+    refreshEnabled();
+    placeSpinner();
+}
+
+void VyrelButton::setLabelKey(const QString &key)
+{
+    const bool following = !labelKey_.isEmpty();
+    labelKey_ = key;
+    if (following)
+        relabel();
+    else
+        VyrelThemeScope::followLanguage(this, [this] { relabel(); });
+}
+
+void VyrelButton::relabel()
+{
+    if (labelKey_.isEmpty())
+        return;
+    setText(LabelTranslation::translate(showsWaitingText() ? waitingTextKey_ : labelKey_));
+    placeSpinner();
+    updateGeometry();
+}
+
+void VyrelButton::placeSpinner()
+{
+    if (!spinner_)
+        return;
+    if (!showsWaitingText()) {
+        spinner_->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+        return;
+    }
+    // Where the leading icon would stand, so spinner and text stay centred as a pair.
+    const QFontMetricsF fm(labelFont());
+    const qreal content =
+        qMin(fm.horizontalAdvance(text()) + kSpinnerSize + kIconGap, width() - 2 * horizontalInset());
+    spinner_->move(qRound(width() / 2.0 - content / 2), (height() - kSpinnerSize) / 2);
 }
 
 qreal VyrelButton::contentHeight() const
@@ -131,7 +186,9 @@ QSize VyrelButton::sizeHint() const
         w += kSpinnerSize;
     } else {
         w += fm.horizontalAdvance(text());
-        if (icon_)
+        if (showsWaitingText())
+            w += kSpinnerSize + kIconGap;
+        else if (icon_)
             w += iconSize_ + (text().isEmpty() ? 0 : kIconGap);
     }
     return QSize(qCeil(w), qCeil(contentHeight()));
@@ -158,8 +215,7 @@ void VyrelButton::leaveEvent(QEvent *event)
 
 void VyrelButton::resizeEvent(QResizeEvent *event)
 {
-    if (spinner_)
-        spinner_->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+    placeSpinner();
     QAbstractButton::resizeEvent(event);
 }
 
@@ -255,14 +311,18 @@ void VyrelButton::paintEvent(QPaintEvent *)
     const QFont font = labelFont();
     const QFontMetricsF fm(font);
     const qreal textWidth = fm.horizontalAdvance(text());
-    const qreal iconWidth = icon_ ? iconSize_ + (text().isEmpty() ? 0 : kIconGap) : 0;
+    // A busy button keeps the icon's room for its spinner, which draws itself.
+    const std::optional<AppIconData> icon = leadingIcon();
+    const qreal iconWidth = showsWaitingText() ? kSpinnerSize + kIconGap
+                            : icon             ? iconSize_ + (text().isEmpty() ? 0 : kIconGap)
+                                               : 0;
     const qreal contentWidth = qMin(textWidth + iconWidth, box.width() - 2 * horizontalInset());
     qreal x = box.center().x() - contentWidth / 2;
-    if (icon_) {
+    if (icon) {
         AppDuziva::paint(p, QRectF(x, box.center().y() - iconSize_ / 2, iconSize_, iconSize_),
-                         *icon_, iconSize_, fg);
-        x += iconWidth;
+                         *icon, iconSize_, fg);
     }
+    x += iconWidth;
     p.setFont(font);
     p.setPen(fg);
     const QRectF textBox(x, box.top(), contentWidth - iconWidth, box.height());

@@ -37,9 +37,11 @@ public:
 
     Variant variant() const { return variant_; }
     void setOnPressed(std::function<void()> onPressed);
-    bool hasPressAction() const { return static_cast<bool>(onPressed_); }
+    bool hasPressAction() const { return onPressed_ && !busy_; }
     void setLeadingIcon(std::optional<AppIconData> icon, qreal size = 18);
-    std::optional<AppIconData> leadingIcon() const { return icon_; }
+    std::optional<AppIconData> leadingIcon() const { return busy_ ? std::nullopt : icon_; }
+    // The label is the text of a translation key and follows the language.
+    void setLabelKey(const QString &key);
     void setStyleDelta(const StyleDelta &delta);
     const StyleDelta &styleDelta() const { return delta_; }
     // Expanded buttons take the full width and spread their content; others hug it.
@@ -47,6 +49,11 @@ public:
     // While loading the icon is dropped and the label is replaced by a 16 px spinner.
     void setLoading(bool loading, const QColor &spinnerColor = QColor());
     bool isLoading() const { return loading_; }
+    // While busy the button keeps its press action and icon but takes no presses and shows no
+    // icon. Its spinner (in the label's colour unless given one) stands in place of the label,
+    // or, with a waiting text (a translation key; it needs a label key), before that text.
+    void setBusy(bool busy, const QString &waitingTextKey = QString(), const QColor &spinnerColor = QColor());
+    bool isBusy() const { return busy_; }
     AppCircularProgress *spinner() const { return spinner_; }
 
     qreal contentHeight() const;
@@ -67,6 +74,9 @@ protected:
 
 private:
     void refreshEnabled();
+    void relabel();
+    void placeSpinner();
+    bool showsWaitingText() const { return busy_ && !waitingTextKey_.isEmpty(); }
     QColor foregroundColor() const;
 
     Variant variant_;
@@ -76,6 +86,11 @@ private:
     StyleDelta delta_;
     bool expanded_ = false;
     bool loading_ = false;
+    bool busy_ = false;
+    QString labelKey_;
+    QString waitingTextKey_;
+    // A busy spinner given no colour takes the label's, also after a theme switch.
+    bool spinnerFollowsLabel_ = false;
     bool hovered_ = false;
     bool keyboardFocus_ = false;
     AppCircularProgress *spinner_ = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ protected:
         const auto &theme = VyrelThemeScope::current();
         painter.fillRect(rect(), theme.colors.background);
         painter.setPen(theme.colors.mutedForeground);
-        QFont font(QStringLiteral("Inter"));
+        QFont font(AppFonts::family());
         font.setPixelSize(15);
         painter.setFont(font);
         painter.drawText(rect().adjusted(24, 24, -24, -24), Qt::AlignLeft | Qt::AlignTop,
@@ -89,7 +90,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
     AppFontLoader::ensureLoaded();
-    QApplication::setFont(QFont(QStringLiteral("Inter"), 10));
+    QApplication::setFont(QFont(AppFonts::family(), 10));
     LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
     AppVersionService::setVersionForTesting(QStringLiteral("1.4.0"));
 

@@ -34,6 +34,7 @@
 #include "ui/navigation/navigation_service.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_platform_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -86,7 +87,7 @@ public:
     {
         const auto &theme = VyrelThemeScope::current();
         column_->addSpacing(8);
-        column_->addWidget(makeVyrelLabel(text.toUpper(), VyrelTextStyle{"Inter", 10, 600,
+        column_->addWidget(makeVyrelLabel(text.toUpper(), VyrelTextStyle{AppFonts::family(), 10, 600,
                                                                        theme.colors.mutedForeground, 0.2}));
     }
     void add(QWidget *w, int stretch = 0) { column_->addWidget(w, stretch); }
@@ -106,7 +107,7 @@ private:
 QLabel *text(const QString &t, qreal size, int weight, bool muted = false)
 {
     const auto &theme = VyrelThemeScope::current();
-    return makeVyrelLabel(t, VyrelTextStyle{"Inter", size, weight,
+    return makeVyrelLabel(t, VyrelTextStyle{AppFonts::family(), size, weight,
                                             muted ? theme.colors.mutedForeground : theme.colors.foreground});
 }
 
@@ -330,10 +331,10 @@ QString samplePdf(const QString &folder)
         const int w = writer.width();
         p.fillRect(QRect(0, 0, w, 150), QColor(0x2E4568));
         p.setPen(Qt::white);
-        p.setFont(QFont("Inter", 20, QFont::DemiBold));
+        p.setFont(QFont(AppFonts::family(), 20, QFont::DemiBold));
         p.drawText(QRect(60, 0, w, 150), Qt::AlignVCenter, QString("Work order 2025-0%1").arg(page + 14));
         p.setPen(QColor(0x1A2744));
-        p.setFont(QFont("Inter", 11));
+        p.setFont(QFont(AppFonts::family(), 11));
         int y = 220;
         for (int line = 0; line < 18; ++line) {
             p.drawText(60, y, QString("%1  Panel 1×1 m, 3 mm, galvanised").arg(line + 1, 2));
@@ -396,7 +397,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots");
     QDir().mkpath(out);
     AppFontLoader::ensureLoaded();
-    QApplication::setFont(QFont("Inter", 10));
+    QApplication::setFont(QFont(AppFonts::family(), 10));
     LabelTranslation::setCurrentLanguage("en");
     QTemporaryDir temp;
     const QString pdf = samplePdf(temp.path());

@@ -9,6 +9,7 @@
 #include "common/dashboard/zoziv_dashboard_constants.h"
 #include "core/localization/label_translation.h"
 #include "tests/common/widget_test_support.h"
+#include "ui/theme/app_fonts.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -151,7 +152,7 @@ TEST(DashboardListRowChip, ItsOwnSizeNeverCutsItsLabel)
 {
     // The chip's text face; a label a fraction of a pixel wider than a rounded-down box was
     // painted with an ellipsis.
-    QFont font(QStringLiteral("Inter"));
+    QFont font(AppFonts::family());
     font.setPixelSize(10);
     font.setWeight(QFont::DemiBold);
     const QFontMetrics metrics(font);

@@ -3,6 +3,7 @@
 #include "common/pdf/local_pdf_file_service.h"
 #include "common/pdf/pdf_viewer_engine.h"
 #include "tests/common/widget_test_support.h"
+#include "ui/theme/app_fonts.h"
 
 #include <QFile>
 #include <QPageSize>
@@ -32,7 +33,7 @@ QString writeSamplePdf(const QString &path, int pages)
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();
-        painter.setFont(QFont("Inter", 28));
+        painter.setFont(QFont(AppFonts::family(), 28));
         painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter,
                          QStringLiteral("Page %1").arg(i + 1));
         painter.fillRect(QRect(200, writer.height() / 3, writer.width() - 400, 400), QColor(0x2E4568));

@@ -4,6 +4,9 @@
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_shake.h"
 #include "common/widgets/app_vyrel_count_badge.h"
+#include "common/widgets/app_primary_button_expanded.h"
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -49,6 +52,42 @@ TEST(ButtonsTest, LoadingAndMissingActionsDisable)
 
     AppLoadingPrimaryButton withoutAction(false, nullptr, QStringLiteral("Save"));
     EXPECT_FALSE(withoutAction.isEnabled());
+}
+
+// A busy button with a waiting text keeps its press action for afterwards, shows the waiting
+// text in the current language with the spinner before it, and returns to its own label.
+TEST(ButtonsTest, BusyWithAWaitingTextReturnsToItsLabel)
+{
+    AppSettings &settings = AppSettings::instance();
+    settings.setLocale(QStringLiteral("en"));
+    int presses = 0;
+    AppPrimaryButtonExpanded button([&] { ++presses; }, QString(), false);
+    button.setLabelKey(QStringLiteral("save"));
+    button.resize(300, 44);
+    button.show();
+    const auto tr = [](const char *key) { return LabelTranslation::translate(QString::fromLatin1(key)); };
+    EXPECT_EQ(button.text(), tr("save"));
+
+    button.setBusy(true, QStringLiteral("please_wait"));
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_FALSE(button.hasPressAction());
+    EXPECT_EQ(button.text(), tr("please_wait"));
+    ASSERT_NE(button.spinner(), nullptr);
+    EXPECT_TRUE(button.spinner()->isVisible());
+    EXPECT_LT(button.spinner()->geometry().right(), button.width() / 2);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 0);
+
+    settings.setLocale(QStringLiteral("de"));
+    EXPECT_EQ(button.text(), tr("please_wait"));
+    ASSERT_NE(tr("please_wait"), LabelTranslation::translate(QStringLiteral("please_wait"), QStringLiteral("en")));
+
+    button.setBusy(false);
+    EXPECT_EQ(button.text(), tr("save"));
+    EXPECT_FALSE(button.spinner()->isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(presses, 1);
+    settings.setLocale(QStringLiteral("en"));
 }
 
 TEST(ButtonsTest, CountBadgeWritesCountsInFull)

@@ -2,6 +2,7 @@
 #include "ui/glass/app_frost_noise_cache.h"
 #include "ui/theme/app_brand_icon.h"
 #include "ui/theme/app_font_loader.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/theme_constants.h"
@@ -41,7 +42,7 @@ TEST(ThemeTest, OnlyTheLightThemeGetsTheTypeHierarchy)
         EXPECT_EQ(light.typography.step(r.step).weight, r.lightWeight) << r.step;
         EXPECT_EQ(light.typography.step(r.step).color.rgba(), r.lightColor) << r.step;
         EXPECT_EQ(dark.typography.step(r.step).weight,
-                  VyrelTypography::defaults(false, dark.colors, "Inter").step(r.step).weight);
+                  VyrelTypography::defaults(false, dark.colors, AppFonts::family()).step(r.step).weight);
     }
     for (int step = 1; step <= VyrelTypography::kSteps; ++step) {
         EXPECT_DOUBLE_EQ(light.typography.step(step).letterSpacing, -0.1);

@@ -2,6 +2,7 @@
 #include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
@@ -23,8 +24,7 @@ QString AppErrorFallbackWidget::text() const
 void AppErrorFallbackWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QFont font(QStringLiteral("Inter"));
-    font.setPointSizeF(12);
+    QFont font = AppFonts::atPoints(12);
     painter.setFont(font);
     painter.setPen(VyrelThemeScope::current().colors.mutedForeground);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());

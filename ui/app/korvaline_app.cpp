@@ -6,6 +6,7 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/app_root_navigator.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_surface_colors.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 
@@ -31,15 +32,12 @@ protected:
         painter.fillRect(rect(), palette().color(QPalette::Window));
         const QColor text = palette().color(QPalette::WindowText);
 
-        QFont title(QStringLiteral("Inter"));
-        title.setPixelSize(44);
-        title.setWeight(QFont::Bold);
+        QFont title = AppFonts::atPixels(44, QFont::Bold);
         painter.setFont(title);
         painter.setPen(text);
         painter.drawText(rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("Korvaline"));
 
-        QFont caption(QStringLiteral("Inter"));
-        caption.setPixelSize(16);
+        QFont caption = AppFonts::atPixels(16);
         painter.setFont(caption);
         QColor muted = text;
         muted.setAlphaF(0.7);

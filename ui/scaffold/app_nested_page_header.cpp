@@ -2,6 +2,7 @@
 #include "ui/ui_namespace.h"
 
 #include "ui/navigation/app_navigator.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_header_action.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -47,8 +48,7 @@ AppNestedPageHeader::AppNestedPageHeader(const QString &title,
     const QString trimmed = subtitle ? subtitle->trimmed() : QString();
     if (!trimmed.isEmpty()) {
         subtitle_ = new QLabel(trimmed, this);
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(12);
+        QFont f = AppFonts::atPixels(12);
         subtitle_->setFont(f);
         titles->addWidget(subtitle_);
     }

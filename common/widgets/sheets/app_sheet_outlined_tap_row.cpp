@@ -1,6 +1,7 @@
 #include "common/common_namespace.h"
 #include "common/widgets/sheets/app_sheet_outlined_tap_row.h"
 
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ AppSheetOutlinedTapRow::AppSheetOutlinedTapRow(std::function<void()> onTap, QWid
     if (child) {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
         QFont f = child->font();
-        f.setFamily(QStringLiteral("Inter"));
+        f.setFamily(AppFonts::family());
         child->setFont(f);
         row->addWidget(child, 1);
     }

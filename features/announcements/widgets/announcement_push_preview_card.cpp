@@ -2,11 +2,11 @@
 #include "features/announcements/widgets/announcement_push_preview_card.h"
 
 #include "common/dashboard/dashboard_list_card.h"
+#include "common/widgets/app_elided_label.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/utils/announcement_push_formatter.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFontMetrics>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,14 +22,14 @@ AnnouncementPushPreviewCard::AnnouncementPushPreviewCard(QWidget *parent)
     : QWidget(parent)
     , caption_(new QLabel)
     , appName_(new QLabel)
-    , titleLabel_(new QLabel)
+    , titleLabel_(new AppElidedLabel)
     , bodyLabel_(new QLabel)
 {
     setObjectName(QStringLiteral("announcementPushPreviewCard"));
     caption_->setObjectName(QStringLiteral("announcementPushPreviewCaption"));
     titleLabel_->setObjectName(QStringLiteral("announcementPushPreviewTitle"));
     bodyLabel_->setObjectName(QStringLiteral("announcementPushPreviewBody"));
-    for (QLabel *label : {caption_, appName_, titleLabel_, bodyLabel_})
+    for (QLabel *label : {caption_, appName_, static_cast<QLabel *>(titleLabel_), bodyLabel_})
         label->setTextFormat(Qt::PlainText);
     QFont captionFont = caption_->font();
     captionFont.setPixelSize(10);
@@ -88,9 +88,7 @@ void AnnouncementPushPreviewCard::relabel()
     appName_->setText(LabelTranslation::translate(QStringLiteral("app_name")));
     const QString title =
         title_.isEmpty() ? LabelTranslation::translate(QStringLiteral("announcement_preview_title_placeholder")) : title_;
-    // One line, cut with an ellipsis; the width is the card's once laid out.
-    const int width = std::max(titleLabel_->width(), 120);
-    titleLabel_->setText(titleLabel_->fontMetrics().elidedText(title, Qt::ElideRight, width));
+    titleLabel_->setFullText(title);
     titleLabel_->setToolTip(title);
     const QString body =
         body_.isEmpty() ? LabelTranslation::translate(QStringLiteral("announcement_preview_body_placeholder")) : body_;

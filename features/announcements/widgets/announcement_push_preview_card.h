@@ -6,6 +6,8 @@
 
 class QLabel;
 
+namespace common { class AppElidedLabel; }
+
 namespace features::announcements {
 
 // How the announcement will look as a notification: the application's name, the title and the
@@ -28,7 +30,7 @@ private:
     QString sender_;
     QLabel *caption_;
     QLabel *appName_;
-    QLabel *titleLabel_;
+    common::AppElidedLabel *titleLabel_;
     QLabel *bodyLabel_;
 };
 

@@ -4,9 +4,7 @@
 #include "features/announcements/services/announcement_service.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
 #include "features/announcements/widgets/announcement_list_column.h"
-#include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::announcements {
@@ -15,34 +13,17 @@ AnnouncementsAdminHistoryList::AnnouncementsAdminHistoryList(const AnnouncementS
                                                              QWidget *parent)
     : QWidget(parent)
     , onOpen_(std::move(onOpen))
+    , live_([this] { rebuild(); })
 {
     setObjectName(QStringLiteral("announcementsAdminHistoryList"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QPointer<AnnouncementsAdminHistoryList> self(this);
-    subscription_ = service.streamAdminAnnouncements(
-        [self](const QList<CompanyAnnouncement> &announcements) {
-            if (!self)
-                return;
-            self->announcements_ = announcements;
-            self->rebuild();
-        },
-        // After an error the list shows its empty text.
-        [self](std::exception_ptr) {
-            if (!self)
-                return;
-            self->announcements_.clear();
-            self->rebuild();
-        });
-    VyrelThemeScope::followTheme(this, [this] { rebuild(); });
-    VyrelThemeScope::followLanguage(this, [this] { rebuild(); });
-    rebuild();
-}
-
-AnnouncementsAdminHistoryList::~AnnouncementsAdminHistoryList()
-{
-    subscription_.cancel();
+    // After an error the list shows its empty text.
+    live_.bind(announcements_, [&service](auto onNext, auto onError) {
+        return service.streamAdminAnnouncements(std::move(onNext), std::move(onError));
+    });
+    live_.followThemeAndLanguage(this);
 }
 
 void AnnouncementsAdminHistoryList::rebuild()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/lists/live_list_binding.h"
 #include "features/announcements/models/company_announcement.h"
-#include "features/announcements/services/announcement_subscription.h"
 #include "features/features_namespace.h"
 
 #include <QList>
@@ -22,7 +22,6 @@ public:
     using OpenCallback = std::function<void(const CompanyAnnouncement &)>;
 
     AnnouncementsAdminHistoryList(const AnnouncementService &service, OpenCallback onOpen, QWidget *parent = nullptr);
-    ~AnnouncementsAdminHistoryList() override;
 
     const QList<CompanyAnnouncement> &announcements() const { return announcements_; }
 
@@ -30,8 +29,8 @@ private:
     void rebuild();
 
     OpenCallback onOpen_;
-    AnnouncementSubscription subscription_;
     QList<CompanyAnnouncement> announcements_;
+    common::LiveListBinding live_;
 };
 
 } // namespace features::announcements

@@ -5,9 +5,7 @@
 #include "features/announcements/services/announcement_service.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
 #include "features/announcements/widgets/announcement_list_column.h"
-#include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::announcements {
@@ -17,50 +15,20 @@ AnnouncementsUserInboxList::AnnouncementsUserInboxList(const QString &uid, const
                                                        QWidget *parent)
     : QWidget(parent)
     , onOpen_(std::move(onOpen))
+    , live_([this] { rebuild(); })
 {
     setObjectName(QStringLiteral("announcementsUserInboxList"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QPointer<AnnouncementsUserInboxList> self(this);
-    reads_ = reads.streamReadAnnouncementIds(
-        uid,
-        [self](const QSet<QString> &ids) {
-            if (!self)
-                return;
-            self->readIds_ = ids;
-            self->rebuild();
-        },
-        // Without the receipts every row is shown unread.
-        [self](std::exception_ptr) {
-            if (!self)
-                return;
-            self->readIds_.clear();
-            self->rebuild();
-        });
-    inbox_ = announcements.streamInboxAnnouncements(
-        uid,
-        [self](const QList<CompanyAnnouncement> &list) {
-            if (!self)
-                return;
-            self->announcements_ = list;
-            self->rebuild();
-        },
-        [self](std::exception_ptr) {
-            if (!self)
-                return;
-            self->announcements_.clear();
-            self->rebuild();
-        });
-    VyrelThemeScope::followTheme(this, [this] { rebuild(); });
-    VyrelThemeScope::followLanguage(this, [this] { rebuild(); });
-    rebuild();
-}
-
-AnnouncementsUserInboxList::~AnnouncementsUserInboxList()
-{
-    inbox_.cancel();
-    reads_.cancel();
+    // Without the receipts every row is shown unread.
+    live_.bind(readIds_, [&reads, &uid](auto onNext, auto onError) {
+        return reads.streamReadAnnouncementIds(uid, std::move(onNext), std::move(onError));
+    });
+    live_.bind(announcements_, [&announcements, &uid](auto onNext, auto onError) {
+        return announcements.streamInboxAnnouncements(uid, std::move(onNext), std::move(onError));
+    });
+    live_.followThemeAndLanguage(this);
 }
 
 void AnnouncementsUserInboxList::rebuild()

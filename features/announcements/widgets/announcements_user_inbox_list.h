@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/lists/live_list_binding.h"
 #include "features/announcements/models/company_announcement.h"
-#include "features/announcements/services/announcement_subscription.h"
 #include "features/features_namespace.h"
 
 #include <QList>
@@ -25,7 +25,6 @@ public:
 
     AnnouncementsUserInboxList(const QString &uid, const AnnouncementService &announcements,
                                const AnnouncementReadService &reads, OpenCallback onOpen, QWidget *parent = nullptr);
-    ~AnnouncementsUserInboxList() override;
 
     const QList<CompanyAnnouncement> &announcements() const { return announcements_; }
     const QSet<QString> &readIds() const { return readIds_; }
@@ -34,10 +33,9 @@ private:
     void rebuild();
 
     OpenCallback onOpen_;
-    AnnouncementSubscription inbox_;
-    AnnouncementSubscription reads_;
     QList<CompanyAnnouncement> announcements_;
     QSet<QString> readIds_;
+    common::LiveListBinding live_;
 };
 
 } // namespace features::announcements

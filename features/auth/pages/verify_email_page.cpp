@@ -1,11 +1,11 @@
 #include "features/auth/pages/verify_email_page.h"
 #include "features/features_namespace.h"
 
-#include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/utils/active_text_input.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
@@ -19,7 +19,6 @@
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
@@ -29,63 +28,18 @@ namespace features::auth {
 
 namespace {
 
-constexpr int kSpinnerSize = 16;
-constexpr qreal kSpinnerGap = 8;
-
 // The outline resend button; while a resend runs it is disabled and shows a small spinner
 // before "sending" in place of its label.
 class ResendButton : public AppSecondaryButtonExpanded {
 public:
     explicit ResendButton(std::function<void()> action)
-        : AppSecondaryButtonExpanded(nullptr, QString())
-        , action_(std::move(action))
-        , spinner_(new AppCircularProgress(kSpinnerSize, QColor(), this))
+        : AppSecondaryButtonExpanded(std::move(action), QString())
     {
         setObjectName(QStringLiteral("verifyEmailResendButton"));
-        VyrelThemeScope::followTheme(
-            spinner_, [this] { spinner_->setColor(VyrelThemeScope::current().colors.foreground); });
+        setLabelKey(QStringLiteral("verify_email_resend"));
     }
 
-    void setResending(bool resending)
-    {
-        resending_ = resending;
-        // A blank glyph as the leading icon keeps room for the spinner in the button's own
-        // layout, so spinner and text stay centred together.
-        setLeadingIcon(resending ? std::optional<AppIconData>(AppIconData::builtin(U' ')) : std::nullopt,
-                       kSpinnerSize);
-        setText(LabelTranslation::translate(resending ? QStringLiteral("verify_email_resending")
-                                                      : QStringLiteral("verify_email_resend")));
-        setOnPressed(resending ? std::function<void()>() : action_);
-        spinner_->setVisible(resending);
-        placeSpinner();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        AppSecondaryButtonExpanded::resizeEvent(event);
-        placeSpinner();
-    }
-
-private:
-    void placeSpinner()
-    {
-        QFont font(QStringLiteral("Inter"));
-        font.setPixelSize(14);
-        font.setWeight(QFont::Medium);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
-        const QFontMetricsF fm(font);
-        const qreal content = qMin(fm.horizontalAdvance(text()) + kSpinnerSize + kSpinnerGap,
-                                   width() - 2 * horizontalInset());
-        spinner_->move(qRound(width() / 2.0 - content / 2), (height() - kSpinnerSize) / 2);
-    }
-
-    std::function<void()> action_;
-    AppCircularProgress *spinner_;
-    bool resending_ = false;
-
-public:
-    void relabel() { setResending(resending_); }
+    void setResending(bool resending) { setBusy(resending, QStringLiteral("verify_email_resending")); }
 };
 
 } // namespace
@@ -106,8 +60,7 @@ VerifyEmailPage::VerifyEmailPage(QString email, QWidget *parent)
     message_->setAlignment(Qt::AlignCenter);
     message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font(QStringLiteral("Inter"));
-    font.setPixelSize(15);
+    QFont font = AppFonts::atPixels(15);
     message_->setFont(font);
     VyrelThemeScope::colorLabel(message_, &VyrelColorScheme::foreground);
     VyrelThemeScope::followLanguage(message_, [this] {
@@ -120,15 +73,13 @@ VerifyEmailPage::VerifyEmailPage(QString email, QWidget *parent)
     continue_ = new AuthLoadingPrimaryButton(false, QStringLiteral("verify_email_continue"),
                                              [this] { continueToApp(); }, false);
     column->addWidget(continue_);
-    auto *resend = new ResendButton([this] { resendEmail(); });
-    resend_ = resend;
+    resend_ = new ResendButton([this] { resendEmail(); });
     column->addWidget(resend_);
     signOut_ = new AppLoadingDestructiveSecondaryButton(false, [this] { signOut(); }, QString());
     signOut_->setExpanded(true);
     signOut_->setFixedHeight(44);
     column->addWidget(signOut_);
-    VyrelThemeScope::followLanguage(this, [this, resend] {
-        resend->relabel();
+    VyrelThemeScope::followLanguage(this, [this] {
         signOut_->setText(LabelTranslation::translate(QStringLiteral("verify_email_sign_out")));
     });
 

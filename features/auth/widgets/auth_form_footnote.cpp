@@ -1,6 +1,7 @@
 #include "features/auth/widgets/auth_form_footnote.h"
 #include "features/features_namespace.h"
 
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -14,8 +15,7 @@ AuthFormFootnote::AuthFormFootnote(const QString &textKey, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 16);
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(10);
+    QFont f = AppFonts::atPixels(10);
     label_->setFont(f);
     label_->setWordWrap(true);
     VyrelThemeScope::translateLabel(label_, textKey);

@@ -21,20 +21,8 @@ public:
     void setLoadingState(bool loading);
     // What a press runs when not loading; none leaves the button disabled.
     void setAction(std::function<void()> action);
-    bool isLoadingState() const { return loading_; }
-    AppCircularProgress *busySpinner() const { return spinner_; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void applyState();
-    void placeSpinner();
-
-    QString labelKey_;
-    std::function<void()> action_;
-    bool loading_;
-    AppCircularProgress *spinner_;
+    bool isLoadingState() const { return isBusy(); }
+    AppCircularProgress *busySpinner() const { return spinner(); }
 };
 
 } // namespace features::auth

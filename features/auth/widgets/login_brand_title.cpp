@@ -1,6 +1,7 @@
 #include "features/auth/widgets/login_brand_title.h"
 #include "features/features_namespace.h"
 
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 namespace features::auth {
@@ -8,8 +9,7 @@ namespace features::auth {
 LoginBrandTitle::LoginBrandTitle(QWidget *parent)
     : QLabel(parent)
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(22);
+    QFont f = AppFonts::atPixels(22);
     f.setBold(true);
     setFont(f);
     setAlignment(Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "features/auth/pages/auth_routes.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -18,8 +19,7 @@ LoginCreateAccountLink::LoginCreateAccountLink(QWidget *parent)
     : QWidget(parent)
     , prompt_(new QLabel(this))
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(13);
+    QFont f = AppFonts::atPixels(13);
     prompt_->setFont(f);
     prompt_->setWordWrap(true);
     VyrelThemeScope::translateLabel(prompt_, QStringLiteral("login_no_account_prompt"));

@@ -4,6 +4,7 @@
 #include "common/widgets/app_snack_bar_host.h"
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -51,8 +52,7 @@ void LoginSessionRevocationBanner::rebuild()
 
     auto makeLine = [&](const QString &text, int px, bool strong) {
         auto *label = new QLabel(text, this);
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(px);
+        QFont f = AppFonts::atPixels(px);
         if (strong)
             f.setWeight(QFont::DemiBold);
         label->setFont(f);

@@ -4,6 +4,7 @@
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/utils/login_version_label_helper.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -14,8 +15,7 @@ namespace features::auth {
 LoginVersionLabel::LoginVersionLabel(QWidget *parent)
     : QLabel(parent)
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(10);
+    QFont f = AppFonts::atPixels(10);
     setFont(f);
     setAlignment(Qt::AlignHCenter);
     VyrelThemeScope::colorLabel(this, &VyrelColorScheme::mutedForeground);

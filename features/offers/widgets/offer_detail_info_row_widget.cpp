@@ -2,6 +2,7 @@
 #include "features/offers/widgets/offer_detail_info_row_widget.h"
 
 #include "common/services/contact_phone_dial_service.h"
+#include "common/widgets/app_elided_label.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_ui_color_constants.h"
@@ -112,11 +113,10 @@ OfferDetailInfoRowWidget::OfferDetailInfoRowWidget(const OfferDetailInfoRow &row
                              kVerticalPadding + (isLast ? kEdgeExtra : 0));
     line->setSpacing(kGap);
 
-    label_ = new QLabel;
+    label_ = new AppElidedLabel(row.label);
     label_->setObjectName(QStringLiteral("offerDetailInfoLabel"));
     label_->setFont(labelFont());
     label_->setFixedWidth(labelWidth);
-    label_->setText(QFontMetrics(label_->font()).elidedText(row.label, Qt::ElideRight, labelWidth));
     label_->setAccessibleName(row.label);
     line->addWidget(label_, 0, Qt::AlignTop);
 

@@ -1,6 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/widgets/offer_vyrel_list_card.h"
 
+#include "common/widgets/app_elided_label.h"
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/offer_list_discount_request_badge_style.h"
@@ -30,33 +31,17 @@ QFont textFont(int pixelSize, int weight)
     return VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font();
 }
 
-// A label that stays on one line and ends in an ellipsis when the row is too narrow.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(const QString &text, const QString &name, int pixelSize, int weight,
-                QColor VyrelColorScheme::*role)
-        : full_(text)
-    {
-        setObjectName(name);
-        setFont(textFont(pixelSize, weight));
-        VyrelThemeScope::colorLabel(this, role);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumHeight(QFontMetrics(font()).height());
-        QLabel::setText(full_);
-        setAccessibleName(full_);
-    }
-    QString fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        QLabel::setText(QFontMetrics(font()).elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
+// One line of the card, cut with an ellipsis when the row is too narrow.
+AppElidedLabel *elidedLine(const QString &text, const QString &name, int pixelSize, int weight,
+                           QColor VyrelColorScheme::*role)
+{
+    auto *label = new AppElidedLabel(text);
+    label->setObjectName(name);
+    label->setFont(textFont(pixelSize, weight));
+    VyrelThemeScope::colorLabel(label, role);
+    label->setAccessibleName(text);
+    return label;
+}
 
 // The customer over at most three lines; a longer name ends in an ellipsis on the third.
 class CustomerLabel : public QLabel {
@@ -142,8 +127,8 @@ OfferVyrelListCard::OfferVyrelListCard(Options options, QWidget *parent)
     }
     customer_ = new CustomerLabel(offer.customerTitle);
     column->addWidget(customer_);
-    metadata_ = new ElidedLabel(OfferVyrelListCardDisplay::metadataLine(offer, language),
-                                QStringLiteral("offerMetadata"), 12, 400, &VyrelColorScheme::mutedForeground);
+    metadata_ = elidedLine(OfferVyrelListCardDisplay::metadataLine(offer, language),
+                           QStringLiteral("offerMetadata"), 12, 400, &VyrelColorScheme::mutedForeground);
     column->addWidget(metadata_);
     if (options_.hasActiveOrder || options_.showPreparedBy) {
         auto *line = new QHBoxLayout;
@@ -158,8 +143,8 @@ OfferVyrelListCard::OfferVyrelListCard(Options options, QWidget *parent)
         if (options_.showPreparedBy) {
             const QString name = options_.preparedByName.trimmed().isEmpty()
                 ? QStringLiteral("-") : options_.preparedByName;
-            preparedBy_ = new ElidedLabel(name, QStringLiteral("offerPreparedBy"), 12, 400,
-                                          &VyrelColorScheme::mutedForeground);
+            preparedBy_ = elidedLine(name, QStringLiteral("offerPreparedBy"), 12, 400,
+                                     &VyrelColorScheme::mutedForeground);
             line->addWidget(preparedBy_, 1, Qt::AlignVCenter);
         } else {
             line->addStretch(1);

@@ -5,8 +5,6 @@
 
 #include <functional>
 
-namespace common { class AppCircularProgress; }
-
 namespace features::parameters {
 
 // The save button of a settings page: pressable only while saving is allowed and no save runs;
@@ -22,15 +20,8 @@ public:
     bool saveAllowed() const { return saveAllowed_; }
     bool saving() const { return saving_; }
 
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void applyState();
-    void placeSpinner();
-
     std::function<void()> onSave_;
-    AppCircularProgress *spinner_;
     bool saveAllowed_ = false;
     bool saving_ = false;
 };

@@ -2,6 +2,7 @@
 #include "features/settings/widgets/users_badge.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
@@ -13,10 +14,7 @@ namespace {
 
 QFont badgeFont()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    return f;
+    return AppFonts::atPixels(11, QFont::DemiBold);
 }
 
 } // namespace

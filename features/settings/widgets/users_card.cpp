@@ -1,6 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/settings/widgets/users_card.h"
 
+#include "common/widgets/app_elided_label.h"
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "common/widgets/app_wrap_layout.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
@@ -8,6 +9,7 @@
 #include "features/settings/widgets/users_badge.h"
 #include "features/settings/widgets/users_inactive_badge.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -25,31 +27,14 @@ namespace {
 
 constexpr qreal kAvatarSize = 44;
 
-// A label that never asks for more width than it gets: the text is cut with an ellipsis.
-class ElidedLine : public QLabel {
-public:
-    ElidedLine(QString text, int pixelSize, QFont::Weight weight)
-        : full_(std::move(text))
-    {
-        QFont f(QStringLiteral("Inter"));
-        f.setPixelSize(pixelSize);
-        f.setWeight(weight);
-        setFont(f);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumHeight(QFontMetrics(f).height());
-        setToolTip(full_);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QLabel::resizeEvent(event);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
+// A line of the card that never asks for more width than it gets; the whole text is its tooltip.
+AppElidedLabel *elidedLine(const QString &text, int pixelSize, QFont::Weight weight)
+{
+    auto *label = new AppElidedLabel(text);
+    label->setFont(AppFonts::atPixels(pixelSize, weight));
+    label->setToolTip(text);
+    return label;
+}
 
 } // namespace
 
@@ -82,11 +67,11 @@ UsersCard::UsersCard(const auth::AppUser &user, bool showInactive, std::function
         inactive->setObjectName(QStringLiteral("usersInactiveBadge"));
         column->addWidget(inactive, 0, Qt::AlignLeft);
     }
-    auto *name = new ElidedLine(user.name(), 15, QFont::DemiBold);
+    auto *name = elidedLine(user.name(), 15, QFont::DemiBold);
     name->setObjectName(QStringLiteral("usersCardName"));
     VyrelThemeScope::colorLabel(name, &VyrelColorScheme::foreground);
     column->addWidget(name);
-    auto *email = new ElidedLine(user.email(), 13, QFont::Normal);
+    auto *email = elidedLine(user.email(), 13, QFont::Normal);
     email->setObjectName(QStringLiteral("usersCardEmail"));
     VyrelThemeScope::colorLabel(email, &VyrelColorScheme::mutedForeground);
     column->addWidget(email);

@@ -2,6 +2,7 @@
 #include "features/settings/widgets/users_inactive_badge.h"
 
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_user_badge_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -14,10 +15,7 @@ namespace {
 
 QFont badgeFont()
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(10);
-    f.setWeight(QFont::Bold);
-    return f;
+    return AppFonts::atPixels(10, QFont::Bold);
 }
 
 } // namespace

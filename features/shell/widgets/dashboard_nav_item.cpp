@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "features/shell/widgets/dashboard_nav_icon.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 QFont labelFont(DashboardNavItem::Style style)
 {
-    QFont f(QStringLiteral("Inter"));
+    QFont f(AppFonts::family());
     if (style == DashboardNavItem::Style::bottom) {
         f.setPixelSize(10);
         f.setWeight(QFont::DemiBold);

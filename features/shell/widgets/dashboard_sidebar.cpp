@@ -4,6 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "ui/glass/app_glass_chrome.h"
 #include "ui/theme/app_brand_icon.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -37,9 +38,7 @@ DashboardSidebar::DashboardSidebar(const QList<AppShellNavEntry> &entries, int s
     row->setContentsMargins(kBrandRowInset, 0, kBrandRowInset, 0);
     row->setSpacing(12);
     row->addWidget(new AppBrandIcon(22, brand_), 0, Qt::AlignVCenter);
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(18);
-    f.setWeight(QFont::Bold);
+    QFont f = AppFonts::atPixels(18, QFont::Bold);
     name_->setFont(f);
     name_->setObjectName(QStringLiteral("sidebarProductName"));
     row->addWidget(name_, 1, Qt::AlignVCenter);

@@ -21,8 +21,7 @@ void CreateOfferSubmitButton::setBusy(bool generating, bool previewing)
     generating_ = generating;
     setLoadingState(generating);
     acceptsPresses_ = !generating && !previewing;
-    if (!acceptsPresses_)
-        setOnPressed({});
+    setOnPressed(acceptsPresses_ ? onSubmit_ : std::function<void()>());
     relabel();
 }
 

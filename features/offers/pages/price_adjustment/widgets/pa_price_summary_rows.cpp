@@ -4,6 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
+#include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -78,7 +79,7 @@ private:
     QFont amountFont(int weight) const
     {
         VyrelTextStyle style = VyrelThemeScope::current().typography.step(4).withSize(amountSize_).withWeight(weight);
-        style.family = QStringLiteral("Inter");
+        style.family = AppFonts::family();
         return style.font();
     }
     int amountWidth() const
