@@ -19,4 +19,14 @@ public:
     }
 };
 
+// A financial record was to be filed by a user whose records the back end does not keep: a record
+// kept on this device alone would never reach the firm's accounting, so nothing is saved.
+class FinancialRecordNotStoredException : public std::runtime_error {
+public:
+    FinancialRecordNotStoredException()
+        : std::runtime_error("FinancialRecordNotStoredException")
+    {
+    }
+};
+
 } // namespace features::orders
