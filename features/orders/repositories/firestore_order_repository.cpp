@@ -153,7 +153,7 @@ struct WatchState {
     {
         if (!creator || !grant)
             return;
-        publish(visibleOrdersSorted(mergeOrderQueries(&*creator, *grant), *viewer));
+        publish(FirestoreOrderRepository::mergeOwnAndGranted(&*creator, *grant, *viewer));
     }
 
     void listen(const cloud::Query &query, std::function<void(const cloud::QuerySnapshot &)> onSnapshot,
@@ -192,6 +192,12 @@ QList<Order> ordersByUnit(QList<Order> orders)
 FirestoreOrderRepository::FirestoreOrderRepository(LocalOrderRepository local)
     : local_(std::move(local))
 {
+}
+
+QList<Order> FirestoreOrderRepository::mergeOwnAndGranted(const cloud::QuerySnapshot *own, const cloud::QuerySnapshot &granted,
+                                                          const auth::AppUser &viewer)
+{
+    return visibleOrdersSorted(mergeOrderQueries(own, granted), viewer);
 }
 
 cloud::CollectionReference FirestoreOrderRepository::collection()
@@ -268,7 +274,7 @@ QCoro::Task<QList<Order>> readVisibleOrders(cloud::CollectionReference orders, a
     if (ownerId && !ownerId->isEmpty())
         created = co_await creatorQuery(orders, *ownerId).get();
     const cloud::QuerySnapshot granted = co_await grantQuery(orders, viewer).get();
-    co_return visibleOrdersSorted(mergeOrderQueries(created ? &*created : nullptr, granted), viewer);
+    co_return FirestoreOrderRepository::mergeOwnAndGranted(created ? &*created : nullptr, granted, viewer);
 }
 
 } // namespace

@@ -44,6 +44,12 @@ public:
 
     LocalOrderRepository &local() { return local_; }
 
+    // A regular viewer's list from its two queries: its own orders, then the granted ones not
+    // among them, each once, filtered for the viewer and in display order. A document that does
+    // not read as an order is logged and left out.
+    static QList<Order> mergeOwnAndGranted(const cloud::QuerySnapshot *own, const cloud::QuerySnapshot &granted,
+                                           const auth::AppUser &viewer);
+
 private:
     static cloud::CollectionReference collection();
     QCoro::Task<QList<Order>> lookupByOffer(QString field, QString offerId, const char *failureLog);
