@@ -72,7 +72,8 @@ Order order(int i)
     o.material = QStringLiteral("Galvaniz");
     o.createdAt = Timestamp::fromMicrosecondsSinceEpoch(1'700'000'000'000'000LL + qint64(i / 3) * 3'600'000'000LL);
     o.createdByUserId = userId(i);
-    o.visibleToUserIds = {userId(i + 1), userId(i + 7)};
+    // Two colleagues outside the firm's member list, so only the grants below name the viewer.
+    o.visibleToUserIds = {QStringLiteral("colleague-%1").arg(i % 7), QStringLiteral("colleague-%1").arg(i % 11)};
     if (i % 100 == 0 || i % 200 == 3)
         o.visibleToUserIds << kViewer;
     o.specialNotes = QStringLiteral("Delivery to site");
