@@ -63,6 +63,7 @@
 #include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
+#include "features/orders/repositories/order_repositories.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/raw_materials_page.h"
 #include "features/parameters/pages/services_page.h"
@@ -173,6 +174,7 @@ AuthSessionHooks authSessionHooks()
     hooks.clearTenantCaches = [] {
         features::offers::LocalOfferRepository::clearFirmCaches();
         features::offers::LocalDiscountRequestRepository::clearFirmCaches();
+        features::orders::OrderRepositories::clearFirmCaches();
     };
     hooks.navigator = [] { return NavigationService::navigator(); };
     hooks.resetToDefaultTab = [] { AppShellController::instance().resetToDefaultTab(); };
@@ -394,6 +396,7 @@ void installAppWiring()
     // Before anything asks the registry, so its one pass builds the accounts' repositories too.
     AccountRepositories::install();
     features::offers::OfferRepositories::install();
+    features::orders::OrderRepositories::install();
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });

@@ -11,6 +11,7 @@
 #include "features/offers/functions/offer_access_rules.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/functions/offer_pricing_functions.h"
+#include "features/orders/functions/order_access_rules.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
 #include "core/functions/app_config_access_rules.h"
 
@@ -20,6 +21,7 @@ void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
 {
     features::auth::AccountAccessRules::registerIn(registry);
     features::offers::OfferAccessRules::registerIn(registry);
+    features::orders::OrderAccessRules::registerIn(registry);
     features::announcements::AnnouncementAccessRules::registerIn(registry);
     features::notifications::NotificationAccessRules::registerIn(registry);
     features::calculator::ConfiguratorTemplateAccessRules::registerIn(registry);

@@ -22,6 +22,9 @@ struct Slots {
     std::shared_ptr<SessionRepository> sessionRepository;
     std::shared_ptr<OfferRepository> offerRepository;
     std::shared_ptr<DiscountRequestRepository> discountRequestRepository;
+    std::shared_ptr<OrderRepository> orderRepository;
+    std::shared_ptr<OrderRevisionRepository> orderRevisionRepository;
+    std::shared_ptr<FinancialRecordRepository> financialRecordRepository;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
     std::unique_ptr<AppConfigPersistenceService> appConfig;
 };
@@ -55,6 +58,20 @@ void buildFeatureSlots(Slots &target)
         target.offerRepository = build.offerRepository(target.remote);
     if (build.discountRequestRepository && !target.discountRequestRepository)
         target.discountRequestRepository = build.discountRequestRepository(target.remote);
+    if (build.orderRepository && !target.orderRepository)
+        target.orderRepository = build.orderRepository(target.remote);
+    if (build.orderRevisionRepository && !target.orderRevisionRepository)
+        target.orderRevisionRepository = build.orderRevisionRepository(target.remote);
+    if (build.financialRecordRepository && !target.financialRecordRepository)
+        target.financialRecordRepository = build.financialRecordRepository(target.remote);
+}
+
+template <class Repository>
+Repository &filled(const std::shared_ptr<Repository> &slot, const char *name)
+{
+    if (!slot)
+        throw StateError(QStringLiteral("The %1 repository was requested before its builder was handed in.").arg(QLatin1String(name)));
+    return *slot;
 }
 
 } // namespace
@@ -108,6 +125,24 @@ DiscountRequestRepository &AppRepositoryRegistry::discountRequestRepository()
     if (!requests)
         throw StateError(QStringLiteral("The discount request repository was requested before its builder was handed in."));
     return *requests;
+}
+
+OrderRepository &AppRepositoryRegistry::orderRepository()
+{
+    ensureInitialized();
+    return filled(registry()->orderRepository, "order");
+}
+
+OrderRevisionRepository &AppRepositoryRegistry::orderRevisionRepository()
+{
+    ensureInitialized();
+    return filled(registry()->orderRevisionRepository, "order revision");
+}
+
+FinancialRecordRepository &AppRepositoryRegistry::financialRecordRepository()
+{
+    ensureInitialized();
+    return filled(registry()->financialRecordRepository, "financial record");
 }
 
 OrganizationSettingsPersistenceService &AppRepositoryRegistry::organizationSettings()

@@ -14,6 +14,12 @@ class DiscountRequestRepository;
 class OfferRepository;
 } // namespace features::offers
 
+namespace features::orders {
+class FinancialRecordRepository;
+class OrderRepository;
+class OrderRevisionRepository;
+} // namespace features::orders
+
 namespace core {
 
 // The features' repositories, held here only as incomplete types.
@@ -22,6 +28,9 @@ using features::auth::SessionRepository;
 using features::auth::UserRepository;
 using features::offers::DiscountRequestRepository;
 using features::offers::OfferRepository;
+using features::orders::FinancialRecordRepository;
+using features::orders::OrderRepository;
+using features::orders::OrderRevisionRepository;
 
 class AppConfigPersistenceService;
 class OrganizationSettingsPersistenceService;
@@ -48,6 +57,9 @@ public:
         std::function<std::shared_ptr<SessionRepository>()> sessionRepository;
         std::function<std::shared_ptr<OfferRepository>(bool remote)> offerRepository;
         std::function<std::shared_ptr<DiscountRequestRepository>(bool remote)> discountRequestRepository;
+        std::function<std::shared_ptr<OrderRepository>(bool remote)> orderRepository;
+        std::function<std::shared_ptr<OrderRevisionRepository>(bool remote)> orderRevisionRepository;
+        std::function<std::shared_ptr<FinancialRecordRepository>(bool remote)> financialRecordRepository;
     };
 
     // Builders handed in after the registry was built fill their empty slots at once, for the
@@ -66,6 +78,10 @@ public:
     static OfferRepository &offerRepository();
     // Never null once its feature handed in its builder; StateError before that.
     static DiscountRequestRepository &discountRequestRepository();
+    // Never null once its feature handed in its builder; StateError before that.
+    static OrderRepository &orderRepository();
+    static OrderRevisionRepository &orderRevisionRepository();
+    static FinancialRecordRepository &financialRecordRepository();
     static OrganizationSettingsPersistenceService &organizationSettings();
     static AppConfigPersistenceService &appConfig();
 

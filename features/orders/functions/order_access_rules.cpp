@@ -1,0 +1,326 @@
+#include "features/orders/functions/order_access_rules.h"
+
+#include "features/orders/functions/order_rule_checks.h"
+#include "features/orders/functions/order_update_rules.h"
+#include "features/orders/models/financial_record.h"
+#include "features/orders/repositories/order_store_fields.h"
+
+#include <set>
+
+namespace features::orders {
+
+namespace {
+
+using namespace cloud::rule_terms;
+using C = OrderRuleChecks;
+
+QString firm(const Vars &v)
+{
+    return v[QStringLiteral("c")];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orders. A member sees the orders it made and the ones that name it in "visibleToUserIds"; the
+// root, managers and the holders of a right that shows every record see them all, and anyone
+// else's lists are narrowed to what it sees. Orders come into being through the back end's
+// creation function alone. What a client may change of a stored order is orderUpdateAllowed's
+// to say; only managers and the root delete.
+// ---------------------------------------------------------------------------------------------
+
+// Whether an order is there may be learnt by every member; its content only by who sees it.
+bool orderRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    return doc ? C::seesOrder(ctx, firm(v), doc) : ctx.isMember(firm(v));
+}
+
+ListOutcome orderList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    const QString c = firm(v);
+    if (!ctx.isMember(c))
+        return Checks::allowIf(false);
+    if (C::viewsAllOrders(ctx, c))
+        return Checks::allowIf(true);
+    const QString uid = ctx.uid();
+    return ListOutcome{true,
+                       ListRestriction{[uid](const StoredDocument &doc) { return C::orderSharedWith(&doc, uid); },
+                                       {IndexHint::equals(QStringLiteral("createdByUserId"), uid),
+                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
+}
+
+bool orderCreate(RuleContext &, const Vars &, const Write &)
+{
+    return false;
+}
+
+bool orderUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    return orderUpdateAllowed(ctx, v, w.before, w.after);
+}
+
+bool orderDelete(RuleContext &ctx, const Vars &v, const Write &)
+{
+    return ctx.isManagerOrRoot(firm(v));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The work-order counter: the last number handed out, in "current". It only ever moves one up,
+// and only for who approves orders (the approval is what takes a number); the first number is
+// 3000. Nobody removes it.
+// ---------------------------------------------------------------------------------------------
+
+std::optional<qint64> integerField(const StoredDocument *doc, const char *key)
+{
+    const Value *value = Checks::fieldOf(doc, key);
+    if (!value || !value->isInteger())
+        return std::nullopt;
+    return value->toInteger();
+}
+
+bool workOrderCounterRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return C::approvesOrders(ctx, firm(v));
+}
+
+bool workOrderCounterWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (v[QStringLiteral("doc")] != QLatin1String("work_order_number") || !w.after || !C::approvesOrders(ctx, firm(v)))
+        return false;
+    if (!Checks::onlyKeys(w.after, {"current"}))
+        return false;
+    const std::optional<qint64> next = integerField(w.after, "current");
+    if (!next)
+        return false;
+    if (!w.before)
+        return *next == 3000;
+    const Value *stored = Checks::fieldOf(w.before, "current");
+    const qint64 previous = stored && stored->isNumber() ? stored->toInteger() : 2999;
+    return *next == previous + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order revisions are read with their order: by whoever may read it. A member who sees an order
+// requests a revision of it in its own name; the revision offer, the customer's answer and the
+// cancellation are written by the rights that may give them, and nothing of the request itself
+// ever changes. Revisions are never removed.
+// ---------------------------------------------------------------------------------------------
+
+std::optional<StoredDocument> orderOf(RuleContext &ctx, const StoredDocument *revision)
+{
+    const QString orderId = Checks::stringField(revision, "orderId");
+    if (orderId.isEmpty())
+        return std::nullopt;
+    try {
+        return ctx.get(C::orderPathBeside(revision, orderId));
+    } catch (const BackEndException &) {
+        return std::nullopt;
+    }
+}
+
+bool revisionRead(RuleContext &ctx, const Vars &v, const StoredDocument *doc)
+{
+    const QString c = firm(v);
+    if (!doc)
+        return ctx.isMember(c);
+    if (C::viewsAllOrders(ctx, c))
+        return true;
+    const std::optional<StoredDocument> order = orderOf(ctx, doc);
+    return order && C::seesOrder(ctx, c, &*order);
+}
+
+ListOutcome revisionList(RuleContext &ctx, const Vars &v, const QueryDefinition &query)
+{
+    const QString c = firm(v);
+    if (!ctx.isMember(c))
+        return Checks::allowIf(false);
+    if (C::viewsAllOrders(ctx, c))
+        return Checks::allowIf(true);
+    // The orders this member sees, as the store holds them now: a revision is listed only with
+    // one of them.
+    QueryDefinition orders;
+    orders.collection = query.collection.parent().child(QStringLiteral("orders"));
+    const QString uid = ctx.uid();
+    std::set<QString> visible;
+    for (const char *field : {"createdByUserId", "visibleToUserIds"}) {
+        QueryDefinition mine = orders;
+        const bool byCreator = QLatin1String(field) == QLatin1String("createdByUserId");
+        mine.filters.push_back({FieldPath({QString::fromLatin1(field)}),
+                                byCreator ? QueryDefinition::Operator::Equal : QueryDefinition::Operator::ArrayContains, Value(uid)});
+        for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(mine), {}))
+            visible.insert(doc.path.lastSegment());
+    }
+    return ListOutcome{true, ListRestriction{[visible](const StoredDocument &doc) {
+                                                 return visible.count(Checks::stringField(&doc, "orderId")) > 0;
+                                             },
+                                             {}}};
+}
+
+bool pendingStatus(const QString &status)
+{
+    // As the application reads it: any status that is none of the three final ones is pending.
+    return status != QLatin1String("approved") && status != QLatin1String("rejected") && status != QLatin1String("cancelled");
+}
+
+bool revisionCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = firm(v);
+    if (v[QStringLiteral("id")] != Checks::stringField(w.after, "id"))
+        return false;
+    const std::optional<StoredDocument> order = orderOf(ctx, w.after);
+    if (!order || !C::seesOrder(ctx, c, &*order))
+        return false;
+    const std::optional<qint64> number = integerField(w.after, "revisionNumber");
+    return number && *number >= 1 && Checks::stringField(w.after, "status") == QLatin1String("pendingOffer")
+        && Checks::stringField(w.after, "requestedByUserId") == ctx.uid();
+}
+
+bool revisionUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = firm(v);
+    const std::optional<StoredDocument> order = orderOf(ctx, w.before);
+    if (!order || !C::seesOrder(ctx, c, &*order))
+        return false;
+    if (!Checks::unchanged(w, {"id", "orderId", "revisionNumber", "requestedConfiguration", "requestedAt", "requestedByUserId",
+                               "revisionGroupId", "groupedOrderIds", "schemaVersion"}))
+        return false;
+    const QString from = Checks::stringField(w.before, "status");
+    const QString to = Checks::stringField(w.after, "status");
+    const bool root = ctx.isManagerOrRoot(c);
+    const bool quotes = Checks::callerFlag(ctx, c, "createQuotes") || Checks::callerFlag(ctx, c, "createOrders");
+    const bool approves = Checks::callerFlag(ctx, c, "approveOrders");
+    if (from == to) // the offer's terms and cost while the customer has not answered
+        return pendingStatus(from) && (root || quotes);
+    if (to == QLatin1String("pendingCustomerApproval"))
+        return pendingStatus(from) && (root || quotes);
+    if (to == QLatin1String("approved") || to == QLatin1String("rejected"))
+        return pendingStatus(from) && (root || quotes || approves);
+    if (to == QLatin1String("cancelled"))
+        return (pendingStatus(from) || from == QLatin1String("approved")) && (root || approves);
+    return false;
+}
+
+// The counter of one order's revision numbers: always one above both its last value and the
+// highest number stored for the order, written by who may see the order.
+bool revisionCounterWrite(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    const QString c = firm(v);
+    if (!w.after || !Checks::onlyKeys(w.after, {"current"}))
+        return false;
+    std::optional<StoredDocument> order;
+    try {
+        order = ctx.get(w.after->path.parent().parent().child(QStringLiteral("orders")).child(v[QStringLiteral("orderId")]));
+    } catch (const BackEndException &) {
+        return false;
+    }
+    if (!order || !C::seesOrder(ctx, c, &*order))
+        return false;
+    const std::optional<qint64> next = integerField(w.after, "current");
+    if (!next)
+        return false;
+    qint64 highest = w.before ? integerField(w.before, "current").value_or(0) : 0;
+    QueryDefinition revisions;
+    revisions.collection = w.after->path.parent().parent().child(QStringLiteral("order_revisions"));
+    revisions.filters.push_back({FieldPath({QStringLiteral("orderId")}), QueryDefinition::Operator::Equal, Value(v[QStringLiteral("orderId")])});
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(revisions), {}))
+        highest = std::max(highest, integerField(&doc, "revisionNumber").value_or(0));
+    return *next == highest + 1;
+}
+
+bool revisionCounterRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return ctx.isMember(firm(v));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Financial records hold what an order earns and costs: read by the root, managers and viewers
+// of every record alone. A record is filed only in the commit that approves its order or its
+// revision, by who approves orders, under the number the order holds then; afterwards managers
+// and the root may change its pricing fields when the offer's price changes, nothing else. No
+// record is ever removed.
+// ---------------------------------------------------------------------------------------------
+
+bool recordRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
+{
+    return C::seesFinancialRecords(ctx, firm(v));
+}
+
+ListOutcome recordList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
+{
+    return Checks::allowIf(C::seesFinancialRecords(ctx, firm(v)));
+}
+
+// The document at `path` turns "approved" with this commit.
+bool approvedInThisCommit(RuleContext &ctx, const ResourcePath &path)
+{
+    const std::optional<StoredDocument> before = ctx.get(path);
+    const std::optional<StoredDocument> after = ctx.getAfter(path);
+    return before && after && Checks::stringField(&*before, "status") != QLatin1String("approved")
+        && Checks::stringField(&*after, "status") == QLatin1String("approved");
+}
+
+bool recordCreate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (!C::approvesOrders(ctx, firm(v)))
+        return false;
+    const QString orderId = Checks::stringField(w.after, "orderId");
+    const qint64 revisionNumber = integerField(w.after, "revisionNumber").value_or(0);
+    if (orderId.isEmpty() || v[QStringLiteral("id")] != FinancialRecord::documentId(orderId, revisionNumber)
+        || Checks::stringField(w.after, "id") != v[QStringLiteral("id")])
+        return false;
+    try {
+        const ResourcePath orderPath = C::orderPathBeside(w.after, orderId);
+        const std::optional<StoredDocument> order = ctx.getAfter(orderPath);
+        if (!order || integerField(&*order, "workOrderNumber") != integerField(w.after, "workOrderNumber"))
+            return false;
+        if (revisionNumber <= 0)
+            return approvedInThisCommit(ctx, orderPath);
+        const QString revisionId = Checks::stringField(w.after, "orderRevisionId");
+        if (revisionId.isEmpty())
+            return false;
+        const ResourcePath revisionPath = orderPath.parent().parent().child(QStringLiteral("order_revisions")).child(revisionId);
+        const std::optional<StoredDocument> revision = ctx.getAfter(revisionPath);
+        return revision && Checks::stringField(&*revision, "orderId") == orderId
+            && integerField(&*revision, "revisionNumber") == revisionNumber && approvedInThisCommit(ctx, revisionPath);
+    } catch (const BackEndException &) {
+        return false;
+    }
+}
+
+bool recordUpdate(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    if (!ctx.isManagerOrRoot(firm(v)))
+        return false;
+    const QStringList &pricing = OrderStoreFields::recordPricingKeys();
+    return Checks::subsetOf(Checks::changedFields(w.before, w.after), [&pricing](const QString &key) { return pricing.contains(key); });
+}
+
+} // namespace
+
+void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
+{
+    cloud::AccessRuleSet &rules = registry.rules();
+    for (Rule rule : std::initializer_list<Rule>{
+             Rule{"companies/{c}/{product}/root/orders/{id}", orderRead, orderList, orderCreate, orderUpdate, orderDelete},
+             Rule{"companies/{c}/{product}/root/counters/{doc}", workOrderCounterRead, nullptr, workOrderCounterWrite,
+                  workOrderCounterWrite, nullptr},
+             Rule{"companies/{c}/{product}/root/order_revisions/{id}", revisionRead, revisionList, revisionCreate, revisionUpdate, nullptr},
+             Rule{"companies/{c}/{product}/root/order_revision_counters/{orderId}", revisionCounterRead, nullptr, revisionCounterWrite,
+                  revisionCounterWrite, nullptr},
+             Rule{"companies/{c}/{product}/root/financial_records/{id}", recordRead, recordList, recordCreate, recordUpdate, nullptr},
+         }) {
+        rules.add(std::move(rule));
+    }
+    // The regular viewer's two lists (its own and its granted orders), the lookups by offer and
+    // the assembly plan. A list read whole (every order by creation time) sorts in memory.
+    registry.addIndexHint({QStringLiteral("orders"),
+                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("sourceOfferId"),
+                            QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate")},
+                           {}});
+    // An order's revisions.
+    registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId")}, {}});
+    // Read one at a time by id; no list filters them.
+    registry.addIndexHint({QStringLiteral("financial_records"), {}, {}});
+    registry.addIndexHint({QStringLiteral("counters"), {}, {}});
+    registry.addIndexHint({QStringLiteral("order_revision_counters"), {}, {}});
+}
+
+} // namespace features::orders

@@ -1,0 +1,103 @@
+#include "features/orders/repositories/firestore_financial_record_repository.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
+#include "features/orders/repositories/back_end_refusal.h"
+#include "core/utils/error_description.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/orders/orders_errors.h"
+#include "features/orders/repositories/order_store_fields.h"
+#include "features/orders/utils/financial_record_visibility_policy.h"
+
+#include <QDebug>
+
+namespace features::orders {
+
+namespace {
+
+cloud::DocumentReference recordDocument(const QString &id)
+{
+    return FirestoreScope::active().financialRecordsCollection().doc(id);
+}
+
+} // namespace
+
+FirestoreFinancialRecordRepository::FirestoreFinancialRecordRepository(LocalFinancialRecordRepository local, CurrentUser currentUser)
+    : local_(std::move(local))
+    , currentUser_(std::move(currentUser))
+{
+}
+
+std::optional<auth::AppUser> FirestoreFinancialRecordRepository::currentUser() const
+{
+    if (currentUser_)
+        return currentUser_();
+    return auth::AuthController::instance().currentUser();
+}
+
+void FirestoreFinancialRecordRepository::requireWriteRight() const
+{
+    if (!FinancialRecordVisibilityPolicy::canWriteFinancialRecordsToRemote(currentUser()))
+        throw FinancialRecordNotStoredException();
+}
+
+QCoro::Task<std::optional<FinancialRecord>> FirestoreFinancialRecordRepository::getFinancialRecord(QString orderId, qint64 revisionNumber)
+{
+    if (!FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(currentUser())) {
+        QCoro::Task<std::optional<FinancialRecord>> cached = local_.getFinancialRecord(std::move(orderId), revisionNumber);
+        co_return co_await std::move(cached);
+    }
+    co_await FirebaseConnectivityGuard::requireAccess();
+    const QString id = FinancialRecord::documentId(orderId, revisionNumber);
+    QCoro::Task<Caught<cloud::DocumentSnapshot>> reading = caught(recordDocument(id).get());
+    Caught<cloud::DocumentSnapshot> read = co_await std::move(reading);
+    std::exception_ptr failure = read.error;
+    if (!failure) {
+        if (!read.value->exists())
+            co_return std::nullopt;
+        try {
+            co_return FinancialRecord::fromDocument(*read.value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (isBackEndRefusal(failure)) {
+        qDebug().noquote() << QStringLiteral("Financial record refused by the back end: ") + id;
+        co_return std::nullopt;
+    }
+    qDebug().noquote() << QStringLiteral("Firestore financial record lookup failed: ") + describeError(failure);
+    co_return local_.cachedRecord(id);
+}
+
+QCoro::Task<void> FirestoreFinancialRecordRepository::saveFinancialRecord(FinancialRecord record)
+{
+    requireWriteRight();
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await recordDocument(record.id).set(record.toFirestore());
+    local_.storeCopy(record);
+}
+
+QCoro::Task<void> FirestoreFinancialRecordRepository::updatePricing(FinancialRecord record)
+{
+    requireWriteRight();
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await recordDocument(record.id).update(OrderStoreFields::recordPricing(record));
+    local_.storeCopy(record);
+}
+
+void FirestoreFinancialRecordRepository::stageSave(cloud::WriteBatch &batch, const FinancialRecord &record)
+{
+    batch.set(recordDocument(record.id), record.toFirestore());
+}
+
+void FirestoreFinancialRecordRepository::stageSave(cloud::Transaction &transaction, const FinancialRecord &record)
+{
+    transaction.set(recordDocument(record.id), record.toFirestore());
+}
+
+} // namespace features::orders

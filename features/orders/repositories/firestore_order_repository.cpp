@@ -1,0 +1,489 @@
+#include "features/orders/repositories/firestore_order_repository.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/transaction.h"
+#include "cloud/documents/write_batch.h"
+#include "core/firebase/firebase_service.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
+#include "features/orders/repositories/back_end_refusal.h"
+#include "core/utils/error_description.h"
+#include "features/offers/utils/offer_visibility.h"
+#include "features/orders/models/order_json.h"
+#include "features/orders/repositories/local_financial_record_repository.h"
+#include "features/orders/repositories/order_store_fields.h"
+#include "features/orders/utils/order_list_sort.h"
+#include "features/orders/utils/order_visibility.h"
+
+#include <QDebug>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace features::orders {
+
+namespace {
+
+const QString kCreatedAt = QStringLiteral("createdAt");
+const QString kCreatedByUserId = QStringLiteral("createdByUserId");
+const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
+const QString kSourceOfferId = QStringLiteral("sourceOfferId");
+const QString kActiveSourceOfferId = QStringLiteral("activeSourceOfferId");
+const QString kPlannedAssemblyDate = QStringLiteral("plannedAssemblyDate");
+const QString kWorkOrderCurrent = QStringLiteral("current");
+
+void logOrderStoreFailure(const char *prefix, std::exception_ptr error)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + describeError(error);
+}
+
+// The order of a document, or none for one that does not read as an order: logged and left out,
+// so one damaged document never hides the firm's other orders.
+std::optional<Order> readOrder(const cloud::DocumentSnapshot &doc)
+{
+    try {
+        return OrderJson::fromDocument(doc);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("Unreadable order skipped: ") + doc.id() + QStringLiteral(": ") + describeError(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+std::optional<Order> readPlannedOrder(const cloud::DocumentSnapshot &doc)
+{
+    try {
+        return OrderJson::fromDocument(doc);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QStringLiteral("Assembly plan order map failed (") + doc.id() + QStringLiteral("): ")
+                                  + describeError(std::current_exception());
+        return std::nullopt;
+    }
+}
+
+// The creator query's orders first, then the granted ones not among them.
+QList<Order> mergeOrderQueries(const cloud::QuerySnapshot *creator, const cloud::QuerySnapshot &grant)
+{
+    QList<Order> orders;
+    QSet<QString> ids;
+    if (creator) {
+        orders.reserve(qsizetype(creator->size() + grant.size()));
+        for (const cloud::DocumentSnapshot &doc : creator->docs()) {
+            ids.insert(doc.id());
+            if (std::optional<Order> order = readOrder(doc))
+                orders.append(std::move(*order));
+        }
+    }
+    for (const cloud::DocumentSnapshot &doc : grant.docs()) {
+        if (ids.contains(doc.id()))
+            continue;
+        if (std::optional<Order> order = readOrder(doc))
+            orders.append(std::move(*order));
+    }
+    return orders;
+}
+
+QList<Order> visibleOrdersSorted(const QList<Order> &orders, const auth::AppUser &viewer)
+{
+    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(orders, viewer));
+}
+
+// One live orders list. Its listeners keep it alive until it is cancelled or ends.
+struct WatchState {
+    std::shared_ptr<bool> active;
+    std::optional<auth::AppUser> viewer;
+    OrderRepository::OrdersCallback onOrders;
+    OrderRepository::ErrorCallback onError;
+    std::vector<cloud::ListenerRegistration> registrations;
+    int liveQueries = 0;
+    std::optional<cloud::QuerySnapshot> creator;
+    std::optional<cloud::QuerySnapshot> grant;
+
+    explicit WatchState(std::shared_ptr<bool> active_)
+        : active(std::move(active_))
+    {
+    }
+
+    bool alive() const { return *active; }
+
+    void end()
+    {
+        *active = false;
+        for (cloud::ListenerRegistration &registration : registrations)
+            registration.remove();
+        registrations.clear();
+    }
+
+    void publish(const QList<Order> &orders)
+    {
+        if (alive() && onOrders)
+            onOrders(orders);
+    }
+
+    void fail(std::exception_ptr error, bool ended)
+    {
+        if (!alive())
+            return;
+        if (ended)
+            end();
+        if (onError)
+            onError(error, ended);
+    }
+
+    void queryFailed(const cloud::BackEndException &error)
+    {
+        --liveQueries;
+        fail(std::make_exception_ptr(error), liveQueries <= 0);
+    }
+
+    void deliverSingle(const cloud::QuerySnapshot &snapshot)
+    {
+        publish(visibleOrdersSorted(mergeOrderQueries(nullptr, snapshot), *viewer));
+    }
+
+    // Nothing until both queries answered; then every answer of either makes a new list.
+    void deliverMerged()
+    {
+        if (!creator || !grant)
+            return;
+        publish(FirestoreOrderRepository::mergeOwnAndGranted(&*creator, *grant, *viewer));
+    }
+
+    void listen(const cloud::Query &query, std::function<void(const cloud::QuerySnapshot &)> onSnapshot,
+                const std::shared_ptr<WatchState> &self)
+    {
+        ++liveQueries;
+        registrations.push_back(query.addSnapshotListener(
+            [self, onSnapshot = std::move(onSnapshot)](const cloud::QuerySnapshot &snapshot) {
+                if (self->alive())
+                    onSnapshot(snapshot);
+            },
+            [self](const cloud::BackEndException &error) { self->queryFailed(error); }));
+    }
+};
+
+cloud::Query creatorQuery(const cloud::CollectionReference &orders, const QString &ownerId)
+{
+    return orders.whereEqualTo(kCreatedByUserId, ownerId);
+}
+
+cloud::Query grantQuery(const cloud::CollectionReference &orders, const auth::AppUser &viewer)
+{
+    // Grants name the user's id, not the sign-in uid.
+    return orders.whereArrayContains(kVisibleToUserIds, viewer.id());
+}
+
+QList<Order> ordersByUnit(QList<Order> orders)
+{
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const Order &a, const Order &b) { return a.sourceOfferUnitIndex < b.sourceOfferUnitIndex; });
+    return orders;
+}
+
+} // namespace
+
+FirestoreOrderRepository::FirestoreOrderRepository(LocalOrderRepository local)
+    : local_(std::move(local))
+{
+}
+
+QList<Order> FirestoreOrderRepository::mergeOwnAndGranted(const cloud::QuerySnapshot *own, const cloud::QuerySnapshot &granted,
+                                                          const auth::AppUser &viewer)
+{
+    return visibleOrdersSorted(mergeOrderQueries(own, granted), viewer);
+}
+
+cloud::CollectionReference FirestoreOrderRepository::collection()
+{
+    return FirestoreScope::active().ordersCollection();
+}
+
+OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError)
+{
+    auto active = std::make_shared<bool>(true);
+    auto state = std::make_shared<WatchState>(active);
+    state->viewer = std::move(viewer);
+    state->onOrders = std::move(onOrders);
+    state->onError = std::move(onError);
+
+    [](std::shared_ptr<WatchState> state) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            if (!state->alive())
+                co_return;
+            if (!state->viewer) {
+                state->publish({});
+                state->end();
+                co_return;
+            }
+            const cloud::CollectionReference orders = collection();
+            const auth::AppUser &viewer = *state->viewer;
+            if (OrderVisibility::canViewAllOrders(viewer)) {
+                state->listen(orders.orderBy(kCreatedAt, cloud::Query::Direction::Descending),
+                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
+                co_return;
+            }
+            const std::optional<QString> ownerId = offers::OfferOwnerIdentity::currentOwnerId(viewer);
+            if (!ownerId || ownerId->isEmpty()) {
+                state->listen(grantQuery(orders, viewer),
+                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
+                co_return;
+            }
+            state->listen(creatorQuery(orders, *ownerId),
+                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
+                              raw->creator = snapshot;
+                              raw->deliverMerged();
+                          },
+                          state);
+            if (!state->alive())
+                co_return;
+            state->listen(grantQuery(orders, viewer),
+                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
+                              raw->grant = snapshot;
+                              raw->deliverMerged();
+                          },
+                          state);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->fail(failure, true);
+    }(state);
+
+    return OrderWatch([state] { state->end(); }, active);
+}
+
+namespace {
+
+QCoro::Task<QList<Order>> readVisibleOrders(cloud::CollectionReference orders, auth::AppUser viewer)
+{
+    if (OrderVisibility::canViewAllOrders(viewer)) {
+        const cloud::QuerySnapshot snapshot = co_await orders.orderBy(kCreatedAt, cloud::Query::Direction::Descending).get();
+        co_return visibleOrdersSorted(mergeOrderQueries(nullptr, snapshot), viewer);
+    }
+    const std::optional<QString> ownerId = offers::OfferOwnerIdentity::currentOwnerId(viewer);
+    std::optional<cloud::QuerySnapshot> created;
+    if (ownerId && !ownerId->isEmpty())
+        created = co_await creatorQuery(orders, *ownerId).get();
+    const cloud::QuerySnapshot granted = co_await grantQuery(orders, viewer).get();
+    co_return FirestoreOrderRepository::mergeOwnAndGranted(created ? &*created : nullptr, granted, viewer);
+}
+
+} // namespace
+
+QCoro::Task<QList<Order>> FirestoreOrderRepository::getOrders(std::optional<auth::AppUser> viewer)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    if (!viewer)
+        co_return QList<Order>();
+    QCoro::Task<Caught<QList<Order>>> reading = caught(readVisibleOrders(collection(), *viewer));
+    Caught<QList<Order>> read = co_await std::move(reading);
+    if (!read.error)
+        co_return std::move(*read.value);
+    if (isBackEndRefusal(read.error))
+        std::rethrow_exception(read.error);
+    try {
+        std::rethrow_exception(read.error);
+    } catch (const cloud::BackEndException &e) {
+        qDebug().noquote() << QStringLiteral("Firestore orders query failed: ") + e.code() + QLatin1Char(' ') + e.message();
+    } catch (...) {
+        logOrderStoreFailure("Unexpected orders query error: ", read.error);
+    }
+    QCoro::Task<QList<Order>> cached = local_.getOrders(viewer);
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<std::optional<Order>> FirestoreOrderRepository::getOrderById(QString id, std::optional<auth::AppUser> viewer)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    if (!viewer)
+        co_return std::nullopt;
+    QCoro::Task<Caught<cloud::DocumentSnapshot>> reading = caught(collection().doc(id).get());
+    Caught<cloud::DocumentSnapshot> read = co_await std::move(reading);
+    std::exception_ptr failure = read.error;
+    if (!failure) {
+        if (!read.value->exists())
+            co_return std::nullopt;
+        try {
+            Order order = OrderJson::fromDocument(*read.value);
+            if (!OrderVisibility::canViewOrder(order, *viewer))
+                co_return std::nullopt;
+            co_return order;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // The back end keeps the order from this viewer: whatever this device remembers of it, the
+    // viewer may not see it.
+    if (isBackEndRefusal(failure))
+        co_return std::nullopt;
+    logOrderStoreFailure("Firestore order lookup failed: ", failure);
+    QCoro::Task<std::optional<Order>> cached = local_.getOrderById(std::move(id), viewer);
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<void> FirestoreOrderRepository::saveOrder(Order order)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(order.id).set(OrderJson::toFirestore(order));
+    QCoro::Task<void> copying = local_.saveOrder(std::move(order));
+    co_await std::move(copying);
+}
+
+QCoro::Task<void> FirestoreOrderRepository::deleteOrder(QString id)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(id).deleteDocument();
+    QCoro::Task<void> dropping = local_.deleteOrder(std::move(id));
+    co_await std::move(dropping);
+}
+
+QCoro::Task<void> FirestoreOrderRepository::updateVisibleToUserIds(QString orderId, QStringList userIds)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    cloud::ArrayValue ids;
+    ids.reserve(size_t(userIds.size()));
+    for (const QString &userId : userIds)
+        ids.emplace_back(userId);
+    cloud::MapValue fields;
+    fields.emplace(kVisibleToUserIds, cloud::Value(std::move(ids)));
+    co_await collection().doc(orderId).update(std::move(fields));
+    QCoro::Task<void> following = local_.updateVisibleToUserIds(std::move(orderId), std::move(userIds));
+    co_await std::move(following);
+}
+
+QCoro::Task<qint64> FirestoreOrderRepository::allocateWorkOrderNumber()
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const cloud::DocumentReference counter = FirestoreScope::active().workOrderCounterDocument();
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
+    QCoro::Task<qint64> allocating = firestore.runTransaction<qint64>([counter](cloud::Transaction &transaction) -> QCoro::Task<qint64> {
+        return [](cloud::Transaction &transaction, cloud::DocumentReference counter) -> QCoro::Task<qint64> {
+            const cloud::DocumentSnapshot stored = co_await transaction.get(counter);
+            qint64 current = 2999;
+            if (stored.exists()) {
+                const cloud::Value value = stored.get(kWorkOrderCurrent);
+                if (value.isNumber())
+                    current = value.toInteger();
+            }
+            const qint64 next = current + 1;
+            transaction.set(counter, cloud::MapValue{{kWorkOrderCurrent, cloud::Value(next)}}, cloud::SetOptions::merge());
+            co_return next;
+        }(transaction, counter);
+    });
+    QCoro::Task<Caught<qint64>> outcome = caught(std::move(allocating));
+    Caught<qint64> allocated = co_await std::move(outcome);
+    if (allocated.error) {
+        logOrderStoreFailure("Firestore work order allocation failed: ", allocated.error);
+        std::rethrow_exception(allocated.error);
+    }
+    co_return *allocated.value;
+}
+
+QCoro::Task<QList<Order>> FirestoreOrderRepository::lookupByOffer(QString field, QString offerId, const char *failureLog)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    QCoro::Task<Caught<cloud::QuerySnapshot>> reading = caught(collection().whereEqualTo(field, offerId).get());
+    Caught<cloud::QuerySnapshot> read = co_await std::move(reading);
+    if (!read.error)
+        co_return ordersByUnit(mergeOrderQueries(nullptr, *read.value));
+    if (isBackEndRefusal(read.error))
+        std::rethrow_exception(read.error);
+    logOrderStoreFailure(failureLog, read.error);
+    const QList<Order> cached = local_.cachedOrders();
+    QList<Order> matching;
+    for (const Order &order : cached) {
+        if ((field == kSourceOfferId && order.sourceOfferId == offerId) || (field == kActiveSourceOfferId && order.activeSourceOfferId == offerId))
+            matching.append(order);
+    }
+    co_return ordersByUnit(matching);
+}
+
+QCoro::Task<QList<Order>> FirestoreOrderRepository::getOrdersBySourceOfferId(QString offerId)
+{
+    QCoro::Task<QList<Order>> lookup = lookupByOffer(kSourceOfferId, std::move(offerId), "Firestore orders lookup failed: ");
+    co_return co_await std::move(lookup);
+}
+
+QCoro::Task<QList<Order>> FirestoreOrderRepository::getOrdersByActiveSourceOfferId(QString offerId)
+{
+    QCoro::Task<QList<Order>> lookup =
+        lookupByOffer(kActiveSourceOfferId, std::move(offerId), "Firestore active-source orders lookup failed: ");
+    co_return co_await std::move(lookup);
+}
+
+QCoro::Task<bool> FirestoreOrderRepository::hasLinkedOrderForOffer(QString offerId)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    // One document answers the question; a damaged one still says that an order exists.
+    const cloud::QuerySnapshot snapshot = co_await collection().whereEqualTo(kSourceOfferId, offerId).limit(1).get();
+    co_return !snapshot.empty();
+}
+
+OrderWatch FirestoreOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
+                                                                ErrorCallback onError)
+{
+    auto active = std::make_shared<bool>(true);
+    auto state = std::make_shared<WatchState>(active);
+    state->viewer = std::move(viewer);
+    state->onOrders = std::move(onOrders);
+    state->onError = std::move(onError);
+
+    [](std::shared_ptr<WatchState> state) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            if (!state->alive())
+                co_return;
+            if (!state->viewer) {
+                state->publish({});
+                state->end();
+                co_return;
+            }
+            const cloud::Query planned = collection()
+                                             .whereNotEqualTo(kPlannedAssemblyDate, cloud::Value())
+                                             .orderBy(kPlannedAssemblyDate, cloud::Query::Direction::Ascending);
+            state->listen(planned,
+                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
+                              QList<Order> orders;
+                              for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
+                                  if (std::optional<Order> order = readPlannedOrder(doc))
+                                      orders.append(std::move(*order));
+                              }
+                              raw->publish(orders);
+                          },
+                          state);
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->fail(failure, true);
+    }(state);
+
+    return OrderWatch([state] { state->end(); }, active);
+}
+
+QCoro::Task<void> FirestoreOrderRepository::updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const FirestorePathResolver paths = FirestoreScope::active();
+    cloud::WriteBatch batch = FirebaseService::instance().firestore().batch();
+    batch.update(paths.ordersCollection().doc(order.id), OrderStoreFields::sourceOfferPricing(order));
+    if (record)
+        batch.update(paths.financialRecordsCollection().doc(record->id), OrderStoreFields::recordPricing(*record));
+    co_await batch.commit();
+    QCoro::Task<void> copying = local_.saveOrder(std::move(order));
+    co_await std::move(copying);
+    if (record)
+        LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).storeCopy(*record);
+}
+
+} // namespace features::orders

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/query_snapshot.h"
+#include "features/features_namespace.h"
+#include "features/orders/repositories/local_order_repository.h"
+
+namespace features::orders {
+
+// Orders as documents of "orders" under the active tenant's product root, one per order under
+// its id, resolved afresh at every call so a change of tenant takes effect at once. Every call
+// passes the connectivity guard first; its block reaches the caller and nothing falls back then.
+//
+// The local copy answers a read that failed, and only that: an empty answer is empty, a missing
+// document is missing, and a refusal of the back end is passed on (or, for one order, means the
+// viewer may not see it). It holds what this device wrote, never what it read.
+class FirestoreOrderRepository : public OrderRepository {
+public:
+    explicit FirestoreOrderRepository(LocalOrderRepository local = LocalOrderRepository(LocalOrderRepository::Scope::firm));
+
+    // No viewer: one empty list, then the watch ends. A viewer of every order: the whole
+    // collection by creation time. Anyone else: the orders they made merged with the orders
+    // granted to them, a list only once both queries answered, the creator query's copy winning.
+    // A document that does not read as an order is logged and left out.
+    OrderWatch watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError = {}) override;
+    QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) override;
+    QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) override;
+    // The whole document, then the local copy. A failed remote write touches nothing.
+    QCoro::Task<void> saveOrder(Order order) override;
+    QCoro::Task<void> deleteOrder(QString id) override;
+    // Only "visibleToUserIds", on a document that must exist; then the local copy if it has one.
+    QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) override;
+    // A transaction on the firm's counter document; its failure reaches the caller, since a
+    // number from this device's counter could repeat one the firm already gave out.
+    QCoro::Task<qint64> allocateWorkOrderNumber() override;
+    QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) override;
+    QCoro::Task<QList<Order>> getOrdersByActiveSourceOfferId(QString offerId) override;
+    // Any failure reaches the caller.
+    QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) override;
+    OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
+                                          ErrorCallback onError = {}) override;
+    // One batch: the order's eight pricing fields and the record's pricing fields.
+    QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override;
+
+    LocalOrderRepository &local() { return local_; }
+
+    // A regular viewer's list from its two queries: its own orders, then the granted ones not
+    // among them, each once, filtered for the viewer and in display order. A document that does
+    // not read as an order is logged and left out.
+    static QList<Order> mergeOwnAndGranted(const cloud::QuerySnapshot *own, const cloud::QuerySnapshot &granted,
+                                           const auth::AppUser &viewer);
+
+private:
+    static cloud::CollectionReference collection();
+    QCoro::Task<QList<Order>> lookupByOffer(QString field, QString offerId, const char *failureLog);
+
+    LocalOrderRepository local_;
+};
+
+} // namespace features::orders

@@ -1,0 +1,222 @@
+#include "features/orders/repositories/firestore_order_revision_repository.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/transaction.h"
+#include "core/firebase/firebase_service.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
+#include "features/orders/repositories/back_end_refusal.h"
+#include "core/utils/error_description.h"
+#include "features/offers/repositories/repository_listener_watch.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace features::orders {
+
+namespace {
+
+const QString kRevisionOrderId = QStringLiteral("orderId");
+const QString kRevisionCounterCurrent = QStringLiteral("current");
+const QString kOperationalCostInclVat = QStringLiteral("operationalCostInclVat");
+
+void logRevisionStoreFailure(const char *prefix, std::exception_ptr error)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + describeError(error);
+}
+
+// Every document that reads as a revision; the others are logged and left out.
+QList<OrderRevision> mapRevisionDocuments(const cloud::QuerySnapshot &snapshot)
+{
+    QList<OrderRevision> revisions;
+    for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
+        try {
+            revisions.append(OrderRevision::fromDocument(doc));
+        } catch (const std::exception &) {
+            qDebug().noquote() << QStringLiteral("Unreadable order revision skipped: ") + doc.id() + QStringLiteral(": ")
+                                      + describeError(std::current_exception());
+        }
+    }
+    return revisions;
+}
+
+QList<OrderRevision> revisionsByNumber(QList<OrderRevision> revisions)
+{
+    std::stable_sort(revisions.begin(), revisions.end(),
+                     [](const OrderRevision &a, const OrderRevision &b) { return a.revisionNumber < b.revisionNumber; });
+    return revisions;
+}
+
+QCoro::Task<qint64> reserveNumber(cloud::Transaction &transaction, cloud::DocumentReference counter, qint64 highestStored)
+{
+    const cloud::DocumentSnapshot stored = co_await transaction.get(counter);
+    qint64 current = 0;
+    if (stored.exists() && stored.get(kRevisionCounterCurrent).isNumber())
+        current = stored.get(kRevisionCounterCurrent).toInteger();
+    // Revisions stored by a device that did not keep the counter still hold their numbers.
+    const qint64 next = std::max(current, highestStored) + 1;
+    transaction.set(counter, cloud::MapValue{{kRevisionCounterCurrent, cloud::Value(next)}});
+    co_return next;
+}
+
+} // namespace
+
+FirestoreOrderRevisionRepository::FirestoreOrderRevisionRepository(LocalOrderRevisionRepository local)
+    : local_(std::move(local))
+{
+}
+
+cloud::CollectionReference FirestoreOrderRevisionRepository::collection()
+{
+    return FirestoreScope::active().orderRevisionsCollection();
+}
+
+QCoro::Task<QList<OrderRevision>> FirestoreOrderRevisionRepository::getRevisionsByOrderId(QString orderId)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    QCoro::Task<Caught<cloud::QuerySnapshot>> reading = caught(collection().whereEqualTo(kRevisionOrderId, orderId).get());
+    Caught<cloud::QuerySnapshot> read = co_await std::move(reading);
+    if (!read.error)
+        co_return revisionsByNumber(mapRevisionDocuments(*read.value));
+    if (isBackEndRefusal(read.error))
+        std::rethrow_exception(read.error);
+    logRevisionStoreFailure("Firestore order revision list failed: ", read.error);
+    QCoro::Task<QList<OrderRevision>> cached = local_.getRevisionsByOrderId(std::move(orderId));
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<std::optional<OrderRevision>> FirestoreOrderRevisionRepository::getRevisionById(QString id)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    QCoro::Task<Caught<cloud::DocumentSnapshot>> reading = caught(collection().doc(id).get());
+    Caught<cloud::DocumentSnapshot> read = co_await std::move(reading);
+    std::exception_ptr failure = read.error;
+    if (!failure) {
+        if (!read.value->exists())
+            co_return std::nullopt;
+        try {
+            co_return OrderRevision::fromDocument(*read.value);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (isBackEndRefusal(failure))
+        co_return std::nullopt;
+    logRevisionStoreFailure("Firestore order revision lookup failed: ", failure);
+    QCoro::Task<std::optional<OrderRevision>> cached = local_.getRevisionById(std::move(id));
+    co_return co_await std::move(cached);
+}
+
+QCoro::Task<void> FirestoreOrderRevisionRepository::saveRevision(OrderRevision revision)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(revision.id).set(revision.toFirestore());
+    local_.storeCopy(revision);
+}
+
+QCoro::Task<QList<OrderRevision>> FirestoreOrderRevisionRepository::readAll(const char *failureLog)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    QCoro::Task<Caught<cloud::QuerySnapshot>> reading = caught(collection().get());
+    Caught<cloud::QuerySnapshot> read = co_await std::move(reading);
+    if (!read.error)
+        co_return mapRevisionDocuments(*read.value);
+    if (isBackEndRefusal(read.error))
+        std::rethrow_exception(read.error);
+    logRevisionStoreFailure(failureLog, read.error);
+    co_return local_.loadAll().values();
+}
+
+QCoro::Task<QSet<QString>> FirestoreOrderRevisionRepository::getPendingRevisionOrderIds()
+{
+    QCoro::Task<QList<OrderRevision>> reading = readAll("Firestore pending revision lookup failed: ");
+    co_return OrderRevisionBadgeSets::fromRevisions(co_await std::move(reading)).pendingOrderIds;
+}
+
+QCoro::Task<OrderRevisionBadgeSets> FirestoreOrderRevisionRepository::getRevisionBadgeSets()
+{
+    QCoro::Task<QList<OrderRevision>> reading = readAll("Firestore revision badge sets lookup failed: ");
+    co_return OrderRevisionBadgeSets::fromRevisions(co_await std::move(reading));
+}
+
+QCoro::Task<qint64> FirestoreOrderRevisionRepository::allocateNextRevisionNumber(QString orderId)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    // Read from the back end, never from this device: a guess could hand out a taken number.
+    const cloud::QuerySnapshot stored = co_await collection().whereEqualTo(kRevisionOrderId, orderId).get();
+    qint64 highest = 0;
+    for (const cloud::DocumentSnapshot &doc : stored.docs()) {
+        const cloud::Value number = doc.get(QStringLiteral("revisionNumber"));
+        if (number.isNumber())
+            highest = std::max(highest, number.toInteger());
+    }
+    const cloud::DocumentReference counter =
+        FirestoreScope::active().productRootDocument().collection(QString::fromLatin1(kCountersCollection)).doc(orderId);
+    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
+    QCoro::Task<qint64> reserving = firestore.runTransaction<qint64>(
+        [counter, highest](cloud::Transaction &transaction) -> QCoro::Task<qint64> { return reserveNumber(transaction, counter, highest); });
+    co_return co_await std::move(reserving);
+}
+
+QCoro::Task<void> FirestoreOrderRevisionRepository::updateOperationalCostInclVat(QString revisionId, double operationalCostInclVat)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    cloud::MapValue fields;
+    fields.emplace(kOperationalCostInclVat, cloud::Value(operationalCostInclVat));
+    co_await collection().doc(revisionId).update(std::move(fields));
+    const QMap<QString, OrderRevision> cached = local_.loadAll();
+    const auto found = cached.constFind(revisionId);
+    if (found == cached.cend())
+        co_return;
+    OrderRevisionCopyWith changes;
+    changes.operationalCostInclVat = operationalCostInclVat;
+    local_.storeCopy(found->copyWith(changes));
+}
+
+OrderWatch FirestoreOrderRevisionRepository::watchRevisionBadgeSets(BadgeSetsCallback onSets, ErrorCallback onError)
+{
+    auto state = std::make_shared<offers::RepositoryListenerWatch>();
+    [](std::shared_ptr<offers::RepositoryListenerWatch> state, BadgeSetsCallback onSets, ErrorCallback onError) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            if (*state->active) {
+                *state->active = false;
+                if (onError)
+                    onError(failure, true);
+            }
+            co_return;
+        }
+        if (!*state->active)
+            co_return;
+        const std::weak_ptr<offers::RepositoryListenerWatch> weak = state;
+        state->registration = collection().addSnapshotListener(
+            [weak, onSets](const cloud::QuerySnapshot &snapshot) {
+                const std::shared_ptr<offers::RepositoryListenerWatch> live = weak.lock();
+                if (live && *live->active && onSets)
+                    onSets(OrderRevisionBadgeSets::fromRevisions(mapRevisionDocuments(snapshot)));
+            },
+            [weak, onError](const cloud::BackEndException &error) {
+                const std::shared_ptr<offers::RepositoryListenerWatch> live = weak.lock();
+                if (!live || !*live->active)
+                    return;
+                *live->active = false;
+                if (onError)
+                    onError(std::make_exception_ptr(error), true);
+            });
+    }(state, std::move(onSets), std::move(onError));
+    return OrderWatch([state] { state->end(); }, state->active);
+}
+
+} // namespace features::orders

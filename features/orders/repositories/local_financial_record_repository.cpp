@@ -1,0 +1,100 @@
+#include "features/orders/repositories/local_financial_record_repository.h"
+
+#include "core/stores/firm_cache_key.h"
+#include "core/utils/error_description.h"
+#include "features/orders/repositories/device_list_cache.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+namespace features::orders {
+
+namespace {
+
+void logLocalRecord(const char *prefix, const QString &text)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + text;
+}
+
+} // namespace
+
+LocalFinancialRecordRepository::LocalFinancialRecordRepository(Scope scope)
+    : FirmScopedDeviceCache(scope)
+{
+}
+
+void LocalFinancialRecordRepository::clearFirmCaches()
+{
+    FirmScopedDeviceCache::clearFirmCaches();
+    core::FirmCacheKey::clearAll(DeviceListCache::backupBaseFor(kStorageKey));
+}
+
+std::optional<FinancialRecord> LocalFinancialRecordRepository::cachedRecord(const QString &recordId) const
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        return std::nullopt;
+    const std::optional<QStringList> entries = DeviceListCache::readList(*key);
+    if (!entries) {
+        logLocalRecord("Error reading financial records locally: ", QStringLiteral("the saved records are not a list of texts"));
+        return std::nullopt;
+    }
+    for (const QString &entry : *entries) {
+        if (DeviceListCache::entryId(entry) != recordId)
+            continue;
+        try {
+            return FinancialRecord::fromJson(DeviceListCache::parseEntry(entry));
+        } catch (const std::exception &) {
+            logLocalRecord("Unreadable saved financial record skipped: ", describeError(std::current_exception()));
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<FinancialRecord>> LocalFinancialRecordRepository::getFinancialRecord(QString orderId, qint64 revisionNumber)
+{
+    co_return cachedRecord(FinancialRecord::documentId(orderId, revisionNumber));
+}
+
+void LocalFinancialRecordRepository::store(const FinancialRecord &record) const
+{
+    const std::optional<QString> key = storageKey();
+    if (!key)
+        return;
+    DeviceListCache::Writes writes;
+    QStringList entries = DeviceListCache::listForRewrite(*key, writes);
+    DeviceListCache::upsert(entries, record.id, DeviceListCache::encode(record.toJson()));
+    DeviceListCache::write(*key, QJsonArray::fromStringList(entries), std::move(writes));
+    logLocalRecord("Financial record saved locally: ", record.id);
+}
+
+void LocalFinancialRecordRepository::storeCopy(const FinancialRecord &record) const
+{
+    try {
+        store(record);
+    } catch (const std::exception &) {
+        logLocalRecord("Error saving financial record locally: ", describeError(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> LocalFinancialRecordRepository::saveFinancialRecord(FinancialRecord record)
+{
+    if (scope() == Scope::firm) {
+        storeCopy(record);
+        co_return;
+    }
+    try {
+        store(record);
+    } catch (const std::exception &) {
+        logLocalRecord("Error saving financial record locally: ", describeError(std::current_exception()));
+        throw;
+    }
+}
+
+QCoro::Task<void> LocalFinancialRecordRepository::updatePricing(FinancialRecord record)
+{
+    QCoro::Task<void> saving = saveFinancialRecord(std::move(record));
+    co_await std::move(saving);
+}
+
+} // namespace features::orders

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/auth/models/app_user.h"
+#include "features/features_namespace.h"
+#include "features/orders/models/financial_record.h"
+#include "features/orders/models/order.h"
+#include "features/orders/repositories/order_watch.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace features::orders {
+
+// Where orders live: documents of "orders" under the tenant's product root, or the device's list
+// in local-only mode. The lists and `getOrderById` take the viewer and answer only what it may
+// see; the lookups by offer and the assembly plan's watch answer every order.
+class OrderRepository {
+public:
+    using OrdersCallback = std::function<void(const QList<Order> &)>;
+    // A query error: the stream stays open unless `ended` is true.
+    using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;
+    using WorkOrderNumberAllocator = std::function<QCoro::Task<qint64>()>;
+
+    virtual ~OrderRepository() = default;
+
+    virtual OrderWatch watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError = {}) = 0;
+    virtual QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) = 0;
+    virtual QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) = 0;
+    // The whole order as it is.
+    virtual QCoro::Task<void> saveOrder(Order order) = 0;
+    virtual QCoro::Task<void> deleteOrder(QString id) = 0;
+    virtual QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) = 0;
+    // The firm's next work-order number; the first is 3000.
+    virtual QCoro::Task<qint64> allocateWorkOrderNumber() = 0;
+    // `allocateWorkOrderNumber` as a value, for the approval flow that calls it only when the
+    // order it approves has no number yet. The repository outlives the value (the registry
+    // keeps it for the process).
+    WorkOrderNumberAllocator workOrderNumberAllocator()
+    {
+        return [this] { return allocateWorkOrderNumber(); };
+    }
+    // By unit index, ascending.
+    virtual QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) = 0;
+    virtual QCoro::Task<QList<Order>> getOrdersByActiveSourceOfferId(QString offerId) = 0;
+    // Any order of any status made from the offer. Fails when that cannot be known: "no order"
+    // lets an offer be deleted or edited as if nothing had been made from it.
+    virtual QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) = 0;
+    // Every order with a planned assembly date, by that date; no viewer filter.
+    virtual OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
+                                                  ErrorCallback onError = {}) = 0;
+    // A changed offer price carried into one order: its eight source-offer pricing fields and,
+    // when given, the pricing fields of its financial record, stored together or not at all.
+    virtual QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) = 0;
+};
+
+} // namespace features::orders
