@@ -3,7 +3,7 @@
 
 #include "cloud/documents/document_snapshot.h"
 #include "core/utils/firestore_json.h"
-#include "core/utils/format_exception.h"
+#include "features/orders/models/order_document_dates.h"
 #include "features/orders/models/order_date_text.h"
 #include "features/orders/models/order_json_reader.h"
 
@@ -93,33 +93,6 @@ void insertDateWhenSet(QJsonObject &json, const QString &key, const std::optiona
 {
     if (value)
         json.insert(key, OrderDateText::format(*value));
-}
-
-// The text a value shows in the "unsupported date" message.
-QString describe(const cloud::Value &value)
-{
-    switch (value.type()) {
-    case cloud::Value::Type::Null:
-        return QStringLiteral("null");
-    case cloud::Value::Type::Boolean:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case cloud::Value::Type::Integer:
-        return QString::number(value.toInteger());
-    case cloud::Value::Type::Double:
-        return QString::number(value.toDouble());
-    default:
-        return value.toDebugString();
-    }
-}
-
-// A document's date as the plain map keeps it.
-QString decodeDate(const cloud::Value &value)
-{
-    if (value.isTimestamp())
-        return OrderDateText::format(value.toTimestamp());
-    if (value.isString())
-        return value.toString();
-    throw core::FormatException(QStringLiteral("Unsupported order date value: ") + describe(value));
 }
 
 std::optional<qint64> readWorkOrderNumber(const OrderJsonReader &read)
@@ -250,20 +223,14 @@ cloud::MapValue OrderJson::toFirestore(const Order &order)
     cloud::MapValue document;
     for (auto it = json.begin(); it != json.end(); ++it)
         document.emplace(it.key(), core::FirestoreJson::toValue(it.value()));
-    document[kCreatedAt] = order.createdAt;
-    const std::pair<const QString &, const std::optional<cloud::Timestamp> &> optionalDates[] = {
-        {kCancelledAt, order.cancelledAt},
-        {kReactivatedAt, order.reactivatedAt},
-        {kPlannedAssemblyDate, order.plannedAssemblyDate},
-        {kPlannedAssemblyDateAssignedAt, order.plannedAssemblyDateAssignedAt},
-        {kAssemblyPlanSortAt, order.assemblyPlanSortAt},
-        {kApprovedAt, order.approvedAt},
-        {kHoldSetAt, order.holdSetAt},
-    };
-    for (const auto &[key, at] : optionalDates) {
-        if (at)
-            document[key] = *at;
-    }
+    OrderDocumentDates::encode(document, kCreatedAt, order.createdAt);
+    OrderDocumentDates::encode(document, kCancelledAt, order.cancelledAt);
+    OrderDocumentDates::encode(document, kReactivatedAt, order.reactivatedAt);
+    OrderDocumentDates::encode(document, kPlannedAssemblyDate, order.plannedAssemblyDate);
+    OrderDocumentDates::encode(document, kPlannedAssemblyDateAssignedAt, order.plannedAssemblyDateAssignedAt);
+    OrderDocumentDates::encode(document, kAssemblyPlanSortAt, order.assemblyPlanSortAt);
+    OrderDocumentDates::encode(document, kApprovedAt, order.approvedAt);
+    OrderDocumentDates::encode(document, kHoldSetAt, order.holdSetAt);
     // Amounts and sizes stay reals in the document even when they are whole, as every other
     // writer of these documents keeps them.
     for (const QString &key : {kSourceOfferUnitPriceExclVat, kSourceOfferUnitPriceInclVat, kSourceOfferExchangeRate,
@@ -382,19 +349,8 @@ Order OrderJson::fromJson(const QJsonObject &json)
 
 Order OrderJson::fromFirestore(const QString &documentId, const cloud::MapValue &data)
 {
-    QJsonObject json;
-    for (const auto &[key, value] : data)
-        json.insert(key, core::FirestoreJson::toJson(value));
-    json.insert(kId, documentId);
-    const auto createdAt = data.find(kCreatedAt);
-    json.insert(kCreatedAt, decodeDate(createdAt == data.end() ? cloud::Value() : createdAt->second));
-    for (const QString &key : timestampKeys()) {
-        const auto it = data.find(key);
-        if (key == kCreatedAt || it == data.end() || it->second.isNull())
-            continue;
-        json.insert(key, decodeDate(it->second));
-    }
-    return fromJson(json);
+    return fromJson(OrderDocumentDates::toPlainMap(data, documentId, kCreatedAt, timestampKeys().mid(1),
+                                                   QStringLiteral("Unsupported order date value: ")));
 }
 
 Order OrderJson::fromDocument(const cloud::DocumentSnapshot &doc)

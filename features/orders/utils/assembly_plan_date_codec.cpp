@@ -1,0 +1,120 @@
+#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/features_namespace.h"
+
+#include "core/utils/format_exception.h"
+
+namespace features::orders {
+
+namespace {
+
+constexpr qint64 kMicrosPerSecond = 1000000;
+constexpr qint64 kSecondsPerDay = 86400;
+
+qint64 floorDiv(qint64 value, qint64 divisor)
+{
+    qint64 quotient = value / divisor;
+    if (value % divisor != 0 && (value < 0) != (divisor < 0))
+        --quotient;
+    return quotient;
+}
+
+QDate istanbulDay(const cloud::Timestamp &instant)
+{
+    const qint64 seconds = floorDiv(instant.microsecondsSinceEpoch(), kMicrosPerSecond)
+        + AssemblyPlanDateCodec::kIstanbulOffsetSeconds;
+    return QDate(1970, 1, 1).addDays(floorDiv(seconds, kSecondsPerDay));
+}
+
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+} // namespace
+
+QDate AssemblyPlanDateCodec::parseDateKey(const QString &key)
+{
+    const QStringList parts = key.split(QLatin1Char('-'));
+    int numbers[3] = {};
+    bool valid = parts.size() == 3;
+    for (int i = 0; valid && i < 3; ++i)
+        numbers[i] = parts.at(i).toInt(&valid);
+    if (!valid)
+        throw core::FormatException(QStringLiteral("Invalid assembly plan date key: ") + key);
+    return QDate(numbers[0], 1, 1).addMonths(numbers[1] - 1).addDays(numbers[2] - 1);
+}
+
+QString AssemblyPlanDateCodec::dateKeyFromUtc(const cloud::Timestamp &instant)
+{
+    return dateKeyFromCalendarDate(istanbulDay(instant));
+}
+
+std::optional<QString> AssemblyPlanDateCodec::dateKeyFromAssemblyDate(const std::optional<cloud::Timestamp> &instant)
+{
+    if (!instant)
+        return std::nullopt;
+    return dateKeyFromUtc(*instant);
+}
+
+cloud::Timestamp AssemblyPlanDateCodec::storageUtcFromDateKey(const QString &key)
+{
+    const qint64 days = QDate(1970, 1, 1).daysTo(parseDateKey(key));
+    return cloud::Timestamp::fromMicrosecondsSinceEpoch((days * kSecondsPerDay - kIstanbulOffsetSeconds) * kMicrosPerSecond);
+}
+
+cloud::Timestamp AssemblyPlanDateCodec::storageUtcFromAssemblyDate(const cloud::Timestamp &instant)
+{
+    return storageUtcFromDateKey(dateKeyFromUtc(instant));
+}
+
+QString AssemblyPlanDateCodec::toDateKey(const QDateTime &value)
+{
+    return dateKeyFromCalendarDate(value.date());
+}
+
+QString AssemblyPlanDateCodec::dateKeyFromCalendarDate(const QDate &date)
+{
+    return padded(date.year(), 4) + QLatin1Char('-') + padded(date.month(), 2) + QLatin1Char('-') + padded(date.day(), 2);
+}
+
+QDate AssemblyPlanDateCodec::calendarDateFromDateKey(const QString &key)
+{
+    return parseDateKey(key);
+}
+
+QDate AssemblyPlanDateCodec::fromDateKey(const QString &key)
+{
+    return parseDateKey(key);
+}
+
+qint64 AssemblyPlanDateCodec::dayOffset(const QString &fromKey, const QString &toKey)
+{
+    return parseDateKey(fromKey).daysTo(parseDateKey(toKey));
+}
+
+QStringList AssemblyPlanDateCodec::dateKeysBetween(const QString &startKey, const QString &endKey)
+{
+    QStringList keys;
+    const QDate end = parseDateKey(endKey);
+    for (QDate day = parseDateKey(startKey); day <= end; day = day.addDays(1))
+        keys << dateKeyFromCalendarDate(day);
+    return keys;
+}
+
+bool AssemblyPlanDateCodec::isWeekendDateKey(const QString &key)
+{
+    return parseDateKey(key).dayOfWeek() >= 6;
+}
+
+QString AssemblyPlanDateCodec::formatAssemblyDate(const cloud::Timestamp &instant, const QString &languageCode)
+{
+    const QDate day = istanbulDay(instant);
+    const QString dd = padded(day.day(), 2);
+    const QString mm = padded(day.month(), 2);
+    const QString yyyy = QString::number(day.year());
+    if (languageCode == QLatin1String("en"))
+        return mm + QLatin1Char('/') + dd + QLatin1Char('/') + yyyy;
+    return dd + QLatin1Char('.') + mm + QLatin1Char('.') + yyyy;
+}
+
+} // namespace features::orders

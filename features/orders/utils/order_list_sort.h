@@ -1,0 +1,18 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/orders/models/order.h"
+
+#include <QList>
+
+namespace features::orders {
+
+// The orders list's order. The units of one offer share their creation instant, so the ties
+// matter: an order with a work-order number comes before one without, numbered orders by number
+// and then unit, both descending, and unnumbered ones by id text, descending.
+class OrderListSort {
+public:
+    static QList<Order> sortOrdersForDisplay(QList<Order> orders);
+};
+
+} // namespace features::orders

@@ -1,0 +1,35 @@
+#include "features/orders/utils/order_visibility.h"
+#include "features/features_namespace.h"
+
+#include "features/offers/utils/offer_visibility.h"
+#include "features/orders/utils/order_record_access_policy.h"
+
+namespace features::orders {
+
+bool OrderVisibility::canViewAllOrders(const auth::AppUser &user)
+{
+    // One rule for offers and orders: the offers' list queries are chosen by it too.
+    return offers::OrderVisibility::canViewAllOrders(user);
+}
+
+bool OrderVisibility::canViewOrder(const Order &order, const auth::AppUser &user)
+{
+    return canViewAllOrders(user) || OrderRecordAccessPolicy::hasOrderAccess(order, user);
+}
+
+bool OrderVisibility::canCreateOrder(const auth::AppUser &user)
+{
+    return offers::OrderVisibility::canCreateOrder(user);
+}
+
+QList<Order> OrderVisibility::filterForViewer(const QList<Order> &orders, const auth::AppUser &viewer)
+{
+    QList<Order> visible;
+    for (const Order &order : orders) {
+        if (canViewOrder(order, viewer))
+            visible.append(order);
+    }
+    return visible;
+}
+
+} // namespace features::orders
