@@ -377,13 +377,13 @@ TEST_P(OrderLifecycleBackendTest, OrderEventsReachEachAllowedViewerOnce)
     const Order made = approvedOrder(QStringLiteral("o1"), manager.uid);
     seed(made);
     const auto run = [&](std::optional<cloud::MapValue> before, cloud::MapValue after, QString writtenBy) {
-        cloud::TriggerEvent event;
-        event.path = orderPath(QStringLiteral("o1"));
-        event.params = {{QStringLiteral("companyId"), kCompany}, {QStringLiteral("productId"), QStringLiteral("modular_tank")}, {QStringLiteral("id"), QStringLiteral("o1")}};
-        event.before = std::move(before);
-        event.after = std::move(after);
-        event.writtenBy = std::move(writtenBy);
-        event.store = operatorStore();
+        cloud::TriggerEvent event{orderPath(QStringLiteral("o1")),
+                                  {{QStringLiteral("companyId"), kCompany}, {QStringLiteral("productId"), QStringLiteral("modular_tank")}, {QStringLiteral("id"), QStringLiteral("o1")}},
+                                  std::move(before),
+                                  std::move(after),
+                                  QString(),
+                                  std::move(writtenBy),
+                                  operatorStore()};
         storetest::succeed(OrderTriggers::notifyOrderEvents(std::move(event)));
     };
     run(std::nullopt, OrderJson::toFirestore(made), QString());

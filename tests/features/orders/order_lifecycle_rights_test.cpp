@@ -200,7 +200,7 @@ TEST(OrderLifecycleRightsTest, ANewAssemblyDateMovesEveryDayAsABlock)
     Order order = approvedWith(2);
     order = OrderAssemblyOccupancy::applyDateKeys(order, {QStringLiteral("2024-05-06"), QStringLiteral("2024-05-07"), QStringLiteral("2024-05-08")},
                                                   at(1), QStringLiteral("manager"));
-    const cloud::Timestamp twentieth = cloud::Timestamp::fromDateTime(QDateTime(QDate(2024, 5, 20), QTime(15, 30), QTimeZone::UTC));
+    const cloud::Timestamp twentieth = cloud::Timestamp::fromDateTime(QDateTime(QDate(2024, 5, 20), QTime(15, 30), Qt::UTC));
     const Order moved = *OrderDetailLifecycleOps::dated(order, kApprover, QStringLiteral("approver"), twentieth, at(9));
     EXPECT_EQ(OrderAssemblyOccupancy::dateKeys(moved),
               (QStringList{QStringLiteral("2024-05-20"), QStringLiteral("2024-05-21"), QStringLiteral("2024-05-22")}));
