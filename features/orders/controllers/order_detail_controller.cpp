@@ -88,6 +88,11 @@ void OrderDetailController::publish(const Order &order)
         onOrderUpdated_(order_);
 }
 
+Order OrderDetailController::asStored(const Order &order)
+{
+    return OrderJson::fromFirestore(order.id, OrderJson::toFirestore(order));
+}
+
 cloud::Timestamp OrderDetailController::now()
 {
     return cloud::Timestamp::fromMillisecondsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000);
@@ -122,6 +127,26 @@ struct StoredOutcome {
     std::optional<Order> changed;
 };
 
+// One attempt on the stored order. A coroutine of its own taking copies, as every transaction body
+// of the tree: a body must not reach back into a closure or frame that GCC 12 may have moved.
+QCoro::Task<StoredOutcome> stageChange(cloud::Transaction &transaction, cloud::DocumentReference document,
+                                       std::optional<auth::AppUser> user, OrderDetailController::Change change)
+{
+    const cloud::DocumentSnapshot snapshot = co_await transaction.get(document);
+    StoredOutcome outcome;
+    if (!snapshot.exists())
+        co_return outcome;
+    outcome.stored = OrderJson::fromDocument(snapshot);
+    const std::optional<Order> changed = user ? change(*outcome.stored, *user) : std::nullopt;
+    if (!changed)
+        co_return outcome;
+    outcome.changed = OrderDetailController::asStored(*changed);
+    auto updates = OrderDetailController::fieldUpdates(*outcome.stored, *changed);
+    if (!updates.empty())
+        transaction.update(document, std::move(updates));
+    co_return outcome;
+}
+
 } // namespace
 
 QCoro::Task<Order> OrderDetailController::changeStoredOrder(Change change)
@@ -129,27 +154,19 @@ QCoro::Task<Order> OrderDetailController::changeStoredOrder(Change change)
     const std::optional<auth::AppUser> user = environment_.currentUser();
     const core::FirestorePathResolver paths = co_await environment_.scope();
     const cloud::DocumentReference document = paths.ordersCollection().doc(order_.id);
-    const StoredOutcome outcome = co_await paths.firestore().runTransaction<StoredOutcome>(
-        [document, user, change](cloud::Transaction &transaction) -> QCoro::Task<StoredOutcome> {
-            const cloud::DocumentSnapshot snapshot = co_await transaction.get(document);
-            if (!snapshot.exists())
-                co_return StoredOutcome{};
-            const Order stored = OrderJson::fromDocument(snapshot);
-            std::optional<Order> changed = user ? change(stored, *user) : std::nullopt;
-            if (!changed)
-                co_return StoredOutcome{stored, std::nullopt};
-            auto updates = fieldUpdates(stored, *changed);
-            if (!updates.empty())
-                transaction.update(document, std::move(updates));
-            co_return StoredOutcome{stored, changed};
-        });
+    // Named before it is awaited: GCC 12 destroys the body's captures (the change among them) a
+    // second time when the lambda is a temporary of the co_await expression.
+    QCoro::Task<StoredOutcome> committed = paths.firestore().runTransaction<StoredOutcome>(
+        [document, user, change](cloud::Transaction &transaction) { return stageChange(transaction, document, user, change); });
+    const StoredOutcome outcome = co_await committed;
     if (!outcome.changed) {
         if (outcome.stored)
             publish(*outcome.stored);
         throw OrderStaleStateError(outcome.stored);
     }
     publish(*outcome.changed);
-    co_return *outcome.changed;
+    const Order changed = *outcome.changed;
+    co_return changed;
 }
 
 } // namespace features::orders

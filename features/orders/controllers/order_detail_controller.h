@@ -75,6 +75,11 @@ public:
     // the stored form, a key `after` no longer has as a deletion.
     static std::vector<std::pair<cloud::FieldPath, cloud::Value>> fieldUpdates(const Order &before, const Order &after);
 
+    // `order` as reading its stored form gives it back: the parts a reader fills in from the
+    // stored fields (the first production run from the stage list) included, so the order a
+    // change published equals the one another computer reads.
+    static Order asStored(const Order &order);
+
     // Now as the order's time fields keep it (whole milliseconds).
     static cloud::Timestamp now();
 

@@ -47,6 +47,12 @@ cloud::ArrayValue arrayOf(const QStringList &texts)
     return array;
 }
 
+// Made outside the coroutine: GCC 12 mislays brace-initialised maps in coroutine frames.
+cloud::MapValue answerOf(const QStringList &offerIds)
+{
+    return cloud::MapValue{{QString::fromLatin1("offerIds"), cloud::Value(arrayOf(offerIds))}};
+}
+
 QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest request)
 {
     const core::GlobalUser account = co_await offers::activeCallerAccount(request);
@@ -125,7 +131,8 @@ QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest re
         co_await offer.update(std::move(update));
         written << offerId;
     }
-    co_return cloud::MapValue{{QString::fromLatin1("offerIds"), cloud::Value(arrayOf(written))}};
+    const cloud::MapValue answer = answerOf(written);
+    co_return answer;
 }
 
 } // namespace

@@ -136,8 +136,10 @@ QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
         if (!mayHear(*order, *user, notice->type))
             continue;
         const QString language = co_await NotificationInboxWriter::recipientLanguage(event.store, companyId, record.id());
-        if (co_await NotificationInboxWriter::writeEntry(event.store, companyId, record.id(), notice->entryId,
-                                                         entryFor(*order, *notice, language)))
+        const cloud::MapValue entry = entryFor(*order, *notice, language);
+        // Named before it is judged: GCC 12 mislays a coroutine's state around an awaited condition.
+        const bool added = co_await NotificationInboxWriter::writeEntry(event.store, companyId, record.id(), notice->entryId, entry);
+        if (added)
             ++written;
     }
     qDebug().noquote() << QString::fromLatin1("Order %1: %2 for %3 users").arg(orderId, notice->type).arg(written);

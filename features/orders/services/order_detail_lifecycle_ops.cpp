@@ -24,13 +24,19 @@ std::optional<QString> trimmedNotes(const std::optional<QString> &notes)
 }
 
 // The operation's controller side: the policy on the order the screen shows first (a stale
-// screen's button does nothing), then the same change on the order as stored.
+// screen's button does nothing), then the same change on the order as stored. The operations
+// hand their change over outside any co_await, and here the task is named before it is awaited
+// and its answer before it is returned: GCC 12 destroys a temporary of a co_await expression
+// (the change copied into the call) a second time, and so a coroutine's parameters when it
+// ends in `co_return co_await`.
 QCoro::Task<std::optional<Order>> run(OrderDetailController &controller, OrderDetailController::Change change)
 {
     const std::optional<auth::AppUser> user = controller.environment().currentUser();
     if (!user || !change(controller.order(), *user))
         co_return std::nullopt;
-    co_return co_await controller.changeStoredOrder(std::move(change));
+    QCoro::Task<Order> changing = controller.changeStoredOrder(change);
+    const Order changed = co_await changing;
+    co_return changed;
 }
 
 QString ownerOf(OrderDetailController &controller)
@@ -137,9 +143,7 @@ QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::cancelOrder(OrderDeta
 {
     const QString owner = ownerOf(controller);
     const cloud::Timestamp now = OrderDetailController::now();
-    co_return co_await run(controller, [owner, now](const Order &order, const auth::AppUser &user) {
-        return cancelled(order, user, owner, now);
-    });
+    return run(controller, [owner, now](const Order &order, const auth::AppUser &user) { return cancelled(order, user, owner, now); });
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::reactivateOrder(OrderDetailController &controller)
@@ -163,7 +167,10 @@ QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::reactivateOrder(Order
         orders.append(OrderJson::fromDocument(doc));
     if (unitHeldElsewhere(controller.order(), orders))
         throw OrderSourceUnitTakenException();
-    co_return co_await controller.changeStoredOrder(change);
+    // Named before it is awaited, as in run().
+    QCoro::Task<Order> changing = controller.changeStoredOrder(change);
+    const Order changed = co_await changing;
+    co_return changed;
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::setOnHold(OrderDetailController &controller, std::optional<QString> notes,
@@ -171,28 +178,26 @@ QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::setOnHold(OrderDetail
 {
     const QString owner = ownerOf(controller);
     const cloud::Timestamp now = OrderDetailController::now();
-    co_return co_await run(controller, [owner, now, notes, reason](const Order &order, const auth::AppUser &user) {
+    return run(controller, [owner, now, notes, reason](const Order &order, const auth::AppUser &user) {
         return held(order, user, owner, notes, reason, now);
     });
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::clearOnHold(OrderDetailController &controller)
 {
-    co_return co_await run(controller, [](const Order &order, const auth::AppUser &user) { return released(order, user); });
+    return run(controller, [](const Order &order, const auth::AppUser &user) { return released(order, user); });
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::setPlannedAssemblyDate(OrderDetailController &controller, cloud::Timestamp date)
 {
     const QString owner = ownerOf(controller);
     const cloud::Timestamp now = OrderDetailController::now();
-    co_return co_await run(controller, [owner, now, date](const Order &order, const auth::AppUser &user) {
-        return dated(order, user, owner, date, now);
-    });
+    return run(controller, [owner, now, date](const Order &order, const auth::AppUser &user) { return dated(order, user, owner, date, now); });
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailLifecycleOps::clearPlannedAssemblyDate(OrderDetailController &controller)
 {
-    co_return co_await run(controller, [](const Order &order, const auth::AppUser &user) { return undated(order, user); });
+    return run(controller, [](const Order &order, const auth::AppUser &user) { return undated(order, user); });
 }
 
 } // namespace features::orders

@@ -12,6 +12,8 @@
 #include "features/orders/utils/order_production_stage_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 
+#include <memory>
+
 namespace features::orders {
 
 namespace {
@@ -49,6 +51,80 @@ struct ApprovalOutcome {
     std::optional<Order> stored;
     std::optional<Order> approved;
 };
+
+// What an approval's transaction needs, on the heap: GCC 12 mislays class objects held directly
+// in coroutine frames.
+struct ApprovalInput {
+    cloud::DocumentReference orderDocument;
+    cloud::DocumentReference counterDocument;
+    cloud::CollectionReference records;
+    offers::Offer source;
+    auth::AppUser approver{QString(), QString(), QString()};
+    QString owner;
+    cloud::Timestamp now;
+    QStringList stages;
+};
+
+// The changed order as the controller publishes it, or the stale-state failure with the order as
+// stored. A plain function: the coroutines only await and return.
+std::optional<Order> published(OrderDetailController &controller, const ApprovalOutcome &outcome)
+{
+    if (!outcome.approved) {
+        if (outcome.stored)
+            controller.publish(*outcome.stored);
+        throw OrderStaleStateError(outcome.stored);
+    }
+    controller.publish(*outcome.approved);
+    return outcome.approved;
+}
+
+
+// The approval's writes once the order and the counter are read; none when the order as stored
+// no longer allows it.
+void stageApprovalWrites(cloud::Transaction &transaction, const ApprovalInput &input, const std::optional<cloud::MapValue> &counter,
+                         ApprovalOutcome &outcome)
+{
+    const Order &stored = *outcome.stored;
+    const bool allocate = !stored.workOrderNumber.has_value();
+    const qint64 number = allocate ? OrderDetailWorkflowOps::lastWorkOrderNumber(counter) + 1 : *stored.workOrderNumber;
+    const std::optional<Order> approved = OrderDetailWorkflowOps::approved(stored, input.approver, input.owner, number, input.now, input.stages);
+    if (!approved)
+        return;
+    outcome.approved = OrderDetailController::asStored(*approved);
+    OrderCopyWith numbering;
+    numbering.workOrderNumber = number;
+    const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(input.source, stored.copyWith(numbering), input.now, input.owner);
+    if (allocate) {
+        cloud::MapValue moved;
+        moved[QString::fromLatin1(OrderDetailWorkflowOps::kCounterCurrentKey)] = cloud::Value(number);
+        transaction.set(input.counterDocument, moved, cloud::SetOptions::merge());
+    }
+    transaction.set(input.records.doc(record.id), record.toFirestore());
+    transaction.update(input.orderDocument, OrderDetailController::fieldUpdates(stored, *approved));
+}
+
+// One attempt of an approval. The number, the record and the order commit together or not at
+// all: no number is taken for an approval that does not stand, and no order is approved without
+// its record.
+QCoro::Task<ApprovalOutcome> stageApproval(cloud::Transaction &transaction, std::shared_ptr<const ApprovalInput> input)
+{
+    const cloud::DocumentSnapshot snapshot = co_await transaction.get(input->orderDocument);
+    ApprovalOutcome outcome;
+    if (!snapshot.exists())
+        co_return outcome;
+    outcome.stored = OrderJson::fromDocument(snapshot);
+    if (!OrderApprovalPolicy::canApproveOrder(*outcome.stored, input->approver))
+        co_return outcome;
+    std::optional<cloud::MapValue> counter;
+    const bool allocate = !outcome.stored->workOrderNumber.has_value();
+    if (allocate) {
+        const cloud::DocumentSnapshot counterSnapshot = co_await transaction.get(input->counterDocument);
+        if (counterSnapshot.exists())
+            counter = counterSnapshot.data();
+    }
+    stageApprovalWrites(transaction, *input, counter, outcome);
+    co_return outcome;
+}
 
 } // namespace
 
@@ -142,55 +218,24 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
     if (!offer)
         co_return std::nullopt;
 
-    const QString owner = ownerOf(controller);
-    const cloud::Timestamp now = OrderDetailController::now();
-    const QStringList stages = controller.environment().productionStages();
     const core::FirestorePathResolver paths = co_await controller.environment().scope();
-    const cloud::DocumentReference orderDocument = paths.ordersCollection().doc(controller.order().id);
-    const cloud::DocumentReference counterDocument = paths.workOrderCounterDocument();
-    const cloud::CollectionReference records = paths.financialRecordsCollection();
-    const offers::Offer source = *offer;
-    const auth::AppUser approver = *user;
+    const auto input = std::make_shared<ApprovalInput>();
+    input->orderDocument = paths.ordersCollection().doc(controller.order().id);
+    input->counterDocument = paths.workOrderCounterDocument();
+    input->records = paths.financialRecordsCollection();
+    input->source = *offer;
+    input->approver = *user;
+    input->owner = ownerOf(controller);
+    input->now = OrderDetailController::now();
+    input->stages = controller.environment().productionStages();
 
-    // The number, the record and the order commit together or not at all: no number is taken
-    // for an approval that does not stand, and no order is approved without its record.
-    const ApprovalOutcome outcome = co_await paths.firestore().runTransaction<ApprovalOutcome>(
-        [=](cloud::Transaction &transaction) -> QCoro::Task<ApprovalOutcome> {
-            const cloud::DocumentSnapshot snapshot = co_await transaction.get(orderDocument);
-            if (!snapshot.exists())
-                co_return ApprovalOutcome{};
-            const Order stored = OrderJson::fromDocument(snapshot);
-            if (!OrderApprovalPolicy::canApproveOrder(stored, approver))
-                co_return ApprovalOutcome{stored, std::nullopt};
-            qint64 number = 0;
-            const bool allocate = !stored.workOrderNumber.has_value();
-            if (allocate) {
-                const cloud::DocumentSnapshot counter = co_await transaction.get(counterDocument);
-                number = lastWorkOrderNumber(counter.exists() ? std::optional<cloud::MapValue>(counter.data()) : std::nullopt) + 1;
-            } else {
-                number = *stored.workOrderNumber;
-            }
-            const std::optional<Order> approvedOrder = approved(stored, approver, owner, number, now, stages);
-            if (!approvedOrder)
-                co_return ApprovalOutcome{stored, std::nullopt};
-            OrderCopyWith numbering;
-            numbering.workOrderNumber = number;
-            const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(source, stored.copyWith(numbering), now, owner);
-            if (allocate)
-                transaction.set(counterDocument, cloud::MapValue{{QString::fromLatin1(kCounterCurrentKey), cloud::Value(number)}},
-                                cloud::SetOptions::merge());
-            transaction.set(records.doc(record.id), record.toFirestore());
-            transaction.update(orderDocument, OrderDetailController::fieldUpdates(stored, *approvedOrder));
-            co_return ApprovalOutcome{stored, approvedOrder};
-        },
-        kApprovalAttempts);
-    if (!outcome.approved) {
-        if (outcome.stored)
-            controller.publish(*outcome.stored);
-        throw OrderStaleStateError(outcome.stored);
-    }
-    controller.publish(*outcome.approved);
-    co_return outcome.approved;
+    // Named before it is awaited, its body a plain lambda: GCC 12 destroys a temporary of a
+    // co_await expression (the body and its captures) a second time.
+    QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
+        [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
+    const ApprovalOutcome outcome = co_await committed;
+    const std::optional<Order> approvedOrder = published(controller, outcome);
+    co_return approvedOrder;
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::rejectOrder(OrderDetailController &controller, QString reason)
@@ -203,7 +248,12 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::rejectOrder(OrderDetai
     };
     if (!user || !change(controller.order(), *user))
         co_return std::nullopt;
-    co_return co_await controller.changeStoredOrder(change);
+    // Named before it is awaited and returned: GCC 12 destroys a temporary of a co_await
+    // expression (the change copied into the call) a second time, and so a coroutine's
+    // parameters when it ends in `co_return co_await`.
+    QCoro::Task<Order> changing = controller.changeStoredOrder(change);
+    const Order changed = co_await changing;
+    co_return changed;
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::completeProductionStage(OrderDetailController &controller,
@@ -218,11 +268,15 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::completeProductionStag
     const Order shown = controller.order();
     if (!user || !stageCompleted(shown, *user, owner, notes, now))
         co_return std::nullopt;
-    co_return co_await controller.changeStoredOrder([=](const Order &stored, const auth::AppUser &u) -> std::optional<Order> {
+    const OrderDetailController::Change change = [=](const Order &stored, const auth::AppUser &u) -> std::optional<Order> {
         if (!sameProgress(shown, stored))
             return std::nullopt;
         return stageCompleted(stored, u, owner, notes, now);
-    });
+    };
+    // Named before it is awaited and returned: see rejectOrder().
+    QCoro::Task<Order> changing = controller.changeStoredOrder(change);
+    const Order changed = co_await changing;
+    co_return changed;
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::revertLastProductionStage(OrderDetailController &controller)
@@ -234,11 +288,15 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::revertLastProductionSt
     const Order shown = controller.order();
     if (!user || !stageReverted(shown, *user))
         co_return std::nullopt;
-    co_return co_await controller.changeStoredOrder([=](const Order &stored, const auth::AppUser &u) -> std::optional<Order> {
+    const OrderDetailController::Change change = [=](const Order &stored, const auth::AppUser &u) -> std::optional<Order> {
         if (!sameProgress(shown, stored))
             return std::nullopt;
         return stageReverted(stored, u);
-    });
+    };
+    // Named before it is awaited and returned: see rejectOrder().
+    QCoro::Task<Order> changing = controller.changeStoredOrder(change);
+    const Order changed = co_await changing;
+    co_return changed;
 }
 
 } // namespace features::orders
