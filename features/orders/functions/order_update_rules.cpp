@@ -141,7 +141,9 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
                                                after.assemblyPlanSortAt));
     }
     add(dateFields, Lifecycle::undated(before, user));
-    const std::set<QString> stageFields = keys({"productionRuns", "productionStageSnapshot", "completedProductionStages"});
+    // The count is the stored form's mirror of the completed stages for older copies of the app.
+    const std::set<QString> stageFields =
+        keys({"productionRuns", "productionStageSnapshot", "completedProductionStages", "completedProductionStageCount"});
     if (const std::optional<OrderProductionStageEntry> entry = OrderProductionStageResolver::lastCompletedEntry(after); entry && entry->enteredAt)
         add(stageFields, Workflow::stageCompleted(before, user, uid, entry->completionNotes, *entry->enteredAt));
     add(stageFields, Workflow::stageReverted(before, user));
@@ -189,14 +191,31 @@ bool orderUpdateAllowed(RuleContext &ctx, const Vars &, const Write &w)
     const std::set<QString> changed = Checks::changedFields(w.before, w.after);
     if (changed.empty())
         return true;
-    const MapValue stored = OrderJson::toFirestore(*after);
+    // Judged on the stored form as the client's update makes it: an unchanged key keeps the
+    // value the order as read gives it, whatever older layout the document itself still has. A
+    // whole order read back from the write may differ in keys the reader derives (an older
+    // layout's production run), which no operation writes.
+    const MapValue read = OrderJson::toFirestore(*before);
+    const auto written = [&](const QString &key) -> std::optional<Value> {
+        const MapValue &from = changed.count(key) > 0 ? w.after->fields : read;
+        const auto it = from.find(key);
+        return it == from.end() ? std::nullopt : std::optional<Value>(it->second);
+    };
     for (const Operation &operation : operationsOn(ctx, *before, *after, *user, w.before->path)) {
         if (!operation.expected)
             continue;
         const bool ownFields = std::all_of(changed.begin(), changed.end(), [&operation](const QString &key) {
             return operation.fields.count(key) > 0;
         });
-        if (ownFields && OrderJson::toFirestore(*operation.expected) == stored && (!operation.alsoHolds || operation.alsoHolds()))
+        if (!ownFields)
+            continue;
+        const MapValue expected = OrderJson::toFirestore(*operation.expected);
+        const bool asTheOperationGives = std::all_of(operation.fields.begin(), operation.fields.end(), [&](const QString &key) {
+            const auto it = expected.find(key);
+            const std::optional<Value> wanted = it == expected.end() ? std::nullopt : std::optional<Value>(it->second);
+            return written(key) == wanted;
+        });
+        if (asTheOperationGives && (!operation.alsoHolds || operation.alsoHolds()))
             return true;
     }
     return false;
