@@ -253,8 +253,10 @@ TEST_P(OrderLifecycleBackendTest, ConcurrentApprovalsNeverShareANumber)
         seed(pendingOrder(QStringLiteral("o%1").arg(i), QStringLiteral("someone"), i + 1));
     const auto approveAll = [this](Member m, int from) -> QCoro::Task<std::optional<Order>> {
         for (int i = from; i < from + kEach; ++i) {
-            OrderDetailController controller(stored(QStringLiteral("o%1").arg(i)).value(), nullptr, environmentOf(m));
-            co_await OrderDetailWorkflowOps::approveOrder(controller, offer());
+            // On the heap, the task named before it is awaited: see DocumentStore::runTransaction.
+            const auto controller = std::make_shared<OrderDetailController>(stored(QStringLiteral("o%1").arg(i)).value(), nullptr, environmentOf(m));
+            QCoro::Task<std::optional<Order>> approving = OrderDetailWorkflowOps::approveOrder(*controller, offer());
+            co_await approving;
         }
         co_return std::nullopt;
     };
@@ -284,7 +286,8 @@ TEST_P(OrderLifecycleBackendTest, ACraftedClientIsHeldToTheOperations)
     seed(approvedOrder(QStringLiteral("made"), creator.uid, 1));
     const QString denied = QString::fromLatin1(cloud::codes::kPermissionDenied);
 
-    // Its whole approval, as the operation would commit it, by the order's own creator.
+    // Its whole approval, as the operation would commit it. Staged outside any coroutine; only
+    // the commit is awaited, the batch kept alive by it.
     const auto approveDirectly = [&](const Member &m, const QString &id, qint64 number, bool moveCounter) -> QCoro::Task<void> {
         const cloud::DocumentStore db = m.client->documents();
         const Order before = stored(id).value();
@@ -292,12 +295,12 @@ TEST_P(OrderLifecycleBackendTest, ACraftedClientIsHeldToTheOperations)
         OrderCopyWith numbered;
         numbered.workOrderNumber = number;
         const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(offer(), before.copyWith(numbered), at(5), m.uid);
-        cloud::WriteBatch batch = db.batch();
+        const auto batch = std::make_shared<cloud::WriteBatch>(db.batch());
         if (moveCounter)
-            batch.set(db.doc(kRoot + QStringLiteral("/counters/work_order_number")), {{QStringLiteral("current"), number}});
-        batch.set(db.doc(kRoot + QStringLiteral("/financial_records/") + record.id), record.toFirestore());
-        batch.update(db.doc(orderPath(id)), OrderDetailController::fieldUpdates(before, after));
-        co_await batch.commit();
+            batch->set(db.doc(kRoot + QStringLiteral("/counters/work_order_number")), {{QStringLiteral("current"), number}});
+        batch->set(db.doc(kRoot + QStringLiteral("/financial_records/") + record.id), record.toFirestore());
+        batch->update(db.doc(orderPath(id)), OrderDetailController::fieldUpdates(before, after));
+        return [](std::shared_ptr<cloud::WriteBatch> staged) -> QCoro::Task<void> { co_await staged->commit(); }(batch);
     };
     EXPECT_EQ(refusalOf(approveDirectly(creator, QStringLiteral("mine"), 3000, true)), denied) << "self-approval";
     EXPECT_EQ(refusalOf(approveDirectly(approver, QStringLiteral("mine"), 3007, true)), denied) << "a number the counter did not give";
@@ -387,7 +390,7 @@ TEST_P(OrderLifecycleBackendTest, OrderEventsReachEachAllowedViewerOnce)
         storetest::succeed(OrderTriggers::notifyOrderEvents(std::move(event)));
     };
     run(std::nullopt, OrderJson::toFirestore(made), QString());
-    EXPECT_EQ(inbox(producer).size(), 1u);
+    EXPECT_TRUE(inbox(producer).empty()) << "a producer has no switch for new orders";
     EXPECT_EQ(inbox(viewer).size(), 1u);
     EXPECT_TRUE(inbox(manager).empty()) << "the creator made it";
     EXPECT_EQ(inbox(viewer).front().get(QStringLiteral("type")).toString(), QStringLiteral("order_created"));
@@ -407,7 +410,7 @@ TEST_P(OrderLifecycleBackendTest, OrderEventsReachEachAllowedViewerOnce)
     const cloud::DocumentSnapshot now = storetest::value(operatorStore().doc(orderPath(QStringLiteral("o1"))).get());
     run(std::nullopt, OrderJson::toFirestore(made), QString());
     run(OrderJson::toFirestore(made), now.data(), producer.uid);
-    EXPECT_EQ(inbox(producer).size(), 1u) << "the producer hears of the new order, not of its own stage";
+    EXPECT_TRUE(inbox(producer).empty()) << "the producer hears nothing of its own stage";
     EXPECT_EQ(inbox(viewer).size(), 2u);
     EXPECT_EQ(inbox(manager).size(), 1u);
     EXPECT_TRUE(inbox(quoter).empty()) << "no right to see orders";
@@ -428,8 +431,11 @@ TEST_P(OrderLifecycleBackendTest, AccessCarriedToTheOrdersOffersOnlyByItsManager
         return m.client->functions().callable(OrderAccessFunctions::kSyncOrderOfferChainAccess).call({{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("mode"), mode}});
     };
     const auto offerList = [this] {
+        // Named: a range-for keeps only the last temporary of its expression alive.
+        const cloud::DocumentSnapshot doc = storetest::value(operatorStore().doc(kRoot + QStringLiteral("/offers/") + offer().id).get());
+        const cloud::Value list = doc.get(QStringLiteral("visibleToUserIds"));
         QStringList ids;
-        for (const cloud::Value &v : storetest::value(operatorStore().doc(kRoot + QStringLiteral("/offers/") + offer().id).get()).get(QStringLiteral("visibleToUserIds")).toArray())
+        for (const cloud::Value &v : list.toArray())
             ids << v.toString();
         return ids;
     };
