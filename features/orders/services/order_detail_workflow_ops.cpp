@@ -78,7 +78,6 @@ std::optional<Order> published(OrderDetailController &controller, const Approval
     return outcome.approved;
 }
 
-
 // The approval's writes once the order and the counter are read; none when the order as stored
 // no longer allows it.
 void stageApprovalWrites(cloud::Transaction &transaction, const ApprovalInput &input, const std::optional<cloud::MapValue> &counter,
