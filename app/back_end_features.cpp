@@ -11,7 +11,9 @@
 #include "features/offers/functions/offer_access_rules.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/functions/offer_pricing_functions.h"
+#include "features/orders/functions/order_access_functions.h"
 #include "features/orders/functions/order_access_rules.h"
+#include "features/orders/functions/order_triggers.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
 #include "core/functions/app_config_access_rules.h"
 
@@ -38,6 +40,8 @@ void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
     features::announcements::AnnouncementDeliveryFunctions::registerIn(registry.triggers());
     features::notifications::DiscountRequestNotificationFunctions::registerIn(registry.triggers());
     features::notifications::BackEndTimeFunctions::registerIn(registry.callables());
+    features::orders::OrderAccessFunctions::registerIn(registry.callables());
+    features::orders::OrderTriggers::registerIn(registry.triggers());
 }
 
 } // namespace app

@@ -24,6 +24,8 @@ public:
 
     const QString &companyId() const { return companyId_; }
     const QString &productId() const { return productId_; }
+    // The store the references point into, for transactions and batches over them.
+    const cloud::DocumentStore &firestore() const { return firestore_; }
 
     // companies/{c}
     cloud::DocumentReference companyDocument() const;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "features/features_namespace.h"
+#include "features/orders/models/order.h"
+
+#include <optional>
 
 #include <stdexcept>
 
@@ -27,6 +30,33 @@ public:
         : std::runtime_error("FinancialRecordNotStoredException")
     {
     }
+};
+
+// The order as stored no longer allows what was asked of it: another computer changed it since
+// this one showed it (approved, cancelled, held, moved a stage). Nothing was written; the order
+// as stored comes along (none when it was deleted) so the screen can show what is true now.
+class OrderStaleStateError : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "order_stale_state";
+    explicit OrderStaleStateError(std::optional<Order> stored)
+        : std::runtime_error("OrderStaleStateError")
+        , stored_(std::move(stored))
+    {
+    }
+    const std::optional<Order> &storedOrder() const { return stored_; }
+    const char *translationKey() const { return kTranslationKey; }
+
+private:
+    std::optional<Order> stored_;
+};
+
+// A cancelled order was to be reactivated while another order that is not cancelled holds the
+// same unit of the same offer; one unit is not built twice, so nothing was written.
+class OrderSourceUnitTakenException : public std::runtime_error {
+public:
+    static constexpr const char *kTranslationKey = "order_source_unit_taken";
+    OrderSourceUnitTakenException() : std::runtime_error("OrderSourceUnitTakenException") {}
+    const char *translationKey() const { return kTranslationKey; }
 };
 
 } // namespace features::orders

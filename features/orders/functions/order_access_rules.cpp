@@ -54,7 +54,7 @@ bool orderCreate(RuleContext &, const Vars &, const Write &)
 
 bool orderUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
-    return orderUpdateAllowed(ctx, v, w.before, w.after);
+    return orderUpdateAllowed(ctx, v, w);
 }
 
 bool orderDelete(RuleContext &ctx, const Vars &v, const Write &)

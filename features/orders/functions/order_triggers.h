@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cloud/functions/trigger_registry.h"
+#include "features/features_namespace.h"
+
+#include <QString>
+
+namespace features::orders {
+
+// The back end's notices about orders. Registered by the process that hosts the back end.
+//
+// "notifyOrderEvents" — runs after every write of companies/{companyId}/{productId}/root/orders/{id}:
+//   - a new order puts an "order_created" entry into the inbox of every member who may see the
+//     order and may hear about orders ("orders" preference switch shown to them);
+//   - a completed production stage (one more entry in the run in force) puts a
+//     "production_stage_changed" entry, with the stage's name, into the inbox of every member
+//     who may see the order and may hear about production stages;
+//   - nothing else notifies anybody. The one who made the change hears nothing of it.
+//   Each entry leads to the order ("order_detail" with "orderId") and carries the source offer's
+//   number, the work-order number, the customer, the volume and the material. Entry ids name the
+//   event (the order, and for a stage the run, the stage's place and time), so a run repeated
+//   for the same write finds its entries there and adds none; the recipient's preferences decide
+//   through the inbox writer as for every other entry.
+class OrderTriggers {
+public:
+    static inline const QString kNotifyOrderEvents = QStringLiteral("notifyOrderEvents");
+    static inline const QString kPattern = QStringLiteral("companies/{companyId}/{productId}/root/orders/{id}");
+
+    static void registerIn(cloud::TriggerRegistry &registry);
+    // The trigger's run for one committed write.
+    static QCoro::Task<void> notifyOrderEvents(cloud::TriggerEvent event);
+};
+
+} // namespace features::orders
