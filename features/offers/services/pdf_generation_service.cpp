@@ -3,7 +3,7 @@
 
 #include "common/pdf/local_pdf_file_service.h"
 #include "core/utils/caught.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/state_error.h"

@@ -9,7 +9,7 @@
 #include "cloud/deployment_settings.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_store.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_guard.h"

@@ -5,7 +5,7 @@
 #include "tests/core/support/log_capture.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
-#include "ui/app/app_error_fallback_widget.h"
+#include "ui/application/app_error_fallback_widget.h"
 #include "ui/shell/app_shell_layout.h"
 
 #include <QLabel>

@@ -24,7 +24,7 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "ui/scaffold/app_nested_page_header.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "core/utils/completer.h"
 #include "core/localization/label_translation.h"
 

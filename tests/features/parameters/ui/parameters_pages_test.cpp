@@ -10,7 +10,7 @@
 #include "features/parameters/widgets/production_stage_editor_sheet.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "common/widgets/vyrel_button.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"

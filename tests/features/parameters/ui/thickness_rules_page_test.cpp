@@ -5,7 +5,7 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_primary_button_expanded.h"
 #include "common/widgets/app_secondary_button_expanded.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/services/organization_settings_persistence_service.h"
 #include "core/stores/app_settings.h"
