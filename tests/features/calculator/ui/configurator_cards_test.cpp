@@ -359,7 +359,7 @@ TEST_F(ConfiguratorDisplayTest, PrimaryActionOpensPriceAdjustmentForAllowedUsers
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 1; }));
 
     // Someone who lost the right to make quotes while the page was open: no reaction.
-    AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
+    auth::CurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
     QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
     QCoro::waitFor(navigateToPriceAdjustment(window.page));
     EXPECT_EQ(window.routeCount(), 1);
