@@ -6,7 +6,6 @@
 #include "features/auth/models/app_user.h"
 #include "features/auth/utils/current_user.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/controllers/tank_configurator_revision_submitting.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -34,13 +33,11 @@ protected:
         TankConfiguratorController::resetInstanceForTesting();
         AppSettings::instance().setLocale(QStringLiteral("en"));
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        tankConfiguratorRevisionSubmitting().setValue(false);
         auth::CurrentUser::setForTesting(std::optional<AppUser>(quoteMaker()));
     }
     void TearDown() override
     {
         auth::CurrentUser::setForTesting(std::nullopt);
-        tankConfiguratorRevisionSubmitting().setValue(false);
         features::calculator::setConfiguratorNavigationHooks({});
         TankConfiguratorController::resetInstanceForTesting();
         AppSettings::resetInstanceForTesting();
