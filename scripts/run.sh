@@ -5,5 +5,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${KORVALINE_BUILD_DIR:-$(cd "$here/.." && pwd)/build}"
-"$here/setup.sh" "$build" korvaline korvaline_auth
+"$here/setup.sh" "$build" korvaline korvaline_account_link
 exec "$build/bin/korvaline" "$@"

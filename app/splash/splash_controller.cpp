@@ -11,7 +11,7 @@
 #include "features/auth/controllers/auth_post_gate_controller.h"
 #include "features/auth/controllers/session_controller.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QDebug>
 

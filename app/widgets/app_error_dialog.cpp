@@ -7,7 +7,7 @@
 #include "common/widgets/app_snack_bar_type.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/localization/label_translation.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/app_fonts.h"

@@ -7,7 +7,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/operation_timeout_exception.h"
 #include "core/utils/timeout_exception.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/navigation_service.h"
 
 #include <QCoroTask>

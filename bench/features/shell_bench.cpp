@@ -2,8 +2,8 @@
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "features/auth/utils/current_user.h"
 #include "features/shell/pages/app_shell_route.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
 #include "ui/glass/app_glass_chrome.h"
 #include "ui/glass/app_glass_overlay_host.h"
@@ -71,7 +71,7 @@ void signInManager()
     FirebaseBootstrap::setPlatformForTesting(FirebaseBootstrap::Platform{
         [] { return true; }, []() -> QCoro::Task<void> { co_return; }});
     QCoro::waitFor(FirebaseBootstrap::initialize());
-    AppShellCurrentUser::setForTesting(
+    auth::CurrentUser::setForTesting(
         AppUser(QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org"))
             .withIsManager(true));
 }

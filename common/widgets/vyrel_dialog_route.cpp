@@ -1,7 +1,7 @@
 #include "common/common_namespace.h"
 #include "common/widgets/vyrel_dialog_route.h"
 
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/box_decoration.h"
 #include "ui/theme/vyrel_theme_scope.h"

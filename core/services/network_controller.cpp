@@ -1,8 +1,8 @@
 #include "core/services/network_controller.h"
 
 #include "cloud/remote/backend_connection.h"
-#include "core/app/app_lifecycle.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/connectivity_service.h"
 #include "core/utils/app_clock.h"

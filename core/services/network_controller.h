@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/app_lifecycle_observer.h"
+#include "core/lifecycle/app_lifecycle_observer.h"
 #include "core/models/connectivity_check_result.h"
 
 #include <QCoroTask>

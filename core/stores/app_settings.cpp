@@ -1,11 +1,11 @@
 #include "core/stores/app_settings.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/localization/label_translation_table.h"
 #include "core/models/organization_settings.h"
 #include "core/models/volume_pricing_tier_list_helper.h"
 #include "core/services/organization_settings_persistence_service.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings_initial_locale_resolver.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/exchange_rate_rounding.h"

@@ -24,7 +24,7 @@
 #include "features/settings/widgets/settings_nav_links_group.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "tests/features/auth/accounts_fixture.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"

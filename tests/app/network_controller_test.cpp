@@ -4,7 +4,7 @@
 #include "app/widgets/connectivity_retry_button.h"
 #include "app/widgets/connectivity_retry_indicator.h"
 #include "common/widgets/app_primary_button.h"
-#include "core/app/app_lifecycle.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/localization/label_translation.h"
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"

@@ -19,7 +19,7 @@
 #include "tests/features/auth/account_mail.h"
 #include "tests/features/auth/session_fixture.h"
 #include "tests/support/korvaline_server_process.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QLineEdit>
 #include <QProcess>

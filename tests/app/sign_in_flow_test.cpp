@@ -6,7 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
 #include "tests/app/sign_in_flow_fixture.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QFile>
 #include <QLabel>

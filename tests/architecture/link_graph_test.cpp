@@ -74,7 +74,7 @@ TEST(ProductLinkGraphTest, TheServerReachesNoScreens)
 
 TEST(ProductLinkGraphTest, CoreAndEachFeaturesLogicLinkNoScreens)
 {
-    for (const char *target : {"korvaline_core", "korvaline_accounts", "korvaline_announcements", "korvaline_calculator",
+    for (const char *target : {"korvaline_core", "korvaline_auth", "korvaline_announcements", "korvaline_calculator",
                                "korvaline_exchange_rates", "korvaline_notifications", "korvaline_offers", "korvaline_orders",
                                "korvaline_parameters", "korvaline_reporting", "korvaline_back_end_features"}) {
         ASSERT_TRUE(productGraph().contains(QString::fromLatin1(target))) << target;

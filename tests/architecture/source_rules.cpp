@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace sourcerules {
@@ -407,6 +408,153 @@ QStringList featureCollectionViolations(const QString &root)
                 }
             }
         }
+    }
+    return violations;
+}
+
+namespace {
+
+// QWidget and the classes of Qt's widget modules that derive from it.
+const QSet<QString> &qtWidgetClasses()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> set;
+        for (const char *name :
+             {"QWidget", "QAbstractButton", "QAbstractItemView", "QAbstractScrollArea", "QAbstractSlider",
+              "QAbstractSpinBox", "QCalendarWidget", "QCheckBox", "QColorDialog", "QColumnView", "QComboBox",
+              "QCommandLinkButton", "QDateEdit", "QDateTimeEdit", "QDial", "QDialog", "QDialogButtonBox",
+              "QDockWidget", "QDoubleSpinBox", "QErrorMessage", "QFileDialog", "QFocusFrame", "QFontComboBox",
+              "QFontDialog", "QFrame", "QGraphicsView", "QGroupBox", "QHeaderView", "QInputDialog",
+              "QKeySequenceEdit", "QLCDNumber", "QLabel", "QLineEdit", "QListView", "QListWidget", "QMainWindow",
+              "QMdiArea", "QMdiSubWindow", "QMenu", "QMenuBar", "QMessageBox", "QOpenGLWidget", "QPdfView",
+              "QPlainTextEdit", "QProgressBar", "QProgressDialog", "QPushButton", "QRadioButton", "QRubberBand",
+              "QScrollArea", "QScrollBar", "QSizeGrip", "QSlider", "QSpinBox", "QSplashScreen", "QSplitter",
+              "QSplitterHandle", "QStackedWidget", "QStatusBar", "QTabBar", "QTabWidget", "QTableView",
+              "QTableWidget", "QTextBrowser", "QTextEdit", "QTimeEdit", "QToolBar", "QToolBox", "QToolButton",
+              "QTreeView", "QTreeWidget", "QUndoView", "QWizard", "QWizardPage"})
+            set.insert(QString::fromLatin1(name));
+        return set;
+    }();
+    return names;
+}
+
+// Folders of logic: what sits in them is used by screens, never is one.
+const QStringList &logicFolders()
+{
+    static const QStringList folders = {QStringLiteral("models"), QStringLiteral("repositories"),
+                                        QStringLiteral("services"), QStringLiteral("controllers"),
+                                        QStringLiteral("utils")};
+    return folders;
+}
+
+struct ClassDeclaration {
+    QString file;
+    int line;
+    QString name;
+    // Unqualified, without template arguments.
+    QStringList bases;
+};
+
+// "A<B<C>, D>" becomes "A".
+QString withoutTemplateArguments(const QString &type)
+{
+    const qsizetype open = type.indexOf(QLatin1Char('<'));
+    return open < 0 ? type : type.left(open);
+}
+
+QStringList baseNames(const QString &baseClause)
+{
+    static const QRegularExpression specifier(QStringLiteral("\\b(public|protected|private|virtual)\\b"));
+    // Commas inside template arguments do not separate bases.
+    QStringList bases;
+    int depth = 0;
+    QString current;
+    const auto take = [&] {
+        QString base = withoutTemplateArguments(current).remove(specifier).simplified().remove(QLatin1Char(' '));
+        base = base.section(QStringLiteral("::"), -1);
+        if (!base.isEmpty())
+            bases << base;
+        current.clear();
+    };
+    for (const QChar c : baseClause) {
+        if (c == QLatin1Char('<'))
+            ++depth;
+        else if (c == QLatin1Char('>'))
+            --depth;
+        if (c == QLatin1Char(',') && depth == 0)
+            take();
+        else
+            current += c;
+    }
+    take();
+    return bases;
+}
+
+// Every class or struct of the files that names its bases.
+QList<ClassDeclaration> classDeclarations(const QString &root, const QStringList &files)
+{
+    // An export macro or attribute may sit before the name; an enum's underlying type is no base.
+    static const QRegularExpression declaration(
+        QStringLiteral(R"re(\b(enum\s+)?(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?:(?!:)([^{};]*)\{)re"));
+    const QDir base(root);
+    QList<ClassDeclaration> declarations;
+    for (const QString &file : files) {
+        const QString code = codeOnly(readText(base.filePath(file)));
+        for (const QRegularExpressionMatch &m : declaration.globalMatch(code)) {
+            if (m.capturedLength(1) > 0)
+                continue;
+            const int line = int(code.left(m.capturedStart(2)).count(QLatin1Char('\n'))) + 1;
+            declarations.append({file, line, m.captured(2), baseNames(m.captured(3))});
+        }
+    }
+    return declarations;
+}
+
+} // namespace
+
+QStringList widgetFolderViolations(const QString &root)
+{
+    const QList<ClassDeclaration> declarations = classDeclarations(root, sourceFiles(root, productFolders()));
+
+    // Each widget class with the base it is a widget through; Qt's own have none.
+    QHash<QString, QString> widgetThrough;
+    for (const QString &name : qtWidgetClasses())
+        widgetThrough.insert(name, QString());
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ClassDeclaration &d : declarations) {
+            if (widgetThrough.contains(d.name))
+                continue;
+            for (const QString &b : d.bases) {
+                if (widgetThrough.contains(b)) {
+                    widgetThrough.insert(d.name, b);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+
+    QStringList violations;
+    for (const ClassDeclaration &d : declarations) {
+        const QStringList folders = QFileInfo(d.file).path().split(QLatin1Char('/'));
+        const auto logic = std::find_first_of(folders.begin(), folders.end(), logicFolders().begin(), logicFolders().end());
+        if (logic == folders.end())
+            continue;
+        // A declaration's own bases decide, so a class that only shares a widget's name is not one.
+        const auto widgetBase = std::find_if(d.bases.begin(), d.bases.end(),
+                                             [&](const QString &b) { return widgetThrough.contains(b); });
+        if (widgetBase == d.bases.end())
+            continue;
+        QStringList chain{*widgetBase};
+        while (!widgetThrough.value(chain.last()).isEmpty())
+            chain << widgetThrough.value(chain.last());
+        const QString qtClass = chain.takeLast();
+        const QString through = chain.isEmpty() ? QString() : QStringLiteral(" through ") + chain.join(QStringLiteral(", "));
+        violations << QStringLiteral("%1:%2: class %3 derives from %4%5; a widget belongs in pages/ or widgets/, not %6/")
+                          .arg(d.file)
+                          .arg(d.line)
+                          .arg(d.name, qtClass, through, *logic);
     }
     return violations;
 }

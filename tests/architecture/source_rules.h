@@ -31,6 +31,11 @@ QStringList coroutineRuleViolations(const QString &root);
 // tenancy the back end itself keeps (companies, global_users and a firm's users) is not one.
 QStringList featureCollectionViolations(const QString &root);
 
+// A widget (a class deriving from QWidget, directly or through other classes of the tree) is a
+// screen or a piece of one: it sits in pages/ or widgets/, never in a folder of logic (models/,
+// repositories/, services/, controllers/, utils/), where a newcomer looks for no screen.
+QStringList widgetFolderViolations(const QString &root);
+
 // The folders both checks read: every folder of ours that is compiled, tests and benchmarks
 // included for the coroutine rule (they run on the same compiler), only the product's own for
 // the include rule (tests wire layers together the way the application does).

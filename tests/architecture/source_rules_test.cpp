@@ -120,6 +120,55 @@ TEST(FeatureCollectionRuleTest, TheBackEndNamesNoFeatureCollection)
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST(WidgetFolderRuleTest, FlagsWidgetsInFoldersOfLogicOnly)
+{
+    FixtureTree tree;
+    tree.write("common/widgets/app_card.h", "#pragma once\nnamespace common {\nclass AppCard : public QFrame {\n};\n}\n");
+    tree.write("features/offers/widgets/offer_card.h", "class OfferCard : public common::AppCard {\n    Q_OBJECT\n};\n");
+    tree.write("features/offers/pages/viewer/pdf_page.h", "class PdfPage : public QWidget {};\n");
+    tree.write("features/offers/services/pdf_viewer.h", "#pragma once\n"
+                                                        "// class OldViewer : public QWidget {};\n"
+                                                        "namespace features::offers {\n"
+                                                        "class PdfViewer : public QWidget {\n"
+                                                        "    Q_OBJECT\n"
+                                                        "};\n"
+                                                        "}\n");
+    tree.write("features/offers/services/offer_service.h", "class OfferService : public QObject {\n    Q_OBJECT\n};\n"
+                                                           "enum class Kind : int { offer, order };\n"
+                                                           "const char *name = \"class Fake : public QWidget {\";\n");
+    tree.write("features/offers/controllers/badge_controller.cpp", "namespace {\n"
+                                                                   "class Badge final\n"
+                                                                   "    : public common::AppCard\n"
+                                                                   "{\n"
+                                                                   "};\n"
+                                                                   "}\n");
+    tree.write("features/offers/repositories/preview.h", "#pragma once\n\nclass Preview : private features::offers::OfferCard {};\n");
+    tree.write("features/auth/utils/nested/form_helper.h", "struct Filler : QLabel {};\n");
+    tree.write("core/utils/holder.h", "template <typename T>\nclass Holder : public std::vector<T> {};\n"
+                                      "class Tracker : public QPointer<QWidget>, public std::map<int, QWidget *> {};\n"
+                                      "struct Painter : QPainter {};\n");
+    tree.write("ui/models/list_model.h", "class ListModel : public QAbstractListModel {};\nclass ListView : public QListView, private Helper {};\n");
+    tree.write("tests/core/utils/counting_widget.cpp", "class CountingWidget : public QWidget {};\n");
+
+    const QString rule = QStringLiteral("a widget belongs in pages/ or widgets/, not ");
+    EXPECT_EQ(widgetFolderViolations(tree.root()),
+              (QStringList{
+                  "features/auth/utils/nested/form_helper.h:1: class Filler derives from QLabel; " + rule + "utils/",
+                  "features/offers/controllers/badge_controller.cpp:2: class Badge derives from QFrame through AppCard; "
+                      + rule + "controllers/",
+                  "features/offers/repositories/preview.h:3: class Preview derives from QFrame through OfferCard, AppCard; "
+                      + rule + "repositories/",
+                  "features/offers/services/pdf_viewer.h:4: class PdfViewer derives from QWidget; " + rule + "services/",
+                  "ui/models/list_model.h:2: class ListView derives from QListView; " + rule + "models/",
+              }));
+}
+
+TEST(WidgetFolderRuleTest, TheSourceTreeKeepsWidgetsWithTheScreens)
+{
+    const QStringList violations = widgetFolderViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST(CoroutineRuleTest, FlagsAwaitsInConditionsAndInTryBlocksInsideLoops)
 {
     FixtureTree tree;

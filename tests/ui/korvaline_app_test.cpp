@@ -1,6 +1,6 @@
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
-#include "ui/app/korvaline_app.h"
+#include "ui/application/korvaline_app.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/app_surface_colors.h"

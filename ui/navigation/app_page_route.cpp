@@ -1,7 +1,7 @@
 #include "ui/navigation/app_page_route.h"
 #include "ui/ui_namespace.h"
 
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QVariantAnimation>
 #include <QWidget>

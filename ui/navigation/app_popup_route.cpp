@@ -3,7 +3,7 @@
 #include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_localizations.h"
 

@@ -2,7 +2,7 @@
 #include "common/widgets/sheets/app_adaptive_sheet_route.h"
 
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/theme/app_ui_color_constants.h"
 
 #include <QEasingCurve>

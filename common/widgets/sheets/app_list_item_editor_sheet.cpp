@@ -12,7 +12,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/ui_yield.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/app_icon_data.h"
 

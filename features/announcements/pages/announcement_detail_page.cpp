@@ -2,8 +2,8 @@
 #include "features/announcements/pages/announcement_detail_page.h"
 
 #include "common/widgets/settings_single_column_page_body.h"
-#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "features/announcements/services/announcement_read_service.h"

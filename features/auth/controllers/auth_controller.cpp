@@ -2,10 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "cloud/back_end_exception.h"
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/organization_settings_persistence_service.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"

@@ -2,10 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "cloud/back_end_exception.h"
-#include "core/app/app_lifecycle.h"
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/session_revocation_notice_store.h"

@@ -1,7 +1,7 @@
 #include "features/auth/repositories/account_repositories.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/state_error.h"
 #include "features/auth/repositories/firestore_global_user_repository.h"
 #include "features/auth/repositories/firestore_session_repository.h"

@@ -12,7 +12,7 @@
 #include "features/auth/controllers/account_deletion_controller.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/widgets/account_deletion_flow.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>

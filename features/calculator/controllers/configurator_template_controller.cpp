@@ -4,11 +4,11 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/invalid_argument_error.h"
 #include "core/utils/state_error.h"
+#include "features/auth/utils/current_user.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/services/bom_calculator_service.h"
-#include "features/shell/utils/app_shell_current_user.h"
 
 #include <algorithm>
 #include <memory>
@@ -124,7 +124,7 @@ void ConfiguratorTemplateController::validate(const ConfiguratorTemplate &value)
 
 QString ConfiguratorTemplateController::currentUserId()
 {
-    const std::optional<auth::AppUser> user = shell::AppShellCurrentUser::get();
+    const std::optional<auth::AppUser> user = auth::CurrentUser::get();
     if (!user)
         throw StateError(QStringLiteral("A signed-in user is required to manage templates."));
     return user->id();
@@ -132,7 +132,7 @@ QString ConfiguratorTemplateController::currentUserId()
 
 bool ConfiguratorTemplateController::canManage()
 {
-    return auth::UserEditPolicy::canShareConfiguratorPrice(shell::AppShellCurrentUser::get());
+    return auth::UserEditPolicy::canShareConfiguratorPrice(auth::CurrentUser::get());
 }
 
 void ConfiguratorTemplateController::requireManager()

@@ -185,6 +185,7 @@ private:
     {
         const bool pricing = page_->showsPricing();
         const std::optional<RevisionRequestContext> revision = page_->revision_;
+        QProperty<bool> *submitting = &page_->revisionSubmitting_;
         const bool revisionMode = revision.has_value();
 
         if (stats_)
@@ -210,8 +211,9 @@ private:
             auto *columns = new QHBoxLayout(row);
             columns->setContentsMargins(0, 0, 0, 0);
             columns->setSpacing(kGap);
-            QWidget *left = columnWidget({controls, new InstallationSpaceCard, new TankConfiguratorActionsPanel(revision)},
-                                         QStringLiteral("tankConfiguratorLeftColumn"));
+            QWidget *left = columnWidget(
+                {controls, new InstallationSpaceCard, new TankConfiguratorActionsPanel(revision, submitting)},
+                QStringLiteral("tankConfiguratorLeftColumn"));
             left->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             left->setFixedWidth(kWideLeftColumn);
             columns->addWidget(left);
@@ -225,7 +227,7 @@ private:
             const bool landscape = layout == Layout::mobileLandscape;
             QList<QWidget *> left{controls, new InstallationSpaceCard};
             QList<QWidget *> right = workspace(landscape, width() > kWideMinWidth, pricing);
-            (landscape ? right : left).append(new TankConfiguratorActionsPanel(revision));
+            (landscape ? right : left).append(new TankConfiguratorActionsPanel(revision, submitting));
             auto *columns = new QHBoxLayout;
             columns->setSpacing(kGap);
             columns->addWidget(columnWidget(left, QStringLiteral("tankConfiguratorLeftColumn")), 45);
@@ -237,7 +239,7 @@ private:
             outer->addWidget(controls);
             for (QWidget *item : mobileScroll(pricing))
                 outer->addWidget(item);
-            outer->addWidget(new TankConfiguratorActionsPanel(revision));
+            outer->addWidget(new TankConfiguratorActionsPanel(revision, submitting));
             break;
         }
         }

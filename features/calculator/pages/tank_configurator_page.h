@@ -5,6 +5,7 @@
 #include "features/features_namespace.h"
 
 #include <QPointer>
+#include <QProperty>
 #include <QWidget>
 
 #include <memory>
@@ -42,6 +43,9 @@ public:
     Layout currentLayout() const;
     // The one vertical scroll view of whichever arrangement is shown.
     QScrollArea *scrollView() const;
+    // True while this page's revision request is submitted: its action panels show progress and
+    // offer no action meanwhile. False at start.
+    QProperty<bool> &revisionSubmitting() { return revisionSubmitting_; }
 
 private:
     void setUpFrame();
@@ -49,6 +53,7 @@ private:
 
     std::optional<RevisionRequestContext> revision_;
     std::shared_ptr<ConfiguratorPricingAccess> pricing_;
+    QProperty<bool> revisionSubmitting_{false};
     class Body;
     Body *body_ = nullptr;
 };

@@ -1,10 +1,9 @@
 #include "features/calculator/utils/configurator_navigation.h"
 
 #include "core/stores/app_settings.h"
-#include "features/calculator/controllers/tank_configurator_revision_submitting.h"
+#include "features/auth/utils/current_user.h"
+#include "features/auth/utils/feature_access_policy.h"
 #include "features/calculator/pages/bom_and_cost_page.h"
-#include "features/shell/utils/app_shell_access_policy.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 
@@ -23,7 +22,7 @@ ConfiguratorNavigationHooks &hooks()
 
 bool canUseConfigurator()
 {
-    return shell::AppShellAccessPolicy::canAccessConfigurator(shell::AppShellCurrentUser::get());
+    return auth::FeatureAccessPolicy::canAccessConfigurator(auth::CurrentUser::get());
 }
 
 QCoro::Task<void> pushAndWait(QWidget *context, AppPageRoute::Builder build)
@@ -70,9 +69,10 @@ QCoro::Task<void> navigateToBomAndCost(QWidget *context)
     co_await pushAndWait(context, [] { return new BomAndCostPage; });
 }
 
-QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision)
+QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
+                                        const QProperty<bool> *submitting)
 {
-    if (!canUseConfigurator() || tankConfiguratorRevisionSubmitting().value())
+    if (!canUseConfigurator() || (submitting && submitting->value()))
         co_return;
     const auto submit = hooks().submitRevisionRequest;
     if (!submit || !context)

@@ -4,6 +4,7 @@
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
+#include <QProperty>
 
 #include <functional>
 
@@ -34,7 +35,9 @@ bool canOpenBomAndCost();
 QCoro::Task<void> navigateToPriceAdjustment(QWidget *context);
 // The bill-of-materials page: only for a manager; waits until the page closes.
 QCoro::Task<void> navigateToBomAndCost(QWidget *context);
-// Only for a user who may use the configurator and while no request is being submitted.
-QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision);
+// Only for a user who may use the configurator and while `submitting`, the page's own state of
+// its request, is not set (none: the page tracks no submission).
+QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
+                                        const QProperty<bool> *submitting);
 
 } // namespace features::calculator

@@ -3,7 +3,7 @@
 #include "common/selection/app_sliding_segmented_control.h"
 #include "core/stores/app_settings.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QHBoxLayout>
 

@@ -6,7 +6,6 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/controllers/tank_configurator_revision_submitting.h"
 #include "features/calculator/services/tank_validator.h"
 #include "features/calculator/utils/configurator_display_follow.h"
 #include "features/calculator/utils/configurator_navigation.h"
@@ -21,9 +20,10 @@ constexpr char32_t kBomGlyph = 58150;
 }
 
 TankConfiguratorActionsPanel::TankConfiguratorActionsPanel(std::optional<RevisionRequestContext> revision,
-                                                           QWidget *parent)
+                                                           QProperty<bool> *revisionSubmitting, QWidget *parent)
     : QWidget(parent)
     , revision_(std::move(revision))
+    , revisionSubmitting_(revisionSubmitting)
 {
     bomLink_ = new AppShortcutLink(AppIconData::duziva(kBomGlyph), QString(), [this] { onBom(); });
     bomLink_->setObjectName(QStringLiteral("bomShortcut"));
@@ -45,7 +45,8 @@ TankConfiguratorActionsPanel::TankConfiguratorActionsPanel(std::optional<Revisio
         primary_->setText(LabelTranslation::translate(revision_ ? QStringLiteral("order_revision_submit_request")
                                                                 : QStringLiteral("price_and_quote_btn")));
     });
-    submittingNotifier_ = tankConfiguratorRevisionSubmitting().addNotifier([this] { refresh(); });
+    if (revisionSubmitting_)
+        submittingNotifier_ = revisionSubmitting_->addNotifier([this] { refresh(); });
     followConfiguratorDisplay(this, [this] { refresh(); });
 }
 
@@ -58,7 +59,7 @@ bool TankConfiguratorActionsPanel::canProceed()
 void TankConfiguratorActionsPanel::refresh()
 {
     const bool proceed = canProceed();
-    const bool submitting = tankConfiguratorRevisionSubmitting().value();
+    const bool submitting = isSubmitting();
     const bool showBom = canOpenBomAndCost() && !revision_;
     bomGroup_->setVisible(showBom);
     // The group's spacing below goes with it.
@@ -77,12 +78,17 @@ void TankConfiguratorActionsPanel::refresh()
 void TankConfiguratorActionsPanel::onPrimary()
 {
     // The state may have moved since the button was last drawn.
-    if (!canProceed() || tankConfiguratorRevisionSubmitting().value())
+    if (!canProceed() || isSubmitting())
         return;
     if (revision_)
-        DetachedTask::start(submitRevisionRequest(this, *revision_));
+        DetachedTask::start(submitRevisionRequest(this, *revision_, revisionSubmitting_));
     else
         DetachedTask::start(navigateToPriceAdjustment(this));
+}
+
+bool TankConfiguratorActionsPanel::isSubmitting() const
+{
+    return revisionSubmitting_ && revisionSubmitting_->value();
 }
 
 void TankConfiguratorActionsPanel::onBom()

@@ -24,7 +24,10 @@ class TankConfiguratorActionsPanel : public QWidget {
     Q_OBJECT
 
 public:
+    // `revisionSubmitting` is true while the revision request is submitted; the page that places
+    // the panel owns it, so that it outlives a change of arrangement. None: never submitting.
     explicit TankConfiguratorActionsPanel(std::optional<RevisionRequestContext> revision,
+                                          QProperty<bool> *revisionSubmitting = nullptr,
                                           QWidget *parent = nullptr);
 
     // A valid geometry that is not too tall for its footprint.
@@ -38,8 +41,10 @@ private:
     void refresh();
     void onPrimary();
     void onBom();
+    bool isSubmitting() const;
 
     std::optional<RevisionRequestContext> revision_;
+    QProperty<bool> *revisionSubmitting_;
     AppShortcutGroup *bomGroup_;
     AppShortcutLink *bomLink_;
     AppPrimaryButtonExpanded *primary_;

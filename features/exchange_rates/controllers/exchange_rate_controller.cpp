@@ -1,10 +1,10 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_lifecycle.h"
-#include "core/app/app_repository_registry.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/services/network_service.h"
 #include "core/services/organization_settings_persistence_service.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"

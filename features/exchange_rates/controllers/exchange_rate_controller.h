@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/app_lifecycle_observer.h"
+#include "core/lifecycle/app_lifecycle_observer.h"
 #include "features/exchange_rates/models/exchange_rate_refresh_outcome.h"
 #include "features/exchange_rates/models/exchange_rate_snapshot.h"
 #include "features/exchange_rates/models/exchange_rate_source.h"

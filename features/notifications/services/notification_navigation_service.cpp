@@ -1,8 +1,8 @@
 #include "features/notifications/services/notification_navigation_service.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/notifications/services/discount_request_notification_sync.h"
 #include "features/offers/repositories/offer_repository.h"

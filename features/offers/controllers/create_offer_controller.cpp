@@ -1,8 +1,8 @@
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "cloud/back_end_exception.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"
 #include "core/utils/invalid_argument_error.h"

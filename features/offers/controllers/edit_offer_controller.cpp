@@ -1,7 +1,7 @@
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"

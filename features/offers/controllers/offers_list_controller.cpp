@@ -1,8 +1,8 @@
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"

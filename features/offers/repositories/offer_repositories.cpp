@@ -1,7 +1,7 @@
 #include "features/offers/repositories/offer_repositories.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/repositories/firestore_offer_repository.h"
 #include "features/offers/repositories/local_discount_request_repository.h"

@@ -1,7 +1,7 @@
 #include "features/offers/services/discount_request_edit_follow_ups.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/offers_errors.h"

@@ -1,7 +1,7 @@
 #include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/state_error.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/controllers/discount_request_controller.h"

@@ -1,7 +1,7 @@
 #include "features/offers/services/record_access_service.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/state_error.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/offers_errors.h"

@@ -1,8 +1,8 @@
 #include "features/offers/services/record_access_user_picker_service.h"
 #include "features/features_namespace.h"
 
+#include "features/auth/utils/feature_access_policy.h"
 #include "features/auth/utils/user_edit_policy.h"
-#include "features/shell/utils/app_shell_access_policy.h"
 
 namespace features::offers {
 
@@ -17,8 +17,8 @@ QList<auth::AppUser> RecordAccessUserPickerService::eligibleUsers(const QList<au
             continue;
         if (grantedIds.contains(user.id()))
             continue;
-        const bool opensTab = target == RecordAccessTarget::order ? shell::AppShellAccessPolicy::canAccessOrders(user)
-                                                                  : shell::AppShellAccessPolicy::canAccessOffers(user);
+        const bool opensTab = target == RecordAccessTarget::order ? auth::FeatureAccessPolicy::canAccessOrders(user)
+                                                                  : auth::FeatureAccessPolicy::canAccessOffers(user);
         if (opensTab)
             eligible.append(user);
     }

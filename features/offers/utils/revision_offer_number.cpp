@@ -1,7 +1,7 @@
 #include "features/offers/utils/revision_offer_number.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/offers/repositories/offer_repository.h"
 
 #include <QRegularExpression>

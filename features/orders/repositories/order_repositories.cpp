@@ -1,6 +1,6 @@
 #include "features/orders/repositories/order_repositories.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/orders/repositories/firestore_financial_record_repository.h"
 #include "features/orders/repositories/firestore_order_repository.h"
 #include "features/orders/repositories/firestore_order_revision_repository.h"

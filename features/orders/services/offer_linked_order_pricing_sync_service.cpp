@@ -1,6 +1,6 @@
 #include "features/orders/services/offer_linked_order_pricing_sync_service.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"

@@ -1,6 +1,6 @@
 #include "features/orders/services/order_source_offer_lookup.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 
 #include <QSet>
 

@@ -26,7 +26,7 @@
 #include "features/parameters/widgets/parameters_tappable_list_row.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"

@@ -17,7 +17,7 @@
 #include "features/parameters/widgets/volume_pricing_tier_editor_sheet.h"
 #include "features/parameters/widgets/volume_pricing_tier_row.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"

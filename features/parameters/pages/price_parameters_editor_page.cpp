@@ -14,7 +14,7 @@
 #include "common/widgets/settings_single_column_page_body.h"
 #include "features/parameters/widgets/price_parameters_list_card.h"
 #include "features/parameters/widgets/settings_save_button.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/scaffold/app_nested_page_header.h"

@@ -14,7 +14,7 @@
 #include "core/utils/locale_number_helper.h"
 #include "features/parameters/utils/price_parameter_value_validator.h"
 #include "features/parameters/utils/thickness_rules_format.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

@@ -2,10 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "cloud/back_end_exception.h"
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/models/global_user.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "features/auth/repositories/global_user_repository.h"

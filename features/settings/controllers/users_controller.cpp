@@ -1,9 +1,9 @@
 #include "features/settings/controllers/users_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/completer.h"
 #include "core/utils/detached_task.h"

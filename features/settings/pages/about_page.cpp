@@ -10,7 +10,7 @@
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/app_brand_icon.h"
 #include "ui/theme/vyrel_theme_scope.h"

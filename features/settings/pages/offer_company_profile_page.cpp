@@ -9,7 +9,7 @@
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_company_logo_picker.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>

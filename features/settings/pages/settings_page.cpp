@@ -13,7 +13,7 @@
 #include "features/settings/widgets/settings_manager_mode_card.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
 #include "common/widgets/settings_single_column_page_body.h"
-#include "features/shell/utils/app_shell_access_policy.h"
+#include "features/auth/utils/feature_access_policy.h"
 #include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/shell/app_shell_layout.h"
@@ -192,7 +192,7 @@ void SettingsPage::rebuild()
     SettingsNavLinksGroup *links = SettingsPageNavBuilder::buildPrimaryNavLinksGroup(user, isManager, context);
     parts.links = links->isEmpty() ? nullptr : links;
     parts.administrationSection = SettingsPageNavBuilder::buildAdministrationSection(links, parts.managerModeCard);
-    const bool showsRates = !isManager && (!cloud || shell::AppShellAccessPolicy::canAccessConfigurator(user));
+    const bool showsRates = !isManager && (!cloud || auth::FeatureAccessPolicy::canAccessConfigurator(user));
     if (showsRates)
         parts.exchangeRatesCard = new SettingsExchangeRatesCard;
     if (cloud && user) {

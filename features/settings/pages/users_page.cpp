@@ -13,7 +13,7 @@
 #include "common/widgets/settings_single_column_page_body.h"
 #include "features/settings/widgets/settings_sub_page_header.h"
 #include "features/settings/widgets/users_card.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_page_scaffold.h"

@@ -1,8 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/settings/services/user_activation_service.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/auth/repositories/global_user_repository.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/auth/utils/user_edit_policy_exception.h"

@@ -1,8 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/settings/services/user_session_revocation_service.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/auth/repositories/session_repository.h"
 #include "features/auth/services/device_context_service.h"
 #include "features/auth/services/device_identity_service.h"

@@ -6,7 +6,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/text_parsing_helpers.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
 

@@ -9,7 +9,7 @@
 #include "features/settings/services/user_activation_service.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "features/settings/widgets/user_form_activation_handler.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>

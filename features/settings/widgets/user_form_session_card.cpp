@@ -1,8 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/settings/widgets/user_form_session_card.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/auth/repositories/session_repository.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/settings/utils/user_session_display.h"

@@ -4,12 +4,12 @@
 #include "common/widgets/app_circular_progress.h"
 #include "core/stores/app_settings.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/auth/utils/current_user.h"
 #include "features/shell/constants/app_shell_constants.h"
 #include "features/shell/pages/shell_tab_placeholder_page.h"
-#include "features/shell/utils/app_shell_access_policy.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
+#include "features/shell/utils/app_shell_tab_policy.h"
 #include "features/shell/widgets/configurator_access_gate.h"
 #include "features/shell/widgets/dashboard_shell.h"
 #include "ui/scaffold/app_chrome_visibility.h"
@@ -118,7 +118,7 @@ void AppShellPage::showWaiting(bool waiting)
 
 void AppShellPage::rebuild()
 {
-    const std::optional<auth::AppUser> user = AppShellCurrentUser::get();
+    const std::optional<auth::AppUser> user = auth::CurrentUser::get();
     entries_ = AppShellNavDestinations::entriesFor(user);
     if (entries_.isEmpty()) {
         // Nobody signed in while connected: only a progress indicator, and back does nothing.
@@ -138,10 +138,10 @@ void AppShellPage::rebuild()
                 if (!self)
                     return;
                 self->correctionScheduled_ = false;
-                const std::optional<auth::AppUser> current = AppShellCurrentUser::get();
+                const std::optional<auth::AppUser> current = auth::CurrentUser::get();
                 const int tab = AppShellController::instance().selectedTab();
-                if (!AppShellAccessPolicy::canAccessShellTab(tab, current))
-                    activateShellTab(AppShellAccessPolicy::defaultShellTab(current));
+                if (!AppShellTabPolicy::canAccessShellTab(tab, current))
+                    activateShellTab(AppShellTabPolicy::defaultShellTab(current));
             });
         }
     }
@@ -202,7 +202,7 @@ void AppShellPage::showEvent(QShowEvent *event)
         if (afterFirstFrame())
             afterFirstFrame()();
         activateShellTab(
-            AppShellAccessPolicy::defaultShellTab(AppShellCurrentUser::get()));
+            AppShellTabPolicy::defaultShellTab(auth::CurrentUser::get()));
     });
 }
 

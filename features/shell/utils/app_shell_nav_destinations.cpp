@@ -1,7 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
 
-#include "features/shell/utils/app_shell_access_policy.h"
+#include "features/auth/utils/feature_access_policy.h"
+#include "features/shell/utils/app_shell_tab_policy.h"
 #include "ui/shell/app_shell_controller.h"
 
 namespace features::shell {
@@ -38,13 +39,13 @@ AppShellNavEntry AppShellNavDestinations::entryForTab(int tab)
 
 QList<AppShellNavEntry> AppShellNavDestinations::entriesFor(const std::optional<auth::AppUser> &user)
 {
-    if (!user && AppShellAccessPolicy::isLocalOnlyMode())
+    if (!user && auth::FeatureAccessPolicy::isLocalOnlyMode())
         return {entryForTab(AppShellController::kConfiguratorTab)};
     QList<AppShellNavEntry> result;
     for (int tab : {AppShellController::kOrdersTab, AppShellController::kOffersTab,
                     AppShellController::kConfiguratorTab, AppShellController::kReportingTab,
                     AppShellController::kSettingsTab}) {
-        if (AppShellAccessPolicy::canAccessShellTab(tab, user))
+        if (AppShellTabPolicy::canAccessShellTab(tab, user))
             result.append(entryForTab(tab));
     }
     return result;

@@ -1,7 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
 
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 
 #include <QEasingCurve>
 #include <QPointer>

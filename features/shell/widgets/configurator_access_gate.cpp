@@ -2,9 +2,10 @@
 #include "features/shell/widgets/configurator_access_gate.h"
 
 #include "features/auth/controllers/auth_controller.h"
-#include "features/shell/utils/app_shell_access_policy.h"
-#include "features/shell/utils/app_shell_current_user.h"
+#include "features/auth/utils/current_user.h"
+#include "features/auth/utils/feature_access_policy.h"
 #include "features/shell/utils/app_shell_tab_activation.h"
+#include "features/shell/utils/app_shell_tab_policy.h"
 #include "ui/shell/app_shell_controller.h"
 
 #include <QTimer>
@@ -24,8 +25,8 @@ ConfiguratorAccessGate::ConfiguratorAccessGate(QWidget *child, QWidget *parent)
 
 void ConfiguratorAccessGate::refresh()
 {
-    const std::optional<auth::AppUser> user = AppShellCurrentUser::get();
-    open_ = AppShellAccessPolicy::canAccessConfigurator(user);
+    const std::optional<auth::AppUser> user = auth::CurrentUser::get();
+    open_ = auth::FeatureAccessPolicy::canAccessConfigurator(user);
     if (child_)
         child_->setVisible(open_);
     if (!open_) {
@@ -34,8 +35,8 @@ void ConfiguratorAccessGate::refresh()
             if (!self)
                 return;
             if (AppShellController::instance().selectedTab() == AppShellController::kConfiguratorTab)
-                activateShellTab(AppShellAccessPolicy::defaultShellTab(
-                    AppShellCurrentUser::get()));
+                activateShellTab(AppShellTabPolicy::defaultShellTab(
+                    auth::CurrentUser::get()));
         });
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cloud/documents/document_store.h"
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firestore_path_resolver.h"
@@ -9,6 +8,7 @@
 #include "core/models/organization_settings_firestore.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/organization_settings_persistence_service.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "tests/core/support/task_result.h"

@@ -1,4 +1,4 @@
-#include "core/app/app_lifecycle.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "features/auth/repositories/firestore_session_repository.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/session_fixture.h"

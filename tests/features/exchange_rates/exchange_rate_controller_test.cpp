@@ -1,4 +1,4 @@
-#include "core/app/app_lifecycle.h"
+#include "core/lifecycle/app_lifecycle.h"
 #include "core/services/connectivity_service.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "tests/core/support/fake_connectivity_channel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/pdf/local_pdf_file_service.h"
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "features/auth/models/app_user.h"

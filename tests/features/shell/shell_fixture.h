@@ -2,7 +2,7 @@
 
 #include "core/firebase/firebase_bootstrap.h"
 #include "features/auth/models/app_user.h"
-#include "features/shell/utils/app_shell_current_user.h"
+#include "features/auth/utils/current_user.h"
 #include "ui/shell/app_shell_controller.h"
 
 #include <QCoroTask>
@@ -11,7 +11,6 @@
 
 using namespace features;
 using namespace features::auth;
-using namespace features::shell;
 
 // Puts the process in the connected or the local-only mode, and gives the shell its user.
 class ShellFixture : public ::testing::Test {
@@ -19,7 +18,7 @@ protected:
     void SetUp() override { AppShellController::resetForTesting(); }
     void TearDown() override
     {
-        AppShellCurrentUser::setForTesting(std::nullopt);
+        auth::CurrentUser::setForTesting(std::nullopt);
         FirebaseBootstrap::resetForTesting();
         AppShellController::resetForTesting();
     }
@@ -32,7 +31,7 @@ protected:
         QCoro::waitFor(FirebaseBootstrap::initialize());
     }
     static void localOnly() { FirebaseBootstrap::resetForTesting(); }
-    static void signIn(std::optional<AppUser> user) { AppShellCurrentUser::setForTesting(user); }
+    static void signIn(std::optional<AppUser> user) { auth::CurrentUser::setForTesting(user); }
 
     static AppUser user() { return AppUser(QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org")); }
 };

@@ -1,11 +1,11 @@
 #include "core/localization/label_translation.h"
-#include "features/shell/utils/app_shell_access_policy.h"
 #include "features/shell/utils/app_shell_nav_destinations.h"
+#include "features/shell/utils/app_shell_tab_policy.h"
 #include "features/shell/widgets/app_shell_tab_pager.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/features/shell/shell_fixture.h"
 #include "tests/support/test_support.h"
-#include "ui/app/app_error_fallback_widget.h"
+#include "ui/application/app_error_fallback_widget.h"
 #include "ui/shell/app_shell_layout.h"
 
 #include <QLabel>
@@ -50,11 +50,11 @@ TEST_F(AccessPolicyTest, EntriesAndDefaultTabPerUser)
     for (const Row &r : rows) {
         r.connectedMode ? connected() : localOnly();
         EXPECT_EQ(tabsOf(AppShellNavDestinations::entriesFor(r.user)), r.tabs) << r.who;
-        EXPECT_EQ(AppShellAccessPolicy::defaultShellTab(r.user), r.defaultTab) << r.who;
+        EXPECT_EQ(AppShellTabPolicy::defaultShellTab(r.user), r.defaultTab) << r.who;
     }
     localOnly();
-    EXPECT_FALSE(AppShellAccessPolicy::canAccessShellTab(4, std::nullopt));
-    EXPECT_FALSE(AppShellAccessPolicy::canAccessShellTab(7, user().withIsManager(true)));
+    EXPECT_FALSE(AppShellTabPolicy::canAccessShellTab(4, std::nullopt));
+    EXPECT_FALSE(AppShellTabPolicy::canAccessShellTab(7, user().withIsManager(true)));
 }
 
 TEST_F(AccessPolicyTest, NavIndexOfATab)

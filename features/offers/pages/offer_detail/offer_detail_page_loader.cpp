@@ -1,7 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/pages/offer_detail/offer_detail_page_loader.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/offers/pages/offer_detail/offer_detail_order_links.h"

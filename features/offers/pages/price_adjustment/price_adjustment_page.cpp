@@ -17,7 +17,7 @@
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_page.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_mobile_layout.h"
 #include "features/offers/pages/price_adjustment/widgets/price_adjustment_wide_layout.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"

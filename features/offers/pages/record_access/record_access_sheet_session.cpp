@@ -1,7 +1,7 @@
 #include "features/offers/pages/record_access/record_access_sheet_session.h"
 #include "features/features_namespace.h"
 
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/repositories/user_repository.h"

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab, nullptr);
-        AppShellCurrentUser::setForTesting(std::nullopt);
+        auth::CurrentUser::setForTesting(std::nullopt);
         FirebaseBootstrap::resetForTesting();
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
         ConfiguratorPageFixture::TearDown();
@@ -64,7 +64,7 @@ TEST_F(ConfiguratorScreenshots, Capture)
     FirebaseBootstrap::setPlatformForTesting(FirebaseBootstrap::Platform{
         [] { return true; }, []() -> QCoro::Task<void> { co_return; }});
     QCoro::waitFor(FirebaseBootstrap::initialize());
-    AppShellCurrentUser::setForTesting(
+    auth::CurrentUser::setForTesting(
         AppUser(QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org")).withIsManager(true));
     AppShellPage::setTabPageFactory(AppShellController::kConfiguratorTab, [] { return new TankConfiguratorPage; });
     // A tank with a half module and a half layer shows every part of the cards.

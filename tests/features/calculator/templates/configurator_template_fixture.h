@@ -1,15 +1,14 @@
 #pragma once
 
+#include "features/auth/utils/current_user.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "tests/features/auth/accounts_fixture.h"
 
 #include <QTemporaryDir>
 
 using namespace features;
 using namespace features::calculator;
-using namespace features::shell;
 
 // A template of the given size, not stored.
 inline features::calculator::ConfiguratorTemplate geometry(int a, bool aHalf, int b, bool bHalf, int h, bool hHalf,
@@ -46,7 +45,7 @@ protected:
     {
         features::calculator::ConfiguratorTemplateController::resetInstanceForTesting();
         TankConfiguratorController::resetInstanceForTesting();
-        AppShellCurrentUser::setForTesting(std::nullopt);
+        auth::CurrentUser::setForTesting(std::nullopt);
         AccountsFixture::TearDown();
     }
 
@@ -57,7 +56,7 @@ protected:
             QCoro::waitFor(auth()->signOut());
         accounts::valueOf(auth()->signInWithEmailAndPassword(email, QString::fromLatin1(kPassword)));
         accounts::succeed(CompanyContext::instance().resolve(company, QStringLiteral("modular_tank")));
-        AppShellCurrentUser::setForTesting(std::optional<AppUser>(AppUser(uid, QStringLiteral("User"), email).withIsManager(manager)));
+        auth::CurrentUser::setForTesting(std::optional<AppUser>(AppUser(uid, QStringLiteral("User"), email).withIsManager(manager)));
     }
 
     QString templatesPath() const { return QStringLiteral("companies/%1/modular_tank/root/configurator_templates").arg(company); }

@@ -170,7 +170,7 @@ TEST_F(ConfiguratorTemplateBackEnd, DescriptionsAreTrimmedToEightyAndGeometryIsC
     EXPECT_TRUE(is<InvalidArgumentError>(failureOf(templates().create(geometry(3, false, 2, false, 4, true)))));
     EXPECT_EQ(storedTemplates(), 1);
 
-    AppShellCurrentUser::setForTesting(std::optional<AppUser>());
+    auth::CurrentUser::setForTesting(std::optional<AppUser>());
     EXPECT_TRUE(is<StateError>(failureOf(templates().create(geometry(3, false, 2, false, 2, false)))));
 }
 

@@ -37,7 +37,7 @@ TEST_F(ConfiguratorTemplatesScreens, ChoosingATemplateSetsTheSixValuesAndThePric
     const double smallPrice = configurator.finalPriceTl();
 
     // A staff member sees no create button and still applies.
-    AppShellCurrentUser::setForTesting(std::optional<AppUser>(AppUser(QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("s@firm.test"))));
+    auth::CurrentUser::setForTesting(std::optional<AppUser>(AppUser(QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("s@firm.test"))));
     openChooser();
     EXPECT_EQ(find<QWidget>(QStringLiteral("templateChooserCreate")), nullptr);
     ASSERT_NE(find<QWidget>(QStringLiteral("templateChooserHeader")), nullptr);

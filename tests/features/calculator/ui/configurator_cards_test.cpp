@@ -48,7 +48,7 @@ struct ConfiguratorWindow {
         auto *column = new QVBoxLayout(page);
         stats = new TankConfiguratorStatsRow(true);
         card = new CompactVolumeCard(true);
-        actions = new TankConfiguratorActionsPanel(revision);
+        actions = new TankConfiguratorActionsPanel(revision, &revisionSubmitting);
         column->addWidget(stats);
         column->addWidget(card);
         column->addWidget(actions);
@@ -63,6 +63,8 @@ struct ConfiguratorWindow {
     ~ConfiguratorWindow() { NavigationService::setNavigator(nullptr); }
 
     int routeCount() const { return int(navigator->routes().size()); }
+    // Stands in for the configurator page's; declared first, so it outlives the panel.
+    QProperty<bool> revisionSubmitting{false};
     std::unique_ptr<AppNavigator> navigator;
     QWidget *page;
     TankConfiguratorStatsRow *stats;
@@ -330,13 +332,13 @@ TEST_F(ConfiguratorDisplayTest, RunningRevisionRequestShowsProgressAndIgnoresTap
     ConfiguratorWindow window(RevisionRequestContext{QStringLiteral("order-1")});
     AppPrimaryButtonExpanded *button = window.actions->primaryButton();
 
-    tankConfiguratorRevisionSubmitting().setValue(true);
+    window.revisionSubmitting.setValue(true);
     EXPECT_TRUE(button->isLoading());
     QTest::mouseClick(button, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(submitted, 0);
 
-    tankConfiguratorRevisionSubmitting().setValue(false);
+    window.revisionSubmitting.setValue(false);
     EXPECT_FALSE(button->isLoading());
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return submitted == 1; }));
@@ -359,7 +361,7 @@ TEST_F(ConfiguratorDisplayTest, PrimaryActionOpensPriceAdjustmentForAllowedUsers
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.routeCount() == 1; }));
 
     // Someone who lost the right to make quotes while the page was open: no reaction.
-    AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
+    auth::CurrentUser::setForTesting(std::optional<AppUser>(quoteMaker().withCreateQuotes(false)));
     QTest::mouseClick(window.actions->primaryButton(), Qt::LeftButton);
     QCoro::waitFor(navigateToPriceAdjustment(window.page));
     EXPECT_EQ(window.routeCount(), 1);

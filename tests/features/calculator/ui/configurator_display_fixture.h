@@ -4,10 +4,9 @@
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "features/auth/models/app_user.h"
+#include "features/auth/utils/current_user.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/controllers/tank_configurator_revision_submitting.h"
 #include "features/calculator/utils/configurator_navigation.h"
-#include "features/shell/utils/app_shell_current_user.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -18,7 +17,6 @@
 using namespace features;
 using namespace features::auth;
 using namespace features::calculator;
-using namespace features::shell;
 
 // The configurator's screens on a real settings store (backed by preferences in a temporary
 // folder) and a fresh configurator controller, in English and the light theme, with a user who
@@ -35,13 +33,11 @@ protected:
         TankConfiguratorController::resetInstanceForTesting();
         AppSettings::instance().setLocale(QStringLiteral("en"));
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
-        tankConfiguratorRevisionSubmitting().setValue(false);
-        AppShellCurrentUser::setForTesting(std::optional<AppUser>(quoteMaker()));
+        auth::CurrentUser::setForTesting(std::optional<AppUser>(quoteMaker()));
     }
     void TearDown() override
     {
-        AppShellCurrentUser::setForTesting(std::nullopt);
-        tankConfiguratorRevisionSubmitting().setValue(false);
+        auth::CurrentUser::setForTesting(std::nullopt);
         features::calculator::setConfiguratorNavigationHooks({});
         TankConfiguratorController::resetInstanceForTesting();
         AppSettings::resetInstanceForTesting();

@@ -2,17 +2,20 @@
 #include "features/calculator/widgets/compact_volume_card.h"
 #include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/installation_space_card.h"
+#include "features/calculator/widgets/tank_configurator_actions_panel.h"
 #include "features/calculator/widgets/tank_configurator_controls_card.h"
 #include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/calculator/utils/installation_space.h"
 #include "features/calculator/widgets/thickness_table.h"
 
 #include "common/selection/app_sliding_segmented_control.h"
+#include "common/widgets/app_primary_button_expanded.h"
 #include "tests/features/calculator/ui/configurator_page_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -365,6 +368,42 @@ TEST_F(ConfiguratorPageTest, RevisionModeHasNoTemplatesNoScrollToTopAndAsksForPr
 
     open({500, 600}, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, nullptr));
     EXPECT_FALSE(page_->showsPricing());
+}
+
+// A revision request in flight belongs to its page: the panels of another page do not show it,
+// and those a new arrangement of its own page builds do.
+TEST_F(ConfiguratorPageTest, ARevisionRequestInFlightShowsOnItsOwnPageOnly)
+{
+    window_ = std::make_unique<QWidget>();
+    auto *row = new QHBoxLayout(window_.get());
+    row->setContentsMargins(0, 0, 0, 0);
+    TankConfiguratorPage *const pages[] = {
+        new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, nullptr),
+        new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-2")}, nullptr)};
+    for (TankConfiguratorPage *page : pages)
+        row->addWidget(page);
+    window_->resize(1000, 900);
+    window_->show();
+    settle();
+    const auto showsProgress = [](TankConfiguratorPage *page) {
+        const QList<TankConfiguratorActionsPanel *> panels = page->findChildren<TankConfiguratorActionsPanel *>();
+        EXPECT_EQ(panels.size(), 1);
+        return !panels.isEmpty() && panels.first()->primaryButton()->isLoading();
+    };
+
+    pages[0]->revisionSubmitting().setValue(true);
+    EXPECT_TRUE(showsProgress(pages[0]));
+    EXPECT_FALSE(showsProgress(pages[1]));
+
+    const TankConfiguratorPage::Layout narrow = pages[0]->currentLayout();
+    window_->resize(2000, 900);
+    settle();
+    ASSERT_NE(pages[0]->currentLayout(), narrow);
+    EXPECT_TRUE(showsProgress(pages[0]));
+    EXPECT_FALSE(showsProgress(pages[1]));
+
+    pages[0]->revisionSubmitting().setValue(false);
+    EXPECT_FALSE(showsProgress(pages[0]));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "features/shell/pages/app_shell_route.h"
 #include "tests/features/offers/ui/offers_ui_fixture.h"
 #include "core/firebase/firebase_bootstrap.h"
-#include "features/shell/utils/app_shell_current_user.h"
+#include "features/auth/utils/current_user.h"
 #include "ui/navigation/app_root_navigator.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/theme/app_font_loader.h"
@@ -84,7 +84,7 @@ TEST_F(OffersScreenshots, Capture)
     FirebaseBootstrap::setPlatformForTesting(FirebaseBootstrap::Platform{
         [] { return true; }, []() -> QCoro::Task<void> { co_return; }});
     QCoro::waitFor(FirebaseBootstrap::initialize());
-    shell::AppShellCurrentUser::setForTesting(
+    auth::CurrentUser::setForTesting(
         auth::AppUser(QStringLiteral("u1"), QStringLiteral("Ada"), QStringLiteral("ada@example.org")).withIsManager(true));
     shell::AppShellPage::setTabPageFactory(AppShellController::kOffersTab, [] { return new OffersListPage; });
 
@@ -104,7 +104,7 @@ TEST_F(OffersScreenshots, Capture)
     }
     controller().clearSearchQuery();
     shell::AppShellPage::setTabPageFactory(AppShellController::kOffersTab, {});
-    shell::AppShellCurrentUser::setForTesting(std::nullopt);
+    auth::CurrentUser::setForTesting(std::nullopt);
     FirebaseBootstrap::resetForTesting();
     AppShellController::resetForTesting();
 }

@@ -23,8 +23,8 @@
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/scaffold/app_nested_page_header.h"
-#include "ui/app/app_error_handler.h"
 #include "core/utils/completer.h"
 #include "core/localization/label_translation.h"
 

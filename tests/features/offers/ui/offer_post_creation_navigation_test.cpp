@@ -1,4 +1,4 @@
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/detached_task.h"

@@ -1,6 +1,6 @@
 #include "common/pdf/app_pdf_viewer_scaffold.h"
 #include "core/localization/label_translation.h"
-#include "features/offers/services/pdf_viewer_screen.h"
+#include "features/offers/pages/pdf_viewer_screen.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/offer_pdf_fixture.h"
 #include "ui/scaffold/app_nested_page_header.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/app/app_repository_registry.h"
 #include "core/localization/label_translation.h"
 #include "core/services/organization_settings_persistence_service.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "features/parameters/pages/parameters_thickness_rules_page.h"

@@ -30,7 +30,7 @@
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_text_field.h"
 #include "features/offers/pages/price_adjustment/create_offer/create_offer_user_info_card.h"
 #include "features/offers/utils/offer_number_generator.h"
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/scaffold/app_nested_page_header.h"

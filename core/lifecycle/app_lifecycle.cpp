@@ -1,4 +1,4 @@
-#include "core/app/app_lifecycle.h"
+#include "core/lifecycle/app_lifecycle.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/app_lifecycle_state.h"
+#include "core/lifecycle/app_lifecycle_state.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/app/app_lifecycle_observer.h"
-#include "core/app/app_lifecycle_state.h"
+#include "core/lifecycle/app_lifecycle_observer.h"
+#include "core/lifecycle/app_lifecycle_state.h"
 
 #include <QMetaObject>
 

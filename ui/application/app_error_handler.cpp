@@ -1,4 +1,4 @@
-#include "ui/app/app_error_handler.h"
+#include "ui/application/app_error_handler.h"
 #include "ui/ui_namespace.h"
 
 #include "cloud/back_end_exception.h"
@@ -10,7 +10,7 @@
 #include "core/utils/error_description.h"
 #include "engine/event_errors.h"
 #include "engine/missing_plugin_exception.h"
-#include "ui/app/app_error_fallback_widget.h"
+#include "ui/application/app_error_fallback_widget.h"
 #include "ui/navigation/navigation_service.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ui/app/korvaline_app.h"
+#include "ui/application/korvaline_app.h"
 #include "ui/ui_namespace.h"
 
 #include "core/stores/app_settings.h"

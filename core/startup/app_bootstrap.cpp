@@ -1,8 +1,8 @@
-#include "core/app/app_bootstrap.h"
+#include "core/startup/app_bootstrap.h"
 
-#include "core/app/app_repository_registry.h"
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/error_description.h"
 #include "core/utils/state_error.h"

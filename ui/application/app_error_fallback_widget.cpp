@@ -1,4 +1,4 @@
-#include "ui/app/app_error_fallback_widget.h"
+#include "ui/application/app_error_fallback_widget.h"
 #include "ui/ui_namespace.h"
 
 #include "core/localization/label_translation.h"

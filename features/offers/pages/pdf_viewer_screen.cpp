@@ -1,4 +1,4 @@
-#include "features/offers/services/pdf_viewer_screen.h"
+#include "features/offers/pages/pdf_viewer_screen.h"
 #include "features/features_namespace.h"
 
 #include "common/pdf/app_pdf_viewer_scaffold.h"

@@ -1,4 +1,4 @@
-#include "core/app/app_repository_registry.h"
+#include "core/startup/app_repository_registry.h"
 
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/app_config_persistence_service.h"
