@@ -33,8 +33,8 @@ public:
     static QColor navInactiveFg(bool dark);
     // The faint line between a side navigation surface and the content.
     static QColor navEdgeLine(bool dark);
-    // The check mark of a selected list row: the theme's ink in the light theme; in the dark one
-    // it takes the row title's colour (`title`), which a caller may have set.
+    // The check mark of a selected list row: the light theme's navy ink; in the dark theme, where
+    // navy would vanish into the background, the colour of the row's title (`title`).
     static QColor selectedRowMark(bool dark, const QColor &title);
     // A status line: a little lighter than the muted text in the dark theme, a little darker in
     // the light one, so it reads as secondary without fading into the page.
