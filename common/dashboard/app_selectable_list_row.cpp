@@ -4,6 +4,7 @@
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -51,7 +52,6 @@ QSize AppSelectableListRow::sizeHint() const
 void AppSelectableListRow::paintEvent(QPaintEvent *)
 {
     const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
-    const bool dark = colors.dark;
     const QColor titleColor = options_.titleColor.value_or(colors.foreground);
     const QColor subtitleColor = options_.subtitleColor.value_or(colors.mutedForeground);
     QPainter p(this);
@@ -69,11 +69,9 @@ void AppSelectableListRow::paintEvent(QPaintEvent *)
     const int top = hasSubtitle() ? inner.top()
                                   : inner.top() + (inner.height() - titleHeight) / 2;
     if (options_.selected) {
-        // Navy ink on the light theme; on the dark one navy would vanish into the background,
-        // so the mark takes the title's colour there.
         AppDuziva::paint(p, QRectF(inner.left(), top + (titleHeight - 20) / 2.0, 20, 20),
                          KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), 20,
-                         dark ? titleColor : colors.foreground);
+                         AppUiColorConstants::selectedRowMark(colors.dark, titleColor));
     }
     const QRect textBox(inner.left() + 28, top, inner.width() - 28, titleHeight);
     p.setFont(titleFont);

@@ -5,10 +5,10 @@
 
 namespace common {
 
-// The material badge of offer, order and assembly-plan cards.
+// The material badge of offer, order and assembly-plan cards, in the current theme.
 class ListMaterialBadgeStyle {
 public:
-    static AppTintedBadgeColors colors(bool dark, bool stainless);
+    static AppTintedBadgeColors colors(bool stainless);
 };
 
 } // namespace common

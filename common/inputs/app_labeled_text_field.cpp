@@ -231,7 +231,6 @@ void AppLabeledTextField::applyInputMethodHints()
 void AppLabeledTextField::applyStyle()
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
-    const bool dark = theme.isDark();
     if (label_)
         styleLabel(label_, theme.typography.step(4).withSize(12).withWeight(400).withColor(
                                theme.colors.mutedForeground));
@@ -244,7 +243,7 @@ void AppLabeledTextField::applyStyle()
     palette.setColor(QPalette::Text, theme.colors.foreground);
     palette.setColor(QPalette::Disabled, QPalette::Text,
                      VyrelColorScheme::disabledForm(theme.colors.foreground));
-    palette.setColor(QPalette::PlaceholderText, AppUiColorConstants::textHint(dark));
+    palette.setColor(QPalette::PlaceholderText, AppUiColorConstants::textHint(theme.isDark()));
     palette.setColor(QPalette::Highlight, theme.colors.primary);
     palette.setColor(QPalette::HighlightedText, theme.colors.primaryForeground);
     editor_->setPalette(palette);

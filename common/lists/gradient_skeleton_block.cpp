@@ -69,9 +69,8 @@ void GradientSkeletonBlock::paintEvent(QPaintEvent *)
 {
     const qreal t = connected_ ? connected_->currentValue().toReal() : 0.0;
     const qreal w = width();
-    const bool dark = VyrelThemeScope::isDark();
-    const QColor base = AppUiColorConstants::skeletonBase(dark);
-    const QColor highlight = SkeletonConstants::highlightFill(dark);
+    const QColor base = AppUiColorConstants::skeletonBase(VyrelThemeScope::isDark());
+    const QColor highlight = SkeletonConstants::highlightFill(VyrelThemeScope::isDark());
 
     // A band 1.1 widths wide whose left edge runs from -0.55 W to W over one cycle.
     const qreal left = (w + 0.55 * w) * t - 0.55 * w;

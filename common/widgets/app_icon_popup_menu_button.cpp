@@ -3,6 +3,7 @@
 
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -98,8 +99,7 @@ protected:
         // The shadow: layers that grow outwards and fade, a little lower than the panel.
         p.setPen(Qt::NoPen);
         for (int i = kShadowMargin; i >= 1; --i) {
-            QColor shade(0, 0, 0, qRound(40.0 * (kShadowMargin - i + 1) / (kShadowMargin * kShadowMargin)));
-            p.setBrush(shade);
+            p.setBrush(AppUiColorConstants::popupMenuShadow(kShadowMargin - i + 1, kShadowMargin));
             p.drawRoundedRect(panel.adjusted(-i, -i + 3, i, i + 3).intersected(QRectF(rect())),
                               kPanelRadius + i, kPanelRadius + i);
         }

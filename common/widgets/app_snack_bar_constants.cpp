@@ -10,11 +10,10 @@ namespace common {
 
 BoxDecoration AppSnackBarConstants::decoration()
 {
-    const bool dark = VyrelThemeScope::isDark();
     BoxDecoration d;
-    d.color = AppUiColorConstants::snackBarBackground(dark);
+    d.color = AppUiColorConstants::snackBarBackground(VyrelThemeScope::isDark());
     d.radius = 10;
-    d.borderColor = AppUiColorConstants::snackBarBorder(dark);
+    d.borderColor = AppUiColorConstants::snackBarBorder(VyrelThemeScope::isDark());
     d.borderWidth = 1;
     d.shadows = {{AppUiColorConstants::snackBarFarShadow(), QPointF(0, 8), 18, 0},
                  {AppUiColorConstants::snackBarNearShadow(), QPointF(0, 2), 6, 0}};

@@ -67,16 +67,13 @@ QSize ExchangeRateBadge::minimumSizeHint() const
 
 void ExchangeRateBadge::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
-    const QColor accent = AppUiColorConstants::exchangeRateBadgeAccent(dark);
-    QColor fill = accent;
-    fill.setAlphaF(dark ? 0.15 : 0.10);
+    const QColor accent = AppUiColorConstants::exchangeRateBadgeAccent(VyrelThemeScope::isDark());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(kBorderWidth / 2, kBorderWidth / 2,
                                                -kBorderWidth / 2, -kBorderWidth / 2);
     p.setPen(QPen(accent, kBorderWidth));
-    p.setBrush(fill);
+    p.setBrush(AppUiColorConstants::exchangeRateBadgeFill(VyrelThemeScope::isDark()));
     p.drawRoundedRect(box, kRadius, kRadius);
     p.setFont(labelFont());
     p.setPen(accent);

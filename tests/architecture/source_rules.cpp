@@ -378,28 +378,32 @@ QSet<QString> featureCollectionNames(const QString &root)
     return names;
 }
 
+// Comments become spaces, line breaks and string literals stay, so the lines keep their numbers.
+QString withoutComments(QString text)
+{
+    static const QRegularExpression comment(QStringLiteral(R"re(//[^\n]*|/\*[\s\S]*?\*/)re"));
+    for (QRegularExpressionMatch m = comment.match(text); m.hasMatch(); m = comment.match(text, m.capturedStart())) {
+        QString blank = m.captured(0);
+        for (QChar &c : blank) {
+            if (c != QLatin1Char('\n'))
+                c = QLatin1Char(' ');
+        }
+        text.replace(m.capturedStart(), blank.size(), blank);
+    }
+    return text;
+}
+
 } // namespace
 
 QStringList featureCollectionViolations(const QString &root)
 {
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
-    static const QRegularExpression comment(QStringLiteral(R"re(//[^\n]*|/\*[\s\S]*?\*/)re"));
     static const QRegularExpression word(QStringLiteral("[a-z0-9_]+"));
     const QSet<QString> names = featureCollectionNames(root);
     const QDir base(root);
     QStringList violations;
     for (const QString &file : sourceFiles(root, {QStringLiteral("cloud")})) {
-        QString text = readText(base.filePath(file));
-        // Comments go, line breaks stay, so the lines keep their numbers.
-        for (QRegularExpressionMatch m = comment.match(text); m.hasMatch(); m = comment.match(text, m.capturedStart())) {
-            QString blank = m.captured(0);
-            for (QChar &c : blank) {
-                if (c != QLatin1Char('\n'))
-                    c = QLatin1Char(' ');
-            }
-            text.replace(m.capturedStart(), blank.size(), blank);
-        }
-        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QStringList lines = withoutComments(readText(base.filePath(file))).split(QLatin1Char('\n'));
         for (int n = 0; n < lines.size(); ++n) {
             for (const QRegularExpressionMatch &lit : literal.globalMatch(lines.at(n))) {
                 for (const QRegularExpressionMatch &w : word.globalMatch(lit.captured(1))) {
@@ -555,6 +559,40 @@ QStringList widgetFolderViolations(const QString &root)
                           .arg(d.file)
                           .arg(d.line)
                           .arg(d.name, qtClass, through, *logic);
+    }
+
+QStringList paletteRuleViolations(const QString &root)
+{
+    static const QRegularExpression darkFlag(QStringLiteral(R"re(\bbool\s+dark\b)re"));
+    static const QRegularExpression colour(QStringLiteral(
+        R"re(QColor\(\s*(0x|[0-9]|"#|QStringLiteral\("#)|QColor::fromRgb|"#[0-9a-fA-F]{3,8}"|Qt::(white|black|red|green|blue|gray)\b|rgba?\()re"));
+    static const QRegularExpression mixing(QStringLiteral(R"re(^QColor::fromRgbF\(\s*[^\s0-9.])re"));
+    static const QRegularExpression flattening(QStringLiteral(R"re(^\.fill\(Qt::white\))re"));
+    const QDir base(root);
+    QStringList violations;
+    const QStringList layers = {QStringLiteral("ui"), QStringLiteral("common"), QStringLiteral("features"),
+                                QStringLiteral("app")};
+    for (const QString &file : sourceFiles(root, layers)) {
+        if (file.startsWith(QLatin1String("ui/theme/"))
+            || file == QLatin1String("features/offers/services/parts/pdf_styles.cpp"))
+            continue;
+        const QString text = readText(base.filePath(file));
+        const QStringList code = codeOnly(text).split(QLatin1Char('\n'));
+        const QStringList lines = withoutComments(text).split(QLatin1Char('\n'));
+        for (int n = 0; n < lines.size(); ++n) {
+            const QString where = QStringLiteral("%1:%2: ").arg(file).arg(n + 1);
+            if (darkFlag.match(code.value(n)).hasMatch())
+                violations << where + QStringLiteral("takes a dark flag");
+            const QString &line = lines.at(n);
+            for (const QRegularExpressionMatch &m : colour.globalMatch(line)) {
+                const qsizetype at = m.capturedStart();
+                if (mixing.match(line.mid(at)).hasMatch()
+                    || (at >= 6 && flattening.match(line.mid(at - 6)).hasMatch()))
+                    continue;
+                violations << where + QStringLiteral("writes a colour: ") + line.trimmed();
+                break;
+            }
+        }
     }
     return violations;
 }

@@ -36,6 +36,15 @@ QStringList featureCollectionViolations(const QString &root);
 // repositories/, services/, controllers/, utils/), where a newcomer looks for no screen.
 QStringList widgetFolderViolations(const QString &root);
 
+// The screens take their colours from the theme (ui/theme/), which answers for the light or the
+// dark look: outside it no code of ui, common, features or app declares a dark flag
+// (`bool dark`) to choose between the looks itself, and none writes a colour by its value.
+// The PDF's document styles (features/offers/services/parts/pdf_styles.cpp) print one look
+// whatever the theme and keep theirs; white that a picture is flattened onto before it is
+// encoded without transparency (`fill(Qt::white)`) and colours computed from other colours
+// (QColor::fromRgbF over what it is given) are no palette.
+QStringList paletteRuleViolations(const QString &root);
+
 // The folders both checks read: every folder of ours that is compiled, tests and benchmarks
 // included for the coroutine rule (they run on the same compiler), only the product's own for
 // the include rule (tests wire layers together the way the application does).

@@ -237,3 +237,43 @@ TEST(CoroutineRuleTest, TheSourceTreeKeepsTheCoroutineRule)
     const QStringList violations = coroutineRuleViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }
+
+TEST(PaletteRuleTest, FlagsDarkFlagsAndColourValuesOutsideTheTheme)
+{
+    FixtureTree tree;
+    tree.write("ui/theme/palette.cpp", "QColor ink(bool dark) { return dark ? QColor(Qt::white) : QColor(0x1A2744); }\n");
+    tree.write("features/offers/services/parts/pdf_styles.cpp", "s.primary = QColor(0x1e3a8a);\n");
+    tree.write("common/widgets/badge.cpp",
+               "void paint(bool dark, bool darkened)\n"
+               "{\n"
+               "    // QColor(0x000000) and bool dark in a comment are neither\n"
+               "    p.setBrush(QColor(0, 0, 0, 40));\n"
+               "    label->setStyleSheet(QStringLiteral(\"background: rgba(0, 0, 0, 0.1)\"));\n"
+               "    p.setPen(QColor::fromRgba(0xFF1A2744));\n"
+               "}\n");
+    tree.write("features/auth/services/photo.cpp",
+               "canvas.fill(Qt::white);\n"
+               "const QColor mixed = QColor::fromRgbF(a.redF() * t, a.greenF() * t, a.blueF() * t);\n"
+               "const QColor grey = QColor::fromRgbF(0.5, 0.5, 0.5);\n"
+               "pen.setColor(Qt::black);\n");
+    tree.write("app/splash/splash.h", "const bool dark = isDark(); const QColor c(\"#ffffff\");\n");
+
+    EXPECT_EQ(paletteRuleViolations(tree.root()),
+              (QStringList{
+                  "app/splash/splash.h:1: takes a dark flag",
+                  "app/splash/splash.h:1: writes a colour: const bool dark = isDark(); const QColor c(\"#ffffff\");",
+                  "common/widgets/badge.cpp:1: takes a dark flag",
+                  "common/widgets/badge.cpp:4: writes a colour: p.setBrush(QColor(0, 0, 0, 40));",
+                  "common/widgets/badge.cpp:5: writes a colour: label->setStyleSheet(QStringLiteral(\"background: rgba(0, "
+                  "0, 0, 0.1)\"));",
+                  "common/widgets/badge.cpp:6: writes a colour: p.setPen(QColor::fromRgba(0xFF1A2744));",
+                  "features/auth/services/photo.cpp:3: writes a colour: const QColor grey = QColor::fromRgbF(0.5, 0.5, 0.5);",
+                  "features/auth/services/photo.cpp:4: writes a colour: pen.setColor(Qt::black);",
+              }));
+}
+
+TEST(PaletteRuleTest, TheScreensTakeTheirColoursFromTheTheme)
+{
+    const QStringList violations = paletteRuleViolations(QStringLiteral(KORVALINE_SOURCE_DIR));
+    EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
+}

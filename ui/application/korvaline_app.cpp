@@ -64,12 +64,12 @@ public:
         navigator->push(new AppPageRoute([] { return new HomePlaceholder; }), false);
     }
 
-    void apply(bool dark, const QString &languageCode)
+    void apply(const KorvalineVyrelTheme &theme, const QString &languageCode)
     {
-        setProperty("isDark", dark);
+        setProperty("isDark", theme.isDark());
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(dark));
-        palette.setColor(QPalette::WindowText, KorvalineVyrelTheme::resolve(dark).colors.foreground);
+        palette.setColor(QPalette::Window, AppSurfaceColors::pageColor(theme.isDark()));
+        palette.setColor(QPalette::WindowText, theme.colors.foreground);
         // Children without a palette or locale of their own are told and follow.
         setPalette(palette);
         setLocale(QLocale(languageCode));
@@ -97,7 +97,8 @@ KorvalineApp::KorvalineApp(QWidget *parent)
 void KorvalineApp::applySettings()
 {
     const AppSettings &settings = AppSettings::instance();
-    static_cast<AppThemeWrapper *>(wrapper_.data())->apply(settings.isDark(), settings.locale());
+    static_cast<AppThemeWrapper *>(wrapper_.data())
+        ->apply(KorvalineVyrelTheme::resolve(settings.isDark()), settings.locale());
 }
 
 } // namespace ui

@@ -73,6 +73,18 @@ QColor AppUiColorConstants::accentInk(bool dark)
     return QColor::fromRgba(dark ? 0xFF0858E6 : 0xFF2E4568);
 }
 
+QColor AppUiColorConstants::accentLabelInk(bool dark)
+{
+    return dark ? accentInk(dark).lighter(170) : accentInk(dark);
+}
+
+QColor AppUiColorConstants::accentBadgeFill(bool dark)
+{
+    QColor c = accentInk(dark);
+    c.setAlphaF(dark ? 0.28 : 0.14);
+    return c;
+}
+
 QColor AppUiColorConstants::navActiveFg(bool dark)
 {
     return accentInk(dark);
@@ -109,6 +121,11 @@ QColor AppUiColorConstants::navEdgeLine(bool dark)
     QColor c = KorvalineVyrelTheme::resolve(dark).colors.border;
     c.setAlphaF(0.35);
     return c;
+}
+
+QColor AppUiColorConstants::selectedRowMark(bool dark, const QColor &title)
+{
+    return dark ? title : KorvalineVyrelTheme::resolve(dark).colors.foreground;
 }
 
 QColor AppUiColorConstants::skeletonBase(bool dark)
@@ -224,6 +241,11 @@ QColor AppUiColorConstants::cropSpinner()
     return QColor(Qt::white);
 }
 
+QColor AppUiColorConstants::popupMenuShadow(int layer, int layers)
+{
+    return QColor(0, 0, 0, qRound(40.0 * layer / (layers * layers)));
+}
+
 QColor AppUiColorConstants::refreshBadgeShadow()
 {
     return QColor(0, 0, 0, 14);
@@ -260,6 +282,13 @@ QColor AppUiColorConstants::configuratorFigure(bool dark)
 QColor AppUiColorConstants::exchangeRateBadgeAccent(bool dark)
 {
     return dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
+}
+
+QColor AppUiColorConstants::exchangeRateBadgeFill(bool dark)
+{
+    QColor c = exchangeRateBadgeAccent(dark);
+    c.setAlphaF(dark ? 0.15 : 0.10);
+    return c;
 }
 
 QColor AppUiColorConstants::priceWarningFill(bool dark)

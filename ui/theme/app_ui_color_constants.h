@@ -24,10 +24,18 @@ public:
     static BoxDecoration cardDecoration(bool dark, bool withBorder = true);
     // The bright accent of links, spinners and the selected navigation entry.
     static QColor accentInk(bool dark);
+    // The accent as the text and outline of a selected chip or a mode badge on a card: the dark
+    // theme's saturated accent is lifted to stay legible there.
+    static QColor accentLabelInk(bool dark);
+    // The faint accent ground of a mode badge.
+    static QColor accentBadgeFill(bool dark);
     static QColor navActiveFg(bool dark);
     static QColor navInactiveFg(bool dark);
     // The faint line between a side navigation surface and the content.
     static QColor navEdgeLine(bool dark);
+    // The check mark of a selected list row: the light theme's navy ink; in the dark theme, where
+    // navy would vanish into the background, the colour of the row's title (`title`).
+    static QColor selectedRowMark(bool dark, const QColor &title);
     // A status line: a little lighter than the muted text in the dark theme, a little darker in
     // the light one, so it reads as secondary without fading into the page.
     static QColor statusText(bool dark);
@@ -68,6 +76,9 @@ public:
     // The configurator's shared picture: always light, on a pale grey ground with dark ink.
     static QColor sharePictureBackground();
     static QColor sharePictureInk();
+    // The popup menu's shadow, painted as `layers` rings: ring `layer` of them, 1 the outermost;
+    // the rings stack, so the shadow darkens toward the panel.
+    static QColor popupMenuShadow(int layer, int layers);
     // The soft shadows under the round floating badges of lists.
     static QColor refreshBadgeShadow();
     static QColor scrollToTopShadow();
@@ -80,6 +91,7 @@ public:
     // The configurator's price pieces: the rate chip beside a currency selector (full white in
     // the dark theme, a deep navy in the light one; its fill is the same ink, faded).
     static QColor exchangeRateBadgeAccent(bool dark);
+    static QColor exchangeRateBadgeFill(bool dark);
     // The amber notice that replaces the price of a tank too tall for its footprint.
     static QColor priceWarningFill(bool dark);
     static QColor priceWarningBorder(bool dark);

@@ -14,7 +14,11 @@ namespace ui {
 struct TankDrawingPalette {
     QColor edge;
     qreal edgeWidth = 1.5;
-    // Opacities of the white highlight and the black shadow strokes.
+    // The light and the dark the panels are modelled with: their highlight and shadow strokes,
+    // and the overlays of their shades.
+    QColor highlight = Qt::white;
+    QColor shadow = Qt::black;
+    // Opacities of the highlight and the shadow strokes.
     qreal highlightOpacity = 0;
     qreal shadowOpacity = 0;
     QColor rightWallFill;
@@ -27,8 +31,8 @@ struct TankDrawingPalette {
     std::array<QColor, 4> roofPanelGradient;
     // Medallions: a gradient on screen, flat in print.
     bool flatMedallion = false;
-    // Overlays that derive a panel's shades from its fill: black for deep and dark, white for
-    // bright and light.
+    // Overlays that derive a panel's shades from its fill: the shadow for deep and dark, the
+    // highlight for bright and light.
     qreal deepShadeOpacity = 0;
     qreal brightShadeOpacity = 0;
     qreal lightShadeOpacity = 0;

@@ -16,15 +16,19 @@ namespace features::announcements {
 
 namespace {
 
-AppTintedBadgeColors statusColors(AnnouncementSendStatus status, bool dark)
+AppTintedBadgeColors statusColors(AnnouncementSendStatus status)
 {
     switch (status) {
-    case AnnouncementSendStatus::pending: return AppListBadgeColors::announcementPending(dark);
-    case AnnouncementSendStatus::sent: return AppListBadgeColors::announcementSent(dark);
-    case AnnouncementSendStatus::partial: return AppListBadgeColors::announcementPartial(dark);
-    case AnnouncementSendStatus::failed: return AppListBadgeColors::announcementFailed(dark);
+    case AnnouncementSendStatus::pending:
+        return AppListBadgeColors::announcementPending(VyrelThemeScope::isDark());
+    case AnnouncementSendStatus::sent:
+        return AppListBadgeColors::announcementSent(VyrelThemeScope::isDark());
+    case AnnouncementSendStatus::partial:
+        return AppListBadgeColors::announcementPartial(VyrelThemeScope::isDark());
+    case AnnouncementSendStatus::failed:
+        return AppListBadgeColors::announcementFailed(VyrelThemeScope::isDark());
     }
-    return AppListBadgeColors::announcementPending(dark);
+    return AppListBadgeColors::announcementPending(VyrelThemeScope::isDark());
 }
 
 // The rows are set in the theme's typeface like the rest of the page, never in the toolkit's
@@ -52,7 +56,6 @@ AnnouncementListRow::AnnouncementListRow(Options options, QWidget *parent)
     , options_(std::move(options))
 {
     setObjectName(QStringLiteral("announcementListRow"));
-    const bool dark = VyrelThemeScope::isDark();
 
     auto *titleBlock = new QWidget;
     auto *titleRow = new QHBoxLayout(titleBlock);
@@ -66,7 +69,7 @@ AnnouncementListRow::AnnouncementListRow(Options options, QWidget *parent)
         titleRow->addWidget(marker, 0, Qt::AlignVCenter);
     }
     if (showsStatusChip()) {
-        const AppTintedBadgeColors colors = statusColors(*options_.status, dark);
+        const AppTintedBadgeColors colors = statusColors(*options_.status);
         auto *chip = new DashboardListRowChip(
             LabelTranslation::translate(AnnouncementDisplayFormatter::statusLabelKey(*options_.status)), colors.text,
             colors.background);

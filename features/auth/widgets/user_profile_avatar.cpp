@@ -134,7 +134,6 @@ void UserProfileAvatar::loadNetworkImage(const QString &url)
 void UserProfileAvatar::paintEvent(QPaintEvent *)
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
-    const bool dark = theme.isDark();
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
 
@@ -145,7 +144,7 @@ void UserProfileAvatar::paintEvent(QPaintEvent *)
 
     if (ring > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ringColor_.value_or(AppUiColorConstants::profileAvatarRing(dark)));
+        painter.setBrush(ringColor_.value_or(AppUiColorConstants::profileAvatarRing(theme.isDark())));
         QPainterPath band;
         band.addEllipse(outerBox);
         band.addEllipse(circle);
@@ -158,7 +157,7 @@ void UserProfileAvatar::paintEvent(QPaintEvent *)
 
     const std::optional<QString> initials = resolveInitials();
     if (source_ != ImageSource::none) {
-        painter.fillRect(circle, AppSurfaceColors::pageColor(dark));
+        painter.fillRect(circle, AppSurfaceColors::pageColor(theme.isDark()));
         if (!image_.isNull()) {
             // The picture covers the circle, centred, keeping its proportions.
             const QSizeF scaled = QSizeF(image_.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
@@ -174,7 +173,7 @@ void UserProfileAvatar::paintEvent(QPaintEvent *)
         painter.setPen(AppUiColorConstants::profileInitialsInk());
         painter.drawText(circle, Qt::AlignCenter | Qt::TextSingleLine, *initials);
     } else {
-        painter.fillRect(circle, AppSurfaceColors::pageColor(dark));
+        painter.fillRect(circle, AppSurfaceColors::pageColor(theme.isDark()));
         AppDuziva::paint(painter, circle, AppIconData::duziva(kPersonGlyph),
                          inner * kIconFactor, theme.colors.mutedForeground);
     }

@@ -276,15 +276,15 @@ QSize BomTable::minimumSizeHint() const
 
 void BomTable::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
-    const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
+    const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
+    const VyrelColorScheme &colors = theme.colors;
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const int inner = width() - 2 * kSideInset;
     const Qt::Alignment alignments[6] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignRight,
                                          Qt::AlignRight, Qt::AlignRight, Qt::AlignRight};
 
-    p.fillRect(rect(), AppUiColorConstants::bomCardBackground(dark));
+    p.fillRect(rect(), AppUiColorConstants::bomCardBackground(theme.isDark()));
 
     // Header.
     p.setPen(colors.mutedForeground);
@@ -293,7 +293,7 @@ void BomTable::paintEvent(QPaintEvent *)
         drawScaledToFit(p, headerCells[i].adjusted(i == 0 ? 0 : 4, 0, 0, 0), pointFont(12, 400),
                         LabelTranslation::translate(QString::fromLatin1(kColumnKeys[i])), alignments[i]);
     int y = headerHeight();
-    p.fillRect(QRect(0, y, width(), 1), AppUiColorConstants::bomEdgeLine(dark));
+    p.fillRect(QRect(0, y, width(), 1), AppUiColorConstants::bomEdgeLine(theme.isDark()));
 
     // Items.
     const QList<BomRowDisplay> texts = rows();
@@ -303,7 +303,7 @@ void BomTable::paintEvent(QPaintEvent *)
         const QRect row = rowRect(i);
         p.fillRect(row, bomRowBackground(i));
         if (i > 0)
-            p.fillRect(QRect(0, row.top() - 1, width(), 1), AppUiColorConstants::groupedListDivider(dark));
+            p.fillRect(QRect(0, row.top() - 1, width(), 1), AppUiColorConstants::groupedListDivider(theme.isDark()));
         const auto cells = columns(kSideInset, row.top() + 2, inner, row.height() - 4, kColumnShares);
         const BomRowDisplay &t = texts[i];
         const QString values[6] = {items_[i].name, t.thickness, t.quantity, t.weight, t.unitPrice, t.total};
@@ -316,7 +316,7 @@ void BomTable::paintEvent(QPaintEvent *)
         }
     }
     y = items_.isEmpty() ? headerHeight() + 1 : rowRect(int(items_.size()) - 1).bottom() + 1;
-    p.fillRect(QRect(0, y, width(), 1), AppUiColorConstants::bomEdgeLine(dark));
+    p.fillRect(QRect(0, y, width(), 1), AppUiColorConstants::bomEdgeLine(theme.isDark()));
 
     // Footer.
     const auto footer = columns(kSideInset, y + 1 + 4, inner, footerHeight() - 8, kFooterShares);

@@ -50,9 +50,8 @@ BomRowDisplay formatBomRowDisplay(const BomItem &item)
 
 QColor bomRowBackground(int rowIndex)
 {
-    const bool dark = VyrelThemeScope::isDark();
-    return rowIndex % 2 == 1 ? AppUiColorConstants::bomStripe(dark)
-                             : AppUiColorConstants::bomCardBackground(dark);
+    return rowIndex % 2 == 1 ? AppUiColorConstants::bomStripe(VyrelThemeScope::isDark())
+                             : AppUiColorConstants::bomCardBackground(VyrelThemeScope::isDark());
 }
 
 } // namespace features::calculator

@@ -161,8 +161,8 @@ Tank3DPaintContext Tank3DPaintContext::make(QPainter *canvas, const Tank3DProjec
     context.projection = projection;
     context.palette = &palette;
     context.edgePen = strokePen(palette.edge, palette.edgeWidth);
-    context.highlightPen = strokePen(withOpacity(Qt::white, palette.highlightOpacity), kStrokeWidth);
-    context.shadowPen = strokePen(withOpacity(Qt::black, palette.shadowOpacity), kStrokeWidth);
+    context.highlightPen = strokePen(withOpacity(palette.highlight, palette.highlightOpacity), kStrokeWidth);
+    context.shadowPen = strokePen(withOpacity(palette.shadow, palette.shadowOpacity), kStrokeWidth);
     return context;
 }
 
@@ -185,10 +185,10 @@ Tank3DPanelShades Tank3DPanelShades::of(const QColor &base, const TankDrawingPal
 {
     Tank3DPanelShades shades;
     shades.base = base;
-    shades.deep = over(base, Qt::black, palette.deepShadeOpacity);
-    shades.bright = over(base, Qt::white, palette.brightShadeOpacity);
-    shades.light = over(base, Qt::white, palette.lightShadeOpacity);
-    shades.dark = over(base, Qt::black, palette.darkShadeOpacity);
+    shades.deep = over(base, palette.shadow, palette.deepShadeOpacity);
+    shades.bright = over(base, palette.highlight, palette.brightShadeOpacity);
+    shades.light = over(base, palette.highlight, palette.lightShadeOpacity);
+    shades.dark = over(base, palette.shadow, palette.darkShadeOpacity);
     return shades;
 }
 

@@ -42,14 +42,13 @@ QSize CompactVolumeOfficialBadge::sizeHint() const
 
 void CompactVolumeOfficialBadge::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppUiColorConstants::officialBadgeBorder(dark), 1));
-    p.setBrush(AppUiColorConstants::officialBadgeFill(dark));
+    p.setPen(QPen(AppUiColorConstants::officialBadgeBorder(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppUiColorConstants::officialBadgeFill(VyrelThemeScope::isDark()));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     p.setFont(labelFont());
-    p.setPen(AppUiColorConstants::officialBadgeInk(dark));
+    p.setPen(AppUiColorConstants::officialBadgeInk(VyrelThemeScope::isDark()));
     p.drawText(rect(), Qt::AlignCenter, text_);
 }
 

@@ -49,14 +49,13 @@ QString CompactVolumeWarningBanner::text() const
 
 void CompactVolumeWarningBanner::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppUiColorConstants::priceWarningBorder(dark), 1));
-    p.setBrush(AppUiColorConstants::priceWarningFill(dark));
+    p.setPen(QPen(AppUiColorConstants::priceWarningBorder(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppUiColorConstants::priceWarningFill(VyrelThemeScope::isDark()));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     AppDuziva::paint(p, QRectF(kInset, kInset, kIconSize, kIconSize), AppIconData::duziva(kWarningGlyph),
-                     kIconSize, AppUiColorConstants::priceWarningInk(dark));
+                     kIconSize, AppUiColorConstants::priceWarningInk(VyrelThemeScope::isDark()));
 }
 
 } // namespace features::calculator

@@ -58,7 +58,7 @@ void Tank3DVisualizer::paintEvent(QPaintEvent *)
     const QSizeF logical = size();
     if (!(logical.width() > 0) || !(logical.height() > 0))
         return;
-    syncPicture(logical, ConfiguratorShareThemeScope::isDarkOf(this));
+    syncPicture(logical);
     QPainter canvas(this);
     if (!image_.isNull()) {
         // Low filtering: the bitmap is already at the screen's density.
@@ -97,17 +97,18 @@ QImage Tank3DVisualizer::paintFirstFrame() const
     return frame;
 }
 
-void Tank3DVisualizer::syncPicture(QSizeF size, bool dark)
+void Tank3DVisualizer::syncPicture(QSizeF size)
 {
+    const bool darkLook = ConfiguratorShareThemeScope::isDarkOf(this);
     if (picture_ && std::abs(lastSize_.width() - size.width()) <= 0.5
         && std::abs(lastSize_.height() - size.height()) <= 0.5 && lastExtents_ == extents_
-        && lastMargin_ == kMarginPercent && lastDark_ == dark) {
+        && lastMargin_ == kMarginPercent && lastDark_ == darkLook) {
         return;
     }
     QPicture picture;
     {
         QPainter canvas(&picture);
-        Tank3DPainter(extents_[0], extents_[1], extents_[2], dark, false, kMarginPercent, kLabelFontSize)
+        Tank3DPainter(extents_[0], extents_[1], extents_[2], darkLook, false, kMarginPercent, kLabelFontSize)
             .paint(canvas, size);
     }
     picture_ = std::move(picture);
@@ -116,7 +117,7 @@ void Tank3DVisualizer::syncPicture(QSizeF size, bool dark)
     lastSize_ = size;
     lastExtents_ = extents_;
     lastMargin_ = kMarginPercent;
-    lastDark_ = dark;
+    lastDark_ = darkLook;
     ++generation_;
     // Every change restarts the wait, so a run of quick changes bakes only the last one.
     bakeTimer_.start(kBakeDelayMs);

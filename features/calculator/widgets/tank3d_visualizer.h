@@ -54,7 +54,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void syncPicture(QSizeF size, bool dark);
+    void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
     void bake();
 

@@ -29,20 +29,17 @@ VyrelTextStyle textStyle(qreal size, int weight)
 
 class Divider : public QWidget {
 public:
-    explicit Divider(std::function<bool()> dark)
-        : dark_(std::move(dark))
+    explicit Divider(std::function<QColor()> color)
+        : color_(std::move(color))
     {
         setFixedHeight(9);
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(QRectF(0, 4, width(), 0.5), AppUiColorConstants::groupedListDivider(dark_()));
-    }
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRectF(0, 4, width(), 0.5), color_()); }
 
 private:
-    std::function<bool()> dark_;
+    std::function<QColor()> color_;
 };
 
 } // namespace
@@ -61,15 +58,15 @@ public:
         grid_->setColumnStretch(0, 4);
         grid_->setColumnStretch(1, 3);
         grid_->setColumnStretch(2, 3);
-        const auto caption = [this] { return AppUiColorConstants::configuratorCaption(dark()); };
-        const auto figure = [this] { return AppUiColorConstants::configuratorFigure(dark()); };
+        const auto caption = [this] { return captionColor(); };
+        const auto figure = [this] { return figureColor(); };
         for (int column = 0; column < 3; ++column) {
             header_[column] = new ConfiguratorLineText(textStyle(10, 600), caption,
                                                        column == 2 ? Qt::AlignRight : Qt::AlignLeft,
                                                        ConfiguratorLineText::Overflow::elide);
             grid_->addWidget(header_[column], 0, column);
         }
-        grid_->addWidget(new Divider([this] { return dark(); }), 1, 0, 1, 3);
+        grid_->addWidget(new Divider([this] { return dividerColor(); }), 1, 0, 1, 3);
         rowsAt_ = 2;
 
         footer_ = new QWidget;
@@ -82,10 +79,12 @@ public:
         totalValue_->setObjectName(QStringLiteral("thicknessTotalWeight"));
         footer->addWidget(totalLabel_, 7);
         footer->addWidget(totalValue_, 3);
-        footerDivider_ = new Divider([this] { return dark(); });
+        footerDivider_ = new Divider([this] { return dividerColor(); });
     }
 
-    bool dark() const { return table_->isDarkHere(); }
+    QColor captionColor() const { return AppUiColorConstants::configuratorCaption(table_->isDarkHere()); }
+    QColor figureColor() const { return AppUiColorConstants::configuratorFigure(table_->isDarkHere()); }
+    QColor dividerColor() const { return AppUiColorConstants::groupedListDivider(table_->isDarkHere()); }
 
     void show(const QList<ThicknessTableRow> &rows, const QString &language, const QString &totalWeight)
     {
@@ -93,8 +92,8 @@ public:
         header_[1]->setText(LabelTranslation::translate(QStringLiteral("qty_label"), language));
         header_[2]->setText(LabelTranslation::translate(QStringLiteral("thickness_label"), language));
 
-        const auto caption = [this] { return AppUiColorConstants::configuratorCaption(dark()); };
-        const auto figure = [this] { return AppUiColorConstants::configuratorFigure(dark()); };
+        const auto caption = [this] { return captionColor(); };
+        const auto figure = [this] { return figureColor(); };
         if (cells_.size() != rows.size()) {
             grid_->removeWidget(footerDivider_);
             grid_->removeWidget(footer_);

@@ -1,11 +1,13 @@
 #include "features/features_namespace.h"
 #include "features/offers/constants/offer_list_constants.h"
 
+#include "ui/theme/vyrel_theme_scope.h"
+
 namespace features::offers {
 
-AppTintedBadgeColors OfferListConstants::vatExcludedBadgeColors(bool dark)
+AppTintedBadgeColors OfferListConstants::vatExcludedBadgeColors()
 {
-    return AppListBadgeColors::vatExcluded(dark);
+    return AppListBadgeColors::vatExcluded(VyrelThemeScope::isDark());
 }
 
 } // namespace features::offers

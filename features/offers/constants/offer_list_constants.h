@@ -5,10 +5,11 @@
 
 namespace features::offers {
 
-// Shared looks of the offers list, also used by the order lists and the assembly plan.
+// Shared looks of the offers list, also used by the order lists and the assembly plan, in the
+// current theme.
 class OfferListConstants {
 public:
-    static AppTintedBadgeColors vatExcludedBadgeColors(bool dark);
+    static AppTintedBadgeColors vatExcludedBadgeColors();
 };
 
 } // namespace features::offers

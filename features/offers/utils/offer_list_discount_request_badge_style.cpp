@@ -1,17 +1,21 @@
 #include "features/features_namespace.h"
 #include "features/offers/utils/offer_list_discount_request_badge_style.h"
 
+#include "ui/theme/vyrel_theme_scope.h"
+
 namespace features::offers {
 
-AppTintedBadgeColors OfferListDiscountRequestBadgeStyle::colors(bool dark,
-                                                               DiscountRequestListBadgeStatus status)
+AppTintedBadgeColors OfferListDiscountRequestBadgeStyle::colors(DiscountRequestListBadgeStatus status)
 {
     switch (status) {
-    case DiscountRequestListBadgeStatus::pending: return AppListBadgeColors::discountRequestPending(dark);
-    case DiscountRequestListBadgeStatus::accepted: return AppListBadgeColors::discountRequestAccepted(dark);
-    case DiscountRequestListBadgeStatus::rejected: return AppListBadgeColors::discountRequestRejected(dark);
+    case DiscountRequestListBadgeStatus::pending:
+        return AppListBadgeColors::discountRequestPending(VyrelThemeScope::isDark());
+    case DiscountRequestListBadgeStatus::accepted:
+        return AppListBadgeColors::discountRequestAccepted(VyrelThemeScope::isDark());
+    case DiscountRequestListBadgeStatus::rejected:
+        return AppListBadgeColors::discountRequestRejected(VyrelThemeScope::isDark());
     }
-    return AppListBadgeColors::discountRequestPending(dark);
+    return AppListBadgeColors::discountRequestPending(VyrelThemeScope::isDark());
 }
 
 } // namespace features::offers

@@ -6,10 +6,10 @@
 
 namespace features::offers {
 
-// The colours of a discount request's badge on list cards, by its state.
+// The colours of a discount request's badge on list cards, by its state, in the current theme.
 class OfferListDiscountRequestBadgeStyle {
 public:
-    static AppTintedBadgeColors colors(bool dark, DiscountRequestListBadgeStatus status);
+    static AppTintedBadgeColors colors(DiscountRequestListBadgeStatus status);
 };
 
 } // namespace features::offers

@@ -117,12 +117,11 @@ void DiscountRequestPendingBanner::setBusy(bool busy)
 
 void DiscountRequestPendingBanner::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     const qreal radius = KorvalineVyrelTheme::cardBorderRadius();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppWarningPanelColors::border(dark), 1));
-    p.setBrush(AppWarningPanelColors::background(dark));
+    p.setPen(QPen(AppWarningPanelColors::border(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppWarningPanelColors::background(VyrelThemeScope::isDark()));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
 

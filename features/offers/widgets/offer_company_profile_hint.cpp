@@ -110,11 +110,10 @@ QCoro::Task<void> OfferCompanyProfileHint::refresh()
 
 void OfferCompanyProfileHint::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppWarningPanelColors::border(dark), 1));
-    p.setBrush(AppWarningPanelColors::background(dark));
+    p.setPen(QPen(AppWarningPanelColors::border(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppWarningPanelColors::background(VyrelThemeScope::isDark()));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 

@@ -79,7 +79,7 @@ QString OfferListDiscountRequestBadge::label() const
 
 AppTintedBadgeColors OfferListDiscountRequestBadge::currentColors() const
 {
-    return OfferListDiscountRequestBadgeStyle::colors(VyrelThemeScope::isDark(), status_);
+    return OfferListDiscountRequestBadgeStyle::colors(status_);
 }
 
 QSize OfferListDiscountRequestBadge::sizeHint() const

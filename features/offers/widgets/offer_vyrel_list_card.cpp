@@ -119,9 +119,7 @@ OfferVyrelListCard::OfferVyrelListCard(Options options, QWidget *parent)
     if (options_.discountBadge == DiscountRequestListBadgeStatus::pending) {
         pending_ = new OfferVyrelTintedBadge(
             LabelTranslation::translate(OfferListDiscountRequestBadge::labelKey(DiscountRequestListBadgeStatus::pending)),
-            [](bool dark) {
-                return OfferListDiscountRequestBadgeStyle::colors(dark, DiscountRequestListBadgeStatus::pending);
-            });
+            [] { return OfferListDiscountRequestBadgeStyle::colors(DiscountRequestListBadgeStatus::pending); });
         pending_->setObjectName(QStringLiteral("offerPendingRequestBadge"));
         column->addWidget(pending_, 0, Qt::AlignLeft);
     }
@@ -136,7 +134,7 @@ OfferVyrelListCard::OfferVyrelListCard(Options options, QWidget *parent)
         line->setSpacing(8);
         if (options_.hasActiveOrder) {
             orders_ = new OfferVyrelTintedBadge(LabelTranslation::translate(QStringLiteral("badge_orders")),
-                                                [](bool) { return AppListBadgeColors::activeOrder(); });
+                                                &AppListBadgeColors::activeOrder);
             orders_->setObjectName(QStringLiteral("offerOrdersBadge"));
             line->addWidget(orders_, 0, Qt::AlignVCenter);
         }

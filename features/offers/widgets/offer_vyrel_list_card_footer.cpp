@@ -48,19 +48,20 @@ OfferVyrelListCardFooter::OfferVyrelListCardFooter(const Offer &offer, const QSt
         badges_.append(chip);
     };
     if (const auto discount = OfferDiscountDisplay::chipLabel(offer, languageCode))
-        add(*discount, QStringLiteral("offerDiscountBadge"), [](bool) { return AppListBadgeColors::discountChip(); });
+        add(*discount, QStringLiteral("offerDiscountBadge"), &AppListBadgeColors::discountChip);
     if (badge && *badge != DiscountRequestListBadgeStatus::pending) {
         const DiscountRequestListBadgeStatus status = *badge;
         add(LabelTranslation::translate(OfferListDiscountRequestBadge::labelKey(status)),
             QStringLiteral("offerDiscountRequestBadge"),
-            [status](bool dark) { return OfferListDiscountRequestBadgeStyle::colors(dark, status); });
+            [status] { return OfferListDiscountRequestBadgeStyle::colors(status); });
     }
     if (const auto margin = OfferMarginDisplay::chipLabel(offer, languageCode))
-        add(*margin, QStringLiteral("offerMarginBadge"), [](bool dark) { return AppListBadgeColors::marginChip(dark); });
+        add(*margin, QStringLiteral("offerMarginBadge"),
+            [] { return AppListBadgeColors::marginChip(VyrelThemeScope::isDark()); });
     if (offer.isVatFree)
         add(LabelTranslation::translate(QStringLiteral("create_offer_vat_excluded")),
             QStringLiteral("offerVatExcludedBadge"),
-            [](bool dark) { return OfferListConstants::vatExcludedBadgeColors(dark); });
+            &OfferListConstants::vatExcludedBadgeColors);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

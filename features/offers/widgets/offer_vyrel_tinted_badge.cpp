@@ -35,7 +35,7 @@ OfferVyrelTintedBadge::OfferVyrelTintedBadge(const QString &label, Colors colors
 
 AppTintedBadgeColors OfferVyrelTintedBadge::currentColors() const
 {
-    return colors_(VyrelThemeScope::isDark());
+    return colors_();
 }
 
 QSize OfferVyrelTintedBadge::sizeHint() const

@@ -10,13 +10,13 @@
 namespace features::offers {
 
 // A small badge of an offers list card: the label on a tinted box. Its colours come from a
-// palette function that it asks with the theme's dark flag on every paint, so a theme change
-// needs no rebuilt card.
+// palette function that answers for the current theme and that it asks on every paint, so a
+// theme change needs no rebuilt card.
 class OfferVyrelTintedBadge : public QWidget {
     Q_OBJECT
 
 public:
-    using Colors = std::function<AppTintedBadgeColors(bool dark)>;
+    using Colors = std::function<AppTintedBadgeColors()>;
 
     OfferVyrelTintedBadge(const QString &label, Colors colors, QWidget *parent = nullptr);
 

@@ -84,15 +84,14 @@ OfferVyrelVolumeLeading::OfferVyrelVolumeLeading(const QString &formattedVolume,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(new VolumeBlock(formattedVolume));
-    material_ = new OfferVyrelTintedBadge(materialLabel, [stainless](bool dark) {
-        return ListMaterialBadgeStyle::colors(dark, stainless);
-    });
+    material_ = new OfferVyrelTintedBadge(materialLabel,
+                                          [stainless] { return ListMaterialBadgeStyle::colors(stainless); });
     material_->setObjectName(QStringLiteral("offerMaterialBadge"));
     material_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(material_);
     if (official) {
         official_ = new OfferVyrelTintedBadge(LabelTranslation::translate(QStringLiteral("status_official")),
-                                              [](bool) { return AppListBadgeColors::officialProject(); });
+                                              &AppListBadgeColors::officialProject);
         official_->setObjectName(QStringLiteral("offerOfficialBadge"));
         official_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         column->addWidget(official_);

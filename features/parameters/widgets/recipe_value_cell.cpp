@@ -21,9 +21,6 @@ namespace features::parameters {
 namespace {
 
 constexpr qreal kRadius = 12;
-constexpr qreal kBadgeFillAlpha = 0.14;
-constexpr qreal kBadgeFillAlphaDark = 0.28;
-constexpr int kDarkTextLift = 170;
 constexpr qreal kPressedAlpha = 0.06;
 
 QLabel *styledLabel(const QString &text, int size, int weight, QColor VyrelColorScheme::*role)
@@ -43,12 +40,8 @@ QLabel *modeBadge(const QString &text)
     badge->setObjectName(QStringLiteral("recipeModeBadge"));
     badge->setContentsMargins(8, 2, 8, 2);
     VyrelThemeScope::followTheme(badge, [badge] {
-        const bool dark = VyrelThemeScope::isDark();
-        const QColor ink = AppUiColorConstants::accentInk(dark);
-        QColor fill = ink;
-        fill.setAlphaF(dark ? kBadgeFillAlphaDark : kBadgeFillAlpha);
-        // On a dark card the saturated accent needs lifting to stay legible as text.
-        const QColor accent = dark ? ink.lighter(kDarkTextLift) : ink;
+        const QColor accent = AppUiColorConstants::accentLabelInk(VyrelThemeScope::isDark());
+        const QColor fill = AppUiColorConstants::accentBadgeFill(VyrelThemeScope::isDark());
         badge->setFont(VyrelThemeScope::current().typography.step(4).withSize(11).withWeight(600).font());
         badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; }")
                                  .arg(accent.name(QColor::HexArgb), fill.name(QColor::HexArgb)));

@@ -20,7 +20,6 @@ constexpr int kLineGap = 2;
 constexpr qreal kRadius = 10;
 constexpr qreal kSelectedFillAlpha = 0.12;
 constexpr qreal kPressedAlpha = 0.08;
-constexpr int kDarkTextLift = 170;
 } // namespace
 
 ThicknessChip::ThicknessChip(QString label, std::optional<QString> secondLine, bool selected, ThicknessChipKind kind,
@@ -82,11 +81,8 @@ QSize ThicknessChip::sizeHint() const
 
 void ThicknessChip::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
-    const QColor ink = AppUiColorConstants::accentInk(dark);
-    // On a dark card the saturated accent needs lifting to stay legible as text and border.
-    const QColor accent = dark ? ink.lighter(kDarkTextLift) : ink;
+    const QColor accent = AppUiColorConstants::accentLabelInk(VyrelThemeScope::isDark());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal borderWidth = selected_ ? 1.5 : 1;

@@ -43,11 +43,10 @@ QString SettingsWarningBanner::text() const
 
 void SettingsWarningBanner::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppUiColorConstants::adjustmentAlertBorder(dark), 1));
-    p.setBrush(AppUiColorConstants::adjustmentAlertFill(dark));
+    p.setPen(QPen(AppUiColorConstants::adjustmentAlertBorder(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppUiColorConstants::adjustmentAlertFill(VyrelThemeScope::isDark()));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     AppDuziva::paint(p, QRectF(kInset, kInset, kIconSize, kIconSize), AppIconData::duziva(kWarningGlyph), kIconSize,
                      AppUiColorConstants::adjustmentAlertInk());

@@ -41,14 +41,13 @@ QSize UsersInactiveBadge::sizeHint() const
 
 void UsersInactiveBadge::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
-    const AppTintedBadgeColors colors = AppUserBadgeColors::inactive(dark);
+    const AppTintedBadgeColors colors = AppUserBadgeColors::inactive(VyrelThemeScope::isDark());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     p.fillPath(shape, colors.background);
-    p.setPen(QPen(AppUserBadgeColors::inactiveBorder(dark), 1));
+    p.setPen(QPen(AppUserBadgeColors::inactiveBorder(VyrelThemeScope::isDark()), 1));
     p.drawPath(shape);
     p.setFont(badgeFont());
     p.setPen(colors.text);

@@ -66,13 +66,13 @@ OfferDetailSummaryCard::OfferDetailSummaryCard(const Offer &offer, const QString
     const bool stainless = isStainlessOffer(offer);
     wrap->addWidget(new OfferVyrelTintedBadge(
         LocaleNumberHelper::format(languageCode, offer.volume, 2) + QStringLiteral(" m³"),
-        [](bool dark) { return AppListBadgeColors::volume(dark); }));
-    wrap->addWidget(new OfferVyrelTintedBadge(offerListMaterialLabel(offer), [stainless](bool dark) {
-        return AppListBadgeColors::material(dark, stainless);
+        [] { return AppListBadgeColors::volume(VyrelThemeScope::isDark()); }));
+    wrap->addWidget(new OfferVyrelTintedBadge(offerListMaterialLabel(offer), [stainless] {
+        return AppListBadgeColors::material(VyrelThemeScope::isDark(), stainless);
     }));
     if (offer.isOfficial) {
         official_ = new OfferVyrelTintedBadge(LabelTranslation::translate(QStringLiteral("status_official")),
-                                              [](bool) { return AppListBadgeColors::officialProject(); });
+                                              &AppListBadgeColors::officialProject);
         official_->setObjectName(QStringLiteral("offerDetailSummaryOfficial"));
         wrap->addWidget(official_);
     }

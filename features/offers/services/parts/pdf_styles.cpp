@@ -31,6 +31,12 @@ PdfStyles PdfStyles::create(const QString &regularFamily, const QString &boldFam
     s.excludedFill = QColor(0xfef2f2);
     s.excludedBorder = QColor(0xfecaca);
     s.excludedText = QColor(0x991b1b);
+    s.volumeCellFill = QColor(0xf1f5f9);
+    s.conditionsFill = QColor(0xfffbeb);
+    s.conditionsBorder = QColor(0xfde68a);
+    s.conditionsTitle = QColor(0xb45309);
+    s.signatureLabel = QColor(0x64748b);
+    s.signatureLine = QColor(0x94a3b8);
     s.title = {font(boldFamily, 10, true), QColor(0x0f172a)};
     s.figure = {font(boldFamily, 9, true), QColor(0x1e293b)};
     s.body = {font(regularFamily, 8, false), QColor(0x475569)};

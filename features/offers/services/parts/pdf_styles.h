@@ -31,6 +31,15 @@ struct PdfStyles {
     QColor excludedFill;
     QColor excludedBorder;
     QColor excludedText;
+    // The tank's volume in its properties table.
+    QColor volumeCellFill;
+    // The amber box of the assembly conditions.
+    QColor conditionsFill;
+    QColor conditionsBorder;
+    QColor conditionsTitle;
+    // The signature block: the parties' captions and the lines under them.
+    QColor signatureLabel;
+    QColor signatureLine;
     PdfTextStyle title;
     PdfTextStyle figure;
     PdfTextStyle body;

@@ -50,7 +50,7 @@ TEST_F(DiscountRequestWidgets, BadgeLabelsAndColoursFollowStatusThemeAndLanguage
         EXPECT_EQ(badge.label(), t(c.english));
         for (bool dark : {false, true}) {
             VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-            EXPECT_EQ(badge.currentColors(), OfferListDiscountRequestBadgeStyle::colors(dark, c.status));
+            EXPECT_EQ(badge.currentColors(), OfferListDiscountRequestBadgeStyle::colors(c.status));
         }
         AppSettings::instance().setLocale(QStringLiteral("de"));
         EXPECT_EQ(badge.accessibleName(), t(c.english));

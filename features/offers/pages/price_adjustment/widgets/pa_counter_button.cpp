@@ -26,14 +26,13 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
-        const bool dark = VyrelThemeScope::isDark();
         const bool on = isEnabled();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (!on)
             p.setOpacity(0.45);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor border = hasFocus() && on ? AppUiColorConstants::accentInk(dark) : colors.border;
+        QColor border = hasFocus() && on ? AppUiColorConstants::accentInk(VyrelThemeScope::isDark()) : colors.border;
         p.setPen(QPen(border, 1));
         p.setBrush(on ? colors.card : colors.muted);
         p.drawRoundedRect(box, PriceAdjustmentConstants::kSmallRadius, PriceAdjustmentConstants::kSmallRadius);

@@ -54,14 +54,13 @@ QSize PaPresetChip::minimumSizeHint() const
 void PaPresetChip::paintEvent(QPaintEvent *)
 {
     const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
-    const bool dark = VyrelThemeScope::isDark();
     const bool on = isEnabled();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (!on)
         p.setOpacity(0.45);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(hasFocus() && on ? AppUiColorConstants::accentInk(dark) : colors.border, 1));
+    p.setPen(QPen(hasFocus() && on ? AppUiColorConstants::accentInk(VyrelThemeScope::isDark()) : colors.border, 1));
     p.setBrush(isDown() ? colors.muted : colors.card);
     p.drawRoundedRect(box, PriceAdjustmentConstants::kSmallRadius, PriceAdjustmentConstants::kSmallRadius);
     p.setFont(labelFont());

@@ -44,11 +44,10 @@ QString PriceAdjustmentBelowCostBanner::text() const
 
 void PriceAdjustmentBelowCostBanner::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppUiColorConstants::adjustmentAlertBorder(dark), 1));
-    p.setBrush(AppUiColorConstants::adjustmentAlertFill(dark));
+    p.setPen(QPen(AppUiColorConstants::adjustmentAlertBorder(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppUiColorConstants::adjustmentAlertFill(VyrelThemeScope::isDark()));
     const qreal radius = PriceAdjustmentConstants::kSmallRadius + (inset_ > 8 ? 4 : 0);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     AppDuziva::paint(p, QRectF(inset_, inset_, iconSize_, iconSize_),

@@ -58,11 +58,10 @@ void PriceAdjustmentOfferPriceNotice::refresh()
 
 void PriceAdjustmentOfferPriceNotice::paintEvent(QPaintEvent *)
 {
-    const bool dark = VyrelThemeScope::isDark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppWarningPanelColors::border(dark), 1));
-    p.setBrush(AppWarningPanelColors::background(dark));
+    p.setPen(QPen(AppWarningPanelColors::border(VyrelThemeScope::isDark()), 1));
+    p.setBrush(AppWarningPanelColors::background(VyrelThemeScope::isDark()));
     const qreal radius = PriceAdjustmentConstants::kSmallRadius + 4;
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }

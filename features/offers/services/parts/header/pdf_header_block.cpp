@@ -7,8 +7,6 @@ namespace features::offers {
 
 namespace {
 
-const QColor kRuleColor(0x1e3a8a);
-
 qreal logoSlot(PdfLayout &layout, const QImage &logo, const QRectF &area)
 {
     if (logo.isNull())
@@ -65,7 +63,7 @@ qreal PdfHeaderBlock::paint(PdfLayout &layout, const PdfPageContext &page, QPoin
                          [&](PdfLayout &l, const QRectF &a) { return logoSlot(l, page.rightLogo, a); }});
     }
     y += 8;
-    layout.horizontalLine(topLeft.x(), topLeft.x() + width, y + 1, kRuleColor, 2);
+    layout.horizontalLine(topLeft.x(), topLeft.x() + width, y + 1, page.styles.primary, 2);
     y += 2 + 8;
     return y - topLeft.y();
 }

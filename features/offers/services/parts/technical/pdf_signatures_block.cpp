@@ -7,8 +7,6 @@ namespace features::offers {
 
 namespace {
 
-const QColor kSignatureLabel(0x64748b);
-const QColor kSignatureLine(0x94a3b8);
 constexpr qreal kSignatureSpace = 35;
 constexpr qreal kSpacer = 40;
 
@@ -17,8 +15,8 @@ constexpr qreal kSpacer = 40;
 qreal PdfSignaturesBlock::paint(PdfLayout &layout, const PdfPageContext &page, QPointF topLeft, qreal width)
 {
     const PdfStyles &s = page.styles;
-    const PdfTextStyle labelStyle = s.figure.withColor(kSignatureLabel);
-    const PdfTextStyle lineStyle = s.body.withColor(kSignatureLine);
+    const PdfTextStyle labelStyle = s.figure.withColor(s.signatureLabel);
+    const PdfTextStyle lineStyle = s.body.withColor(s.signatureLine);
     const QList<PdfTextRun> buyer = {{page.upper(page.tr(QStringLiteral("pdf_buyer_sig"))), labelStyle},
                                      {page.tr(QStringLiteral("pdf_stamp_sig")), lineStyle}};
     QList<PdfTextRun> seller = {{page.upper(page.tr(QStringLiteral("pdf_seller_sig"))), labelStyle}};

@@ -11,11 +11,6 @@ namespace features::offers {
 
 namespace {
 
-const QColor kConditionsFill(0xfffbeb);
-const QColor kConditionsBorder(0xfde68a);
-const QColor kConditionsTitle(0xb45309);
-const QColor kVolumeCellFill(0xf1f5f9);
-
 qreal sectionTitle(PdfLayout &layout, const PdfPageContext &page, const QString &text, QPointF topLeft, qreal width)
 {
     return layout.text(text, page.styles.figure.withColor(page.styles.primary), topLeft, width) + 6;
@@ -45,7 +40,7 @@ qreal isometricPanel(PdfLayout &layout, const PdfPageContext &page, const QRectF
     const qreal inner = area.width() - 12;
     const auto conditions = [&](qreal top) {
         qreal cy = top + 6;
-        cy += layout.text(page.tr(QStringLiteral("pdf_assembly_conditions")), s.label.withColor(kConditionsTitle),
+        cy += layout.text(page.tr(QStringLiteral("pdf_assembly_conditions")), s.label.withColor(s.conditionsTitle),
                           {area.x() + 6, cy}, inner);
         cy += 4;
         for (int i = 1; i <= 3; ++i) {
@@ -57,7 +52,7 @@ qreal isometricPanel(PdfLayout &layout, const PdfPageContext &page, const QRectF
         return cy + 6 - top;
     };
     const qreal boxHeight = layout.measure([&] { return conditions(y); });
-    layout.box(QRectF(area.x(), y, area.width(), boxHeight), kConditionsFill, kConditionsBorder, 3);
+    layout.box(QRectF(area.x(), y, area.width(), boxHeight), s.conditionsFill, s.conditionsBorder, 3);
     conditions(y);
     y += boxHeight;
     return y - area.y();
@@ -119,7 +114,7 @@ qreal dimensionsTable(PdfLayout &layout, const PdfPageContext &page, const QRect
     QList<QList<PdfLayout::Cell>> rows;
     rows.append({centredCell({{page.tr(QStringLiteral("pdf_volume_label")), s.label.withColor(s.primary)},
                               {in.volumeText, s.figure.withColor(s.primary)}},
-                             kPad, 4, kVolumeCellFill),
+                             kPad, 4, s.volumeCellFill),
                  centredCell({{page.tr(QStringLiteral("pdf_tank_dimensions")), s.label}}, kPad),
                  centredCell({{page.tr(QStringLiteral("pdf_min_assembly_area_dims")), s.label}}, kPad)});
     const QList<std::tuple<QString, QString, QString>> dims = {
