@@ -13,6 +13,7 @@
 #include "cloud/functions/embedded_callable_invoker.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
+#include "core/utils/while_alive.h"
 #include "server/connection_auth_persistence.h"
 #include "server/connection_identity.h"
 #include "server/korvaline_server.h"
@@ -34,6 +35,7 @@ namespace server {
 namespace {
 
 using cloud::BackEndException;
+using core::whileAlive;
 namespace codes = cloud::codes;
 namespace wire = cloud::wire;
 
@@ -67,6 +69,17 @@ QString requireCommitId(const QJsonObject &request)
     if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
         fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
     return commitId;
+}
+
+// A function writes through its own handle; every listener looks again, whether or not the
+// connection that called it is still open.
+QCoro::Task<cloud::MapValue> invokeThenNotify(std::shared_ptr<cloud::CallableInvoker> invoker, KorvalineServer *server,
+                                              QString name, cloud::MapValue data)
+{
+    auto invoking = invoker->invoke(name, data);
+    cloud::MapValue answer = co_await invoking;
+    server->notifyCommitted();
+    co_return answer;
 }
 
 QJsonObject userJson(const cloud::AuthUser &user)
@@ -237,21 +250,16 @@ void ServerConnection::onText(const QString &text)
 
 QCoro::Task<void> ServerConnection::serveQueue()
 {
-    const QPointer<ServerConnection> self(this);
     serving_ = true;
     while (!queue_.empty()) {
         QJsonObject next = std::move(queue_.front());
         queue_.pop_front();
         auto handling = handle(std::move(next));
-        co_await handling;
-        if (!self)
-            co_return;
+        co_await whileAlive(this, std::move(handling));
         // Back to the event loop between two requests: a connection that sends thousands at once
         // takes its turns between the other connections' instead of holding the server.
         auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
-        co_await pause;
-        if (!self)
-            co_return;
+        co_await whileAlive(this, std::move(pause));
     }
     serving_ = false;
 }
@@ -274,7 +282,6 @@ void ServerConnection::applySignInLimits()
 
 QCoro::Task<void> ServerConnection::handle(QJsonObject request)
 {
-    const QPointer<ServerConnection> self(this);
     const QJsonValue id = request.value(key(wire::kId));
     const QString op = request.value(key(wire::kOp)).toString();
     // What the client called it, cut short: a log line must not carry a client's megabytes.
@@ -287,10 +294,13 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     try {
         if (isRead) {
             auto reading = read(op, request);
-            readAnswer = co_await reading;
+            readAnswer = co_await whileAlive(this, std::move(reading));
         } else {
-            reply = co_await dispatch(op, request);
+            reply = co_await whileAlive(this, dispatch(op, request));
         }
+    } catch (const core::OwnerGone &) {
+        // The connection closed while the request ran: there is no one left to answer.
+        throw;
     } catch (const BackEndException &e) {
         error = cloud::WireCodec::encodeError(e);
     } catch (const std::exception &e) {
@@ -300,8 +310,6 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         error = cloud::WireCodec::internalError();
         ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}});
     }
-    if (!self)
-        co_return;
     --pending_;
     idleTimer_.start();
     if (!error.isEmpty()) {
@@ -439,14 +447,8 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
             invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
                                                                          server_.authStore(), server_.triggers());
         }
-        const QPointer<ServerConnection> self(this);
-        KorvalineServer *server = &server_;
-        const std::shared_ptr<cloud::CallableInvoker> invoker = invoker_;
-        const cloud::MapValue answer = co_await invoker->invoke(name, data);
-        // A function writes through its own handle; every listener looks again.
-        server->notifyCommitted();
-        if (!self)
-            fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed."));
+        auto invoking = invokeThenNotify(invoker_, &server_, name, data);
+        const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
         co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
     }
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
@@ -554,8 +556,6 @@ QJsonObject ServerConnection::unlisten(const QJsonObject &request)
 QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject request)
 {
     countAuthCall();
-    const QPointer<ServerConnection> self(this);
-    const auto gone = [] { fail(kServerPlugin, codes::kCancelled, QStringLiteral("The connection closed.")); };
     // Held by the coroutine: the connection may close while a password is being hashed.
     std::shared_ptr<cloud::AccountClient> auth = auth_;
     const std::shared_ptr<ConnectionIdentity> identity = identity_;
@@ -584,19 +584,19 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
         makeAuth();
         auth = auth_;
         if (op == QLatin1String(wire::kOpAuthSignUp)) {
-            co_await auth->createUserWithEmailAndPassword(requireString(request, "email"), requireString(request, "password"));
+            co_await whileAlive(this, auth->createUserWithEmailAndPassword(requireString(request, "email"),
+                                                                           requireString(request, "password")));
         } else if (op == QLatin1String(wire::kOpAuthSignIn)) {
-            co_await auth->signInWithEmailAndPassword(requireString(request, "email"), requireString(request, "password"));
+            co_await whileAlive(this, auth->signInWithEmailAndPassword(requireString(request, "email"),
+                                                                       requireString(request, "password")));
         } else if (op == QLatin1String(wire::kOpAuthSignInWithCustomToken)) {
-            co_await auth->signInWithCustomToken(requireString(request, "token"));
+            co_await whileAlive(this, auth->signInWithCustomToken(requireString(request, "token")));
         } else {
             persistence_->setRefreshToken(requireString(request, "refreshToken"));
-            co_await auth->restoreSession();
-            if (self && !auth->currentUser())
+            co_await whileAlive(this, auth->restoreSession());
+            if (!auth->currentUser())
                 fail(kAuthPlugin, "user-token-expired", QStringLiteral("The sign-in has ended; sign in again."));
         }
-        if (!self)
-            gone();
         // A sign-in that finished after a newer one started on this connection is not taken up.
         if (auth != auth_)
             fail(kAuthPlugin, codes::kAborted, QStringLiteral("Another sign-in on this connection came first."));
@@ -608,12 +608,10 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
     if (op == QLatin1String(wire::kOpAuthSignOut)) {
         const QString refreshToken = requireString(request, "refreshToken");
         if (!refreshToken.isEmpty() && refreshToken == persistence_->refreshToken()) {
-            co_await auth->signOut();
+            co_await whileAlive(this, auth->signOut());
         } else if (!refreshToken.isEmpty()) {
             server_.authStore()->deleteSession(cloud::SecretToken::digest(refreshToken));
         }
-        if (!self)
-            gone();
         if (!identity_->currentCaller()) {
             identity_->setIdToken({});
             makeAuth();
@@ -647,31 +645,24 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
             fail(kAuthPlugin, codes::kAborted, QStringLiteral("Another sign-in on this connection came first."));
     };
     if (op == QLatin1String(wire::kOpAuthReload)) {
-        co_await auth->reload();
-        if (!self)
-            gone();
+        co_await whileAlive(this, auth->reload());
         co_return QJsonObject{{QStringLiteral("user"), userJson(*auth->currentUser())}};
     }
     if (op == QLatin1String(wire::kOpAuthReauthenticate)) {
-        co_await auth->reauthenticateWithPassword(requireString(request, "email"), requireString(request, "password"));
-        if (!self)
-            gone();
+        co_await whileAlive(this, auth->reauthenticateWithPassword(requireString(request, "email"),
+                                                                   requireString(request, "password")));
         sameSignIn();
         // Re-authenticating issues new tokens (the old ones end), so the client gets them.
         identity_->setIdToken(auth->currentIdToken().first);
         co_return session();
     }
     if (op == QLatin1String(wire::kOpAuthUpdatePassword)) {
-        co_await auth->updatePassword(requireString(request, "newPassword"));
-        if (!self)
-            gone();
+        co_await whileAlive(this, auth->updatePassword(requireString(request, "newPassword")));
         sameSignIn();
         co_return session();
     }
     if (op == QLatin1String(wire::kOpAuthDeleteUser)) {
-        co_await auth->deleteCurrentUser();
-        if (!self)
-            gone();
+        co_await whileAlive(this, auth->deleteCurrentUser());
         if (auth == auth_) {
             identity_->setIdToken({});
             makeAuth();

@@ -14,6 +14,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/pages/auth_routes.h"
 #include "features/auth/widgets/login_brand_logo.h"
 #include "features/shell/pages/app_shell_route.h"
@@ -35,6 +36,19 @@
 #include <chrono>
 
 namespace app {
+
+namespace {
+
+// The checks are logged as done whether or not the splash is still there to route.
+QCoro::Task<SplashBootResult> resolveAndLogBootResult()
+{
+    auto resolving = SplashController::instance().resolveBootResult();
+    const SplashBootResult result = co_await resolving;
+    qDebug().noquote() << "Gatekeeper: System checks complete, awaiting routing...";
+    co_return result;
+}
+
+} // namespace
 
 SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent)
@@ -61,11 +75,7 @@ void SplashScreen::showEvent(QShowEvent *event)
     if (firstFrameScheduled_)
         return;
     firstFrameScheduled_ = true;
-    QPointer<SplashScreen> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            NetworkController::instance().setSplashActive(true);
-    });
+    QTimer::singleShot(0, this, [] { NetworkController::instance().setSplashActive(true); });
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)
@@ -155,12 +165,8 @@ void SplashScreen::rebuild()
 
 QCoro::Task<void> SplashScreen::startBootSequence()
 {
-    QPointer<SplashScreen> self(this);
-    auto resolving = SplashController::instance().resolveBootResult();
-    const SplashBootResult result = co_await resolving;
-    qDebug().noquote() << "Gatekeeper: System checks complete, awaiting routing...";
-    if (self)
-        self->applyBootResult(result);
+    const SplashBootResult result = co_await whileAlive(this, resolveAndLogBootResult());
+    applyBootResult(result);
 }
 
 void SplashScreen::applyBootResult(const SplashBootResult &result)
@@ -187,15 +193,11 @@ void SplashScreen::applyBootResult(const SplashBootResult &result)
 
 QCoro::Task<void> SplashScreen::waitForNetworkAndRetry()
 {
-    QPointer<SplashScreen> self(this);
     retrying_ = true;
     blocked_.reset();
     rebuild();
-    auto waiting = ConnectivityService::waitForDeviceNetworkReady();
-    co_await waiting;
-    if (!self)
-        co_return;
-    auto booting = self->startBootSequence();
+    co_await whileAlive(this, ConnectivityService::waitForDeviceNetworkReady());
+    auto booting = startBootSequence();
     co_await booting;
 }
 
@@ -203,20 +205,17 @@ QCoro::Task<void> SplashScreen::retryBoot()
 {
     if (retrying_)
         co_return;
-    QPointer<SplashScreen> self(this);
     retrying_ = true;
     rebuild();
     AppClock &clock = AppClock::instance();
     const qint64 startedMs = clock.nowMicroseconds() / 1000;
-    auto resolving = SplashController::instance().resolveBootResult();
-    const SplashBootResult result = co_await resolving;
+    const SplashBootResult result = co_await whileAlive(this, SplashController::instance().resolveBootResult());
     const qint64 elapsedMs = AppClock::instance().nowMicroseconds() / 1000 - startedMs;
     if (elapsedMs < kMinimumManualRetryMilliseconds) {
         auto rest = AppClock::instance().delay(std::chrono::milliseconds(kMinimumManualRetryMilliseconds - elapsedMs));
-        co_await rest;
+        co_await whileAlive(this, std::move(rest));
     }
-    if (self)
-        self->applyBootResult(result);
+    applyBootResult(result);
 }
 
 void SplashScreen::replaceWith(const SplashBootDestination &destination)

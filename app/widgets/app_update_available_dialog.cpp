@@ -12,6 +12,7 @@
 #include "core/services/forced_app_update_service.h"
 #include "core/services/soft_update_dismiss_store.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/app_fonts.h"
@@ -91,17 +92,13 @@ public:
 private:
     void loadRunningVersion()
     {
-        QPointer<UpdateAvailableBody> self(this);
-        DetachedTask::start([](QPointer<UpdateAvailableBody> body, QString recommended) -> QCoro::Task<void> {
-            auto loading = AppVersionService::getVersion();
-            const QString running = co_await loading;
-            if (!body)
-                co_return;
+        DetachedTask::start([](UpdateAvailableBody *body, QString recommended) -> QCoro::Task<void> {
+            const QString running = co_await whileAlive(body, AppVersionService::getVersion());
             body->versions_->setText(LabelTranslation::translate(QStringLiteral("app_update_available_versions"))
                                          .replace(QStringLiteral("{current}"), running)
                                          .replace(QStringLiteral("{new}"), recommended));
             body->versions_->show();
-        }(self, recommended_));
+        }(this, recommended_));
     }
 
     static QCoro::Task<void> pressUpdate(QPointer<UpdateAvailableBody> self)

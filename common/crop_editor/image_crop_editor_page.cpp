@@ -167,11 +167,7 @@ ImageCropEditorPage::ImageCropEditorPage(const QByteArray &imageBytes,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppPageScaffold(body, header));
     refreshButton();
-    QPointer<ImageCropEditorPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->loadImage();
-    });
+    QTimer::singleShot(0, this, [this] { loadImage(); });
 }
 
 ImageCropEditorPage::~ImageCropEditorPage()

@@ -183,12 +183,9 @@ void AnimatedItemListView::scheduleAfterFrame()
     if (syncScheduled_)
         return;
     syncScheduled_ = true;
-    QPointer<AnimatedItemListView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
-        self->syncScheduled_ = false;
-        self->afterFrame();
+    QTimer::singleShot(0, this, [this] {
+        syncScheduled_ = false;
+        afterFrame();
     });
 }
 

@@ -117,13 +117,12 @@ private:
     void scheduleStaggeredPopulate(int generation, const QList<T> &list)
     {
         pendingFill_ = idsOf(list);
-        QPointer<AnimatedItemListView> self(this);
         for (int i = 0; i < list.size(); ++i) {
             const T record = list.at(i);
             const int last = int(list.size()) - 1;
             QTimer::singleShot(AnimatedListSyncPlanner::fillDelayMs(i), this,
-                               [this, self, generation, i, record, last] {
-                                   if (!self || generation != generation_)
+                               [this, generation, i, record, last] {
+                                   if (generation != generation_)
                                        return;
                                    fillStep(i, record, last);
                                });

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -126,11 +125,10 @@ void AppDeferredPdfViewer::prepareAndLoad()
     // first frame has settled the view size.
     applyPageFit(0);
     const int generation = generation_;
-    QPointer<AppDeferredPdfViewer> self(this);
-    QTimer::singleShot(0, this, [self, generation] {
-        if (self && self->ready_ && generation == self->generation_) {
-            self->applyPageFit(0);
-            self->syncFreePan();
+    QTimer::singleShot(0, this, [this, generation] {
+        if (ready_ && generation == generation_) {
+            applyPageFit(0);
+            syncFreePan();
         }
     });
     Q_EMIT readyChanged(true);
@@ -272,15 +270,15 @@ bool AppDeferredPdfViewer::handleDoubleTap(const QPointF &viewPosition)
     const int generation = ++generation_;
     doubleTapBusy_ = true;
     zoomAnimation_->stop();
-    QPointer<AppDeferredPdfViewer> self(this);
-    const auto finish = [self, generation](bool refit) {
-        if (!self || !self->ready_ || generation != self->generation_)
+    // Run only from this viewer's own timers, which never fire once it is gone.
+    const auto finish = [this, generation](bool refit) {
+        if (!ready_ || generation != generation_)
             return;
         if (refit) {
-            self->applyPageFit(0);
+            applyPageFit(0);
         }
-        self->syncFreePan();
-        self->doubleTapBusy_ = false;
+        syncFreePan();
+        doubleTapBusy_ = false;
     };
     if (isAwayFromPageFit()) {
         applyPageFit(200);

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -172,12 +171,11 @@ void AppSlidingSegmentedControl::resizeEvent(QResizeEvent *event)
         update();
         return;
     }
-    QPointer<AppSlidingSegmentedControl> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->dragging_) {
-            self->spring_->stop();
-            self->thumbX_ = self->thumbWidth() * self->selectedIndex_;
-            self->update();
+    QTimer::singleShot(0, this, [this] {
+        if (!dragging_) {
+            spring_->stop();
+            thumbX_ = thumbWidth() * selectedIndex_;
+            update();
         }
     });
 }

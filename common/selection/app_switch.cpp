@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -118,11 +117,7 @@ void AppSwitch::toggle()
         return;
     onChanged_(!value_);
     // After the frame: a caller that kept the old value gets its thumb back.
-    QPointer<AppSwitch> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->snapThumbToValue();
-    });
+    QTimer::singleShot(0, this, [this] { snapThumbToValue(); });
 }
 
 void AppSwitch::mousePressEvent(QMouseEvent *event)

@@ -2,11 +2,11 @@
 #include "common/widgets/app_press_scale.h"
 
 #include "common/widgets/app_haptics.h"
+#include "core/utils/while_alive.h"
 
 #include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -126,13 +126,12 @@ void AppPressScale::handleTap()
 {
     if (!enabled_ || !onTap_)
         return;
-    QPointer<AppPressScale> self(this);
     // The action is read again after the click: a rebuilt control runs its newest action.
-    [](QPointer<AppPressScale> self) -> QCoro::Task<> {
-        co_await AppHaptics::counterTap();
-        if (self && self->enabled_ && self->onTap_)
-            self->onTap_();
-    }(self);
+    [](AppPressScale *scale) -> QCoro::Task<> {
+        co_await whileAlive(scale, AppHaptics::counterTap());
+        if (scale->enabled_ && scale->onTap_)
+            scale->onTap_();
+    }(this);
 }
 
 } // namespace common

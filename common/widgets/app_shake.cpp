@@ -7,7 +7,6 @@
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -90,7 +89,6 @@ bool AppShake::isShaking() const
 
 QCoro::Task<> AppShake::shake()
 {
-    QPointer<AppShake> self(this);
     // The burst runs beside the shake; a burst already running makes this one return at once.
     [](void) -> QCoro::Task<> { co_await AppHaptics::errorBurst(); }();
     if (!controller_) {

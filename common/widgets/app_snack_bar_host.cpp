@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QTextLayout>
 #include <QVariantAnimation>
 
@@ -124,10 +123,9 @@ void AppSnackBarHost::dismiss()
         value_ = v.toReal();
         relayout();
     });
-    QPointer<AppSnackBarHost> self(this);
-    connect(out, &QVariantAnimation::finished, this, [self] {
-        if (self && self->onRemove_)
-            self->onRemove_();
+    connect(out, &QVariantAnimation::finished, this, [this] {
+        if (onRemove_)
+            onRemove_();
     });
     out->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -9,12 +9,12 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace common {
@@ -71,13 +71,8 @@ QCoro::Task<void> SettingsForm::runSave(std::function<QCoro::Task<SaveOutcome>()
 {
     saving_ = true;
     refresh();
-    const QPointer<SettingsForm> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<SaveOutcome> outcome = co_await caught(write());
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
+    const Caught<SaveOutcome> outcome = co_await whileAlive(this, caught(write()));
     saving_ = false;
     if (outcome.error) {
         refresh();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/while_alive.h"
+
 #include <QCoroTask>
 
 #include <exception>
@@ -23,18 +25,24 @@ struct Caught<void> {
     std::exception_ptr error;
 };
 
+// OwnerGone is no failure: it passes on, and the coroutine awaiting this unwinds with it.
 template <class T>
 QCoro::Task<Caught<T>> caught(QCoro::Task<T> task)
 {
     Caught<T> outcome;
+    bool ownerGone = false;
     try {
         if constexpr (std::is_void_v<T>)
             co_await std::move(task);
         else
             outcome.value.emplace(co_await std::move(task));
+    } catch (const OwnerGone &) {
+        ownerGone = true;
     } catch (...) {
         outcome.error = std::current_exception();
     }
+    if (ownerGone)
+        throw OwnerGone{};
     co_return outcome;
 }
 

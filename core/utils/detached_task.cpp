@@ -1,4 +1,5 @@
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 
 #include <QDebug>
 
@@ -18,6 +19,8 @@ QCoro::Task<void> watch(QCoro::Task<void> task)
 {
     try {
         co_await task;
+    } catch (const OwnerGone &) {
+        // Its owner went while it waited: the work ended there on purpose and has nothing to report.
     } catch (...) {
         DetachedTask::reportUncaught(std::current_exception());
     }

@@ -91,11 +91,7 @@ void AppNavigator::install(AppRoute *route, bool animated)
     if (route->isPopup())
         w->setFocus(Qt::OtherFocusReason);
     if (animate && route->enterDurationMs() > 0) {
-        QPointer<AppNavigator> self(this);
-        QTimer::singleShot(route->enterDurationMs(), this, [self] {
-            if (self)
-                self->updatePageVisibility();
-        });
+        QTimer::singleShot(route->enterDurationMs(), this, [this] { updatePageVisibility(); });
     } else {
         updatePageVisibility();
     }

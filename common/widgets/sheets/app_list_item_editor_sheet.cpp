@@ -12,12 +12,12 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace common {
@@ -93,13 +93,8 @@ QCoro::Task<void> AppListItemEditorSheet::submitWrite(std::function<QCoro::Task<
 {
     submitting_ = true;
     refresh();
-    const QPointer<AppListItemEditorSheet> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<bool> written = co_await caught(write());
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
+    const Caught<bool> written = co_await whileAlive(this, caught(write()));
     submitting_ = false;
     refresh();
     if (written.error) {
@@ -113,10 +108,9 @@ QCoro::Task<void> AppListItemEditorSheet::submitWrite(std::function<QCoro::Task<
 QCoro::Task<void> AppListItemEditorSheet::confirmDelete(std::function<QCoro::Task<void>()> onDelete, QString actionKey,
                                                         QString titleKey, QString confirmKey)
 {
-    const QPointer<AppListItemEditorSheet> self(this);
-    const bool confirmed =
-        co_await showAppActionConfirmSheet(this, AppIconData::duziva(kDeleteGlyph), actionKey, titleKey, confirmKey);
-    if (!confirmed || !self)
+    const bool confirmed = co_await whileAlive(
+        this, showAppActionConfirmSheet(this, AppIconData::duziva(kDeleteGlyph), actionKey, titleKey, confirmKey));
+    if (!confirmed)
         co_return;
     AppNavigator::popRouteOf(this, QVariant());
     co_await onDelete();

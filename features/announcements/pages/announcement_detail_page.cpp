@@ -6,6 +6,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/announcements/services/announcement_read_service.h"
 #include "features/announcements/services/announcement_service.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
@@ -120,16 +121,16 @@ std::optional<CompanyAnnouncement> AnnouncementDetailPage::shownAnnouncement() c
 
 QCoro::Task<void> AnnouncementDetailPage::loadUserNames()
 {
-    const QPointer<AnnouncementDetailPage> self(this);
     // A failed read leaves the map empty; ids stand in for the names.
-    const Caught<QList<auth::AppUser>> users = co_await caught(AppRepositoryRegistry::userRepository().getUsers());
-    if (!self || !users.value)
+    const Caught<QList<auth::AppUser>> users =
+        co_await whileAlive(this, caught(AppRepositoryRegistry::userRepository().getUsers()));
+    if (!users.value)
         co_return;
     QMap<QString, QString> names;
     for (const auth::AppUser &user : *users.value)
         names.insert(user.id(), user.name().trimmed().isEmpty() ? user.email() : user.name());
-    self->namesById_ = names;
-    if (auto *stats = self->findChild<AnnouncementDetailAdminStats *>())
+    namesById_ = names;
+    if (auto *stats = findChild<AnnouncementDetailAdminStats *>())
         stats->setNamesById(names);
 }
 

@@ -6,6 +6,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/completer.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/pages/announcement_detail_page.h"
 #include "features/announcements/services/announcement_read_service.h"
@@ -28,6 +29,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,7 +106,6 @@ QCoro::Task<void> AnnouncementsPage::open(QWidget *context)
 
 QCoro::Task<void> AnnouncementsPage::initializePage()
 {
-    const QPointer<AnnouncementsPage> self(this);
     const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
     if (user) {
         // The first value (or failure) of each source; failures only end the loading.
@@ -112,6 +113,11 @@ QCoro::Task<void> AnnouncementsPage::initializePage()
         Completer<void> second;
         AnnouncementSubscription a;
         AnnouncementSubscription b;
+        // The streams end with the loading, or where the wait stops for a page that has gone.
+        const auto endStreams = qScopeGuard([&a, &b] {
+            a.cancel();
+            b.cancel();
+        });
         std::optional<QCoro::Task<void>> users;
         if (canSendAnnouncements(user)) {
             users.emplace(loadUsersForCompose());
@@ -130,37 +136,27 @@ QCoro::Task<void> AnnouncementsPage::initializePage()
         if (users)
             co_await caught(std::move(*users));
         if (canSendAnnouncements(user)) {
-            auto measuring = notifications::BackEndTimeService::offset();
-            const std::chrono::milliseconds offset = co_await measuring;
-            if (self) {
-                self->backEndOffset_ = offset;
-                self->now_ = clockNow(offset);
-            }
+            const std::chrono::milliseconds offset = co_await whileAlive(this, notifications::BackEndTimeService::offset());
+            backEndOffset_ = offset;
+            now_ = clockNow(offset);
         }
         co_await first;
-        co_await second;
-        a.cancel();
-        b.cancel();
+        co_await whileAlive(this, second);
     }
-    if (!self)
-        co_return;
-    self->loading_ = false;
-    self->builtForUid_.clear();
-    self->rebuild();
+    loading_ = false;
+    builtForUid_.clear();
+    rebuild();
 }
 
 QCoro::Task<void> AnnouncementsPage::loadUsersForCompose()
 {
-    const QPointer<AnnouncementsPage> self(this);
     settings::UsersController &users = settings::UsersController::instance();
-    co_await users.startWatching();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, users.startWatching());
     // The picker keeps the users of this first load.
-    self->compose_->setUsers(users.users(), users.activeByUserId(), users.canManageUsers());
+    compose_->setUsers(users.users(), users.activeByUserId(), users.canManageUsers());
     const std::optional<auth::AppUser> &user = auth::AuthController::instance().currentUser();
     if (user)
-        self->compose_->setSenderUserId(user->id());
+        compose_->setSenderUserId(user->id());
 }
 
 void AnnouncementsPage::refreshClock()
@@ -188,19 +184,12 @@ void AnnouncementsPage::refreshCooldown()
 
 void AnnouncementsPage::pressSend()
 {
-    const QPointer<AnnouncementsPage> self(this);
     DetachedTask::start(AnnouncementsPageSendHandler::onSendPressed(
-        compose_, this, [self] { return !self.isNull(); }, sending_,
-        [self] {
-            if (self)
-                self->refreshCooldown();
-        },
-        [self](bool sending) {
-            if (!self)
-                return;
-            self->sending_ = sending;
-            if (self->form_)
-                self->form_->setSending(sending);
+        compose_, this, sending_, [this] { refreshCooldown(); },
+        [this](bool sending) {
+            sending_ = sending;
+            if (form_)
+                form_->setSending(sending);
         }));
 }
 

@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/timeout_exception.h"
+#include "core/utils/while_alive.h"
 #include "features/announcements/controllers/announcement_compose_controller.h"
 #include "features/announcements/widgets/announcement_send_confirm_sheet.h"
 #include "features/announcements/widgets/announcement_send_result_snack_bar.h"
@@ -31,8 +32,7 @@ bool isTimeout(const std::exception_ptr &error)
 } // namespace
 
 QCoro::Task<void> AnnouncementsPageSendHandler::onSendPressed(std::shared_ptr<AnnouncementComposeController> compose,
-                                                              QWidget *context, std::function<bool()> isShown,
-                                                              bool isSending, std::function<void()> onSent,
+                                                              QWidget *page, bool isSending, std::function<void()> onSent,
                                                               std::function<void(bool)> setSending)
 {
     const std::optional<auth::AppUser> sender = auth::AuthController::instance().currentUser();
@@ -42,31 +42,29 @@ QCoro::Task<void> AnnouncementsPageSendHandler::onSendPressed(std::shared_ptr<An
         co_return;
     const int estimate = compose->estimatedRecipientCount(sender->id());
     if (estimate <= 0) {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("announcement_send_no_recipients")),
+        AppSnackBar::show(page, LabelTranslation::translate(QStringLiteral("announcement_send_no_recipients")),
                           AppSnackBarType::alert);
         co_return;
     }
-    QFuture<bool> confirmation = showAnnouncementSendConfirmSheet(context, estimate);
-    const bool confirmed = co_await confirmation;
-    if (!confirmed || !isShown())
+    QFuture<bool> confirmation = showAnnouncementSendConfirmSheet(page, estimate);
+    const bool confirmed = co_await whileAlive(page, std::move(confirmation));
+    if (!confirmed)
         co_return;
 
     setSending(true);
-    const Caught<CompanyAnnouncement> sent = co_await caught(compose->send(*sender));
-    if (!isShown())
-        co_return;
+    const Caught<CompanyAnnouncement> sent = co_await whileAlive(page, caught(compose->send(*sender)));
     if (sent.value) {
         compose->resetForm();
         onSent();
-        showAnnouncementSendResultSnackBar(context, sent.value->deliveredDeviceCount(), sent.value->failureReason(),
+        showAnnouncementSendResultSnackBar(page, sent.value->deliveredDeviceCount(), sent.value->failureReason(),
                                            sent.value->status() == AnnouncementSendStatus::failed,
                                            sent.value->status() == AnnouncementSendStatus::partial,
                                            sent.value->skippedNoTokenCount());
     } else if (isTimeout(sent.error)) {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("announcement_send_timeout")),
+        AppSnackBar::show(page, LabelTranslation::translate(QStringLiteral("announcement_send_timeout")),
                           AppSnackBarType::alert);
     } else {
-        AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("announcement_send_failed")),
+        AppSnackBar::show(page, LabelTranslation::translate(QStringLiteral("announcement_send_failed")),
                           AppSnackBarType::alert);
     }
     setSending(false);

@@ -4,6 +4,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/widgets/auth_form_card.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
@@ -11,8 +12,6 @@
 #include "features/auth/widgets/change_password_form.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
-
-#include <QPointer>
 
 namespace features::auth {
 
@@ -51,23 +50,18 @@ void ChangePasswordPage::submit()
 
 QCoro::Task<void> ChangePasswordPage::change(QString currentPassword, QString newPassword)
 {
-    QPointer<ChangePasswordPage> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
     ChangePasswordController controller = controller_;
-    const Caught<void> changed = co_await caught(controller.submit(currentPassword, newPassword));
-    if (!self)
-        co_return;
-    self->setSubmitting(false);
-    if (!self->isStillShown())
+    const Caught<void> changed = co_await whileAlive(this, caught(controller.submit(currentPassword, newPassword)));
+    setSubmitting(false);
+    if (!isStillShown())
         co_return;
     if (changed.error) {
-        self->showFailure(ChangePasswordController::failureMessageKey(changed.error));
+        showFailure(ChangePasswordController::failureMessageKey(changed.error));
         co_return;
     }
-    self->showSuccess(QStringLiteral("change_password_success"));
-    AppNavigator::popRouteOf(self);
+    showSuccess(QStringLiteral("change_password_success"));
+    AppNavigator::popRouteOf(this);
 }
 
 } // namespace features::auth

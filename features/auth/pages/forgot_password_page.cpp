@@ -2,8 +2,10 @@
 #include "features/features_namespace.h"
 
 #include "common/inputs/app_form_state_validation.h"
+#include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/utils/auth_error_messages.h"
 #include "features/auth/widgets/auth_branded_column.h"
 #include "features/auth/widgets/auth_form_scroll_body.h"
@@ -12,8 +14,6 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
 #include "ui/scaffold/app_page_scaffold.h"
-
-#include <QPointer>
 
 namespace features::auth {
 
@@ -45,29 +45,18 @@ void ForgotPasswordPage::submit()
 
 QCoro::Task<void> ForgotPasswordPage::sendResetEmail(QString email)
 {
-    QPointer<ForgotPasswordPage> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
 
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> request = controller_.sendResetEmail(email);
-        co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
+    const Caught<void> sent = co_await whileAlive(this, caught(controller_.sendResetEmail(email)));
+    setSubmitting(false);
+    if (!isStillShown())
         co_return;
-    self->setSubmitting(false);
-    if (!self->isStillShown())
-        co_return;
-    if (failure) {
-        self->showFailure(passwordResetFailureKey(failure));
+    if (sent.error) {
+        showFailure(passwordResetFailureKey(sent.error));
         co_return;
     }
-    self->showSuccess(QStringLiteral("forgot_password_success"));
-    AppNavigator::popRouteOf(self);
+    showSuccess(QStringLiteral("forgot_password_success"));
+    AppNavigator::popRouteOf(this);
 }
 
 } // namespace features::auth

@@ -6,8 +6,10 @@
 #include "common/widgets/app_snack_bar.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "ui/utils/active_text_input.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -26,11 +28,23 @@
 #include "ui/scaffold/app_page_scaffold.h"
 
 #include <QGridLayout>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace features::auth {
+
+namespace {
+
+// Reaching the back end and signing in run to their end whether or not the page is still there.
+QCoro::Task<void> requireAccessAndSignIn(QString email, QString password)
+{
+    QCoro::Task<void> access = FirebaseConnectivityGuard::requireAccess();
+    co_await std::move(access);
+    QCoro::Task<void> signIn = AuthController::instance().signIn(email, password);
+    co_await std::move(signIn);
+}
+
+} // namespace
 
 LoginPage::LoginPage(QWidget *parent)
     : AuthPage(QStringLiteral("loginPage"), parent)
@@ -87,10 +101,7 @@ void LoginPage::showEvent(QShowEvent *event)
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
-    QPointer<LoginPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
+    QTimer::singleShot(0, this, [] {
         // A sign-out that brought us here may have left the busy flag behind.
         AuthController &auth = AuthController::instance();
         if (auth.isLoading())
@@ -109,27 +120,18 @@ void LoginPage::submit()
 
 QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
 {
-    QPointer<LoginPage> self(this);
-    co_await yieldToUi();
-    if (!self || !self->isStillShown())
+    co_await whileAlive(this, yieldToUi());
+    if (!isStillShown())
         co_return;
 
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> access = FirebaseConnectivityGuard::requireAccess();
-        co_await std::move(access);
-        QCoro::Task<void> signIn = AuthController::instance().signIn(email, password);
-        co_await std::move(signIn);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !self->isStillShown())
+    const Caught<void> signedIn = co_await whileAlive(this, caught(requireAccessAndSignIn(email, password)));
+    if (!isStillShown())
         co_return;
+    const std::exception_ptr failure = signedIn.error;
 
     if (!failure) {
-        QCoro::Task<void> detach = detachActiveTextInput();
-        co_await std::move(detach);
-        if (!self || !self->isStillShown())
+        co_await whileAlive(this, detachActiveTextInput());
+        if (!isStillShown())
             co_return;
         if (AppNavigator *navigator = NavigationService::navigator()) {
             if (const auto &showHome = AuthController::instance().hooks().showHome)
@@ -147,19 +149,18 @@ QCoro::Task<void> LoginPage::performSignIn(QString email, QString password)
     } catch (...) {
     }
     if (unverified) {
-        QCoro::Task<void> detach = detachActiveTextInput();
-        co_await std::move(detach);
-        if (!self || !self->isStillShown())
+        co_await whileAlive(this, detachActiveTextInput());
+        if (!isStillShown())
             co_return;
         // The address as the user typed it (trimmed), not as the account stores it.
-        if (AppNavigator *navigator = AppNavigator::of(self))
+        if (AppNavigator *navigator = AppNavigator::of(this))
             navigator->pushReplacement(makeVerifyEmailRoute(email.trimmed()));
         co_return;
     }
 
     const std::optional<QString> message = signInFailureMessage(failure);
     if (message)
-        self->showFailureText(*message);
+        showFailureText(*message);
 }
 
 } // namespace features::auth

@@ -8,6 +8,7 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "ui/utils/active_text_input.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/sign_up_controller.h"
@@ -22,10 +23,44 @@
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::auth {
+
+namespace {
+
+struct Registration {
+    // The back end could not be reached; the blocking overlay already tells the user why.
+    bool blocked = false;
+    std::exception_ptr failure;
+};
+
+// Reaching the back end, registering, and marking the address as waiting for its verification
+// run to their end whether or not the page is still there.
+QCoro::Task<Registration> registerAccount(std::shared_ptr<SignUpController> controller, QString email, QString password)
+{
+    Registration outcome;
+    try {
+        co_await FirebaseConnectivityGuard::requireAccess();
+    } catch (const FirebaseConnectivityBlockedException &) {
+        outcome.blocked = true;
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (outcome.blocked || outcome.failure)
+        co_return outcome;
+    try {
+        QCoro::Task<void> registration = controller->registerTenant(email, password);
+        co_await std::move(registration);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+    if (!outcome.failure)
+        AuthController::instance().setPendingEmailVerification(true, email.trimmed());
+    co_return outcome;
+}
+
+} // namespace
 
 SignUpPage::SignUpPage(QWidget *parent)
     : AuthPage(QStringLiteral("signUpPage"), parent)
@@ -61,59 +96,35 @@ QCoro::Task<void> SignUpPage::runSubmit()
         co_return;
     setSubmitting(true);
 
-    const QPointer<SignUpPage> self(this);
     const std::shared_ptr<SignUpController> controller = controller_;
     // The fields' texts as they stand when the registration starts, readable even if the page
     // goes meanwhile.
     const QString email = form_->emailField()->text();
     const QString password = form_->passwordField()->text();
 
-    co_await yieldToUi();
-    if (!self || !isStillShown())
+    co_await whileAlive(this, yieldToUi());
+    if (!isStillShown())
         co_return;
 
-    bool blocked = false;
-    std::exception_ptr failure;
-    try {
-        co_await FirebaseConnectivityGuard::requireAccess();
-    } catch (const FirebaseConnectivityBlockedException &) {
-        // The blocking overlay already tells the user why.
-        blocked = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (blocked) {
-        if (self && isStillShown())
+    const Registration outcome = co_await whileAlive(this, registerAccount(controller, email, password));
+    if (outcome.blocked) {
+        if (isStillShown())
             setSubmitting(false);
         co_return;
     }
-
-    if (!failure) {
-        try {
-            QCoro::Task<void> registration = controller->registerTenant(email, password);
-            co_await std::move(registration);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-
-    if (failure) {
-        if (self && isStillShown())
-            showFailure(signUpFailureKey(failure));
-        if (self)
-            setSubmitting(false);
+    if (outcome.failure) {
+        if (isStillShown())
+            showFailure(signUpFailureKey(outcome.failure));
+        setSubmitting(false);
         co_return;
     }
 
     const QString address = email.trimmed();
-    AuthController::instance().setPendingEmailVerification(true, address);
-    if (!self)
-        co_return;
     setSubmitting(false);
     if (!isStillShown())
         co_return;
-    co_await detachActiveTextInput();
-    if (self && isStillShown())
+    co_await whileAlive(this, detachActiveTextInput());
+    if (isStillShown())
         replaceWithVerification(address);
 }
 

@@ -4,7 +4,9 @@
 #include "common/widgets/app_loading_destructive_secondary_button.h"
 #include "common/widgets/app_secondary_button_expanded.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/utils/active_text_input.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -20,8 +22,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace features::auth {
@@ -134,30 +134,19 @@ QCoro::Task<void> VerifyEmailPage::runContinue()
     continuing_ = true;
     refreshButtons();
 
-    const QPointer<VerifyEmailPage> self(this);
-    std::exception_ptr failure;
-    {
-        // The button is free again once the attempt is over, after its failure is shown.
-        const auto done = qScopeGuard([this, self] {
-            if (!self)
-                return;
-            continuing_ = false;
-            refreshButtons();
-        });
-        try {
-            co_await AuthController::instance().finalizeSessionAfterEmailVerification();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure && self && isStillShown())
-            showFailure(emailVerificationFailureKey(failure));
-    }
-    if (failure || !self)
+    const Caught<void> finalized =
+        co_await whileAlive(this, caught(AuthController::instance().finalizeSessionAfterEmailVerification()));
+    if (finalized.error && isStillShown())
+        showFailure(emailVerificationFailureKey(finalized.error));
+    // The button is free again once the attempt is over, after its failure is shown.
+    continuing_ = false;
+    refreshButtons();
+    if (finalized.error)
         co_return;
     if (!isStillShown() || !AuthController::instance().currentUser())
         co_return;
-    co_await detachActiveTextInput();
-    if (!self || !isStillShown())
+    co_await whileAlive(this, detachActiveTextInput());
+    if (!isStillShown())
         co_return;
     const auto &showHome = AuthController::instance().hooks().showHome;
     if (AppNavigator *navigator = NavigationService::navigator(); navigator && showHome)
@@ -171,18 +160,12 @@ QCoro::Task<void> VerifyEmailPage::runResend()
     resending_ = true;
     refreshButtons();
 
-    const QPointer<VerifyEmailPage> self(this);
     const std::shared_ptr<SignUpController> controller = controller_;
-    bool sent = false;
-    try {
-        co_await controller->resendVerificationEmail();
-        sent = true;
-    } catch (...) {
-        // Every failure, a missing signed-in account included, reads the same to the user.
-    }
-    if (!self || !isStillShown())
+    // Every failure, a missing signed-in account included, reads the same to the user.
+    const Caught<void> resent = co_await whileAlive(this, caught(controller->resendVerificationEmail()));
+    if (!isStillShown())
         co_return;
-    if (sent)
+    if (!resent.error)
         showSuccess(QStringLiteral("verify_email_resend_success"));
     else
         showFailure(QStringLiteral("verify_email_resend_error"));
@@ -192,14 +175,9 @@ QCoro::Task<void> VerifyEmailPage::runResend()
 
 QCoro::Task<void> VerifyEmailPage::runSignOut()
 {
-    const QPointer<VerifyEmailPage> self(this);
-    bool failed = false;
-    try {
-        co_await AuthController::instance().signOutFromPendingEmailVerification();
-    } catch (...) {
-        failed = true;
-    }
-    if (failed && self && isStillShown())
+    const Caught<void> signedOut =
+        co_await whileAlive(this, caught(AuthController::instance().signOutFromPendingEmailVerification()));
+    if (signedOut.error && isStillShown())
         showFailure(QStringLiteral("verify_email_sign_out_error"));
 }
 

@@ -3,12 +3,11 @@
 
 #include "core/services/app_version_service.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/utils/login_version_label_helper.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
-
-#include <QPointer>
 
 namespace features::auth {
 
@@ -32,16 +31,12 @@ void LoginVersionLabel::showEvent(QShowEvent *event)
 
 void LoginVersionLabel::requestVersion()
 {
-    QPointer<LoginVersionLabel> self(this);
-    DetachedTask::start([](QPointer<LoginVersionLabel> label) -> QCoro::Task<void> {
-        QCoro::Task<QString> pending = AppVersionService::getVersion();
-        const QString version = co_await std::move(pending);
+    DetachedTask::start([](LoginVersionLabel *label) -> QCoro::Task<void> {
         // The screen may be gone by now; the answer is then dropped.
-        if (!label)
-            co_return;
+        const QString version = co_await whileAlive(label, AppVersionService::getVersion());
         label->version_ = version;
         label->setText(LoginVersionLabelHelper::format(version));
-    }(self));
+    }(this));
 }
 
 } // namespace features::auth

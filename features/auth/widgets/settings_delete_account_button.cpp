@@ -8,6 +8,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/account_deletion_controller.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -73,23 +74,20 @@ QCoro::Task<void> SettingsDeleteAccountButton::run()
         co_return;
     }
     setBusy(true);
-    const QPointer<SettingsDeleteAccountButton> self(this);
     const Caught<AccountDeletionEligibility> eligibility =
-        co_await caught(AccountDeletionController::instance().evaluateEligibility(user_));
-    if (!self)
-        co_return;
+        co_await whileAlive(this, caught(AccountDeletionController::instance().evaluateEligibility(user_)));
     if (eligibility.error) {
         setBusy(false);
         AppErrorHandler::presentAfterFrame(eligibility.error);
         co_return;
     }
-    const std::optional<QString> password = co_await showAccountDeletionFlow(this, *eligibility.value);
-    if (!self)
-        co_return;
+    const std::optional<QString> password = co_await whileAlive(this, showAccountDeletionFlow(this, *eligibility.value));
     if (!password || password->isEmpty()) {
         setBusy(false);
         co_return;
     }
+    // What comes of the deletion is told whether or not the button is still there.
+    const QPointer<SettingsDeleteAccountButton> self(this);
     co_await yieldToUi();
     const QString email = user_.email();
     // On success the controller has already gone back to the sign-in screen: nothing to say.

@@ -3,6 +3,7 @@
 
 #include "core/services/network_image_cache.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/constants/user_profile_photo_constants.h"
 #include "features/auth/utils/profile_initials_from_name.h"
 #include "ui/theme/app_duziva.h"
@@ -12,7 +13,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 
 namespace features::auth {
 
@@ -122,13 +122,13 @@ void UserProfileAvatar::syncCachedForegroundImage()
 
 void UserProfileAvatar::loadNetworkImage(const QString &url)
 {
-    DetachedTask::start([](QPointer<UserProfileAvatar> self, QString address) -> QCoro::Task<void> {
-        const QImage image = co_await core::NetworkImageCache::instance().load(address);
-        if (!self || self->source_ != ImageSource::network || self->madeFromUrl_ != address)
+    DetachedTask::start([](UserProfileAvatar *avatar, QString address) -> QCoro::Task<void> {
+        const QImage image = co_await whileAlive(avatar, core::NetworkImageCache::instance().load(address));
+        if (avatar->source_ != ImageSource::network || avatar->madeFromUrl_ != address)
             co_return;
-        self->image_ = image;
-        self->update();
-    }(QPointer<UserProfileAvatar>(this), url));
+        avatar->image_ = image;
+        avatar->update();
+    }(this, url));
 }
 
 void UserProfileAvatar::paintEvent(QPaintEvent *)

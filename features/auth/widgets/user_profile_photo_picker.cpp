@@ -9,6 +9,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/widgets/profile_photo_action_sheet.h"
 #include "features/auth/widgets/user_profile_avatar.h"
 #include "ui/theme/app_duziva.h"
@@ -169,9 +170,7 @@ QCoro::Task<void> UserProfilePhotoPicker::openActions()
             self->acting_ = false;
     });
     QFuture<std::optional<QString>> asking = showProfilePhotoActionSheet(this, hasPhoto());
-    const std::optional<QString> choice = co_await asking;
-    if (!self)
-        co_return;
+    const std::optional<QString> choice = co_await whileAlive(this, std::move(asking));
     if (choice == QLatin1String(ProfilePhotoActionSheet::kRemove))
         handleRemove();
     else if (choice == QLatin1String(ProfilePhotoActionSheet::kChoose))
@@ -191,18 +190,14 @@ QCoro::Task<void> UserProfilePhotoPicker::handleChoose()
         if (self)
             self->setBusy(false);
     });
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
     QFile source(*file);
     if (!source.open(QIODevice::ReadOnly))
         co_return;
     const QByteArray picked = source.readAll();
     QFuture<std::optional<QByteArray>> cropping = ImageCropEditorPage::open(
         this, ImageCropExportConfig::profilePhoto(), picked, ImageCropEditorLabels::profilePhoto());
-    const std::optional<QByteArray> cropped = co_await cropping;
-    if (!self)
-        co_return;
+    const std::optional<QByteArray> cropped = co_await whileAlive(this, std::move(cropping));
     // The form may rebuild around the new photo and take this picker with it; the call must not
     // run on a function the picker no longer holds.
     const auto onPendingPhotoChanged = onPendingPhotoChanged_;

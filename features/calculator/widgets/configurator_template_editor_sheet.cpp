@@ -13,6 +13,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/locale_number_helper.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/widgets/configurator_template_geometry_summary.h"
@@ -156,10 +157,10 @@ QCoro::Task<void> ConfiguratorTemplateEditorSheet::submit()
         if (self)
             self->setSaving(false);
     });
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
 
+    // Awaited whether or not the sheet stays open: a failure other than the save's own refusal
+    // goes on to the error handling even after the sheet was closed.
     const SubmitAction action = config_.submitAction;
     const Caught<void> outcome = co_await caught(action(*current));
     if (!outcome.error) {

@@ -2,6 +2,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/calculator/controllers/configurator_template_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/widgets/configurator_template_editor_sheet.h"
@@ -9,7 +10,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 
 namespace features::calculator {
 
@@ -24,15 +24,14 @@ ConfiguratorTemplatesButton::ConfiguratorTemplatesButton(QWidget *parent)
 
 QCoro::Task<void> ConfiguratorTemplatesButton::openTemplatesFlow()
 {
-    QPointer<ConfiguratorTemplatesButton> self(this);
-    co_await ConfiguratorTemplateController::instance().startWatching();
-    if (!self || !self->isVisible())
+    co_await whileAlive(this, ConfiguratorTemplateController::instance().startWatching());
+    if (!isVisible())
         co_return;
-    QFuture<QVariant> chosen = ConfiguratorTemplatesChooser::show(self);
-    const QVariant answer = co_await chosen;
-    if (answer.toString() != ConfiguratorTemplatesChooser::kCreateAnswer || !self || !self->isVisible())
+    QFuture<QVariant> chosen = ConfiguratorTemplatesChooser::show(this);
+    const QVariant answer = co_await whileAlive(this, std::move(chosen));
+    if (answer.toString() != ConfiguratorTemplatesChooser::kCreateAnswer || !isVisible())
         co_return;
-    co_await showCreateEditor(self);
+    co_await showCreateEditor(this);
 }
 
 QCoro::Task<void> ConfiguratorTemplatesButton::showCreateEditor(QWidget *context)

@@ -14,6 +14,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/notifications/utils/notification_preference_visibility.h"
 #include "ui/navigation/app_navigator.h"
@@ -23,7 +24,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -106,10 +106,9 @@ bool NotificationPreferencesPage::isMounted() const
 
 QCoro::Task<void> NotificationPreferencesPage::load()
 {
-    const QPointer<NotificationPreferencesPage> self(this);
     const std::shared_ptr<NotificationPreferencesController> controller = controller_;
-    const Caught<void> loaded = co_await caught(controller->load(*user_));
-    if (!self || !isMounted())
+    const Caught<void> loaded = co_await whileAlive(this, caught(controller->load(*user_)));
+    if (!isMounted())
         co_return;
     if (loaded.error) {
         bool unreachable = false;
@@ -197,15 +196,13 @@ QCoro::Task<void> NotificationPreferencesPage::save()
 {
     if (!user_ || saving_ || !controller_->hasUnsavedChanges())
         co_return;
-    const QPointer<NotificationPreferencesPage> self(this);
     const std::shared_ptr<NotificationPreferencesController> controller = controller_;
     const auth::AppUser user = *user_;
     saving_ = true;
     refreshSaveButton();
+    // The save starts even when the page closes during this turn of the event loop.
     co_await yieldToUi();
-    const Caught<void> saved = co_await caught(controller->save(user));
-    if (!self)
-        co_return;
+    const Caught<void> saved = co_await whileAlive(this, caught(controller->save(user)));
     saving_ = false;
     refreshSaveButton();
     if (!isMounted())

@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/offers/services/firestore_offer_company_profile_service.h"
@@ -14,7 +15,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -73,11 +73,9 @@ QCoro::Task<void> OfferCompanyProfileHint::openProfile()
 {
     if (!opener())
         co_return;
-    const QPointer<OfferCompanyProfileHint> self(this);
-    co_await opener()(this);
+    co_await whileAlive(this, opener()(this));
     // Back from the page: the profile may be complete now.
-    if (self)
-        co_await self->refresh();
+    co_await refresh();
 }
 
 QCoro::Task<void> OfferCompanyProfileHint::refresh()
@@ -91,12 +89,9 @@ QCoro::Task<void> OfferCompanyProfileHint::refresh()
         co_return;
     }
     checking_ = true;
-    const QPointer<OfferCompanyProfileHint> self(this);
     QCoro::Task<Caught<std::optional<OfferCompanyProfile>>> reading =
         caught(FirestoreOfferCompanyProfileService().fetch());
-    const Caught<std::optional<OfferCompanyProfile>> read = co_await std::move(reading);
-    if (!self)
-        co_return;
+    const Caught<std::optional<OfferCompanyProfile>> read = co_await whileAlive(this, std::move(reading));
     checking_ = false;
     // A profile that cannot be read says nothing about being empty: no hint then.
     bool incomplete = false;

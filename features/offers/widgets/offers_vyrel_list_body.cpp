@@ -180,16 +180,13 @@ void OffersVyrelListBody::scrollHighlightedIntoView()
     if (!highlighted || highlighted == scrolledToOfferId_)
         return;
     // The list lays its rows out after the frame; look for the card once that has happened.
-    QPointer<OffersVyrelListBody> self(this);
-    QTimer::singleShot(0, this, [self, id = *highlighted] {
-        if (!self)
-            return;
-        auto *list = static_cast<OffersAnimatedList *>(self->listView_);
+    QTimer::singleShot(0, this, [this, id = *highlighted] {
+        auto *list = static_cast<OffersAnimatedList *>(listView_);
         for (int i = 0; i < list->rowCount(); ++i) {
             auto *card = qobject_cast<OfferVyrelListCard *>(list->rowContent(i));
             if (card && card->offer().id == id) {
                 list->ensureWidgetVisible(card);
-                self->scrolledToOfferId_ = id;
+                scrolledToOfferId_ = id;
                 return;
             }
         }

@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/locale_number_helper.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/exchange_rates/utils/exchange_rate_metadata_formatter.h"
 #include "features/parameters/pages/parameters_configurator_templates_page.h"
@@ -39,7 +40,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <map>
@@ -116,6 +116,15 @@ protected:
                          VyrelThemeScope::current().colors.mutedForeground);
     }
 };
+
+// The fields show the stored rates again whatever came of the refresh, and whether or not the
+// page is still there.
+QCoro::Task<Caught<bool>> refreshRatesInto(std::shared_ptr<ParametersController> controller)
+{
+    Caught<bool> refreshed = co_await caught(exchange_rates::ExchangeRateController::instance().refresh());
+    controller->syncExchangeRateFields();
+    co_return refreshed;
+}
 
 } // namespace
 
@@ -326,14 +335,12 @@ QCoro::Task<void> ParametersPage::saveParameters()
                           AppSnackBarType::alert);
         co_return;
     }
-    const QPointer<ParametersPage> self(this);
     const std::shared_ptr<ParametersController> controller = controller_;
     saving_ = true;
     refreshState();
+    // The save starts even when the page closes during this turn of the event loop.
     co_await yieldToUi();
-    const Caught<OrganizationSettingsSaveResult> saved = co_await caught(controller->saveParameters());
-    if (!self)
-        co_return;
+    const Caught<OrganizationSettingsSaveResult> saved = co_await whileAlive(this, caught(controller->saveParameters()));
     saving_ = false;
     refreshState();
     if (saved.error) {
@@ -352,15 +359,9 @@ QCoro::Task<void> ParametersPage::refreshRates()
 {
     if (refreshing_)
         co_return;
-    const QPointer<ParametersPage> self(this);
-    const std::shared_ptr<ParametersController> controller = controller_;
     refreshing_ = true;
     refreshState();
-    const Caught<bool> refreshed = co_await caught(exchange_rates::ExchangeRateController::instance().refresh());
-    // The fields show the stored rates again, whatever came of it.
-    controller->syncExchangeRateFields();
-    if (!self)
-        co_return;
+    const Caught<bool> refreshed = co_await whileAlive(this, refreshRatesInto(controller_));
     refreshing_ = false;
     refreshState();
     const bool ok = !refreshed.error && *refreshed.value;

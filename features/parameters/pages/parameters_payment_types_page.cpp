@@ -4,6 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/calculator/utils/payment_type_adjustment_label.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/parameters_access_policy.h"
@@ -123,11 +124,10 @@ QCoro::Task<bool> ParametersPaymentTypesPage::writePaymentTypes(QList<PaymentTyp
 
 QCoro::Task<void> ParametersPaymentTypesPage::reorderPaymentTypes(int oldIndex, int newIndex)
 {
-    const QPointer<ParametersPaymentTypesPage> self(this);
-    const bool written =
-        co_await writePaymentTypes(ParametersListEdits::moved(controller_->tempPaymentTypes(), oldIndex, newIndex));
+    const bool written = co_await whileAlive(
+        this, writePaymentTypes(ParametersListEdits::moved(controller_->tempPaymentTypes(), oldIndex, newIndex)));
     // A refused move puts the rows back in the stored order.
-    if (self && !written)
+    if (!written)
         rebuildList();
 }
 

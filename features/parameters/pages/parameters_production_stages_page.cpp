@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_list_edits.h"
@@ -110,10 +111,9 @@ QCoro::Task<bool> ParametersProductionStagesPage::writeProductionStages(QStringL
 
 QCoro::Task<void> ParametersProductionStagesPage::reorderProductionStages(int oldIndex, int newIndex)
 {
-    const QPointer<ParametersProductionStagesPage> self(this);
-    const bool written = co_await writeProductionStages(
-        ParametersListEdits::moved(controller_->tempProductionStages(), oldIndex, newIndex));
-    if (self && !written)
+    const bool written = co_await whileAlive(
+        this, writeProductionStages(ParametersListEdits::moved(controller_->tempProductionStages(), oldIndex, newIndex)));
+    if (!written)
         rebuildList();
 }
 

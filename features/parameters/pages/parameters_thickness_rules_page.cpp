@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/locale_number_helper.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/models/thickness_rules_editor_model.h"
 #include "features/parameters/utils/parameters_access_policy.h"
@@ -242,19 +243,17 @@ QWidget *ParametersThicknessRulesPage::buildInventoryCard()
 
 QCoro::Task<void> ParametersThicknessRulesPage::editSlot(QString slotKey)
 {
-    const QPointer<ParametersThicknessRulesPage> self(this);
     const QString language = AppSettings::instance().locale();
     const VolumeAwareThickness current = model_->readVolumeAwareSlot(slotKey);
     const QVariant result =
-        co_await VolumeThicknessEditorSheet::show(this, model_->inventoryMmSorted(), current, language);
-    if (!self || !isMounted() || !result.canConvert<VolumeAwareThickness>())
+        co_await whileAlive(this, VolumeThicknessEditorSheet::show(this, model_->inventoryMmSorted(), current, language));
+    if (!isMounted() || !result.canConvert<VolumeAwareThickness>())
         co_return;
     model_->applyVolumeAwareSlot(result.value<VolumeAwareThickness>(), slotKey);
 }
 
 QCoro::Task<void> ParametersThicknessRulesPage::openInventoryEditor(std::optional<double> existingMm)
 {
-    const QPointer<ParametersThicknessRulesPage> self(this);
     const QString language = AppSettings::instance().locale();
     const std::optional<BomPriceParameter> parameter = model_->currentSteelParameter();
     if (!parameter)
@@ -268,13 +267,15 @@ QCoro::Task<void> ParametersThicknessRulesPage::openInventoryEditor(std::optiona
     config.initialCurrency = existingMm ? parameter->currencyForThicknessMm(*existingMm) : parameter->currency();
     if (existingMm && !model_->isMmUsedInCurrentRecipe(*existingMm)) {
         const double mm = *existingMm;
-        config.onDelete = [self, mm](QWidget *sheet) -> QCoro::Task<void> {
+        // The sheet that asks carries on as before once the deletion ends, whether or not this
+        // page went meanwhile.
+        config.onDelete = [self = QPointer<ParametersThicknessRulesPage>(this), mm](QWidget *sheet) -> QCoro::Task<void> {
             if (self)
-                co_await self->confirmAndDeleteInventoryMm(sheet, mm);
+                co_await quietIfOwnerGone(self->confirmAndDeleteInventoryMm(sheet, mm));
         };
     }
-    const QVariant result = co_await InventoryEditSheet::show(this, config);
-    if (!self || !isMounted() || !result.canConvert<InventoryEditResult>())
+    const QVariant result = co_await whileAlive(this, InventoryEditSheet::show(this, config));
+    if (!isMounted() || !result.canConvert<InventoryEditResult>())
         co_return;
     const InventoryEditResult edit = result.value<InventoryEditResult>();
     const auto outcome = model_->applyInventoryEdit(existingMm, edit.mmText, edit.priceText, edit.currency);
@@ -285,12 +286,12 @@ QCoro::Task<void> ParametersThicknessRulesPage::openInventoryEditor(std::optiona
 
 QCoro::Task<void> ParametersThicknessRulesPage::confirmAndDeleteInventoryMm(QWidget *sheet, double mm)
 {
-    const QPointer<ParametersThicknessRulesPage> self(this);
     const QPointer<QWidget> sheetAlive(sheet);
-    const bool confirmed = co_await showAppActionConfirmSheet(
-        this, AppIconData::duziva(kDeleteGlyph), QStringLiteral("thickness_rules_inventory_delete"),
-        QStringLiteral("thickness_rules_inventory_delete_title"), QStringLiteral("thickness_rules_inventory_delete_confirm"));
-    if (!confirmed || !self || !isMounted())
+    const bool confirmed = co_await whileAlive(
+        this, showAppActionConfirmSheet(this, AppIconData::duziva(kDeleteGlyph), QStringLiteral("thickness_rules_inventory_delete"),
+                                        QStringLiteral("thickness_rules_inventory_delete_title"),
+                                        QStringLiteral("thickness_rules_inventory_delete_confirm")));
+    if (!confirmed || !isMounted())
         co_return;
     if (model_->deleteInventoryMm(mm) == ThicknessRulesEditorModel::InventoryDeleteOutcome::InUse)
         AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("thickness_rules_inventory_in_use")),
@@ -301,13 +302,12 @@ QCoro::Task<void> ParametersThicknessRulesPage::confirmAndDeleteInventoryMm(QWid
 
 QCoro::Task<void> ParametersThicknessRulesPage::resetDefaults()
 {
-    const QPointer<ParametersThicknessRulesPage> self(this);
     const QString message = LabelTranslation::translate(QStringLiteral("thickness_rules_reset_defaults_confirm"))
                                 .replace(QStringLiteral("{material}"), model_->currentMaterialLabel());
-    const bool confirmed = co_await showAppActionConfirmSheet(
-        this, AppIconData::duziva(kResetGlyph), QStringLiteral("thickness_rules_reset_defaults_action"),
-        QStringLiteral("thickness_rules_reset_defaults_title"), QString(), message);
-    if (!confirmed || !self || !isMounted())
+    const bool confirmed = co_await whileAlive(
+        this, showAppActionConfirmSheet(this, AppIconData::duziva(kResetGlyph), QStringLiteral("thickness_rules_reset_defaults_action"),
+                                        QStringLiteral("thickness_rules_reset_defaults_title"), QString(), message));
+    if (!confirmed || !isMounted())
         co_return;
     model_->resetCurrentMaterialToDefaults();
 }
@@ -326,14 +326,12 @@ QCoro::Task<void> ParametersThicknessRulesPage::save()
                           AppSnackBarType::alert);
         co_return;
     }
-    const QPointer<ParametersThicknessRulesPage> self(this);
     saving_ = true;
     save_->setSaving(true);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<ParametersController::ThicknessRulesSaveOutcome> saved = co_await caught(controller_->persistThicknessRules());
-    if (!self || !isMounted())
+    co_await whileAlive(this, yieldToUi());
+    const Caught<ParametersController::ThicknessRulesSaveOutcome> saved =
+        co_await whileAlive(this, caught(controller_->persistThicknessRules()));
+    if (!isMounted())
         co_return;
     saving_ = false;
     if (save_)

@@ -9,6 +9,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/parameters/models/volume_pricing_tier_editor_draft.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
@@ -127,10 +128,12 @@ void ParametersVolumePricingPage::editTier(qsizetype position)
     const QString id = draft->tierId();
     std::function<QCoro::Task<void>()> onDelete;
     if (draft->canDelete()) {
+        // The sheet that asks carries on as before once the deletion ends, whether or not this
+        // page went meanwhile.
         onDelete = [self, id]() -> QCoro::Task<void> {
             if (!self)
                 return []() -> QCoro::Task<void> { co_return; }();
-            return self->apply([self, id] { return self->controller_->removeVolumePricingTierById(id); });
+            return quietIfOwnerGone(self->apply([self, id] { return self->controller_->removeVolumePricingTierById(id); }));
         };
     }
     VolumePricingTierEditorSheet::show(
@@ -152,13 +155,10 @@ QCoro::Task<void> ParametersVolumePricingPage::apply(
                           AppSnackBarType::alert);
         co_return;
     }
-    const QPointer<ParametersVolumePricingPage> self(this);
     writing_ = true;
     rebuildCard();
     QCoro::Task<ParametersController::VolumePricingTiersChange> running = change();
-    const Caught<ParametersController::VolumePricingTiersChange> outcome = co_await caught(std::move(running));
-    if (!self)
-        co_return;
+    const Caught<ParametersController::VolumePricingTiersChange> outcome = co_await whileAlive(this, caught(std::move(running)));
     writing_ = false;
     rebuildCard();
     if (outcome.error) {

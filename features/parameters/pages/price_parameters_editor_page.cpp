@@ -9,6 +9,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/parameters/utils/parameters_access_policy.h"
 #include "features/parameters/utils/parameters_save_feedback.h"
 #include "common/widgets/settings_single_column_page_body.h"
@@ -21,7 +22,6 @@
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::parameters {
@@ -87,15 +87,10 @@ QCoro::Task<void> PriceParametersEditorPage::save()
     }
     if (!AppFormStateValidation::validateWithFeedback(*formState_))
         co_return;
-    const QPointer<PriceParametersEditorPage> self(this);
     saving_ = true;
     refresh();
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    const Caught<OrganizationSettingsSaveResult> outcome = co_await caught(config_.save());
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
+    const Caught<OrganizationSettingsSaveResult> outcome = co_await whileAlive(this, caught(config_.save()));
     saving_ = false;
     refresh();
     if (outcome.error) {

@@ -11,6 +11,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/parameters/utils/price_parameter_value_validator.h"
 #include "features/parameters/utils/thickness_rules_format.h"
@@ -20,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::parameters {
@@ -183,10 +183,7 @@ QCoro::Task<void> InventoryEditSheet::runDelete()
         co_return;
     busy_ = true;
     refresh();
-    const QPointer<InventoryEditSheet> self(this);
-    const Caught<void> deleted = co_await caught(config_.onDelete(this));
-    if (!self)
-        co_return;
+    const Caught<void> deleted = co_await whileAlive(this, caught(config_.onDelete(this)));
     busy_ = false;
     refresh();
     if (deleted.error)

@@ -14,6 +14,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
@@ -21,7 +22,6 @@
 
 #include <QCoroFuture>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::parameters {
@@ -142,11 +142,8 @@ void VolumePricingTierEditorSheet::submit()
         return;
     busy_ = true;
     refresh();
-    const QPointer<VolumePricingTierEditorSheet> self(this);
-    DetachedTask::start([](QPointer<VolumePricingTierEditorSheet> sheet, VolumePricingTier result) -> QCoro::Task<void> {
-        co_await yieldToUi();
-        if (!sheet)
-            co_return;
+    DetachedTask::start([](VolumePricingTierEditorSheet *sheet, VolumePricingTier result) -> QCoro::Task<void> {
+        co_await whileAlive(sheet, yieldToUi());
         sheet->busy_ = false;
         sheet->refresh();
         if (!isShown(sheet))
@@ -154,20 +151,19 @@ void VolumePricingTierEditorSheet::submit()
         if (sheet->config_.onSubmit)
             sheet->config_.onSubmit(result);
         AppNavigator::popRouteOf(sheet, QVariant(true));
-    }(self, *tier));
+    }(this, *tier));
 }
 
 QCoro::Task<void> VolumePricingTierEditorSheet::deleteTier()
 {
     if (!config_.onDelete || busy_)
         co_return;
-    const QPointer<VolumePricingTierEditorSheet> self(this);
     QFuture<bool> asked = showAppActionConfirmSheet(this, AppIconData::duziva(kDeleteGlyph),
                                                     QStringLiteral("delete_volume_pricing_tier"),
                                                     QStringLiteral("volume_pricing_tier_delete_title"),
                                                     QStringLiteral("volume_pricing_tier_delete_confirm"));
-    const bool confirmed = co_await asked;
-    if (!confirmed || !self || !isShown(self))
+    const bool confirmed = co_await whileAlive(this, std::move(asked));
+    if (!confirmed || !isShown(this))
         co_return;
     std::function<QCoro::Task<void>()> onDelete = config_.onDelete;
     AppNavigator::popRouteOf(this, QVariant());

@@ -6,6 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/settings/widgets/about_page_contact_email_field.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 #include "common/widgets/settings_single_column_page_body.h"
@@ -16,7 +17,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -51,10 +51,7 @@ AboutPage::AboutPage(QWidget *parent)
 
 QCoro::Task<void> AboutPage::load()
 {
-    const QPointer<AboutPage> self(this);
-    const Caught<void> loaded = co_await caught(controller_.load());
-    if (!self)
-        co_return;
+    const Caught<void> loaded = co_await whileAlive(this, caught(controller_.load()));
     // Without its metadata the page stays on its progress indicator.
     if (loaded.error) {
         AppErrorHandler::presentAfterFrame(loaded.error);

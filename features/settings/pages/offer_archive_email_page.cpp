@@ -18,6 +18,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
 #include "core/utils/timeout_exception.h"
+#include "core/utils/while_alive.h"
 #include "features/settings/utils/offer_archive_email_form_validators.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
@@ -83,12 +84,11 @@ bool OfferArchiveEmailPage::isMounted() const
 
 QCoro::Task<void> OfferArchiveEmailPage::load()
 {
-    const QPointer<OfferArchiveEmailPage> self(this);
     const std::shared_ptr<OfferArchiveEmailController> controller = controller_;
     QCoro::Task<void> limited =
         AppClock::instance().withTimeout(controller->load(), std::chrono::milliseconds(kLoadTimeout));
-    const Caught<void> loaded = co_await caught(std::move(limited));
-    if (!self || !isMounted())
+    const Caught<void> loaded = co_await whileAlive(this, caught(std::move(limited)));
+    if (!isMounted())
         co_return;
     loading_ = false;
     if (!loaded.error) {
@@ -292,10 +292,12 @@ void OfferArchiveEmailPage::editRecipient(int index)
             self->refresh();
         return updated;
     };
+    // The sheet that asks carries on as before once the question ends, whether or not this page
+    // went meanwhile.
     config.onDelete = [self, index](QWidget *sheet) -> QCoro::Task<void> {
         if (!self)
             co_return;
-        QCoro::Task<bool> confirm = self->confirmRemoveRecipient(index, sheet);
+        QCoro::Task<bool> confirm = orIfOwnerGone(self->confirmRemoveRecipient(index, sheet), false);
         co_await std::move(confirm);
     };
     OfferArchiveEmailRecipientEditorSheet::show(this, std::move(config));
@@ -305,7 +307,6 @@ QCoro::Task<bool> OfferArchiveEmailPage::confirmRemoveRecipient(int index, QWidg
 {
     if (index < 0 || index >= controller_->recipients().size())
         co_return false;
-    const QPointer<OfferArchiveEmailPage> self(this);
     const QPointer<QWidget> sheetWidget(sheet);
     const QString message = LabelTranslation::translate(QStringLiteral("offer_archive_email_delete_recipient_confirm"))
                                 .replace(QStringLiteral("{email}"), controller_->recipients().at(index));
@@ -313,8 +314,8 @@ QCoro::Task<bool> OfferArchiveEmailPage::confirmRemoveRecipient(int index, QWidg
                                                     QStringLiteral("offer_archive_email_delete_recipient_action"),
                                                     QStringLiteral("offer_archive_email_delete_recipient_title"), QString(),
                                                     message);
-    const bool confirmed = co_await asked;
-    if (!confirmed || !self || !isMounted())
+    const bool confirmed = co_await whileAlive(this, std::move(asked));
+    if (!confirmed || !isMounted())
         co_return false;
     controller_->removeRecipientAt(index);
     refresh();

@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/settings/utils/offer_settings_access_policy.h"
 #include "features/settings/utils/offer_settings_page_gate.h"
 #include "features/settings/widgets/offer_company_logo_picker.h"
@@ -13,7 +14,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -52,11 +52,8 @@ QCoro::Task<void> OfferCompanyProfilePage::open(QWidget *context)
 
 QCoro::Task<void> OfferCompanyProfilePage::load()
 {
-    const QPointer<OfferCompanyProfilePage> self(this);
     const std::shared_ptr<OfferCompanyProfileController> controller = controller_;
-    const Caught<void> loaded = co_await caught(controller->load());
-    if (!self)
-        co_return;
+    const Caught<void> loaded = co_await whileAlive(this, caught(controller->load()));
     loading_ = false;
     // After a failed load the form is shown empty; nothing was loaded, so nothing can be saved.
     buildForm();

@@ -5,12 +5,11 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
-
-#include <QPointer>
 
 namespace features::settings {
 
@@ -84,10 +83,7 @@ QCoro::Task<void> OfferArchiveEmailRecipientEditorSheet::runDelete()
         co_return;
     deleting_ = true;
     refresh();
-    const QPointer<OfferArchiveEmailRecipientEditorSheet> self(this);
-    const Caught<void> deleted = co_await caught(config_.onDelete(this));
-    if (!self)
-        co_return;
+    const Caught<void> deleted = co_await whileAlive(this, caught(config_.onDelete(this)));
     deleting_ = false;
     refresh();
     if (deleted.error)

@@ -13,6 +13,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/offers/offers_errors.h"
 #include "features/offers/services/offer_company_logo_service.h"
 #include "ui/theme/app_ui_color_constants.h"
@@ -24,7 +25,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -115,10 +115,7 @@ QCoro::Task<void> OfferCompanyLogoPicker::pickLogo()
     if (!file)
         co_return;
     setProcessing(true);
-    const QPointer<OfferCompanyLogoPicker> self(this);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
 
     QFile source(*file);
     if (!source.open(QIODevice::ReadOnly)) {
@@ -134,16 +131,13 @@ QCoro::Task<void> OfferCompanyLogoPicker::pickLogo()
     }
     QFuture<std::optional<QByteArray>> cropping =
         ImageCropEditorPage::open(this, ImageCropExportConfig::companyLogo(), picked, ImageCropEditorLabels::companyLogo());
-    const std::optional<QByteArray> cropped = co_await cropping;
-    if (!self)
-        co_return;
+    const std::optional<QByteArray> cropped = co_await whileAlive(this, std::move(cropping));
     if (!cropped || cropped->isEmpty()) {
         setProcessing(false);
         co_return;
     }
-    const Caught<QString> encoded = co_await caught(offers::OfferCompanyLogoService::instance().encodeLogoBase64(*cropped));
-    if (!self)
-        co_return;
+    const Caught<QString> encoded =
+        co_await whileAlive(this, caught(offers::OfferCompanyLogoService::instance().encodeLogoBase64(*cropped)));
     if (encoded.error) {
         QString key = QStringLiteral("offer_company_profile_logo_upload_error");
         try {

@@ -6,6 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/exchange_rates/utils/exchange_rate_metadata_formatter.h"
@@ -91,10 +92,7 @@ void SettingsExchangeRatesCard::rebuild()
 
 QCoro::Task<void> SettingsExchangeRatesCard::refresh()
 {
-    const QPointer<SettingsExchangeRatesCard> self(this);
-    const bool refreshed = co_await ExchangeRateController::instance().refresh();
-    if (!self)
-        co_return;
+    const bool refreshed = co_await whileAlive(this, ExchangeRateController::instance().refresh());
     if (refreshed)
         AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("exchange_rates_refreshed")), AppSnackBarType::info);
     else

@@ -2,6 +2,7 @@
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
 
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/settings/widgets/settings_unsaved_changes_sheet.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_route.h"
@@ -51,11 +52,10 @@ void SettingsUnsavedChangesGuard::installOnRoute()
 
 QCoro::Task<void> SettingsUnsavedChangesGuard::handleRefusedPop()
 {
-    const QPointer<SettingsUnsavedChangesGuard> self(this);
     if (asking_)
         co_return;
-    const auto leave = [self] {
-        AppRoute *route = self ? AppRoute::of(self) : nullptr;
+    const auto leave = [this] {
+        AppRoute *route = AppRoute::of(this);
         if (route && route->isActive() && route->navigator())
             route->navigator()->removeRoute(route);
     };
@@ -64,9 +64,7 @@ QCoro::Task<void> SettingsUnsavedChangesGuard::handleRefusedPop()
         co_return;
     }
     asking_ = true;
-    const std::optional<SettingsUnsavedChangesAction> action = co_await showSettingsUnsavedChangesSheet(this);
-    if (!self)
-        co_return;
+    const std::optional<SettingsUnsavedChangesAction> action = co_await whileAlive(this, showSettingsUnsavedChangesSheet(this));
     asking_ = false;
     if (!action)
         co_return;

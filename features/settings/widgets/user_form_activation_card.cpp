@@ -5,6 +5,7 @@
 #include "common/selection/app_switch_row.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/settings/services/user_activation_service.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
@@ -44,19 +45,17 @@ UserFormActivationCard::~UserFormActivationCard() = default;
 
 void UserFormActivationCard::load()
 {
-    DetachedTask::start([](QPointer<UserFormActivationCard> self, auth::AppUser target) -> QCoro::Task<void> {
-        const Caught<bool> loaded = co_await caught(UserFormActivationHandler::loadIsActive(target));
-        if (!self)
-            co_return;
+    DetachedTask::start([](UserFormActivationCard *card, auth::AppUser target) -> QCoro::Task<void> {
+        const Caught<bool> loaded = co_await whileAlive(card, caught(UserFormActivationHandler::loadIsActive(target)));
         if (loaded.error) {
             // The switch stays at active; the handler drops a blocked connection silently.
             AppErrorHandler::presentAfterFrame(loaded.error);
             co_return;
         }
-        self->isActive_ = *loaded.value;
-        self->applyState();
-        Q_EMIT self->activeChanged(self->isActive_);
-    }(QPointer<UserFormActivationCard>(this), target_));
+        card->isActive_ = *loaded.value;
+        card->applyState();
+        Q_EMIT card->activeChanged(card->isActive_);
+    }(this, target_));
 }
 
 void UserFormActivationCard::requestChange(bool newValue)
@@ -69,22 +68,21 @@ void UserFormActivationCard::requestChange(bool newValue)
     updating_ = true;
     applyState();
     Q_EMIT updatingChanged(true);
-    DetachedTask::start([](QPointer<UserFormActivationCard> self, std::shared_ptr<UserActivationService> service,
-                           bool current, auth::AppUser actor, bool newValue, auth::AppUser target) -> QCoro::Task<void> {
-        const Caught<std::optional<bool>> changed = co_await caught(UserFormActivationHandler::setActivation(
-            *service, QPointer<QWidget>(self.data()), current, actor, newValue, target));
-        if (!self)
-            co_return;
+    DetachedTask::start([](UserFormActivationCard *card, std::shared_ptr<UserActivationService> service, bool current,
+                           auth::AppUser actor, bool newValue, auth::AppUser target) -> QCoro::Task<void> {
+        const Caught<std::optional<bool>> changed = co_await whileAlive(
+            card, caught(UserFormActivationHandler::setActivation(*service, QPointer<QWidget>(card), current, actor,
+                                                                   newValue, target)));
         if (changed.value && *changed.value)
-            self->isActive_ = **changed.value;
-        self->updating_ = false;
-        self->applyState();
-        Q_EMIT self->updatingChanged(false);
+            card->isActive_ = **changed.value;
+        card->updating_ = false;
+        card->applyState();
+        Q_EMIT card->updatingChanged(false);
         if (changed.value && *changed.value)
-            Q_EMIT self->activeChanged(self->isActive_);
+            Q_EMIT card->activeChanged(card->isActive_);
         if (changed.error)
             AppErrorHandler::presentAfterFrame(changed.error);
-    }(QPointer<UserFormActivationCard>(this), service_, isActive_, *actor, newValue, target_));
+    }(this, service_, isActive_, *actor, newValue, target_));
 }
 
 void UserFormActivationCard::applyState()

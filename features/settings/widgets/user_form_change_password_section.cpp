@@ -6,12 +6,12 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/change_password_controller.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "features/settings/widgets/settings_grouped_section_card.h"
 
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::settings {
@@ -66,28 +66,24 @@ void UserFormChangePasswordSection::submit()
     const std::array<QString, 3> texts = form.texts(parts_->form);
     parts_->busy = true;
     refresh();
-    DetachedTask::start([](QPointer<UserFormChangePasswordSection> self, QString current, QString fresh) -> QCoro::Task<void> {
-        co_await yieldToUi();
-        if (!self)
-            co_return;
-        auth::ChangePasswordController controller = self->parts_->controller;
-        const Caught<void> changed = co_await caught(controller.submit(current, fresh));
-        if (!self)
-            co_return;
-        self->parts_->busy = false;
+    DetachedTask::start([](UserFormChangePasswordSection *section, QString current, QString fresh) -> QCoro::Task<void> {
+        co_await whileAlive(section, yieldToUi());
+        auth::ChangePasswordController controller = section->parts_->controller;
+        const Caught<void> changed = co_await whileAlive(section, caught(controller.submit(current, fresh)));
+        section->parts_->busy = false;
         if (changed.error) {
             // The fields keep what was typed.
-            self->refresh();
-            AppSnackBar::show(self, LabelTranslation::translate(auth::ChangePasswordController::failureMessageKey(changed.error)),
+            section->refresh();
+            AppSnackBar::show(section, LabelTranslation::translate(auth::ChangePasswordController::failureMessageKey(changed.error)),
                               AppSnackBarType::alert);
-            Q_EMIT self->submitFinished(false);
+            Q_EMIT section->submitFinished(false);
             co_return;
         }
-        UserAdminWidgetHooks::changePasswordForm().clear(self->parts_->form);
-        self->refresh();
-        AppSnackBar::show(self, LabelTranslation::translate(QStringLiteral("change_password_success")), AppSnackBarType::info);
-        Q_EMIT self->submitFinished(true);
-    }(QPointer<UserFormChangePasswordSection>(this), texts[0], texts[1]));
+        UserAdminWidgetHooks::changePasswordForm().clear(section->parts_->form);
+        section->refresh();
+        AppSnackBar::show(section, LabelTranslation::translate(QStringLiteral("change_password_success")), AppSnackBarType::info);
+        Q_EMIT section->submitFinished(true);
+    }(this, texts[0], texts[1]));
 }
 
 } // namespace features::settings

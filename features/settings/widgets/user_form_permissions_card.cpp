@@ -7,7 +7,6 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,20 +122,17 @@ void UserFormPermissionsCard::rebuild()
               << UserFormPermissionFlag::createQuotes << UserFormPermissionFlag::createOrders
               << UserFormPermissionFlag::approveOrders << UserFormPermissionFlag::enterProductionStages
               << UserFormPermissionFlag::enterAssemblyAndDelivery;
-    const QPointer<UserFormPermissionsCard> self(this);
     for (UserFormPermissionFlag flag : flags) {
         if (flag != UserFormPermissionFlag::isManager)
             column->addWidget(new AppListDivider);
-        column->addWidget(new UserFormPermissionSwitch(flag, valueOf(permissions_, flag), [self, flag](bool on) {
+        column->addWidget(new UserFormPermissionSwitch(flag, valueOf(permissions_, flag), [this, flag](bool on) {
             // The switch that was flipped may go with the rebuild, so it happens after the
             // switch has finished handling its own event.
-            QTimer::singleShot(0, self, [self, flag, on] {
-                if (!self)
-                    return;
-                const auth::UserFormPermissions next = toggled(self->permissions_, flag, on);
-                self->setPermissions(next);
-                if (self->onChanged_)
-                    self->onChanged_(next);
+            QTimer::singleShot(0, this, [this, flag, on] {
+                const auth::UserFormPermissions next = toggled(permissions_, flag, on);
+                setPermissions(next);
+                if (onChanged_)
+                    onChanged_(next);
             });
         }));
     }

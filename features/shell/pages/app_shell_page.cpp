@@ -133,11 +133,8 @@ void AppShellPage::rebuild()
         navIndex = 0;
         if (!correctionScheduled_) {
             correctionScheduled_ = true;
-            QPointer<AppShellPage> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (!self)
-                    return;
-                self->correctionScheduled_ = false;
+            QTimer::singleShot(0, this, [this] {
+                correctionScheduled_ = false;
                 const std::optional<auth::AppUser> current = auth::CurrentUser::get();
                 const int tab = AppShellController::instance().selectedTab();
                 if (!AppShellTabPolicy::canAccessShellTab(tab, current))
@@ -195,10 +192,7 @@ void AppShellPage::showEvent(QShowEvent *event)
     if (firstFrameDone_)
         return;
     firstFrameDone_ = true;
-    QPointer<AppShellPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (!self)
-            return;
+    QTimer::singleShot(0, this, [] {
         if (afterFirstFrame())
             afterFirstFrame()();
         activateShellTab(
@@ -214,11 +208,7 @@ void AppShellPage::resizeEvent(QResizeEvent *event)
         lastSize_ ? std::optional<QSizeF>(QSizeF(*lastSize_)) : std::nullopt;
     lastSize_ = current;
     if (AppShellLayout::shouldRestoreChromeAfterWindowSizeChange(QSizeF(current), previous)) {
-        QPointer<AppShellPage> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                AppShellController::instance().showChrome(false);
-        });
+        QTimer::singleShot(0, this, [] { AppShellController::instance().showChrome(false); });
     }
     if (pager_ && pager_->axis() != axisForWindow())
         rebuild();

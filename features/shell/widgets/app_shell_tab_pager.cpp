@@ -4,7 +4,6 @@
 #include "ui/application/app_error_handler.h"
 
 #include <QEasingCurve>
-#include <QPointer>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -204,14 +203,13 @@ void AppShellTabPager::schedulePrewarm()
         return;
     prewarmScheduled_ = true;
     const int generation = ++prewarmGeneration_;
-    QPointer<AppShellTabPager> self(this);
     // After the current frame, then 700 ms of quiet before the first page.
-    QTimer::singleShot(0, this, [self, generation] {
-        if (!self || generation != self->prewarmGeneration_)
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != prewarmGeneration_)
             return;
-        QTimer::singleShot(prewarmDelayMs, self, [self, generation] {
-            if (self && generation == self->prewarmGeneration_)
-                self->prewarmStep();
+        QTimer::singleShot(prewarmDelayMs, this, [this, generation] {
+            if (generation == prewarmGeneration_)
+                prewarmStep();
         });
     });
 }
@@ -230,21 +228,20 @@ void AppShellTabPager::prewarmStep()
         Q_EMIT prewarmFinished();
         return;
     }
-    QPointer<AppShellTabPager> self(this);
     const int generation = prewarmGeneration_;
     const int index = *next;
     // Let every more urgent piece of work go first, build one page hidden, let that frame end,
     // then rest 120 ms before the next.
-    QTimer::singleShot(0, this, [self, generation, index] {
-        if (!self || generation != self->prewarmGeneration_)
+    QTimer::singleShot(0, this, [this, generation, index] {
+        if (generation != prewarmGeneration_)
             return;
-        self->mount(index);
-        QTimer::singleShot(0, self, [self, generation] {
-            if (!self || generation != self->prewarmGeneration_)
+        mount(index);
+        QTimer::singleShot(0, this, [this, generation] {
+            if (generation != prewarmGeneration_)
                 return;
-            QTimer::singleShot(prewarmGapMs, self, [self, generation] {
-                if (self && generation == self->prewarmGeneration_)
-                    self->prewarmStep();
+            QTimer::singleShot(prewarmGapMs, this, [this, generation] {
+                if (generation == prewarmGeneration_)
+                    prewarmStep();
             });
         });
     });

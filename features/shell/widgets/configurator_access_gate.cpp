@@ -30,10 +30,7 @@ void ConfiguratorAccessGate::refresh()
     if (child_)
         child_->setVisible(open_);
     if (!open_) {
-        QPointer<ConfiguratorAccessGate> self(this);
-        QTimer::singleShot(0, this, [self] {
-            if (!self)
-                return;
+        QTimer::singleShot(0, this, [] {
             if (AppShellController::instance().selectedTab() == AppShellController::kConfiguratorTab)
                 activateShellTab(AppShellTabPolicy::defaultShellTab(
                     auth::CurrentUser::get()));

@@ -15,6 +15,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/offers/controllers/discount_request_controller.h"
 #include "features/offers/services/discount_request_manager_picker_service.h"
@@ -25,7 +26,6 @@
 
 #include <QCoroFuture>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::offers {
@@ -134,11 +134,9 @@ private:
     // A failed read leaves the sheet loading: "cancel" still closes it.
     QCoro::Task<void> loadManagers()
     {
-        QPointer<DiscountRequestCreateSheetBody> self(this);
         const auth::AppUser requester = requester_;
-        core::Caught<QList<auth::AppUser>> users = co_await core::caught(core::AppRepositoryRegistry::userRepository().getUsers());
-        if (!self)
-            co_return;
+        core::Caught<QList<auth::AppUser>> users =
+            co_await core::whileAlive(this, core::caught(core::AppRepositoryRegistry::userRepository().getUsers()));
         if (users.error)
             co_return;
         managers_ = DiscountRequestManagerPickerService::eligibleManagers(requester, *users.value);
@@ -200,14 +198,11 @@ private:
     {
         if (!canSubmit())
             co_return;
-        QPointer<DiscountRequestCreateSheetBody> self(this);
         submitting_ = true;
         refresh();
         QCoro::Task<DiscountRequest> create = DiscountRequestController::createRequest(
             *selected_, offer_, reason_->text(), fromExistingOfferDetail_, requester_);
-        core::Caught<DiscountRequest> created = co_await core::caught(std::move(create));
-        if (!self)
-            co_return;
+        core::Caught<DiscountRequest> created = co_await core::whileAlive(this, core::caught(std::move(create)));
         if (created.value) {
             submitting_ = false;
             setProperty(AppPageRoute::kHoldsBackNavigationProperty, false);

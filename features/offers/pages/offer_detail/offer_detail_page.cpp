@@ -8,6 +8,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offer_detail/offer_detail_action_buttons.h"
@@ -273,14 +274,16 @@ void OfferDetailPage::setBusyFlag(bool &flag, bool value)
     rebuild();
 }
 
+// The actions that ask for these carry on after a reload as they always did, whether or not the
+// page went while it ran.
 QCoro::Task<void> OfferDetailPage::reloadDiscountRequestState()
 {
-    return loadDiscountRequestState();
+    return quietIfOwnerGone(loadDiscountRequestState());
 }
 
 QCoro::Task<void> OfferDetailPage::reloadLinkedOrders()
 {
-    return loadLinkedOrders();
+    return quietIfOwnerGone(loadLinkedOrders());
 }
 
 void OfferDetailPage::closePage()
@@ -293,9 +296,9 @@ void OfferDetailPage::closePage()
 
 QCoro::Task<void> OfferDetailPage::loadPreparedBy()
 {
-    const QPointer<OfferDetailPage> self(this);
-    const std::optional<OfferDetailPreparedByLoadResult> result = co_await OfferDetailPageLoader::loadPreparedBy(offer_);
-    if (!result || !self || !self->isOpen())
+    const std::optional<OfferDetailPreparedByLoadResult> result =
+        co_await whileAlive(this, OfferDetailPageLoader::loadPreparedBy(offer_));
+    if (!result || !isOpen())
         co_return;
     preparedByLoaded_ = true;
     preparedByName_ = result->name;
@@ -304,9 +307,8 @@ QCoro::Task<void> OfferDetailPage::loadPreparedBy()
 
 QCoro::Task<void> OfferDetailPage::loadLinkedOrders()
 {
-    const QPointer<OfferDetailPage> self(this);
-    QList<OfferLinkedOrder> orders = co_await OfferDetailPageLoader::loadLinkedOrders(offer_.id);
-    if (!self || !self->isOpen())
+    QList<OfferLinkedOrder> orders = co_await whileAlive(this, OfferDetailPageLoader::loadLinkedOrders(offer_.id));
+    if (!isOpen())
         co_return;
     linkedOrders_ = std::move(orders);
     rebuild();
@@ -314,15 +316,15 @@ QCoro::Task<void> OfferDetailPage::loadLinkedOrders()
 
 QCoro::Task<void> OfferDetailPage::loadDiscountRequestState()
 {
-    const QPointer<OfferDetailPage> self(this);
     const int load = ++discountLoadCount_;
-    OfferDetailDiscountLoadResult result = co_await OfferDetailPageLoader::loadDiscountRequestState(offer_.id);
-    if (!self || !self->isOpen())
+    OfferDetailDiscountLoadResult result =
+        co_await whileAlive(this, OfferDetailPageLoader::loadDiscountRequestState(offer_.id));
+    if (!isOpen())
         co_return;
     // Loads overlap when changes come quickly; an older answer never replaces a newer one.
-    if (load < self->appliedDiscountLoad_)
+    if (load < appliedDiscountLoad_)
         co_return;
-    self->appliedDiscountLoad_ = load;
+    appliedDiscountLoad_ = load;
     pendingDiscountRequest_ = std::move(result.pendingRequest);
     discountRequestHistory_ = std::move(result.history);
     users_ = std::move(result.users);

@@ -9,6 +9,7 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
@@ -23,8 +24,6 @@
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
-
-#include <QPointer>
 
 #include <cmath>
 #include <QVBoxLayout>
@@ -46,6 +45,21 @@ PriceAdjustmentMode modeOf(const std::optional<EditOfferContext> &edit, const st
     if (edit)
         return PriceAdjustmentMode::editOffer;
     return PriceAdjustmentMode::newOffer;
+}
+
+// Storing the revision offer and attaching it to its order run to their end whether or not the
+// page is still there.
+QCoro::Task<Caught<Offer>> saveAndAttachRevisionOffer(RevisionOfferContext context, double unitPriceExclVatTl)
+{
+    CreateOfferController controller(unitPriceExclVatTl);
+    Caught<Offer> saved = co_await caught(controller.saveRevisionOfferFromContext(context));
+    if (!saved.error && revisionOfferAttacher()) {
+        const Caught<void> attached = co_await caught(revisionOfferAttacher()(context, *saved.value));
+        // A stored revision offer stays; a new confirm replaces it.
+        if (attached.error)
+            saved = Caught<Offer>{std::nullopt, attached.error};
+    }
+    co_return saved;
 }
 
 } // namespace
@@ -195,17 +209,12 @@ QCoro::Task<void> PriceAdjustmentPage::saveEditedOfferAndPop(EditOfferContext co
 {
     if (state_->isSavingEditedOffer())
         co_return;
-    const QPointer<PriceAdjustmentPage> self(this);
     PriceAdjustmentState *state = state_;
     state->setSavingEditedOffer(true);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
     const PriceAdjustmentPreview preview = state->calculatePreviewPrices();
-    const Caught<Offer> saved = co_await caught(
-        EditOfferController::saveEditedOffer(std::move(context), preview.exclVat, preview.inclVat));
-    if (!self)
-        co_return;
+    const Caught<Offer> saved = co_await whileAlive(
+        this, caught(EditOfferController::saveEditedOffer(std::move(context), preview.exclVat, preview.inclVat)));
     state->setSavingEditedOffer(false);
     if (saved.error) {
         // The page stays open with its inputs.
@@ -219,22 +228,10 @@ QCoro::Task<void> PriceAdjustmentPage::saveRevisionOfferAndPop(RevisionOfferCont
 {
     if (state_->isSavingRevisionOffer())
         co_return;
-    const QPointer<PriceAdjustmentPage> self(this);
     PriceAdjustmentState *state = state_;
     state->setSavingRevisionOffer(true);
-    co_await yieldToUi();
-    if (!self)
-        co_return;
-    CreateOfferController controller(unitPriceExclVatTl);
-    Caught<Offer> saved = co_await caught(controller.saveRevisionOfferFromContext(context));
-    if (!saved.error && revisionOfferAttacher()) {
-        const Caught<void> attached = co_await caught(revisionOfferAttacher()(context, *saved.value));
-        // A stored revision offer stays; a new confirm replaces it.
-        if (attached.error)
-            saved = Caught<Offer>{std::nullopt, attached.error};
-    }
-    if (!self)
-        co_return;
+    co_await whileAlive(this, yieldToUi());
+    const Caught<Offer> saved = co_await whileAlive(this, saveAndAttachRevisionOffer(context, unitPriceExclVatTl));
     state->setSavingRevisionOffer(false);
     if (saved.error) {
         bool conflict = false;

@@ -4,26 +4,13 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/repositories/user_repository.h"
 #include "features/offers/services/record_access_service.h"
 
 #include <QPointer>
 
 namespace features::offers {
-
-namespace {
-
-// The sheet may close while the users are still coming; the session then goes with it.
-QCoro::Task<void> loadUsersInto(QPointer<RecordAccessSheetSession> session,
-                                std::function<void(QList<auth::AppUser>)> apply)
-{
-    QCoro::Task<QList<auth::AppUser>> reading = AppRepositoryRegistry::userRepository().getUsers();
-    QList<auth::AppUser> users = co_await std::move(reading);
-    if (session)
-        apply(std::move(users));
-}
-
-} // namespace
 
 RecordAccessSheetSession::RecordAccessSheetSession(RecordAccessSheetConfig config, QObject *parent)
     : QObject(parent)
@@ -43,13 +30,11 @@ void RecordAccessSheetSession::ensureLoaded()
 
 QCoro::Task<void> RecordAccessSheetSession::loadUsers()
 {
-    QPointer<RecordAccessSheetSession> self(this);
-    return loadUsersInto(self, [self](QList<auth::AppUser> users) {
-        self->controller_.emplace(std::move(users), self->config_.target, self->config_.creatorUserId,
-                                  self->config_.visibleToUserIds);
-        self->loading_ = false;
-        emit self->changed();
-    });
+    // The sheet may close while the users are still coming; the session then goes with it.
+    QList<auth::AppUser> users = co_await whileAlive(this, AppRepositoryRegistry::userRepository().getUsers());
+    controller_.emplace(std::move(users), config_.target, config_.creatorUserId, config_.visibleToUserIds);
+    loading_ = false;
+    emit changed();
 }
 
 void RecordAccessSheetSession::setMode(RecordAccessSheetMode mode)
@@ -93,7 +78,8 @@ QCoro::Task<std::optional<QStringList>> RecordAccessSheetSession::save()
     saving_ = true;
     emit changed();
     // The config is copied: the stored list reaches the opening page even when the sheet (and
-    // this session with it) was closed while the write ran.
+    // this session with it) was closed while the write ran. So the write is awaited whether or
+    // not the session lives on, and what it came to goes back to the caller either way.
     const RecordAccessSheetConfig config = config_;
     QPointer<RecordAccessSheetSession> self(this);
     QCoro::Task<QStringList> writing = RecordAccessService::instance().saveVisibleToUserIds(

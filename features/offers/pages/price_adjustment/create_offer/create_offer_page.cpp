@@ -19,6 +19,7 @@
 #include "core/utils/caught.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/offers/offers_errors.h"
@@ -43,7 +44,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -135,6 +135,32 @@ QWidget *twoColumns(QWidget *customer, QWidget *notes, QWidget *settings, QWidge
     row->addLayout(left, 1);
     row->addLayout(right, 1);
     return both;
+}
+
+bool isRevisionConflict(const std::exception_ptr &failure)
+{
+    if (!failure)
+        return false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RevisionOfferConflictException &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+enum class Conflicts { presented, leftToThePage };
+
+// Awaits `work` and presents its failure whether or not the page is still there to see it: the
+// form has often left with the navigation by the time the work ends.
+template <class T>
+QCoro::Task<Caught<T>> presentingFailure(QCoro::Task<T> work, Conflicts conflicts = Conflicts::presented)
+{
+    Caught<T> outcome = co_await caught(std::move(work));
+    if (outcome.error && !(conflicts == Conflicts::leftToThePage && isRevisionConflict(outcome.error)))
+        AppErrorHandler::presentAfterFrame(outcome.error);
+    co_return outcome;
 }
 
 } // namespace
@@ -242,15 +268,10 @@ QCoro::Task<void> CreateOfferPage::open(QWidget *context, double unitPriceExclVa
 
 QCoro::Task<void> CreateOfferPage::loadSuggestions()
 {
-    const QPointer<CreateOfferPage> self(this);
     const std::shared_ptr<CreateOfferController> controller = controller_;
-    const Caught<void> loaded = co_await caught(controller->loadCustomerSuggestions());
-    if (loaded.error) {
-        // The three fields stay plain text fields.
-        AppErrorHandler::presentAfterFrame(loaded.error);
-        co_return;
-    }
-    if (self)
+    // After a failure the three fields stay plain text fields.
+    const Caught<void> loaded = co_await whileAlive(this, presentingFailure(controller->loadCustomerSuggestions()));
+    if (!loaded.error)
         userInfo_->setExistingOffers(controller->existingOffers());
 }
 
@@ -390,10 +411,9 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferSubmit()
     if (isBusy() || !validateWithFeedback())
         co_return;
     setGenerating(true);
-    const QPointer<CreateOfferPage> self(this);
     const std::shared_ptr<CreateOfferController> controller = controller_;
-    co_await yieldToUi();
-    if (!self || !isMounted())
+    co_await whileAlive(this, yieldToUi());
+    if (!isMounted())
         co_return;
 
     std::exception_ptr failure;
@@ -404,25 +424,14 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferSubmit()
         failure = std::current_exception();
     }
     if (!failure) {
-        const Caught<void> stored = co_await caught(controller->generateOffer(offer, this));
+        const Caught<void> stored =
+            co_await whileAlive(this, presentingFailure(controller->generateOffer(offer, this), Conflicts::leftToThePage));
         failure = stored.error;
-    }
-    if (self)
-        setGenerating(false);
-    if (!failure)
-        co_return;
-    bool conflict = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RevisionOfferConflictException &) {
-        conflict = true;
-    } catch (...) {
-    }
-    if (!conflict) {
+    } else if (!isRevisionConflict(failure)) {
         AppErrorHandler::presentAfterFrame(failure);
-        co_return;
     }
-    if (self && isMounted()) {
+    setGenerating(false);
+    if (isRevisionConflict(failure) && isMounted()) {
         AppSnackBar::show(this, LabelTranslation::translate(QString::fromLatin1(RevisionOfferConflictException::kTranslationKey)),
                           AppSnackBarType::alert);
     }
@@ -437,10 +446,9 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferPreview()
         co_return;
     }
     setPreviewing(true);
-    const QPointer<CreateOfferPage> self(this);
     const std::shared_ptr<CreateOfferController> controller = controller_;
-    co_await yieldToUi();
-    if (!self || !isMounted())
+    co_await whileAlive(this, yieldToUi());
+    if (!isMounted())
         co_return;
     std::exception_ptr failure;
     Offer offer;
@@ -449,14 +457,11 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferPreview()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        const Caught<void> previewed = co_await caught(controller->previewOfferPdf(offer, this));
-        failure = previewed.error;
-    }
-    if (self)
-        setPreviewing(false);
-    if (failure)
+    if (!failure)
+        co_await whileAlive(this, presentingFailure(controller->previewOfferPdf(offer, this)));
+    else
         AppErrorHandler::presentAfterFrame(failure);
+    setPreviewing(false);
 }
 
 QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
@@ -466,10 +471,9 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
     if (!CreateOfferController::canCreateWithDiscountRequest(auth::AuthController::instance().currentUser()))
         co_return;
     setGenerating(true);
-    const QPointer<CreateOfferPage> self(this);
     const std::shared_ptr<CreateOfferController> controller = controller_;
-    co_await yieldToUi();
-    if (!self || !isMounted())
+    co_await whileAlive(this, yieldToUi());
+    if (!isMounted())
         co_return;
 
     std::exception_ptr failure;
@@ -481,18 +485,17 @@ QCoro::Task<void> CreateOfferPage::handleCreateOfferDiscountRequest()
     }
     bool created = false;
     if (!failure) {
-        const Caught<bool> outcome = co_await caught(controller->createOfferWithDiscountRequest(offer, this));
+        const Caught<bool> outcome =
+            co_await whileAlive(this, presentingFailure(controller->createOfferWithDiscountRequest(offer, this)));
         failure = outcome.error;
         created = outcome.value.value_or(false);
+    } else {
+        AppErrorHandler::presentAfterFrame(failure);
     }
     if (failure) {
-        if (self)
-            setGenerating(false);
-        AppErrorHandler::presentAfterFrame(failure);
+        setGenerating(false);
         co_return;
     }
-    if (!self)
-        co_return;
     // The form has usually left with the navigation by now; the toast goes to its navigator.
     if (created) {
         AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("discount_request_created_success")),

@@ -21,7 +21,6 @@
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -217,9 +216,8 @@ PriceAdjustmentMobileLayout::PriceAdjustmentMobileLayout(PriceAdjustmentState *s
             [this] { updateChromeTarget(false); });
 
     // After the first frame the shell chrome shows, so the title is never hidden on arrival.
-    QPointer<PriceAdjustmentMobileLayout> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && AppSettings::instance().autoHideChromeOnScroll())
+    QTimer::singleShot(0, this, [] {
+        if (AppSettings::instance().autoHideChromeOnScroll())
             AppShellController::instance().showChrome(true);
     });
     updateChromeTarget(false);
