@@ -2,19 +2,6 @@
 
 namespace core {
 
-bool isOwnerGone(const std::exception_ptr &error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const OwnerGone &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 QCoro::Task<void> whileAlive(const QObject *owner, QCoro::Task<void> task)
 {
     const QPointer<const QObject> alive(owner);

@@ -15,11 +15,9 @@ namespace core {
 // waited. The coroutine unwinds from there: its locals are destroyed, its frame is freed, and no
 // line after that co_await runs. It is not a std::exception, so a handler for failures lets it
 // pass; DetachedTask ends on it without a report and caught() passes it on rather than turning
-// it into a failure. A catch (...) between the co_await and the coroutine's start must pass it
-// on as well, or the widget that has gone would be told of an error.
+// it into a failure. A catch (...) in a coroutine it travels up through must pass it on as well,
+// or a widget that has gone would be told of an error.
 struct OwnerGone {};
-
-bool isOwnerGone(const std::exception_ptr &error);
 
 namespace detail {
 
@@ -74,7 +72,8 @@ QCoro::Task<void> whileAlive(const QObject *owner, QCoro::Task<void> task);
 // The same for whatever else a coroutine awaits: a future, a signal, a timer, a Completer.
 template <class Awaitable>
     requires(!detail::isTask<std::remove_cvref_t<Awaitable>>)
-QCoro::Task<detail::AwaitedValue<std::remove_cvref_t<Awaitable>>> whileAlive(const QObject *owner, Awaitable &&awaitable)
+QCoro::Task<detail::AwaitedValue<std::remove_cvref_t<Awaitable>>> whileAlive(const QObject *owner,
+                                                                              Awaitable &&awaitable)
 {
     return whileAlive(owner, detail::awaitedAsTask<std::remove_cvref_t<Awaitable>>(std::forward<Awaitable>(awaitable)));
 }

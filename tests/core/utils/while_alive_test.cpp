@@ -86,15 +86,15 @@ std::vector<std::function<Source()>> sources()
     };
 }
 
-QCoro::Task<void> awaitOwned(QCoro::Task<int> owned, Waiter &run)
+QCoro::Task<void> awaitOwned(QCoro::Task<int> owned, Waiter &waiter)
 {
-    const FrameProbe probe{&run.framesFreed};
+    const FrameProbe probe{&waiter.framesFreed};
     try {
-        run.value = co_await std::move(owned);
+        waiter.value = co_await std::move(owned);
     } catch (const std::runtime_error &) {
-        run.failure = std::current_exception();
+        waiter.failure = std::current_exception();
     }
-    run.ranOn = true;
+    waiter.ranOn = true;
 }
 
 class WhileAliveTest : public ::testing::Test {
@@ -115,14 +115,14 @@ TEST_F(WhileAliveTest, AnOwnerThatLivesGetsWhatTheAwaitedWorkEndedWith)
             const Source source = make();
             SCOPED_TRACE(std::string(source.name) + (fails ? ", failing" : ", finishing"));
             QObject owner;
-            Waiter run;
-            DetachedTask::start(awaitOwned(source.awaitFor(&owner), run));
-            EXPECT_FALSE(run.ranOn);
+            Waiter waiter;
+            DetachedTask::start(awaitOwned(source.awaitFor(&owner), waiter));
+            EXPECT_FALSE(waiter.ranOn);
             fails ? source.fail() : source.finish(7);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return run.framesFreed == 1; }));
-            EXPECT_TRUE(run.ranOn);
-            EXPECT_EQ(run.value, fails ? std::nullopt : std::optional<int>(7));
-            EXPECT_EQ(testsupport::is<std::runtime_error>(run.failure), fails);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return waiter.framesFreed == 1; }));
+            EXPECT_TRUE(waiter.ranOn);
+            EXPECT_EQ(waiter.value, fails ? std::nullopt : std::optional<int>(7));
+            EXPECT_EQ(testsupport::is<std::runtime_error>(waiter.failure), fails);
             EXPECT_TRUE(reported.empty());
         }
     }
@@ -135,14 +135,14 @@ TEST_F(WhileAliveTest, AnOwnerDestroyedDuringTheWaitEndsTheCoroutineThereQuietly
             const Source source = make();
             SCOPED_TRACE(std::string(source.name) + (fails ? ", failing" : ", finishing"));
             auto owner = std::make_unique<QObject>();
-            Waiter run;
-            DetachedTask::start(awaitOwned(source.awaitFor(owner.get()), run));
+            Waiter waiter;
+            DetachedTask::start(awaitOwned(source.awaitFor(owner.get()), waiter));
             owner.reset();
             fails ? source.fail() : source.finish(7);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return run.framesFreed == 1; }));
-            EXPECT_FALSE(run.ranOn);
-            EXPECT_FALSE(run.value);
-            EXPECT_FALSE(run.failure);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return waiter.framesFreed == 1; }));
+            EXPECT_FALSE(waiter.ranOn);
+            EXPECT_FALSE(waiter.value);
+            EXPECT_FALSE(waiter.failure);
             EXPECT_TRUE(reported.empty());
         }
     }
@@ -152,19 +152,19 @@ TEST_F(WhileAliveTest, AFailureHandlerNeverTakesTheOwnerGoingForAFailure)
 {
     Completer<int> gate;
     auto owner = std::make_unique<QObject>();
-    Waiter run;
-    auto handling = [](QCoro::Task<int> owned, Waiter &run) -> QCoro::Task<void> {
-        const FrameProbe probe{&run.framesFreed};
+    Waiter waiter;
+    auto handling = [](QCoro::Task<int> owned, Waiter &waiter) -> QCoro::Task<void> {
+        const FrameProbe probe{&waiter.framesFreed};
         const Caught<int> outcome = co_await caught(std::move(owned));
-        run.failure = outcome.error;
-        run.ranOn = true;
+        waiter.failure = outcome.error;
+        waiter.ranOn = true;
     };
-    DetachedTask::start(handling(whileAlive(owner.get(), gate), run));
+    DetachedTask::start(handling(whileAlive(owner.get(), gate), waiter));
     owner.reset();
     gate.complete(7);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return run.framesFreed == 1; }));
-    EXPECT_FALSE(run.ranOn);
-    EXPECT_FALSE(run.failure);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return waiter.framesFreed == 1; }));
+    EXPECT_FALSE(waiter.ranOn);
+    EXPECT_FALSE(waiter.failure);
     EXPECT_TRUE(reported.empty());
 }
 
