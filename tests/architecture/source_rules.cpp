@@ -560,6 +560,8 @@ QStringList widgetFolderViolations(const QString &root)
                           .arg(d.line)
                           .arg(d.name, qtClass, through, *logic);
     }
+    return violations;
+}
 
 QStringList paletteRuleViolations(const QString &root)
 {

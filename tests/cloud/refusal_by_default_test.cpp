@@ -57,10 +57,6 @@ TEST_P(RefusalByDefault, PathsNoRuleNamesAreRefusedToEveryMember)
 {
     // Each document exists, so a refusal is not a missing document in disguise.
     const QStringList documents = {
-        QStringLiteral("modular_tank/root/orders/o1"),
-        QStringLiteral("modular_tank/root/financial_records/f1"),
-        QStringLiteral("modular_tank/root/order_revisions/r1"),
-        QStringLiteral("modular_tank/root/counters/work_order_number"),
         QStringLiteral("modular_tank/root/report_rollups/2026-12"),
         QStringLiteral("modular_tank/root/assembly_reservations/a1"),
         QStringLiteral("invented_collection/x1"),

@@ -1,6 +1,7 @@
 #include "features/orders/services/order_detail_workflow_ops.h"
 #include "features/features_namespace.h"
 
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/transaction.h"
 #include "features/orders/controllers/order_detail_controller.h"
@@ -12,6 +13,7 @@
 #include "features/orders/utils/order_production_stage_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 
+#include <exception>
 #include <memory>
 
 namespace features::orders {
@@ -230,9 +232,36 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
 
     // Named before it is awaited, its body a plain lambda: GCC 12 destroys a temporary of a
     // co_await expression (the body and its captures) a second time.
-    QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
-        [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
-    const ApprovalOutcome outcome = co_await committed;
+    // The back end judges the approval's writes against the firm as it stands when they arrive:
+    // when another approval took the next number (or this order) in between, the commit is
+    // refused. Another approval of this order is told as what it is, the order moved on; a
+    // number taken by another order is asked for again.
+    ApprovalOutcome outcome;
+    for (int attempt = 1;; ++attempt) {
+        QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
+            [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
+        std::exception_ptr refusal;
+        try {
+            outcome = co_await committed;
+        } catch (const cloud::BackEndException &e) {
+            if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
+                throw;
+            refusal = std::current_exception();
+        }
+        if (!refusal)
+            break;
+        QCoro::Task<cloud::DocumentSnapshot> reading = input->orderDocument.get();
+        const cloud::DocumentSnapshot snapshot = co_await reading;
+        if (!snapshot.exists())
+            std::rethrow_exception(refusal);
+        const Order stored = OrderJson::fromDocument(snapshot);
+        if (stored.status != OrderStatus::pendingApproval) {
+            outcome.stored = stored;
+            break;
+        }
+        if (attempt >= kApprovalAttempts)
+            std::rethrow_exception(refusal);
+    }
     const std::optional<Order> approvedOrder = published(controller, outcome);
     co_return approvedOrder;
 }
