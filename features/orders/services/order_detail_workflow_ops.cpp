@@ -4,6 +4,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/transaction.h"
+#include "core/utils/caught.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
@@ -66,6 +67,18 @@ struct ApprovalInput {
     cloud::Timestamp now;
     QStringList stages;
 };
+
+// Whether a failure is the back end's refusal of the commit (rather than the network or a fault).
+bool isRefusal(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::BackEndException &e) {
+        return e.code() == QLatin1String(cloud::codes::kPermissionDenied);
+    } catch (...) {
+        return false;
+    }
+}
 
 // The changed order as the controller publishes it, or the stale-state failure with the order as
 // stored. A plain function: the coroutines only await and return.
@@ -240,14 +253,13 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
     for (int attempt = 1;; ++attempt) {
         QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
             [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
-        std::exception_ptr refusal;
-        try {
-            outcome = co_await committed;
-        } catch (const cloud::BackEndException &e) {
-            if (e.code() != QLatin1String(cloud::codes::kPermissionDenied))
-                throw;
-            refusal = std::current_exception();
-        }
+        QCoro::Task<core::Caught<ApprovalOutcome>> attempting = core::caught(std::move(committed));
+        core::Caught<ApprovalOutcome> attempted = co_await attempting;
+        const std::exception_ptr refusal = attempted.error;
+        if (refusal && !isRefusal(refusal))
+            std::rethrow_exception(refusal);
+        if (!refusal)
+            outcome = *attempted.value;
         if (!refusal)
             break;
         QCoro::Task<cloud::DocumentSnapshot> reading = input->orderDocument.get();
