@@ -9,6 +9,7 @@
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
+#include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/utils/financial_record_builder.h"
 #include "features/orders/utils/order_approval_policy.h"
 #include "features/orders/utils/order_production_stage_policy.h"
@@ -67,18 +68,6 @@ struct ApprovalInput {
     cloud::Timestamp now;
     QStringList stages;
 };
-
-// Whether a failure is the back end's refusal of the commit (rather than the network or a fault).
-bool isRefusal(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::BackEndException &e) {
-        return e.code() == QLatin1String(cloud::codes::kPermissionDenied);
-    } catch (...) {
-        return false;
-    }
-}
 
 // The changed order as the controller publishes it, or the stale-state failure with the order as
 // stored. A plain function: the coroutines only await and return.
@@ -256,7 +245,7 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
         QCoro::Task<core::Caught<ApprovalOutcome>> attempting = core::caught(std::move(committed));
         core::Caught<ApprovalOutcome> attempted = co_await attempting;
         const std::exception_ptr refusal = attempted.error;
-        if (refusal && !isRefusal(refusal))
+        if (refusal && !isBackEndRefusal(refusal))
             std::rethrow_exception(refusal);
         if (!refusal)
             outcome = *attempted.value;
