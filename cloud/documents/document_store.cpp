@@ -6,6 +6,10 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/storage_factory.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+
 namespace cloud {
 
 DocumentStore::DocumentStore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
@@ -98,6 +102,14 @@ void DocumentStore::retryOrThrow(const std::exception_ptr &error, int attempt, i
                                     QStringLiteral("The transaction gave up after %1 attempts: %2").arg(attempt).arg(e.message()));
         }
     }
+}
+
+std::chrono::milliseconds DocumentStore::retryPause(int attempt)
+{
+    constexpr int kFirstBoundMs = 8;
+    constexpr int kLargestBoundMs = 500;
+    const int bound = std::min(kLargestBoundMs, kFirstBoundMs << std::min(attempt - 1, 6));
+    return std::chrono::milliseconds(QRandomGenerator::global()->bounded(bound + 1));
 }
 
 } // namespace cloud

@@ -10,7 +10,9 @@
 #include "cloud/store_file.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -81,6 +83,8 @@ private:
     attemptTransaction(std::shared_ptr<Transaction> transaction, std::function<QCoro::Task<T>(Transaction &)> &body, std::exception_ptr &error);
     // Rethrows a failure that is not a conflict; after the last attempt fails "aborted".
     static void retryOrThrow(const std::exception_ptr &error, int attempt, int maxAttempts);
+    // A random pause before attempt `attempt + 1`, its bound doubling with each conflict.
+    static std::chrono::milliseconds retryPause(int attempt);
 
     std::shared_ptr<DocumentBackend> client_;
 };
@@ -105,6 +109,9 @@ QCoro::Task<T> DocumentStore::runTransaction(std::function<QCoro::Task<T>(Transa
                 co_return std::move(*result);
         }
         retryOrThrow(error, attempt, maxAttempts);
+        // Computers that lost a race to the same document would otherwise all come back at once
+        // and the fastest would win every round; a random pause gives each its turn.
+        co_await QCoro::sleepFor(retryPause(attempt));
     }
 }
 

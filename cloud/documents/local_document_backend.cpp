@@ -173,10 +173,18 @@ bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, con
         // apart from a refusal: the caller hears "not-found" only where it may look.
         if (!checked || e.code() == QLatin1String(codes::kPermissionDenied))
             throw;
+        // A stale read names only what the transaction read, never what it was about to write:
+        // judging its writes too would turn every lost race of a commit that creates a document
+        // its author may not read back (an approval's financial record) into a refusal, which
+        // no client retries.
+        const bool staleRead = e.code() == QLatin1String(codes::kAborted);
         bool mayLearn = true;
         engine_->read([&](DocumentEngine::Reader &reader) {
-            for (const Mutation &mutation : mutations)
+            for (const Mutation &mutation : mutations) {
+                if (staleRead && mutation.kind != Mutation::Kind::Verify)
+                    continue;
                 mayLearn = mayLearn && AccessRules::mayLearnAbout(who, reader, mutation.path, rules_);
+            }
         });
         if (!mayLearn)
             throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));

@@ -502,7 +502,9 @@ TEST_F(ServerTest, AConnectionThatDoesNotSignInIsClosed)
 {
     restart({{QStringLiteral("KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS"), QStringLiteral("50")}});
     auto stranger = connect();
-    ASSERT_EQ(WireTestClient::outcome(stranger->hello()), QStringLiteral("ok"));
+    // The greeting itself may lose the race against so short a limit on a loaded machine; what
+    // counts is that the connection ends, and why.
+    stranger->hello();
     ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }

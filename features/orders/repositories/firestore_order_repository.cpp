@@ -39,6 +39,9 @@ const QString kSourceOfferId = QStringLiteral("sourceOfferId");
 const QString kActiveSourceOfferId = QStringLiteral("activeSourceOfferId");
 const QString kPlannedAssemblyDate = QStringLiteral("plannedAssemblyDate");
 const QString kWorkOrderCurrent = QStringLiteral("current");
+// Every approval of the firm writes the counter: under a burst of approvals on several computers
+// each transaction retries until it has its number rather than failing the approval.
+constexpr int kWorkOrderAllocationAttempts = 30;
 
 void logOrderStoreFailure(const char *prefix, std::exception_ptr error)
 {
@@ -378,7 +381,7 @@ QCoro::Task<qint64> FirestoreOrderRepository::allocateWorkOrderNumber()
             transaction.set(counter, cloud::MapValue{{kWorkOrderCurrent, cloud::Value(next)}}, cloud::SetOptions::merge());
             co_return next;
         }(transaction, counter);
-    });
+    }, kWorkOrderAllocationAttempts);
     QCoro::Task<Caught<qint64>> outcome = caught(std::move(allocating));
     Caught<qint64> allocated = co_await std::move(outcome);
     if (allocated.error) {

@@ -4,12 +4,10 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/transaction.h"
-#include "core/utils/caught.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
-#include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/utils/financial_record_builder.h"
 #include "features/orders/utils/order_approval_policy.h"
 #include "features/orders/utils/order_production_stage_policy.h"
@@ -233,36 +231,12 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
     input->stages = controller.environment().productionStages();
 
     // Named before it is awaited, its body a plain lambda: GCC 12 destroys a temporary of a
-    // co_await expression (the body and its captures) a second time.
-    // The back end judges the approval's writes against the firm as it stands when they arrive:
-    // when another approval took the next number (or this order) in between, the commit is
-    // refused. Another approval of this order is told as what it is, the order moved on; a
-    // number taken by another order is asked for again.
-    ApprovalOutcome outcome;
-    for (int attempt = 1;; ++attempt) {
-        QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
-            [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
-        QCoro::Task<core::Caught<ApprovalOutcome>> attempting = core::caught(std::move(committed));
-        core::Caught<ApprovalOutcome> attempted = co_await attempting;
-        const std::exception_ptr refusal = attempted.error;
-        if (refusal && !isBackEndRefusal(refusal))
-            std::rethrow_exception(refusal);
-        if (!refusal)
-            outcome = *attempted.value;
-        if (!refusal)
-            break;
-        QCoro::Task<cloud::DocumentSnapshot> reading = input->orderDocument.get();
-        const cloud::DocumentSnapshot snapshot = co_await reading;
-        if (!snapshot.exists())
-            std::rethrow_exception(refusal);
-        const Order stored = OrderJson::fromDocument(snapshot);
-        if (stored.status != OrderStatus::pendingApproval) {
-            outcome.stored = stored;
-            break;
-        }
-        if (attempt >= kApprovalAttempts)
-            std::rethrow_exception(refusal);
-    }
+    // co_await expression (the body and its captures) a second time. Another approval that took
+    // the next number first makes the back end answer "aborted" and the transaction reads the
+    // order and the counter again; another approval of this order ends it as a stale order.
+    QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
+        [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
+    const ApprovalOutcome outcome = co_await committed;
     const std::optional<Order> approvedOrder = published(controller, outcome);
     co_return approvedOrder;
 }

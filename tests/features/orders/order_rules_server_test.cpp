@@ -107,9 +107,7 @@ TEST_F(OrderRulesOnAServerTest, TheWorkOrderCounterOnlyMovesOneUpForApprovers)
 }
 
 // Two computers approving at once: every number is handed out once, the first being 3000.
-// Hangs once the order operations share the stores' rules: the contended counter commit is not
-// settled; kept here, switched off, until the allocation path is mended.
-TEST_F(OrderRulesOnAServerTest, DISABLED_TwoComputersAllocatingAtOnceNeverShareANumber)
+TEST_F(OrderRulesOnAServerTest, TwoComputersAllocatingAtOnceNeverShareANumber)
 {
     signInAs(QStringLiteral("approver@a.test"), firmA);
     cloud::DocumentStore second = computerOf(QStringLiteral("owner@a.test"));
