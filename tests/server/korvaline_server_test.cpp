@@ -501,10 +501,10 @@ TEST_F(ServerTest, ASignedOutConnectionMaySendOnlySmallFrames)
 TEST_F(ServerTest, AConnectionThatDoesNotSignInIsClosed)
 {
     restart({{QStringLiteral("KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS"), QStringLiteral("50")}});
-    auto stranger = connect();
-    // The greeting itself may lose the race against so short a limit on a loaded machine; what
-    // counts is that the connection ends, and why.
-    stranger->hello();
+    // Not connect(): on a loaded machine the limit may run out before this side has seen its
+    // handshake settle. The server starts counting only once the connection stands, so the close
+    // always follows the handshake and carries its reason.
+    auto stranger = std::make_unique<WireTestClient>(server_->port(), fingerprint_);
     ASSERT_TRUE(testsupport::waitUntil([&] { return stranger->socket().state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }
