@@ -54,6 +54,22 @@ QJsonObject OrderDocumentDates::toPlainMap(const cloud::MapValue &data, const QS
     return json;
 }
 
+void OrderDocumentDates::checkKinds(const cloud::MapValue &data, const QString &requiredKey,
+                                    const QStringList &optionalKeys, const QString &unsupportedMessage)
+{
+    const auto isDate = [](const cloud::Value &value) { return value.isTimestamp() || value.isString(); };
+    const auto required = data.find(requiredKey);
+    if (required == data.end())
+        throw core::FormatException(unsupportedMessage + describe(cloud::Value()));
+    if (!isDate(required->second))
+        throw core::FormatException(unsupportedMessage + describe(required->second));
+    for (const QString &key : optionalKeys) {
+        const auto it = data.find(key);
+        if (it != data.end() && !it->second.isNull() && !isDate(it->second))
+            throw core::FormatException(unsupportedMessage + describe(it->second));
+    }
+}
+
 void OrderDocumentDates::encode(cloud::MapValue &document, const QString &key, const std::optional<cloud::Timestamp> &at)
 {
     if (at)

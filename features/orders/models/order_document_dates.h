@@ -22,6 +22,10 @@ public:
     static QJsonObject toPlainMap(const cloud::MapValue &data, const QString &documentId, const QString &requiredKey,
                                   const QStringList &optionalKeys, const QString &unsupportedMessage);
     static QJsonValue decode(const cloud::Value &value, const QString &unsupportedMessage);
+    // The failure `toPlainMap` would throw for the document's dates, in the same order, for a
+    // reader that takes the document as it is (OrderDocumentReader).
+    static void checkKinds(const cloud::MapValue &data, const QString &requiredKey, const QStringList &optionalKeys,
+                           const QString &unsupportedMessage);
     // `key` as the timestamp `at` when there is one. Taken from the record, never re-read from
     // the local text, which names no instant in the hour a clock is set back.
     static void encode(cloud::MapValue &document, const QString &key, const std::optional<cloud::Timestamp> &at);
