@@ -360,6 +360,11 @@ QCoro::Task<void> FirestoreOrderRepository::updateVisibleToUserIds(QString order
     co_await std::move(following);
 }
 
+void FirestoreOrderRepository::keepStoredOrder(const Order &order)
+{
+    local_.keepStoredOrder(order);
+}
+
 QCoro::Task<qint64> FirestoreOrderRepository::allocateWorkOrderNumber()
 {
     co_await FirebaseWriteGuard::requireWriteAccess();

@@ -126,6 +126,15 @@ QCoro::Task<void> LocalOrderRepository::saveOrder(Order order)
     co_return;
 }
 
+void LocalOrderRepository::keepStoredOrder(const Order &order)
+{
+    try {
+        store(order);
+    } catch (const std::exception &) {
+        logLocalOrder("Error saving order locally: ", describeError(std::current_exception()));
+    }
+}
+
 QCoro::Task<void> LocalOrderRepository::deleteOrder(QString id)
 {
     const std::optional<QString> key = storageKey();
