@@ -90,9 +90,9 @@ QList<Order> mergeOrderQueries(const cloud::QuerySnapshot *creator, const cloud:
     return orders;
 }
 
-QList<Order> visibleOrdersSorted(const QList<Order> &orders, const auth::AppUser &viewer)
+QList<Order> visibleOrdersSorted(QList<Order> orders, const auth::AppUser &viewer)
 {
-    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(orders, viewer));
+    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(std::move(orders), viewer));
 }
 
 // One live orders list. Its listeners keep it alive until it is cancelled or ends.

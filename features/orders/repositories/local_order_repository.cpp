@@ -31,9 +31,9 @@ QList<Order> cachedOrdersByUnit(QList<Order> orders)
     return orders;
 }
 
-QList<Order> cachedVisibleSorted(const QList<Order> &orders, const auth::AppUser &viewer)
+QList<Order> cachedVisibleSorted(QList<Order> orders, const auth::AppUser &viewer)
 {
-    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(orders, viewer));
+    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(std::move(orders), viewer));
 }
 
 } // namespace
