@@ -4,6 +4,7 @@
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
 #include "features/orders/models/order_date_text.h"
+#include "features/orders/models/order_document_reader.h"
 
 namespace features::orders {
 
@@ -54,19 +55,20 @@ QJsonObject OrderDocumentDates::toPlainMap(const cloud::MapValue &data, const QS
     return json;
 }
 
-void OrderDocumentDates::checkKinds(const cloud::MapValue &data, const QString &requiredKey,
-                                    const QStringList &optionalKeys, const QString &unsupportedMessage)
+void OrderDocumentDates::checkKinds(const OrderDocumentReader &read, const QString &requiredKey,
+                                    std::initializer_list<std::reference_wrapper<const QString>> optionalKeys,
+                                    const QString &unsupportedMessage)
 {
     const auto isDate = [](const cloud::Value &value) { return value.isTimestamp() || value.isString(); };
-    const auto required = data.find(requiredKey);
-    if (required == data.end())
+    const cloud::Value *required = read.field(requiredKey);
+    if (!required)
         throw core::FormatException(unsupportedMessage + describe(cloud::Value()));
-    if (!isDate(required->second))
-        throw core::FormatException(unsupportedMessage + describe(required->second));
+    if (!isDate(*required))
+        throw core::FormatException(unsupportedMessage + describe(*required));
     for (const QString &key : optionalKeys) {
-        const auto it = data.find(key);
-        if (it != data.end() && !it->second.isNull() && !isDate(it->second))
-            throw core::FormatException(unsupportedMessage + describe(it->second));
+        const cloud::Value *value = read.field(key);
+        if (value && !value->isNull() && !isDate(*value))
+            throw core::FormatException(unsupportedMessage + describe(*value));
     }
 }
 

@@ -6,6 +6,8 @@
 #include "features/orders/models/order_date_text.h"
 #include "features/orders/models/order_json_reader.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace features::orders {
@@ -34,27 +36,69 @@ bool isAbsentValue(const cloud::Value *value)
 
 } // namespace
 
-OrderDocumentReader::OrderDocumentReader(const cloud::MapValue &data, QString documentId, QString recordName)
+OrderDocumentKeys::OrderDocumentKeys(std::initializer_list<std::reference_wrapper<const QString>> keys)
+{
+    qsizetype place = 0;
+    for (const QString &key : keys) {
+        byName_.emplace_back(&key, place);
+        byAddress_.emplace_back(&key, place);
+        ++place;
+    }
+    // A document's map orders its keys by QString's operator<; the walk relies on the same order.
+    std::sort(byName_.begin(), byName_.end(), [](const auto &a, const auto &b) { return *a.first < *b.first; });
+    std::sort(byAddress_.begin(), byAddress_.end(), [](const auto &a, const auto &b) { return std::less<>()(a.first, b.first); });
+}
+
+qsizetype OrderDocumentKeys::placeOf(const QString &key) const
+{
+    const auto it = std::lower_bound(byAddress_.begin(), byAddress_.end(), &key,
+                                     [](const auto &entry, const QString *wanted) { return std::less<>()(entry.first, wanted); });
+    return it != byAddress_.end() && it->first == &key ? it->second : -1;
+}
+
+OrderDocumentReader::OrderDocumentReader(const cloud::MapValue &data, QString documentId, QString recordName,
+                                         const OrderDocumentKeys *keys)
     : data_(data)
     , documentId_(std::move(documentId))
     , recordName_(std::move(recordName))
+    , keys_(keys)
 {
+    if (!keys_)
+        return;
+    placed_.resize(qsizetype(keys_->byName_.size()));
+    std::fill(placed_.begin(), placed_.end(), nullptr);
+    auto entry = data_.begin();
+    for (const auto &[key, place] : keys_->byName_) {
+        int order = 1;
+        while (entry != data_.end() && (order = entry->first.compare(*key)) < 0)
+            ++entry;
+        if (entry == data_.end())
+            break;
+        // The entry stays for the next key, in case two of the keys hold one text.
+        if (order == 0)
+            placed_[place] = &entry->second;
+    }
 }
 
-const cloud::Value *OrderDocumentReader::find(const QString &key) const
+const cloud::Value *OrderDocumentReader::field(const QString &key) const
 {
+    if (keys_) {
+        const qsizetype place = keys_->placeOf(key);
+        if (place >= 0)
+            return placed_[place];
+    }
     const auto it = data_.find(key);
     return it == data_.end() ? nullptr : &it->second;
 }
 
 bool OrderDocumentReader::isAbsent(const QString &key) const
 {
-    return isAbsentValue(find(key));
+    return isAbsentValue(field(key));
 }
 
 QJsonValue OrderDocumentReader::value(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     return value ? core::FirestoreJson::toJson(*value) : QJsonValue(QJsonValue::Undefined);
 }
 
@@ -74,7 +118,7 @@ QString OrderDocumentReader::requiredText(const QString &key) const
 
 std::optional<QString> OrderDocumentReader::optionalText(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (isAbsentValue(value))
         return std::nullopt;
     std::optional<QString> text = textOf(*value);
@@ -85,7 +129,7 @@ std::optional<QString> OrderDocumentReader::optionalText(const QString &key) con
 
 std::optional<bool> OrderDocumentReader::optionalFlag(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (isAbsentValue(value))
         return std::nullopt;
     if (!value->isBoolean())
@@ -103,7 +147,7 @@ double OrderDocumentReader::requiredNumber(const QString &key) const
 
 std::optional<double> OrderDocumentReader::optionalNumber(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (isAbsentValue(value))
         return std::nullopt;
     if (!value->isNumber())
@@ -121,7 +165,7 @@ qint64 OrderDocumentReader::requiredWhole(const QString &key) const
 
 std::optional<qint64> OrderDocumentReader::optionalWhole(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (isAbsentValue(value))
         return std::nullopt;
     std::optional<qint64> whole;
@@ -136,7 +180,7 @@ std::optional<qint64> OrderDocumentReader::optionalWhole(const QString &key) con
 
 cloud::Timestamp OrderDocumentReader::requiredDate(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (value && value->isTimestamp())
         return value->toTimestamp();
     const QString text = requiredText(key);
@@ -148,7 +192,7 @@ cloud::Timestamp OrderDocumentReader::requiredDate(const QString &key) const
 
 std::optional<cloud::Timestamp> OrderDocumentReader::optionalDate(const QString &key) const
 {
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (!value)
         return std::nullopt;
     if (value->isTimestamp())
@@ -165,7 +209,7 @@ std::optional<cloud::Timestamp> OrderDocumentReader::optionalDate(const QString 
 QStringList OrderDocumentReader::textForms(const QString &key) const
 {
     QStringList items;
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (!value || !value->isArray())
         return items;
     const cloud::ArrayValue &array = value->toArray();
@@ -178,7 +222,7 @@ QStringList OrderDocumentReader::textForms(const QString &key) const
 QStringList OrderDocumentReader::texts(const QString &key, bool skipEmpty) const
 {
     QStringList items;
-    const cloud::Value *value = find(key);
+    const cloud::Value *value = field(key);
     if (!value || !value->isArray())
         return items;
     const cloud::ArrayValue &array = value->toArray();

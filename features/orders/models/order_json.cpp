@@ -83,6 +83,28 @@ const QString kHoldSetAt = QStringLiteral("holdSetAt");
 const QString kSchemaVersion = QStringLiteral("schemaVersion");
 const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
 
+// Every key the reader reads, so that a document's entries are placed once per document instead of
+// searched for at every read.
+const OrderDocumentKeys &documentKeys()
+{
+    static const OrderDocumentKeys keys{
+        kId, kWorkOrderNumber, kWorkOrderNumbers, kSourceOfferUnitIndex, kSourceOfferQuantity, kSourceOfferId,
+        kSourceOfferNumber, kSourceOfferDate, kSourceOfferCurrency, kSourceOfferIsVatFree,
+        kSourceOfferUnitPriceExclVat, kSourceOfferUnitPriceInclVat, kSourceOfferIsShippingExcluded,
+        kSourceOfferIsAssemblyExcluded, kSourceOfferPaymentType, kSourceOfferExchangeRate, kThicknessSnapshot,
+        kCustomerTitle, kCity, kContactName, kContactPhone, kAFull, kAHalf, kBFull, kBHalf, kHFull, kHHalf,
+        kIsStainless, kIsOfficial, kHasModuleConfiguration, kLegacyLengthM, kLegacyWidthM, kLegacyHeightM,
+        kVolume, kMaterial, kQuantity, kSpecialNotes, kPriority, kStatus, kCreatedAt, kCreatedByUserId,
+        kStatusBeforeCancel, kCancelledByUserId, kCancelledAt, kCancellationReason, kReactivatedByUserId,
+        kReactivatedAt, kPlannedAssemblyDate, kPlannedAssemblyDateKeys, kPlannedAssemblyDateAssignedAt,
+        kPlannedAssemblyDateAssignedByUserId, kAssemblyPlanSortAt, kApprovedByUserId, kApprovedAt,
+        kProductionStageSnapshot, kCompletedProductionStages, kCompletedProductionStageCount,
+        kActiveRevisionNumber, kActiveSourceOfferId, kActiveProductionRevisionNumber, kProductionRuns,
+        kIsOnHold, kHoldReason, kHoldNotes, kHoldSetByUserId, kHoldSetAt, kSchemaVersion, kVisibleToUserIds
+    };
+    return keys;
+}
+
 template <class T>
 void insertWhenSet(QJsonObject &json, const QString &key, const std::optional<T> &value)
 {
@@ -368,9 +390,12 @@ Order OrderJson::fromJson(const QJsonObject &json)
 
 Order OrderJson::fromFirestore(const QString &documentId, const cloud::MapValue &data)
 {
-    static const QStringList optionalDates = timestampKeys().mid(1);
-    OrderDocumentDates::checkKinds(data, kCreatedAt, optionalDates, QStringLiteral("Unsupported order date value: "));
-    return readOrder(OrderDocumentReader(data, documentId, QStringLiteral("Order")));
+    const OrderDocumentReader read(data, documentId, QStringLiteral("Order"), &documentKeys());
+    OrderDocumentDates::checkKinds(read, kCreatedAt,
+                                   {kCancelledAt, kReactivatedAt, kPlannedAssemblyDate, kPlannedAssemblyDateAssignedAt,
+                                    kAssemblyPlanSortAt, kApprovedAt, kHoldSetAt},
+                                   QStringLiteral("Unsupported order date value: "));
+    return readOrder(read);
 }
 
 Order OrderJson::fromDocument(const cloud::DocumentSnapshot &doc)
