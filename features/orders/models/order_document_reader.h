@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
