@@ -5,6 +5,7 @@
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -12,6 +13,7 @@
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
+#include "features/orders/repositories/order_repository.h"
 
 #include <set>
 
@@ -27,6 +29,7 @@ OrderDetailController::Environment OrderDetailController::Environment::applicati
         co_return core::FirestoreScope::active();
     };
     environment.productionStages = [] { return core::AppSettings::instance().productionStages(); };
+    environment.orderStore = []() -> OrderRepository & { return core::AppRepositoryRegistry::orderRepository(); };
     return environment;
 }
 
@@ -83,6 +86,8 @@ QCoro::Task<bool> OrderDetailController::deleteOrder()
 void OrderDetailController::publish(const Order &order)
 {
     order_ = order;
+    if (environment_.orderStore)
+        environment_.orderStore().keepStoredOrder(order_);
     Q_EMIT changed();
     if (onOrderUpdated_)
         onOrderUpdated_(order_);

@@ -15,6 +15,8 @@
 
 namespace features::orders {
 
+class OrderRepository;
+
 // One open order: the order as last stored, the offer in force, and the busy flags of approval
 // and of the production stages. Every change goes through changeStoredOrder, one transaction on
 // the stored document, so two computers working on one order never undo each other's fields.
@@ -33,6 +35,9 @@ public:
         // The firm's paths after the connectivity check.
         std::function<QCoro::Task<core::FirestorePathResolver>()> scope;
         std::function<QStringList()> productionStages;
+        // The order store whose device copy takes every published order; without one the copy is
+        // left alone (a computer that is not this device).
+        std::function<OrderRepository &()> orderStore;
 
         static Environment application();
     };
@@ -62,7 +67,8 @@ public:
     // otherwise.
     QCoro::Task<bool> deleteOrder();
 
-    // The order becomes the current order and goes to `onOrderUpdated`.
+    // The order as stored becomes the current order, goes into the order store's device copy
+    // (a list answered from that copy shows it) and to `onOrderUpdated`.
     void publish(const Order &order);
 
     // Runs `change` in one transaction on the stored order and writes only the fields it

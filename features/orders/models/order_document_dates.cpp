@@ -4,6 +4,7 @@
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
 #include "features/orders/models/order_date_text.h"
+#include "features/orders/models/order_document_reader.h"
 
 namespace features::orders {
 
@@ -52,6 +53,23 @@ QJsonObject OrderDocumentDates::toPlainMap(const cloud::MapValue &data, const QS
             json.insert(key, decode(it->second, unsupportedMessage));
     }
     return json;
+}
+
+void OrderDocumentDates::checkKinds(const OrderDocumentReader &read, const QString &requiredKey,
+                                    std::initializer_list<std::reference_wrapper<const QString>> optionalKeys,
+                                    const QString &unsupportedMessage)
+{
+    const auto isDate = [](const cloud::Value &value) { return value.isTimestamp() || value.isString(); };
+    const cloud::Value *required = read.field(requiredKey);
+    if (!required)
+        throw core::FormatException(unsupportedMessage + describe(cloud::Value()));
+    if (!isDate(*required))
+        throw core::FormatException(unsupportedMessage + describe(*required));
+    for (const QString &key : optionalKeys) {
+        const cloud::Value *value = read.field(key);
+        if (value && !value->isNull() && !isDate(*value))
+            throw core::FormatException(unsupportedMessage + describe(*value));
+    }
 }
 
 void OrderDocumentDates::encode(cloud::MapValue &document, const QString &key, const std::optional<cloud::Timestamp> &at)

@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace features::orders {
+
+class OrderDocumentReader;
 
 // The road from a document of the orders feature to the plain map its reader takes: the
 // document keeps its top-level instants as timestamps, the map as local ISO text.
@@ -22,6 +26,11 @@ public:
     static QJsonObject toPlainMap(const cloud::MapValue &data, const QString &documentId, const QString &requiredKey,
                                   const QStringList &optionalKeys, const QString &unsupportedMessage);
     static QJsonValue decode(const cloud::Value &value, const QString &unsupportedMessage);
+    // The failure `toPlainMap` would throw for the document's dates, in the same order, for a
+    // reader that takes the document as it is.
+    static void checkKinds(const OrderDocumentReader &read, const QString &requiredKey,
+                           std::initializer_list<std::reference_wrapper<const QString>> optionalKeys,
+                           const QString &unsupportedMessage);
     // `key` as the timestamp `at` when there is one. Taken from the record, never re-read from
     // the local text, which names no instant in the hour a clock is set back.
     static void encode(cloud::MapValue &document, const QString &key, const std::optional<cloud::Timestamp> &at);

@@ -4,6 +4,7 @@
 #include "cloud/documents/document_snapshot.h"
 #include "core/utils/firestore_json.h"
 #include "features/orders/models/order_document_dates.h"
+#include "features/orders/models/order_document_reader.h"
 #include "features/orders/models/order_date_text.h"
 #include "features/orders/models/order_json_reader.h"
 
@@ -82,6 +83,28 @@ const QString kHoldSetAt = QStringLiteral("holdSetAt");
 const QString kSchemaVersion = QStringLiteral("schemaVersion");
 const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
 
+// Every key the reader reads, so that a document's entries are placed once per document instead of
+// searched for at every read.
+const OrderDocumentKeys &documentKeys()
+{
+    static const OrderDocumentKeys keys{
+        kId, kWorkOrderNumber, kWorkOrderNumbers, kSourceOfferUnitIndex, kSourceOfferQuantity, kSourceOfferId,
+        kSourceOfferNumber, kSourceOfferDate, kSourceOfferCurrency, kSourceOfferIsVatFree,
+        kSourceOfferUnitPriceExclVat, kSourceOfferUnitPriceInclVat, kSourceOfferIsShippingExcluded,
+        kSourceOfferIsAssemblyExcluded, kSourceOfferPaymentType, kSourceOfferExchangeRate, kThicknessSnapshot,
+        kCustomerTitle, kCity, kContactName, kContactPhone, kAFull, kAHalf, kBFull, kBHalf, kHFull, kHHalf,
+        kIsStainless, kIsOfficial, kHasModuleConfiguration, kLegacyLengthM, kLegacyWidthM, kLegacyHeightM,
+        kVolume, kMaterial, kQuantity, kSpecialNotes, kPriority, kStatus, kCreatedAt, kCreatedByUserId,
+        kStatusBeforeCancel, kCancelledByUserId, kCancelledAt, kCancellationReason, kReactivatedByUserId,
+        kReactivatedAt, kPlannedAssemblyDate, kPlannedAssemblyDateKeys, kPlannedAssemblyDateAssignedAt,
+        kPlannedAssemblyDateAssignedByUserId, kAssemblyPlanSortAt, kApprovedByUserId, kApprovedAt,
+        kProductionStageSnapshot, kCompletedProductionStages, kCompletedProductionStageCount,
+        kActiveRevisionNumber, kActiveSourceOfferId, kActiveProductionRevisionNumber, kProductionRuns,
+        kIsOnHold, kHoldReason, kHoldNotes, kHoldSetByUserId, kHoldSetAt, kSchemaVersion, kVisibleToUserIds
+    };
+    return keys;
+}
+
 template <class T>
 void insertWhenSet(QJsonObject &json, const QString &key, const std::optional<T> &value)
 {
@@ -95,18 +118,124 @@ void insertDateWhenSet(QJsonObject &json, const QString &key, const std::optiona
         json.insert(key, OrderDateText::format(*value));
 }
 
-std::optional<qint64> readWorkOrderNumber(const OrderJsonReader &read)
+template <class Reader>
+std::optional<qint64> readWorkOrderNumber(const Reader &read)
 {
-    const QJsonValue current = read.json().value(kWorkOrderNumber);
+    const QJsonValue current = read.value(kWorkOrderNumber);
     if (current.isDouble())
         return qint64(current.toDouble());
-    const QJsonValue legacy = read.json().value(kWorkOrderNumbers);
+    const QJsonValue legacy = read.value(kWorkOrderNumbers);
     if (!legacy.isArray() || legacy.toArray().isEmpty())
         return std::nullopt;
     const QJsonValue first = legacy.toArray().first();
     if (!first.isDouble())
         read.failType(kWorkOrderNumbers, "a list of numbers");
     return qint64(first.toDouble());
+}
+
+QString orderId(const OrderJsonReader &read)
+{
+    return read.requiredText(kId);
+}
+
+QString orderId(const OrderDocumentReader &read)
+{
+    return read.documentId();
+}
+
+// One reading of both stored forms, so the map and the document can never disagree on a key.
+template <class Reader>
+Order readOrder(const Reader &read)
+{
+    Order order;
+
+    // The stage lists first: older documents kept only a count of completed stages, and before
+    // that no runs at all; both are rebuilt from the top-level labels.
+    order.productionStageSnapshot = read.textForms(kProductionStageSnapshot);
+    const QJsonValue completed = read.value(kCompletedProductionStages);
+    if (completed.isArray()) {
+        order.completedProductionStages = OrderProductionPipelineRun::entriesFromJson(completed);
+    } else {
+        const qint64 count = read.whole(kCompletedProductionStageCount, 0);
+        for (qint64 i = 0; i < count && i < order.productionStageSnapshot.size(); ++i)
+            order.completedProductionStages.append(OrderProductionStageEntry{order.productionStageSnapshot.at(i)});
+    }
+    const QJsonValue runs = read.value(kProductionRuns);
+    if (runs.isArray()) {
+        const QJsonArray array = runs.toArray();
+        for (const QJsonValue &run : array) {
+            if (run.isObject())
+                order.productionRuns.append(OrderProductionPipelineRun::fromJson(run.toObject()));
+        }
+    } else if (!order.productionStageSnapshot.isEmpty() || !order.completedProductionStages.isEmpty()) {
+        order.productionRuns.append(
+            OrderProductionPipelineRun{0, order.productionStageSnapshot, order.completedProductionStages, std::nullopt});
+    }
+
+    order.id = orderId(read);
+    order.workOrderNumber = readWorkOrderNumber(read);
+    order.sourceOfferUnitIndex = read.whole(kSourceOfferUnitIndex, 1);
+    order.sourceOfferQuantity = read.whole(kSourceOfferQuantity, 1);
+    order.sourceOfferId = read.requiredText(kSourceOfferId);
+    order.sourceOfferNumber = read.requiredText(kSourceOfferNumber);
+    order.sourceOfferDate = read.optionalDate(kSourceOfferDate);
+    order.sourceOfferCurrency = read.optionalText(kSourceOfferCurrency);
+    order.sourceOfferIsVatFree = read.optionalFlag(kSourceOfferIsVatFree);
+    order.sourceOfferUnitPriceExclVat = read.optionalNumber(kSourceOfferUnitPriceExclVat);
+    order.sourceOfferUnitPriceInclVat = read.optionalNumber(kSourceOfferUnitPriceInclVat);
+    order.sourceOfferIsShippingExcluded = read.optionalFlag(kSourceOfferIsShippingExcluded);
+    order.sourceOfferIsAssemblyExcluded = read.optionalFlag(kSourceOfferIsAssemblyExcluded);
+    order.sourceOfferPaymentType = read.optionalText(kSourceOfferPaymentType);
+    order.sourceOfferExchangeRate = read.optionalNumber(kSourceOfferExchangeRate);
+    order.thicknessSnapshot = calculator::ResolvedThicknessSnapshot::tryParse(read.value(kThicknessSnapshot));
+    order.customerTitle = read.requiredText(kCustomerTitle);
+    order.city = read.requiredText(kCity);
+    order.contactName = read.requiredText(kContactName);
+    order.contactPhone = read.requiredText(kContactPhone);
+    order.aFull = read.requiredWhole(kAFull);
+    order.aHalf = read.whole(kAHalf, 0);
+    order.bFull = read.requiredWhole(kBFull);
+    order.bHalf = read.whole(kBHalf, 0);
+    order.hFull = read.requiredWhole(kHFull);
+    order.hHalf = read.whole(kHHalf, 0);
+    order.isStainless = read.flag(kIsStainless, false);
+    order.isOfficial = read.flag(kIsOfficial, false);
+    order.hasModuleConfiguration = read.flag(kHasModuleConfiguration, true);
+    order.legacyLengthM = read.optionalNumber(kLegacyLengthM);
+    order.legacyWidthM = read.optionalNumber(kLegacyWidthM);
+    order.legacyHeightM = read.optionalNumber(kLegacyHeightM);
+    order.volume = read.requiredNumber(kVolume);
+    order.material = read.requiredText(kMaterial);
+    order.quantity = read.whole(kQuantity, 1);
+    order.specialNotes = read.text(kSpecialNotes, QString());
+    order.priority = OrderPriorityStorage::fromStorageValue(read.optionalText(kPriority));
+    order.status = OrderStatusStorage::fromStorageValue(read.optionalText(kStatus));
+    order.createdAt = read.requiredDate(kCreatedAt);
+    order.createdByUserId = read.optionalText(kCreatedByUserId);
+    order.statusBeforeCancel = read.optionalText(kStatusBeforeCancel);
+    order.cancelledByUserId = read.optionalText(kCancelledByUserId);
+    order.cancelledAt = read.optionalDate(kCancelledAt);
+    order.cancellationReason = read.optionalText(kCancellationReason);
+    order.reactivatedByUserId = read.optionalText(kReactivatedByUserId);
+    order.reactivatedAt = read.optionalDate(kReactivatedAt);
+    order.plannedAssemblyDate = read.optionalDate(kPlannedAssemblyDate);
+    order.plannedAssemblyDateKeys = read.textForms(kPlannedAssemblyDateKeys);
+    order.plannedAssemblyDateAssignedAt = read.optionalDate(kPlannedAssemblyDateAssignedAt);
+    order.plannedAssemblyDateAssignedByUserId = read.optionalText(kPlannedAssemblyDateAssignedByUserId);
+    order.assemblyPlanSortAt = read.optionalDate(kAssemblyPlanSortAt);
+    order.approvedByUserId = read.optionalText(kApprovedByUserId);
+    order.approvedAt = read.optionalDate(kApprovedAt);
+    order.activeRevisionNumber = read.whole(kActiveRevisionNumber, 0);
+    order.activeSourceOfferId = read.optionalText(kActiveSourceOfferId);
+    order.activeProductionRevisionNumber = read.whole(kActiveProductionRevisionNumber, 0);
+    order.isOnHold = read.flag(kIsOnHold, false);
+    order.holdReason = OrderHoldReasonStorage::fromStorageValue(read.optionalText(kHoldReason));
+    order.holdNotes = read.optionalText(kHoldNotes);
+    order.holdSetByUserId = read.optionalText(kHoldSetByUserId);
+    order.holdSetAt = read.optionalDate(kHoldSetAt);
+    order.schemaVersion = read.whole(kSchemaVersion, Order::kSchemaVersion);
+    order.visibleToUserIds = read.texts(kVisibleToUserIds);
+    return order;
 }
 
 } // namespace
@@ -256,101 +385,17 @@ cloud::MapValue OrderJson::toFirestore(const Order &order)
 
 Order OrderJson::fromJson(const QJsonObject &json)
 {
-    const OrderJsonReader read(json, QStringLiteral("Order"));
-    Order order;
-
-    // The stage lists first: older documents kept only a count of completed stages, and before
-    // that no runs at all; both are rebuilt from the top-level labels.
-    order.productionStageSnapshot = read.textForms(kProductionStageSnapshot);
-    if (json.value(kCompletedProductionStages).isArray()) {
-        order.completedProductionStages = OrderProductionPipelineRun::entriesFromJson(json.value(kCompletedProductionStages));
-    } else {
-        const qint64 count = read.whole(kCompletedProductionStageCount, 0);
-        for (qint64 i = 0; i < count && i < order.productionStageSnapshot.size(); ++i)
-            order.completedProductionStages.append(OrderProductionStageEntry{order.productionStageSnapshot.at(i)});
-    }
-    const QJsonValue runs = json.value(kProductionRuns);
-    if (runs.isArray()) {
-        const QJsonArray array = runs.toArray();
-        for (const QJsonValue &run : array) {
-            if (run.isObject())
-                order.productionRuns.append(OrderProductionPipelineRun::fromJson(run.toObject()));
-        }
-    } else if (!order.productionStageSnapshot.isEmpty() || !order.completedProductionStages.isEmpty()) {
-        order.productionRuns.append(
-            OrderProductionPipelineRun{0, order.productionStageSnapshot, order.completedProductionStages, std::nullopt});
-    }
-
-    order.id = read.requiredText(kId);
-    order.workOrderNumber = readWorkOrderNumber(read);
-    order.sourceOfferUnitIndex = read.whole(kSourceOfferUnitIndex, 1);
-    order.sourceOfferQuantity = read.whole(kSourceOfferQuantity, 1);
-    order.sourceOfferId = read.requiredText(kSourceOfferId);
-    order.sourceOfferNumber = read.requiredText(kSourceOfferNumber);
-    order.sourceOfferDate = read.optionalDate(kSourceOfferDate);
-    order.sourceOfferCurrency = read.optionalText(kSourceOfferCurrency);
-    order.sourceOfferIsVatFree = read.optionalFlag(kSourceOfferIsVatFree);
-    order.sourceOfferUnitPriceExclVat = read.optionalNumber(kSourceOfferUnitPriceExclVat);
-    order.sourceOfferUnitPriceInclVat = read.optionalNumber(kSourceOfferUnitPriceInclVat);
-    order.sourceOfferIsShippingExcluded = read.optionalFlag(kSourceOfferIsShippingExcluded);
-    order.sourceOfferIsAssemblyExcluded = read.optionalFlag(kSourceOfferIsAssemblyExcluded);
-    order.sourceOfferPaymentType = read.optionalText(kSourceOfferPaymentType);
-    order.sourceOfferExchangeRate = read.optionalNumber(kSourceOfferExchangeRate);
-    order.thicknessSnapshot = calculator::ResolvedThicknessSnapshot::tryParse(json.value(kThicknessSnapshot));
-    order.customerTitle = read.requiredText(kCustomerTitle);
-    order.city = read.requiredText(kCity);
-    order.contactName = read.requiredText(kContactName);
-    order.contactPhone = read.requiredText(kContactPhone);
-    order.aFull = read.requiredWhole(kAFull);
-    order.aHalf = read.whole(kAHalf, 0);
-    order.bFull = read.requiredWhole(kBFull);
-    order.bHalf = read.whole(kBHalf, 0);
-    order.hFull = read.requiredWhole(kHFull);
-    order.hHalf = read.whole(kHHalf, 0);
-    order.isStainless = read.flag(kIsStainless, false);
-    order.isOfficial = read.flag(kIsOfficial, false);
-    order.hasModuleConfiguration = read.flag(kHasModuleConfiguration, true);
-    order.legacyLengthM = read.optionalNumber(kLegacyLengthM);
-    order.legacyWidthM = read.optionalNumber(kLegacyWidthM);
-    order.legacyHeightM = read.optionalNumber(kLegacyHeightM);
-    order.volume = read.requiredNumber(kVolume);
-    order.material = read.requiredText(kMaterial);
-    order.quantity = read.whole(kQuantity, 1);
-    order.specialNotes = read.text(kSpecialNotes, QString());
-    order.priority = OrderPriorityStorage::fromStorageValue(read.optionalText(kPriority));
-    order.status = OrderStatusStorage::fromStorageValue(read.optionalText(kStatus));
-    order.createdAt = read.requiredDate(kCreatedAt);
-    order.createdByUserId = read.optionalText(kCreatedByUserId);
-    order.statusBeforeCancel = read.optionalText(kStatusBeforeCancel);
-    order.cancelledByUserId = read.optionalText(kCancelledByUserId);
-    order.cancelledAt = read.optionalDate(kCancelledAt);
-    order.cancellationReason = read.optionalText(kCancellationReason);
-    order.reactivatedByUserId = read.optionalText(kReactivatedByUserId);
-    order.reactivatedAt = read.optionalDate(kReactivatedAt);
-    order.plannedAssemblyDate = read.optionalDate(kPlannedAssemblyDate);
-    order.plannedAssemblyDateKeys = read.textForms(kPlannedAssemblyDateKeys);
-    order.plannedAssemblyDateAssignedAt = read.optionalDate(kPlannedAssemblyDateAssignedAt);
-    order.plannedAssemblyDateAssignedByUserId = read.optionalText(kPlannedAssemblyDateAssignedByUserId);
-    order.assemblyPlanSortAt = read.optionalDate(kAssemblyPlanSortAt);
-    order.approvedByUserId = read.optionalText(kApprovedByUserId);
-    order.approvedAt = read.optionalDate(kApprovedAt);
-    order.activeRevisionNumber = read.whole(kActiveRevisionNumber, 0);
-    order.activeSourceOfferId = read.optionalText(kActiveSourceOfferId);
-    order.activeProductionRevisionNumber = read.whole(kActiveProductionRevisionNumber, 0);
-    order.isOnHold = read.flag(kIsOnHold, false);
-    order.holdReason = OrderHoldReasonStorage::fromStorageValue(read.optionalText(kHoldReason));
-    order.holdNotes = read.optionalText(kHoldNotes);
-    order.holdSetByUserId = read.optionalText(kHoldSetByUserId);
-    order.holdSetAt = read.optionalDate(kHoldSetAt);
-    order.schemaVersion = read.whole(kSchemaVersion, Order::kSchemaVersion);
-    order.visibleToUserIds = read.texts(kVisibleToUserIds);
-    return order;
+    return readOrder(OrderJsonReader(json, QStringLiteral("Order")));
 }
 
 Order OrderJson::fromFirestore(const QString &documentId, const cloud::MapValue &data)
 {
-    return fromJson(OrderDocumentDates::toPlainMap(data, documentId, kCreatedAt, timestampKeys().mid(1),
-                                                   QStringLiteral("Unsupported order date value: ")));
+    const OrderDocumentReader read(data, documentId, QStringLiteral("Order"), &documentKeys());
+    OrderDocumentDates::checkKinds(read, kCreatedAt,
+                                   {kCancelledAt, kReactivatedAt, kPlannedAssemblyDate, kPlannedAssemblyDateAssignedAt,
+                                    kAssemblyPlanSortAt, kApprovedAt, kHoldSetAt},
+                                   QStringLiteral("Unsupported order date value: "));
+    return readOrder(read);
 }
 
 Order OrderJson::fromDocument(const cloud::DocumentSnapshot &doc)

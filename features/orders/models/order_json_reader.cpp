@@ -12,32 +12,6 @@
 
 namespace features::orders {
 
-namespace {
-
-QString textForm(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-        if (const auto whole = OrderJsonReader::wholeValue(value))
-            return QString::number(*whole);
-        return QString::number(value.toDouble());
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return QStringLiteral("null");
-}
-
-} // namespace
-
 OrderJsonReader::OrderJsonReader(const QJsonObject &json, QString recordName)
     : json_(json)
     , recordName_(std::move(recordName))
@@ -62,11 +36,37 @@ std::optional<qint64> OrderJsonReader::wholeValue(const QJsonValue &value)
         return std::nullopt;
     if (value.toVariant().typeId() == QMetaType::LongLong)
         return value.toInteger();
-    const double number = value.toDouble();
+    return wholeReal(value.toDouble());
+}
+
+std::optional<qint64> OrderJsonReader::wholeReal(double number)
+{
     // Beyond 2^53 a real no longer tells whole numbers apart; no count or number gets there.
     if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9007199254740992.0)
         return std::nullopt;
     return qint64(number);
+}
+
+QString OrderJsonReader::textForm(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        if (const auto whole = OrderJsonReader::wholeValue(value))
+            return QString::number(*whole);
+        return QString::number(value.toDouble());
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("null");
 }
 
 QString OrderJsonReader::requiredText(const QString &key) const

@@ -23,6 +23,7 @@ public:
 
     const QJsonObject &json() const { return json_; }
     bool isAbsent(const QString &key) const;
+    QJsonValue value(const QString &key) const { return json_.value(key); }
 
     QString requiredText(const QString &key) const;
     std::optional<QString> optionalText(const QString &key) const;
@@ -56,6 +57,10 @@ public:
     [[noreturn]] void failType(const QString &key, const char *expected) const;
 
     static std::optional<qint64> wholeValue(const QJsonValue &value);
+    // A real without a fraction, within the range where reals still tell whole numbers apart.
+    static std::optional<qint64> wholeReal(double number);
+    // How `textForms` writes one element: a text as it is, anything else in its JSON form.
+    static QString textForm(const QJsonValue &value);
 
 private:
     const QJsonObject &json_;

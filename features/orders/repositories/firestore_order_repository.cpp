@@ -93,9 +93,9 @@ QList<Order> mergeOrderQueries(const cloud::QuerySnapshot *creator, const cloud:
     return orders;
 }
 
-QList<Order> visibleOrdersSorted(const QList<Order> &orders, const auth::AppUser &viewer)
+QList<Order> visibleOrdersSorted(QList<Order> orders, const auth::AppUser &viewer)
 {
-    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(orders, viewer));
+    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(std::move(orders), viewer));
 }
 
 // One live orders list. Its listeners keep it alive until it is cancelled or ends.
@@ -361,6 +361,11 @@ QCoro::Task<void> FirestoreOrderRepository::updateVisibleToUserIds(QString order
     co_await collection().doc(orderId).update(std::move(fields));
     QCoro::Task<void> following = local_.updateVisibleToUserIds(std::move(orderId), std::move(userIds));
     co_await std::move(following);
+}
+
+void FirestoreOrderRepository::keepStoredOrder(const Order &order)
+{
+    local_.keepStoredOrder(order);
 }
 
 QCoro::Task<qint64> FirestoreOrderRepository::allocateWorkOrderNumber()

@@ -13,7 +13,8 @@ namespace features::orders {
 //
 // The local copy answers a read that failed, and only that: an empty answer is empty, a missing
 // document is missing, and a refusal of the back end is passed on (or, for one order, means the
-// viewer may not see it). It holds what this device wrote, never what it read.
+// viewer may not see it). It holds what this device wrote, and the orders as the order screen's
+// operations last found them stored, never what a list or lookup read.
 class FirestoreOrderRepository : public OrderRepository {
 public:
     explicit FirestoreOrderRepository(LocalOrderRepository local = LocalOrderRepository(LocalOrderRepository::Scope::firm));
@@ -30,6 +31,8 @@ public:
     QCoro::Task<void> deleteOrder(QString id) override;
     // Only "visibleToUserIds", on a document that must exist; then the local copy if it has one.
     QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) override;
+    // Only the local copy: the order is already the back end's.
+    void keepStoredOrder(const Order &order) override;
     // A transaction on the firm's counter document; its failure reaches the caller, since a
     // number from this device's counter could repeat one the firm already gave out.
     QCoro::Task<qint64> allocateWorkOrderNumber() override;

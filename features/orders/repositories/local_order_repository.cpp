@@ -31,9 +31,9 @@ QList<Order> cachedOrdersByUnit(QList<Order> orders)
     return orders;
 }
 
-QList<Order> cachedVisibleSorted(const QList<Order> &orders, const auth::AppUser &viewer)
+QList<Order> cachedVisibleSorted(QList<Order> orders, const auth::AppUser &viewer)
 {
-    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(orders, viewer));
+    return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(std::move(orders), viewer));
 }
 
 } // namespace
@@ -124,6 +124,15 @@ QCoro::Task<void> LocalOrderRepository::saveOrder(Order order)
             throw;
     }
     co_return;
+}
+
+void LocalOrderRepository::keepStoredOrder(const Order &order)
+{
+    try {
+        store(order);
+    } catch (const std::exception &) {
+        logLocalOrder("Error saving order locally: ", describeError(std::current_exception()));
+    }
 }
 
 QCoro::Task<void> LocalOrderRepository::deleteOrder(QString id)

@@ -33,6 +33,7 @@ public:
     QCoro::Task<void> saveOrder(Order order) override;
     QCoro::Task<void> deleteOrder(QString id) override;
     QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) override;
+    void keepStoredOrder(const Order &order) override;
     // The device's own counter, apart from any firm's.
     QCoro::Task<qint64> allocateWorkOrderNumber() override;
     QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) override;

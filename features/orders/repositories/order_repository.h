@@ -35,6 +35,10 @@ public:
     virtual QCoro::Task<void> saveOrder(Order order) = 0;
     virtual QCoro::Task<void> deleteOrder(QString id) = 0;
     virtual QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) = 0;
+    // The order as the back end stored it after an operation of this device, into the device's
+    // copy, so a list that copy answers shows it. The back end already holds it: a failure of the
+    // copy is logged, never passed on.
+    virtual void keepStoredOrder(const Order &order) = 0;
     // The firm's next work-order number; the first is 3000.
     virtual QCoro::Task<qint64> allocateWorkOrderNumber() = 0;
     // `allocateWorkOrderNumber` as a value, for the approval flow that calls it only when the

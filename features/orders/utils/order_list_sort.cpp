@@ -2,12 +2,21 @@
 #include "features/features_namespace.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace features::orders {
 
 QList<Order> OrderListSort::sortOrdersForDisplay(QList<Order> orders)
 {
-    std::stable_sort(orders.begin(), orders.end(), [](const Order &a, const Order &b) {
+    // An order is a large record: the sort moves pointers, and each order is moved once, into its
+    // place.
+    std::vector<Order *> byDisplay;
+    byDisplay.reserve(size_t(orders.size()));
+    for (Order &order : orders)
+        byDisplay.push_back(&order);
+    std::stable_sort(byDisplay.begin(), byDisplay.end(), [](const Order *left, const Order *right) {
+        const Order &a = *left;
+        const Order &b = *right;
         if (a.createdAt != b.createdAt)
             return a.createdAt > b.createdAt;
         if (a.workOrderNumber.has_value() != b.workOrderNumber.has_value())
@@ -19,7 +28,11 @@ QList<Order> OrderListSort::sortOrdersForDisplay(QList<Order> orders)
         }
         return a.id.compare(b.id) > 0;
     });
-    return orders;
+    QList<Order> sorted;
+    sorted.reserve(orders.size());
+    for (Order *order : byDisplay)
+        sorted.append(std::move(*order));
+    return sorted;
 }
 
 } // namespace features::orders

@@ -22,14 +22,10 @@ bool OrderVisibility::canCreateOrder(const auth::AppUser &user)
     return offers::OrderVisibility::canCreateOrder(user);
 }
 
-QList<Order> OrderVisibility::filterForViewer(const QList<Order> &orders, const auth::AppUser &viewer)
+QList<Order> OrderVisibility::filterForViewer(QList<Order> orders, const auth::AppUser &viewer)
 {
-    QList<Order> visible;
-    for (const Order &order : orders) {
-        if (canViewOrder(order, viewer))
-            visible.append(order);
-    }
-    return visible;
+    orders.removeIf([&viewer](const Order &order) { return !canViewOrder(order, viewer); });
+    return orders;
 }
 
 } // namespace features::orders

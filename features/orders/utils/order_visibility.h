@@ -17,8 +17,9 @@ public:
     static bool canViewAllOrders(const auth::AppUser &user);
     static bool canViewOrder(const Order &order, const auth::AppUser &user);
     static bool canCreateOrder(const auth::AppUser &user);
-    // The orders `viewer` may see, in their given order.
-    static QList<Order> filterForViewer(const QList<Order> &orders, const auth::AppUser &viewer);
+    // The orders `viewer` may see, in their given order. Taken by value: a list handed over is
+    // thinned in place, with no order copied.
+    static QList<Order> filterForViewer(QList<Order> orders, const auth::AppUser &viewer);
 };
 
 } // namespace features::orders

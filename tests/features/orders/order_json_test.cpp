@@ -1,5 +1,6 @@
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
+#include "features/orders/models/order_document_dates.h"
 #include "features/orders/models/order_json.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/test_support.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace orderfixtures;
 
@@ -193,6 +195,73 @@ TEST(OrderJsonTest, DamagedRecordsFailAsAWhole)
         else
             json.insert(QLatin1String(key), value);
         EXPECT_NE(readFailure([&] { OrderJson::fromJson(json); }), QStringLiteral("(no failure)")) << key;
+    }
+}
+
+// What a read gave: the order, or the failure's message.
+struct ReadOutcome {
+    std::optional<Order> order;
+    QString failure;
+    friend bool operator==(const ReadOutcome &, const ReadOutcome &) = default;
+};
+
+ReadOutcome outcomeOf(const std::function<Order()> &read)
+{
+    try {
+        return {read(), QString()};
+    } catch (const core::FormatException &error) {
+        return {std::nullopt, error.message()};
+    }
+}
+
+// The document is read as it is stored, and answers every value as the map the document used to be
+// turned into first (dates as local texts) answers it: the same order or the same failure.
+TEST(OrderJsonTest, TheDocumentReadsAsItsPlainMapReads)
+{
+    const cloud::Timestamp instant = at(250000);
+    const std::pair<const char *, cloud::Value> cases[] = {
+        {"sourceOfferCurrency", qint64(5)},
+        {"sourceOfferCurrency", cloud::Value::fromBytes("TL")},
+        {"sourceOfferCurrency", instant},
+        {"customerTitle", cloud::Value()},
+        {"aFull", 3.0},
+        {"aFull", 3.5},
+        {"aFull", "3"},
+        {"volume", qint64(12)},
+        {"volume", true},
+        {"isStainless", qint64(1)},
+        {"sourceOfferDate", ""},
+        {"sourceOfferDate", "2024-13-45"},
+        {"sourceOfferDate", qint64(7)},
+        {"sourceOfferDate", "2024-05-06 11:00:00.000250+03:00"},
+        {"createdAt", "2024-05-06"},
+        {"createdAt", ""},
+        {"createdAt", 2.5},
+        {"approvedAt", instant},
+        {"approvedAt", ""},
+        {"approvedAt", "soon"},
+        {"approvedAt", true},
+        {"approvedAt", cloud::Value()},
+        {"holdSetAt", cloud::ArrayValue{instant}},
+        {"workOrderNumber", 3005.7},
+        {"workOrderNumbers", cloud::ArrayValue{"3012"}},
+        {"visibleToUserIds", cloud::ArrayValue{"u1", qint64(7), instant, ""}},
+        {"productionStageSnapshot", cloud::ArrayValue{"Kesim", qint64(2), 2.5, true, cloud::Value(), cloud::MapValue{{"a", 1}}}},
+        {"plannedAssemblyDateKeys", "2024-05-06"},
+        {"completedProductionStageCount", qint64(1)},
+    };
+    const Order order = plainOrder();
+    for (const auto &[key, value] : cases) {
+        cloud::MapValue document = OrderJson::toFirestore(order);
+        document[QLatin1String(key)] = value;
+        const ReadOutcome asMap = outcomeOf([&] {
+            return OrderJson::fromJson(OrderDocumentDates::toPlainMap(document, order.id, QStringLiteral("createdAt"),
+                                                                      OrderJson::timestampKeys().mid(1),
+                                                                      QStringLiteral("Unsupported order date value: ")));
+        });
+        const ReadOutcome asDocument = outcomeOf([&] { return OrderJson::fromFirestore(order.id, document); });
+        EXPECT_EQ(asDocument, asMap) << key << " = " << value.toDebugString().toStdString() << ": "
+                                     << asDocument.failure.toStdString() << " / " << asMap.failure.toStdString();
     }
 }
 

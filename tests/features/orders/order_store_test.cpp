@@ -1,11 +1,13 @@
 #include "cloud/documents/write_batch.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/orders_errors.h"
 #include "features/orders/repositories/firestore_financial_record_repository.h"
 #include "features/orders/repositories/firestore_order_revision_repository.h"
 #include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/repositories/local_order_revision_repository.h"
+#include "features/orders/services/order_detail_lifecycle_ops.h"
 #include "features/orders/services/offer_linked_order_pricing_sync_service.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
@@ -136,6 +138,32 @@ TEST_F(OrderStoreTest, TheDeviceCopyNeverAnswersForAMissingOrRefusedOrderOrAnEmp
     EXPECT_FALSE(valueOf(orders.getOrderById(QStringLiteral("own"), std::nullopt)).has_value());
     EXPECT_TRUE(valueOf(orders.getOrdersBySourceOfferId(QStringLiteral("offer-9"))).isEmpty());
     EXPECT_TRUE(valueOf(orders.getOrdersByActiveSourceOfferId(QStringLiteral("offer-9"))).isEmpty());
+}
+
+// The device copy answers the list when the back end's read fails; an order screen's operation
+// must leave it showing the order as the operation stored it, not as this device last saved it.
+TEST_F(OrderStoreTest, AnOrderScreenOperationLeavesTheStoredOrderInTheDeviceCopy)
+{
+    Order order = anOrder(QStringLiteral("o1"), staff);
+    order.workOrderNumber = 3001;
+    order.status = OrderStatus::approved;
+    seedOrder(order);
+    signInUser(QStringLiteral("approver@a.test"));
+    remoteOrders().local().store(order);
+    const AppUser viewer = userOf(firmA, approver);
+
+    OrderDetailController detail(order);
+    ASSERT_TRUE(valueOf(OrderDetailLifecycleOps::setOnHold(detail, QStringLiteral("site not ready"), OrderHoldReason::other)));
+    QList<Order> cached = valueOf(remoteOrders().local().getOrders(viewer));
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_TRUE(cached.first().isOnHold);
+    EXPECT_EQ(cached.first(), detail.order());
+
+    ASSERT_TRUE(valueOf(OrderDetailLifecycleOps::clearOnHold(detail)));
+    cached = valueOf(remoteOrders().local().getOrders(viewer));
+    ASSERT_EQ(cached.size(), 1);
+    EXPECT_FALSE(cached.first().isOnHold);
+    EXPECT_EQ(cached.first(), detail.order());
 }
 
 TEST_F(OrderStoreTest, WhetherAnOfferHasOrdersIsNeverGuessed)
