@@ -78,6 +78,13 @@ QCoro::Task<bool> OrderDetailController::deleteOrder()
 {
     if (!offers::OfferDeletePolicy::canDeleteRecords(environment_.currentUser()))
         co_return false;
+    // Through the order store where there is one, so this device's copy forgets the order too
+    // and a list that copy answers does not bring it back.
+    if (environment_.orderStore) {
+        QCoro::Task<void> deleting = environment_.orderStore().deleteOrder(order_.id);
+        co_await deleting;
+        co_return true;
+    }
     const core::FirestorePathResolver paths = co_await environment_.scope();
     co_await paths.ordersCollection().doc(order_.id).deleteDocument();
     co_return true;

@@ -164,6 +164,12 @@ TEST_F(OrderStoreTest, AnOrderScreenOperationLeavesTheStoredOrderInTheDeviceCopy
     ASSERT_EQ(cached.size(), 1);
     EXPECT_FALSE(cached.first().isOnHold);
     EXPECT_EQ(cached.first(), detail.order());
+
+    // A deleted order leaves the copy too, or a failed read would bring it back.
+    signInUser(QStringLiteral("owner@a.test"));
+    OrderDetailController owned(detail.order());
+    ASSERT_TRUE(valueOf(owned.deleteOrder()));
+    EXPECT_TRUE(valueOf(remoteOrders().local().getOrders(userOf(firmA, ownerA))).isEmpty());
 }
 
 TEST_F(OrderStoreTest, WhetherAnOfferHasOrdersIsNeverGuessed)
