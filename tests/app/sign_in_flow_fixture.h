@@ -147,9 +147,13 @@ protected:
     {
         LoginPage *login = arriveAt<LoginPage>();
         ASSERT_TRUE(login);
-        EXPECT_FALSE(controller().isSignedIn());
         LoginSessionRevocationBanner *banner = login->revocationBanner();
-        ASSERT_TRUE(settle([&] { return banner->isVisible(); }));
+        // The page can come up while the sign-out that brought it there is still finishing; the
+        // check waits for all of it rather than reading a state halfway through.
+        ASSERT_TRUE(settle([&] {
+            return banner->isVisible() && !controller().isSignedIn() && !controller().isLoading() &&
+                   !SessionController::instance().isRemoteRevocationInProgress();
+        }));
         EXPECT_EQ(banner->messageLabel()->text(),
                   LabelTranslation::translate(QStringLiteral("session_revoked_other_device_message")));
         EXPECT_EQ(banner->deviceLabel()->text(),

@@ -4,6 +4,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_description.h"
 #include "core/utils/ui_yield.h"
+#include "core/utils/while_alive.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/user_edit_policy.h"
 
@@ -106,6 +107,21 @@ QCoro::Task<void> AuthPostGateController::loadDeferredOrganizationSettings()
     co_await std::move(load);
 }
 
+namespace {
+
+bool isOwnerGone(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OwnerGone &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> AuthPostGateController::runScheduled()
 {
     if (!pendingWork_ || isRunning_)
@@ -134,6 +150,10 @@ QCoro::Task<void> AuthPostGateController::runScheduled()
         if (pendingWork_)
             startScheduled();
     }
+    // A step whose owner was dropped under it (a controller reset with its session) has nothing
+    // left to say either.
+    if (failure && isOwnerGone(failure))
+        co_return;
     if (failure && tornDown) {
         // The session this work belonged to ended while a step was under way (a sign-out clears
         // the tenant under the step's feet); what it ran into concerns nobody any more.

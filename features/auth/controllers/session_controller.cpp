@@ -222,7 +222,7 @@ void SessionController::startListener(const QString &uid)
         return;
     subscription_ = sessions->watchActiveSession(
         uid, [this](const std::optional<ActiveSession> &session) { onActiveSessionChanged(session); },
-        [this](const cloud::BackEndException &error) { onListenerError(error); });
+        [this, uid](const cloud::BackEndException &error) { onListenerError(uid, error); });
 }
 
 void SessionController::stopListener()
@@ -241,11 +241,13 @@ void SessionController::onActiveSessionChanged(const std::optional<ActiveSession
         DetachedTask::start(handleRemoteKick(std::make_optional(session), std::nullopt));
 }
 
-void SessionController::onListenerError(const cloud::BackEndException &error)
+void SessionController::onListenerError(const QString &uid, const cloud::BackEndException &error)
 {
     // The tenant no longer lets this user read the seat: taken as an administrator's revocation.
-    // Any other failure of the listener leaves the user signed in.
-    if (anyFlagSet() || error.code() != QLatin1String(cloud::codes::kPermissionDenied))
+    // Any other failure of the listener leaves the user signed in. A refusal that arrives after
+    // this user has signed out (the back end drops the rights of a signed-out client too) is
+    // about nobody and is ignored.
+    if (anyFlagSet() || error.code() != QLatin1String(cloud::codes::kPermissionDenied) || boundUid_ != uid)
         return;
     DetachedTask::start(handleRemoteKick(std::nullopt, adminRevokedNotice()));
 }
@@ -268,6 +270,10 @@ QCoro::Task<void> SessionController::handleForeground(QString uid)
     }
     // Offline: the seat is not looked at; the next return tries again.
     if (!error || isConnectivityBlocked(error))
+        co_return;
+    // Signed out (or someone else signed in) while the check ran: its refusal says nothing
+    // about the session that stands now.
+    if (boundUid_ != uid)
         co_return;
     if (!isFirestorePermissionDenied(error))
         std::rethrow_exception(error);
@@ -331,7 +337,8 @@ QCoro::Task<void> SessionController::appendAuditEvent(SessionEventType type, QSt
 QCoro::Task<void> SessionController::handleRemoteKick(std::optional<std::optional<ActiveSession>> activeSession,
                                                       std::optional<SessionRevocationNotice> forcedNotice)
 {
-    if (remoteRevocation_ || voluntarySignOut_)
+    // Nothing bound: there is no session of ours left to revoke.
+    if (remoteRevocation_ || voluntarySignOut_ || !boundUid_)
         co_return;
     remoteRevocation_ = true;
     const auto done = qScopeGuard([this] { remoteRevocation_ = false; });

@@ -80,7 +80,7 @@ private:
     void startListener(const QString &uid);
     void stopListener();
     void onActiveSessionChanged(const std::optional<ActiveSession> &session);
-    void onListenerError(const cloud::BackEndException &error);
+    void onListenerError(const QString &uid, const cloud::BackEndException &error);
     QCoro::Task<void> handleForeground(QString uid);
     QCoro::Task<void> handleForegroundInternal(QString uid);
     // `activeSession` holds the record that showed the loss (itself none for a deleted seat);

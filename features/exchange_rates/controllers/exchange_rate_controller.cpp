@@ -9,8 +9,10 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/while_alive.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTimeZone>
 
@@ -88,15 +90,24 @@ QCoro::Task<ExchangeRateRefreshOutcome> ExchangeRateController::refreshWithOutco
         co_return ExchangeRateRefreshOutcome::busy;
     inProgress_ = true;
     isRefreshing_ = true;
-    const auto done = qScopeGuard([this] {
+    // The controller can be dropped while a refresh waits (a sign-out, a test's reset): each wait
+    // ends in OwnerGone then, and nothing of it is touched again.
+    const QPointer<ExchangeRateController> self(this);
+    const auto done = qScopeGuard([this, self] {
+        if (!self)
+            return;
         inProgress_ = false;
         isRefreshing_ = false;
     });
+    // Held by this frame so the fetch keeps its repository until it ends, owner or not.
+    const std::shared_ptr<ExchangeRateRepository> repository = repository_;
 
     bool connected = false;
     try {
-        auto checking = NetworkService::isConnected();
+        auto checking = whileAlive(this, NetworkService::isConnected());
         connected = co_await checking;
+    } catch (const OwnerGone &) {
+        throw;
     } catch (...) {
         co_return ExchangeRateRefreshOutcome::failed;
     }
@@ -104,10 +115,12 @@ QCoro::Task<ExchangeRateRefreshOutcome> ExchangeRateController::refreshWithOutco
         co_return ExchangeRateRefreshOutcome::offline;
 
     try {
-        auto fetch = repository_->fetchLatestRates();
+        auto fetch = whileAlive(this, repository->fetchLatestRates());
         const ExchangeRateSnapshot snapshot = co_await fetch;
         auto applying = applySnapshot(snapshot);
         co_await applying;
+    } catch (const OwnerGone &) {
+        throw;
     } catch (...) {
         co_return ExchangeRateRefreshOutcome::failed;
     }
@@ -124,7 +137,7 @@ QCoro::Task<void> ExchangeRateController::applySnapshot(ExchangeRateSnapshot sna
     // Only a manager's refresh changes the tenant's shared rates; anyone else keeps them on
     // this device.
     if (settings_.isManager()) {
-        auto saving = persistence().save(settings_);
+        auto saving = whileAlive(this, persistence().save(settings_));
         co_await saving;
     } else {
         persistence().saveLocalCache(settings_);

@@ -80,7 +80,7 @@ private:
     OrganizationSettingsPersistenceService &persistence();
     static QDateTime utcNow();
 
-    std::unique_ptr<ExchangeRateRepository> repository_;
+    std::shared_ptr<ExchangeRateRepository> repository_;
     ExchangeRateCacheService cache_;
     AppSettings &settings_;
     OrganizationSettingsPersistenceService *persistence_;
