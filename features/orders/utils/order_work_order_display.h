@@ -1,0 +1,34 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/orders/models/order.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace features::orders {
+
+// What the leading badge of an order card shows: the number and, for a revised order, a
+// second line naming the revision.
+struct OrderWorkOrderBadge {
+    QString number;
+    std::optional<QString> revisionLine;
+
+    friend bool operator==(const OrderWorkOrderBadge &, const OrderWorkOrderBadge &) = default;
+};
+
+// The texts of an order's work-order number wherever it is shown, in the current language.
+class OrderWorkOrderDisplay {
+public:
+    // "Not assigned" without a number; the number; or the number with its revision once revised.
+    static QString localizedLabel(const Order &order);
+    // "Work Order …" around `localizedLabel`.
+    static QString listLabel(const Order &order);
+    // None without a number.
+    static std::optional<OrderWorkOrderBadge> listLeadingBadge(const Order &order);
+    // The number, or the order id while there is none, so two unnumbered orders' files differ.
+    static QString fileNameToken(const Order &order);
+};
+
+} // namespace features::orders
