@@ -51,7 +51,6 @@ protected:
 
     void TearDown() override
     {
-        otherDevice.reset();
         SessionRevocationNoticeStore::instance().clear();
         AppVersionService::setVersionForTesting(std::nullopt);
         AppErrorHandler::resetForTesting();
@@ -194,7 +193,6 @@ protected:
     }
 
     accounts::MemorySecureStore *otherDeviceStore = nullptr;
-    std::unique_ptr<SessionController> otherDevice;
     LoopbackHttpServer echo;
 };
 

@@ -4,13 +4,16 @@
 #include "common/widgets/app_snack_bar.h"
 #include "common/widgets/vyrel_button.h"
 #include "core/localization/label_translation.h"
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/local_preferences.h"
+#include "features/auth/repositories/session_repository.h"
 #include "tests/app/sign_in_flow_fixture.h"
 #include "ui/application/app_error_handler.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -107,16 +110,16 @@ TEST_F(SignInFlowTest, SigningInOnAnotherComputerSignsThisOneOutWithTheReason)
     auto secure = std::make_shared<accounts::MemorySecureStore>();
     auto identity = std::make_shared<DeviceIdentityService>([secure] { return secure; });
     echo.answer(QStringLiteral("/ip"), 200, "198.51.100.24\n");
-    otherDevice = std::make_unique<SessionController>(
-        std::make_unique<DeviceContextService>(identity, [] {
-            return DeviceContextService::Metadata{QStringLiteral("  WORKSHOP-PC "), QStringLiteral("Windows 23H2")};
-        }),
-        std::make_unique<SessionIpService>(echo.baseUrl().resolved(QUrl(QStringLiteral("/ip")))));
-    auto claiming = otherDevice->claimAndBind(uid);
-    ASSERT_TRUE(settle([&] { return claiming.isReady(); }));
-    // Only the claim matters here; the other computer's own listener would outlive this one's
-    // sign-in identity, which both share in this process.
-    otherDevice.reset();
+    DeviceContextService otherContext(identity, [] {
+        return DeviceContextService::Metadata{QStringLiteral("  WORKSHOP-PC "), QStringLiteral("Windows 23H2")};
+    });
+    SessionIpService otherIp(echo.baseUrl().resolved(QUrl(QStringLiteral("/ip"))));
+    // Only its claim is played: a second watcher in this process would share this computer's
+    // sign-in, and hear that sign-in end as a refusal of its own.
+    const SessionDeviceContext workshop = valueOf(otherContext.collect());
+    const std::optional<QString> workshopIp = valueOf(otherIp.fetchPublicIp());
+    succeed(AppRepositoryRegistry::sessionRepository()->claimActiveSession(
+        workshop, workshopIp, QUuid::createUuid().toString(QUuid::WithoutBraces), uid));
 
     ASSERT_NO_FATAL_FAILURE(expectSignedOutBy(QStringLiteral("WORKSHOP-PC"), QStringLiteral("198.51.100.24")));
     // The computer that lost the seat left the new holder's record alone.

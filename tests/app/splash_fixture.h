@@ -66,6 +66,12 @@ protected:
         navigator->push(makeSplashRoute(), false);
         navigator->show();
         QCoreApplication::processEvents();
+        // The database check runs on a worker before the first step arms its limits on the
+        // clock; a test that then moves the clock must find them armed, however busy the machine.
+        for (int round = 0; round < 1000 && clock->pendingWaits() == 0; ++round) {
+            testsupport::waitForIdleWorkers();
+            QCoreApplication::processEvents();
+        }
         splash = navigator->findChild<SplashScreen *>();
         ASSERT_TRUE(splash);
     }
