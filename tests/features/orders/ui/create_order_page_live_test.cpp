@@ -2,6 +2,7 @@
 #include "cloud/backend/back_end_session.h"
 #include "cloud/backend/firebase_options.h"
 #include "cloud/functions/back_end_functions.h"
+#include "features/orders/pages/create_order/order_detail_page_skeleton.h"
 #include "tests/features/orders/ui/create_order_page_fixture.h"
 
 namespace orderstest {
@@ -77,6 +78,24 @@ TEST_F(CreateOrderPageLiveTest, UnitsTakenOutOfSightAreCountedAfterASubmit)
     ASSERT_TRUE(closedWith_.has_value());
     EXPECT_EQ(closedWith_->sourceOfferUnitIndex, 1);
     EXPECT_EQ(storedOrdersOf(offer.id).size(), 2);
+}
+
+// The placeholder stands in for the form until the offer's orders are in from the server.
+TEST_F(CreateOrderPageLiveTest, ThePlaceholderShowsUntilTheOrdersAreLoaded)
+{
+    const Offer offer = seededOffer(1, true);
+    signInUser(QStringLiteral("orders@a.test"));
+    auto *page = new CreateOrderPage(offer);
+    // Before the event loop has run the lookup's answer in.
+    EXPECT_TRUE(page->isLoadingExisting());
+    EXPECT_TRUE(page->skeleton()->isVisibleTo(page));
+    EXPECT_FALSE(page->body()->isVisibleTo(page));
+    EXPECT_TRUE(page->inputBlocker()->isVisibleTo(page));
+    window_ = std::make_unique<NavigatorWindow>(page, QSize(480, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingExisting(); }));
+    EXPECT_FALSE(page->skeleton()->isVisible());
+    EXPECT_TRUE(page->body()->isVisible());
+    EXPECT_EQ(unitsHint(page), QString()) << "a single tank has no hint";
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "common/widgets/app_shake.h"
 #include "features/orders/pages/create_order/create_order_page_route.h"
-#include "features/orders/pages/create_order/order_detail_page_skeleton.h"
 #include "tests/features/orders/ui/create_order_page_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/scaffold/app_nested_page_header.h"
@@ -48,6 +47,9 @@ TEST_F(CreateOrderPageTest, OnlyTheMissingPhoneIsAskedAndCheckedFromTheFirstSubm
     EXPECT_EQ(shownError(page->phoneField()->input()), LabelTranslation::translate(QStringLiteral("create_offer_phone_format_error")));
     EXPECT_EQ(storedOrdersOf(offer.id).size(), 1) << "nothing is stored while the contact is missing";
 
+    // A Turkish mobile number, read in the country the user picks.
+    page->onPhoneCountryChanged(QStringLiteral("TR"));
+    EXPECT_EQ(page->phoneField()->country(), QStringLiteral("TR"));
     page->phoneField()->setText(QStringLiteral("532 123 45 67"));
     page->onPriorityChanged(OrderPriority::urgent);
     page->submit();
@@ -96,22 +98,6 @@ TEST_F(CreateOrderPageTest, NoFieldsForACompleteOfferNoSubmitWithoutAFreeUnitAnd
     page->requestBack();
     EXPECT_TRUE(waitUntil([&] { return closed(); }));
     EXPECT_FALSE(closedWith_.has_value());
-}
-
-// The placeholder stands in for the form until the offer's orders are in.
-TEST_F(CreateOrderPageTest, ThePlaceholderShowsUntilTheOrdersAreLoaded)
-{
-    const Offer offer = seededOffer(1, true);
-    signInUser(QStringLiteral("orders@a.test"));
-    auto *page = new CreateOrderPage(offer);
-    window_ = std::make_unique<NavigatorWindow>(page, QSize(480, 1000));
-    EXPECT_TRUE(page->isLoadingExisting());
-    EXPECT_TRUE(page->skeleton()->isVisible());
-    EXPECT_TRUE(page->inputBlocker()->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !page->isLoadingExisting(); }));
-    EXPECT_FALSE(page->skeleton()->isVisible());
-    EXPECT_TRUE(page->body()->isVisible());
-    EXPECT_EQ(unitsHint(page), QString()) << "a single tank has no hint";
 }
 
 } // namespace
