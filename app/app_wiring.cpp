@@ -3,6 +3,7 @@
 #include "features/offers/widgets/offer_company_profile_hint.h"
 #include "features/settings/pages/offer_company_profile_page.h"
 #include "app/back_end_features.h"
+#include "app/offer_order_links.h"
 #include "app/user_admin_widgets.h"
 
 #include "app/widgets/app_update_available_dialog.h"
@@ -412,6 +413,7 @@ void installAppWiring()
     installErrorSessionState();
     installLegacyMigration();
     installOffersList();
+    OfferOrderLinks::install();
     installPriceAdjustment();
     installBackEndFunctions();
 }

@@ -13,6 +13,7 @@
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/orders/functions/order_access_functions.h"
 #include "features/orders/functions/order_access_rules.h"
+#include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/functions/order_triggers.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
 #include "core/functions/app_config_access_rules.h"
@@ -41,6 +42,7 @@ void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
     features::notifications::DiscountRequestNotificationFunctions::registerIn(registry.triggers());
     features::notifications::BackEndTimeFunctions::registerIn(registry.callables());
     features::orders::OrderAccessFunctions::registerIn(registry.callables());
+    features::orders::OrderCreationFunctions::registerIn(registry.callables());
     features::orders::OrderTriggers::registerIn(registry.triggers());
 }
 

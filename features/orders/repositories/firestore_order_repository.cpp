@@ -15,6 +15,7 @@
 #include "features/orders/repositories/back_end_refusal.h"
 #include "core/utils/error_description.h"
 #include "features/offers/utils/offer_visibility.h"
+#include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/repositories/order_store_fields.h"
@@ -492,6 +493,19 @@ QCoro::Task<void> FirestoreOrderRepository::updateSourceOfferPricing(Order order
     co_await std::move(copying);
     if (record)
         LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).storeCopy(*record);
+}
+
+QCoro::Task<OrderCreationOutcome> FirestoreOrderRepository::createOrdersFromOffer(OrderCreationRequest request)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const cloud::MapValue data = OrderCreationFunctions::requestData(request);
+    QCoro::Task<cloud::MapValue> calling =
+        FirebaseService::instance().functions().callable(OrderCreationFunctions::kCreateOrdersFromOffer).call(data);
+    const cloud::MapValue answer = co_await std::move(calling);
+    OrderCreationOutcome outcome = OrderCreationFunctions::readAnswer(answer);
+    for (const Order &order : outcome.created)
+        local_.keepStoredOrder(order);
+    co_return outcome;
 }
 
 } // namespace features::orders

@@ -44,6 +44,9 @@ public:
                                           ErrorCallback onError = {}) override;
     // One batch: the order's eight pricing fields and the record's pricing fields.
     QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override;
+    // The back end's creation function (OrderCreationFunctions) does it all in one transaction;
+    // the orders it made are kept in the local copy.
+    QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) override;
 
     LocalOrderRepository &local() { return local_; }
 

@@ -1,6 +1,15 @@
 #include "features/orders/repositories/local_order_repository.h"
 
+#include "core/startup/app_repository_registry.h"
 #include "core/stores/firm_cache_key.h"
+#include "core/utils/app_clock.h"
+#include "features/auth/utils/current_user.h"
+#include "features/offers/repositories/offer_repository.h"
+#include "features/offers/utils/offer_visibility.h"
+#include "features/orders/services/order_source_offer_lookup.h"
+#include "features/orders/utils/order_create_contact_policy.h"
+#include "features/orders/utils/order_from_offer_builder.h"
+#include "features/orders/utils/order_offer_unit_availability.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
 #include "core/utils/format_exception.h"
@@ -14,6 +23,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace features::orders {
 
@@ -218,6 +228,39 @@ QCoro::Task<void> LocalOrderRepository::updateSourceOfferPricing(Order order, st
                                                                     : LocalFinancialRecordRepository::Scope::firm);
     QCoro::Task<void> pricing = records.updatePricing(std::move(*record));
     co_await std::move(pricing);
+}
+
+QCoro::Task<OrderCreationOutcome> LocalOrderRepository::createOrdersFromOffer(OrderCreationRequest request)
+{
+    if (request.offer.isRevision)
+        throw std::invalid_argument("orders are not made from a revision offer");
+    QCoro::Task<QList<Order>> lookup = OrderSourceOfferLookup::loadOrdersForOffer(request.offer.id, this);
+    const QList<Order> stored = co_await std::move(lookup);
+    const QList<Order> occupancy = OrderOfferUnitAvailability::mergeById(request.knownOrders, stored);
+
+    offers::Offer offer = request.offer;
+    const bool completesContact = OrderCreateContactPolicy::needsContactCapture(offer);
+    if (completesContact)
+        offer = OrderCreateContactPolicy::mergeContactDetails(request.contactName, request.contactPhone, offer);
+    const std::optional<QString> owner = offers::OfferOwnerIdentity::currentOwnerId(auth::CurrentUser::get());
+    const cloud::Timestamp now = cloud::Timestamp::fromMicrosecondsSinceEpoch(core::AppClock::instance().nowMicroseconds());
+    OrderCreationOutcome outcome;
+    const QList<qint64> taken = OrderOfferUnitAvailability::occupiedUnitIndices(occupancy).values();
+    outcome.takenUnitIndices = taken;
+    std::sort(outcome.takenUnitIndices.begin(), outcome.takenUnitIndices.end());
+    const QList<Order> orders = OrderFromOfferBuilder::build(occupancy, offer, request.priority, request.specialNotes, owner, now);
+    if (orders.isEmpty())
+        co_return outcome;
+    if (completesContact && (offer.contactName != request.offer.contactName || offer.contactPhone != request.offer.contactPhone)) {
+        QCoro::Task<void> completing = AppRepositoryRegistry::offerRepository().saveOffer(offer);
+        co_await std::move(completing);
+    }
+    for (const Order &order : orders) {
+        QCoro::Task<void> saving = saveOrder(order);
+        co_await std::move(saving);
+        outcome.created << order;
+    }
+    co_return outcome;
 }
 
 } // namespace features::orders

@@ -42,6 +42,10 @@ public:
     OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
                                           ErrorCallback onError = {}) override;
     QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override;
+    // In this process: the offer's orders here and the ones the request knows count as taken;
+    // the completed offer goes through the registry's offer repository, then the orders are
+    // stored one by one. Nothing is stored when no unit is free.
+    QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) override;
 
     // Every readable cached order, in cache order.
     QList<Order> cachedOrders() const;

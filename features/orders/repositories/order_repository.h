@@ -4,6 +4,7 @@
 #include "features/features_namespace.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/order_creation.h"
 #include "features/orders/repositories/order_watch.h"
 
 #include <QCoroTask>
@@ -57,6 +58,11 @@ public:
     // Every order with a planned assembly date, by that date; no viewer filter.
     virtual OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
                                                   ErrorCallback onError = {}) = 0;
+    // The orders of every free unit of the offer, with the offer's missing contact details
+    // completed from the request, stored together or not at all. Units are counted from every
+    // order of the offer, also those the user may not see, at the moment of storing, so a second
+    // submit (or a second computer) never makes a unit's order twice.
+    virtual QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) = 0;
     // A changed offer price carried into one order: its eight source-offer pricing fields and,
     // when given, the pricing fields of its financial record, stored together or not at all.
     virtual QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) = 0;

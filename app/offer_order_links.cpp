@@ -1,0 +1,87 @@
+#include "app/offer_order_links.h"
+
+#include "core/localization/label_translation.h"
+#include "features/offers/pages/offer_detail/offer_detail_order_links.h"
+#include "features/orders/pages/create_order/create_order_page.h"
+#include "features/orders/services/order_source_offer_lookup.h"
+#include "features/orders/utils/order_offer_unit_availability.h"
+#include "features/orders/utils/order_visibility.h"
+
+namespace app {
+
+namespace {
+
+using features::offers::Offer;
+using features::offers::OfferLinkedOrder;
+using features::orders::Order;
+
+// The work-order text shown beside a linked order.
+QString workOrderLabel(const Order &order)
+{
+    if (!order.workOrderNumber)
+        return LabelTranslation::translate(QStringLiteral("order_work_order_unassigned"));
+    const QString number = QString::number(*order.workOrderNumber);
+    if (order.activeRevisionNumber < 1)
+        return number;
+    return LabelTranslation::translate(QStringLiteral("order_work_order_revision_label"))
+        .replace(QStringLiteral("{number}"), number)
+        .replace(QStringLiteral("{revision}"), QString::number(order.activeRevisionNumber));
+}
+
+OfferLinkedOrder linkedOrderOf(const Order &order)
+{
+    OfferLinkedOrder linked;
+    linked.id = order.id;
+    linked.unitIndex = order.sourceOfferUnitIndex;
+    linked.isCancelled = order.status == features::orders::OrderStatus::cancelled;
+    linked.sourceOfferNumber = order.sourceOfferNumber;
+    linked.workOrderLabel = workOrderLabel(order);
+    return linked;
+}
+
+// What the free-unit count needs of a linked order.
+QList<Order> unitsOf(const QList<OfferLinkedOrder> &linkedOrders)
+{
+    QList<Order> orders;
+    for (const OfferLinkedOrder &linked : linkedOrders) {
+        Order order;
+        order.id = linked.id;
+        order.sourceOfferUnitIndex = linked.unitIndex;
+        order.status = linked.isCancelled ? features::orders::OrderStatus::cancelled : features::orders::OrderStatus::pendingApproval;
+        orders << order;
+    }
+    return orders;
+}
+
+QCoro::Task<QList<OfferLinkedOrder>> loadLinkedOrders(QString offerId)
+{
+    QCoro::Task<QList<Order>> loading = features::orders::OrderSourceOfferLookup::loadOrdersForOffer(std::move(offerId));
+    const QList<Order> orders = co_await std::move(loading);
+    QList<OfferLinkedOrder> linked;
+    for (const Order &order : orders)
+        linked << linkedOrderOf(order);
+    co_return linked;
+}
+
+QCoro::Task<void> openCreateOrder(QWidget *context, Offer offer, QList<OfferLinkedOrder>)
+{
+    QCoro::Task<std::optional<Order>> opening = features::orders::CreateOrderPage::open(context, std::move(offer));
+    co_await std::move(opening);
+}
+
+} // namespace
+
+void OfferOrderLinks::install()
+{
+    features::offers::OfferDetailOrderLinks links;
+    links.loadLinkedOrders = loadLinkedOrders;
+    links.canCreateOrder = [](const features::auth::AppUser &user) { return features::orders::OrderVisibility::canCreateOrder(user); };
+    links.canCreateFromOffer = [](const Offer &offer, const QList<OfferLinkedOrder> &linkedOrders) {
+        return features::orders::OrderOfferUnitAvailability::canCreateFromOffer(offer, unitsOf(linkedOrders));
+    };
+    links.openCreateOrder = openCreateOrder;
+    // The order detail screen does not exist yet: the linked orders are listed without opening.
+    features::offers::OfferDetailOrderLinks::install(std::move(links));
+}
+
+} // namespace app
