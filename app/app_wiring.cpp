@@ -64,7 +64,12 @@
 #include "features/offers/services/offer_creation_discount_request_flow.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/utils/offer_post_creation_navigation.h"
+#include "core/localization/label_translation.h"
+#include "features/orders/controllers/orders_list_controller.h"
+#include "features/orders/pages/orders_page.h"
+#include "features/orders/pages/orders_placeholder_page.h"
 #include "features/orders/repositories/order_repositories.h"
+#include "features/orders/utils/order_work_order_display.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/raw_materials_page.h"
 #include "features/parameters/pages/services_page.h"
@@ -163,6 +168,7 @@ AuthSessionHooks authSessionHooks()
     hooks.stopNotificationInbox = [] { features::notifications::DesktopNotificationInboxController::instance().stopListening(); };
     hooks.resetListControllers = []() -> QCoro::Task<void> {
         co_await features::offers::OffersListController::instance().reset();
+        co_await features::orders::OrdersListController::instance().reset();
         co_await features::settings::UsersController::instance().reset();
     };
     hooks.resetPostGateWork = [] { AuthPostGateController::instance().reset(); };
@@ -253,6 +259,7 @@ void installOffersList()
         [] { DetachedTask::start(features::offers::OffersListController::instance().startWatching()); });
     ConnectivityRefreshCoordinator::setListStarters({
         [] { return features::offers::OffersListController::instance().startWatching(); },
+        [] { return features::orders::OrdersListController::instance().startWatching(); },
     });
     // A tapped card opens the offer's detail page; the list shows only offers the user may see.
     features::offers::OffersListController::Hooks listHooks = features::offers::OffersListController::hooks();
@@ -354,6 +361,31 @@ void installSettingsHome()
     };
 }
 
+// The orders list runs from the moment its tab opens, and is started again when the back end is
+// reachable after a block; sign-out resets it through the session hooks above. Its orders mark
+// the offers they were made from in the offers list, which knows nothing of orders itself.
+void installOrdersList()
+{
+    using features::orders::OrdersListController;
+    AppShellController::instance().setOrdersWatchStarter(
+        [] { DetachedTask::start(OrdersListController::instance().startWatching()); });
+    OrdersListController::Hooks hooks = OrdersListController::hooks();
+    hooks.activeOrderOfferIdsChanged = [](QSet<QString> offerIds) {
+        features::offers::OffersListController::instance().setActiveOrderOfferIds(std::move(offerIds));
+    };
+    // Until the order's own screen is installed, a card opens a page that names the order.
+    hooks.openOrderDetail = [](QWidget *context, features::orders::Order order,
+                               std::function<void(const features::orders::Order &)>) -> QCoro::Task<void> {
+        QCoro::Task<void> shown = features::orders::OrdersPlaceholderPage::open(
+            context,
+            core::LabelTranslation::translate(QStringLiteral("order_detail_title"))
+                .replace(QStringLiteral("{number}"), features::orders::OrderWorkOrderDisplay::localizedLabel(order)),
+            order.customerTitle);
+        co_await std::move(shown);
+    };
+    OrdersListController::setHooks(std::move(hooks));
+}
+
 // Desktop notifications go to the session bus's notification service, else to the tray; a
 // click opens the offer on its detail page. The preferences page is a settings entry.
 void installNotifications()
@@ -405,6 +437,7 @@ void installAppWiring()
                                     [] { return new features::calculator::TankConfiguratorPage; });
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
+    AppShellPage::setTabPageFactory(AppShellController::kOrdersTab, [] { return new features::orders::OrdersPage; });
     installSettingsHome();
     installUserAdministration();
     installNotifications();
@@ -414,6 +447,7 @@ void installAppWiring()
     installLegacyMigration();
     installOffersList();
     OfferOrderLinks::install();
+    installOrdersList();
     installPriceAdjustment();
     installBackEndFunctions();
 }

@@ -97,4 +97,13 @@ void AppEnumPickerOptionItem::paintEvent(QPaintEvent *)
     }
 }
 
+void AppEnumPickerOptionItem::setSelected(bool selected)
+{
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
+    updateGeometry();
+    update();
+}
+
 } // namespace common

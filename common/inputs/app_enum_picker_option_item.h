@@ -15,6 +15,8 @@ public:
                             std::function<void()> onTap, QWidget *parent = nullptr);
 
     bool isSelected() const { return selected_; }
+    // For a picker that stays open while its choices change.
+    void setSelected(bool selected);
     QString title() const { return text(); }
     QString subtitle() const { return subtitle_; }
 

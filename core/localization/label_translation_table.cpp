@@ -1043,6 +1043,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"orders_filter_in_production", "Üretimde", "In Production", "In Produktion"},
     {"orders_filter_on_hold", "Beklemede", "On Hold", "Angehalten"},
     {"orders_filter_pending_approval", "Onay Bekliyor", "Pending Approval", "Genehmigung ausstehend"},
+    {"orders_refresh", "Siparişleri yenile", "Refresh orders", "Aufträge aktualisieren"},
     {"orders_search_hint", "Sipariş ara...", "Search orders...", "Aufträge suchen..."},
     {"orders_search_no_results_message", "Aramanızla veya filtrenizle eşleşen sipariş bulunamadı.", "No orders match your search or filter.", "Keine Aufträge entsprechen Ihrer Suche oder Ihrem Filter."},
     {"orders_search_no_results_title", "Sonuç bulunamadı", "No results found", "Keine Ergebnisse gefunden"},

@@ -112,4 +112,80 @@ AppTintedBadgeColors AppListBadgeColors::unreadPill()
     return {opaque(0xF04438), opaque(kWhite)};
 }
 
+namespace {
+
+// A status hue behind white ink on dark cards, and lighter behind its own ink on light ones.
+AppTintedBadgeColors orderHue(QRgb base, bool dark, qreal darkAlpha, qreal lightAlpha)
+{
+    return {at(base, dark ? darkAlpha : lightAlpha), opaque(dark ? kWhite : base)};
+}
+
+} // namespace
+
+AppTintedBadgeColors AppListBadgeColors::orderPendingApproval(bool dark)
+{
+    return orderHue(kAmber, dark, 0.28, 0.14);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderApproved(bool dark)
+{
+    return orderHue(0x0858E6, dark, 0.28, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderInProduction(bool dark)
+{
+    return orderHue(0xEA580C, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderCompleted(bool dark)
+{
+    return orderHue(0x12B76A, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderCancelled(bool dark)
+{
+    return orderHue(kRed, dark, 0.24, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderOnHold(bool dark)
+{
+    return orderHue(0xCA8A04, dark, 0.28, 0.14);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderRevised(bool dark)
+{
+    return orderHue(0x6366F1, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderAssembly(bool dark)
+{
+    return orderHue(0x059669, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderPriorityUrgent(bool dark)
+{
+    return orderHue(kRed, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderPriorityHigh(bool dark)
+{
+    return orderHue(0xEA580C, dark, 0.26, 0.12);
+}
+
+AppTintedBadgeColors AppListBadgeColors::orderPriorityRoutine(bool dark)
+{
+    return dark ? AppTintedBadgeColors{at(0x92A6D8, 0.22), QColor::fromRgba(0xB3FFFFFF)}
+                : AppTintedBadgeColors{at(0x6B7280, 0.14), QColor::fromRgba(0x8A000000)};
+}
+
+AppTintedBadgeColors AppListBadgeColors::workOrderNumber(bool dark)
+{
+    return {opaque(dark ? 0x0858E6 : 0x2E4568), opaque(kWhite)};
+}
+
+QColor AppListBadgeColors::orderVolumeUnit(bool dark)
+{
+    return dark ? at(kWhite, 0.60) : at(0x000000, 0.54);
+}
+
 } // namespace ui

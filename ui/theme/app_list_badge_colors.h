@@ -37,6 +37,25 @@ public:
     static AppTintedBadgeColors announcementSent(bool dark);
     static AppTintedBadgeColors announcementPartial(bool dark);
     static AppTintedBadgeColors announcementFailed(bool dark);
+    // An order's status on its card, one hue each: waiting for approval, approved, in
+    // production, produced, cancelled, held. White ink on dark, the hue itself on light.
+    static AppTintedBadgeColors orderPendingApproval(bool dark);
+    static AppTintedBadgeColors orderApproved(bool dark);
+    static AppTintedBadgeColors orderInProduction(bool dark);
+    static AppTintedBadgeColors orderCompleted(bool dark);
+    static AppTintedBadgeColors orderCancelled(bool dark);
+    static AppTintedBadgeColors orderOnHold(bool dark);
+    // An order that was revised, and one with a planned assembly.
+    static AppTintedBadgeColors orderRevised(bool dark);
+    static AppTintedBadgeColors orderAssembly(bool dark);
+    // An order's priority: urgent in red, high in orange, the others in the volume grey.
+    static AppTintedBadgeColors orderPriorityUrgent(bool dark);
+    static AppTintedBadgeColors orderPriorityHigh(bool dark);
+    static AppTintedBadgeColors orderPriorityRoutine(bool dark);
+    // The solid work-order number block at the start of an order card (white figures).
+    static AppTintedBadgeColors workOrderNumber(bool dark);
+    // The unit under an order's volume figure ("m³").
+    static QColor orderVolumeUnit(bool dark);
     // The pill that counts unread announcements, and the "new" marker of an unread row.
     static AppTintedBadgeColors unreadPill();
 };

@@ -45,6 +45,7 @@ constexpr Row kDuzivaRows[] = {
     {0xE06B, 0xF450, false}, // pull to refresh
     {0xE053, 0xF142, false}, // shortcut row chevron
     {0xE152, 0xF236, false}, // list filter trigger: funnel of lines
+    {0xE0E1, 0xF0ED, false}, // the orders tab's link to the assembly plan: calendar
     // The configurator.
     {0xE326, 0xF279, false}, // bill of materials: a bulleted list
     // Error dialog, connectivity overlay and update dialog.

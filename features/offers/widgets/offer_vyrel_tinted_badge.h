@@ -1,37 +1,16 @@
 #pragma once
 
+#include "common/widgets/app_vyrel_tinted_badge.h"
 #include "features/features_namespace.h"
-#include "ui/theme/app_list_badge_colors.h"
-
-#include <QWidget>
-
-#include <functional>
 
 namespace features::offers {
 
-// A small badge of an offers list card: the label on a tinted box. Its colours come from a
-// palette function that answers for the current theme and that it asks on every paint, so a
-// theme change needs no rebuilt card.
-class OfferVyrelTintedBadge : public QWidget {
+// A small badge of an offers list card (the shared tinted badge under the offers' name).
+class OfferVyrelTintedBadge : public AppVyrelTintedBadge {
     Q_OBJECT
 
 public:
-    using Colors = std::function<AppTintedBadgeColors()>;
-
-    OfferVyrelTintedBadge(const QString &label, Colors colors, QWidget *parent = nullptr);
-
-    QString label() const { return label_; }
-    AppTintedBadgeColors currentColors() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString label_;
-    Colors colors_;
+    using AppVyrelTintedBadge::AppVyrelTintedBadge;
 };
 
 } // namespace features::offers

@@ -1,0 +1,462 @@
+#include "features/orders/controllers/orders_list_controller.h"
+
+#include "core/services/firebase_connectivity_blocked_exception.h"
+#include "core/startup/app_repository_registry.h"
+#include "core/utils/app_clock.h"
+#include "core/utils/caught.h"
+#include "core/utils/detached_task.h"
+#include "features/auth/controllers/auth_controller.h"
+#include "features/auth/repositories/user_repository.h"
+#include "features/offers/utils/scope_key.h"
+#include "features/orders/repositories/order_repository.h"
+#include "features/orders/repositories/order_revision_repository.h"
+#include "features/orders/services/orders_list_preferences_service.h"
+#include "features/orders/utils/order_list_filter.h"
+#include "features/orders/utils/order_search_filter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <utility>
+
+namespace features::orders {
+
+namespace {
+
+// A refresh shows its loading state at least this long, so it never flickers.
+constexpr std::chrono::milliseconds kOrdersRefreshFloor{400};
+
+std::unique_ptr<OrdersListController> &ordersListSlot()
+{
+    static std::unique_ptr<OrdersListController> controller;
+    return controller;
+}
+
+OrdersListController::Hooks &ordersListHookSlot()
+{
+    static OrdersListController::Hooks hooks;
+    return hooks;
+}
+
+std::optional<auth::AppUser> ordersViewer()
+{
+    return auth::AuthController::instance().currentUser();
+}
+
+// The registry is reached inside the task, so a failure to reach it is the task's failure too.
+QCoro::Task<OrderRevisionBadgeSets> readRevisionBadgeSets()
+{
+    QCoro::Task<OrderRevisionBadgeSets> reading = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    co_return co_await std::move(reading);
+}
+
+bool isOrdersConnectivityBlock(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FirebaseConnectivityBlockedException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+OrdersListController &OrdersListController::instance()
+{
+    if (!ordersListSlot())
+        ordersListSlot().reset(new OrdersListController);
+    return *ordersListSlot();
+}
+
+void OrdersListController::resetInstanceForTesting()
+{
+    ordersListSlot().reset();
+}
+
+void OrdersListController::setHooks(Hooks hooks)
+{
+    ordersListHookSlot() = std::move(hooks);
+}
+
+const OrdersListController::Hooks &OrdersListController::hooks()
+{
+    return ordersListHookSlot();
+}
+
+OrdersListController::~OrdersListController()
+{
+    ++watchGeneration_;
+    cancelSubscriptions();
+    if (std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt))
+        abandoned->complete();
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+void OrdersListController::setOrders(QList<Order> orders)
+{
+    if (orders_ == orders)
+        return;
+    orders_ = std::move(orders);
+    Q_EMIT changed();
+}
+
+void OrdersListController::setUsers(QList<auth::AppUser> users)
+{
+    if (users_ == users)
+        return;
+    users_ = std::move(users);
+    Q_EMIT changed();
+}
+
+void OrdersListController::setBadgeSets(QSet<QString> pendingRevisionOrderIds, QSet<QString> revisedOrderIds)
+{
+    if (pendingRevisionOrderIds_ == pendingRevisionOrderIds && revisedOrderIds_ == revisedOrderIds)
+        return;
+    pendingRevisionOrderIds_ = std::move(pendingRevisionOrderIds);
+    revisedOrderIds_ = std::move(revisedOrderIds);
+    Q_EMIT changed();
+}
+
+void OrdersListController::setLoading(bool loading)
+{
+    if (isLoading_ == loading)
+        return;
+    isLoading_ = loading;
+    Q_EMIT changed();
+}
+
+void OrdersListController::setSearchQuery(const QString &query)
+{
+    if (searchQuery_ == query)
+        return;
+    searchQuery_ = query;
+    Q_EMIT changed();
+}
+
+void OrdersListController::clearSearchQuery()
+{
+    setSearchQuery(QString());
+}
+
+void OrdersListController::setStatusFilterSelection(const OrderListStatusFilterSelection &selection)
+{
+    if (statusFilterSelection_ == selection)
+        return;
+    statusFilterSelection_ = selection;
+    Q_EMIT changed();
+    DetachedTask::start(OrdersListPreferencesService::instance().saveStatusFilterSelection(selection));
+}
+
+void OrdersListController::syncOffersListActiveOrderIds(const QList<Order> &orders)
+{
+    QSet<QString> offerIds;
+    for (const Order &order : orders) {
+        if (order.status != OrderStatus::cancelled)
+            offerIds.insert(order.sourceOfferId);
+    }
+    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
+        changedIds(std::move(offerIds));
+}
+
+// ---- watching ---------------------------------------------------------------------------------
+
+QCoro::Task<void> OrdersListController::ensureStatusFilterLoaded()
+{
+    if (statusFilterLoaded_)
+        co_return;
+    // Marked first: a second caller while the read runs must not read again.
+    statusFilterLoaded_ = true;
+    const std::optional<OrderListStatusFilterSelection> stored =
+        co_await OrdersListPreferencesService::instance().loadStatusFilterSelection();
+    // Taken as it is, not stored again.
+    if (stored && *stored != statusFilterSelection_) {
+        statusFilterSelection_ = *stored;
+        Q_EMIT changed();
+    }
+}
+
+void OrdersListController::cancelSubscriptions()
+{
+    if (ordersWatch_) {
+        ordersWatch_->cancel();
+        ordersWatch_.reset();
+    }
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    if (usersWatch_) {
+        usersWatch_->cancel();
+        usersWatch_.reset();
+    }
+}
+
+QCoro::Task<void> OrdersListController::startWatching()
+{
+    co_await ensureStatusFilterLoaded();
+
+    const std::optional<auth::AppUser> user = ordersViewer();
+    const std::optional<QString> key = offers::scopeKey(user);
+    if (!key) {
+        co_await reset();
+        co_return;
+    }
+
+    // A stream that ended on its own (a failed query, a connectivity block at its start) is not
+    // kept: the next start, when the back end is reachable again, must bring the live list back.
+    if (key == scopeKey_ && ordersWatch_ && ordersWatch_->isActive()) {
+        if (!firstLoad_)
+            co_return;
+        const core::Completer<void> pending = *firstLoad_;
+        co_await pending;
+        co_return;
+    }
+
+    if (ordersWatch_) {
+        ordersWatch_->cancel();
+        ordersWatch_.reset();
+    }
+    std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
+    scopeKey_ = key;
+    const int generation = ++watchGeneration_;
+    core::Completer<void> firstLoad;
+    firstLoad_ = firstLoad;
+    if (orders_.isEmpty())
+        setLoading(true);
+
+    ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrders(
+        user,
+        [this, generation, firstLoad](const QList<Order> &orders) mutable {
+            if (generation != watchGeneration_)
+                return;
+            if (!refreshing_) {
+                setOrders(orders);
+                syncOffersListActiveOrderIds(orders);
+                setLoading(false);
+            }
+            firstLoad.complete();
+        },
+        [this, generation, firstLoad](std::exception_ptr error, bool) mutable {
+            if (generation != watchGeneration_)
+                return;
+            // The last list stays; the failure is not shown. Unreachable, an empty list keeps
+            // its loading state until the back end answers.
+            setLoading(isOrdersConnectivityBlock(error) && orders_.isEmpty());
+            firstLoad.complete();
+        });
+    startSideWatchers(user);
+    if (abandoned)
+        abandoned->complete();
+    co_await firstLoad;
+}
+
+void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> &user)
+{
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    if (usersWatch_) {
+        usersWatch_->cancel();
+        usersWatch_.reset();
+    }
+    const int generation = watchGeneration_;
+    badgesWatch_ = core::AppRepositoryRegistry::orderRevisionRepository().watchRevisionBadgeSets(
+        [this, generation](const OrderRevisionBadgeSets &sets) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
+        },
+        // Without the sets the cards only lack their revision badges.
+        [](std::exception_ptr, bool) {});
+    if (!user) {
+        setUsers({});
+        return;
+    }
+    usersWatch_ = core::AppRepositoryRegistry::userRepository().watchUsers(
+        [this, generation](const QList<auth::AppUser> &users) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setUsers(users);
+        },
+        // Without the users the cards only lack the creators' names.
+        [](std::exception_ptr) {});
+}
+
+QCoro::Task<void> OrdersListController::reset()
+{
+    ++watchGeneration_;
+    cancelSubscriptions();
+    scopeKey_.reset();
+    std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
+    setLoading(false);
+    setOrders({});
+    setUsers({});
+    setBadgeSets({}, {});
+    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
+        changedIds({});
+    if (abandoned)
+        abandoned->complete();
+    co_return;
+}
+
+void OrdersListController::prepareForReload()
+{
+    setLoading(true);
+    setOrders({});
+    setUsers({});
+    setBadgeSets({}, {});
+}
+
+QCoro::Task<void> OrdersListController::reloadOrdersFromStorage(std::optional<auth::AppUser> user)
+{
+    QCoro::Task<QList<Order>> reading = core::AppRepositoryRegistry::orderRepository().getOrders(user);
+    QList<Order> orders = co_await std::move(reading);
+    setOrders(orders);
+    QCoro::Task<OrderRevisionBadgeSets> badges = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    const OrderRevisionBadgeSets sets = co_await std::move(badges);
+    setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
+    syncOffersListActiveOrderIds(orders);
+    if (!user) {
+        setUsers({});
+        co_return;
+    }
+    QCoro::Task<QList<auth::AppUser>> readingUsers = core::AppRepositoryRegistry::userRepository().getUsers();
+    QList<auth::AppUser> users = co_await std::move(readingUsers);
+    setUsers(std::move(users));
+}
+
+// ---- reloads ----------------------------------------------------------------------------------
+
+QCoro::Task<void> OrdersListController::reloadForRefresh()
+{
+    co_await ensureStatusFilterLoaded();
+    QCoro::Task<void> reload = reloadOrdersFromStorage(ordersViewer());
+    co_await std::move(reload);
+}
+
+QCoro::Task<void> OrdersListController::loadOrders()
+{
+    co_await ensureStatusFilterLoaded();
+    if (orders_.isEmpty())
+        prepareForReload();
+    QCoro::Task<core::Caught<void>> reloading = core::caught(reloadOrdersFromStorage(ordersViewer()));
+    const core::Caught<void> reload = co_await std::move(reloading);
+    if (!reload.error) {
+        setLoading(false);
+        co_return;
+    }
+    if (isOrdersConnectivityBlock(reload.error)) {
+        // The blocking overlay already tells the user; the list waits for the back end.
+        setLoading(true);
+        co_return;
+    }
+    setLoading(false);
+    std::rethrow_exception(reload.error);
+}
+
+QCoro::Task<void> OrdersListController::refreshOrders()
+{
+    if (refreshInFlight_) {
+        const core::Completer<void> running = *refreshInFlight_;
+        co_await running;
+        co_return;
+    }
+    const core::Completer<void> done;
+    refreshInFlight_ = done;
+    runRefresh(done);
+    co_await done;
+}
+
+QCoro::Task<void> OrdersListController::runRefresh(core::Completer<void> done)
+{
+    refreshing_ = true;
+    prepareForReload();
+
+    QCoro::Task<void> floor = AppClock::instance().delay(kOrdersRefreshFloor);
+    QCoro::Task<core::Caught<void>> reloading = core::caught(reloadForRefresh());
+    const core::Caught<void> reload = co_await std::move(reloading);
+    co_await std::move(floor);
+
+    refreshing_ = false;
+    refreshInFlight_.reset();
+    if (!reload.error) {
+        setLoading(false);
+        done.complete();
+    } else if (isOrdersConnectivityBlock(reload.error)) {
+        // The spinner stays until the live list delivers again; no error is shown.
+        done.complete();
+    } else {
+        setLoading(false);
+        done.completeWithError(reload.error);
+    }
+}
+
+// ---- the list ---------------------------------------------------------------------------------
+
+QList<Order> OrdersListController::filteredOrders() const
+{
+    const bool searching = !searchQuery_.trimmed().isEmpty();
+    QList<Order> shown;
+    for (const Order &order : orders_) {
+        if (!OrderListFilter::matchesSelection(order, statusFilterSelection_))
+            continue;
+        if (searching && !OrderSearchFilter::matches(order, searchQuery_))
+            continue;
+        shown.append(order);
+    }
+    return shown;
+}
+
+void OrdersListController::removeFromCache(const QString &orderId)
+{
+    QList<Order> remaining;
+    remaining.reserve(orders_.size());
+    for (const Order &order : std::as_const(orders_)) {
+        if (order.id != orderId)
+            remaining.append(order);
+    }
+    setOrders(std::move(remaining));
+}
+
+void OrdersListController::replaceOrder(const Order &order)
+{
+    QList<Order> updated = orders_;
+    for (Order &entry : updated) {
+        if (entry.id == order.id)
+            entry = order;
+    }
+    setOrders(updated);
+    syncOffersListActiveOrderIds(updated);
+}
+
+QCoro::Task<void> OrdersListController::refreshRevisionBadgeOrderIds()
+{
+    QCoro::Task<core::Caught<OrderRevisionBadgeSets>> reading = core::caught(readRevisionBadgeSets());
+    const core::Caught<OrderRevisionBadgeSets> sets = co_await std::move(reading);
+    // A failed read leaves the badges as they were.
+    if (sets.value)
+        setBadgeSets(sets.value->pendingOrderIds, sets.value->revisedOrderIds);
+}
+
+QCoro::Task<void> OrdersListController::openOrderDetail(QWidget *context, Order order)
+{
+    const auto &open = hooks().openOrderDetail;
+    if (!open)
+        co_return;
+    QPointer<OrdersListController> self(this);
+    QCoro::Task<void> shown = open(context, std::move(order), [self](const Order &updated) {
+        if (self)
+            self->replaceOrder(updated);
+    });
+    co_await std::move(shown);
+    if (!self)
+        co_return;
+    QCoro::Task<void> badges = self->refreshRevisionBadgeOrderIds();
+    co_await std::move(badges);
+}
+
+} // namespace features::orders

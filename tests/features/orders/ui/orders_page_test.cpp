@@ -1,0 +1,259 @@
+// The orders tab driven on a real navigator: its toolbar, its body's states, the cards' badges,
+// the status sheet and the card's tap.
+#include "common/inputs/app_enum_picker_option_item.h"
+#include "common/widgets/app_vyrel_count_badge.h"
+#include "common/widgets/app_vyrel_tinted_badge.h"
+#include "core/stores/local_preferences.h"
+#include "features/orders/pages/orders_placeholder_page.h"
+#include "features/orders/widgets/orders_vyrel_search_field.h"
+#include "features/orders/utils/order_list_badge_styles.h"
+#include "features/orders/widgets/order_list_work_order_badge.h"
+#include "features/orders/widgets/orders_assembly_plan_toolbar_link.h"
+#include "features/orders/widgets/orders_vyrel_status_filter.h"
+#include "features/orders/widgets/orders_vyrel_status_filter_sheet.h"
+#include "tests/features/orders/ui/orders_ui_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using testsupport::waitUntil;
+using F = OrderListStatusFilter;
+
+QStringList idsOf(const QList<OrderVyrelListCard *> &cards)
+{
+    QStringList ids;
+    for (const OrderVyrelListCard *card : cards)
+        ids << (card ? card->order().id : QStringLiteral("<none>"));
+    return ids;
+}
+
+TEST(OrderListStatusBadgeStyleTest, EachKindHasItsOwnColoursAndTheKindFollowsTheOrder)
+{
+    const QStringList stages{QStringLiteral("Cut"), QStringLiteral("Weld"), QStringLiteral("Test"), QStringLiteral("Ship")};
+    auto approvedWith = [&](int done) {
+        Order o = orderfixtures::plainOrder();
+        o.status = OrderStatus::approved;
+        o.productionStageSnapshot = stages;
+        for (int i = 0; i < done; ++i)
+            o.completedProductionStages.append(orderfixtures::entry(stages.at(i)));
+        return o;
+    };
+    Order cancelledHeld = orderfixtures::plainOrder();
+    cancelledHeld.status = OrderStatus::cancelled;
+    cancelledHeld.isOnHold = true;
+    Order approvedHeld = approvedWith(1);
+    approvedHeld.isOnHold = true;
+    const struct {
+        const char *name;
+        Order order;
+        OrderListBadgeKind kind;
+    } cases[] = {
+        {"cancelled and held", cancelledHeld, OrderListBadgeKind::cancelled},
+        {"approved and held", approvedHeld, OrderListBadgeKind::onHold},
+        {"pending", orderfixtures::plainOrder(), OrderListBadgeKind::pendingApproval},
+        {"first of four done", approvedWith(1), OrderListBadgeKind::inProduction},
+        {"none done", approvedWith(0), OrderListBadgeKind::approved},
+        {"all done", approvedWith(4), OrderListBadgeKind::completed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OrderListStatusBadgeStyle::kind(c.order), c.kind);
+    }
+
+    const QList<OrderListBadgeKind> kinds{OrderListBadgeKind::pendingApproval, OrderListBadgeKind::approved,
+                                          OrderListBadgeKind::inProduction,    OrderListBadgeKind::completed,
+                                          OrderListBadgeKind::cancelled,       OrderListBadgeKind::onHold};
+    for (bool dark : {false, true}) {
+        QSet<QRgb> backgrounds;
+        for (OrderListBadgeKind kind : kinds) {
+            const AppTintedBadgeColors colors = OrderListStatusBadgeStyle::colorsForKind(dark, kind);
+            backgrounds.insert(colors.background.rgba());
+            // White ink on dark cards; on light ones the hue itself, opaque.
+            if (dark)
+                EXPECT_EQ(colors.text, QColor(Qt::white));
+            else
+                EXPECT_EQ(colors.text.rgb(), QColor::fromRgba(colors.background.rgba()).rgb());
+        }
+        EXPECT_EQ(backgrounds.size(), kinds.size());
+    }
+    EXPECT_NEAR(OrderListStatusBadgeStyle::colorsForKind(true, OrderListBadgeKind::pendingApproval).background.alphaF(), 0.28, 0.005);
+    EXPECT_NEAR(OrderListStatusBadgeStyle::colorsForKind(false, OrderListBadgeKind::cancelled).background.alphaF(), 0.12, 0.005);
+    EXPECT_EQ(OrderListWorkOrderBadgeStyle::colors(true).background, QColor(0x08, 0x58, 0xE6));
+    EXPECT_EQ(OrderListWorkOrderBadgeStyle::colors(false).background, QColor(0x2E, 0x45, 0x68));
+}
+
+class OrdersPageTest : public OrdersUiFixture {};
+
+TEST_F(OrdersPageTest, TheCountShowsTheFilteredOrdersAndIsAbsentWhileLoadingOrWithoutOrders)
+{
+    auth::CurrentUser::setForTesting(manager());
+    OrdersPage *page = showPage();
+    EXPECT_EQ(page->body()->shown(), OrdersVyrelListBody::Shown::empty);
+    EXPECT_FALSE(page->countBadge()->isVisible());
+
+    controller().setOrdersForTesting(everyBadge());
+    EXPECT_TRUE(page->countBadge()->isVisible());
+    EXPECT_EQ(static_cast<AppVyrelCountBadge *>(page->countBadge())->count(), 6);
+    waitForCards(6);
+
+    // Loading shows the skeleton even with the last orders still held.
+    controller().setLoadingForTesting(true);
+    EXPECT_EQ(page->body()->shown(), OrdersVyrelListBody::Shown::skeleton);
+    EXPECT_FALSE(page->countBadge()->isVisible());
+    controller().setLoadingForTesting(false);
+
+    // A search that finds nothing shows the no-results texts; clearing it the list again.
+    controller().setSearchQuery(QStringLiteral("kaya"));
+    EXPECT_EQ(static_cast<AppVyrelCountBadge *>(page->countBadge())->count(), 1);
+    controller().setSearchQuery(QStringLiteral("no such customer"));
+    EXPECT_EQ(page->body()->shown(), OrdersVyrelListBody::Shown::noResults);
+    EXPECT_TRUE(page->countBadge()->isVisible());
+    ASSERT_TRUE(window_->find<QWidget>(QStringLiteral("ordersNoResults")));
+    controller().clearSearchQuery();
+    EXPECT_EQ(page->body()->shown(), OrdersVyrelListBody::Shown::list);
+
+    // Typed into the field, the search reaches the controller.
+    QTest::keyClicks(page->searchField()->findChild<QLineEdit *>(), QStringLiteral("istanbul"));
+    EXPECT_EQ(controller().searchQuery(), QStringLiteral("istanbul"));
+}
+
+TEST_F(OrdersPageTest, CardsShowTheirBadgesByTheRules)
+{
+    auth::CurrentUser::setForTesting(manager());
+    showPage();
+    controller().setOrdersForTesting(everyBadge(), {manager()}, {QStringLiteral("approved")}, {QStringLiteral("completed")});
+    const QList<OrderVyrelListCard *> cards = waitForCards(6);
+    ASSERT_EQ(idsOf(cards), (QStringList{"pending", "production", "approved", "completed", "held", "cancelled"}));
+
+    const OrderVyrelListCard *pending = cards[0];
+    EXPECT_FALSE(pending->workOrderBadge());
+    ASSERT_TRUE(pending->workOrderLine());
+    EXPECT_EQ(pending->workOrderLine()->text(), QStringLiteral("Work Order Not assigned"));
+    ASSERT_TRUE(pending->priorityBadge());
+    EXPECT_EQ(pending->priorityBadge()->label(), QStringLiteral("Priority: Urgent"));
+    ASSERT_TRUE(pending->officialBadge());
+    EXPECT_TRUE(pending->materialBadge());
+    EXPECT_EQ(pending->creatorLabel()->text(), QStringLiteral("Ada Yılmaz"));
+
+    const OrderVyrelListCard *production = cards[1];
+    ASSERT_TRUE(production->workOrderBadge());
+    EXPECT_EQ(production->workOrderBadge()->options().value.number, QStringLiteral("3012"));
+    EXPECT_EQ(production->workOrderBadge()->options().value.revisionLine, QStringLiteral("Rev. 1"));
+    EXPECT_NEAR(production->workOrderBadge()->contentOffset().y(), -0.78, 1e-9);
+    EXPECT_FALSE(production->workOrderLine());
+    ASSERT_TRUE(production->revisedBadge());
+    ASSERT_TRUE(production->assemblyBadge());
+    EXPECT_TRUE(production->assemblyBadge()->label().startsWith(QStringLiteral("Assembly: ")));
+    EXPECT_EQ(production->statusBadge()->label(), QStringLiteral("Kaynak"));
+    EXPECT_EQ(production->statusBadge()->currentColors(),
+              OrderListStatusBadgeStyle::colorsForKind(false, OrderListBadgeKind::inProduction));
+
+    const OrderVyrelListCard *approvedCard = cards[2];
+    EXPECT_TRUE(approvedCard->pendingRevisionBadge());
+    EXPECT_FALSE(approvedCard->revisedBadge());
+    ASSERT_TRUE(approvedCard->priorityBadge());
+    EXPECT_EQ(approvedCard->statusBadge()->label(), QStringLiteral("Approved"));
+
+    const OrderVyrelListCard *completed = cards[3];
+    EXPECT_TRUE(completed->revisedBadge());
+    EXPECT_FALSE(completed->priorityBadge());
+    EXPECT_EQ(completed->statusBadge()->currentColors(),
+              OrderListStatusBadgeStyle::colorsForKind(false, OrderListBadgeKind::completed));
+    EXPECT_EQ(cards[4]->statusBadge()->label(), QStringLiteral("On Hold"));
+    EXPECT_EQ(cards[5]->statusBadge()->currentColors(), OrderListStatusBadgeStyle::colorsForKind(false, OrderListBadgeKind::cancelled));
+
+    // The theme changes the colours without a rebuilt card.
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(true));
+    EXPECT_EQ(cards[5]->statusBadge()->currentColors(), OrderListStatusBadgeStyle::colorsForKind(true, OrderListBadgeKind::cancelled));
+}
+
+TEST_F(OrdersPageTest, EveryTapInTheSheetIsAppliedAndStoredAtOnce)
+{
+    auth::CurrentUser::setForTesting(manager());
+    OrdersPage *page = showPage();
+    controller().setOrdersForTesting(everyBadge());
+    waitForCards(6);
+    EXPECT_EQ(page->statusFilter()->text(), QStringLiteral("All"));
+
+    QTest::mouseClick(page->statusFilter(), Qt::LeftButton);
+    OrdersVyrelStatusFilterSheet *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window_->find<OrdersVyrelStatusFilterSheet>()) != nullptr; }));
+    auto marked = [&] {
+        QStringList names;
+        for (F filter : OrderListStatusFilterNames::values()) {
+            if (sheet->option(filter)->isSelected())
+                names << OrderListStatusFilterNames::name(filter);
+        }
+        return names;
+    };
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("all")});
+
+    sheet->option(F::onHold)->click();
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("onHold")});
+    EXPECT_EQ(controller().statusFilterSelection(), OrderListStatusFilterSelection::only(F::onHold));
+    EXPECT_EQ(idsOf(waitForCards(1)), QStringList{QStringLiteral("held")});
+    ASSERT_TRUE(waitUntil([] { return LocalPreferences::instance().getString(QStringLiteral("orders_list_status_filter")) == QStringLiteral("onHold"); }));
+
+    // The last choice stays; a second one joins it, in the table's order on the button.
+    sheet->option(F::onHold)->click();
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("onHold")});
+    sheet->option(F::cancelled)->click();
+    EXPECT_EQ(marked(), (QStringList{QStringLiteral("onHold"), QStringLiteral("cancelled")}));
+    EXPECT_EQ(page->statusFilter()->text(), QStringLiteral("On Hold, Cancelled"));
+    EXPECT_EQ(idsOf(waitForCards(2)), (QStringList{QStringLiteral("held"), QStringLiteral("cancelled")}));
+
+    sheet->option(F::all)->click();
+    EXPECT_EQ(marked(), QStringList{QStringLiteral("all")});
+    ASSERT_TRUE(waitUntil([] { return LocalPreferences::instance().getString(QStringLiteral("orders_list_status_filter")) == QStringLiteral("all"); }));
+    waitForCards(6);
+
+    window_->find<QAbstractButton>(QStringLiteral("ordersStatusFilterDone"))->click();
+    EXPECT_TRUE(waitUntil([&] { return !window_->find<OrdersVyrelStatusFilterSheet>(); }));
+    EXPECT_TRUE(controller().statusFilterSelection().isAllSelected());
+}
+
+TEST_F(OrdersPageTest, TheAssemblyPlanLinkIsOnlyForUsersOfTheOrdersTab)
+{
+    auth::CurrentUser::setForTesting(auth::AppUser(QStringLiteral("u2"), QStringLiteral("Quoter"), QStringLiteral("q@example.org")));
+    OrdersPage *page = showPage();
+    EXPECT_FALSE(page->assemblyPlanLink()->isVisibleTo(page));
+    auth::CurrentUser::setForTesting(manager());
+    controller().setOrdersForTesting(everyBadge());
+    EXPECT_TRUE(page->assemblyPlanLink()->isVisibleTo(page));
+
+    page->assemblyPlanLink()->click();
+    ASSERT_TRUE(waitUntil([&] { return window_->find<OrdersPlaceholderPage>() != nullptr; }));
+    window_->navigator->maybePop();
+    EXPECT_TRUE(waitUntil([&] { return !window_->find<OrdersPlaceholderPage>(); }));
+}
+
+TEST_F(OrdersPageTest, ACardOpensItsOrdersScreenAndTheSavedOrderReplacesItInPlace)
+{
+    auth::CurrentUser::setForTesting(manager());
+    // A card opens the order's screen through the installed hook; what the screen saves
+    // replaces the card's order in place.
+    QString opened;
+    OrdersListController::Hooks hooks;
+    hooks.openOrderDetail = [&opened](QWidget *, Order order, std::function<void(const Order &)> onUpdated) -> QCoro::Task<void> {
+        opened = order.id;
+        order.status = OrderStatus::cancelled;
+        onUpdated(order);
+        co_return;
+    };
+    OrdersListController::setHooks(hooks);
+    showPage();
+    controller().setOrdersForTesting(everyBadge());
+    const QList<OrderVyrelListCard *> cards = waitForCards(6);
+    ASSERT_TRUE(cards[2]->isTappable());
+    QTest::mouseClick(cards[2], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return opened == QStringLiteral("approved"); }));
+    ASSERT_TRUE(waitUntil([] { return controller().orders().at(2).status == OrderStatus::cancelled; }));
+    EXPECT_EQ(controller().orders().at(2).id, QStringLiteral("approved"));
+}
+
+} // namespace
