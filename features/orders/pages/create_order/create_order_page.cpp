@@ -20,19 +20,53 @@
 #include "features/orders/services/order_source_offer_lookup.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 #include "ui/application/app_error_handler.h"
+#include "ui/glass/app_view_insets.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QChildEvent>
 #include <QCoroFuture>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace features::orders {
+
+namespace {
+
+// The placeholder and the form take turns under the header; the header's insets reach both.
+class CreateOrderStack : public QStackedWidget {
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange)
+            forwardInsets();
+        return QStackedWidget::event(event);
+    }
+
+    void childEvent(QChildEvent *event) override
+    {
+        QStackedWidget::childEvent(event);
+        if (event->added())
+            forwardInsets();
+    }
+
+private:
+    void forwardInsets()
+    {
+        const QMargins insets = AppViewInsets::of(this);
+        // The scrolls of both lay their content out below the header themselves.
+        for (QScrollArea *scroll : findChildren<QScrollArea *>())
+            AppViewInsets::set(scroll, insets);
+    }
+};
+
+} // namespace
 
 CreateOrderPage::CreateOrderPage(offers::Offer offer, QWidget *parent)
     : QWidget(parent)
@@ -57,7 +91,7 @@ CreateOrderPage::CreateOrderPage(offers::Offer offer, QWidget *parent)
     notesField()->setText(offer_.specialNotes.trimmed());
 
     skeleton_ = new CreateOrderPageSkeleton;
-    stack_ = new QStackedWidget;
+    stack_ = new CreateOrderStack;
     stack_->addWidget(skeleton_);
     stack_->addWidget(body_);
 

@@ -1,3 +1,4 @@
+#include "common/services/contact_phone_preferences_service.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
@@ -82,6 +83,7 @@ TEST_F(CreateOrderScreenshots, Capture)
     AppFontLoader::ensureLoaded();
     LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
     AppSettings::instance().setLocale(QStringLiteral("en"));
+    ContactPhonePreferencesService::instance().saveLastCountry(QStringLiteral("TR"));
     Order taken = orderfixtures::plainOrder(QStringLiteral("taken"));
     taken.sourceOfferId = QStringLiteral("shot");
     taken.sourceOfferUnitIndex = 2;
