@@ -6,14 +6,18 @@
 // The anchor beside it is the plainest list that does the same job: a QListWidget of the same
 // 5,000 customer lines, each keystroke hiding the rows whose text does not contain the query,
 // then the same full repaint.
+#include "common/lists/animated_item_list_view.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
 #include "features/auth/utils/current_user.h"
 #include "features/orders/controllers/orders_list_controller.h"
 #include "features/orders/pages/orders_page.h"
+#include "features/orders/widgets/orders_vyrel_list_body.h"
 #include "ui/theme/app_font_loader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +114,16 @@ void BM_OrdersSearchKeystroke(benchmark::State &state)
     window.resize(1280, 720);
     window.show();
     QCoreApplication::processEvents();
+    window.repaint();
+    // The list places its 1,000 rows a few per frame; the user types into the list once it is
+    // there, so the keystrokes are timed from then on.
+    auto *list = static_cast<AnimatedItemListView *>(page->body()->list());
+    QElapsedTimer filling;
+    filling.start();
+    while ((list->rowCount() != 1000 || list->visibleRowCount() != 1000) && filling.elapsed() < 120000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(4);
+    }
     window.repaint();
     auto *field = page->findChild<QLineEdit *>();
     if (!field) {

@@ -1,5 +1,6 @@
 #include "features/orders/controllers/orders_list_controller.h"
 
+#include "core/localization/label_translation.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/app_clock.h"
@@ -100,6 +101,7 @@ void OrdersListController::setOrders(QList<Order> orders)
     if (orders_ == orders)
         return;
     orders_ = std::move(orders);
+    searchTexts_.reset();
     Q_EMIT changed();
 }
 
@@ -400,11 +402,21 @@ QCoro::Task<void> OrdersListController::runRefresh(core::Completer<void> done)
 QList<Order> OrdersListController::filteredOrders() const
 {
     const bool searching = !searchQuery_.trimmed().isEmpty();
+    const OrderSearchFilter::Query query = OrderSearchFilter::prepareQuery(searchQuery_);
+    if (searching && (!searchTexts_ || searchTextsLanguage_ != LabelTranslation::currentLanguage())) {
+        searchTextsLanguage_ = LabelTranslation::currentLanguage();
+        QList<OrderSearchFilter::Prepared> texts;
+        texts.reserve(orders_.size());
+        for (const Order &order : orders_)
+            texts.append(OrderSearchFilter::prepare(order));
+        searchTexts_ = std::move(texts);
+    }
     QList<Order> shown;
-    for (const Order &order : orders_) {
+    for (qsizetype i = 0; i < orders_.size(); ++i) {
+        const Order &order = orders_.at(i);
         if (!OrderListFilter::matchesSelection(order, statusFilterSelection_))
             continue;
-        if (searching && !OrderSearchFilter::matches(order, searchQuery_))
+        if (searching && !OrderSearchFilter::matches(searchTexts_->at(i), query))
             continue;
         shown.append(order);
     }

@@ -7,6 +7,7 @@
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_list_status_filter.h"
 #include "features/orders/repositories/order_watch.h"
+#include "features/orders/utils/order_search_filter.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -118,6 +119,10 @@ private:
     void setLoading(bool loading);
 
     QList<Order> orders_;
+    // The search texts of `orders_`, by position; made again only when the orders change.
+    // The work-order label among them is in the language they were made in.
+    mutable std::optional<QList<OrderSearchFilter::Prepared>> searchTexts_;
+    mutable QString searchTextsLanguage_;
     QList<auth::AppUser> users_;
     QSet<QString> pendingRevisionOrderIds_;
     QSet<QString> revisedOrderIds_;

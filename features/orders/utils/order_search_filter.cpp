@@ -8,23 +8,51 @@ namespace features::orders {
 
 bool OrderSearchFilter::matches(const Order &order, const QString &query)
 {
-    const QString folded = offers::OfferSearchNormalize::normalize(query);
-    if (folded.isEmpty())
-        return true;
-    const QString queryDigits = TextParsingHelpers::digitsOnly(folded);
+    return matches(prepare(order), prepareQuery(query));
+}
 
-    const auto found = [&](const QString &text) {
-        const QString candidate = offers::OfferSearchNormalize::normalize(text);
-        if (candidate.contains(folded))
-            return true;
-        return !queryDigits.isEmpty() && TextParsingHelpers::digitsOnly(candidate).contains(queryDigits);
-    };
-    if (found(order.customerTitle) || found(order.city) || found(order.contactName) || found(order.contactPhone)
-        || found(order.sourceOfferNumber) || found(order.material) || found(order.specialNotes))
+OrderSearchFilter::Prepared OrderSearchFilter::prepare(const Order &order)
+{
+    QStringList texts{order.customerTitle, order.city,     order.contactName, order.contactPhone,
+                      order.sourceOfferNumber, order.material, order.specialNotes};
+    if (order.workOrderNumber) {
+        texts.append(QString::number(*order.workOrderNumber));
+        texts.append(OrderWorkOrderDisplay::localizedLabel(order));
+    }
+    Prepared prepared;
+    prepared.folded.reserve(texts.size());
+    prepared.digits.reserve(texts.size());
+    for (const QString &text : std::as_const(texts)) {
+        QString folded = offers::OfferSearchNormalize::normalize(text);
+        prepared.digits.append(TextParsingHelpers::digitsOnly(folded));
+        prepared.folded.append(std::move(folded));
+    }
+    return prepared;
+}
+
+OrderSearchFilter::Query OrderSearchFilter::prepareQuery(const QString &query)
+{
+    Query prepared;
+    prepared.folded = offers::OfferSearchNormalize::normalize(query);
+    prepared.digits = TextParsingHelpers::digitsOnly(prepared.folded);
+    return prepared;
+}
+
+bool OrderSearchFilter::matches(const Prepared &order, const Query &query)
+{
+    if (query.folded.isEmpty())
         return true;
-    if (!order.workOrderNumber)
+    for (const QString &candidate : order.folded) {
+        if (candidate.contains(query.folded))
+            return true;
+    }
+    if (query.digits.isEmpty())
         return false;
-    return found(QString::number(*order.workOrderNumber)) || found(OrderWorkOrderDisplay::localizedLabel(order));
+    for (const QString &digits : order.digits) {
+        if (digits.contains(query.digits))
+            return true;
+    }
+    return false;
 }
 
 } // namespace features::orders

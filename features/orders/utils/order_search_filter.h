@@ -4,6 +4,7 @@
 #include "features/orders/models/order.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace features::orders {
 
@@ -13,7 +14,22 @@ namespace features::orders {
 // "+905325551234".
 class OrderSearchFilter {
 public:
+    // An order's candidate texts, folded, with the digits of each: made once per order, so a
+    // typed character of the list's search only compares.
+    struct Prepared {
+        QStringList folded;
+        QStringList digits;
+    };
+    // The query folded once for every order.
+    struct Query {
+        QString folded;
+        QString digits;
+    };
+
     static bool matches(const Order &order, const QString &query);
+    static Prepared prepare(const Order &order);
+    static Query prepareQuery(const QString &query);
+    static bool matches(const Prepared &order, const Query &query);
 };
 
 } // namespace features::orders

@@ -141,6 +141,8 @@ OrderVyrelListCard::OrderVyrelListCard(Options options, QWidget *parent)
     }
     column->addSpacing(2);
     column->addWidget(buildFooter());
+    // A taller leading column leaves its extra height below the footer, not between the lines.
+    column->addStretch(1);
     row->addWidget(main, 1);
     setAccessibleName(order.customerTitle);
 }

@@ -41,6 +41,8 @@ OrdersAssemblyPlanToolbarLink::OrdersAssemblyPlanToolbarLink(QWidget *parent)
                            KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::chevronRight), parent)
 {
     setObjectName(QStringLiteral("ordersAssemblyPlanLink"));
+    // Its whole label: the filter beside it takes the rest of the row.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] { DetachedTask::start(openAssemblyPlan(QPointer<QWidget>(this))); });
     VyrelThemeScope::followLanguage(this, [this] {
         const QString label = LabelTranslation::translate(QStringLiteral("assembly_plan_title"));

@@ -6,6 +6,7 @@
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -50,8 +51,9 @@ QSize OrdersToolbarTrigger::sizeHint() const
 {
     if (iconOnly_)
         return QSize(height(), height());
-    const QFontMetrics m(triggerLabelFont());
-    return QSize(qRound(2 * kTriggerInset + 2 * (kTriggerIconSize + kTriggerGap) + m.horizontalAdvance(text())),
+    // Rounded up with a pixel to spare, so a label given its whole width is never cut.
+    const QFontMetricsF m(triggerLabelFont());
+    return QSize(qCeil(2 * kTriggerInset + 2 * (kTriggerIconSize + kTriggerGap) + m.horizontalAdvance(text())) + 2,
                  qRound(appVyrelToolbarControlHeight() - 4));
 }
 

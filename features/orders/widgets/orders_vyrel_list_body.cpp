@@ -130,6 +130,11 @@ void OrdersVyrelListBody::applyInsets()
 
 void OrdersVyrelListBody::setState(State state)
 {
+    // A keystroke that leaves the shown orders as they are (one more letter of the same name)
+    // must not walk the list's rows again.
+    if (hasState_ && state == state_)
+        return;
+    hasState_ = true;
     state_ = std::move(state);
     // Also with orders still held from before: a reload shows its skeleton, not stale cards.
     if (state_.isLoading) {

@@ -30,6 +30,8 @@ public:
         QSet<QString> revisedOrderIds;
         QList<auth::AppUser> users;
         bool showCreator = false;
+
+        bool operator==(const State &) const = default;
     };
 
     enum class Shown { skeleton, list, empty, noResults };
@@ -61,6 +63,7 @@ private:
     QString emptyLook_;
     Shown shown_ = Shown::skeleton;
     State state_;
+    bool hasState_ = false;
 };
 
 } // namespace features::orders
