@@ -66,6 +66,7 @@
 #include "features/offers/utils/offer_post_creation_navigation.h"
 #include "core/localization/label_translation.h"
 #include "features/orders/controllers/orders_list_controller.h"
+#include "features/orders/pages/create_order/create_order_submit_handler.h"
 #include "features/orders/pages/orders_page.h"
 #include "features/orders/pages/orders_placeholder_page.h"
 #include "features/orders/repositories/order_repositories.h"
@@ -384,6 +385,9 @@ void installOrdersList()
         co_await std::move(shown);
     };
     OrdersListController::setHooks(std::move(hooks));
+    // Orders made from an offer show in the tab at once, without waiting for the live list.
+    features::orders::CreateOrderSubmitHandler::setOrdersListReload(
+        [] { return OrdersListController::instance().loadOrders(); });
 }
 
 // Desktop notifications go to the session bus's notification service, else to the tray; a

@@ -6,6 +6,7 @@
 #include "features/orders/services/order_source_offer_lookup.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 #include "features/orders/utils/order_visibility.h"
+#include "features/orders/utils/order_work_order_display.h"
 
 namespace app {
 
@@ -15,19 +16,6 @@ using features::offers::Offer;
 using features::offers::OfferLinkedOrder;
 using features::orders::Order;
 
-// The work-order text shown beside a linked order.
-QString workOrderLabel(const Order &order)
-{
-    if (!order.workOrderNumber)
-        return LabelTranslation::translate(QStringLiteral("order_work_order_unassigned"));
-    const QString number = QString::number(*order.workOrderNumber);
-    if (order.activeRevisionNumber < 1)
-        return number;
-    return LabelTranslation::translate(QStringLiteral("order_work_order_revision_label"))
-        .replace(QStringLiteral("{number}"), number)
-        .replace(QStringLiteral("{revision}"), QString::number(order.activeRevisionNumber));
-}
-
 OfferLinkedOrder linkedOrderOf(const Order &order)
 {
     OfferLinkedOrder linked;
@@ -35,7 +23,7 @@ OfferLinkedOrder linkedOrderOf(const Order &order)
     linked.unitIndex = order.sourceOfferUnitIndex;
     linked.isCancelled = order.status == features::orders::OrderStatus::cancelled;
     linked.sourceOfferNumber = order.sourceOfferNumber;
-    linked.workOrderLabel = workOrderLabel(order);
+    linked.workOrderLabel = features::orders::OrderWorkOrderDisplay::localizedLabel(order);
     return linked;
 }
 
