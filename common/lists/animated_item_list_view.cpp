@@ -6,7 +6,10 @@
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
@@ -23,7 +26,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         if (view_->hosts_.isEmpty())
             return;
@@ -36,11 +39,16 @@ protected:
         card.addRoundedRect(QRectF(0, top, width(), bottom - top), 18, 18);
         p.fillPath(card, theme.colors.card);
         const QColor divider = AppUiColorConstants::groupedListDivider(theme.isDark());
+        const QRect dirty = event->rect();
         for (int i = 0; i + 1 < view_->hosts_.size(); ++i) {
             const AnimatedListRowHost *host = view_->hosts_.at(i);
+            // Only the dividers in the repainted part: a long list has thousands.
+            const int dividerY = host->geometry().bottom() + 1;
+            if (dividerY < dirty.top() || dividerY > dirty.bottom())
+                continue;
             QColor c = divider;
             c.setAlphaF(c.alphaF() * std::min(host->eased(), view_->hosts_.at(i + 1)->eased()));
-            p.fillRect(QRectF(0, host->geometry().bottom() + 1, width(), 1), c);
+            p.fillRect(QRectF(0, dividerY, width(), 1), c);
         }
     }
 
@@ -60,6 +68,91 @@ AnimatedItemListView::AnimatedItemListView(QWidget *parent)
     // setWidget turns the background on; the card is painted by the canvas itself.
     canvas_->setAutoFillBackground(false);
     setAccessibleName(QString());
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showRowsNearView(); });
+}
+
+AnimatedItemListView::~AnimatedItemListView()
+{
+    delete parking_;
+}
+
+void AnimatedItemListView::setShowsOnlyRowsNearView(bool on)
+{
+    onlyNearView_ = on;
+    if (on && !parking_)
+        parking_ = new QWidget;
+    if (!on) {
+        for (AnimatedListRowHost *host : std::as_const(hosts_)) {
+            if (host->parentWidget() != canvas_) {
+                host->setParent(canvas_);
+                host->show();
+            }
+        }
+    }
+    showRowsNearView();
+}
+
+bool AnimatedItemListView::isRowShown(int index) const
+{
+    const int host = hostIndexOf(index);
+    return host < hosts_.size() && hosts_.at(host)->parentWidget() == canvas_ && !hosts_.at(host)->isHidden();
+}
+
+void AnimatedItemListView::showRowsNearView()
+{
+    if (!onlyNearView_)
+        return;
+    // Parked rows size themselves in the font the list gives its rows.
+    parking_->setFont(canvas_->font());
+    // A screenful above and below: a wheel step or a page scroll lands on rows already there.
+    const int page = std::max(viewport()->height(), 1);
+    const int top = verticalScrollBar()->value() - page;
+    const int bottom = verticalScrollBar()->value() + 2 * page;
+    const QWidget *focus = QApplication::focusWidget();
+    for (AnimatedListRowHost *host : std::as_const(hosts_)) {
+        const QRect g = host->geometry();
+        const bool near = g.bottom() >= top && g.top() <= bottom;
+        // The focused card stays, so focus never falls out of the list while scrolling.
+        const bool holdsFocus = focus && host->isAncestorOf(focus);
+        const bool inList = host->parentWidget() == canvas_;
+        if ((near || holdsFocus) && !inList) {
+            host->setParent(canvas_);
+            host->setGeometry(g);
+            host->show();
+        } else if (!(near || holdsFocus) && inList) {
+            host->setParent(parking_);
+            host->setGeometry(g);
+        }
+    }
+}
+
+bool AnimatedItemListView::focusNextPrevChild(bool next)
+{
+    // Rows come into the window as they near the view, so the window's focus chain no longer
+    // follows the rows' order: Tab from a card goes to the neighbouring row's card itself.
+    if (onlyNearView_) {
+        const QWidget *focus = QApplication::focusWidget();
+        for (int i = 0; focus && i < hosts_.size(); ++i) {
+            if (!hosts_.at(i)->isAncestorOf(focus))
+                continue;
+            for (int j = next ? i + 1 : i - 1; j >= 0 && j < hosts_.size(); j += next ? 1 : -1) {
+                AnimatedListRowHost *host = hosts_.at(j);
+                QWidget *card = host->content();
+                if (host->isLeaving() || !(card->focusPolicy() & Qt::TabFocus))
+                    continue;
+                if (host->parentWidget() != canvas_) {
+                    host->setParent(canvas_);
+                    host->setGeometry(host->geometry());
+                    host->show();
+                }
+                card->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                ensureWidgetVisible(card);
+                return true;
+            }
+            break;
+        }
+    }
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 int AnimatedItemListView::rowCount() const
@@ -97,9 +190,10 @@ bool AnimatedItemListView::isRowAnimating(int index) const
 
 void AnimatedItemListView::insertRow(int index, QWidget *content, bool animate)
 {
-    auto *host = new AnimatedListRowHost(content, canvas_);
+    auto *host = new AnimatedListRowHost(content, onlyNearView_ ? parking_ : canvas_);
     hosts_.insert(hostIndexOf(index), host);
-    host->show();
+    if (!onlyNearView_)
+        host->show();
     relayoutRows();
     if (animate)
         host->animateIn(kAnimationMs);
@@ -144,9 +238,10 @@ void AnimatedItemListView::remount(const QList<QWidget *> &contents)
         host->deleteLater();
     hosts_.clear();
     for (QWidget *content : contents) {
-        auto *host = new AnimatedListRowHost(content, canvas_);
+        auto *host = new AnimatedListRowHost(content, onlyNearView_ ? parking_ : canvas_);
         host->showAtOnce();
-        host->show();
+        if (!onlyNearView_)
+            host->show();
         hosts_.append(host);
     }
     relayoutRows();
@@ -169,6 +264,7 @@ void AnimatedItemListView::relayoutRows()
     }
     canvas_->resize(width, y + 12);
     refreshGroupPositions();
+    showRowsNearView();
     canvas_->update();
 }
 

@@ -19,6 +19,7 @@ class AnimatedItemListView : public QScrollArea {
 
 public:
     explicit AnimatedItemListView(QWidget *parent = nullptr);
+    ~AnimatedItemListView() override;
 
     // Rows that are part of the list (leaving rows excluded).
     int rowCount() const;
@@ -26,6 +27,11 @@ public:
     // Rows on screen, leaving ones included.
     int visibleRowCount() const { return int(hosts_.size()); }
     bool isRowAnimating(int index) const;
+    // A long list keeps only the rows near the visible part in the window; the others wait,
+    // built and sized, outside it. Every repaint of the window (the glass chrome renders what
+    // lies under it) walks the widget tree, so it then walks a few screens of rows, not all.
+    void setShowsOnlyRowsNearView(bool on);
+    bool isRowShown(int index) const;
 
     static constexpr int kAnimationMs = 280;
     static constexpr int kTopInset = 4;
@@ -37,6 +43,7 @@ protected:
     void remount(const QList<QWidget *> &contents);
     void relayoutRows();
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     // Runs `step` after the current frame; several requests within one frame run it once.
     void scheduleAfterFrame();
     virtual void afterFrame() = 0;
@@ -45,10 +52,14 @@ private:
     friend class AnimatedListCanvas;
     int hostIndexOf(int rowIndex) const;
     void refreshGroupPositions();
+    void showRowsNearView();
 
     QWidget *canvas_;
     QList<AnimatedListRowHost *> hosts_;
     bool syncScheduled_ = false;
+    bool onlyNearView_ = false;
+    // The rows away from the view; never shown.
+    QWidget *parking_ = nullptr;
 };
 
 } // namespace common

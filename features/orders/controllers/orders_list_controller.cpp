@@ -102,6 +102,7 @@ void OrdersListController::setOrders(QList<Order> orders)
         return;
     orders_ = std::move(orders);
     searchTexts_.reset();
+    recentMatches_.clear();
     Q_EMIT changed();
 }
 
@@ -410,17 +411,59 @@ QList<Order> OrdersListController::filteredOrders() const
         for (const Order &order : orders_)
             texts.append(OrderSearchFilter::prepare(order));
         searchTexts_ = std::move(texts);
+        recentMatches_.clear();
     }
     QList<Order> shown;
-    for (qsizetype i = 0; i < orders_.size(); ++i) {
-        const Order &order = orders_.at(i);
-        if (!OrderListFilter::matchesSelection(order, statusFilterSelection_))
-            continue;
-        if (searching && !OrderSearchFilter::matches(searchTexts_->at(i), query))
-            continue;
-        shown.append(order);
+    if (searching) {
+        for (qsizetype i : searchMatches(query)) {
+            if (OrderListFilter::matchesSelection(orders_.at(i), statusFilterSelection_))
+                shown.append(orders_.at(i));
+        }
+        return shown;
+    }
+    for (const Order &order : orders_) {
+        if (OrderListFilter::matchesSelection(order, statusFilterSelection_))
+            shown.append(order);
     }
     return shown;
+}
+
+QList<qsizetype> OrdersListController::searchMatches(const OrderSearchFilter::Query &query) const
+{
+    constexpr qsizetype kRemembered = 4;
+    for (qsizetype k = 0; k < recentMatches_.size(); ++k) {
+        const SearchMatches &m = recentMatches_.at(k);
+        if (m.query.folded == query.folded && m.query.digits == query.digits) {
+            recentMatches_.move(k, 0);
+            return recentMatches_.constFirst().positions;
+        }
+    }
+    // An order the longer query finds, the shorter one found too: by its text, or by its digits
+    // when the shorter query's digits lie inside the longer one's (none in either also holds).
+    std::optional<QList<qsizetype>> within;
+    for (const SearchMatches &m : std::as_const(recentMatches_)) {
+        const bool digitsNarrow = m.query.digits.isEmpty() ? query.digits.isEmpty() : query.digits.contains(m.query.digits);
+        if (query.folded.contains(m.query.folded) && digitsNarrow) {
+            within = m.positions;
+            break;
+        }
+    }
+    SearchMatches next{query, {}};
+    if (within) {
+        for (qsizetype i : std::as_const(*within)) {
+            if (OrderSearchFilter::matches(searchTexts_->at(i), query))
+                next.positions.append(i);
+        }
+    } else {
+        for (qsizetype i = 0; i < searchTexts_->size(); ++i) {
+            if (OrderSearchFilter::matches(searchTexts_->at(i), query))
+                next.positions.append(i);
+        }
+    }
+    recentMatches_.prepend(std::move(next));
+    if (recentMatches_.size() > kRemembered)
+        recentMatches_.removeLast();
+    return recentMatches_.constFirst().positions;
 }
 
 void OrdersListController::removeFromCache(const QString &orderId)

@@ -123,6 +123,14 @@ private:
     // The work-order label among them is in the language they were made in.
     mutable std::optional<QList<OrderSearchFilter::Prepared>> searchTexts_;
     mutable QString searchTextsLanguage_;
+    // The positions in `orders_` that the last few queries found, newest first. Typing a letter
+    // searches only what the shorter query found, and Backspace finds its query here.
+    struct SearchMatches {
+        OrderSearchFilter::Query query;
+        QList<qsizetype> positions;
+    };
+    mutable QList<SearchMatches> recentMatches_;
+    QList<qsizetype> searchMatches(const OrderSearchFilter::Query &query) const;
     QList<auth::AppUser> users_;
     QSet<QString> pendingRevisionOrderIds_;
     QSet<QString> revisedOrderIds_;

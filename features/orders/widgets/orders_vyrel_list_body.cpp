@@ -88,6 +88,7 @@ OrdersVyrelListBody::OrdersVyrelListBody(QWidget *parent)
             return new OrderVyrelListCard(card);
         });
     list->setObjectName(QStringLiteral("ordersList"));
+    list->setShowsOnlyRowsNearView(true);
     AppScrollNotifier::attach(list);
     listView_ = list;
     auto *indicator = new AppRefreshIndicator(&refreshOrdersList, list, 0, 40);

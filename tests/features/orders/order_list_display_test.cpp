@@ -1,6 +1,7 @@
 // The texts of an order's card and screens: its status word, its work-order number, its date
 // and the names of the people who acted on it.
 #include "core/localization/label_translation.h"
+#include "features/orders/controllers/orders_list_controller.h"
 #include "features/orders/models/order_list_status_filter.h"
 #include "features/orders/utils/order_actor_display_name.h"
 #include "features/orders/utils/order_list_card_display.h"
@@ -240,6 +241,41 @@ TEST_F(OrderListDisplayTest, SearchFoldsCaseAndTheLetterIAndMatchesDigitsAndWork
     order.activeRevisionNumber = 2;
     EXPECT_TRUE(OrderSearchFilter::matches(order, QStringLiteral("3001")));
     EXPECT_FALSE(OrderSearchFilter::matches(order, QStringLiteral("3002")));
+}
+
+// The list remembers what recent queries found; typing on and back must find exactly what a
+// search of every order finds, also when a letter brings digits into the query.
+TEST(OrdersListSearchTest, TypingForwardAndBackFindsWhatASearchOfEveryOrderFinds)
+{
+    OrdersListController::resetInstanceForTesting();
+    QList<Order> orders;
+    const QStringList customers{QStringLiteral("Kaya Tarım"), QStringLiteral("Kayalar 1 Yapı"), QStringLiteral("Ab Otel"),
+                                QStringLiteral("Özkan Gıda"), QStringLiteral("Aras Enerji")};
+    for (int i = 0; i < 40; ++i) {
+        Order o = plainOrder(QStringLiteral("o%1").arg(i));
+        o.customerTitle = customers.at(i % customers.size());
+        o.contactPhone = QStringLiteral("0532%1").arg(1000 + i);
+        orders << o;
+    }
+    OrdersListController &list = OrdersListController::instance();
+    list.setOrdersForTesting(orders);
+    for (const char *typed : {"k", "ka", "kay", "kaya", "kayal", "kaya", "kay", "", "ab", "ab1", "ab10", "ab1", "ab", "1", "10", "1", "  "}) {
+        const QString query = QString::fromUtf8(typed);
+        SCOPED_TRACE(typed);
+        list.setSearchQuery(query);
+        QStringList expected;
+        for (const Order &order : std::as_const(orders)) {
+            if (OrderListFilter::matchesSelection(order, list.statusFilterSelection())
+                && (query.trimmed().isEmpty() || OrderSearchFilter::matches(order, query)))
+                expected << order.id;
+        }
+        QStringList found;
+        for (const Order &order : list.filteredOrders())
+            found << order.id;
+        EXPECT_EQ(found, expected);
+    }
+    EXPECT_FALSE(list.filteredOrders().isEmpty());
+    OrdersListController::resetInstanceForTesting();
 }
 
 TEST_F(OrderListDisplayTest, CardBadgeRules)

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +255,41 @@ TEST_F(OrdersPageTest, ACardOpensItsOrdersScreenAndTheSavedOrderReplacesItInPlac
     ASSERT_TRUE(waitUntil([&] { return opened == QStringLiteral("approved"); }));
     ASSERT_TRUE(waitUntil([] { return controller().orders().at(2).status == OrderStatus::cancelled; }));
     EXPECT_EQ(controller().orders().at(2).id, QStringLiteral("approved"));
+}
+
+TEST_F(OrdersPageTest, ALongListKeepsOnlyTheRowsNearTheViewAndTabStillWalksEveryCard)
+{
+    auth::CurrentUser::setForTesting(manager());
+    OrdersListController::Hooks hooks;
+    hooks.openOrderDetail = [](QWidget *, Order, std::function<void(const Order &)>) -> QCoro::Task<void> { co_return; };
+    OrdersListController::setHooks(hooks);
+    showPage(QSize(1000, 500));
+    QList<Order> orders;
+    for (int i = 0; i < 60; ++i)
+        orders << order(QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Customer %1").arg(i), 1000 - i);
+    controller().setOrdersForTesting(orders);
+    const QList<OrderVyrelListCard *> cards = waitForCards(60);
+    auto *list = static_cast<AnimatedItemListView *>(page_->body()->list());
+
+    EXPECT_TRUE(list->isRowShown(0));
+    EXPECT_FALSE(list->isRowShown(59));
+    EXPECT_LT(window_->navigator->findChildren<OrderVyrelListCard *>().size(), 60);
+
+    // Tab from the last card in the window moves to the next row's card, which comes in.
+    int last = 0;
+    while (list->isRowShown(last + 1))
+        ++last;
+    ASSERT_LT(last, 59);
+    cards[last]->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return cards[last]->hasFocus(); }));
+    QTest::keyClick(cards[last], Qt::Key_Tab);
+    EXPECT_TRUE(cards[last + 1]->hasFocus());
+    EXPECT_TRUE(list->isRowShown(last + 1));
+
+    // Scrolled to the end, the last rows are in the window and the first ones are not.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    EXPECT_TRUE(list->isRowShown(59));
+    EXPECT_FALSE(list->isRowShown(0));
 }
 
 } // namespace
