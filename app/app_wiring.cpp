@@ -43,6 +43,9 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/record_access/record_access_sheet.h"
+#include <QCoroFuture>
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -273,6 +276,31 @@ void installOffersList()
     features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
+// The order detail leads to the offer it follows and to the access sheet of the offers; the
+// accounting, work-order and revision screens join as they are built.
+void installOrderDetail()
+{
+    features::orders::OrderDetailScreens screens = features::orders::OrderDetailScreens::current();
+    screens.openLinkedOffer = [](QWidget *context, features::offers::Offer offer) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening = features::offers::OfferDetailPage::openChecked(context, std::move(offer));
+        co_await std::move(opening);
+    };
+    screens.openRecordAccess = [](QWidget *context, features::orders::Order order,
+                                  std::function<void(const QStringList &)> onSaved) -> QCoro::Task<void> {
+        features::offers::RecordAccessSheetConfig config;
+        config.target = features::offers::RecordAccessTarget::order;
+        config.recordId = order.id;
+        config.creatorUserId = order.createdByUserId;
+        config.visibleToUserIds = order.visibleToUserIds;
+        const QString active = order.activeSourceOfferId.value_or(QString()).trimmed();
+        config.sourceOfferId = active.isEmpty() ? order.sourceOfferId : active;
+        config.onSaved = std::move(onSaved);
+        QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
+        co_await closed;
+    };
+    features::orders::OrderDetailScreens::install(std::move(screens));
+}
+
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts
 // price adjustment offers the configurator's share-with-prices button.
 void installPriceAdjustment()
@@ -412,6 +440,7 @@ void installAppWiring()
     installErrorSessionState();
     installLegacyMigration();
     installOffersList();
+    installOrderDetail();
     installPriceAdjustment();
     installBackEndFunctions();
 }
