@@ -43,7 +43,8 @@ OrderDateFieldActions::OrderDateFieldActions(Options options, QWidget *parent)
         clear_->setObjectName(QStringLiteral("orderClearAssemblyDateButton"));
         column->addWidget(clear_);
     }
-    setVisible(offersSet || offersClear);
+    if (!offersSet && !offersClear)
+        hide();
 }
 
 void OrderDateFieldActions::setBusy(bool busy)

@@ -156,7 +156,8 @@ OrderDetailActionButtons::OrderDetailActionButtons(State state, QHash<OrderDetai
     column->setContentsMargins(0, 12, 0, 0);
     column->setSpacing(12);
     const OrderDetailActionLayout &layout = state_.layout;
-    setVisible(!layout.isEmpty());
+    if (layout.isEmpty())
+        hide();
     if (!layout.shortcuts.isEmpty()) {
         QList<QWidget *> links;
         for (OrderDetailActionId id : layout.shortcuts)

@@ -44,6 +44,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QCoroFuture>
 #include <QDebug>
 #include <QEvent>
@@ -162,6 +163,31 @@ protected:
 };
 
 } // namespace
+
+// Counts a load of the opening while it runs, failed or not, for as long as the page is there.
+class PendingLoad {
+public:
+    PendingLoad(QObject *owner, int &count)
+        : owner_(owner)
+        , count_(&count)
+    {
+        ++*count_;
+    }
+    ~PendingLoad() { done(); }
+    PendingLoad(const PendingLoad &) = delete;
+    PendingLoad &operator=(const PendingLoad &) = delete;
+
+    void done()
+    {
+        if (owner_ && count_)
+            --*count_;
+        count_ = nullptr;
+    }
+
+private:
+    QPointer<QObject> owner_;
+    int *count_;
+};
 
 // ---- opening ------------------------------------------------------------------------------------
 
@@ -328,22 +354,22 @@ QCoro::Task<void> OrderDetailPage::refreshProfile()
 
 QCoro::Task<void> OrderDetailPage::loadLinkedOffer()
 {
-    ++pendingLoads_;
+    PendingLoad pending(this, pendingLoads_);
     const std::shared_ptr<OrderDetailController> keep = controller_;
     QCoro::Task<void> loading = keep->loadLinkedOffer();
     co_await whileAlive(this, std::move(loading));
-    --pendingLoads_;
+    pending.done();
     rebuild();
 }
 
 QCoro::Task<void> OrderDetailPage::loadRevisions()
 {
-    ++pendingLoads_;
+    PendingLoad pending(this, pendingLoads_);
     QCoro::Task<void> syncing = OrderDetailPageLoader::syncSharedOfferChainAccess(order());
     co_await whileAlive(this, std::move(syncing));
     QCoro::Task<OrderDetailRevisionsLoadResult> reading = OrderDetailPageLoader::loadRevisions(order().id);
     OrderDetailRevisionsLoadResult result = co_await whileAlive(this, std::move(reading));
-    --pendingLoads_;
+    pending.done();
     if (!isOpen())
         co_return;
     revisions_ = std::move(result.revisions);
@@ -353,10 +379,10 @@ QCoro::Task<void> OrderDetailPage::loadRevisions()
 
 QCoro::Task<void> OrderDetailPage::loadFinancialRecord()
 {
-    ++pendingLoads_;
+    PendingLoad pending(this, pendingLoads_);
     QCoro::Task<std::optional<FinancialRecord>> reading = OrderDetailPageLoader::loadFinancialRecord(order());
     std::optional<FinancialRecord> record = co_await whileAlive(this, std::move(reading));
-    --pendingLoads_;
+    pending.done();
     if (!isOpen())
         co_return;
     financialRecord_ = std::move(record);
@@ -365,10 +391,10 @@ QCoro::Task<void> OrderDetailPage::loadFinancialRecord()
 
 QCoro::Task<void> OrderDetailPage::loadActors()
 {
-    ++pendingLoads_;
+    PendingLoad pending(this, pendingLoads_);
     QCoro::Task<std::optional<OrderDetailActorsLoadResult>> reading = OrderDetailPageLoader::loadActors();
     std::optional<OrderDetailActorsLoadResult> result = co_await whileAlive(this, std::move(reading));
-    --pendingLoads_;
+    pending.done();
     if (!result || !isOpen())
         co_return;
     actorsLoaded_ = true;

@@ -106,12 +106,20 @@ protected:
         auto *title = onTop<QLabel>(QStringLiteral("confirmTitle"));
         return title ? title->text() : QString();
     }
+    // The shown one: a rebuilt section's old widgets linger hidden until the next turn.
+    static QAbstractButton *visibleButton(QWidget *root, const QString &name)
+    {
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>(name)) {
+            if (button->isVisible() && button->isEnabled())
+                return button;
+        }
+        return nullptr;
+    }
     // Presses a button of the page once it is there.
     void press(OrderDetailPage *page, const QString &name)
     {
         QAbstractButton *button = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (button = page->findChild<QAbstractButton *>(name)) != nullptr && button->isVisible(); }))
-            << name.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return (button = visibleButton(page, name)) != nullptr; })) << name.toStdString();
         button->click();
     }
     // Opens the more-actions sheet and presses one of its actions.
