@@ -22,11 +22,11 @@
 
 #include <QAbstractButton>
 #include <QCoroFuture>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace features::orders {
@@ -137,10 +137,28 @@ public:
                                               translated(QStringLiteral("cancel")), std::nullopt, false, true, 44);
         cancel->setObjectName(QStringLiteral("orderRejectCancelButton"));
         column->addWidget(cancel);
-        // Escape belongs to this body alone: it closes the sheet with no answer.
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { AppNavigator::popRouteOf(this); });
+        // Escape belongs to this body alone: it closes the sheet with no answer, also while the
+        // reason has the focus.
+        reason_->editor()->installEventFilter(this);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            AppNavigator::popRouteOf(this);
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            AppNavigator::popRouteOf(this);
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

@@ -347,8 +347,9 @@ OrderDetailDisplayData OrderDetailPage::displayData() const
 QCoro::Task<void> OrderDetailPage::refreshProfile()
 {
     // The refreshed user reaches the page through the sign-in's user-changed signal.
-    static auth::AuthPermissionSync sync(auth::AuthController::instance());
-    QCoro::Task<void> refreshing = sync.refreshCurrentUserProfile();
+    // Lives in this frame until the refresh it runs has ended.
+    const auto sync = std::make_shared<auth::AuthPermissionSync>(auth::AuthController::instance());
+    QCoro::Task<void> refreshing = sync->refreshCurrentUserProfile();
     co_await std::move(refreshing);
 }
 
