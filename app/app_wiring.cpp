@@ -44,6 +44,9 @@
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/settings/controllers/users_controller.h"
 #include "features/offers/controllers/offers_list_controller.h"
+#include "features/offers/pages/record_access/record_access_sheet.h"
+#include <QCoroFuture>
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -67,8 +70,8 @@
 #include "core/localization/label_translation.h"
 #include "features/orders/controllers/orders_list_controller.h"
 #include "features/orders/pages/create_order/create_order_submit_handler.h"
+#include "features/orders/pages/order_detail/order_detail_page.h"
 #include "features/orders/pages/orders_page.h"
-#include "features/orders/pages/orders_placeholder_page.h"
 #include "features/orders/repositories/order_repositories.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/parameters/pages/parameters_page.h"
@@ -282,6 +285,31 @@ void installOffersList()
     features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
+// The order detail leads to the offer it follows and to the access sheet of the offers; the
+// accounting, work-order and revision screens join as they are built.
+void installOrderDetail()
+{
+    features::orders::OrderDetailScreens screens = features::orders::OrderDetailScreens::current();
+    screens.openLinkedOffer = [](QWidget *context, features::offers::Offer offer) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening = features::offers::OfferDetailPage::openChecked(context, std::move(offer));
+        co_await std::move(opening);
+    };
+    screens.openRecordAccess = [](QWidget *context, features::orders::Order order,
+                                  std::function<void(const QStringList &)> onSaved) -> QCoro::Task<void> {
+        features::offers::RecordAccessSheetConfig config;
+        config.target = features::offers::RecordAccessTarget::order;
+        config.recordId = order.id;
+        config.creatorUserId = order.createdByUserId;
+        config.visibleToUserIds = order.visibleToUserIds;
+        const QString active = order.activeSourceOfferId.value_or(QString()).trimmed();
+        config.sourceOfferId = active.isEmpty() ? order.sourceOfferId : active;
+        config.onSaved = std::move(onSaved);
+        QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
+        co_await closed;
+    };
+    features::orders::OrderDetailScreens::install(std::move(screens));
+}
+
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts
 // price adjustment offers the configurator's share-with-prices button.
 void installPriceAdjustment()
@@ -374,14 +402,9 @@ void installOrdersList()
     hooks.activeOrderOfferIdsChanged = [](QSet<QString> offerIds) {
         features::offers::OffersListController::instance().setActiveOrderOfferIds(std::move(offerIds));
     };
-    // Until the order's own screen is installed, a card opens a page that names the order.
     hooks.openOrderDetail = [](QWidget *context, features::orders::Order order,
-                               std::function<void(const features::orders::Order &)>) -> QCoro::Task<void> {
-        QCoro::Task<void> shown = features::orders::OrdersPlaceholderPage::open(
-            context,
-            core::LabelTranslation::translate(QStringLiteral("order_detail_title"))
-                .replace(QStringLiteral("{number}"), features::orders::OrderWorkOrderDisplay::localizedLabel(order)),
-            order.customerTitle);
+                               std::function<void(const features::orders::Order &)> onOrderUpdated) -> QCoro::Task<void> {
+        QCoro::Task<void> shown = features::orders::OrderDetailPage::open(context, std::move(order), std::move(onOrderUpdated));
         co_await std::move(shown);
     };
     OrdersListController::setHooks(std::move(hooks));
@@ -452,6 +475,7 @@ void installAppWiring()
     installOffersList();
     OfferOrderLinks::install();
     installOrdersList();
+    installOrderDetail();
     installPriceAdjustment();
     installBackEndFunctions();
 }

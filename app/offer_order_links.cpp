@@ -3,6 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "features/offers/pages/offer_detail/offer_detail_order_links.h"
 #include "features/orders/pages/create_order/create_order_page.h"
+#include "features/orders/pages/order_detail/order_detail_page.h"
 #include "features/orders/services/order_source_offer_lookup.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 #include "features/orders/utils/order_visibility.h"
@@ -68,6 +69,10 @@ void OfferOrderLinks::install()
         return features::orders::OrderOfferUnitAvailability::canCreateFromOffer(offer, unitsOf(linkedOrders));
     };
     links.openCreateOrder = openCreateOrder;
+    links.openOrderDetail = [](QWidget *context, QString orderId) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening = features::orders::OrderDetailPage::openById(context, std::move(orderId));
+        co_await std::move(opening);
+    };
     // The order detail screen does not exist yet: the linked orders are listed without opening.
     features::offers::OfferDetailOrderLinks::install(std::move(links));
 }

@@ -77,6 +77,21 @@ constexpr Row kDuzivaRows[] = {
     {0xE88F, 0xF2FD, false}, // about: information outline
     {0xE9BA, 0xF343, false}, // sign out
     {0xE897, 0xF341, false}, // password: lock outline
+    // the order's actions and its production stages
+    {0xE86C, 0xF5E0, false}, // approve, a completed stage: check in a circle
+    {0xE14B, 0xF512, false}, // reject: thumb down
+    {0xE5C9, 0xF15A, false}, // cancel: cross in a circle
+    {0xE042, 0xF06F, false}, // reactivate: restore
+    {0xE034, 0xF3E6, false}, // put on hold: pause in a circle
+    {0xE037, 0xF40D, false}, // release the hold: play in a circle
+    {0xE166, 0xF54C, false}, // undo the last stage
+    {0xE935, 0xF0ED, false}, // a date: calendar
+    {0xE873, 0xF219, false}, // the linked offer: a document
+    {0xE8F9, 0xF5B7, false}, // work order: a wrench
+    {0xE227, 0xF0EC, false}, // accounting: calculator
+    {0xE8B5, 0xF2DA, false}, // a pending revision: history
+    {0xE425, 0xF51F, false}, // the current stage: hourglass
+    {0xE836, 0xF43D, false}, // a stage still to come: empty circle
 };
 
 // The toolkit's built-in icons are addressed by the font's own code points.

@@ -10,6 +10,21 @@
 
 namespace features::offers {
 
+namespace {
+
+RecordAccessService::OrderAccessWriter &orderAccessWriter()
+{
+    static RecordAccessService::OrderAccessWriter writer;
+    return writer;
+}
+
+} // namespace
+
+void RecordAccessService::setOrderAccessWriter(OrderAccessWriter writer)
+{
+    orderAccessWriter() = std::move(writer);
+}
+
 RecordAccessService &RecordAccessService::instance()
 {
     static RecordAccessService service;
@@ -31,9 +46,15 @@ QCoro::Task<QStringList> RecordAccessService::saveVisibleToUserIds(std::optional
                                                                    RecordAccessTarget target, QStringList userIds)
 {
     Q_UNUSED(sourceOfferId);
-    if (target != RecordAccessTarget::offer)
-        throw StateError(QStringLiteral("Order access lists are not stored by this build."));
     const QStringList normalized = normalizeUserIds(userIds);
+    if (target == RecordAccessTarget::order) {
+        const OrderAccessWriter writer = orderAccessWriter();
+        if (!writer)
+            throw StateError(QStringLiteral("Order access lists are not stored by this build."));
+        QCoro::Task<void> writing = writer(std::move(recordId), normalized);
+        co_await std::move(writing);
+        co_return normalized;
+    }
     // The sheet offers this only to who may manage the list; the write checks it again against
     // the record as stored, not as the sheet last saw it.
     const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();

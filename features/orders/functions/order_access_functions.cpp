@@ -117,15 +117,20 @@ QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest re
         const cloud::DocumentSnapshot current = co_await offer.get();
         if (!current.exists())
             continue;
+        const cloud::Value existing = current.get(QString::fromLatin1("visibleToUserIds"));
+        const QStringList before = textList(&existing);
         QStringList list = granted;
         if (mode == OrderAccessFunctions::kModeAddMissing) {
-            const cloud::Value existing = current.get(QString::fromLatin1("visibleToUserIds"));
-            list = textList(&existing);
+            list = before;
             for (const QString &id : granted) {
                 if (!list.contains(id))
                     list << id;
             }
         }
+        // Every opening of the order asks for this: an offer that already lists everybody is
+        // left as it is, so opening an order never touches its offers' change times.
+        if (list == before && existing.isArray())
+            continue;
         cloud::MapValue update;
         update[QString::fromLatin1("visibleToUserIds")] = cloud::Value(arrayOf(list));
         co_await offer.update(std::move(update));

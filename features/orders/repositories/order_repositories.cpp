@@ -4,6 +4,8 @@
 #include "features/orders/repositories/firestore_financial_record_repository.h"
 #include "features/orders/repositories/firestore_order_repository.h"
 #include "features/orders/repositories/firestore_order_revision_repository.h"
+#include "features/offers/services/record_access_service.h"
+#include "features/orders/services/order_record_access_service.h"
 
 namespace features::orders {
 
@@ -27,6 +29,7 @@ void OrderRepositories::install()
         return std::make_shared<LocalFinancialRecordRepository>(LocalFinancialRecordRepository::Scope::device);
     };
     AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
+    offers::RecordAccessService::setOrderAccessWriter(&OrderRecordAccessService::saveVisibleToUserIds);
 }
 
 void OrderRepositories::clearFirmCaches()

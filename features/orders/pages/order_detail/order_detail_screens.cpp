@@ -1,0 +1,40 @@
+#include "features/orders/pages/order_detail/order_detail_screens.h"
+#include "features/features_namespace.h"
+
+#include "features/orders/pages/order_detail/order_detail_capabilities.h"
+
+namespace features::orders {
+
+namespace {
+
+OrderDetailScreens &installed()
+{
+    static OrderDetailScreens screens;
+    return screens;
+}
+
+} // namespace
+
+void OrderDetailScreens::install(OrderDetailScreens screens)
+{
+    installed() = std::move(screens);
+}
+
+const OrderDetailScreens &OrderDetailScreens::current()
+{
+    return installed();
+}
+
+OrderDetailCapabilities OrderDetailScreens::restrict(OrderDetailCapabilities caps) const
+{
+    caps.canViewLinkedOffer = caps.canViewLinkedOffer && static_cast<bool>(openLinkedOffer);
+    caps.canManageAccess = caps.canManageAccess && static_cast<bool>(openRecordAccess);
+    caps.canOpenAccounting = caps.canOpenAccounting && static_cast<bool>(openAccounting);
+    caps.canOpenWorkOrder = caps.canOpenWorkOrder && static_cast<bool>(openWorkOrder);
+    caps.canRequestRevision = caps.canRequestRevision && static_cast<bool>(launchRevisionRequest);
+    caps.canOpenPendingRevision =
+        caps.canOpenPendingRevision && static_cast<bool>(launchSalesOffer) && static_cast<bool>(openRevisionDetail);
+    return caps;
+}
+
+} // namespace features::orders

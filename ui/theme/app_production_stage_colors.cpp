@@ -1,0 +1,26 @@
+#include "ui/theme/app_production_stage_colors.h"
+#include "ui/ui_namespace.h"
+
+namespace ui {
+
+QColor AppProductionStageColors::completed()
+{
+    return QColor::fromRgb(0x12B76A);
+}
+
+QColor AppProductionStageColors::current(bool dark)
+{
+    return QColor::fromRgb(dark ? 0x3558B8 : 0x2E4568);
+}
+
+QColor AppProductionStageColors::pending(bool dark)
+{
+    return QColor::fromRgb(dark ? 0x92A6D8 : 0x6B7280);
+}
+
+QColor AppProductionStageColors::revert(bool dark)
+{
+    return QColor::fromRgb(dark ? 0xFF453A : 0xF04438);
+}
+
+} // namespace ui
