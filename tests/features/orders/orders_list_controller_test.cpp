@@ -68,6 +68,10 @@ public:
         return inner_->getOrdersByActiveSourceOfferId(std::move(offerId));
     }
     QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) override { return inner_->hasLinkedOrderForOffer(std::move(offerId)); }
+    QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) override
+    {
+        return inner_->createOrdersFromOffer(std::move(request));
+    }
     OrderWatch watchOrdersForAssemblyPlan(std::optional<AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError) override
     {
         return inner_->watchOrdersForAssemblyPlan(std::move(viewer), std::move(onOrders), std::move(onError));
