@@ -11,9 +11,9 @@ namespace ui {
 class AppProductionStageColors {
 public:
     static QColor completed();
-    static QColor current(bool dark);
-    static QColor pending(bool dark);
-    static QColor revert(bool dark);
+    static QColor current();
+    static QColor pending();
+    static QColor revert();
 };
 
 } // namespace ui

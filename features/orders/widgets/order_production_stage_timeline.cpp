@@ -25,13 +25,12 @@ constexpr qreal kMarkSize = 20;
 
 QColor markColor(OrderProductionStageTimeline::StageState state)
 {
-    const bool dark = VyrelThemeScope::isDark();
     switch (state) {
     case OrderProductionStageTimeline::StageState::completed: return AppProductionStageColors::completed();
-    case OrderProductionStageTimeline::StageState::current: return AppProductionStageColors::current(dark);
-    case OrderProductionStageTimeline::StageState::pending: return AppProductionStageColors::pending(dark);
+    case OrderProductionStageTimeline::StageState::current: return AppProductionStageColors::current();
+    case OrderProductionStageTimeline::StageState::pending: return AppProductionStageColors::pending();
     }
-    return AppProductionStageColors::pending(dark);
+    return AppProductionStageColors::pending();
 }
 
 AppIconData markIcon(OrderProductionStageTimeline::StageState state)
@@ -48,7 +47,7 @@ AppIconData markIcon(OrderProductionStageTimeline::StageState state)
 QWidget *revertControl(bool busy, const std::function<void()> &onRevert)
 {
     if (busy) {
-        auto *spinner = new AppCircularProgress(kMarkSize, AppProductionStageColors::revert(VyrelThemeScope::isDark()));
+        auto *spinner = new AppCircularProgress(kMarkSize, AppProductionStageColors::revert());
         spinner->setObjectName(QStringLiteral("orderStageRevertBusy"));
         return spinner;
     }
@@ -60,7 +59,7 @@ QWidget *revertControl(bool busy, const std::function<void()> &onRevert)
     button->setAccessibleName(button->toolTip());
     button->setFixedSize(32, 32);
     auto *mark = new AppDuziva(OrderDetailActionIcons::revert(), kMarkSize, QString(), button);
-    mark->setColor(AppProductionStageColors::revert(VyrelThemeScope::isDark()));
+    mark->setColor(AppProductionStageColors::revert());
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     mark->setGeometry(6, 6, 20, 20);
     QObject::connect(button, &QToolButton::clicked, button, [onRevert] {
