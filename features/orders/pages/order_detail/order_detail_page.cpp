@@ -489,53 +489,48 @@ QCoro::Task<void> OrderDetailPage::deleteOrder()
     }
 }
 
-QCoro::Task<void> OrderDetailPage::rejectOrder()
+// A handler's operation keeps its controller alive (the page can close under it) and runs with
+// the page's busy guard.
+QCoro::Task<void> OrderDetailPage::runHandler(std::function<QCoro::Task<void>(OrderDetailController &)> handler)
 {
     const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailApprovalHandler::reject(this, *controller_));
+    QCoro::Task<void> running = guarded(handler(*keep));
     co_await std::move(running);
+}
+
+QCoro::Task<void> OrderDetailPage::rejectOrder()
+{
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailApprovalHandler::reject(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::setOnHold()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailHoldHandler::setOnHold(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailHoldHandler::setOnHold(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::clearOnHold()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailHoldHandler::clearOnHold(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailHoldHandler::clearOnHold(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::cancelOrder()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailCancelHandler::cancel(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailCancelHandler::cancel(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::reactivateOrder()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailCancelHandler::reactivate(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailCancelHandler::reactivate(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::completeNextStage()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailProductionHandler::completeNextStage(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailProductionHandler::completeNextStage(this, controller); });
 }
 
 QCoro::Task<void> OrderDetailPage::revertLastStage()
 {
-    const std::shared_ptr<OrderDetailController> keep = controller_;
-    QCoro::Task<void> running = guarded(OrderDetailProductionHandler::revertLastStage(this, *controller_));
-    co_await std::move(running);
+    return runHandler([this](OrderDetailController &controller) { return OrderDetailProductionHandler::revertLastStage(this, controller); });
 }
 
 void OrderDetailPage::applyAccessList(const QStringList &userIds)

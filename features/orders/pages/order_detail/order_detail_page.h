@@ -115,6 +115,7 @@ private:
     // Runs an order operation; one that found the stored order changed by another computer
     // shows a warning and the order as it is now. Other failures pass on.
     QCoro::Task<void> guarded(QCoro::Task<void> task);
+    QCoro::Task<void> runHandler(std::function<QCoro::Task<void>(OrderDetailController &)> handler);
     void watchStoredOrder();
     void onStoredOrders(const QList<Order> &orders);
     void setFlag(bool &flag, bool value);
