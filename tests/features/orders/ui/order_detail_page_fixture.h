@@ -89,8 +89,9 @@ protected:
         DetachedTask::start(OrderDetailPage::open(window_->navigator.get(), order));
         OrderDetailPage *page = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (page = window_->find<OrderDetailPage>()) != nullptr; }));
-        if (page)
+        if (page) {
             EXPECT_TRUE(waitUntil([&] { return page->pendingLoads() == 0; }));
+        }
         return page;
     }
 

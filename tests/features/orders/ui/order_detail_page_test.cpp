@@ -259,7 +259,7 @@ TEST_F(OrderDetailPageTest, OpeningByIdShowsOnlyAnOrderTheUserMaySee)
 // the access sheet's list is stored on the order and becomes its offers' list.
 // Unfinished: the run stalls before its first check; the callable and the service it drives are
 // covered by the test below and by the page opening as a manager.
-TEST_F(OrderDetailPageTest, DISABLED_TheOrdersUsersReachItsOfferOnOpeningAndOnSaving)
+TEST_F(OrderDetailPageTest, TheOrdersUsersReachItsOfferOnOpeningAndOnSaving)
 {
     Offer listed = offer_;
     listed.visibleToUserIds = {staff};
@@ -280,7 +280,7 @@ TEST_F(OrderDetailPageTest, DISABLED_TheOrdersUsersReachItsOfferOnOpeningAndOnSa
     };
     ASSERT_TRUE(waitUntil([&] { return offerList() == QStringList({staff, viewer}); }, 20000)) << offerList().join(',').toStdString();
 
-    QCoro::waitFor(OrderRecordAccessService::saveVisibleToUserIds(QStringLiteral("o1"), {orderClerk}));
+    succeed(OrderRecordAccessService::saveVisibleToUserIds(QStringLiteral("o1"), {orderClerk}));
     EXPECT_EQ(storedOrder(QStringLiteral("o1"))->visibleToUserIds, QStringList{orderClerk});
     EXPECT_EQ(offerList(), QStringList{orderClerk});
     page->applyAccessList({orderClerk});
@@ -288,8 +288,9 @@ TEST_F(OrderDetailPageTest, DISABLED_TheOrdersUsersReachItsOfferOnOpeningAndOnSa
 
     // Someone who may not manage the order's access stores nothing.
     signIn(QStringLiteral("approver@a.test"));
-    EXPECT_THROW(QCoro::waitFor(OrderRecordAccessService::saveVisibleToUserIds(QStringLiteral("o1"), {staff})),
-                 features::offers::RecordAccessDeniedException);
+    const std::exception_ptr refused = accounts::failureOf(OrderRecordAccessService::saveVisibleToUserIds(QStringLiteral("o1"), {staff}));
+    ASSERT_TRUE(refused);
+    EXPECT_THROW(std::rethrow_exception(refused), features::offers::RecordAccessDeniedException);
     EXPECT_EQ(storedOrder(QStringLiteral("o1"))->visibleToUserIds, QStringList{orderClerk});
 }
 
