@@ -74,11 +74,17 @@ TEST_F(OrderDetailPageTest, Capture)
         {"more-actions", inProduction, "owner@a.test",
          [this](OrderDetailPage *page) { press(page, QStringLiteral("moreActionsButton")); }},
     };
+    // Each shot switches straight to its user: signing out between shots left later pages without
+    // their user.
+    QString signedIn;
     for (const Shot &shot : shots) {
         for (bool dark : {false, true}) {
             VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
             seedOrder(shot.order);
-            signIn(QString::fromLatin1(shot.email));
+            if (signedIn != QString::fromLatin1(shot.email)) {
+                signedIn = QString::fromLatin1(shot.email);
+                signIn(signedIn);
+            }
             OrderDetailPage *page = openPage(shot.order);
             ASSERT_TRUE(page);
             window_->navigator->resize(520, shot.sheet ? 1000 : 1700);
@@ -89,7 +95,6 @@ TEST_F(OrderDetailPageTest, Capture)
             window_->navigator->grab().save(QDir(dir).filePath(
                 QStringLiteral("order-detail-%1-%2.png").arg(QString::fromLatin1(shot.name), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             window_.reset();
-            succeed(controller().signOut());
         }
     }
     VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
