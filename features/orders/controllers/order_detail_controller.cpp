@@ -13,7 +13,9 @@
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
+#include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/repositories/order_repository.h"
+#include "core/utils/caught.h"
 
 #include <set>
 
@@ -62,10 +64,16 @@ QCoro::Task<std::optional<offers::Offer>> OrderDetailController::resolveSourceOf
     if (id.isEmpty())
         co_return std::nullopt;
     const core::FirestorePathResolver paths = co_await environment_.scope();
-    const cloud::DocumentSnapshot doc = co_await paths.offersCollection().doc(id).get();
-    if (!doc.exists())
+    QCoro::Task<core::Caught<cloud::DocumentSnapshot>> reading = core::caught(paths.offersCollection().doc(id).get());
+    const core::Caught<cloud::DocumentSnapshot> read = co_await std::move(reading);
+    // Seeing an order does not mean seeing its offer: for such a viewer there is no linked offer.
+    if (read.error && isBackEndRefusal(read.error))
         co_return std::nullopt;
-    co_return offers::Offer::fromDocument(doc);
+    if (read.error)
+        std::rethrow_exception(read.error);
+    if (!read.value->exists())
+        co_return std::nullopt;
+    co_return offers::Offer::fromDocument(*read.value);
 }
 
 QCoro::Task<void> OrderDetailController::loadLinkedOffer()
