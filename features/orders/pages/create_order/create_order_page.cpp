@@ -16,7 +16,7 @@
 #include "features/orders/pages/create_order/create_order_page_route.h"
 #include "features/orders/pages/create_order/create_order_submit_handler.h"
 #include "features/orders/pages/create_order/order_create_display.h"
-#include "features/orders/pages/create_order/order_detail_page_skeleton.h"
+#include "features/orders/pages/create_order/create_order_page_skeleton.h"
 #include "features/orders/services/order_source_offer_lookup.h"
 #include "features/orders/utils/order_offer_unit_availability.h"
 #include "ui/application/app_error_handler.h"

@@ -69,8 +69,9 @@ protected:
         DetachedTask::start(open(window_->navigator.get(), offer, &closed_, &closedWith_));
         CreateOrderPage *page = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] { return (page = window_->find<CreateOrderPage>()) != nullptr; }));
-        if (page)
+        if (page) {
             EXPECT_TRUE(testsupport::waitUntil([&] { return !page->isLoadingExisting(); }));
+        }
         return page;
     }
 

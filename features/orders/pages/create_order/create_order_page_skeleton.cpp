@@ -1,4 +1,4 @@
-#include "features/orders/pages/create_order/order_detail_page_skeleton.h"
+#include "features/orders/pages/create_order/create_order_page_skeleton.h"
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/inputs/form_card_width_limiter.h"
