@@ -160,6 +160,10 @@ TEST_F(OrderWorkshopSheetTest, TheMaterialListFollowsTheCatalogueAndLeavesTheCos
         EXPECT_TRUE(labels.contains(name(key))) << key;
     for (const char *key : {"bom_item_ara_gergi_saci", "bom_item_ara_gergi_plakasi", "bom_item_gergi_saci"})
         EXPECT_FALSE(labels.contains(name(key))) << key;
+
+    // In a language the table lacks no key has a text, so no line is found by name.
+    LabelTranslation::setCurrentLanguage(QStringLiteral("xx"));
+    EXPECT_TRUE(OrderWorkOrderMaterialListBuilder::indexItemsByTranslationKey(items).isEmpty());
 }
 
 TEST_F(OrderWorkshopSheetTest, ThicknessesAndQuantitiesAreWrittenTheScreensAndTheDocumentsWay)
@@ -335,6 +339,21 @@ TEST_F(OrderWorkshopSheetTest, WeightsFaceLengthsAndTheHeaderFallBackSensibly)
     EXPECT_EQ(OrderWorkOrderDetailDisplay::summaryRows(layout, QStringLiteral("en"), legacy).size(), 10);
 }
 
+// A user list that cannot be read, as when the back end is unreachable.
+class UnreadableUsers : public auth::UserRepository {
+public:
+    QCoro::Task<QList<auth::AppUser>> getUsers() override
+    {
+        throw std::runtime_error("users unreachable");
+        co_return {};
+    }
+    auth::UserWatch watchUsers(UsersCallback, ErrorCallback) override { return {}; }
+    QCoro::Task<void> addUser(auth::AppUser) override { co_return; }
+    QCoro::Task<void> updateUser(auth::AppUser) override { co_return; }
+    QCoro::Task<void> deleteUser(QString) override { co_return; }
+    QCoro::Task<void> clearMustChangePassword(QString) override { co_return; }
+};
+
 // The sheet as the work-order screen loads it, with the creator read from the device's users.
 class OrderWorkshopSheetLoadTest : public OrderWorkshopSheetTest {
 protected:
@@ -344,16 +363,19 @@ protected:
         ASSERT_TRUE(dir.isValid());
         LocalPreferences::resetInstanceForTesting(dir.filePath(QStringLiteral("prefs")));
         FirebaseBootstrap::resetForTesting();
+        savedBuilders_ = AppRepositoryRegistry::featureBuilders();
         AppRepositoryRegistry::resetForTesting();
         auth::AccountRepositories::install();
     }
     void TearDown() override
     {
         AppRepositoryRegistry::resetForTesting();
+        AppRepositoryRegistry::setFeatureBuilders(savedBuilders_);
         OrderWorkshopSheetTest::TearDown();
     }
 
     QTemporaryDir dir;
+    AppRepositoryRegistry::FeatureBuilders savedBuilders_;
 };
 
 TEST_F(OrderWorkshopSheetLoadTest, ThePreparedByNameComesFromTheCreatorAndTheSheetFromTheOrder)
@@ -377,6 +399,22 @@ TEST_F(OrderWorkshopSheetLoadTest, ThePreparedByNameComesFromTheCreatorAndTheShe
         EXPECT_EQ(valueOf(OrderWorkshopSheetService::resolvePreparedByName(order)), QString());
         EXPECT_EQ(valueOf(OrderWorkshopSheetService::load(order)).layout.preparedByValue, QStringLiteral("-"));
     }
+}
+
+TEST_F(OrderWorkshopSheetLoadTest, AnUnreadableUserListFailsTheWholeLoad)
+{
+    AppRepositoryRegistry::FeatureBuilders builders = AppRepositoryRegistry::featureBuilders();
+    builders.userRepository = [](bool) -> std::shared_ptr<auth::UserRepository> { return std::make_shared<UnreadableUsers>(); };
+    AppRepositoryRegistry::setFeatureBuilders(std::move(builders));
+    AppRepositoryRegistry::resetForTesting();
+
+    const std::exception_ptr failure = accounts::failureOf(OrderWorkshopSheetService::load(tankOrder(2, 0)));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+    // Without a creator nothing is read, so nothing can fail.
+    Order anonymous = tankOrder(2, 0);
+    anonymous.createdByUserId.reset();
+    EXPECT_EQ(valueOf(OrderWorkshopSheetService::load(anonymous)).layout.preparedByValue, QStringLiteral("-"));
 }
 
 } // namespace
