@@ -29,9 +29,15 @@ double AccountingBomCostBreakdown::sumItemsByTranslationKeys(const QList<calcula
 AccountingBomCostBreakdown AccountingBomCostBreakdown::fromOffer(const offers::Offer &offer)
 {
     const auto &settings = core::AppSettings::instance();
-    const calculator::BomCalculatorService calculator(offer.toTankParameters(), settings.thicknessRules(),
-                                                      settings.priceParams(), offer.thicknessSnapshot);
-    const double usdRate = settings.usdRate();
+    return fromOffer(offer, settings.thicknessRules(), settings.priceParams(), settings.usdRate());
+}
+
+AccountingBomCostBreakdown AccountingBomCostBreakdown::fromOffer(const offers::Offer &offer,
+                                                                 const ThicknessRules &thicknessRules,
+                                                                 const BomUnitPriceParameters &priceParams, double usdRate)
+{
+    const calculator::BomCalculatorService calculator(offer.toTankParameters(), thicknessRules, priceParams,
+                                                      offer.thicknessSnapshot);
     const QList<calculator::BomItem> items = calculator.getBomItems(usdRate);
 
     AccountingBomCostBreakdown breakdown;

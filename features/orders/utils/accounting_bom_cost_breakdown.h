@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/models/bom_unit_price_parameters.h"
+#include "core/models/thickness_rules.h"
 #include "features/calculator/models/bom_item.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
@@ -20,6 +22,9 @@ struct AccountingBomCostBreakdown {
     double shipping = 0.0;
 
     static AccountingBomCostBreakdown fromOffer(const offers::Offer &offer);
+    // The same with the settings' values handed in: `usdRate` as the settings store it.
+    static AccountingBomCostBreakdown fromOffer(const offers::Offer &offer, const ThicknessRules &thicknessRules,
+                                                const BomUnitPriceParameters &priceParams, double usdRate);
     // The lira total of every line named by the translation of one of `translationKeys` in the
     // current language: lines carry their translated names. A line counts once even when two keys
     // translate alike.
