@@ -2,7 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/discount_request.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 
 #include <QList>
 #include <QWidget>

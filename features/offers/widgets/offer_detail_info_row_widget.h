@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 #include "core/models/thickness_rules.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 #include "features/orders/utils/accounting_offer_exchange_rates.h"

@@ -3,7 +3,7 @@
 #include "features/calculator/models/bom_item.h"
 #include "features/calculator/services/bom_calculator_service.h"
 #include "features/features_namespace.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 #include "features/orders/models/order.h"
 
 #include <QList>

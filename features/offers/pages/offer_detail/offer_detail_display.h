@@ -3,7 +3,7 @@
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "features/features_namespace.h"
-#include "features/offers/widgets/offer_detail_info_row.h"
+#include "features/offers/models/offer_detail_info_row.h"
 
 #include "common/utils/contact_phone_number.h"
 
