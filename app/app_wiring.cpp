@@ -73,6 +73,7 @@
 #include "features/orders/pages/order_detail/order_detail_page.h"
 #include "features/orders/pages/orders_page.h"
 #include "features/orders/repositories/order_repositories.h"
+#include "features/orders/services/order_revision_launcher.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/raw_materials_page.h"
@@ -307,7 +308,12 @@ void installOrderDetail()
         QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
         co_await closed;
     };
+    // A revision request: the order's tank in the configurator, whose action saves the request.
+    screens.launchRevisionRequest = &features::orders::OrderRevisionLauncher::launchRevisionRequest;
     features::orders::OrderDetailScreens::install(std::move(screens));
+    features::orders::OrderRevisionLauncher::install();
+    // A revision offer stored from price adjustment is taken over by its revision and group.
+    features::offers::PriceAdjustmentPage::setRevisionOfferAttacher(&features::orders::OrderRevisionLauncher::attachRevisionOffer);
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

@@ -72,7 +72,9 @@ QCoro::Task<void> navigateToBomAndCost(QWidget *context)
 QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
                                         const QProperty<bool> *submitting)
 {
-    if (!canUseConfigurator() || (submitting && submitting->value()))
+    // Who may request is the orders' rule (production and assembly staff may, without the
+    // configurator tab); the hook checks it on the order.
+    if (submitting && submitting->value())
         co_return;
     const auto submit = hooks().submitRevisionRequest;
     if (!submit || !context)

@@ -18,7 +18,8 @@ namespace features::calculator {
 struct ConfiguratorNavigationHooks {
     // The price-adjustment page for a new offer.
     std::function<QWidget *()> buildPriceAdjustmentPage;
-    // Submits the order revision request of the configurator page `context` and closes it.
+    // Submits the order revision request of the configurator page `context` (any widget of it)
+    // and closes it; checks the signed-in user's right to request first.
     std::function<QCoro::Task<void>(QWidget *context, RevisionRequestContext revision)> submitRevisionRequest;
 };
 
@@ -35,8 +36,8 @@ bool canOpenBomAndCost();
 QCoro::Task<void> navigateToPriceAdjustment(QWidget *context);
 // The bill-of-materials page: only for a manager; waits until the page closes.
 QCoro::Task<void> navigateToBomAndCost(QWidget *context);
-// Only for a user who may use the configurator and while `submitting`, the page's own state of
-// its request, is not set (none: the page tracks no submission).
+// Only while `submitting`, the page's own state of its request, is not set (none: the page
+// tracks no submission). The hook decides whether the signed-in user may request.
 QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
                                         const QProperty<bool> *submitting);
 
