@@ -247,7 +247,15 @@ bool revisionUpdate(RuleContext &ctx, const Vars &v, const Write &w)
     const std::optional<OrderRevision> after = storedRevision(w.after);
     const std::optional<StoredDocument> orderDoc = orderOf(ctx, w.before);
     const std::optional<Order> order = storedOrderOf(orderDoc);
-    if (!user || !before || !after || !order || !C::seesOrder(ctx, c, &*orderDoc))
+    if (!user || !before || !after)
+        return false;
+    if (!orderDoc) {
+        // The order was deleted: its waiting revision can still be withdrawn with its group.
+        return before->isPending() && after->status == OrderRevisionStatus::cancelled && (user->isRoot() || user->isManager())
+            && Checks::unchanged(w, {"id", "orderId", "revisionNumber", "requestedConfiguration", "requestedAt", "requestedByUserId",
+                                     "revisionGroupId", "groupedOrderIds", "schemaVersion"});
+    }
+    if (!order || !C::seesOrder(ctx, c, &*orderDoc))
         return false;
     if (!Checks::unchanged(w, {"id", "orderId", "revisionNumber", "requestedConfiguration", "requestedAt", "requestedByUserId",
                                "revisionGroupId", "groupedOrderIds", "schemaVersion"}))
