@@ -538,7 +538,12 @@ QCoro::Task<std::optional<OrderRevision>> OrderRevisionController::rejectRevisio
     const QList<OrderRevision> found = co_await std::move(resolving);
     QList<OrderRevision> members;
     for (const OrderRevision &member : found) {
-        if (OrderRevisionPolicy::canRejectRevision(member, user))
+        if (!OrderRevisionPolicy::canRejectRevision(member, user))
+            continue;
+        // A member whose order was deleted meanwhile stays as it is; the answer is the others'.
+        QCoro::Task<std::optional<Order>> reading = orderAsStored(at.orders, member.orderId);
+        const std::optional<Order> order = co_await std::move(reading);
+        if (order)
             members.append(member);
     }
     if (members.isEmpty())

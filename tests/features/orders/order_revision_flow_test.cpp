@@ -493,6 +493,78 @@ TEST_P(OrderRevisionFlowTest, CancellingALaterRevisionRestoresTheLastRemainingRu
     EXPECT_FALSE(QCoro::waitFor(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(first)));
 }
 
+// Answers and withdrawals before approval move every waiting member of the group and no order;
+// an approval skips a sibling whose order is gone.
+TEST_P(OrderRevisionFlowTest, RejectionsCancellationsAndApprovalsMoveTheWaitingGroup)
+{
+    const auto group = [this](const QString &name, const QStringList &orderIds, OrderRevisionStatus status,
+                              const std::optional<QString> &offerId) {
+        QList<OrderRevision> members;
+        for (const QString &orderId : orderIds) {
+            if (!stored(orderId))
+                seed(approvedOrder(orderId, 1));
+            OrderRevision r = revision(name + orderId, orderId, 1, status, offerId);
+            r.revisionGroupId = name;
+            r.groupedOrderIds = orderIds;
+            r.operationalCostBearer = OrderRevisionOperationalCostBearer::manufacturer;
+            r.operationalCostInclVat = offerId ? 800 : 0;
+            seed(r);
+            members.append(r);
+        }
+        return members;
+    };
+    const auto statusOf = [this](const OrderRevision &r) { return revisionsOf(r.orderId).value(0).status; };
+
+    // The requester answers his own waiting request for the whole group, blanks trimmed.
+    const QList<OrderRevision> asked = group(QStringLiteral("c"), {QStringLiteral("o6"), QStringLiteral("o7")}, OrderRevisionStatus::pendingOffer, std::nullopt);
+    auto staffs = controllerOf(staff, QStringLiteral("o6"));
+    EXPECT_FALSE(QCoro::waitFor(staffs->rejectRevision(QStringLiteral("   "), asked.at(0))));
+    EXPECT_EQ(statusOf(asked.at(1)), OrderRevisionStatus::pendingOffer);
+    const std::optional<OrderRevision> rejected = QCoro::waitFor(staffs->rejectRevision(QStringLiteral("  too big  "), asked.at(0)));
+    ASSERT_TRUE(rejected);
+    for (const OrderRevision &r : asked) {
+        const OrderRevision now = revisionsOf(r.orderId).value(0);
+        EXPECT_EQ(now.status, OrderRevisionStatus::rejected);
+        EXPECT_EQ(now.rejectionReason, QStringLiteral("too big"));
+        EXPECT_EQ(now.rejectedByUserId, staff.uid);
+    }
+
+    // A waiting group of three withdrawn: every revision cancelled, no order touched.
+    const QList<OrderRevision> three =
+        group(QStringLiteral("a"), {QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")}, OrderRevisionStatus::pendingOffer, std::nullopt);
+    const Order o2Before = *stored(QStringLiteral("o2"));
+    const std::optional<OrderRevisionCancelResult> withdrawn = QCoro::waitFor(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(three.at(0)));
+    ASSERT_TRUE(withdrawn);
+    EXPECT_FALSE(withdrawn->order);
+    for (const OrderRevision &r : three)
+        EXPECT_EQ(statusOf(r), OrderRevisionStatus::cancelled);
+    EXPECT_EQ(*stored(QStringLiteral("o2")), o2Before);
+
+    // A priced group withdrawn: its offer deleted, offer and cost cleared on every member.
+    const offers::Offer priced = revisionOffer(QStringLiteral("BASE-R9"), QStringLiteral("BASE"), 5);
+    seedOffer(priced);
+    const QList<OrderRevision> two = group(QStringLiteral("b"), {QStringLiteral("o4"), QStringLiteral("o5")}, OrderRevisionStatus::pendingCustomerApproval, priced.id);
+    ASSERT_TRUE(QCoro::waitFor(controllerOf(manager, QStringLiteral("o5"))->cancelRevision(two.at(1))));
+    for (const OrderRevision &r : two) {
+        const OrderRevision now = revisionsOf(r.orderId).value(0);
+        EXPECT_EQ(now.status, OrderRevisionStatus::cancelled);
+        EXPECT_FALSE(now.revisionOfferId);
+        EXPECT_FALSE(now.operationalCostBearer);
+        EXPECT_EQ(now.operationalCostInclVat, 0);
+    }
+    EXPECT_FALSE(document(path("offers", priced.id)));
+
+    // The customer says yes while one sibling's order has been deleted: the others go ahead.
+    seedOffer(priced);
+    const QList<OrderRevision> partly = group(QStringLiteral("d"), {QStringLiteral("o8"), QStringLiteral("o9")}, OrderRevisionStatus::pendingCustomerApproval, priced.id);
+    storetest::succeed(operatorStore().doc(path("orders", QStringLiteral("o9"))).deleteDocument());
+    const std::optional<Order> approved = QCoro::waitFor(controllerOf(approver, QStringLiteral("o8"))->approveRevision(partly.at(0)));
+    ASSERT_TRUE(approved);
+    EXPECT_EQ(stored(QStringLiteral("o8"))->aFull, 5);
+    EXPECT_EQ(statusOf(partly.at(0)), OrderRevisionStatus::approved);
+    EXPECT_EQ(statusOf(partly.at(1)), OrderRevisionStatus::pendingCustomerApproval);
+}
+
 // A program writing the revisions itself gets no further than the rights allow.
 TEST_P(OrderRevisionFlowTest, CraftedClientsAreHeldToEachMovesRight)
 {
