@@ -44,6 +44,9 @@ public:
         // The order store whose device copy takes every order written here; without one that
         // copy is left alone (a computer that is not this device).
         std::function<OrderRepository &()> orderStore;
+        // Carries the stored order's access list to the offers the order names (the back end's
+        // "syncOrderOfferChainAccess", adding only); without one nothing is carried.
+        std::function<QCoro::Task<void>(QString orderId)> syncOrderOfferChainAccess;
 
         static Environment application();
     };
@@ -83,9 +86,9 @@ public:
     static offers::Offer decorateRevisionOfferDraft(const offers::Offer &draft, const RevisionOfferContext &context);
 
 private:
-    std::optional<auth::AppUser> user() const;
     std::optional<QString> actorId(const std::optional<auth::AppUser> &user) const;
-    // The order as this device keeps it after a write: the controller's own is published.
+    // An order written here, into this device's copy; the controller's own also becomes `order`
+    // and goes to `onOrderUpdated`.
     void keepOrder(const Order &order);
 
     Order order_;

@@ -9,8 +9,9 @@
 namespace features::orders {
 
 namespace {
+namespace baseline_sources {
 
-QCoro::Task<std::optional<offers::Offer>> storedOffer(cloud::CollectionReference offers, QString id)
+QCoro::Task<std::optional<offers::Offer>> baselineOfferAt(cloud::CollectionReference offers, QString id)
 {
     const cloud::DocumentSnapshot doc = co_await offers.doc(id).get();
     if (!doc.exists())
@@ -18,7 +19,7 @@ QCoro::Task<std::optional<offers::Offer>> storedOffer(cloud::CollectionReference
     co_return offers::Offer::fromDocument(doc);
 }
 
-QCoro::Task<std::optional<FinancialRecord>> storedRecord(cloud::CollectionReference records, QString orderId, qint64 revisionNumber)
+QCoro::Task<std::optional<FinancialRecord>> financialRecordAt(cloud::CollectionReference records, QString orderId, qint64 revisionNumber)
 {
     const cloud::DocumentSnapshot doc = co_await records.doc(FinancialRecord::documentId(orderId, revisionNumber)).get();
     if (!doc.exists())
@@ -31,7 +32,10 @@ QString nonEmpty(const std::optional<QString> &id)
     return id.value_or(QString()).trimmed();
 }
 
+} // namespace baseline_sources
 } // namespace
+
+using namespace baseline_sources;
 
 OrderRevisionBaselineResolver::OrderRevisionBaselineResolver(Sources sources)
     : sources_(std::move(sources))
@@ -51,8 +55,8 @@ OrderRevisionBaselineResolver::OrderRevisionBaselineResolver(const core::Firesto
     const cloud::CollectionReference offers = paths.offersCollection();
     const cloud::CollectionReference records = paths.financialRecordsCollection();
     const cloud::CollectionReference revisions = paths.orderRevisionsCollection();
-    sources_.offerById = [offers](QString id) { return storedOffer(offers, std::move(id)); };
-    sources_.financialRecord = [records](QString orderId, qint64 n) { return storedRecord(records, std::move(orderId), n); };
+    sources_.offerById = [offers](QString id) { return baselineOfferAt(offers, std::move(id)); };
+    sources_.financialRecord = [records](QString orderId, qint64 n) { return financialRecordAt(records, std::move(orderId), n); };
     sources_.revisionsOfOrder = [revisions](QString orderId) {
         return OrderRevisionGroupResolver::storedRevisionsOf(revisions, std::move(orderId));
     };
