@@ -12,6 +12,7 @@
 #include "features/orders/repositories/order_revision_repository.h"
 #include "features/orders/services/order_revision_launcher.h"
 #include "features/orders/widgets/order_revision_siblings_sheet.h"
+#include "tests/cloud/store_test_support.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/orders/ui/order_revision_launch_fixture.h"
 
@@ -140,6 +141,22 @@ TEST_F(OrderRevisionLaunchTest, SubmissionNeedsTheRightToRequestAtTheMomentOfUse
     signInUser(QStringLiteral("quoter@a.test"));
     submit();
     EXPECT_EQ(configurator(), page);
+    EXPECT_TRUE(revisionsOf(QStringLiteral("o1")).isEmpty());
+    // Nor may he write the request himself, with the number the counter would give.
+    const cloud::DocumentStore db = client();
+    OrderRevision crafted;
+    crafted.id = QStringLiteral("crafted");
+    crafted.orderId = QStringLiteral("o1");
+    crafted.revisionNumber = 1;
+    crafted.status = OrderRevisionStatus::pendingOffer;
+    crafted.requestedAt = orderfixtures::at(1);
+    crafted.requestedByUserId = quoter;
+    crafted.requestedConfiguration = OrderRevisionRequestedConfiguration::fromOrder(approvedUnit(QStringLiteral("o1"), 1, 3000));
+    auto batch = std::make_shared<cloud::WriteBatch>(db.batch());
+    batch->set(db.doc(rootPath(firmA) + QStringLiteral("/order_revision_counters/o1")), {{QStringLiteral("current"), 1}});
+    batch->set(db.doc(rootPath(firmA) + QStringLiteral("/order_revisions/crafted")), crafted.toFirestore());
+    EXPECT_EQ(storetest::failure([](std::shared_ptr<cloud::WriteBatch> b) -> QCoro::Task<void> { co_await b->commit(); }(batch)),
+              QStringLiteral("permission-denied"));
     EXPECT_TRUE(revisionsOf(QStringLiteral("o1")).isEmpty());
 
     // A request already under way: a second tap does nothing.
