@@ -8,7 +8,9 @@
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
+#include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
+#include "features/offers/utils/tank_configurator_offer_loader.h"
 #include "features/orders/controllers/order_revision_controller.h"
 #include "features/orders/models/revision_offer_context.h"
 #include "features/orders/orders_errors.h"
@@ -45,7 +47,61 @@ QSet<QString> &preparing()
     return ids;
 }
 
+OrderRevisionLauncher::SalesOfferScreens &salesOfferScreens()
+{
+    static OrderRevisionLauncher::SalesOfferScreens screens;
+    return screens;
+}
+
+bool stillShown(const QPointer<QWidget> &context)
+{
+    return context && context->isVisible() && AppNavigator::of(context);
+}
+
 } // namespace
+
+void OrderRevisionLauncher::setSalesOfferScreens(SalesOfferScreens screens)
+{
+    salesOfferScreens() = std::move(screens);
+}
+
+void OrderRevisionLauncher::loadRequestedConfiguration(const OrderRevisionRequestedConfiguration &configuration)
+{
+    auto &c = calculator::tankConfigController();
+    c.setAFull(static_cast<int>(configuration.aFull));
+    c.setAHalf(configuration.aHalf > 0);
+    c.setBFull(static_cast<int>(configuration.bFull));
+    c.setBHalf(configuration.bHalf > 0);
+    c.setHFull(static_cast<int>(configuration.hFull));
+    c.setHHalf(configuration.hHalf > 0);
+    c.setIsStainless(configuration.isStainless);
+    c.setIsOfficial(configuration.isOfficial);
+}
+
+QCoro::Task<void> OrderRevisionLauncher::launchSalesOffer(QWidget *context, Order order, offers::Offer parentOffer,
+                                                          OrderRevision revision)
+{
+    const QPointer<QWidget> caller(context);
+    const SalesOfferScreens screens = salesOfferScreens();
+    if (!screens.openSalesSetup || !screens.buildPriceAdjustment
+        || !OrderRevisionPolicy::canCreateRevisionOffer(revision, auth::CurrentUser::get()) || !stillShown(caller))
+        co_return;
+    QCoro::Task<std::optional<RevisionOfferContext>> settingUp = screens.openSalesSetup(caller, order, parentOffer, revision);
+    const std::optional<RevisionOfferContext> chosen = co_await std::move(settingUp);
+    if (!chosen || !stillShown(caller))
+        co_return;
+    loadRequestedConfiguration(revision.requestedConfiguration);
+    QCoro::Task<bool> refreshing = exchange_rates::ExchangeRateController::instance().refresh();
+    co_await std::move(refreshing);
+    QCoro::Task<void> currency = offers::RevisionOfferConfiguratorSetup::applyFromParentOffer(parentOffer);
+    co_await std::move(currency);
+    if (!stillShown(caller))
+        co_return;
+    const offers::RevisionOfferContext pricing = chosen->toOfferContext();
+    const auto build = screens.buildPriceAdjustment;
+    QFuture<QVariant> closed = AppNavigator::of(caller)->push(new AppPageRoute([build, pricing] { return build(pricing); }));
+    co_await closed;
+}
 
 void OrderRevisionLauncher::loadOrderIntoConfigurator(const Order &order)
 {

@@ -7,10 +7,14 @@
 #include "features/offers/models/offer.h"
 #include "features/offers/models/revision_offer_context.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/order_revision.h"
 #include "features/orders/models/order_revision_requested_configuration.h"
+#include "features/orders/models/revision_offer_context.h"
 
 #include <QCoroTask>
 #include <QList>
+
+#include <functional>
 
 #include <optional>
 
@@ -22,9 +26,27 @@ namespace features::orders {
 // revision mode; its primary action lets the user add sibling orders and saves the request.
 class OrderRevisionLauncher {
 public:
+    // The screens a revision offer is made on, which belong to other parts of the application:
+    // the sales set-up (closes with the context, or none when left) and price adjustment for
+    // that context. Until both are set no revision offer is started.
+    struct SalesOfferScreens {
+        std::function<QCoro::Task<std::optional<RevisionOfferContext>>(QWidget *context, Order order,
+                                                                       offers::Offer parentOffer, OrderRevision revision)>
+            openSalesSetup;
+        std::function<QWidget *(offers::RevisionOfferContext context)> buildPriceAdjustment;
+    };
+    static void setSalesOfferScreens(SalesOfferScreens screens);
+
     // From the order detail `context`: nothing happens unless the signed-in user may request a
     // revision of `order` now. Completes when the configurator closes.
     static QCoro::Task<void> launchRevisionRequest(QWidget *context, Order order);
+
+    // For a revision waiting for its offer, by a user who may make one: the sales set-up, then the
+    // requested tank in the configurator, fresh rates and the parent offer's currency, then price
+    // adjustment, which stores the offer and attaches it. Each step only while `context` is
+    // still shown. Completes when price adjustment closes.
+    static QCoro::Task<void> launchSalesOffer(QWidget *context, Order order, offers::Offer parentOffer,
+                                              OrderRevision revision);
 
     // The configurator's revision action, from any widget of its page. The order is read again
     // and the user's right checked again first; a request whose order or sibling can no longer
@@ -42,6 +64,8 @@ public:
 
     // The order's tank in the configurator: module counts, half flags, stainless and official.
     static void loadOrderIntoConfigurator(const Order &order);
+    // A revision's requested tank in the configurator.
+    static void loadRequestedConfiguration(const OrderRevisionRequestedConfiguration &configuration);
     // The configurator's tank now, in the terms of an order.
     static OrderRevisionRequestedConfiguration requestedConfigurationFromConfigurator();
 
