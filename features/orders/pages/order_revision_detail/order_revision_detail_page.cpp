@@ -138,7 +138,7 @@ public:
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(2);
         QLabel *titleLabel = makeVyrelLabel(title, theme.typography.step(4).withSize(14).withWeight(600));
-        VyrelThemeScope::colorLabel(titleLabel, &VyrelColorScheme::primary);
+        VyrelThemeScope::colorLabel(titleLabel, &VyrelColorScheme::foreground);
         QLabel *subtitleLabel = makeVyrelLabel(subtitle, theme.typography.step(4).withSize(12).withWeight(400));
         VyrelThemeScope::colorLabel(subtitleLabel, &VyrelColorScheme::mutedForeground);
         titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -367,15 +367,20 @@ QWidget *OrderRevisionSalesSetupPage::buildBody()
         noteText_ = text;
         clearNoteError();
     });
-    whyLayout->addWidget(note_);
+    // The message sits 8 under the note, and takes no room while there is none.
+    auto *noteBlock = new QVBoxLayout;
+    noteBlock->setContentsMargins(0, 0, 0, 0);
+    noteBlock->setSpacing(0);
+    noteBlock->addWidget(note_);
+    whyLayout->addLayout(noteBlock);
     noteError_ = new QLabel;
     noteError_->setObjectName(QStringLiteral("orderRevisionReasonNoteError"));
     noteError_->setFont(theme.typography.step(4).withSize(12).withWeight(500).font());
     noteError_->setWordWrap(true);
     VyrelThemeScope::colorLabel(noteError_, &VyrelColorScheme::error);
+    noteError_->setContentsMargins(0, 8, 0, 0);
     noteError_->hide();
-    whyLayout->addSpacing(-4);
-    whyLayout->addWidget(noteError_);
+    noteBlock->addWidget(noteError_);
     layout->addWidget(salesSetupGroupedSection(QStringLiteral("order_revision_reason_label"), why,
                                      QStringLiteral("orderRevisionSalesSetupReason")));
     layout->addSpacing(16);

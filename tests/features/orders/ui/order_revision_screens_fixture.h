@@ -90,6 +90,29 @@ protected:
         }
         return r;
     }
+    // Revisions `numbers` of the order and of two more orders of the same offer, requested together.
+    QList<OrderRevision> seedGroup(const QList<qint64> &numbers)
+    {
+        const QStringList group{order.id, QStringLiteral("o2"), QStringLiteral("o3")};
+        QList<OrderRevision> members;
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            if (i > 0) {
+                Order sibling = order;
+                sibling.id = group.at(i);
+                sibling.sourceOfferUnitIndex = i + 1;
+                seedOrder(sibling);
+            }
+            OrderRevision r = aRevision(OrderRevisionStatus::pendingOffer);
+            r.id = QStringLiteral("r%1").arg(i + 1);
+            r.orderId = group.at(i);
+            r.revisionNumber = numbers.at(i);
+            r.revisionGroupId = QStringLiteral("group-1");
+            r.groupedOrderIds = group;
+            seedRevision(r);
+            members << r;
+        }
+        return members;
+    }
     void seedRevision(const OrderRevision &r) { succeed(store->doc(revisionPath(r.id)).set(r.toFirestore())); }
     OrderRevision storedRevision(const QString &id)
     {

@@ -73,6 +73,33 @@ TEST_F(OrderRevisionScreensTest, RejectionByClickKeepsTheScreenOnTheRejectedRevi
     EXPECT_FALSE((*closedWith_)->isValid());
 }
 
+// Withdrawing a request made over three orders: the confirmation names the group, every member
+// is cancelled and the screen closes with the cancelled revision.
+TEST_F(OrderRevisionScreensTest, CancellingAGroupedRequestByClickClosesWithTheCancelledRevision)
+{
+    const OrderRevision own = seedGroup({1, 1, 1}).first();
+    signInUser(QStringLiteral("owner@a.test"));
+    OrderRevisionDetailPage *page = openDetail(own);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(page->actionLayout().sheetActions,
+              (QList<OrderRevisionDetailActionId>{OrderRevisionDetailActionId::reject, OrderRevisionDetailActionId::cancel}));
+
+    press(page, QStringLiteral("moreActionsButton"));
+    pressOnTop(QStringLiteral("moreAction_cancel"));
+    QLabel *message = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (message = onTop<QLabel>(QStringLiteral("confirmMessage"))) != nullptr; }));
+    EXPECT_EQ(message->text(), tr("order_revision_cancel_confirm_pending_group"));
+    pressOnTop(QStringLiteral("confirmButton"));
+
+    ASSERT_TRUE(waitUntil([&] { return closedWith_->has_value(); }));
+    ASSERT_EQ((*closedWith_)->metaType(), QMetaType::fromType<OrderRevision>());
+    EXPECT_EQ((*closedWith_)->value<OrderRevision>().status, OrderRevisionStatus::cancelled);
+    for (const QString &id : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")})
+        EXPECT_EQ(storedRevision(id).status, OrderRevisionStatus::cancelled) << id.toStdString();
+    EXPECT_EQ(storedOrder(order.id).activeRevisionNumber, 0);
+}
+
 // The back end stops answering while the screen opens: the reads behind the comparison fail, and
 // the screen leaves its loading state to show the revision without a comparison.
 TEST_F(OrderRevisionScreensTest, FailedLoadEndsLoadingWithoutComparison)
@@ -115,25 +142,7 @@ TEST_F(OrderRevisionScreensTest, FailedLoadEndsLoadingWithoutComparison)
 TEST_F(OrderRevisionScreensTest, SalesSetupCountsTheGroupAndNumbersAfterItsHighestRevision)
 {
     const QStringList group{order.id, QStringLiteral("o2"), QStringLiteral("o3")};
-    const auto member = [&](const QString &id, const QString &orderId, qint64 number) {
-        OrderRevision r = aRevision(OrderRevisionStatus::pendingOffer);
-        r.id = id;
-        r.orderId = orderId;
-        r.revisionNumber = number;
-        r.revisionGroupId = QStringLiteral("group-1");
-        r.groupedOrderIds = group;
-        return r;
-    };
-    for (const QString &id : {QStringLiteral("o2"), QStringLiteral("o3")}) {
-        Order sibling = order;
-        sibling.id = id;
-        sibling.sourceOfferUnitIndex = id == QStringLiteral("o2") ? 2 : 3;
-        seedOrder(sibling);
-    }
-    const OrderRevision own = member(QStringLiteral("r1"), order.id, 2);
-    seedRevision(own);
-    seedRevision(member(QStringLiteral("r2"), QStringLiteral("o2"), 3));
-    seedRevision(member(QStringLiteral("r3"), QStringLiteral("o3"), 3));
+    const OrderRevision own = seedGroup({2, 3, 3}).first();
     // The order follows its first revision offer, itself derived from the base offer.
     Offer parent = revisionOffer;
     parent.isVatFree = true;
