@@ -20,6 +20,8 @@ struct OrderDetailInfoRow {
     QString value;
     // The stored phone number a tap on the value dials.
     std::optional<QString> dialNumber;
+    // The line's key figure: larger and bold.
+    bool emphasized = false;
 
     // A contact's phone: formatted for reading and dialable, or "-" without a number.
     static OrderDetailInfoRow contactPhone(const QString &label, const QString &phone);
