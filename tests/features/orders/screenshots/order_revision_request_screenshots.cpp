@@ -7,7 +7,10 @@
 
 namespace {
 
+using namespace features;
+using namespace features::orders;
 using orderstest::OrderRevisionLaunchTest;
+using testsupport::waitUntil;
 
 // The configurator in revision mode as the production staff see it (no prices), and the
 // siblings sheet over it with one of two orders ticked.

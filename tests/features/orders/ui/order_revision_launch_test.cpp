@@ -175,4 +175,47 @@ TEST_F(OrderRevisionLaunchTest, SubmissionNeedsTheRightToRequestAtTheMomentOfUse
     EXPECT_TRUE(saved.first().groupedOrderIds.isEmpty());
 }
 
+// A revision offer is for who may make one: the production staff get no sales set-up; the seller
+// gets it for the order and revision, and leaving it starts nothing more.
+TEST_F(OrderRevisionLaunchTest, SalesOfferStartsOnlyForWhoMayPriceIt)
+{
+    const Order order = approvedUnit(QStringLiteral("o1"), 1, 3000);
+    seedOrder(order);
+    OrderRevision waiting;
+    waiting.id = QStringLiteral("r1");
+    waiting.orderId = order.id;
+    waiting.revisionNumber = 1;
+    waiting.status = OrderRevisionStatus::pendingOffer;
+    waiting.requestedConfiguration = OrderRevisionRequestedConfiguration::fromOrder(order);
+    waiting.requestedConfiguration.aFull = 5;
+    QStringList opened;
+    int built = 0;
+    OrderRevisionLauncher::SalesOfferScreens screens;
+    screens.openSalesSetup = [&opened](QWidget *, Order o, features::offers::Offer, OrderRevision r)
+        -> QCoro::Task<std::optional<features::orders::RevisionOfferContext>> {
+        opened << o.id + QLatin1Char('/') + r.id;
+        co_return std::nullopt;
+    };
+    screens.buildPriceAdjustment = [&built](features::offers::RevisionOfferContext) -> QWidget * {
+        ++built;
+        return new QLabel;
+    };
+    OrderRevisionLauncher::setSalesOfferScreens(screens);
+    window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("order")), QSize(800, 800));
+    QWidget *context = topWidget();
+    calculator::tankConfigController().setAFull(2);
+
+    signInUser(QStringLiteral("producer@a.test"));
+    QCoro::waitFor(OrderRevisionLauncher::launchSalesOffer(context, order, offer_, waiting));
+    EXPECT_TRUE(opened.isEmpty());
+
+    signInUser(QStringLiteral("quoter@a.test"));
+    QCoro::waitFor(OrderRevisionLauncher::launchSalesOffer(context, order, offer_, waiting));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("o1/r1")});
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(calculator::tankConfigController().aFull(), 2);
+    EXPECT_EQ(window_->navigator->routes().size(), 1);
+    OrderRevisionLauncher::setSalesOfferScreens({});
+}
+
 } // namespace
