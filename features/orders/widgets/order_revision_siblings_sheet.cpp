@@ -7,6 +7,7 @@
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/sheets/app_form_sheet.h"
 #include "common/widgets/sheets/app_form_sheet_frame.h"
+#include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
@@ -28,7 +29,7 @@ constexpr qreal kMaxSheetHeightRatio = 0.9;
 
 QLabel *mutedText(const QString &key, const QString &objectName)
 {
-    auto *label = new QLabel;
+    QLabel *label = makeVyrelLabel(QString(), VyrelThemeScope::current().typography.step(4).withSize(13).withWeight(400));
     label->setObjectName(objectName);
     label->setWordWrap(true);
     VyrelThemeScope::translateLabel(label, key);
