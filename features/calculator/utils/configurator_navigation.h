@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calculator/models/configurator_pricing_access.h"
 #include "features/calculator/models/revision_request_context.h"
 #include "features/features_namespace.h"
 
@@ -7,6 +8,7 @@
 #include <QProperty>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -40,5 +42,15 @@ QCoro::Task<void> navigateToBomAndCost(QWidget *context);
 // tracks no submission). The hook decides whether the signed-in user may request.
 QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
                                         const QProperty<bool> *submitting);
+
+// The configurator page in revision mode for `revision`, above the page of `context`; prices
+// as `pricing` allows. Completes when it closes.
+QCoro::Task<void> openRevisionConfigurator(QWidget *context, RevisionRequestContext revision,
+                                           std::shared_ptr<ConfiguratorPricingAccess> pricing);
+// The configurator page that holds `context` (any widget of it), or none.
+QWidget *configuratorPageOf(QWidget *context);
+// Whether the revision request of configurator page `page` is being submitted, which its
+// actions show; none for anything but such a page.
+QProperty<bool> *revisionSubmittingOf(QWidget *page);
 
 } // namespace features::calculator

@@ -6,7 +6,6 @@
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/utils/current_user.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
-#include "features/calculator/pages/tank_configurator_page.h"
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/offers/controllers/create_offer_controller.h"
@@ -29,15 +28,6 @@
 namespace features::orders {
 
 namespace {
-
-calculator::TankConfiguratorPage *configuratorPageOf(QWidget *context)
-{
-    for (QWidget *widget = context; widget; widget = widget->parentWidget()) {
-        if (auto *page = qobject_cast<calculator::TankConfiguratorPage *>(widget))
-            return page;
-    }
-    return nullptr;
-}
 
 // Orders whose request is being prepared (siblings looked up, sheet open): the page's busy flag
 // only goes up once the sheet is answered, and a second tap meanwhile must not open a second one.
@@ -145,11 +135,9 @@ QCoro::Task<void> OrderRevisionLauncher::launchRevisionRequest(QWidget *context,
     AppNavigator *navigator = caller ? AppNavigator::of(caller) : nullptr;
     if (!navigator || !caller->isVisible())
         co_return;
-    const calculator::RevisionRequestContext revision{order.id};
-    QFuture<QVariant> closed = navigator->push(new AppPageRoute([revision] {
-        return new calculator::TankConfiguratorPage(revision, std::make_shared<OrderRevisionConfiguratorPricing>());
-    }));
-    co_await closed;
+    QCoro::Task<void> configuring = calculator::openRevisionConfigurator(
+        caller, calculator::RevisionRequestContext{order.id}, std::make_shared<OrderRevisionConfiguratorPricing>());
+    co_await std::move(configuring);
 }
 
 bool OrderRevisionLauncher::isPreparing(const QString &orderId)
@@ -180,8 +168,8 @@ QCoro::Task<std::optional<QList<Order>>> OrderRevisionLauncher::selectAdditional
 QCoro::Task<void> OrderRevisionLauncher::submitRevisionRequest(QWidget *context, calculator::RevisionRequestContext revision)
 {
     // The page, not the widget the tap came from: an arrangement change replaces the panels.
-    const QPointer<calculator::TankConfiguratorPage> page(configuratorPageOf(context));
-    if (!page || page->revisionSubmitting().value() || preparing().contains(revision.orderId))
+    const QPointer<QWidget> page(calculator::configuratorPageOf(context));
+    if (!page || calculator::revisionSubmittingOf(page)->value() || preparing().contains(revision.orderId))
         co_return;
     preparing().insert(revision.orderId);
     const QString orderId = revision.orderId;
@@ -210,7 +198,7 @@ QCoro::Task<void> OrderRevisionLauncher::submitRevisionRequest(QWidget *context,
     if (!order || !siblings || !page)
         co_return;
 
-    page->revisionSubmitting().setValue(true);
+    calculator::revisionSubmittingOf(page)->setValue(true);
     QCoro::Task<void> painting = core::yieldToUi();
     co_await std::move(painting);
     if (!page)
@@ -225,7 +213,7 @@ QCoro::Task<void> OrderRevisionLauncher::submitRevisionRequest(QWidget *context,
         failure = std::current_exception();
     }
     if (page)
-        page->revisionSubmitting().setValue(false);
+        calculator::revisionSubmittingOf(page)->setValue(false);
     if (failure)
         std::rethrow_exception(failure);
     if (saved && page)
