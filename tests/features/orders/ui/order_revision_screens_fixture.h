@@ -4,6 +4,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/orders/pages/order_revision_detail/order_revision_detail_page.h"
 #include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
 #include "features/orders/repositories/order_revision_repository.h"
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         window_.reset();
+        OrderDetailScreens::install({});
         OrdersBackendFixture::TearDown();
         LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
     }

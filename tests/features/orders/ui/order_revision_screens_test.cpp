@@ -1,6 +1,9 @@
 #include "tests/features/orders/ui/order_revision_screens_fixture.h"
 
 #include "core/services/firebase_connectivity_guard.h"
+#include "features/orders/controllers/order_detail_controller.h"
+#include "features/orders/pages/order_detail/order_detail_page.h"
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "core/services/firebase_reachability_service.h"
 #include "core/utils/app_clock.h"
 #include "tests/core/support/manual_clock.h"
@@ -98,6 +101,32 @@ TEST_F(OrderRevisionScreensTest, CancellingAGroupedRequestByClickClosesWithTheCa
     for (const QString &id : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")})
         EXPECT_EQ(storedRevision(id).status, OrderRevisionStatus::cancelled) << id.toStdString();
     EXPECT_EQ(storedOrder(order.id).activeRevisionNumber, 0);
+}
+
+// From the order detail: the revision of the history opens its detail, and the order detail
+// redraws with the order the approval rewrote.
+TEST_F(OrderRevisionScreensTest, TheOrderDetailOpensTheRevisionAndTakesTheApprovedOrder)
+{
+    seedRevision(aRevision(OrderRevisionStatus::pendingCustomerApproval));
+    OrderDetailScreens screens;
+    screens.openRevisionDetail = &OrderRevisionDetailPage::openForOrder;
+    OrderDetailScreens::install(screens);
+    signInUser(QStringLiteral("owner@a.test"));
+    window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), QSize(480, 1600));
+    DetachedTask::start(OrderDetailPage::open(window_->navigator.get(), order));
+    OrderDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = window_->find<OrderDetailPage>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return detail->pendingLoads() == 0; }));
+
+    press(detail, QStringLiteral("orderRevisionHistoryRow_1"));
+    OrderRevisionDetailPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = window_->find<OrderRevisionDetailPage>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.approve"));
+
+    ASSERT_TRUE(waitUntil([&] { return detail->order().activeRevisionNumber == 1; }));
+    EXPECT_EQ(detail->order().activeSourceOfferId, std::optional<QString>(revisionOffer.id));
+    ASSERT_TRUE(waitUntil([&] { return window_->navigator->topRoute()->widget() == detail; }));
 }
 
 // The back end stops answering while the screen opens: the reads behind the comparison fail, and
