@@ -103,6 +103,57 @@ TEST_F(OrderRevisionScreensTest, CancellingAGroupedRequestByClickClosesWithTheCa
     EXPECT_EQ(storedOrder(order.id).activeRevisionNumber, 0);
 }
 
+// Creating the offer runs the sales flow it was given (here: the priced revision stored as the
+// flow stores it), then the screen shows the revision as stored, with both offers and
+// their prices; opened without that flow, the same button does nothing.
+TEST_F(OrderRevisionScreensTest, CreatingTheOfferShowsTheRevisionAsStoredAfterTheSalesFlow)
+{
+    const OrderRevision requested = aRevision(OrderRevisionStatus::pendingOffer);
+    seedRevision(requested);
+    signInUser(QStringLiteral("owner@a.test"));
+
+    OrderRevisionDetailPage *page = openDetail(requested);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.createOffer"));
+    EXPECT_FALSE(page->isBlocking());
+    EXPECT_EQ(page->revision().status, OrderRevisionStatus::pendingOffer);
+    window_.reset();
+
+    auto flows = std::make_shared<int>(0);
+    const Offer attached = revisionOffer;
+    page = openDetail(requested, [flows, attached](OrderRevision revision) -> QCoro::Task<void> {
+        ++*flows;
+        OrderRevisionCopyWith priced;
+        priced.status = OrderRevisionStatus::pendingCustomerApproval;
+        priced.revisionOfferId = attached.id;
+        priced.revisionOfferNumber = attached.offerNumber;
+        priced.reason = OrderRevisionReason::customerRequest;
+        priced.operationalCostBearer = OrderRevisionOperationalCostBearer::customer;
+        priced.operationalCostInclVat = 80;
+        QCoro::Task<void> saving = AppRepositoryRegistry::orderRevisionRepository().saveRevision(revision.copyWith(priced));
+        co_await std::move(saving);
+    });
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(shownCards(page), (QStringList{QStringLiteral("order_revision_section_status"),
+                                            QStringLiteral("order_revision_section_original_order"),
+                                            QStringLiteral("order_revision_section_revised_order")}));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.createOffer"));
+    ASSERT_TRUE(waitUntil([&] { return page->revisionOffer().has_value() && !page->isBlocking(); }));
+    EXPECT_EQ(*flows, 1);
+    EXPECT_EQ(page->revision().status, OrderRevisionStatus::pendingCustomerApproval);
+    EXPECT_EQ(page->revisionOffer()->id, revisionOffer.id);
+    EXPECT_EQ(page->offerLinkTitles(), (QStringList{tr("order_revision_view_original_offer"), tr("order_revision_view_offer")}));
+    const OrderRevisionComparisonRows rows = page->comparisonRows();
+    ASSERT_FALSE(rows.revisedOrderRows.isEmpty());
+    EXPECT_EQ(rows.revisedOrderRows.last().value, QStringLiteral("1,500.00 TL"));
+    EXPECT_TRUE(rows.revisedOrderRows.last().emphasized);
+    EXPECT_EQ(rows.operationalCostRows.size(), 2);
+    EXPECT_EQ(page->actionLayout().primaryActions,
+              (QList<OrderRevisionDetailActionId>{OrderRevisionDetailActionId::approve, OrderRevisionDetailActionId::editPricing}));
+}
+
 // From the order detail: the revision of the history opens its detail, and the order detail
 // redraws with the order the approval rewrote.
 TEST_F(OrderRevisionScreensTest, TheOrderDetailOpensTheRevisionAndTakesTheApprovedOrder)
