@@ -351,20 +351,7 @@ void installOrderDetail()
         QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
         co_await closed;
     };
-    screens.openRevisionDetail = [](QWidget *context, features::orders::Order order, features::orders::OrderRevision revision,
-                                    features::orders::OrderDetailScreens::OrderChanged onOrderChanged,
-                                    std::function<QCoro::Task<void>()> createSalesOffer)
-        -> QCoro::Task<std::optional<features::orders::Order>> {
-        features::orders::OrderRevisionDetailPage::CreateRevisionOffer create;
-        if (createSalesOffer)
-            create = [createSalesOffer](features::orders::OrderRevision) { return createSalesOffer(); };
-        QCoro::Task<QVariant> showing = features::orders::OrderRevisionDetailPage::open(
-            context, std::move(order), std::move(revision), std::move(onOrderChanged), std::move(create));
-        const QVariant closedWith = co_await std::move(showing);
-        if (closedWith.metaType() != QMetaType::fromType<features::orders::Order>())
-            co_return std::nullopt;
-        co_return closedWith.value<features::orders::Order>();
-    };
+    screens.openRevisionDetail = &features::orders::OrderRevisionDetailPage::openForOrder;
     // A revision request: the order's tank in the configurator, whose action saves the request.
     screens.launchRevisionRequest = &features::orders::OrderRevisionLauncher::launchRevisionRequest;
     // A revision offer: the sales set-up, then price adjustment, which stores the offer; the

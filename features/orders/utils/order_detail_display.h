@@ -22,6 +22,8 @@ struct OrderDetailInfoRow {
     std::optional<QString> dialNumber;
     // The line's key figure: larger and bold.
     bool emphasized = false;
+    // The value can be selected and copied.
+    bool selectable = true;
 
     // A contact's phone: formatted for reading and dialable, or "-" without a number.
     static OrderDetailInfoRow contactPhone(const QString &label, const QString &phone);

@@ -24,6 +24,7 @@ OrderDetailInfoRow revisionRow(const char *labelKey, QString value, bool emphasi
     line.label = revisionRowText(QString::fromLatin1(labelKey));
     line.value = std::move(value);
     line.emphasized = emphasized;
+    line.selectable = false;
     return line;
 }
 

@@ -79,7 +79,7 @@ QWidget *OrderDetailSectionCard::rowWidget(const OrderDetailInfoRow &row)
     VyrelThemeScope::colorLabel(value, row.dialNumber ? &VyrelColorScheme::primary : &VyrelColorScheme::foreground);
     value->setWordWrap(true);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    value->setTextInteractionFlags(row.dialNumber ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+    value->setTextInteractionFlags(row.dialNumber || !row.selectable ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
     if (row.emphasized)
         value->setProperty("emphasized", true);
     line->addWidget(label, 0, Qt::AlignTop);

@@ -114,6 +114,7 @@ Rows rows(std::initializer_list<std::tuple<const char *, const char *, bool>> li
         row.label = QString::fromUtf8(label);
         row.value = QString::fromUtf8(value);
         row.emphasized = emphasized;
+        row.selectable = false;
         out << row;
     }
     return out;

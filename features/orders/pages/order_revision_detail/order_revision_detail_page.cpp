@@ -269,6 +269,21 @@ QCoro::Task<QVariant> OrderRevisionDetailPage::open(QWidget *context, Order orde
     co_return result;
 }
 
+QCoro::Task<std::optional<Order>> OrderRevisionDetailPage::openForOrder(QWidget *context, Order order, OrderRevision revision,
+                                                                       OrderUpdated onOrderUpdated,
+                                                                       std::function<QCoro::Task<void>()> createSalesOffer)
+{
+    CreateRevisionOffer create;
+    if (createSalesOffer)
+        create = [createSalesOffer](OrderRevision) { return createSalesOffer(); };
+    QCoro::Task<QVariant> showing =
+        open(context, std::move(order), std::move(revision), std::move(onOrderUpdated), std::move(create));
+    const QVariant closedWith = co_await std::move(showing);
+    if (closedWith.metaType() != QMetaType::fromType<Order>())
+        co_return std::nullopt;
+    co_return closedWith.value<Order>();
+}
+
 // ---- state --------------------------------------------------------------------------------------
 
 bool OrderRevisionDetailPage::isOpen() const

@@ -52,6 +52,11 @@ public:
     // Completes with what the screen closed with (see above); an invalid value for nothing.
     static QCoro::Task<QVariant> open(QWidget *context, Order order, OrderRevision revision, OrderUpdated onOrderUpdated,
                                       CreateRevisionOffer onCreateRevisionOffer = {});
+    // As the order detail opens it: the order it closed with, if any; `createSalesOffer` runs the
+    // sales flow of the revision shown.
+    static QCoro::Task<std::optional<Order>> openForOrder(QWidget *context, Order order, OrderRevision revision,
+                                                          OrderUpdated onOrderUpdated,
+                                                          std::function<QCoro::Task<void>()> createSalesOffer);
 
     // ---- state, for the screen's tests ----
     const Order &order() const { return order_; }

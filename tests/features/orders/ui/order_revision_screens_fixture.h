@@ -4,6 +4,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/orders/pages/order_revision_detail/order_revision_detail_page.h"
 #include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
 #include "features/orders/repositories/order_revision_repository.h"
@@ -61,6 +62,7 @@ protected:
     void TearDown() override
     {
         window_.reset();
+        OrderDetailScreens::install({});
         OrdersBackendFixture::TearDown();
         LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
     }
@@ -122,22 +124,23 @@ protected:
 
     // Opens the revision detail over a stand-in for the order detail; `closedWith` receives what
     // it closes with.
-    OrderRevisionDetailPage *openDetail(const OrderRevision &r)
+    OrderRevisionDetailPage *openDetail(const OrderRevision &r,
+                                        OrderRevisionDetailPage::CreateRevisionOffer createOffer = {})
     {
         window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("order detail")), QSize(480, 1400));
         closedWith_ = std::make_shared<std::optional<QVariant>>();
         updates_ = std::make_shared<QList<Order>>();
         auto closed = closedWith_;
         auto updates = updates_;
-        DetachedTask::start([](QWidget *context, Order o, OrderRevision rev, std::shared_ptr<std::optional<QVariant>> out,
+        DetachedTask::start([](QWidget *context, Order o, OrderRevision rev, OrderRevisionDetailPage::CreateRevisionOffer create,
+                               std::shared_ptr<std::optional<QVariant>> out,
                                std::shared_ptr<QList<Order>> seen) -> QCoro::Task<void> {
-            QCoro::Task<QVariant> showing =
-                OrderRevisionDetailPage::open(context, std::move(o), std::move(rev), [seen](const Order &changed) {
-                    seen->append(changed);
-                });
+            QCoro::Task<QVariant> showing = OrderRevisionDetailPage::open(
+                context, std::move(o), std::move(rev), [seen](const Order &changed) { seen->append(changed); },
+                std::move(create));
             const QVariant result = co_await std::move(showing);
             *out = result;
-        }(window_->navigator.get(), order, r, closed, updates));
+        }(window_->navigator.get(), order, r, std::move(createOffer), closed, updates));
         OrderRevisionDetailPage *page = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (page = window_->find<OrderRevisionDetailPage>()) != nullptr; }));
         return page;

@@ -1,6 +1,9 @@
 #include "tests/features/orders/ui/order_revision_screens_fixture.h"
 
 #include "core/services/firebase_connectivity_guard.h"
+#include "features/orders/controllers/order_detail_controller.h"
+#include "features/orders/pages/order_detail/order_detail_page.h"
+#include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "core/services/firebase_reachability_service.h"
 #include "core/utils/app_clock.h"
 #include "tests/core/support/manual_clock.h"
@@ -98,6 +101,83 @@ TEST_F(OrderRevisionScreensTest, CancellingAGroupedRequestByClickClosesWithTheCa
     for (const QString &id : {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")})
         EXPECT_EQ(storedRevision(id).status, OrderRevisionStatus::cancelled) << id.toStdString();
     EXPECT_EQ(storedOrder(order.id).activeRevisionNumber, 0);
+}
+
+// Creating the offer runs the sales flow it was given (here: the priced revision stored as the
+// flow stores it), then the screen shows the revision as stored, with both offers and
+// their prices; opened without that flow, the same button does nothing.
+TEST_F(OrderRevisionScreensTest, CreatingTheOfferShowsTheRevisionAsStoredAfterTheSalesFlow)
+{
+    const OrderRevision requested = aRevision(OrderRevisionStatus::pendingOffer);
+    seedRevision(requested);
+    signInUser(QStringLiteral("owner@a.test"));
+
+    OrderRevisionDetailPage *page = openDetail(requested);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.createOffer"));
+    EXPECT_FALSE(page->isBlocking());
+    EXPECT_EQ(page->revision().status, OrderRevisionStatus::pendingOffer);
+    window_.reset();
+
+    auto flows = std::make_shared<int>(0);
+    const Offer attached = revisionOffer;
+    page = openDetail(requested, [flows, attached](OrderRevision revision) -> QCoro::Task<void> {
+        ++*flows;
+        OrderRevisionCopyWith priced;
+        priced.status = OrderRevisionStatus::pendingCustomerApproval;
+        priced.revisionOfferId = attached.id;
+        priced.revisionOfferNumber = attached.offerNumber;
+        priced.reason = OrderRevisionReason::customerRequest;
+        priced.operationalCostBearer = OrderRevisionOperationalCostBearer::customer;
+        priced.operationalCostInclVat = 80;
+        QCoro::Task<void> saving = AppRepositoryRegistry::orderRevisionRepository().saveRevision(revision.copyWith(priced));
+        co_await std::move(saving);
+    });
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    EXPECT_EQ(shownCards(page), (QStringList{QStringLiteral("order_revision_section_status"),
+                                            QStringLiteral("order_revision_section_original_order"),
+                                            QStringLiteral("order_revision_section_revised_order")}));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.createOffer"));
+    ASSERT_TRUE(waitUntil([&] { return page->revisionOffer().has_value() && !page->isBlocking(); }));
+    EXPECT_EQ(*flows, 1);
+    EXPECT_EQ(page->revision().status, OrderRevisionStatus::pendingCustomerApproval);
+    EXPECT_EQ(page->revisionOffer()->id, revisionOffer.id);
+    EXPECT_EQ(page->offerLinkTitles(), (QStringList{tr("order_revision_view_original_offer"), tr("order_revision_view_offer")}));
+    const OrderRevisionComparisonRows rows = page->comparisonRows();
+    ASSERT_FALSE(rows.revisedOrderRows.isEmpty());
+    EXPECT_EQ(rows.revisedOrderRows.last().value, QStringLiteral("1,500.00 TL"));
+    EXPECT_TRUE(rows.revisedOrderRows.last().emphasized);
+    EXPECT_EQ(rows.operationalCostRows.size(), 2);
+    EXPECT_EQ(page->actionLayout().primaryActions,
+              (QList<OrderRevisionDetailActionId>{OrderRevisionDetailActionId::approve, OrderRevisionDetailActionId::editPricing}));
+}
+
+// From the order detail: the revision of the history opens its detail, and the order detail
+// redraws with the order the approval rewrote.
+TEST_F(OrderRevisionScreensTest, TheOrderDetailOpensTheRevisionAndTakesTheApprovedOrder)
+{
+    seedRevision(aRevision(OrderRevisionStatus::pendingCustomerApproval));
+    OrderDetailScreens screens;
+    screens.openRevisionDetail = &OrderRevisionDetailPage::openForOrder;
+    OrderDetailScreens::install(screens);
+    signInUser(QStringLiteral("owner@a.test"));
+    window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), QSize(480, 1600));
+    DetachedTask::start(OrderDetailPage::open(window_->navigator.get(), order));
+    OrderDetailPage *detail = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (detail = window_->find<OrderDetailPage>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return detail->pendingLoads() == 0; }));
+
+    press(detail, QStringLiteral("orderRevisionHistoryRow_1"));
+    OrderRevisionDetailPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = window_->find<OrderRevisionDetailPage>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.approve"));
+
+    ASSERT_TRUE(waitUntil([&] { return detail->order().activeRevisionNumber == 1; }));
+    EXPECT_EQ(detail->order().activeSourceOfferId, std::optional<QString>(revisionOffer.id));
+    ASSERT_TRUE(waitUntil([&] { return window_->navigator->topRoute()->widget() == detail; }));
 }
 
 // The back end stops answering while the screen opens: the reads behind the comparison fail, and
