@@ -9,6 +9,7 @@
 #include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/orders/pages/order_detail/order_detail_page.h"
 #include "features/orders/pages/order_detail/order_detail_screens.h"
+#include "features/orders/controllers/order_revision_controller.h"
 #include "features/orders/repositories/order_revision_repository.h"
 #include "features/orders/services/order_revision_launcher.h"
 #include "features/orders/widgets/order_revision_siblings_sheet.h"
@@ -216,6 +217,33 @@ TEST_F(OrderRevisionLaunchTest, SalesOfferStartsOnlyForWhoMayPriceIt)
     EXPECT_EQ(calculator::tankConfigController().aFull(), 2);
     EXPECT_EQ(window_->navigator->routes().size(), 1);
     OrderRevisionLauncher::setSalesOfferScreens({});
+}
+
+// Price adjustment has stored the revision offer: a revision that cannot take it (gone, or the
+// user may not make its offer) is a failure the screen shows, not a silent success.
+TEST_F(OrderRevisionLaunchTest, ARevisionOfferItsRevisionCannotTakeIsAFailure)
+{
+    const Order order = approvedUnit(QStringLiteral("o1"), 1, 3000);
+    seedOrder(order);
+    signInUser(QStringLiteral("producer@a.test"));
+    const std::optional<OrderRevision> requested = QCoro::waitFor(
+        OrderRevisionController(order).submitRevisionRequest({}, OrderRevisionRequestedConfiguration::fromOrder(order)));
+    ASSERT_TRUE(requested);
+    features::offers::RevisionOfferContext context;
+    context.order.id = order.id;
+    context.parentOffer = offer_;
+    context.revisionId = requested->id;
+    context.reason = QStringLiteral("assemblySpace");
+    context.operationalCostBearer = QStringLiteral("manufacturer");
+    const auto attach = [&](const features::offers::RevisionOfferContext &c) {
+        return storetest::failure(OrderRevisionLauncher::attachRevisionOffer(c, offer_));
+    };
+    EXPECT_EQ(attach(context), QStringLiteral("unexpected: OrderStaleStateError")) << "the producer may not make the offer";
+    features::offers::RevisionOfferContext gone = context;
+    gone.revisionId = QStringLiteral("missing");
+    signInUser(QStringLiteral("owner@a.test"));
+    EXPECT_EQ(attach(gone), QStringLiteral("unexpected: OrderStaleStateError")) << "no such revision";
+    EXPECT_EQ(revisionsOf(order.id).first().status, OrderRevisionStatus::pendingOffer);
 }
 
 } // namespace
