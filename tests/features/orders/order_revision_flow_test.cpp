@@ -256,7 +256,7 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
 
     // Requested on the staff member's computer.
     const std::optional<OrderRevision> requested =
-        QCoro::waitFor(controllerOf(staff, QStringLiteral("o1"))->submitRevisionRequest({*stored(QStringLiteral("o2"))}, fourByTwo()));
+        storetest::value(controllerOf(staff, QStringLiteral("o1"))->submitRevisionRequest({*stored(QStringLiteral("o2"))}, fourByTwo()));
     ASSERT_TRUE(requested);
     EXPECT_EQ(requested->status, OrderRevisionStatus::pendingOffer);
     EXPECT_EQ(requested->requestedByUserId, staff.uid);
@@ -279,7 +279,7 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
     const offers::Offer offer = OrderRevisionController::decorateRevisionOfferDraft(draft, context);
     seedOffer(offer);
     const std::optional<OrderRevision> priced =
-        QCoro::waitFor(controllerOf(sales, QStringLiteral("o1"))->attachRevisionOffer(*requested, offer, context));
+        storetest::value(controllerOf(sales, QStringLiteral("o1"))->attachRevisionOffer(*requested, offer, context));
     ASSERT_TRUE(priced);
     for (const QString &id : {QStringLiteral("o1"), QStringLiteral("o2")}) {
         const OrderRevision member = revisionsOf(id).value(0);
@@ -292,7 +292,7 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
     // Approved on the manager's, the screen's callback told.
     std::optional<Order> told;
     auto managing = controllerOf(manager, QStringLiteral("o1"), [&told](const Order &o) { told = o; });
-    const std::optional<Order> approved = QCoro::waitFor(managing->approveRevision(*priced));
+    const std::optional<Order> approved = storetest::value(managing->approveRevision(*priced));
     ASSERT_TRUE(approved);
     EXPECT_EQ(told, approved);
     const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::fromOffer(offer);
@@ -315,7 +315,7 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
 
     // Withdrawn on the manager's: both orders back on BASE and run 0, the offer gone.
     const OrderRevision active = revisionsOf(QStringLiteral("o1")).value(0);
-    const std::optional<OrderRevisionCancelResult> cancelled = QCoro::waitFor(managing->cancelRevision(active));
+    const std::optional<OrderRevisionCancelResult> cancelled = storetest::value(managing->cancelRevision(active));
     ASSERT_TRUE(cancelled);
     ASSERT_TRUE(cancelled->order);
     EXPECT_EQ(cancelled->order, stored(QStringLiteral("o1")));
@@ -351,7 +351,7 @@ TEST_P(OrderRevisionFlowTest, RequestsNumberPerOrderAndStopWholeOnAWaitingSiblin
     seed(revision(QStringLiteral("old2"), QStringLiteral("o1"), 2, OrderRevisionStatus::cancelled));
 
     const QList<Order> siblings{*stored(QStringLiteral("o2")), *stored(QStringLiteral("o1")), *stored(QStringLiteral("o3"))};
-    const std::optional<OrderRevision> grouped = QCoro::waitFor(controllerOf(staff, QStringLiteral("o1"))->submitRevisionRequest(siblings, fourByTwo()));
+    const std::optional<OrderRevision> grouped = storetest::value(controllerOf(staff, QStringLiteral("o1"))->submitRevisionRequest(siblings, fourByTwo()));
     ASSERT_TRUE(grouped);
     const QStringList group{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")};
     EXPECT_EQ(grouped->revisionNumber, 3);
@@ -367,7 +367,7 @@ TEST_P(OrderRevisionFlowTest, RequestsNumberPerOrderAndStopWholeOnAWaitingSiblin
 
     // Only the order itself as sibling: a single request.
     const std::optional<OrderRevision> single =
-        QCoro::waitFor(controllerOf(staff, QStringLiteral("o4"))->submitRevisionRequest({*stored(QStringLiteral("o4"))}, fourByTwo()));
+        storetest::value(controllerOf(staff, QStringLiteral("o4"))->submitRevisionRequest({*stored(QStringLiteral("o4"))}, fourByTwo()));
     ASSERT_TRUE(single);
     EXPECT_FALSE(single->revisionGroupId);
     EXPECT_TRUE(single->groupedOrderIds.isEmpty());
@@ -375,7 +375,7 @@ TEST_P(OrderRevisionFlowTest, RequestsNumberPerOrderAndStopWholeOnAWaitingSiblin
     // o5 with o2, whose revision waits: nothing for o5, not even its counter.
     seed(approvedOrder(QStringLiteral("o5"), 2));
     const std::optional<OrderRevision> refused =
-        QCoro::waitFor(controllerOf(staff, QStringLiteral("o5"))->submitRevisionRequest({*stored(QStringLiteral("o2"))}, fourByTwo()));
+        storetest::value(controllerOf(staff, QStringLiteral("o5"))->submitRevisionRequest({*stored(QStringLiteral("o2"))}, fourByTwo()));
     EXPECT_FALSE(refused);
     EXPECT_TRUE(revisionsOf(QStringLiteral("o5")).isEmpty());
     EXPECT_FALSE(document(path("order_revision_counters", QStringLiteral("o5"))));
@@ -473,7 +473,7 @@ TEST_P(OrderRevisionFlowTest, CancellingALaterRevisionRestoresTheLastRemainingRu
     second.sourceOfferId = QStringLiteral("BASE");
     seed(second);
 
-    const std::optional<OrderRevisionCancelResult> result = QCoro::waitFor(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(third));
+    const std::optional<OrderRevisionCancelResult> result = storetest::value(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(third));
     ASSERT_TRUE(result && result->order);
     const Order reverted = *stored(QStringLiteral("o1"));
     EXPECT_EQ(reverted.activeRevisionNumber, 2);
@@ -490,7 +490,7 @@ TEST_P(OrderRevisionFlowTest, CancellingALaterRevisionRestoresTheLastRemainingRu
 
     // Revision 1 is approved but no longer the active one: it cannot be withdrawn now.
     const OrderRevision first = revisionsOf(QStringLiteral("o1")).first();
-    EXPECT_FALSE(QCoro::waitFor(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(first)));
+    EXPECT_FALSE(storetest::value(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(first)));
 }
 
 // Answers and withdrawals before approval move every waiting member of the group and no order;
@@ -518,9 +518,9 @@ TEST_P(OrderRevisionFlowTest, RejectionsCancellationsAndApprovalsMoveTheWaitingG
     // The requester answers his own waiting request for the whole group, blanks trimmed.
     const QList<OrderRevision> asked = group(QStringLiteral("c"), {QStringLiteral("o6"), QStringLiteral("o7")}, OrderRevisionStatus::pendingOffer, std::nullopt);
     auto staffs = controllerOf(staff, QStringLiteral("o6"));
-    EXPECT_FALSE(QCoro::waitFor(staffs->rejectRevision(QStringLiteral("   "), asked.at(0))));
+    EXPECT_FALSE(storetest::value(staffs->rejectRevision(QStringLiteral("   "), asked.at(0))));
     EXPECT_EQ(statusOf(asked.at(1)), OrderRevisionStatus::pendingOffer);
-    const std::optional<OrderRevision> rejected = QCoro::waitFor(staffs->rejectRevision(QStringLiteral("  too big  "), asked.at(0)));
+    const std::optional<OrderRevision> rejected = storetest::value(staffs->rejectRevision(QStringLiteral("  too big  "), asked.at(0)));
     ASSERT_TRUE(rejected);
     for (const OrderRevision &r : asked) {
         const OrderRevision now = revisionsOf(r.orderId).value(0);
@@ -533,7 +533,7 @@ TEST_P(OrderRevisionFlowTest, RejectionsCancellationsAndApprovalsMoveTheWaitingG
     const QList<OrderRevision> three =
         group(QStringLiteral("a"), {QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3")}, OrderRevisionStatus::pendingOffer, std::nullopt);
     const Order o2Before = *stored(QStringLiteral("o2"));
-    const std::optional<OrderRevisionCancelResult> withdrawn = QCoro::waitFor(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(three.at(0)));
+    const std::optional<OrderRevisionCancelResult> withdrawn = storetest::value(controllerOf(manager, QStringLiteral("o1"))->cancelRevision(three.at(0)));
     ASSERT_TRUE(withdrawn);
     EXPECT_FALSE(withdrawn->order);
     for (const OrderRevision &r : three)
@@ -544,7 +544,7 @@ TEST_P(OrderRevisionFlowTest, RejectionsCancellationsAndApprovalsMoveTheWaitingG
     const offers::Offer priced = revisionOffer(QStringLiteral("BASE-R9"), QStringLiteral("BASE"), 5);
     seedOffer(priced);
     const QList<OrderRevision> two = group(QStringLiteral("b"), {QStringLiteral("o4"), QStringLiteral("o5")}, OrderRevisionStatus::pendingCustomerApproval, priced.id);
-    ASSERT_TRUE(QCoro::waitFor(controllerOf(manager, QStringLiteral("o5"))->cancelRevision(two.at(1))));
+    ASSERT_TRUE(storetest::value(controllerOf(manager, QStringLiteral("o5"))->cancelRevision(two.at(1))));
     for (const OrderRevision &r : two) {
         const OrderRevision now = revisionsOf(r.orderId).value(0);
         EXPECT_EQ(now.status, OrderRevisionStatus::cancelled);
@@ -558,7 +558,7 @@ TEST_P(OrderRevisionFlowTest, RejectionsCancellationsAndApprovalsMoveTheWaitingG
     seedOffer(priced);
     const QList<OrderRevision> partly = group(QStringLiteral("d"), {QStringLiteral("o8"), QStringLiteral("o9")}, OrderRevisionStatus::pendingCustomerApproval, priced.id);
     storetest::succeed(operatorStore().doc(path("orders", QStringLiteral("o9"))).deleteDocument());
-    const std::optional<Order> approved = QCoro::waitFor(controllerOf(approver, QStringLiteral("o8"))->approveRevision(partly.at(0)));
+    const std::optional<Order> approved = storetest::value(controllerOf(approver, QStringLiteral("o8"))->approveRevision(partly.at(0)));
     ASSERT_TRUE(approved);
     EXPECT_EQ(stored(QStringLiteral("o8"))->aFull, 5);
     EXPECT_EQ(statusOf(partly.at(0)), OrderRevisionStatus::approved);
@@ -593,8 +593,8 @@ TEST_P(OrderRevisionFlowTest, CraftedClientsAreHeldToEachMovesRight)
                                {{QStringLiteral("status"), QStringLiteral("approved")}, {QStringLiteral("customerApprovedByUserId"), manager.uid}})),
               denied);
     // The operations refuse the same.
-    EXPECT_FALSE(QCoro::waitFor(controllerOf(staff, QStringLiteral("o1"))->approveRevision(revisionsOf(QStringLiteral("o1")).value(0))));
-    EXPECT_FALSE(QCoro::waitFor(controllerOf(approver, QStringLiteral("o1"))->cancelRevision(revisionsOf(QStringLiteral("o1")).value(0))));
+    EXPECT_FALSE(storetest::value(controllerOf(staff, QStringLiteral("o1"))->approveRevision(revisionsOf(QStringLiteral("o1")).value(0))));
+    EXPECT_FALSE(storetest::value(controllerOf(approver, QStringLiteral("o1"))->cancelRevision(revisionsOf(QStringLiteral("o1")).value(0))));
 
     // A request written directly: for another firm's order, a second waiting revision, a
     // number the counter did not give, someone else's name.
