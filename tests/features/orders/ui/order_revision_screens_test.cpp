@@ -41,6 +41,26 @@ TEST_F(OrderRevisionScreensTest, ApprovalByClickClosesWithTheRevisedOrder)
     EXPECT_EQ(updates_->last().activeRevisionNumber, 1);
 }
 
+// An approval the controller refuses (the revision offer was deleted meanwhile) says so and
+// leaves the screen open and usable.
+TEST_F(OrderRevisionScreensTest, ARefusedApprovalSaysSoAndKeepsTheScreen)
+{
+    OrderRevision r = aRevision(OrderRevisionStatus::pendingCustomerApproval);
+    r.revisionOfferId = QStringLiteral("gone");
+    seedRevision(r);
+    signInUser(QStringLiteral("approver@a.test"));
+    OrderRevisionDetailPage *page = openDetail(r);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return !page->isLoading(); }));
+    press(page, QStringLiteral("OrderRevisionDetailActionId.approve"));
+    ASSERT_TRUE(waitUntil([&] { return currentToastText() == tr("order_revision_approve_failed"); }));
+    ASSERT_TRUE(waitUntil([&] { return !page->isBlocking(); }));
+    EXPECT_FALSE(closedWith_->has_value());
+    EXPECT_TRUE(page->isOpen());
+    EXPECT_EQ(storedRevision(r.id).status, OrderRevisionStatus::pendingCustomerApproval);
+    EXPECT_TRUE(waitUntil([&] { return visibleButton(page, QStringLiteral("OrderRevisionDetailActionId.approve")) != nullptr; }));
+}
+
 // The rejection asks for a reason (spaces alone are refused, typing clears the message) and the
 // screen stays open on the rejected revision, which offers only "close".
 TEST_F(OrderRevisionScreensTest, RejectionByClickKeepsTheScreenOnTheRejectedRevision)
