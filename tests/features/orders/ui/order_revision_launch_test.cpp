@@ -246,4 +246,27 @@ TEST_F(OrderRevisionLaunchTest, ARevisionOfferItsRevisionCannotTakeIsAFailure)
     EXPECT_EQ(revisionsOf(order.id).first().status, OrderRevisionStatus::pendingOffer);
 }
 
+// Continuing the siblings sheet without ticking any order requests the revision of the order
+// alone.
+TEST_F(OrderRevisionLaunchTest, ContinuingWithoutASiblingRequestsForTheOrderAlone)
+{
+    seedOrder(approvedUnit(QStringLiteral("o1"), 1, 3000));
+    seedOrder(approvedUnit(QStringLiteral("o2"), 2, 3001));
+    signInUser(QStringLiteral("producer@a.test"));
+    window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), QSize(1100, 1000));
+    auto *page = new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("o1")},
+                                          std::make_shared<OrderRevisionConfiguratorPricing>());
+    window_->navigator->push(new AppPageRoute([page] { return page; }), false);
+    ASSERT_TRUE(waitUntil([&] { return configurator() == page; }));
+    pressSubmit(page);
+    ASSERT_TRUE(waitUntil([&] { return onTop<QWidget>(QStringLiteral("orderRevisionSiblingRow_o2")) != nullptr; }));
+    pressOnTop(QStringLiteral("orderRevisionSiblingsContinue"));
+    ASSERT_TRUE(waitUntil([&] { return window_->find<TankConfiguratorPage>() == nullptr; }));
+    const QList<OrderRevision> own = revisionsOf(QStringLiteral("o1"));
+    ASSERT_EQ(own.size(), 1);
+    EXPECT_FALSE(own.first().revisionGroupId.has_value());
+    EXPECT_TRUE(own.first().groupedOrderIds.isEmpty());
+    EXPECT_TRUE(revisionsOf(QStringLiteral("o2")).isEmpty());
+}
+
 } // namespace
