@@ -71,8 +71,15 @@
 #include "features/orders/controllers/orders_list_controller.h"
 #include "features/orders/pages/create_order/create_order_submit_handler.h"
 #include "features/orders/pages/order_detail/order_detail_page.h"
+#include "features/orders/pages/order_revision_detail/order_revision_detail_handler.h"
+#include "features/orders/pages/order_revision_detail/order_revision_detail_page.h"
+#include "features/offers/pages/offer_detail/offer_detail_action_host.h"
+#include <QPointer>
+#include "features/offers/pages/offer_detail/offer_detail_navigation_handler.h"
 #include "features/orders/pages/orders_page.h"
 #include "features/orders/repositories/order_repositories.h"
+#include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
+#include "features/orders/services/order_revision_launcher.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/raw_materials_page.h"
@@ -287,6 +294,43 @@ void installOffersList()
 
 // The order detail leads to the offer it follows and to the access sheet of the offers; the
 // accounting, work-order and revision screens join as they are built.
+// The revision detail screen edits its revision offer's pricing the way the offer detail does; this
+// stands for the offer page there, on the revision screen's widget.
+class RevisionOfferPricingHost : public features::offers::OfferDetailActionHost {
+public:
+    RevisionOfferPricingHost(QWidget *screen, features::offers::Offer offer)
+        : screen_(screen)
+        , offer_(std::move(offer))
+    {
+    }
+
+    QWidget *hostWidget() override { return screen_.data(); }
+    bool isOpen() const override { return !screen_.isNull(); }
+    const features::offers::Offer &offer() const override { return offer_; }
+    void setOffer(features::offers::Offer offer) override { offer_ = std::move(offer); }
+    std::optional<AppUser> currentUser() const override { return AuthController::instance().currentUser(); }
+    const QList<features::offers::OfferLinkedOrder> &linkedOrders() const override { return linkedOrders_; }
+    const std::optional<features::offers::DiscountRequest> &pendingDiscountRequest() const override { return noRequest_; }
+    bool isOpeningPdf() const override { return false; }
+    void setOpeningPdf(bool) override {}
+    bool isDeleting() const override { return false; }
+    void setDeleting(bool) override {}
+    bool isEditingPricing() const override { return editing_; }
+    void setEditingPricing(bool value) override { editing_ = value; }
+    bool isDiscountActionRunning() const override { return false; }
+    void setDiscountActionRunning(bool) override {}
+    QCoro::Task<void> reloadDiscountRequestState() override { co_return; }
+    QCoro::Task<void> reloadLinkedOrders() override { co_return; }
+    void closePage() override {}
+
+private:
+    QPointer<QWidget> screen_;
+    features::offers::Offer offer_;
+    QList<features::offers::OfferLinkedOrder> linkedOrders_;
+    std::optional<features::offers::DiscountRequest> noRequest_;
+    bool editing_ = false;
+};
+
 void installOrderDetail()
 {
     features::orders::OrderDetailScreens screens = features::orders::OrderDetailScreens::current();
@@ -307,7 +351,37 @@ void installOrderDetail()
         QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
         co_await closed;
     };
+    screens.openRevisionDetail = &features::orders::OrderRevisionDetailPage::openForOrder;
+    // A revision request: the order's tank in the configurator, whose action saves the request.
+    screens.launchRevisionRequest = &features::orders::OrderRevisionLauncher::launchRevisionRequest;
+    // A revision offer: the sales set-up, then price adjustment, which stores the offer; the
+    // revision (and its group) then takes it over.
+    screens.launchSalesOffer = &features::orders::OrderRevisionLauncher::launchSalesOffer;
     features::orders::OrderDetailScreens::install(std::move(screens));
+    features::orders::OrderRevisionLauncher::install();
+    features::orders::OrderRevisionLauncher::SalesOfferScreens salesScreens;
+    salesScreens.openSalesSetup = &features::orders::OrderRevisionSalesSetupPage::open;
+    salesScreens.buildPriceAdjustment = [](features::offers::RevisionOfferContext context) -> QWidget * {
+        return new features::offers::PriceAdjustmentPage(std::move(context));
+    };
+    features::orders::OrderRevisionLauncher::setSalesOfferScreens(std::move(salesScreens));
+    features::offers::PriceAdjustmentPage::setRevisionOfferAttacher(&features::orders::OrderRevisionLauncher::attachRevisionOffer);
+
+    features::orders::OrderRevisionDetailScreens revisionScreens;
+    revisionScreens.openOffer = [](QWidget *context, features::offers::Offer offer) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening = features::offers::OfferDetailPage::openChecked(context, std::move(offer));
+        co_await std::move(opening);
+    };
+    revisionScreens.editPricing = [](QWidget *context,
+                                     features::offers::Offer offer) -> QCoro::Task<std::optional<features::offers::Offer>> {
+        // The revision offer is linked to an active order by its nature.
+        auto host = std::make_shared<RevisionOfferPricingHost>(context, offer);
+        QCoro::Task<std::optional<features::offers::Offer>> editing =
+            features::offers::OfferDetailNavigationHandler::openEditPricing(*host, true, std::move(offer));
+        std::optional<features::offers::Offer> saved = co_await std::move(editing);
+        co_return saved;
+    };
+    features::orders::OrderRevisionDetailScreens::install(std::move(revisionScreens));
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

@@ -59,4 +59,17 @@ public:
     const char *translationKey() const { return kTranslationKey; }
 };
 
+// A revision was to be undone while it is not its order's active revision (the order moved on to
+// a later one): nothing of the cancellation was written. The message names both numbers.
+class OrderRevisionStateError : public std::runtime_error {
+public:
+    OrderRevisionStateError(qint64 revisionNumber, qint64 activeRevisionNumber)
+        : std::runtime_error(QStringLiteral("Cannot revert revision %1 while %2 is active.")
+                                 .arg(revisionNumber)
+                                 .arg(activeRevisionNumber)
+                                 .toStdString())
+    {
+    }
+};
+
 } // namespace features::orders

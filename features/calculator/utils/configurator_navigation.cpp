@@ -4,6 +4,7 @@
 #include "features/auth/utils/current_user.h"
 #include "features/auth/utils/feature_access_policy.h"
 #include "features/calculator/pages/bom_and_cost_page.h"
+#include "features/calculator/pages/tank_configurator_page.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 
@@ -72,12 +73,35 @@ QCoro::Task<void> navigateToBomAndCost(QWidget *context)
 QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
                                         const QProperty<bool> *submitting)
 {
-    if (!canUseConfigurator() || (submitting && submitting->value()))
+    // Who may request is the orders' rule (production and assembly staff may, without the
+    // configurator tab); the hook checks it on the order.
+    if (submitting && submitting->value())
         co_return;
     const auto submit = hooks().submitRevisionRequest;
     if (!submit || !context)
         co_return;
     co_await submit(context, std::move(revision));
+}
+
+QCoro::Task<void> openRevisionConfigurator(QWidget *context, RevisionRequestContext revision,
+                                           std::shared_ptr<ConfiguratorPricingAccess> pricing)
+{
+    co_await pushAndWait(context, [revision, pricing] { return new TankConfiguratorPage(revision, pricing); });
+}
+
+QWidget *configuratorPageOf(QWidget *context)
+{
+    for (QWidget *widget = context; widget; widget = widget->parentWidget()) {
+        if (auto *page = qobject_cast<TankConfiguratorPage *>(widget))
+            return page;
+    }
+    return nullptr;
+}
+
+QProperty<bool> *revisionSubmittingOf(QWidget *page)
+{
+    auto *configurator = qobject_cast<TankConfiguratorPage *>(page);
+    return configurator ? &configurator->revisionSubmitting() : nullptr;
 }
 
 } // namespace features::calculator

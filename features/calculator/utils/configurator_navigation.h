@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calculator/models/configurator_pricing_access.h"
 #include "features/calculator/models/revision_request_context.h"
 #include "features/features_namespace.h"
 
@@ -7,6 +8,7 @@
 #include <QProperty>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -18,7 +20,8 @@ namespace features::calculator {
 struct ConfiguratorNavigationHooks {
     // The price-adjustment page for a new offer.
     std::function<QWidget *()> buildPriceAdjustmentPage;
-    // Submits the order revision request of the configurator page `context` and closes it.
+    // Submits the order revision request of the configurator page `context` (any widget of it)
+    // and closes it; checks the signed-in user's right to request first.
     std::function<QCoro::Task<void>(QWidget *context, RevisionRequestContext revision)> submitRevisionRequest;
 };
 
@@ -35,9 +38,19 @@ bool canOpenBomAndCost();
 QCoro::Task<void> navigateToPriceAdjustment(QWidget *context);
 // The bill-of-materials page: only for a manager; waits until the page closes.
 QCoro::Task<void> navigateToBomAndCost(QWidget *context);
-// Only for a user who may use the configurator and while `submitting`, the page's own state of
-// its request, is not set (none: the page tracks no submission).
+// Only while `submitting`, the page's own state of its request, is not set (none: the page
+// tracks no submission). The hook decides whether the signed-in user may request.
 QCoro::Task<void> submitRevisionRequest(QWidget *context, RevisionRequestContext revision,
                                         const QProperty<bool> *submitting);
+
+// The configurator page in revision mode for `revision`, above the page of `context`; prices
+// as `pricing` allows. Completes when it closes.
+QCoro::Task<void> openRevisionConfigurator(QWidget *context, RevisionRequestContext revision,
+                                           std::shared_ptr<ConfiguratorPricingAccess> pricing);
+// The configurator page that holds `context` (any widget of it), or none.
+QWidget *configuratorPageOf(QWidget *context);
+// Whether the revision request of configurator page `page` is being submitted, which its
+// actions show; none for anything but such a page.
+QProperty<bool> *revisionSubmittingOf(QWidget *page);
 
 } // namespace features::calculator

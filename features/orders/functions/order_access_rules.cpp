@@ -2,7 +2,11 @@
 
 #include "features/orders/functions/order_rule_checks.h"
 #include "features/orders/functions/order_update_rules.h"
+#include "features/orders/functions/order_update_rules.h"
 #include "features/orders/models/financial_record.h"
+#include "features/orders/models/order_json.h"
+#include "features/orders/models/order_revision.h"
+#include "features/orders/utils/order_revision_policy.h"
 #include "features/orders/repositories/order_store_fields.h"
 
 #include <set>
@@ -154,47 +158,134 @@ ListOutcome revisionList(RuleContext &ctx, const Vars &v, const QueryDefinition 
                                              {}}};
 }
 
-bool pendingStatus(const QString &status)
+std::optional<OrderRevision> storedRevision(const StoredDocument *doc)
 {
-    // As the application reads it: any status that is none of the three final ones is pending.
-    return status != QLatin1String("approved") && status != QLatin1String("rejected") && status != QLatin1String("cancelled");
+    if (!doc)
+        return std::nullopt;
+    try {
+        return OrderRevision::fromFirestore(doc->path.lastSegment(), doc->fields);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
+std::optional<Order> storedOrderOf(const std::optional<StoredDocument> &doc)
+{
+    if (!doc)
+        return std::nullopt;
+    try {
+        return OrderJson::fromFirestore(doc->path.lastSegment(), doc->fields);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The newest revision of the order that waits, as the store holds it before this commit.
+std::optional<OrderRevision> pendingRevisionOf(RuleContext &ctx, const ResourcePath &revisionsCollection, const QString &orderId)
+{
+    QueryDefinition revisions;
+    revisions.collection = revisionsCollection;
+    revisions.filters.push_back({FieldPath({QStringLiteral("orderId")}), QueryDefinition::Operator::Equal, Value(orderId)});
+    std::optional<OrderRevision> newest;
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(revisions), {})) {
+        const std::optional<OrderRevision> revision = storedRevision(&doc);
+        if (revision && revision->isPending() && (!newest || revision->revisionNumber > newest->revisionNumber))
+            newest = revision;
+    }
+    return newest;
+}
+
+// A stamp's user field that this write sets names the caller.
+bool stampNamesCaller(RuleContext &ctx, const Write &w, const char *key)
+{
+    const Value *was = Checks::fieldOf(w.before, key);
+    const Value *is = Checks::fieldOf(w.after, key);
+    if (!is || is->isNull() || (was && *was == *is))
+        return true;
+    return is->isString() && is->toString() == ctx.uid();
+}
+
+// A revision comes into being only as the request of a member who may request one for its
+// order now: waiting for its offer, in the caller's name, under the number the order's counter
+// moves to in the same commit, while no other revision of the order waits.
 bool revisionCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = firm(v);
-    if (v[QStringLiteral("id")] != Checks::stringField(w.after, "id"))
+    const std::optional<auth::AppUser> user = orderRuleCaller(ctx, c);
+    const std::optional<OrderRevision> revision = storedRevision(w.after);
+    if (!user || !revision || v[QStringLiteral("id")] != Checks::stringField(w.after, "id"))
         return false;
-    const std::optional<StoredDocument> order = orderOf(ctx, w.after);
-    if (!order || !C::seesOrder(ctx, c, &*order))
+    const std::optional<StoredDocument> orderDoc = orderOf(ctx, w.after);
+    const std::optional<Order> order = storedOrderOf(orderDoc);
+    if (!order || !C::seesOrder(ctx, c, &*orderDoc))
         return false;
-    const std::optional<qint64> number = integerField(w.after, "revisionNumber");
-    return number && *number >= 1 && Checks::stringField(w.after, "status") == QLatin1String("pendingOffer")
-        && Checks::stringField(w.after, "requestedByUserId") == ctx.uid();
+    if (!OrderRevisionPolicy::canRequestRevision(*order, user, pendingRevisionOf(ctx, w.after->path.parent(), order->id)))
+        return false;
+    if (revision->status != OrderRevisionStatus::pendingOffer || Checks::stringField(w.after, "status") != QLatin1String("pendingOffer")
+        || revision->requestedByUserId != ctx.uid() || revision->revisionNumber < 1)
+        return false;
+    if (revision->revisionOfferId || revision->offerCreatedAt || revision->offerCreatedByUserId || revision->customerApprovedAt
+        || revision->customerApprovedByUserId || revision->rejectedAt || revision->rejectedByUserId || revision->rejectionReason)
+        return false;
+    try {
+        const std::optional<StoredDocument> counter =
+            ctx.getAfter(w.after->path.parent().parent().child(QStringLiteral("order_revision_counters")).child(order->id));
+        return counter && integerField(&*counter, "current") == revision->revisionNumber;
+    } catch (const BackEndException &) {
+        return false;
+    }
 }
 
+// Each move of a revision by the right that may make it, on the revision and its order as stored
+// before the commit. The request itself never changes; a rejected or cancelled revision never
+// changes again, and an approved one only to be cancelled while it is its order's active one.
 bool revisionUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = firm(v);
-    const std::optional<StoredDocument> order = orderOf(ctx, w.before);
-    if (!order || !C::seesOrder(ctx, c, &*order))
+    const std::optional<auth::AppUser> user = orderRuleCaller(ctx, c);
+    const std::optional<OrderRevision> before = storedRevision(w.before);
+    const std::optional<OrderRevision> after = storedRevision(w.after);
+    const std::optional<StoredDocument> orderDoc = orderOf(ctx, w.before);
+    const std::optional<Order> order = storedOrderOf(orderDoc);
+    if (!user || !before || !after)
+        return false;
+    if (!orderDoc) {
+        // The order was deleted: its waiting revision can still be withdrawn with its group.
+        return before->isPending() && after->status == OrderRevisionStatus::cancelled && (user->isRoot() || user->isManager())
+            && Checks::unchanged(w, {"id", "orderId", "revisionNumber", "requestedConfiguration", "requestedAt", "requestedByUserId",
+                                     "revisionGroupId", "groupedOrderIds", "schemaVersion"});
+    }
+    if (!order || !C::seesOrder(ctx, c, &*orderDoc))
         return false;
     if (!Checks::unchanged(w, {"id", "orderId", "revisionNumber", "requestedConfiguration", "requestedAt", "requestedByUserId",
                                "revisionGroupId", "groupedOrderIds", "schemaVersion"}))
         return false;
-    const QString from = Checks::stringField(w.before, "status");
-    const QString to = Checks::stringField(w.after, "status");
-    const bool root = ctx.isManagerOrRoot(c);
-    const bool quotes = Checks::callerFlag(ctx, c, "createQuotes") || Checks::callerFlag(ctx, c, "createOrders");
-    const bool approves = Checks::callerFlag(ctx, c, "approveOrders");
-    if (from == to) // the offer's terms and cost while the customer has not answered
-        return pendingStatus(from) && (root || quotes);
-    if (to == QLatin1String("pendingCustomerApproval"))
-        return pendingStatus(from) && (root || quotes);
-    if (to == QLatin1String("approved") || to == QLatin1String("rejected"))
-        return pendingStatus(from) && (root || quotes || approves);
-    if (to == QLatin1String("cancelled"))
-        return (pendingStatus(from) || from == QLatin1String("approved")) && (root || approves);
+    if (!stampNamesCaller(ctx, w, "offerCreatedByUserId") || !stampNamesCaller(ctx, w, "customerApprovedByUserId")
+        || !stampNamesCaller(ctx, w, "rejectedByUserId"))
+        return false;
+    const OrderRevisionStatus from = before->status;
+    const OrderRevisionStatus to = after->status;
+    if (!before->isPending())
+        return from == OrderRevisionStatus::approved && to == OrderRevisionStatus::cancelled
+            && OrderRevisionPolicy::canCancelRevision(*order, *before, user);
+    // Who prices a revision, whichever of the two waits it is in.
+    OrderRevisionCopyWith waitingForOffer;
+    waitingForOffer.status = OrderRevisionStatus::pendingOffer;
+    const bool prices = OrderRevisionPolicy::canCreateRevisionOffer(before->copyWith(waitingForOffer), user);
+    switch (to) {
+    case OrderRevisionStatus::pendingOffer:
+        // The offer's terms and cost while nobody has answered.
+        return from == to && prices;
+    case OrderRevisionStatus::pendingCustomerApproval:
+        // Its offer attached, or the terms and cost of the attached offer changed.
+        return prices && (from == to || !after->revisionOfferId.value_or(QString()).isEmpty());
+    case OrderRevisionStatus::approved:
+        return OrderRevisionPolicy::canApproveRevision(*before, user);
+    case OrderRevisionStatus::rejected:
+        return OrderRevisionPolicy::canRejectRevision(*before, user) && !after->rejectionReason.value_or(QString()).trimmed().isEmpty();
+    case OrderRevisionStatus::cancelled:
+        return OrderRevisionPolicy::canCancelRevision(*order, *before, user);
+    }
     return false;
 }
 
@@ -259,10 +350,15 @@ bool approvedInThisCommit(RuleContext &ctx, const ResourcePath &path)
 
 bool recordCreate(RuleContext &ctx, const Vars &v, const Write &w)
 {
-    if (!C::approvesOrders(ctx, firm(v)))
-        return false;
     const QString orderId = Checks::stringField(w.after, "orderId");
     const qint64 revisionNumber = integerField(w.after, "revisionNumber").value_or(0);
+    // A revision is approved by who may approve it (sales as well); the order itself only by
+    // who approves orders.
+    const bool mayFile = revisionNumber > 0
+        ? C::hasAnyFlag(ctx, firm(v), {"isManager", "createQuotes", "createOrders", "approveOrders"}) || ctx.isManagerOrRoot(firm(v))
+        : C::approvesOrders(ctx, firm(v));
+    if (!mayFile)
+        return false;
     if (orderId.isEmpty() || v[QStringLiteral("id")] != FinancialRecord::documentId(orderId, revisionNumber)
         || Checks::stringField(w.after, "id") != v[QStringLiteral("id")])
         return false;

@@ -9,6 +9,9 @@
 #include "features/orders/models/order_json.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
 #include "features/orders/services/order_detail_workflow_ops.h"
+#include "features/orders/services/order_revision_apply_service.h"
+#include "features/orders/services/order_revision_revert_service.h"
+#include "features/orders/utils/order_revision_policy.h"
 #include "features/orders/utils/order_assembly_occupancy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 #include "features/orders/utils/order_record_access_policy.h"
@@ -107,6 +110,121 @@ bool unitFree(RuleContext &ctx, const Order &order, const ResourcePath &orderPat
     return !OrderDetailLifecycleOps::unitHeldElsewhere(order, orders);
 }
 
+std::optional<OrderRevision> revisionIn(const std::optional<StoredDocument> &doc)
+{
+    if (!doc)
+        return std::nullopt;
+    try {
+        return OrderRevision::fromFirestore(doc->path.lastSegment(), doc->fields);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<offers::Offer> offerAt(RuleContext &ctx, const ResourcePath &root, const QString &id)
+{
+    if (id.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        const std::optional<StoredDocument> doc = ctx.get(root.child(QStringLiteral("offers")).child(id));
+        return doc ? std::optional<offers::Offer>(offers::Offer::fromFirestore(id, doc->fields)) : std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The revision of the order with number `n` that this commit moves from `from` to `to`: its
+// state before the commit and after it.
+std::optional<std::pair<OrderRevision, OrderRevision>> revisionMovedInThisCommit(RuleContext &ctx, const ResourcePath &root, const QString &orderId,
+                                                                                 qint64 n, OrderRevisionStatus from, OrderRevisionStatus to)
+{
+    QueryDefinition revisions;
+    revisions.collection = root.child(QStringLiteral("order_revisions"));
+    revisions.filters.push_back({FieldPath({QStringLiteral("orderId")}), QueryDefinition::Operator::Equal, Value(orderId)});
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(revisions), {})) {
+        const std::optional<OrderRevision> before = revisionIn(doc);
+        if (!before || before->revisionNumber != n || before->status != from)
+            continue;
+        try {
+            const std::optional<OrderRevision> after = revisionIn(ctx.getAfter(doc.path));
+            if (after && after->status == to && after->orderId == orderId && after->revisionNumber == n)
+                return std::make_pair(*before, *after);
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// The keys of the stored form in which `expected` differs from `before`.
+std::set<QString> differingKeys(const Order &before, const Order &expected)
+{
+    const MapValue from = OrderJson::toFirestore(before);
+    const MapValue to = OrderJson::toFirestore(expected);
+    std::set<QString> keys;
+    for (const auto &[key, value] : from) {
+        const auto it = to.find(key);
+        if (it == to.end() || !(it->second == value))
+            keys.insert(key);
+    }
+    for (const auto &[key, value] : to) {
+        if (from.find(key) == from.end())
+            keys.insert(key);
+    }
+    return keys;
+}
+
+// An order rebuilt by the approval of its revision: in the commit that approves the revision
+// whose number the order now follows, from that revision's offer, for who may approve it.
+void addRevisionApplied(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
+                        const ResourcePath &path, const std::function<void(std::set<QString>, std::optional<Order>)> &add)
+{
+    const std::optional<ResourcePath> root = productRootOf(path);
+    if (!root || after.activeRevisionNumber <= before.activeRevisionNumber || after.productionRuns.isEmpty())
+        return;
+    const auto moved = revisionMovedInThisCommit(ctx, *root, before.id, after.activeRevisionNumber, OrderRevisionStatus::pendingCustomerApproval,
+                                                 OrderRevisionStatus::approved);
+    if (!moved || !OrderRevisionPolicy::canApproveRevision(moved->first, user))
+        return;
+    const QString offerId = moved->first.revisionOfferId.value_or(QString());
+    const std::optional<offers::Offer> offer = offerAt(ctx, *root, offerId);
+    const std::optional<cloud::Timestamp> startedAt = after.productionRuns.last().startedAt;
+    if (!offer || !startedAt)
+        return;
+    const Order expected = OrderRevisionApplyService::applyApprovedRevision(before, moved->second, *offer, after.productionStageSnapshot, *startedAt);
+    add(differingKeys(before, expected), expected);
+}
+
+// An order put back by the cancellation of its active approved revision, in the commit that
+// cancels it, by who may cancel it, onto one of the offers its revision chain names.
+void addRevisionReverted(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
+                         const ResourcePath &path, const std::function<void(std::set<QString>, std::optional<Order>)> &add)
+{
+    const std::optional<ResourcePath> root = productRootOf(path);
+    const qint64 n = before.activeRevisionNumber;
+    if (!root || n < 1 || after.activeRevisionNumber != n - 1)
+        return;
+    const auto moved = revisionMovedInThisCommit(ctx, *root, before.id, n, OrderRevisionStatus::approved, OrderRevisionStatus::cancelled);
+    if (!moved || !OrderRevisionPolicy::canCancelRevision(before, moved->first, user))
+        return;
+    std::set<QString> candidates{before.sourceOfferId, after.activeSourceOfferId.value_or(QString())};
+    if (const std::optional<offers::Offer> revisionOffer = offerAt(ctx, *root, moved->first.revisionOfferId.value_or(QString())))
+        candidates.insert(revisionOffer->parentOfferId.value_or(QString()));
+    try {
+        const std::optional<StoredDocument> record =
+            ctx.get(root->child(QStringLiteral("financial_records")).child(FinancialRecord::documentId(before.id, n - 1)));
+        candidates.insert(Checks::stringField(record ? &*record : nullptr, "sourceOfferId"));
+    } catch (const std::exception &) {
+    }
+    for (const QString &candidate : candidates) {
+        const std::optional<offers::Offer> baseline = offerAt(ctx, *root, candidate);
+        if (!baseline)
+            continue;
+        const Order expected = OrderRevisionRevertService::revertApprovedRevision(*baseline, before, moved->first);
+        add(differingKeys(before, expected), expected);
+    }
+}
+
 std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
                                     const ResourcePath &path)
 {
@@ -149,6 +267,9 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
     if (const std::optional<OrderProductionStageEntry> entry = OrderProductionStageResolver::lastCompletedEntry(after); entry && entry->enteredAt)
         add(stageFields, Workflow::stageCompleted(before, user, uid, entry->completionNotes, *entry->enteredAt));
     add(stageFields, Workflow::stageReverted(before, user));
+    const auto addRevisionOperation = [&add](std::set<QString> fields, std::optional<Order> expected) { add(std::move(fields), std::move(expected)); };
+    addRevisionApplied(ctx, before, after, user, path, addRevisionOperation);
+    addRevisionReverted(ctx, before, after, user, path, addRevisionOperation);
     if (OrderRecordAccessPolicy::canManageOrderAccess(before, user)) {
         OrderCopyWith access;
         access.visibleToUserIds = after.visibleToUserIds;

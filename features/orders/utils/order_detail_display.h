@@ -20,6 +20,10 @@ struct OrderDetailInfoRow {
     QString value;
     // The stored phone number a tap on the value dials.
     std::optional<QString> dialNumber;
+    // The line's key figure: larger and bold.
+    bool emphasized = false;
+    // The value can be selected and copied.
+    bool selectable = true;
 
     // A contact's phone: formatted for reading and dialable, or "-" without a number.
     static OrderDetailInfoRow contactPhone(const QString &label, const QString &phone);

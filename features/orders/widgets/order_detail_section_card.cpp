@@ -75,11 +75,13 @@ QWidget *OrderDetailSectionCard::rowWidget(const OrderDetailInfoRow &row)
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QLabel *value = row.dialNumber ? new DialLabel(row.value, *row.dialNumber) : new QLabel(row.value);
     value->setObjectName(QStringLiteral("orderDetailInfoValue"));
-    value->setFont(theme.typography.step(4).withSize(13).withWeight(500).font());
+    value->setFont(theme.typography.step(4).withSize(row.emphasized ? 15 : 13).withWeight(row.emphasized ? 700 : 500).font());
     VyrelThemeScope::colorLabel(value, row.dialNumber ? &VyrelColorScheme::primary : &VyrelColorScheme::foreground);
     value->setWordWrap(true);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    value->setTextInteractionFlags(row.dialNumber ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+    value->setTextInteractionFlags(row.dialNumber || !row.selectable ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+    if (row.emphasized)
+        value->setProperty("emphasized", true);
     line->addWidget(label, 0, Qt::AlignTop);
     line->addWidget(value, 1);
     return widget;

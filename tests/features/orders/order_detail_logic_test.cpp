@@ -5,6 +5,7 @@
 #include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/orders/utils/order_actor_display_name.h"
 #include "features/orders/utils/order_revision_policy.h"
+#include "features/orders/utils/order_revision_sibling_eligibility.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include "core/localization/label_translation.h"
@@ -271,4 +272,60 @@ TEST(OrderRevisionPolicyTest, WhoMayRequestPriceApproveRejectAndCancel)
     EXPECT_FALSE(OrderRevisionPolicy::canViewRevisionPricing(approver));
     EXPECT_TRUE(OrderRevisionPolicy::canViewConfiguratorPricing(false, approver));
     EXPECT_FALSE(OrderRevisionPolicy::canViewConfiguratorPricing(true, approver));
+}
+
+// Who may join a revision request: orders following the same offer now, without a revision
+// waiting, that the user may revise; listed by unit whatever order they come in.
+TEST(OrderRevisionSiblingEligibilityTest, SameOfferNothingWaitingRevisableByUnit)
+{
+    const auto unit = [](const QString &id, qint64 index, const QString &offer = QStringLiteral("offer-1")) {
+        Order order = approved();
+        order.id = id;
+        order.sourceOfferId = offer;
+        order.sourceOfferUnitIndex = index;
+        return order;
+    };
+    const Order order = unit(QStringLiteral("order-1"), 2);
+    Order revisedAway = unit(QStringLiteral("revised"), 5);
+    revisedAway.activeSourceOfferId = QStringLiteral("offer-1-R1");
+    Order pendingApproval = unit(QStringLiteral("unapproved"), 6);
+    pendingApproval.status = OrderStatus::pendingApproval;
+    Order built = unit(QStringLiteral("built"), 7);
+    built.completedProductionStages = {};
+    for (const QString &stage : built.productionStageSnapshot)
+        built.completedProductionStages << entry(stage);
+    const QList<Order> candidates{unit(QStringLiteral("u4"), 4), order, unit(QStringLiteral("u3"), 3), revisedAway,
+                                  unit(QStringLiteral("waiting"), 8), unit(QStringLiteral("other"), 1, QStringLiteral("offer-2")),
+                                  pendingApproval, built, unit(QStringLiteral("u1"), 1)};
+    const QSet<QString> waiting{QStringLiteral("waiting")};
+    const auto ids = [](const QList<Order> &orders) {
+        QStringList out;
+        for (const Order &o : orders)
+            out << o.id;
+        return out;
+    };
+
+    const struct {
+        const char *name;
+        Order order;
+        User user;
+        QStringList expected;
+    } cases[] = {
+        {"producer, first offer", order, producer, {"u1", "u3", "u4"}},
+        {"assembler, first offer", order, assembler, {"u1", "u3", "u4"}},
+        {"seller may not request", order, seller, {}},
+        {"approver may not request", order, approver, {}},
+        {"nobody signed in", order, nobody, {}},
+        // An order that follows its approved revision offer has the orders of that offer only.
+        {"revised order", revisedAway, manager, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(OrderRevisionSiblingEligibility::eligibleSiblings(c.order, waiting, candidates, c.user)), c.expected)
+            << c.name;
+
+    // Two orders that both follow the revision offer are each other's siblings again.
+    Order alsoRevised = unit(QStringLiteral("also"), 9);
+    alsoRevised.activeSourceOfferId = QStringLiteral("offer-1-R1");
+    EXPECT_EQ(ids(OrderRevisionSiblingEligibility::eligibleSiblings(revisedAway, {}, {alsoRevised, order}, manager)),
+              QStringList{QStringLiteral("also")});
 }

@@ -101,20 +101,34 @@ QWidget *wrapForSheet(QWidget *body, QWidget *sheetContext, bool side, const QSt
 
 // ---- rejection ----------------------------------------------------------------------------------
 
+// The texts of one rejection sheet: the order's own, or a revision request's.
+struct RejectSheetKeys {
+    QString title;
+    QString message;
+    QString reasonLabel;
+    QString submit;
+};
+
+RejectSheetKeys orderRejectKeys()
+{
+    return {QStringLiteral("order_reject_title"), QStringLiteral("order_reject_confirm"),
+            QStringLiteral("order_reject_reason_label"), QStringLiteral("order_reject_action")};
+}
+
 class OrderRejectConfirmSheetBody : public QWidget {
 public:
-    OrderRejectConfirmSheetBody()
+    explicit OrderRejectConfirmSheetBody(const RejectSheetKeys &keys)
     {
         setObjectName(QStringLiteral("orderRejectSheet"));
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        column->addWidget(sheetTitle(QStringLiteral("order_reject_title"), QStringLiteral("orderRejectTitle")));
+        column->addWidget(sheetTitle(keys.title, QStringLiteral("orderRejectTitle")));
         column->addSpacing(6);
-        column->addWidget(sheetMessage(QStringLiteral("order_reject_confirm"), QStringLiteral("orderRejectMessage")));
+        column->addWidget(sheetMessage(keys.message, QStringLiteral("orderRejectMessage")));
         column->addSpacing(16);
         reason_ = new AppTextArea(AppTextArea::Options{
-            .label = translated(QStringLiteral("order_reject_reason_label")),
+            .label = translated(keys.reasonLabel),
             .hint = translated(QStringLiteral("order_reject_reason_hint")),
             .capitalization = AppTextCapitalization::sentences,
             .maxLength = kOrderSheetTextMaxLength,
@@ -126,8 +140,7 @@ public:
         validation_ = new SheetValidationLabel(QStringLiteral("orderRejectValidation"));
         column->addWidget(validation_);
         column->addSpacing(20);
-        auto *reject = new AppDestructiveSecondaryButton([this] { submit(); },
-                                                         translated(QStringLiteral("order_reject_action")),
+        auto *reject = new AppDestructiveSecondaryButton([this] { submit(); }, translated(keys.submit),
                                                          OrderDetailActionIcons::reject());
         reject->setObjectName(QStringLiteral("orderRejectSubmitButton"));
         reject->setExpanded(true);
@@ -410,11 +423,13 @@ QCoro::Task<bool> showOrderDeleteConfirmSheet(QWidget *context, std::function<bo
     co_return confirmedAgain;
 }
 
-QCoro::Task<std::optional<QString>> showOrderRejectConfirmSheet(QWidget *context)
+namespace {
+
+QCoro::Task<std::optional<QString>> showRejectSheet(QWidget *context, RejectSheetKeys keys)
 {
     const bool side = AppAdaptiveVyrelSheet::isSideSheet(context);
-    QFuture<QVariant> closed = showAppPopupAwareSheet(context, [side](QWidget *sheetContext) -> QWidget * {
-        auto *body = new OrderRejectConfirmSheetBody;
+    QFuture<QVariant> closed = showAppPopupAwareSheet(context, [side, keys](QWidget *sheetContext) -> QWidget * {
+        auto *body = new OrderRejectConfirmSheetBody(keys);
         body->setAutoFillBackground(false);
         // Inside a popup the builder gets no sheet context: the body goes into a dialog alone.
         if (!sheetContext)
@@ -425,6 +440,36 @@ QCoro::Task<std::optional<QString>> showOrderRejectConfirmSheet(QWidget *context
     if (result.metaType() != QMetaType::fromType<QString>())
         co_return std::nullopt;
     co_return result.toString();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> showOrderRejectConfirmSheet(QWidget *context)
+{
+    QCoro::Task<std::optional<QString>> asking = showRejectSheet(context, orderRejectKeys());
+    std::optional<QString> reason = co_await std::move(asking);
+    co_return reason;
+}
+
+QCoro::Task<std::optional<QString>> showOrderRevisionRejectConfirmSheet(QWidget *context)
+{
+    QCoro::Task<std::optional<QString>> asking =
+        showRejectSheet(context, {QStringLiteral("order_revision_reject_title"), QStringLiteral("order_revision_reject_confirm"),
+                                  QStringLiteral("order_revision_reject_reason_label"), QStringLiteral("order_revision_reject")});
+    std::optional<QString> reason = co_await std::move(asking);
+    co_return reason;
+}
+
+QFuture<bool> showOrderRevisionCancelConfirmSheet(QWidget *context, bool isGrouped, OrderRevisionStatus status)
+{
+    const bool approved = status == OrderRevisionStatus::approved;
+    const QString message = approved
+        ? (isGrouped ? QStringLiteral("order_revision_cancel_confirm_approved_group")
+                     : QStringLiteral("order_revision_cancel_confirm_approved"))
+        : (isGrouped ? QStringLiteral("order_revision_cancel_confirm_pending_group")
+                     : QStringLiteral("order_revision_cancel_confirm_pending"));
+    return showOrderActionConfirmSheet(context, OrderDetailActionIcons::cancel(), QStringLiteral("order_revision_cancel_title"),
+                                       QStringLiteral("order_revision_cancel"), message);
 }
 
 QCoro::Task<std::optional<OrderHoldInput>> showOrderHoldSheet(QWidget *context)

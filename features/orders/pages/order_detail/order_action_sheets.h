@@ -2,6 +2,7 @@
 
 #include "features/features_namespace.h"
 #include "features/orders/models/order_hold_reason.h"
+#include "features/orders/models/order_revision_enums.h"
 #include "ui/theme/app_icon_data.h"
 
 #include <QCoroTask>
@@ -70,6 +71,11 @@ QCoro::Task<bool> showOrderDeleteConfirmSheet(QWidget *context, std::function<bo
 // The rejection's reason, trimmed and never empty; none when cancelled, dismissed or escaped.
 QCoro::Task<std::optional<QString>> showOrderRejectConfirmSheet(QWidget *context);
 QCoro::Task<std::optional<OrderHoldInput>> showOrderHoldSheet(QWidget *context);
+// The same sheet for a revision request: its reason, trimmed and never empty, or none.
+QCoro::Task<std::optional<QString>> showOrderRevisionRejectConfirmSheet(QWidget *context);
+// True only when the user confirmed; the message says whether an approved revision is undone and
+// whether the other orders of its group go with it.
+QFuture<bool> showOrderRevisionCancelConfirmSheet(QWidget *context, bool isGrouped, OrderRevisionStatus status);
 // The notes before the last stage, trimmed and possibly empty; none when cancelled.
 QCoro::Task<std::optional<QString>> showOrderProductionCompletionNotesSheet(QWidget *context, QString stageLabel);
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cloud/documents/timestamp.h"
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+#include "features/orders/models/order.h"
+#include "features/orders/models/order_revision.h"
+
+#include <QStringList>
+
+namespace features::orders {
+
+// An order as an approved revision makes it: the revision offer's tank, number, date and unit
+// prices, and a new production run of the revision's number with the stages in force.
+class OrderRevisionApplyService {
+public:
+    static Order applyApprovedRevision(const Order &order, const OrderRevision &revision, const offers::Offer &offer,
+                                       const QStringList &productionStages, const cloud::Timestamp &now);
+    // The tank, the offer's number for the order's unit, its date and its unit pricing (the
+    // exchange rate dropped when the offer has none) taken from `offer`.
+    static void followOfferOf(Order &order, const offers::Offer &offer);
+};
+
+} // namespace features::orders

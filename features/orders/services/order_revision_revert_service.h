@@ -1,0 +1,26 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+#include "features/orders/models/order.h"
+#include "features/orders/models/order_production_pipeline_run.h"
+#include "features/orders/models/order_revision.h"
+
+#include <QList>
+
+namespace features::orders {
+
+// An order put back as it was before its active revision: on its baseline offer and on the
+// production run it had before.
+class OrderRevisionRevertService {
+public:
+    // OrderRevisionStateError ("Cannot revert revision n while m is active.") when `revision` is
+    // not the order's active revision.
+    static Order revertApprovedRevision(const offers::Offer &baseline, const Order &order, const OrderRevision &revision);
+
+private:
+    static OrderProductionPipelineRun resolveRestoredRun(const Order &order, const QList<OrderProductionPipelineRun> &runs,
+                                                         qint64 previousRevisionNumber);
+};
+
+} // namespace features::orders
