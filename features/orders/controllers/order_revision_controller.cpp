@@ -10,6 +10,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/money_rounding.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/offers/repositories/offer_repository.h"
 #include "features/offers/services/record_access_policy.h"
 #include "features/offers/utils/offer_delete_policy.h"
 #include "features/offers/utils/offer_revision_factory.h"
@@ -306,6 +307,7 @@ OrderRevisionController::Environment OrderRevisionController::Environment::appli
     };
     environment.productionStages = [] { return core::AppSettings::instance().productionStages(); };
     environment.orderStore = []() -> OrderRepository & { return core::AppRepositoryRegistry::orderRepository(); };
+    environment.offerStore = []() -> offers::OfferRepository & { return core::AppRepositoryRegistry::offerRepository(); };
     environment.syncOrderOfferChainAccess = [](QString orderId) -> QCoro::Task<void> {
         // Local-only mode keeps no offer chain beyond this device.
         if (!core::FirebaseBootstrap::isInitialized())
@@ -631,7 +633,8 @@ QCoro::Task<std::optional<OrderRevisionCancelResult>> OrderRevisionController::c
         QCoro::Task<std::optional<offers::Offer>> readingOffer = offerAsStored(at.offers, offerId);
         const std::optional<offers::Offer> offer = co_await std::move(readingOffer);
         if (offer && offers::OfferDeletePolicy::canDeleteRevisionOffer(*offer, user)) {
-            QCoro::Task<void> deleting = at.offers.doc(offerId).deleteDocument();
+            QCoro::Task<void> deleting = environment_.offerStore ? environment_.offerStore().deleteOffer(offerId)
+                                                                 : at.offers.doc(offerId).deleteDocument();
             co_await std::move(deleting);
         }
     }
