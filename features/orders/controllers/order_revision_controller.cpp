@@ -245,7 +245,7 @@ struct CancelOutcome {
 // One attempt of a cancellation: each order to put back must still be exactly as it was read
 // when its baseline was resolved, each revision still in the state it was cancelled from.
 QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transaction, Collections at, QList<OrderRevision> members,
-                                                      QList<RevertPlan> reverts, auth::AppUser user)
+                                                      QList<RevertPlan> reverts)
 {
     QList<OrderRevision> stored;
     for (const OrderRevision &member : members) {
@@ -261,7 +261,6 @@ QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transa
         if (!now || OrderJson::toFirestore(*now) != OrderJson::toFirestore(plan.before))
             co_return std::nullopt;
     }
-    Q_UNUSED(user);
     CancelOutcome outcome;
     for (const RevertPlan &plan : reverts) {
         auto updates = OrderDetailController::fieldUpdates(plan.before, plan.reverted);
@@ -605,9 +604,8 @@ QCoro::Task<std::optional<OrderRevisionCancelResult>> OrderRevisionController::c
         }
     }
 
-    const auth::AppUser canceller = *user;
     QCoro::Task<std::optional<CancelOutcome>> committing = paths.firestore().runTransaction<std::optional<CancelOutcome>>(
-        [at, members, reverts, canceller](cloud::Transaction &transaction) { return stageCancel(transaction, at, members, reverts, canceller); });
+        [at, members, reverts](cloud::Transaction &transaction) { return stageCancel(transaction, at, members, reverts); });
     const std::optional<CancelOutcome> outcome = co_await std::move(committing);
     if (!outcome)
         co_return std::nullopt;
