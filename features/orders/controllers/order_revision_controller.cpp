@@ -10,6 +10,7 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/money_rounding.h"
 #include "features/auth/controllers/auth_controller.h"
+#include "features/offers/repositories/offer_repository.h"
 #include "features/offers/services/record_access_policy.h"
 #include "features/offers/utils/offer_delete_policy.h"
 #include "features/offers/utils/offer_revision_factory.h"
@@ -244,7 +245,7 @@ struct CancelOutcome {
 // One attempt of a cancellation: each order to put back must still be exactly as it was read
 // when its baseline was resolved, each revision still in the state it was cancelled from.
 QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transaction, Collections at, QList<OrderRevision> members,
-                                                      QList<RevertPlan> reverts, auth::AppUser user)
+                                                      QList<RevertPlan> reverts)
 {
     QList<OrderRevision> stored;
     for (const OrderRevision &member : members) {
@@ -260,7 +261,6 @@ QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transa
         if (!now || OrderJson::toFirestore(*now) != OrderJson::toFirestore(plan.before))
             co_return std::nullopt;
     }
-    Q_UNUSED(user);
     CancelOutcome outcome;
     for (const RevertPlan &plan : reverts) {
         auto updates = OrderDetailController::fieldUpdates(plan.before, plan.reverted);
@@ -306,6 +306,7 @@ OrderRevisionController::Environment OrderRevisionController::Environment::appli
     };
     environment.productionStages = [] { return core::AppSettings::instance().productionStages(); };
     environment.orderStore = []() -> OrderRepository & { return core::AppRepositoryRegistry::orderRepository(); };
+    environment.offerStore = []() -> offers::OfferRepository & { return core::AppRepositoryRegistry::offerRepository(); };
     environment.syncOrderOfferChainAccess = [](QString orderId) -> QCoro::Task<void> {
         // Local-only mode keeps no offer chain beyond this device.
         if (!core::FirebaseBootstrap::isInitialized())
@@ -603,9 +604,8 @@ QCoro::Task<std::optional<OrderRevisionCancelResult>> OrderRevisionController::c
         }
     }
 
-    const auth::AppUser canceller = *user;
     QCoro::Task<std::optional<CancelOutcome>> committing = paths.firestore().runTransaction<std::optional<CancelOutcome>>(
-        [at, members, reverts, canceller](cloud::Transaction &transaction) { return stageCancel(transaction, at, members, reverts, canceller); });
+        [at, members, reverts](cloud::Transaction &transaction) { return stageCancel(transaction, at, members, reverts); });
     const std::optional<CancelOutcome> outcome = co_await std::move(committing);
     if (!outcome)
         co_return std::nullopt;
@@ -631,7 +631,8 @@ QCoro::Task<std::optional<OrderRevisionCancelResult>> OrderRevisionController::c
         QCoro::Task<std::optional<offers::Offer>> readingOffer = offerAsStored(at.offers, offerId);
         const std::optional<offers::Offer> offer = co_await std::move(readingOffer);
         if (offer && offers::OfferDeletePolicy::canDeleteRevisionOffer(*offer, user)) {
-            QCoro::Task<void> deleting = at.offers.doc(offerId).deleteDocument();
+            QCoro::Task<void> deleting = environment_.offerStore ? environment_.offerStore().deleteOffer(offerId)
+                                                                 : at.offers.doc(offerId).deleteDocument();
             co_await std::move(deleting);
         }
     }

@@ -18,6 +18,10 @@
 #include <functional>
 #include <optional>
 
+namespace features::offers {
+class OfferRepository;
+}
+
 namespace features::orders {
 
 class OrderRepository;
@@ -44,6 +48,9 @@ public:
         // The order store whose device copy takes every order written here; without one that
         // copy is left alone (a computer that is not this device).
         std::function<OrderRepository &()> orderStore;
+        // The offer store that deletes a withdrawn revision offer, so this device's copy forgets
+        // it too; without one the back end's document is deleted directly.
+        std::function<offers::OfferRepository &()> offerStore;
         // Carries the stored order's access list to the offers the order names (the back end's
         // "syncOrderOfferChainAccess", adding only); without one nothing is carried.
         std::function<QCoro::Task<void>(QString orderId)> syncOrderOfferChainAccess;
