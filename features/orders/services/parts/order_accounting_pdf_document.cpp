@@ -196,10 +196,13 @@ public:
         const qreal inner = area.width() - 2 * kPad;
         const qreal x = area.left() + kPad;
         qreal y = area.top() + kPad;
+        // The title keeps its one line; the hint takes the rest of the width.
+        const QString title = tr(QStringLiteral("pdf_isometric_view"));
+        const qreal titleWidth = std::min(inner / 2, l.textWidth(title, s.cardTitle.font) + 1);
         const qreal titleHeight = std::max(
-            l.text(tr(QStringLiteral("pdf_isometric_view")), s.cardTitle, {x, y}, inner / 2),
-            l.text(tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.label, {x + inner / 2, y}, inner / 2,
-                   Qt::AlignRight));
+            l.text(title, s.cardTitle, {x, y}, titleWidth),
+            l.text(tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.label, {x + titleWidth + 8, y},
+                   inner - titleWidth - 8, Qt::AlignRight));
         y += titleHeight + 2;
         l.horizontalLine(x, x + inner, y, s.hairline, 0.5);
         y += 4;

@@ -274,10 +274,13 @@ public:
         const qreal inner = area.width() - 2 * kPad;
         const qreal x = area.left() + kPad;
         qreal y = area.top() + kPad;
-        const qreal titleHeight =
-            std::max(l.text(tr(QStringLiteral("pdf_isometric_view")), s.cardTitle, {x, y}, inner / 2),
-                     l.text(tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.caption, {x + inner / 2, y},
-                            inner / 2, Qt::AlignRight));
+        // The title keeps its one line; the hint takes the rest of the width.
+        const QString title = tr(QStringLiteral("pdf_isometric_view"));
+        const qreal titleWidth = std::min(inner / 2, l.textWidth(title, s.cardTitle.font) + 1);
+        const qreal titleHeight = std::max(
+            l.text(title, s.cardTitle, {x, y}, titleWidth),
+            l.text(tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.caption, {x + titleWidth + 8, y},
+                   inner - titleWidth - 8, Qt::AlignRight));
         y += titleHeight + 2;
         l.horizontalLine(x, x + inner, y, s.rule, 0.5);
         y += 4;
@@ -289,16 +292,19 @@ public:
                     const QString &hint) const
     {
         const qreal inner = width - 2 * kPad;
+        // The title keeps its one line where it can; the hint takes the rest of the width.
+        const qreal titleWidth = hint.isEmpty() ? inner : std::min(inner * 0.6, l.textWidth(title, titleStyle.font) + 1);
+        const qreal hintLeft = titleWidth + 8;
         const qreal textHeight = l.measure([&] {
-            return std::max(l.text(title, titleStyle, {0, 0}, inner * 0.6),
-                            hint.isEmpty() ? 0.0 : l.text(hint, s.caption, {0, 0}, inner * 0.4, Qt::AlignRight));
+            return std::max(l.text(title, titleStyle, {0, 0}, titleWidth),
+                            hint.isEmpty() ? 0.0 : l.text(hint, s.caption, {0, 0}, inner - hintLeft, Qt::AlignRight));
         });
         const qreal height = textHeight + 2 * 5;
         if (!l.measuring()) {
             l.fill(QRectF(at.x() + 0.5, at.y() + 0.5, width - 1, height - 0.5), s.lightFill);
-            l.text(title, titleStyle, {at.x() + kPad, at.y() + 5}, inner * 0.6);
+            l.text(title, titleStyle, {at.x() + kPad, at.y() + 5}, titleWidth);
             if (!hint.isEmpty())
-                l.text(hint, s.caption, {at.x() + kPad + inner * 0.6, at.y() + 5 + 1}, inner * 0.4, Qt::AlignRight);
+                l.text(hint, s.caption, {at.x() + kPad + hintLeft, at.y() + 5 + 1}, inner - hintLeft, Qt::AlignRight);
             l.horizontalLine(at.x(), at.x() + width, at.y() + height, s.rule, 0.5);
         }
         return height;
