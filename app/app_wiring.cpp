@@ -47,6 +47,8 @@
 #include "features/offers/pages/record_access/record_access_sheet.h"
 #include <QCoroFuture>
 #include "features/orders/pages/order_detail/order_detail_screens.h"
+#include "features/orders/pages/order_documents/order_accounting_detail_page.h"
+#include "features/orders/pages/order_documents/order_work_order_detail_page.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -285,8 +287,8 @@ void installOffersList()
     features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
-// The order detail leads to the offer it follows and to the access sheet of the offers; the
-// accounting, work-order and revision screens join as they are built.
+// The order detail leads to the offer it follows, to the access sheet of the offers and to the
+// order's accounting and work order; the revision screens join as they are built.
 void installOrderDetail()
 {
     features::orders::OrderDetailScreens screens = features::orders::OrderDetailScreens::current();
@@ -306,6 +308,16 @@ void installOrderDetail()
         config.onSaved = std::move(onSaved);
         QFuture<void> closed = features::offers::showRecordAccessSheet(std::move(config), context);
         co_await closed;
+    };
+    screens.openAccounting = [](QWidget *context, features::orders::Order order,
+                                features::orders::FinancialRecord record) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening =
+            features::orders::OrderAccountingDetailPage::open(context, std::move(order), std::move(record));
+        co_await std::move(opening);
+    };
+    screens.openWorkOrder = [](QWidget *context, features::orders::Order order) -> QCoro::Task<void> {
+        QCoro::Task<void> opening = features::orders::OrderWorkOrderDetailPage::open(context, std::move(order));
+        co_await std::move(opening);
     };
     features::orders::OrderDetailScreens::install(std::move(screens));
 }
