@@ -299,6 +299,19 @@ void PdfGenerationService::setBrandingLoader(BrandingLoader loader)
     brandingLoader() = std::move(loader);
 }
 
+QCoro::Task<OfferPdfBrandingData> PdfGenerationService::loadBrandingForActiveTenant()
+{
+    if (!brandingLoader())
+        co_return OfferPdfBrandingData{};
+    OfferPdfBrandingData branding = co_await brandingLoader()();
+    co_return branding;
+}
+
+std::optional<QByteArray> PdfGenerationService::loadAssetBytes(const QString &path)
+{
+    return features::offers::loadAssetBytes(path);
+}
+
 void PdfGenerationService::setDetailUnderneathOpener(DetailUnderneathOpener opener)
 {
     detailOpener() = std::move(opener);

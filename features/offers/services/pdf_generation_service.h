@@ -63,6 +63,11 @@ public:
     // (the document's default title). The company profile feature installs its loader.
     using BrandingLoader = std::function<QCoro::Task<OfferPdfBrandingData>()>;
     static void setBrandingLoader(BrandingLoader loader);
+    // The branding of the active tenant through the installed loader (the empty branding without
+    // one); the order documents print the same logos.
+    static QCoro::Task<OfferPdfBrandingData> loadBrandingForActiveTenant();
+    // The bytes of a bundled asset ("assets/fonts/Inter-Regular.ttf"); none on any failure.
+    static std::optional<QByteArray> loadAssetBytes(const QString &path);
 
     // Places the offer's detail page under a viewer page; installed by the detail screen. Unset:
     // the viewer is pushed on its own.

@@ -4,7 +4,7 @@
 #include "core/startup/app_repository_registry.h"
 #include "core/utils/ui_yield.h"
 #include "features/offers/repositories/offer_repository.h"
-#include "features/orders/pages/order_documents/order_document_pdfs.h"
+#include "features/orders/services/order_accounting_pdf_service.h"
 #include "features/orders/repositories/financial_record_repository.h"
 
 #include <QPointer>
@@ -95,16 +95,14 @@ QCoro::Task<std::optional<OrderPdfExport>> OrderAccountingDetailController::expo
     co_await std::move(yielding);
     if (!self)
         co_return std::nullopt;
-    const auto write = OrderDocumentPdfs::current().exportAccounting;
     std::optional<OrderPdfExport> pdf;
     std::exception_ptr failure;
-    if (write) {
-        try {
-            QCoro::Task<std::optional<OrderPdfExport>> writing = write(displayCurrency_, offer_, order_, *financialRecord_);
-            pdf = co_await std::move(writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        QCoro::Task<std::optional<OrderPdfExport>> writing =
+            OrderAccountingPdfService::exportPdf(displayCurrency_, offer_, order_, *financialRecord_);
+        pdf = co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (self && (failure || !pdf))
         self->setExporting(false);

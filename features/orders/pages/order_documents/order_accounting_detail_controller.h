@@ -4,7 +4,7 @@
 #include "features/offers/models/offer.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
-#include "features/orders/models/order_pdf_export.h"
+#include "features/orders/services/order_pdf_export.h"
 
 #include <QCoroTask>
 #include <QObject>

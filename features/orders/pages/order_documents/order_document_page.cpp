@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "common/inputs/form_card_width_limiter.h"
-#include "features/orders/models/order_pdf_export.h"
-#include "features/orders/pages/order_documents/order_document_pdfs.h"
+#include "features/orders/services/order_pdf_export.h"
+#include "features/orders/pages/order_pdf/order_pdf_export_opener.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/app_route.h"
@@ -133,9 +133,8 @@ QCoro::Task<void> OrderDocumentPage::generatePdf(std::function<QCoro::Task<std::
     try {
         QCoro::Task<std::optional<OrderPdfExport>> exporting = exportPdf();
         std::optional<OrderPdfExport> pdf = co_await std::move(exporting);
-        const auto open = OrderDocumentPdfs::current().open;
-        if (pdf && self && self->isShown() && open) {
-            QCoro::Task<void> viewing = open(self.data(), *pdf);
+        if (pdf && self && self->isShown()) {
+            QCoro::Task<void> viewing = OrderPdfExportOpener::open(self.data(), *pdf);
             co_await std::move(viewing);
         }
     } catch (...) {

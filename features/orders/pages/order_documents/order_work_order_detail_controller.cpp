@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "core/utils/ui_yield.h"
-#include "features/orders/pages/order_documents/order_document_pdfs.h"
+#include "features/orders/services/order_workshop_pdf_service.h"
 
 #include <QPointer>
 
@@ -42,16 +42,13 @@ QCoro::Task<std::optional<OrderPdfExport>> OrderWorkOrderDetailController::expor
     co_await std::move(yielding);
     if (!self)
         co_return std::nullopt;
-    const auto write = OrderDocumentPdfs::current().exportWorkshop;
     std::optional<OrderPdfExport> pdf;
     std::exception_ptr failure;
-    if (write) {
-        try {
-            QCoro::Task<std::optional<OrderPdfExport>> writing = write(order_);
-            pdf = co_await std::move(writing);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        QCoro::Task<std::optional<OrderPdfExport>> writing = OrderWorkshopPdfService::exportPdf(order_);
+        pdf = co_await std::move(writing);
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (self && (failure || !pdf))
         self->setExporting(false);

@@ -3,7 +3,7 @@
 #include "features/calculator/models/tank_parameters_model.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
-#include "features/orders/models/order_pdf_export.h"
+#include "features/orders/services/order_pdf_export.h"
 #include "features/orders/services/order_workshop_sheet_service.h"
 
 #include <QCoroTask>

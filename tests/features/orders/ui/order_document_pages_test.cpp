@@ -2,7 +2,9 @@
 #include "common/widgets/exchange_rate_badge.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_controller.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
-#include "features/orders/pages/order_documents/order_document_pdfs.h"
+#include "common/pdf/local_pdf_file_service.h"
+#include "features/offers/services/pdf_generation_service.h"
+#include "features/orders/pages/order_pdf/order_workshop_pdf_viewer_screen.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_controller.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_page.h"
 #include "features/orders/widgets/order_document_panels.h"
@@ -14,14 +16,14 @@
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
 
 #include <QCoroFuture>
 
 namespace {
 
 // The accounting and work-order screens reached from the order detail as the application wires
-// them. Their documents are written by a stand-in that counts the requests, and shown on a page
-// pushed like the viewer, which stays until the test closes it.
+// them, their documents written for real and shown in the order PDF viewer.
 class OrderDocumentPagesTest : public OrderDetailPageTest {
 protected:
     void SetUp() override
@@ -40,34 +42,16 @@ protected:
         };
         OrderDetailScreens::install(screens);
 
-        OrderDocumentPdfs pdfs;
-        pdfs.exportAccounting = [this](QString currency, std::optional<features::offers::Offer>, Order, FinancialRecord record)
-            -> QCoro::Task<std::optional<OrderPdfExport>> {
-            exportedCurrencies << currency;
-            co_return OrderPdfExport{QStringLiteral("ACC.pdf"), QStringLiteral("Accounting PDF"),
-                                     QString::number(record.workOrderNumber), QStringLiteral("/tmp/ACC.pdf")};
-        };
-        pdfs.exportWorkshop = [this](Order) -> QCoro::Task<std::optional<OrderPdfExport>> {
-            ++workshopExports;
-            co_return OrderPdfExport{QStringLiteral("WO.pdf"), QStringLiteral("Workshop PDF"), std::nullopt,
-                                     QStringLiteral("/tmp/WO.pdf")};
-        };
-        pdfs.open = [](QWidget *context, OrderPdfExport pdf) -> QCoro::Task<void> {
-            AppNavigator *navigator = AppNavigator::of(context);
-            QFuture<QVariant> closed = navigator->push(new AppPageRoute([pdf]() -> QWidget * {
-                auto *viewer = new QLabel(pdf.viewerTitle);
-                viewer->setObjectName(QStringLiteral("pdfViewerStandIn"));
-                return viewer;
-            }));
-            co_await closed;
-        };
-        OrderDocumentPdfs::install(pdfs);
+        // The documents are written to the test's folder, without the firm's branding.
+        common::LocalPdfFileService::setDirectoriesForTesting(dir.filePath(QStringLiteral("pdf")),
+                                                              dir.filePath(QStringLiteral("downloads")));
+        features::offers::PdfGenerationService::setBrandingLoader({});
     }
 
     void TearDown() override
     {
         window_.reset();
-        OrderDocumentPdfs::install({});
+        common::LocalPdfFileService::setDirectoriesForTesting({}, {});
         OrderDetailPageTest::TearDown();
     }
 
@@ -104,37 +88,39 @@ protected:
         return nullptr;
     }
 
-    bool viewerShown() const { return topWidget() && topWidget()->objectName() == QLatin1String("pdfViewerStandIn"); }
+    OrderWorkshopPdfViewerScreen *viewer() const { return window_->find<OrderWorkshopPdfViewerScreen>(); }
+    int viewerCount() const { return int(window_->navigator->findChildren<OrderWorkshopPdfViewerScreen *>().size()); }
 
     // From the tap on the link until the viewer closes: one document however often it is tapped,
     // and back leaves neither the viewer's screen nor the page until the viewer is closed.
     template <class Page>
-    void checkPdfActionHoldsThePage(Page *page, const std::function<int()> &exports)
+    void checkPdfActionHoldsThePage(Page *page, const QString &subtitle)
     {
         QAbstractButton *link = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (link = pdfLink(page)) != nullptr; }));
         link->click();
-        ASSERT_TRUE(waitUntil([&] { return viewerShown(); }));
-        EXPECT_EQ(exports(), 1);
+        EXPECT_TRUE(page->controller().isExportingPdf());
+        ASSERT_TRUE(waitUntil([&] { return viewer() != nullptr; }));
+        EXPECT_TRUE(QFile::exists(viewer()->filePath()));
+        const QLabel *shownSubtitle = viewer()->header()->subtitleLabel();
+        EXPECT_EQ(shownSubtitle ? shownSubtitle->text() : QString(), subtitle);
         EXPECT_TRUE(page->controller().isExportingPdf());
         // A second tap while the document is shown.
         ASSERT_TRUE(waitUntil([&] { return (link = pdfLink(page)) != nullptr; }));
         link->click();
         QCoro::Task<std::optional<OrderPdfExport>> again = page->controller().exportPdf();
         EXPECT_FALSE(valueOf(std::move(again)).has_value());
-        EXPECT_EQ(exports(), 1);
-
+        EXPECT_EQ(viewerCount(), 1);
         EXPECT_FALSE(AppNavigator::popRouteOf(page));
+
         const int routes = routeCount();
-        window_->navigator->removeRoute(window_->navigator->topRoute());
+        ASSERT_TRUE(AppNavigator::popRouteOf(viewer()));
         ASSERT_TRUE(waitUntil([&] { return routeCount() == routes - 1 && topWidget() == page; }));
         ASSERT_TRUE(waitUntil([&] { return !page->controller().isExportingPdf(); }));
         EXPECT_TRUE(window_->navigator->maybePop());
         EXPECT_TRUE(waitUntil([&] { return routeCount() == routes - 2; }));
     }
 
-    QStringList exportedCurrencies;
-    int workshopExports = 0;
 };
 
 TEST_F(OrderDocumentPagesTest, TheAccountingPdfIsMadeOnceAndHoldsThePageUntilItsViewerCloses)
@@ -152,8 +138,7 @@ TEST_F(OrderDocumentPagesTest, TheAccountingPdfIsMadeOnceAndHoldsThePageUntilIts
     EXPECT_TRUE(page->content()->findChild<features::offers::OfferDetailSectionCard *>(
         QStringLiteral("orderAccountingSection_order_accounting_pdf_section_summary")));
 
-    checkPdfActionHoldsThePage(page, [this] { return int(exportedCurrencies.size()); });
-    EXPECT_EQ(exportedCurrencies, QStringList{QStringLiteral("TL")});
+    checkPdfActionHoldsThePage(page, QStringLiteral("3000"));
 }
 
 // The accounting screen's currency is the record's each time it opens; a choice on the toolbar
@@ -256,7 +241,7 @@ TEST_F(OrderDocumentPagesTest, TheWorkOrderDrawsHalfModulesAndHoldsThePageWhileI
     ASSERT_TRUE(list);
     EXPECT_EQ(list->findChildren<QWidget *>(QStringLiteral("materialRow")).size(), page->controller().materialRows().size());
 
-    checkPdfActionHoldsThePage(page, [this] { return workshopExports; });
+    checkPdfActionHoldsThePage(page, QString());
 }
 
 // Without a work-order number there is no workshop document: the screen shows the sheet without
