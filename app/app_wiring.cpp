@@ -49,6 +49,11 @@
 #include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_page.h"
+#include "features/orders/widgets/order_document_views.h"
+#include "features/offers/widgets/offer_detail_section_card.h"
+#include "features/offers/widgets/offer_detail_section_title.h"
+#include "features/parameters/widgets/price_currency_toggle.h"
+#include "features/calculator/widgets/tank3d_visualizer.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -320,6 +325,25 @@ void installOrderDetail()
         co_await std::move(opening);
     };
     features::orders::OrderDetailScreens::install(std::move(screens));
+
+    // Those two screens are made of the offer detail's cards, the price currency switch and the
+    // configurator's tank drawing.
+    features::orders::OrderDocumentViews views;
+    views.sectionCard = [](const QString &titleKey, const QList<features::offers::OfferDetailInfoRow> &rows) -> QWidget * {
+        return new features::offers::OfferDetailSectionCard(titleKey, rows);
+    };
+    views.sectionTitle = [](const QString &titleKey) -> QWidget * {
+        auto *title = new features::offers::OfferDetailSectionTitle(titleKey);
+        title->setContentsMargins(4, 0, 4, 0);
+        return title;
+    };
+    views.currencyToggle = [](PriceCurrency selected, std::function<void(PriceCurrency)> onChanged) -> QWidget * {
+        return new features::parameters::PriceCurrencyToggle(selected, std::move(onChanged));
+    };
+    views.tankDrawing = [](double b, double a, double h) -> QWidget * {
+        return new features::calculator::Tank3DVisualizer(b, a, h);
+    };
+    features::orders::OrderDocumentViews::install(std::move(views));
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

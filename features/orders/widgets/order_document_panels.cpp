@@ -4,9 +4,7 @@
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/widgets/exchange_rate_badge.h"
 #include "core/models/price_currency.h"
-#include "features/calculator/widgets/tank3d_visualizer.h"
-#include "features/offers/widgets/offer_detail_section_title.h"
-#include "features/parameters/widgets/price_currency_toggle.h"
+#include "features/orders/widgets/order_document_views.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -50,12 +48,14 @@ OrderAccountingCurrencyToolbar::OrderAccountingCurrencyToolbar(const QString &la
         row->addWidget(badge, 0, Qt::AlignVCenter);
         row->addSpacing(8);
     }
-    auto *toggle = new parameters::PriceCurrencyToggle(
-        priceCurrencyFromDisplayCode(selectedCode),
-        [onChanged = std::move(onChanged)](PriceCurrency currency) {
-            if (onChanged)
-                onChanged(codeOf(currency));
-        });
+    const auto &makeToggle = OrderDocumentViews::current().currencyToggle;
+    if (!makeToggle)
+        return;
+    QWidget *toggle = makeToggle(priceCurrencyFromDisplayCode(selectedCode),
+                                 [onChanged = std::move(onChanged)](PriceCurrency currency) {
+                                     if (onChanged)
+                                         onChanged(codeOf(currency));
+                                 });
     toggle->setObjectName(QStringLiteral("orderAccountingCurrencyToggle"));
     row->addWidget(toggle, 0, Qt::AlignVCenter);
 }
@@ -66,15 +66,15 @@ OrderWorkOrderIsometricPanel::OrderWorkOrderIsometricPanel(double bExtent, doubl
     , extents_{bExtent, aExtent, hExtent}
 {
     setObjectName(QStringLiteral("orderWorkOrderIsometricPanel"));
-    drawing_ = new calculator::Tank3DVisualizer(bExtent, aExtent, hExtent);
-    drawing_->setObjectName(QStringLiteral("orderWorkOrderTankDrawing"));
-    drawing_->setFixedHeight(kDrawingHeight);
+    const OrderDocumentViews &views = OrderDocumentViews::current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *title = new offers::OfferDetailSectionTitle(QStringLiteral("isometric_view_label"));
-    title->setContentsMargins(4, 0, 4, 0);
-    column->addWidget(title);
+    if (views.sectionTitle)
+        column->addWidget(views.sectionTitle(QStringLiteral("isometric_view_label")));
+    drawing_ = views.tankDrawing ? views.tankDrawing(bExtent, aExtent, hExtent) : new QWidget;
+    drawing_->setObjectName(QStringLiteral("orderWorkOrderTankDrawing"));
+    drawing_->setFixedHeight(kDrawingHeight);
     column->addWidget(new DashboardListCard(drawing_, {}, QMargins(), std::nullopt, false));
 }
 

@@ -9,10 +9,6 @@
 #include <array>
 #include <functional>
 
-namespace features::calculator {
-class Tank3DVisualizer;
-}
-
 namespace features::orders {
 
 // The display-currency row of the accounting screen: the rate behind foreign amounts, then the
@@ -39,11 +35,11 @@ public:
     OrderWorkOrderIsometricPanel(double bExtent, double aExtent, double hExtent, QWidget *parent = nullptr);
 
     std::array<double, 3> extents() const { return extents_; }
-    calculator::Tank3DVisualizer *drawing() const { return drawing_; }
+    QWidget *drawing() const { return drawing_; }
 
 private:
     std::array<double, 3> extents_;
-    calculator::Tank3DVisualizer *drawing_ = nullptr;
+    QWidget *drawing_ = nullptr;
 };
 
 } // namespace features::orders

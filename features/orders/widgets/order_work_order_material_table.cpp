@@ -3,7 +3,7 @@
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "core/localization/label_translation.h"
-#include "features/offers/widgets/offer_detail_section_title.h"
+#include "features/orders/widgets/order_document_views.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -213,9 +213,8 @@ OrderWorkOrderMaterialList::OrderWorkOrderMaterialList(const QList<OrderWorkOrde
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    auto *title = new offers::OfferDetailSectionTitle(QStringLiteral("order_workshop_pdf_section_bom"));
-    title->setContentsMargins(4, 0, 4, 0);
-    column->addWidget(title);
+    if (const auto &title = OrderDocumentViews::current().sectionTitle)
+        column->addWidget(title(QStringLiteral("order_workshop_pdf_section_bom")));
     column->addWidget(new DashboardListCard(table, {}, QMargins(), std::nullopt, false));
 }
 

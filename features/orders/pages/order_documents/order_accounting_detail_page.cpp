@@ -7,7 +7,6 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/offers/widgets/offer_detail_section_card.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_controller.h"
 #include "features/orders/utils/accounting_detail_display.h"
 #include "features/orders/utils/accounting_offer_exchange_rates.h"
@@ -16,6 +15,7 @@
 #include "features/orders/widgets/order_detail_page_skeleton.h"
 #include "features/orders/widgets/order_detail_view_pdf_shortcut.h"
 #include "features/orders/widgets/order_document_panels.h"
+#include "features/orders/widgets/order_document_views.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -134,9 +134,10 @@ void OrderAccountingDetailPage::rebuild()
         gap = gapBelow;
     };
     const auto card = [&](const char *key, const QList<offers::OfferDetailInfoRow> &rows) {
-        if (rows.isEmpty())
+        const auto &makeCard = OrderDocumentViews::current().sectionCard;
+        if (rows.isEmpty() || !makeCard)
             return;
-        auto *section = new offers::OfferDetailSectionCard(QString::fromLatin1(key), rows);
+        QWidget *section = makeCard(QString::fromLatin1(key), rows);
         section->setObjectName(QStringLiteral("orderAccountingSection_") + QString::fromLatin1(key));
         add(section, kAccountingBlockGap);
     };

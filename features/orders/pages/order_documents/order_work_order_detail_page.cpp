@@ -5,7 +5,6 @@
 #include "core/stores/app_settings.h"
 #include "core/utils/detached_task.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/offers/widgets/offer_detail_section_card.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_controller.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/orders/utils/order_workshop_pdf_layout.h"
@@ -13,6 +12,7 @@
 #include "features/orders/widgets/order_detail_page_skeleton.h"
 #include "features/orders/widgets/order_detail_view_pdf_shortcut.h"
 #include "features/orders/widgets/order_document_panels.h"
+#include "features/orders/widgets/order_document_views.h"
 #include "features/orders/widgets/order_work_order_material_table.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
@@ -91,11 +91,12 @@ void OrderWorkOrderDetailPage::rebuild()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kWorkOrderBlockGap);
-    auto *summary = new offers::OfferDetailSectionCard(QStringLiteral("order_workshop_pdf_section_order"),
-                                                       OrderWorkOrderDetailDisplay::summaryRows(sheet, language,
-                                                                                                controller.order()));
-    summary->setObjectName(QStringLiteral("orderWorkOrderSummary"));
-    layout->addWidget(summary);
+    if (const auto &makeCard = OrderDocumentViews::current().sectionCard) {
+        QWidget *summary = makeCard(QStringLiteral("order_workshop_pdf_section_order"),
+                                    OrderWorkOrderDetailDisplay::summaryRows(sheet, language, controller.order()));
+        summary->setObjectName(QStringLiteral("orderWorkOrderSummary"));
+        layout->addWidget(summary);
+    }
     layout->addWidget(new OrderWorkOrderMaterialList(controller.materialRows(), sheet.totalSteelWeightLabel,
                                                      sheet.totalSteelWeightValue));
     layout->addWidget(new OrderWorkOrderIsometricPanel(tank.b(), tank.a(), tank.h()));

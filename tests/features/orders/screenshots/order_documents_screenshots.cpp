@@ -1,6 +1,7 @@
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_page.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
+#include "tests/features/orders/ui/order_document_views_support.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/app_font_loader.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
@@ -10,6 +11,12 @@
 
 namespace {
 
+QCoro::Task<void> openAccounting(QWidget *context, Order order, FinancialRecord record)
+{
+    QCoro::Task<bool> opening = OrderAccountingDetailPage::open(context, std::move(order), std::move(record));
+    co_await std::move(opening);
+}
+
 // The accounting screen of an order priced in euros and the work order of a tank with half
 // modules, as the manager sees them, for the README's screenshots.
 TEST_F(OrderDetailPageTest, CaptureDocuments)
@@ -17,6 +24,7 @@ TEST_F(OrderDetailPageTest, CaptureDocuments)
     const QString dir = qEnvironmentVariable("KORVALINE_SCREENSHOT_DIR");
     ASSERT_FALSE(dir.isEmpty());
     AppFontLoader::ensureLoaded();
+    installOrderDocumentViews();
     succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firmA, ownerA))
                 .update({{QStringLiteral("name"), QStringLiteral("Selin Aydın")}}));
     Order order = approvedOrder(0);
@@ -53,7 +61,7 @@ TEST_F(OrderDetailPageTest, CaptureDocuments)
     for (bool dark : {false, true}) {
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
         shoot("order-accounting", dark, 1500,
-              [&](QWidget *context) { return OrderAccountingDetailPage::open(context, order, record); },
+              [&](QWidget *context) { return openAccounting(context, order, record); },
               [](QWidget *top) {
                   auto *page = dynamic_cast<OrderAccountingDetailPage *>(top);
                   return page && page->content();
@@ -66,6 +74,7 @@ TEST_F(OrderDetailPageTest, CaptureDocuments)
               });
     }
     VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+    OrderDocumentViews::install({});
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
+#include "tests/features/orders/ui/order_document_views_support.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"
@@ -41,6 +42,7 @@ protected:
             co_await std::move(opening);
         };
         OrderDetailScreens::install(screens);
+        installOrderDocumentViews();
 
         // The documents are written to the test's folder, without the firm's branding.
         common::LocalPdfFileService::setDirectoriesForTesting(dir.filePath(QStringLiteral("pdf")),
@@ -52,6 +54,7 @@ protected:
     {
         window_.reset();
         common::LocalPdfFileService::setDirectoriesForTesting({}, {});
+        OrderDocumentViews::install({});
         OrderDetailPageTest::TearDown();
     }
 
@@ -81,7 +84,7 @@ protected:
     // The view-PDF link of the page as it is now, busy or not.
     static QAbstractButton *pdfLink(QWidget *page)
     {
-        for (QAbstractButton *link : page->findChildren<QAbstractButton *>(QStringLiteral("orderViewPdfLink"))) {
+        for (QAbstractButton *link : page->template findChildren<QAbstractButton *>(QStringLiteral("orderViewPdfLink"))) {
             if (link->isVisible())
                 return link;
         }
