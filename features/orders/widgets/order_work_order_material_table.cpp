@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,8 +53,13 @@ protected:
 // A band of the table: the header (tinted), a row (every second one shaded) or the footer.
 class MaterialBand : public QWidget {
 public:
-    explicit MaterialBand(bool shaded)
+    // The card's corner radius: the first and last bands follow its rounded corners.
+    static constexpr qreal kCardRadius = 18;
+    enum class Edge { none, top, bottom };
+
+    explicit MaterialBand(bool shaded, Edge edge = Edge::none)
         : shaded_(shaded)
+        , edge_(edge)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(kMaterialCellPaddingH, kMaterialCellPaddingV, kMaterialCellPaddingH, kMaterialCellPaddingV);
@@ -68,13 +74,27 @@ protected:
         if (!shaded_)
             return;
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         QColor tint = VyrelThemeScope::current().colors.muted;
         tint.setAlphaF(VyrelThemeScope::isDark() ? 0.55 : 0.6);
-        p.fillRect(rect(), tint);
+        const QRectF area = rect();
+        if (edge_ == Edge::none) {
+            p.fillRect(area, tint);
+            return;
+        }
+        // Rounded on the card's edge, square towards the table.
+        QPainterPath path;
+        path.addRoundedRect(area, kCardRadius, kCardRadius);
+        const QRectF square = edge_ == Edge::top ? area.adjusted(0, area.height() / 2, 0, 0)
+                                                 : area.adjusted(0, 0, 0, -area.height() / 2);
+        QPainterPath squared;
+        squared.addRect(square);
+        p.fillPath(path.united(squared), tint);
     }
 
 private:
     bool shaded_;
+    Edge edge_;
 };
 
 // The thickness header: its name over its unit.
@@ -172,7 +192,7 @@ OrderWorkOrderMaterialList::OrderWorkOrderMaterialList(const QList<OrderWorkOrde
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto *headerBand = new MaterialBand(true);
+    auto *headerBand = new MaterialBand(true, MaterialBand::Edge::top);
     headerBand->setObjectName(QStringLiteral("materialHeader"));
     const auto headerCell = [&](const char *key, Qt::Alignment alignment) {
         return new OrderCompactTextCell(LabelTranslation::translate(QString::fromLatin1(key)), header,
@@ -199,7 +219,7 @@ OrderWorkOrderMaterialList::OrderWorkOrderMaterialList(const QList<OrderWorkOrde
     if (rows.isEmpty())
         stack->addWidget(new MaterialHairline);
 
-    auto *footer = new MaterialBand(true);
+    auto *footer = new MaterialBand(true, MaterialBand::Edge::bottom);
     footer->setObjectName(QStringLiteral("materialFooter"));
     const VyrelTextStyle footerStyle = cellStyle().withWeight(600).withColor(theme.colors.foreground);
     auto *footerLabelCell = new OrderCompactTextCell(footerLabel, footerStyle, Qt::AlignLeft | Qt::AlignVCenter, true);

@@ -81,14 +81,12 @@ protected:
         return shown ? page : nullptr;
     }
 
-    // The view-PDF link of the page as it is now, busy or not.
-    static QAbstractButton *pdfLink(QWidget *page)
+    // The view-PDF link of the page's current content, busy or not.
+    template <class Page>
+    static QAbstractButton *pdfLink(Page *page)
     {
-        for (QAbstractButton *link : page->template findChildren<QAbstractButton *>(QStringLiteral("orderViewPdfLink"))) {
-            if (link->isVisible())
-                return link;
-        }
-        return nullptr;
+        QWidget *content = page->content();
+        return content ? content->findChild<QAbstractButton *>(QStringLiteral("orderViewPdfLink")) : nullptr;
     }
 
     OrderWorkshopPdfViewerScreen *viewer() const { return window_->find<OrderWorkshopPdfViewerScreen>(); }
