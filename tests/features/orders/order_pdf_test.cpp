@@ -168,6 +168,34 @@ TEST_F(OrderPdfTest, TheWorkshopTablesFollowTheTankAndTheSteelTableIsAlwaysPrint
     EXPECT_FALSE(empty.contains(squeeze(pdfTr("order_workshop_pdf_section_seal"))));
 }
 
+TEST_F(OrderPdfTest, LongWorkshopColumnsRunOnToTheNextPageEachByItself)
+{
+    OrderWorkshopPdfInput input;
+    input.languageCode = QStringLiteral("en");
+    input.fonts = loadOrderPdfFonts();
+    input.layout.steelSectionKey = QStringLiteral("order_workshop_pdf_section_galvanized");
+    input.layout.workOrderNumberValue = QStringLiteral("3001");
+    input.isometricPng = accountingInput().isometricPng;
+    for (int i = 1; i <= 45; ++i)
+        input.layout.steelRows.append({QStringLiteral("Steel%1x").arg(i), QStringLiteral("2.0"), QString::number(i), QStringLiteral("pcs")});
+    for (int i = 1; i <= 70; ++i)
+        input.layout.accessoryRows.append({QStringLiteral("Part%1x").arg(i), QString::number(i), QStringLiteral("pcs")});
+    const QStringList pages = pageTexts(OrderWorkshopPdfDocument::build(input));
+    ASSERT_GE(pages.size(), 2);
+    // Both tables reach the second page, and no row is lost or printed twice at the break.
+    EXPECT_TRUE(squeeze(pages[1]).contains(QStringLiteral("Steel45x")));
+    EXPECT_TRUE(squeeze(pages[1]).contains(QStringLiteral("Part70x")));
+    EXPECT_TRUE(squeeze(pages[0]).contains(QStringLiteral("Steel1x")));
+    EXPECT_TRUE(squeeze(pages[0]).contains(QStringLiteral("Part1x")));
+    const QString all = squeeze(pages.join(QString()));
+    for (int i = 1; i <= 45; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Steel%1x").arg(i)), 1) << i;
+    for (int i = 1; i <= 70; ++i)
+        EXPECT_EQ(all.count(QStringLiteral("Part%1x").arg(i)), 1) << i;
+    // The notes card follows the steel table on the page where it ended.
+    EXPECT_TRUE(squeeze(pages.last()).contains(squeeze(pdfTr("order_workshop_pdf_special_notes_hint"))));
+}
+
 TEST_F(OrderPdfTest, TheWorkshopRevisionLabelIsUpperCasedTheLanguagesWay)
 {
     setLanguage(QStringLiteral("tr"));
