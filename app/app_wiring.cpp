@@ -47,6 +47,13 @@
 #include "features/offers/pages/record_access/record_access_sheet.h"
 #include <QCoroFuture>
 #include "features/orders/pages/order_detail/order_detail_screens.h"
+#include "features/orders/pages/order_documents/order_accounting_detail_page.h"
+#include "features/orders/pages/order_documents/order_work_order_detail_page.h"
+#include "features/orders/widgets/order_document_views.h"
+#include "features/offers/widgets/offer_detail_section_card.h"
+#include "features/offers/widgets/offer_detail_section_title.h"
+#include "features/parameters/widgets/price_currency_toggle.h"
+#include "features/calculator/widgets/tank3d_visualizer.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
 #include "features/notifications/services/notification_platform_policy.h"
@@ -292,8 +299,6 @@ void installOffersList()
     features::offers::OfferCreationDiscountRequestFlow::install();
 }
 
-// The order detail leads to the offer it follows and to the access sheet of the offers; the
-// accounting, work-order and revision screens join as they are built.
 // The revision detail screen edits its revision offer's pricing the way the offer detail does; this
 // stands for the offer page there, on the revision screen's widget.
 class RevisionOfferPricingHost : public features::offers::OfferDetailActionHost {
@@ -331,6 +336,8 @@ private:
     bool editing_ = false;
 };
 
+// The order detail leads to the offer it follows, to the access sheet of the offers, to the
+// order's accounting and work order, and to its revisions.
 void installOrderDetail()
 {
     features::orders::OrderDetailScreens screens = features::orders::OrderDetailScreens::current();
@@ -357,6 +364,16 @@ void installOrderDetail()
     // A revision offer: the sales set-up, then price adjustment, which stores the offer; the
     // revision (and its group) then takes it over.
     screens.launchSalesOffer = &features::orders::OrderRevisionLauncher::launchSalesOffer;
+    screens.openAccounting = [](QWidget *context, features::orders::Order order,
+                                features::orders::FinancialRecord record) -> QCoro::Task<void> {
+        QCoro::Task<bool> opening =
+            features::orders::OrderAccountingDetailPage::open(context, std::move(order), std::move(record));
+        co_await std::move(opening);
+    };
+    screens.openWorkOrder = [](QWidget *context, features::orders::Order order) -> QCoro::Task<void> {
+        QCoro::Task<void> opening = features::orders::OrderWorkOrderDetailPage::open(context, std::move(order));
+        co_await std::move(opening);
+    };
     features::orders::OrderDetailScreens::install(std::move(screens));
     features::orders::OrderRevisionLauncher::install();
     features::orders::OrderRevisionLauncher::SalesOfferScreens salesScreens;
@@ -382,6 +399,25 @@ void installOrderDetail()
         co_return saved;
     };
     features::orders::OrderRevisionDetailScreens::install(std::move(revisionScreens));
+
+    // Those two screens are made of the offer detail's cards, the price currency switch and the
+    // configurator's tank drawing.
+    features::orders::OrderDocumentViews views;
+    views.sectionCard = [](const QString &titleKey, const QList<features::offers::OfferDetailInfoRow> &rows) -> QWidget * {
+        return new features::offers::OfferDetailSectionCard(titleKey, rows);
+    };
+    views.sectionTitle = [](const QString &titleKey) -> QWidget * {
+        auto *title = new features::offers::OfferDetailSectionTitle(titleKey);
+        title->setContentsMargins(4, 0, 4, 0);
+        return title;
+    };
+    views.currencyToggle = [](PriceCurrency selected, std::function<void(PriceCurrency)> onChanged) -> QWidget * {
+        return new features::parameters::PriceCurrencyToggle(selected, std::move(onChanged));
+    };
+    views.tankDrawing = [](double b, double a, double h) -> QWidget * {
+        return new features::calculator::Tank3DVisualizer(b, a, h);
+    };
+    features::orders::OrderDocumentViews::install(std::move(views));
 }
 
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts

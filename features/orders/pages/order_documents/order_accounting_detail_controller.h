@@ -1,0 +1,58 @@
+#pragma once
+
+#include "features/features_namespace.h"
+#include "features/offers/models/offer.h"
+#include "features/orders/models/financial_record.h"
+#include "features/orders/models/order.h"
+#include "features/orders/services/order_pdf_export.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace features::orders {
+
+// One open accounting screen: the order's financial record, its source offer once read, the
+// currency its amounts are shown in and whether its document is being made. Screens redraw on
+// `changed`.
+class OrderAccountingDetailController : public QObject {
+    Q_OBJECT
+
+public:
+    OrderAccountingDetailController(std::optional<FinancialRecord> record, Order order, QObject *parent = nullptr);
+
+    const Order &order() const { return order_; }
+    bool isLoading() const { return isLoading_; }
+    bool isExportingPdf() const { return isExportingPdf_; }
+    const std::optional<FinancialRecord> &financialRecord() const { return financialRecord_; }
+    const std::optional<offers::Offer> &offer() const { return offer_; }
+    // "TL", "USD" or "EUR"; the screen opens in the record's.
+    const QString &displayCurrency() const { return displayCurrency_; }
+    void setDisplayCurrency(const QString &code);
+
+    // Reads the record when none was given, then its source offer. A failing read ends the
+    // loading state and passes on.
+    QCoro::Task<void> load();
+    // None without a record, while a document is already being made, or when the user may not
+    // have it. The busy state it starts lasts until completePdfExport.
+    QCoro::Task<std::optional<OrderPdfExport>> exportPdf();
+    void completePdfExport();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setLoading(bool value);
+    void setExporting(bool value);
+
+    Order order_;
+    bool isLoading_ = false;
+    bool isExportingPdf_ = false;
+    std::optional<FinancialRecord> financialRecord_;
+    std::optional<offers::Offer> offer_;
+    QString displayCurrency_ = QStringLiteral("TL");
+};
+
+} // namespace features::orders

@@ -1,0 +1,276 @@
+#include "common/selection/app_sliding_segmented_control.h"
+#include "common/widgets/exchange_rate_badge.h"
+#include "features/orders/pages/order_documents/order_accounting_detail_controller.h"
+#include "features/orders/pages/order_documents/order_accounting_detail_page.h"
+#include "common/pdf/local_pdf_file_service.h"
+#include "features/offers/services/pdf_generation_service.h"
+#include "features/orders/pages/order_pdf/order_workshop_pdf_viewer_screen.h"
+#include "features/orders/pages/order_documents/order_work_order_detail_controller.h"
+#include "features/orders/pages/order_documents/order_work_order_detail_page.h"
+#include "features/orders/widgets/order_document_panels.h"
+#include "features/orders/widgets/order_work_order_material_table.h"
+#include "features/offers/widgets/offer_detail_info_row_widget.h"
+#include "features/offers/widgets/offer_detail_section_card.h"
+#include "ui/theme/vyrel_theme_scope.h"
+#include "features/parameters/widgets/price_currency_toggle.h"
+#include "tests/features/orders/ui/order_detail_page_fixture.h"
+#include "tests/features/orders/ui/order_document_views_support.h"
+#include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
+#include "ui/scaffold/app_nested_page_header.h"
+
+#include <QCoroFuture>
+
+namespace {
+
+// The accounting and work-order screens reached from the order detail as the application wires
+// them, their documents written for real and shown in the order PDF viewer.
+class OrderDocumentPagesTest : public OrderDetailPageTest {
+protected:
+    void SetUp() override
+    {
+        OrderDetailPageTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OrderDetailScreens screens;
+        screens.openAccounting = [](QWidget *context, Order order, FinancialRecord record) -> QCoro::Task<void> {
+            QCoro::Task<bool> opening = OrderAccountingDetailPage::open(context, std::move(order), std::move(record));
+            co_await std::move(opening);
+        };
+        screens.openWorkOrder = [](QWidget *context, Order order) -> QCoro::Task<void> {
+            QCoro::Task<void> opening = OrderWorkOrderDetailPage::open(context, std::move(order));
+            co_await std::move(opening);
+        };
+        OrderDetailScreens::install(screens);
+        installOrderDocumentViews();
+
+        // The documents are written to the test's folder, without the firm's branding.
+        common::LocalPdfFileService::setDirectoriesForTesting(dir.filePath(QStringLiteral("pdf")),
+                                                              dir.filePath(QStringLiteral("downloads")));
+        features::offers::PdfGenerationService::setBrandingLoader({});
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        common::LocalPdfFileService::setDirectoriesForTesting({}, {});
+        OrderDocumentViews::install({});
+        OrderDetailPageTest::TearDown();
+    }
+
+    // Approved with work order 3000 and its record, as approval leaves them.
+    Order seedApproved(const QString &currency = QStringLiteral("TL"))
+    {
+        Order order = approvedOrder(0);
+        seedOrder(order);
+        FinancialRecord record = aRecord(order, offer_.id);
+        record.currency = currency;
+        seedRecord(record);
+        return order;
+    }
+
+    template <class Page>
+    Page *waitForScreen()
+    {
+        Page *page = nullptr;
+        const bool shown = waitUntil([&] {
+            page = dynamic_cast<Page *>(topWidget());
+            return page && page->content();
+        });
+        EXPECT_TRUE(shown);
+        return shown ? page : nullptr;
+    }
+
+    // The view-PDF link of the page's current content, busy or not.
+    template <class Page>
+    static QAbstractButton *pdfLink(Page *page)
+    {
+        QWidget *content = page->content();
+        return content ? content->findChild<QAbstractButton *>(QStringLiteral("orderViewPdfLink")) : nullptr;
+    }
+
+    OrderWorkshopPdfViewerScreen *viewer() const { return window_->find<OrderWorkshopPdfViewerScreen>(); }
+    int viewerCount() const { return int(window_->navigator->findChildren<OrderWorkshopPdfViewerScreen *>().size()); }
+
+    // From the tap on the link until the viewer closes: one document however often it is tapped,
+    // and back leaves neither the viewer's screen nor the page until the viewer is closed.
+    template <class Page>
+    void checkPdfActionHoldsThePage(Page *page, const QString &subtitle)
+    {
+        QAbstractButton *link = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (link = pdfLink(page)) != nullptr; }));
+        link->click();
+        EXPECT_TRUE(page->controller().isExportingPdf());
+        ASSERT_TRUE(waitUntil([&] { return viewer() != nullptr; }));
+        EXPECT_TRUE(QFile::exists(viewer()->filePath()));
+        const QLabel *shownSubtitle = viewer()->header()->subtitleLabel();
+        EXPECT_EQ(shownSubtitle ? shownSubtitle->text() : QString(), subtitle);
+        EXPECT_TRUE(page->controller().isExportingPdf());
+        // A second tap while the document is shown.
+        ASSERT_TRUE(waitUntil([&] { return (link = pdfLink(page)) != nullptr; }));
+        link->click();
+        QCoro::Task<std::optional<OrderPdfExport>> again = page->controller().exportPdf();
+        EXPECT_FALSE(valueOf(std::move(again)).has_value());
+        EXPECT_EQ(viewerCount(), 1);
+        EXPECT_FALSE(AppNavigator::popRouteOf(page));
+
+        const int routes = routeCount();
+        ASSERT_TRUE(AppNavigator::popRouteOf(viewer()));
+        ASSERT_TRUE(waitUntil([&] { return routeCount() == routes - 1 && topWidget() == page; }));
+        ASSERT_TRUE(waitUntil([&] { return !page->controller().isExportingPdf(); }));
+        EXPECT_TRUE(window_->navigator->maybePop());
+        EXPECT_TRUE(waitUntil([&] { return routeCount() == routes - 2; }));
+    }
+
+};
+
+TEST_F(OrderDocumentPagesTest, TheAccountingPdfIsMadeOnceAndHoldsThePageUntilItsViewerCloses)
+{
+    const Order order = seedApproved();
+    signIn(QStringLiteral("owner@a.test"));
+    OrderDetailPage *detail = openPage(order);
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->financialRecord().has_value(); }));
+    press(detail, QStringLiteral("orderShortcut_accounting"));
+    auto *page = waitForScreen<OrderAccountingDetailPage>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Accounting – Work Order 3000"));
+    EXPECT_TRUE(page->controller().offer().has_value());
+    EXPECT_TRUE(page->content()->findChild<features::offers::OfferDetailSectionCard *>(
+        QStringLiteral("orderAccountingSection_order_accounting_pdf_section_summary")));
+
+    checkPdfActionHoldsThePage(page, QStringLiteral("3000"));
+}
+
+// The accounting screen's currency is the record's each time it opens; a choice on the toolbar
+// reprices every row and is forgotten with the screen.
+TEST_F(OrderDocumentPagesTest, TheCurrencyChoiceRepricesTheRowsAndIsForgottenOnClose)
+{
+    const Order order = seedApproved(QStringLiteral("EUR"));
+    signIn(QStringLiteral("owner@a.test"));
+    OrderDetailPage *detail = openPage(order);
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->financialRecord().has_value(); }));
+    for (int visit = 0; visit < 2; ++visit) {
+        press(detail, QStringLiteral("orderShortcut_accounting"));
+        auto *page = waitForScreen<OrderAccountingDetailPage>();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->controller().displayCurrency(), QStringLiteral("EUR"));
+        auto *badge = page->content()->findChild<common::ExchangeRateBadge *>();
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->currencyCode(), QStringLiteral("EUR"));
+        auto *toggle = page->content()->findChild<parameters::PriceCurrencyToggle *>();
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->selectedIndex(), 2);
+        // The cost rows' amounts, by the currency they end in.
+        const auto costsIn = [&](const QString &code) {
+            int count = 0;
+            const auto *costs = page->content()->findChild<features::offers::OfferDetailSectionCard *>(
+                QStringLiteral("orderAccountingSection_order_accounting_section_tank_cost"));
+            for (const features::offers::OfferDetailInfoRowWidget *row : costs->rowWidgets())
+                count += row->valueWidget()->text().endsWith(QLatin1Char(' ') + code) ? 1 : 0;
+            return count;
+        };
+        const int inEuros = costsIn(QStringLiteral("EUR"));
+        EXPECT_GT(inEuros, 0);
+        EXPECT_EQ(costsIn(QStringLiteral("TL")), 0);
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, toggle->segmentRect(0).center().toPoint());
+        ASSERT_TRUE(waitUntil([&] { return page->controller().displayCurrency() == QLatin1String("TL"); }));
+        ASSERT_TRUE(waitUntil([&] { return page->content() && !page->content()->findChild<common::ExchangeRateBadge *>(); }));
+        EXPECT_EQ(costsIn(QStringLiteral("TL")), inEuros);
+        EXPECT_EQ(costsIn(QStringLiteral("EUR")), 0);
+        ASSERT_TRUE(window_->navigator->maybePop());
+        ASSERT_TRUE(waitUntil([&] { return topWidget() == detail; }));
+    }
+}
+
+// The accounting screen shows an order's money only to who may see it: the order detail offers
+// no way there, and a way in that skips it (a direct open, a pushed route) shows nothing and
+// reads nothing. The back end refuses such a user the record itself (the orders' rule tests).
+TEST_F(OrderDocumentPagesTest, TheAccountingScreenRefusesAUserWhoMayNotSeeTheRecord)
+{
+    const Order order = seedApproved();
+    const FinancialRecord record = aRecord(order, offer_.id);
+    signIn(QStringLiteral("producer@a.test"));
+    OrderDetailPage *detail = openPage(order);
+    ASSERT_TRUE(detail);
+    EXPECT_FALSE(detail->actionLayout().shortcuts.contains(OrderDetailActionId::accounting));
+    EXPECT_TRUE(detail->actionLayout().shortcuts.contains(OrderDetailActionId::workOrder));
+
+    QCoro::Task<bool> opening = OrderAccountingDetailPage::open(detail, order, record);
+    EXPECT_FALSE(valueOf(std::move(opening)));
+    EXPECT_EQ(topWidget(), detail);
+
+    DetachedTask::start([](QWidget *context, Order o, FinancialRecord r) -> QCoro::Task<void> {
+        QFuture<QVariant> closed = AppNavigator::of(context)->push(OrderAccountingDetailPage::route(o, r));
+        co_await closed;
+    }(detail, order, record));
+    OrderAccountingDetailPage *page = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (page = dynamic_cast<OrderAccountingDetailPage *>(topWidget())) != nullptr; }));
+    EXPECT_TRUE(page->isRefused());
+    EXPECT_FALSE(page->content());
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("orderAccountingRefused")));
+    EXPECT_TRUE(page->findChildren<features::offers::OfferDetailSectionCard *>().isEmpty());
+    EXPECT_FALSE(page->controller().offer().has_value());
+    EXPECT_FALSE(pdfLink(page));
+}
+
+// The work order of a tank with a half module on every axis: the drawing gets the half modules,
+// the material list its lines, and its PDF behaves as the accounting one.
+TEST_F(OrderDocumentPagesTest, TheWorkOrderDrawsHalfModulesAndHoldsThePageWhileItsPdfIsShown)
+{
+    Order order = approvedOrder(0);
+    order.aFull = 2;
+    order.aHalf = 1;
+    order.bFull = 3;
+    order.bHalf = 1;
+    order.hFull = 1;
+    order.hHalf = 1;
+    seedOrder(order);
+    signIn(QStringLiteral("producer@a.test"));
+    OrderDetailPage *detail = openPage(order);
+    ASSERT_TRUE(detail);
+    press(detail, QStringLiteral("orderShortcut_workOrder"));
+    auto *page = waitForScreen<OrderWorkOrderDetailPage>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Work Order 3000"));
+    auto *panel = page->content()->findChild<OrderWorkOrderIsometricPanel *>();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->extents(), (std::array<double, 3>{3.5, 2.5, 1.5}));
+    EXPECT_FALSE(page->controller().materialRows().isEmpty());
+    const auto *list = page->content()->findChild<OrderWorkOrderMaterialList *>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->findChildren<QWidget *>(QStringLiteral("materialRow")).size(), page->controller().materialRows().size());
+
+    checkPdfActionHoldsThePage(page, QString());
+}
+
+// Without a work-order number there is no workshop document: the screen shows the sheet without
+// the shortcut. A material name wider than its column stays on one line, drawn smaller.
+TEST_F(OrderDocumentPagesTest, WithoutTheWorkshopRightTheShortcutIsLeftOutAndLongNamesShrink)
+{
+    Order order = approvedOrder(0);
+    order.workOrderNumber.reset();
+    signIn(QStringLiteral("owner@a.test"));
+    OrderWorkshopSheetData sheet = valueOf(OrderWorkshopSheetService::load(order));
+    sheet.materialRows.prepend({QStringLiteral("Galvanised tension rod with double nut and washer set, M16 x 2400"),
+                                QStringLiteral("2,0"), QStringLiteral("12"), QStringLiteral("pcs")});
+    window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), QSize(480, 1600));
+    window_->navigator->push(OrderWorkOrderDetailPage::route(order, sheet), false);
+    auto *page = waitForScreen<OrderWorkOrderDetailPage>();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(pdfLink(page));
+
+    OrderCompactTextCell *cell = nullptr;
+    for (auto *candidate : page->content()->findChildren<OrderCompactTextCell *>(QStringLiteral("materialCell"))) {
+        if (candidate->text().startsWith(QStringLiteral("Galvanised tension rod")))
+            cell = candidate;
+    }
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(waitUntil([&] { return cell->isVisible() && cell->width() > 0; }));
+    EXPECT_LT(cell->drawnSize(), 13);
+    EXPECT_GE(cell->drawnSize(), 6);
+    EXPECT_EQ(cell->height(), cell->sizeHint().height());
+}
+
+} // namespace
