@@ -575,8 +575,10 @@ QStringList paletteRuleViolations(const QString &root)
     const QStringList layers = {QStringLiteral("ui"), QStringLiteral("common"), QStringLiteral("features"),
                                 QStringLiteral("app")};
     for (const QString &file : sourceFiles(root, layers)) {
+        // A printed document keeps its colours whatever the theme: each document feature writes
+        // them once, in its PDF styles.
         if (file.startsWith(QLatin1String("ui/theme/"))
-            || file == QLatin1String("features/offers/services/parts/pdf_styles.cpp"))
+            || (file.contains(QLatin1String("/services/parts/")) && file.endsWith(QLatin1String("pdf_styles.cpp"))))
             continue;
         const QString text = readText(base.filePath(file));
         const QStringList code = codeOnly(text).split(QLatin1Char('\n'));

@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/state_error.h"
+#include "features/orders/services/parts/order_pdf_styles.h"
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/offers/services/parts/pdf_page_flow.h"
 #include "features/offers/services/parts/pdf_styles.h"
@@ -31,16 +32,16 @@ struct Styles {
     PdfTextStyle value;
     PdfTextStyle label;
     PdfTextStyle emphasizedValue;
-    QColor sectionHeaderFill{QStringLiteral("#f8fafc")};
-    QColor cardFill{QStringLiteral("#f1f5f9")};
-    QColor hairline{QStringLiteral("#cbd5e1")};
-    QColor strongLine{QStringLiteral("#0f172a")};
+    QColor sectionHeaderFill = OrderPdfColors::lightFill();
+    QColor cardFill = OrderPdfColors::cardFill();
+    QColor hairline = OrderPdfColors::rule();
+    QColor strongLine = OrderPdfColors::ink();
 
     static Styles create(const QString &regular, const QString &bold)
     {
-        const QColor black(QStringLiteral("#000000"));
-        const QColor ink(QStringLiteral("#0f172a"));
-        const QColor muted(QStringLiteral("#64748b"));
+        const QColor black = OrderPdfColors::black();
+        const QColor ink = OrderPdfColors::ink();
+        const QColor muted = OrderPdfColors::muted();
         using offers::PdfStyles;
         Styles s;
         s.title = {PdfStyles::font(bold, 15, true), black};
@@ -192,7 +193,7 @@ public:
 
     void isometricPanel(PdfLayout &l, const QRectF &area) const
     {
-        l.box(area, Qt::white, s.hairline, 3);
+        l.box(area, OrderPdfColors::paper(), s.hairline, 3);
         const qreal inner = area.width() - 2 * kPad;
         const qreal x = area.left() + kPad;
         qreal y = area.top() + kPad;
@@ -231,7 +232,7 @@ public:
             metaRow(pl, {area.left() + kPad, area.top()}, inner, row.label, row.value, row.emphasized);
         };
         section.bottomPadding = 2;
-        section.paintBackground = [](PdfLayout &pl, const QRectF &area) { pl.fill(area, Qt::white); };
+        section.paintBackground = [](PdfLayout &pl, const QRectF &area) { pl.fill(area, OrderPdfColors::paper()); };
         section.paintBorder = [this](PdfLayout &pl, const QRectF &area) { pl.box(area, QColor(), s.hairline, 3); };
         return section;
     }

@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/utils/state_error.h"
+#include "features/orders/services/parts/order_pdf_styles.h"
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/offers/services/parts/pdf_page_flow.h"
 #include "features/offers/services/parts/pdf_styles.h"
@@ -23,12 +24,12 @@ using offers::PdfPageFlow;
 using offers::PdfTextStyle;
 
 struct Styles {
-    QColor ink{QStringLiteral("#0f172a")};
-    QColor muted{QStringLiteral("#64748b")};
-    QColor black{QStringLiteral("#000000")};
-    QColor cardFill{QStringLiteral("#f1f5f9")};
-    QColor lightFill{QStringLiteral("#f8fafc")};
-    QColor rule{QStringLiteral("#cbd5e1")};
+    QColor ink = OrderPdfColors::ink();
+    QColor muted = OrderPdfColors::muted();
+    QColor black = OrderPdfColors::black();
+    QColor cardFill = OrderPdfColors::cardFill();
+    QColor lightFill = OrderPdfColors::lightFill();
+    QColor rule = OrderPdfColors::rule();
     PdfTextStyle materialTitle;
     PdfTextStyle documentTitle;
     PdfTextStyle workOrderNumber;
@@ -270,7 +271,7 @@ public:
 
     void isometricPanel(PdfLayout &l, const QRectF &area) const
     {
-        l.box(area, Qt::white, s.rule, 3);
+        l.box(area, OrderPdfColors::paper(), s.rule, 3);
         const qreal inner = area.width() - 2 * kPad;
         const qreal x = area.left() + kPad;
         qreal y = area.top() + kPad;
@@ -332,7 +333,7 @@ public:
         };
         const qreal height = l.measure([&] { return content({0, 0}); });
         if (!l.measuring()) {
-            l.fill(QRectF(at.x(), at.y(), width, height), Qt::white);
+            l.fill(QRectF(at.x(), at.y(), width, height), OrderPdfColors::paper());
             content(at);
             l.box(QRectF(at.x(), at.y(), width, height), QColor(), s.rule, 3);
         }
@@ -388,7 +389,7 @@ public:
             if (index + 1 < rows.size())
                 pl.horizontalLine(area.left(), area.right(), area.bottom(), s.rule, 0.5);
         };
-        section.paintBackground = [](PdfLayout &pl, const QRectF &area) { pl.fill(area, Qt::white); };
+        section.paintBackground = [](PdfLayout &pl, const QRectF &area) { pl.fill(area, OrderPdfColors::paper()); };
         section.paintBorder = [this](PdfLayout &pl, const QRectF &area) { pl.box(area, QColor(), s.rule, 3); };
         return section;
     }
@@ -445,7 +446,7 @@ public:
 
 QColor OrderWorkshopPdfDocument::materialColor(bool isStainless)
 {
-    return isStainless ? QColor(QStringLiteral("#DC2626")) : QColor(QStringLiteral("#1E3A8A"));
+    return isStainless ? OrderPdfColors::stainless() : OrderPdfColors::galvanized();
 }
 
 QByteArray OrderWorkshopPdfDocument::build(const OrderWorkshopPdfInput &input)
