@@ -4,6 +4,7 @@
 #include "common/inputs/form_card_width_limiter.h"
 #include "common/widgets/app_input_blocker.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
@@ -51,52 +52,6 @@ namespace {
 constexpr int kSectionGap = 12;
 constexpr int kContentMaxWidth = 520;
 
-// The page's one vertical scroll, clear of the header bar drawn over it; while the page is busy a
-// blocker covers it so that nothing in it can be pressed.
-class OfferDetailScrollBody : public QScrollArea {
-public:
-    explicit OfferDetailScrollBody(QWidget *content)
-    {
-        setObjectName(QStringLiteral("offerDetailScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-    void setBlocker(AppInputBlocker *blocker)
-    {
-        blocker_ = blocker;
-        blocker_->setGeometry(rect());
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        if (event->type() == QEvent::Resize && blocker_)
-            blocker_->setGeometry(rect());
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
-        }
-    }
-
-    AppInputBlocker *blocker_ = nullptr;
-};
-
 // The sections' column. Some rows wrap, and a layout's height for a width can come out below
 // what its rows need at least; the column never asks for less than that.
 class OfferDetailColumn : public QWidget {
@@ -133,7 +88,7 @@ OfferDetailPage::OfferDetailPage(Offer offer, QWidget *parent)
     });
     hostLayout->addWidget(hintSlot);
     DetachedTask::start(profileHint->refresh());
-    auto *scroll = new OfferDetailScrollBody(contentHost_);
+    auto *scroll = new InsetPaddedScrollArea(contentHost_, QMargins(16, 12, 16, 32), QStringLiteral("offerDetailScroll"));
     scroll_ = scroll;
     blocker_ = new AppInputBlocker(scroll, QStringLiteral("offerDetailInputBlocker"));
     scroll->setBlocker(blocker_);

@@ -7,6 +7,7 @@
 #include "common/selection/app_sliding_segmented_control.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_shake.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "core/localization/label_translation.h"
 #include "features/orders/pages/create_order/order_create_section_card.h"
 #include "ui/theme/app_icon_data.h"
@@ -46,38 +47,6 @@ QLabel *mutedHint(const QString &text, const QString &objectName)
     });
     return label;
 }
-
-// The form's vertical scroll, its content clear of the header bar drawn over it.
-class CreateOrderScroll : public QScrollArea {
-public:
-    explicit CreateOrderScroll(QWidget *content)
-    {
-        setObjectName(QStringLiteral("createOrderScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout())
-            layout->setContentsMargins(AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 16, 16, 24)));
-    }
-};
 
 AppSlidingSegmentedControl::Segments prioritySegments()
 {
@@ -238,7 +207,7 @@ CreateOrderPageBody::CreateOrderPageBody(const offers::Offer &offer, const QStri
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->addWidget(new FormCardWidthLimiter(shake_, kMaxContentWidth));
     contentLayout->addStretch(1);
-    scroll_ = new CreateOrderScroll(content);
+    scroll_ = new InsetPaddedScrollArea(content, QMargins(16, 16, 16, 24), QStringLiteral("createOrderScroll"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);

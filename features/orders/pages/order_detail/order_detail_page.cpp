@@ -7,6 +7,7 @@
 #include "common/widgets/app_input_blocker.h"
 #include "common/widgets/app_list_divider.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
@@ -70,52 +71,6 @@ std::optional<auth::AppUser> pageViewer()
 {
     return auth::AuthController::instance().currentUser();
 }
-
-// The page's one vertical scroll, clear of the header bar; while the page is busy a blocker covers
-// it so that nothing in it can be pressed.
-class OrderDetailScrollBody : public QScrollArea {
-public:
-    explicit OrderDetailScrollBody(QWidget *content)
-    {
-        setObjectName(QStringLiteral("orderDetailScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-    void setBlocker(AppInputBlocker *blocker)
-    {
-        blocker_ = blocker;
-        blocker_->setGeometry(rect());
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        if (event->type() == QEvent::Resize && blocker_)
-            blocker_->setGeometry(rect());
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
-        }
-    }
-
-    AppInputBlocker *blocker_ = nullptr;
-};
 
 class OrderDetailColumn : public QWidget {
 public:
@@ -199,7 +154,7 @@ OrderDetailPage::OrderDetailPage(Order order, OrderUpdated onOrderUpdated, QWidg
     contentHost_ = new QWidget;
     auto *hostLayout = new QVBoxLayout(contentHost_);
     hostLayout->setSpacing(kSectionGap);
-    auto *scroll = new OrderDetailScrollBody(contentHost_);
+    auto *scroll = new InsetPaddedScrollArea(contentHost_, QMargins(16, 12, 16, 32), QStringLiteral("orderDetailScroll"));
     scroll_ = scroll;
     blocker_ = new AppInputBlocker(scroll, QStringLiteral("orderDetailInputBlocker"));
     scroll->setBlocker(blocker_);

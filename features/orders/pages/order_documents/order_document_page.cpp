@@ -2,6 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "common/inputs/form_card_width_limiter.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "features/orders/services/order_pdf_export.h"
 #include "features/orders/pages/order_pdf/order_pdf_export_opener.h"
 #include "ui/glass/app_view_insets.h"
@@ -22,40 +23,6 @@ namespace {
 
 constexpr int kDocumentMaxWidth = 520;
 
-// The one vertical scroll, clear of the header bar.
-class OrderDocumentScroll : public QScrollArea {
-public:
-    explicit OrderDocumentScroll(QWidget *content)
-    {
-        setObjectName(QStringLiteral("orderDocumentScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 16, 16, 24)));
-        }
-    }
-};
-
 } // namespace
 
 OrderDocumentPage::OrderDocumentPage(const QString &objectName, QWidget *parent)
@@ -65,7 +32,7 @@ OrderDocumentPage::OrderDocumentPage(const QString &objectName, QWidget *parent)
     host_ = new QWidget;
     auto *hostLayout = new QVBoxLayout(host_);
     hostLayout->setSpacing(0);
-    auto *scroll = new OrderDocumentScroll(host_);
+    auto *scroll = new InsetPaddedScrollArea(host_, QMargins(16, 16, 16, 24), QStringLiteral("orderDocumentScroll"));
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     header->setObjectName(objectName + QStringLiteral("Header"));
     title_ = header->titleLabel();

@@ -10,6 +10,7 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_loading_secondary_button.h"
 #include "common/widgets/app_secondary_button.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
 #include "common/widgets/vyrel_text_label.h"
@@ -70,52 +71,6 @@ QString revisionDetailText(const char *key)
 {
     return LabelTranslation::translate(QString::fromLatin1(key));
 }
-
-// The screen's one vertical scroll, clear of the header bar; while an action runs a blocker covers
-// it so that nothing in it can be pressed, while the header's back action stays usable.
-class RevisionDetailScrollBody : public QScrollArea {
-public:
-    explicit RevisionDetailScrollBody(QWidget *content)
-    {
-        setObjectName(QStringLiteral("orderRevisionDetailScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-    void setBlocker(AppInputBlocker *blocker)
-    {
-        blocker_ = blocker;
-        blocker_->setGeometry(rect());
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        if (event->type() == QEvent::Resize && blocker_)
-            blocker_->setGeometry(rect());
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
-        }
-    }
-
-    AppInputBlocker *blocker_ = nullptr;
-};
 
 class RevisionDetailColumn : public QWidget {
 public:
@@ -213,7 +168,7 @@ OrderRevisionDetailPage::OrderRevisionDetailPage(Order order, OrderRevision revi
     contentHost_ = new QWidget;
     auto *hostLayout = new QVBoxLayout(contentHost_);
     hostLayout->setSpacing(0);
-    auto *scroll = new RevisionDetailScrollBody(contentHost_);
+    auto *scroll = new InsetPaddedScrollArea(contentHost_, QMargins(16, 12, 16, 32), QStringLiteral("orderRevisionDetailScroll"));
     scroll_ = scroll;
     blocker_ = new AppInputBlocker(scroll, QStringLiteral("orderRevisionDetailInputBlocker"));
     scroll->setBlocker(blocker_);

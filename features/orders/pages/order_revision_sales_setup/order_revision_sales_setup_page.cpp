@@ -6,6 +6,7 @@
 #include "common/inputs/app_text_area.h"
 #include "common/inputs/form_card_width_limiter.h"
 #include "common/widgets/app_primary_button.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
 #include "core/startup/app_repository_registry.h"
@@ -60,39 +61,6 @@ const QList<OrderRevisionOperationalCostBearer> kSalesSetupBearers{OrderRevision
                                                          OrderRevisionOperationalCostBearer::manufacturer,
                                                          OrderRevisionOperationalCostBearer::thirdParty};
 
-class SalesSetupScrollBody : public QScrollArea {
-public:
-    explicit SalesSetupScrollBody(QWidget *content)
-    {
-        setObjectName(QStringLiteral("orderRevisionSalesSetupScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
-        }
-    }
-};
-
 QLabel *salesSetupMutedText(const QString &text, const QString &objectName)
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
@@ -134,7 +102,7 @@ OrderRevisionSalesSetupPage::OrderRevisionSalesSetupPage(Order order, offers::Of
     contentHost_ = new QWidget;
     auto *hostLayout = new QVBoxLayout(contentHost_);
     hostLayout->setSpacing(0);
-    auto *scroll = new SalesSetupScrollBody(contentHost_);
+    auto *scroll = new InsetPaddedScrollArea(contentHost_, QMargins(16, 12, 16, 32), QStringLiteral("orderRevisionSalesSetupScroll"));
     auto *header = new AppNestedPageHeader(QString(), std::nullopt);
     header->setObjectName(QStringLiteral("orderRevisionSalesSetupHeader"));
     VyrelThemeScope::translateLabel(header->titleLabel(), QStringLiteral("order_revision_sales_setup_title"));

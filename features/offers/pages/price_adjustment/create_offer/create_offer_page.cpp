@@ -14,6 +14,7 @@
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_shake.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/caught.h"
@@ -55,40 +56,6 @@ namespace {
 constexpr int kSectionSpacing = 8;
 constexpr int kColumnSpacing = 12;
 constexpr int kButtonSpacing = 10;
-
-// The form's vertical scroll, its content clear of the header bar drawn over it.
-class CreateOfferScrollBody : public QScrollArea {
-public:
-    explicit CreateOfferScrollBody(QWidget *content)
-    {
-        setObjectName(QStringLiteral("createOfferScroll"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        AppScrollNotifier::attach(this);
-        relayout();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout()) {
-            layout->setContentsMargins(
-                AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 12, 16, 32)));
-        }
-    }
-};
 
 // The column of sections and buttons of portrait and wide windows: at most 720 wide, centred.
 QWidget *singleColumn(const QList<QWidget *> &sections, QWidget *buttons)
@@ -238,7 +205,7 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     contentLayout->addWidget(hintSlot);
     DetachedTask::start(profileHint->refresh());
     contentLayout->addWidget(shake_);
-    scroll_ = new CreateOfferScrollBody(content);
+    scroll_ = new InsetPaddedScrollArea(content, QMargins(16, 12, 16, 32), QStringLiteral("createOfferScroll"));
     applyLayout(ZozivDashboardConstants::isPhoneLandscape(this));
 
     auto *header = new AppNestedPageHeader(QString(), std::nullopt, {}, true, [this] { requestBack(); });
