@@ -109,35 +109,20 @@ public:
             y += l.text(approvedAt(), s.label, {p.x(), y}, inner, Qt::AlignRight);
             return y - p.y();
         };
-        const qreal height = l.measure([&] { return content({0, 0}); }) + 2 * kPad;
-        if (!l.measuring()) {
-            l.box(QRectF(at.x(), at.y(), kWorkOrderBoxWidth, height), s.cardFill, s.strongLine, 3);
-            content({at.x() + kPad, at.y() + kPad});
-        }
-        return height;
+        return drawOrderPdfBox(l, at, kWorkOrderBoxWidth, kPad, s.cardFill, s.strongLine, content);
     }
 
     qreal header(PdfLayout &l, QPointF at, qreal width) const
     {
-        const qreal boxHeight = l.measure([&] { return workOrderBox(l, {0, 0}); });
-        qreal x = at.x();
-        qreal right = at.x() + width;
-        const QRectF rightLogoArea(right - kLogoWidth, at.y(), kLogoWidth, boxHeight);
-        if (!rightLogo.isNull())
-            right -= kLogoWidth + 8;
-        if (!leftLogo.isNull()) {
-            drawOrderPdfImageFit(l, leftLogo, QRectF(x, at.y(), kLogoWidth, boxHeight));
-            x += kLogoWidth + 8;
-        }
-        const qreal titleWidth = right - kWorkOrderBoxWidth - 8 - x;
-        const qreal titleHeight = l.text(tr(QStringLiteral("order_accounting_pdf_title")), s.title, {x, at.y()}, titleWidth);
-        workOrderBox(l, {right - kWorkOrderBoxWidth, at.y()});
-        if (!rightLogo.isNull())
-            drawOrderPdfImageFit(l, rightLogo, rightLogoArea);
-        const qreal rowHeight = std::max(titleHeight, boxHeight);
-        const qreal ruleY = at.y() + rowHeight + 6;
-        l.horizontalLine(at.x(), at.x() + width, ruleY, s.strongLine, 1.5);
-        return rowHeight + 6 + 1.5;
+        OrderPdfHeaderRow row;
+        row.leftLogo = leftLogo;
+        row.rightLogo = rightLogo;
+        row.logoWidth = kLogoWidth;
+        row.workOrderBoxWidth = kWorkOrderBoxWidth;
+        row.workOrderBox = [this](PdfLayout &pl, QPointF p) { return workOrderBox(pl, p); };
+        row.title = [&](QPointF p, qreal w) { return l.text(tr(QStringLiteral("order_accounting_pdf_title")), s.title, p, w); };
+        row.rule = s.strongLine;
+        return drawOrderPdfHeaderRow(l, at, width, row);
     }
 
     // A filled, hairline-framed card: its title over a rule, then its rows.
@@ -152,14 +137,10 @@ public:
             l.horizontalLine(p.x(), p.x() + inner, y, s.hairline, 0.5);
             y += 4;
             y += rows({p.x(), y}, inner);
-            return y - p.y();
+            // The last row's spacing does not reach the card's foot.
+            return y - p.y() - kRowSpace;
         };
-        const qreal height = std::max(minHeight, l.measure([&] { return content({0, 0}); }) + 2 * kPad - kRowSpace);
-        if (!l.measuring()) {
-            l.box(QRectF(at.x(), at.y(), width, height), s.cardFill, s.hairline, 3);
-            content({at.x() + kPad, at.y() + kPad});
-        }
-        return height;
+        return drawOrderPdfBox(l, at, width, kPad, s.cardFill, s.hairline, content, minHeight);
     }
 
     qreal metaCards(PdfLayout &l, QPointF at, qreal width) const

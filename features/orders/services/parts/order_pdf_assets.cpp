@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace features::orders {
 
 std::optional<QByteArray> loadOrderPdfAssetBytes(const QString &path)
@@ -54,6 +56,39 @@ void drawOrderPdfImageFit(offers::PdfLayout &layout, const QImage &image, const 
     const QRectF target(area.left() + (area.width() - size.width()) / 2,
                         area.top() + (area.height() - size.height()) / 2, size.width(), size.height());
     layout.painter()->drawImage(target, image);
+}
+
+qreal drawOrderPdfBox(offers::PdfLayout &layout, QPointF at, qreal width, qreal pad, const QColor &fill,
+                      const QColor &border, const std::function<qreal(QPointF)> &content, qreal minHeight)
+{
+    const qreal height = std::max(minHeight, layout.measure([&] { return content({0, 0}); }) + 2 * pad);
+    if (!layout.measuring()) {
+        layout.box(QRectF(at.x(), at.y(), width, height), fill, border, 3);
+        content({at.x() + pad, at.y() + pad});
+    }
+    return height;
+}
+
+qreal drawOrderPdfHeaderRow(offers::PdfLayout &layout, QPointF at, qreal width, const OrderPdfHeaderRow &row)
+{
+    constexpr qreal kGap = 8;
+    const qreal boxHeight = layout.measure([&] { return row.workOrderBox(layout, {0, 0}); });
+    qreal x = at.x();
+    qreal right = at.x() + width;
+    const QRectF rightLogoArea(right - row.logoWidth, at.y(), row.logoWidth, boxHeight);
+    if (!row.rightLogo.isNull())
+        right -= row.logoWidth + kGap;
+    if (!row.leftLogo.isNull()) {
+        drawOrderPdfImageFit(layout, row.leftLogo, QRectF(x, at.y(), row.logoWidth, boxHeight));
+        x += row.logoWidth + kGap;
+    }
+    const qreal titleHeight = row.title({x, at.y()}, right - row.workOrderBoxWidth - kGap - x);
+    row.workOrderBox(layout, {right - row.workOrderBoxWidth, at.y()});
+    if (!row.rightLogo.isNull())
+        drawOrderPdfImageFit(layout, row.rightLogo, rightLogoArea);
+    const qreal rowHeight = std::max(titleHeight, boxHeight);
+    layout.horizontalLine(at.x(), at.x() + width, at.y() + rowHeight + 6, row.rule, 1.5);
+    return rowHeight + 6 + 1.5;
 }
 
 QString writeOrderPdf(const QString &fileName, const QByteArray &bytes)

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace features::orders {
@@ -39,6 +40,27 @@ inline constexpr qreal kOrderPdfMarginY = 22;
 QImage decodeOrderPdfLogo(const std::optional<QByteArray> &bytes);
 // `image` scaled to fit `area` keeping its proportions, centred.
 void drawOrderPdfImageFit(offers::PdfLayout &layout, const QImage &image, const QRectF &area);
+
+// A box `width` wide, filled and framed, with `content` inside it padded by `pad`: `content` draws
+// from the top-left it is given and returns its height. A measuring pass draws nothing. Gives the
+// box's height, at least `minHeight`.
+qreal drawOrderPdfBox(offers::PdfLayout &layout, QPointF at, qreal width, qreal pad, const QColor &fill,
+                      const QColor &border, const std::function<qreal(QPointF)> &content, qreal minHeight = 0);
+
+// The row both documents open with: the left logo, the title block, the work-order box and the
+// right logo, over a rule. Gives the row's height with its rule.
+struct OrderPdfHeaderRow {
+    QImage leftLogo;
+    QImage rightLogo;
+    qreal logoWidth = 0;
+    qreal workOrderBoxWidth = 0;
+    // Draws the work-order box at its top-left; gives its height.
+    std::function<qreal(offers::PdfLayout &, QPointF)> workOrderBox;
+    // Draws the title block at its top-left in the width given; gives its height.
+    std::function<qreal(QPointF, qreal)> title;
+    QColor rule;
+};
+qreal drawOrderPdfHeaderRow(offers::PdfLayout &layout, QPointF at, qreal width, const OrderPdfHeaderRow &row);
 
 // The file is given to the private PDF folder (atomic write, safe name); gives the full path.
 QString writeOrderPdf(const QString &fileName, const QByteArray &bytes);

@@ -107,37 +107,26 @@ public:
             y += l.text(lay.dateLabel + QStringLiteral(": ") + lay.dateValue, s.caption, {p.x(), y}, inner, Qt::AlignRight);
             return y - p.y();
         };
-        const qreal height = l.measure([&] { return content({0, 0}); }) + 2 * kPad;
-        if (!l.measuring()) {
-            l.box(QRectF(at.x(), at.y(), kWorkOrderBoxWidth, height), s.cardFill, s.ink, 3);
-            content({at.x() + kPad, at.y() + kPad});
-        }
-        return height;
+        return drawOrderPdfBox(l, at, kWorkOrderBoxWidth, kPad, s.cardFill, s.ink, content);
     }
 
     qreal header(PdfLayout &l, QPointF at, qreal width) const
     {
-        const qreal boxHeight = l.measure([&] { return workOrderBox(l, {0, 0}); });
-        qreal x = at.x();
-        qreal right = at.x() + width;
-        const QRectF rightLogoArea(right - kLogoWidth, at.y(), kLogoWidth, boxHeight);
-        if (!rightLogo.isNull())
-            right -= kLogoWidth + 8;
-        if (!leftLogo.isNull()) {
-            drawOrderPdfImageFit(l, leftLogo, QRectF(x, at.y(), kLogoWidth, boxHeight));
-            x += kLogoWidth + 8;
-        }
-        const qreal titleWidth = right - kWorkOrderBoxWidth - 8 - x;
-        qreal y = at.y();
-        y += l.text(lay.documentTitleMaterial, s.materialTitle.withColor(material), {x, y}, titleWidth);
-        y += 2;
-        y += l.text(lay.documentTitlePrimary, s.documentTitle, {x, y}, titleWidth);
-        workOrderBox(l, {right - kWorkOrderBoxWidth, at.y()});
-        if (!rightLogo.isNull())
-            drawOrderPdfImageFit(l, rightLogo, rightLogoArea);
-        const qreal rowHeight = std::max(y - at.y(), boxHeight);
-        l.horizontalLine(at.x(), at.x() + width, at.y() + rowHeight + 6, s.ink, 1.5);
-        return rowHeight + 6 + 1.5;
+        OrderPdfHeaderRow row;
+        row.leftLogo = leftLogo;
+        row.rightLogo = rightLogo;
+        row.logoWidth = kLogoWidth;
+        row.workOrderBoxWidth = kWorkOrderBoxWidth;
+        row.workOrderBox = [this](PdfLayout &pl, QPointF p) { return workOrderBox(pl, p); };
+        row.title = [&](QPointF p, qreal w) {
+            qreal y = p.y();
+            y += l.text(lay.documentTitleMaterial, s.materialTitle.withColor(material), {p.x(), y}, w);
+            y += 2;
+            y += l.text(lay.documentTitlePrimary, s.documentTitle, {p.x(), y}, w);
+            return y - p.y();
+        };
+        row.rule = s.ink;
+        return drawOrderPdfHeaderRow(l, at, width, row);
     }
 
     qreal card(PdfLayout &l, QPointF at, qreal width, const QString &title,
@@ -153,12 +142,7 @@ public:
             y += content({p.x(), y}, inner);
             return y - p.y();
         };
-        const qreal height = std::max(minHeight, l.measure([&] { return all({0, 0}); }) + 2 * kPad);
-        if (!l.measuring()) {
-            l.box(QRectF(at.x(), at.y(), width, height), s.cardFill, s.rule, 3);
-            all({at.x() + kPad, at.y() + kPad});
-        }
-        return height;
+        return drawOrderPdfBox(l, at, width, kPad, s.cardFill, s.rule, all, minHeight);
     }
 
     qreal field(PdfLayout &l, QPointF at, qreal width, const QString &label, const QString &value) const
