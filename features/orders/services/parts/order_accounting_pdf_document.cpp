@@ -237,31 +237,13 @@ QString OrderAccountingPdfDocument::revisedLabel(const QString &languageCode, qi
 QByteArray OrderAccountingPdfDocument::build(const OrderAccountingPdfInput &input)
 {
     using namespace accounting_document;
-    const QString regular = offers::PdfFontRegistry::familyOf(input.fonts.regular);
-    const QString bold = offers::PdfFontRegistry::familyOf(input.fonts.bold);
-    if (regular.isEmpty())
-        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfRegularFontAsset);
-    if (bold.isEmpty())
-        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfBoldFontAsset);
-    const Document doc(input, Styles::create(regular, bold));
+    const OrderPdfFamilies families = orderPdfFamilies(input.fonts);
+    const Document doc(input, Styles::create(families.regular, families.bold));
     if (doc.drawing.isNull())
         throw core::StateError(QStringLiteral("Order accounting PDF drawing is not a readable image"));
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72); // one unit is one point
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        writer.setCreator(QStringLiteral("Korvaline"));
-        writer.setTitle(QStringLiteral("ACC-") + QString::number(input.record.workOrderNumber));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw core::StateError(QStringLiteral("Order accounting PDF could not be started"));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-
+    const QString title = QStringLiteral("ACC-") + QString::number(input.record.workOrderNumber);
+    return writeOrderPdfDocument(title, QStringLiteral("Order accounting PDF"), [&](QPdfWriter &writer, QPainter &painter) {
         PdfLayout l(&painter);
         const qreal footerHeight = l.lineHeight(doc.s.label.font);
         const qreal footerTop = kOrderPdfPageHeight - kOrderPdfMarginY - footerHeight;
@@ -309,13 +291,7 @@ QByteArray OrderAccountingPdfDocument::build(const OrderAccountingPdfInput &inpu
             pl.text(QString::number(page) + QLatin1Char('/') + QString::number(pageCount), doc.s.label,
                     {x, footerTop}, width, Qt::AlignRight);
         });
-        if (!painter.end())
-            throw core::StateError(QStringLiteral("Order accounting PDF could not be written"));
-    }
-    buffer.close();
-    if (bytes.isEmpty())
-        throw core::StateError(QStringLiteral("Order accounting PDF could not be written"));
-    return bytes;
+    });
 }
 
 } // namespace features::orders

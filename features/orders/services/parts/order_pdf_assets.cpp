@@ -6,7 +6,10 @@
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/offers/services/pdf_generation_service.h"
 
+#include <QBuffer>
 #include <QDebug>
+#include <QPageLayout>
+#include <QPdfWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -56,6 +59,43 @@ void drawOrderPdfImageFit(offers::PdfLayout &layout, const QImage &image, const 
     const QRectF target(area.left() + (area.width() - size.width()) / 2,
                         area.top() + (area.height() - size.height()) / 2, size.width(), size.height());
     layout.painter()->drawImage(target, image);
+}
+
+OrderPdfFamilies orderPdfFamilies(const OrderPdfFonts &fonts)
+{
+    OrderPdfFamilies families{offers::PdfFontRegistry::familyOf(fonts.regular), offers::PdfFontRegistry::familyOf(fonts.bold)};
+    if (families.regular.isEmpty())
+        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfRegularFontAsset);
+    if (families.bold.isEmpty())
+        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfBoldFontAsset);
+    return families;
+}
+
+QByteArray writeOrderPdfDocument(const QString &title, const QString &what,
+                                 const std::function<void(QPdfWriter &, QPainter &)> &draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setCreator(QStringLiteral("Korvaline"));
+        writer.setTitle(title);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw core::StateError(what + QStringLiteral(" could not be started"));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        draw(writer, painter);
+        if (!painter.end())
+            throw core::StateError(what + QStringLiteral(" could not be written"));
+    }
+    buffer.close();
+    if (bytes.isEmpty())
+        throw core::StateError(what + QStringLiteral(" could not be written"));
+    return bytes;
 }
 
 qreal drawOrderPdfBox(offers::PdfLayout &layout, QPointF at, qreal width, qreal pad, const QColor &fill,

@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+class QPdfWriter;
+
 namespace features::orders {
 
 inline const QString kOrderPdfRegularFontAsset = QStringLiteral("assets/fonts/Inter-Regular.ttf");
@@ -21,6 +24,19 @@ struct OrderPdfFonts {
     QByteArray regular;
     QByteArray bold;
 };
+
+// The registered families of both faces; throws core::StateError "Missing PDF asset: <path>"
+// for a face that is not registered.
+struct OrderPdfFamilies {
+    QString regular;
+    QString bold;
+};
+OrderPdfFamilies orderPdfFamilies(const OrderPdfFonts &fonts);
+
+// An A4 portrait document at 72 dpi (one unit is one point) titled `title`: `draw` lays it out
+// with the writer and its started painter. `what` names the document in failures.
+QByteArray writeOrderPdfDocument(const QString &title, const QString &what,
+                                 const std::function<void(QPdfWriter &, QPainter &)> &draw);
 
 // None on any failure reading the bundled asset.
 std::optional<QByteArray> loadOrderPdfAssetBytes(const QString &path);

@@ -436,31 +436,12 @@ QColor OrderWorkshopPdfDocument::materialColor(bool isStainless)
 QByteArray OrderWorkshopPdfDocument::build(const OrderWorkshopPdfInput &input)
 {
     using namespace workshop_document;
-    const QString regular = offers::PdfFontRegistry::familyOf(input.fonts.regular);
-    const QString bold = offers::PdfFontRegistry::familyOf(input.fonts.bold);
-    if (regular.isEmpty())
-        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfRegularFontAsset);
-    if (bold.isEmpty())
-        throw core::StateError(QStringLiteral("Missing PDF asset: ") + kOrderPdfBoldFontAsset);
-    const Document doc(input, Styles::create(regular, bold));
+    const OrderPdfFamilies families = orderPdfFamilies(input.fonts);
+    const Document doc(input, Styles::create(families.regular, families.bold));
     if (doc.drawing.isNull())
         throw core::StateError(QStringLiteral("Workshop PDF drawing is not a readable image"));
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72); // one unit is one point
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-        writer.setCreator(QStringLiteral("Korvaline"));
-        writer.setTitle(input.layout.workOrderNumberValue);
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw core::StateError(QStringLiteral("Workshop PDF could not be started"));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-
+    return writeOrderPdfDocument(input.layout.workOrderNumberValue, QStringLiteral("Workshop PDF"), [&](QPdfWriter &writer, QPainter &painter) {
         PdfLayout l(&painter);
         PdfPageFlow flow(kOrderPdfMarginY, kOrderPdfPageHeight - kOrderPdfMarginY);
         const qreal x = kOrderPdfMarginX;
@@ -508,13 +489,7 @@ QByteArray OrderWorkshopPdfDocument::build(const OrderWorkshopPdfInput &input)
                                                   lay.accessoryRows));
 
         flow.paint(writer, painter);
-        if (!painter.end())
-            throw core::StateError(QStringLiteral("Workshop PDF could not be written"));
-    }
-    buffer.close();
-    if (bytes.isEmpty())
-        throw core::StateError(QStringLiteral("Workshop PDF could not be written"));
-    return bytes;
+    });
 }
 
 } // namespace features::orders
