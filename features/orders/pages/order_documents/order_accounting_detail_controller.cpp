@@ -2,8 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "core/startup/app_repository_registry.h"
-#include "core/utils/ui_yield.h"
 #include "features/offers/repositories/offer_repository.h"
+#include "features/orders/pages/order_documents/order_pdf_export_run.h"
 #include "features/orders/services/order_accounting_pdf_service.h"
 #include "features/orders/repositories/financial_record_repository.h"
 
@@ -90,24 +90,9 @@ QCoro::Task<std::optional<OrderPdfExport>> OrderAccountingDetailController::expo
     if (!financialRecord_ || isExportingPdf_)
         co_return std::nullopt;
     setExporting(true);
-    const QPointer<OrderAccountingDetailController> self(this);
-    QCoro::Task<void> yielding = core::yieldToUi();
-    co_await std::move(yielding);
-    if (!self)
-        co_return std::nullopt;
-    std::optional<OrderPdfExport> pdf;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<OrderPdfExport>> writing =
-            OrderAccountingPdfService::exportPdf(displayCurrency_, offer_, order_, *financialRecord_);
-        pdf = co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && (failure || !pdf))
-        self->setExporting(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::optional<OrderPdfExport>> running = runOrderPdfExport(
+        this, [this] { return OrderAccountingPdfService::exportPdf(displayCurrency_, offer_, order_, *financialRecord_); }, [this] { setExporting(false); });
+    std::optional<OrderPdfExport> pdf = co_await std::move(running);
     co_return pdf;
 }
 

@@ -1,7 +1,7 @@
 #include "features/orders/pages/order_documents/order_work_order_detail_controller.h"
 #include "features/features_namespace.h"
 
-#include "core/utils/ui_yield.h"
+#include "features/orders/pages/order_documents/order_pdf_export_run.h"
 #include "features/orders/services/order_workshop_pdf_service.h"
 
 #include <QPointer>
@@ -37,23 +37,9 @@ QCoro::Task<std::optional<OrderPdfExport>> OrderWorkOrderDetailController::expor
     if (isExportingPdf_)
         co_return std::nullopt;
     setExporting(true);
-    const QPointer<OrderWorkOrderDetailController> self(this);
-    QCoro::Task<void> yielding = core::yieldToUi();
-    co_await std::move(yielding);
-    if (!self)
-        co_return std::nullopt;
-    std::optional<OrderPdfExport> pdf;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<OrderPdfExport>> writing = OrderWorkshopPdfService::exportPdf(order_);
-        pdf = co_await std::move(writing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && (failure || !pdf))
-        self->setExporting(false);
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::Task<std::optional<OrderPdfExport>> running = runOrderPdfExport(
+        this, [this] { return OrderWorkshopPdfService::exportPdf(order_); }, [this] { setExporting(false); });
+    std::optional<OrderPdfExport> pdf = co_await std::move(running);
     co_return pdf;
 }
 
