@@ -6,6 +6,7 @@
 #include "common/lists/skeleton_shimmer_scope.h"
 #include "common/widgets/app_list_divider.h"
 #include "common/widgets/vyrel_item_group.h"
+#include "features/orders/widgets/order_skeleton_blocks.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -17,51 +18,16 @@ namespace {
 
 constexpr int kMaxWidth = 520;
 
-// A block `height` high over `fraction` of the width it is given, from the left (or the right).
-QWidget *fractionBlock(qreal fraction, qreal height, qreal radius = 6, bool alignRight = false)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    const int share = qRound(fraction * 100);
-    if (alignRight)
-        line->addStretch(100 - share);
-    line->addWidget(new GradientSkeletonBlock(std::nullopt, height, radius), share);
-    if (!alignRight)
-        line->addStretch(100 - share);
-    return row;
-}
-
-QWidget *sectionTitle(qreal fraction)
-{
-    auto *title = fractionBlock(fraction, 12);
-    title->setContentsMargins(4, 0, 0, 4);
-    return title;
-}
-
-QWidget *infoRow()
-{
-    auto *row = new QWidget;
-    row->setMinimumHeight(40);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 16, 8);
-    line->setSpacing(12);
-    line->addWidget(new GradientSkeletonBlock(108, 12, 6));
-    line->addWidget(fractionBlock(0.42, 12, 6, true), 1);
-    return row;
-}
-
 QWidget *sectionCard(qreal titleFraction, int rows)
 {
     auto *section = new QWidget;
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(sectionTitle(titleFraction));
+    column->addWidget(OrderSkeletonBlocks::sectionTitle(titleFraction, 6));
     auto *group = new VyrelItemGroup;
     for (int i = 0; i < rows; ++i)
-        group->addRow(infoRow());
+        group->addRow(OrderSkeletonBlocks::infoRow(6));
     column->addWidget(group);
     return section;
 }
@@ -80,8 +46,8 @@ QWidget *linkRow()
     line->addWidget(new GradientSkeletonBlock(22, 22, 6), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(fractionBlock(0.46, 13));
-    texts->addWidget(fractionBlock(0.28, 12));
+    texts->addWidget(OrderSkeletonBlocks::fraction(0.46, 13, 6));
+    texts->addWidget(OrderSkeletonBlocks::fraction(0.28, 12, 6));
     line->addLayout(texts, 1);
     return row;
 }
@@ -105,7 +71,7 @@ QWidget *materialList()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(sectionTitle(0.42));
+    column->addWidget(OrderSkeletonBlocks::sectionTitle(0.42, 6));
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -132,7 +98,7 @@ QWidget *isometricPanel()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(sectionTitle(0.28));
+    column->addWidget(OrderSkeletonBlocks::sectionTitle(0.28, 6));
     column->addWidget(new DashboardListCard(new GradientSkeletonBlock(std::nullopt, 260, 8), {}, QMargins(8, 8, 8, 8),
                                             std::nullopt, false));
     return section;
@@ -182,7 +148,7 @@ OrderRevisionDetailPageSkeleton::OrderRevisionDetailPageSkeleton(QWidget *parent
     auto *linksColumn = new QVBoxLayout(links);
     linksColumn->setContentsMargins(0, 0, 0, 0);
     linksColumn->setSpacing(6);
-    linksColumn->addWidget(sectionTitle(0.34));
+    linksColumn->addWidget(OrderSkeletonBlocks::sectionTitle(0.34, 6));
     auto *card = new QWidget;
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(0, 0, 0, 0);

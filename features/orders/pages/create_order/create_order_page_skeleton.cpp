@@ -2,9 +2,11 @@
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/inputs/form_card_width_limiter.h"
+#include "common/widgets/inset_padded_scroll_area.h"
 #include "common/lists/gradient_skeleton_block.h"
 #include "common/lists/skeleton_shimmer_scope.h"
 #include "features/orders/pages/create_order/order_create_section_card.h"
+#include "features/orders/widgets/order_skeleton_blocks.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/theme/app_ui_layout_constants.h"
 
@@ -20,47 +22,13 @@ namespace {
 
 constexpr int kMaxContentWidth = 520;
 
-// A block `height` high over `fraction` of the width, left-aligned.
-QWidget *fractionBlock(qreal fraction, qreal height, std::optional<qreal> radius = std::nullopt)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const int share = int(std::lround(fraction * 100));
-    layout->addWidget(new GradientSkeletonBlock(std::nullopt, height, radius), share);
-    layout->addStretch(100 - share);
-    return row;
-}
-
-QWidget *sectionTitle(qreal fraction)
-{
-    auto *title = fractionBlock(fraction, 12);
-    title->setContentsMargins(4, 0, 0, 4);
-    return title;
-}
-
-// A label block 12×108, then the value at 0.42 of what is left, right-aligned.
-QWidget *infoRow()
-{
-    auto *row = new QWidget;
-    row->setMinimumHeight(40);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 16, 8);
-    layout->setSpacing(12);
-    layout->addWidget(new GradientSkeletonBlock(108, 12));
-    layout->addStretch(58);
-    layout->addWidget(new GradientSkeletonBlock(std::nullopt, 12), 42);
-    return row;
-}
-
 QWidget *sectionCard(qreal titleFraction, int rows)
 {
     auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(sectionTitle(titleFraction));
+    column->addWidget(OrderSkeletonBlocks::sectionTitle(titleFraction));
     auto *stack = new QWidget;
     auto *stackLayout = new QVBoxLayout(stack);
     stackLayout->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +36,7 @@ QWidget *sectionCard(qreal titleFraction, int rows)
     for (int i = 0; i < rows; ++i) {
         if (i > 0)
             stackLayout->addWidget(new OrderCreateRowDivider);
-        stackLayout->addWidget(infoRow());
+        stackLayout->addWidget(OrderSkeletonBlocks::infoRow());
     }
     column->addWidget(new DashboardListCard(stack, {}, QMargins(), std::nullopt, false));
     return card;
@@ -80,7 +48,7 @@ QWidget *textArea()
     auto *column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(fractionBlock(0.3, 12));
+    column->addWidget(OrderSkeletonBlocks::fraction(0.3, 12));
     column->addWidget(new GradientSkeletonBlock(std::nullopt, 96, 8));
     return area;
 }
@@ -89,36 +57,6 @@ QWidget *actionButton()
 {
     return new GradientSkeletonBlock(std::nullopt, 44, 14);
 }
-
-// The page's scroll spacing, kept clear of the header drawn over it.
-class SkeletonScroll : public QScrollArea {
-public:
-    explicit SkeletonScroll(QWidget *content)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-        relayout();
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::DynamicPropertyChange)
-            relayout();
-        return QScrollArea::event(event);
-    }
-
-private:
-    void relayout()
-    {
-        if (auto *layout = widget()->layout())
-            layout->setContentsMargins(AppUiLayoutConstants::scrollPaddingWithTopInset(AppViewInsets::of(this), QMargins(16, 16, 16, 24)));
-    }
-};
 
 } // namespace
 
@@ -135,7 +73,7 @@ CreateOrderPageSkeleton::CreateOrderPageSkeleton(QWidget *parent)
     column->addSpacing(16);
     column->addWidget(sectionCard(0.28, 4));
     column->addSpacing(16);
-    column->addWidget(sectionTitle(0.22));
+    column->addWidget(OrderSkeletonBlocks::sectionTitle(0.22));
     column->addSpacing(8);
     column->addWidget(new GradientSkeletonBlock(std::nullopt, 36, 8));
     column->addSpacing(16);
@@ -149,7 +87,7 @@ CreateOrderPageSkeleton::CreateOrderPageSkeleton(QWidget *parent)
     contentLayout->addStretch(1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SkeletonShimmerScope(new SkeletonScroll(content)));
+    layout->addWidget(new SkeletonShimmerScope(new InsetPaddedScrollArea(content, QMargins(16, 16, 16, 24), QString())));
 }
 
 } // namespace features::orders
