@@ -2,6 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "common/pdf/local_pdf_file_service.h"
+#include "features/orders/services/parts/order_pdf_styles.h"
 #include "core/utils/state_error.h"
 #include "features/offers/services/parts/pdf_font_registry.h"
 #include "features/offers/services/pdf_generation_service.h"
@@ -129,6 +130,24 @@ qreal drawOrderPdfHeaderRow(offers::PdfLayout &layout, QPointF at, qreal width, 
     const qreal rowHeight = std::max(titleHeight, boxHeight);
     layout.horizontalLine(at.x(), at.x() + width, at.y() + rowHeight + 6, row.rule, 1.5);
     return rowHeight + 6 + 1.5;
+}
+
+void drawOrderPdfIsometricPanel(offers::PdfLayout &layout, const QRectF &area, const QImage &drawing,
+                                const OrderPdfIsometricPanel &panel)
+{
+    layout.box(area, OrderPdfColors::paper(), panel.rule, 3);
+    const qreal inner = area.width() - 2 * panel.pad;
+    const qreal x = area.left() + panel.pad;
+    qreal y = area.top() + panel.pad;
+    // The title keeps its one line; the hint takes the rest of the width.
+    const qreal titleWidth = std::min(inner / 2, layout.textWidth(panel.title, panel.titleStyle.font) + 1);
+    const qreal titleHeight = std::max(layout.text(panel.title, panel.titleStyle, {x, y}, titleWidth),
+                                       layout.text(panel.hint, panel.hintStyle, {x + titleWidth + 8, y},
+                                                   inner - titleWidth - 8, Qt::AlignRight));
+    y += titleHeight + 2;
+    layout.horizontalLine(x, x + inner, y, panel.rule, 0.5);
+    y += 4;
+    drawOrderPdfImageFit(layout, drawing, QRectF(x, y, inner, area.bottom() - panel.pad - y));
 }
 
 QString writeOrderPdf(const QString &fileName, const QByteArray &bytes)

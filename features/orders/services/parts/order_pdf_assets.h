@@ -78,6 +78,19 @@ struct OrderPdfHeaderRow {
 };
 qreal drawOrderPdfHeaderRow(offers::PdfLayout &layout, QPointF at, qreal width, const OrderPdfHeaderRow &row);
 
+// The framed drawing panel of both documents: the title on one line, the axes hint beside it on
+// the right, a rule, then the drawing fitted into what is left of `area`.
+struct OrderPdfIsometricPanel {
+    QString title;
+    QString hint;
+    offers::PdfTextStyle titleStyle;
+    offers::PdfTextStyle hintStyle;
+    QColor rule;
+    qreal pad = 0;
+};
+void drawOrderPdfIsometricPanel(offers::PdfLayout &layout, const QRectF &area, const QImage &drawing,
+                                const OrderPdfIsometricPanel &panel);
+
 // The file is given to the private PDF folder (atomic write, safe name); gives the full path.
 QString writeOrderPdf(const QString &fileName, const QByteArray &bytes);
 

@@ -255,21 +255,9 @@ public:
 
     void isometricPanel(PdfLayout &l, const QRectF &area) const
     {
-        l.box(area, OrderPdfColors::paper(), s.rule, 3);
-        const qreal inner = area.width() - 2 * kPad;
-        const qreal x = area.left() + kPad;
-        qreal y = area.top() + kPad;
-        // The title keeps its one line; the hint takes the rest of the width.
-        const QString title = tr(QStringLiteral("pdf_isometric_view"));
-        const qreal titleWidth = std::min(inner / 2, l.textWidth(title, s.cardTitle.font) + 1);
-        const qreal titleHeight = std::max(
-            l.text(title, s.cardTitle, {x, y}, titleWidth),
-            l.text(tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.caption, {x + titleWidth + 8, y},
-                   inner - titleWidth - 8, Qt::AlignRight));
-        y += titleHeight + 2;
-        l.horizontalLine(x, x + inner, y, s.rule, 0.5);
-        y += 4;
-        drawOrderPdfImageFit(l, drawing, QRectF(x, y, inner, area.bottom() - kPad - y));
+        drawOrderPdfIsometricPanel(l, area, drawing,
+                                   {tr(QStringLiteral("pdf_isometric_view")),
+                                    tr(QStringLiteral("order_workshop_pdf_isometric_axes_hint")), s.cardTitle, s.caption, s.rule, kPad});
     }
 
     // The header bar of notes and tables: title left, hint right.
