@@ -74,8 +74,9 @@ void expectResolvedAsInTheTable()
         EXPECT_EQ(period.labelArgs, c.args);
         EXPECT_EQ(period.labelKey, c.type == ReportingPeriodType::week ? QStringLiteral("reporting_period_week_label")
                                                                        : QStringLiteral("reporting_period_month_label"));
-        if (c.type == ReportingPeriodType::week)
+        if (c.type == ReportingPeriodType::week) {
             EXPECT_EQ(period.start.secsTo(period.end), 7 * 24 * 3600);
+        }
         // The same point in time through the store's own instant type.
         EXPECT_EQ(ReportingPeriodResolver::resolve(cloud::Timestamp::fromDateTime(utc(c.instant)), c.type), period);
     }
