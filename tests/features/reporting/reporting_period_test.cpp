@@ -1,13 +1,12 @@
 #include "core/localization/label_translation.h"
 #include "features/reporting/utils/reporting_period_label.h"
 #include "features/reporting/utils/reporting_period_resolver.h"
+#include "tests/support/machine_zone.h"
 
-#include <QByteArray>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <optional>
 
 using namespace features::reporting;
@@ -120,32 +119,6 @@ void expectStepsOverYearEnds()
     EXPECT_EQ(weeks.last(), QStringLiteral("2025-W01"));
 }
 
-// Sets the machine's zone for the process and puts the old one back on leaving.
-class MachineZone {
-public:
-    explicit MachineZone(const char *zone)
-        : hadZone_(qEnvironmentVariableIsSet("TZ"))
-        , oldZone_(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~MachineZone()
-    {
-        if (hadZone_)
-            qputenv("TZ", oldZone_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    MachineZone(const MachineZone &) = delete;
-    MachineZone &operator=(const MachineZone &) = delete;
-
-private:
-    bool hadZone_;
-    QByteArray oldZone_;
-};
-
 class LanguageScope {
 public:
     explicit LanguageScope(const QString &language)
@@ -175,7 +148,7 @@ TEST(ReportingPeriodTest, MachineZoneWithDaylightSavingChangesNothing)
 {
     for (const char *zone : {"Europe/Berlin", "America/New_York", "Australia/Sydney"}) {
         SCOPED_TRACE(zone);
-        const MachineZone machineZone(zone);
+        const testsupport::MachineZone machineZone(zone);
         expectResolvedAsInTheTable();
         expectStepsOverYearEnds();
     }
