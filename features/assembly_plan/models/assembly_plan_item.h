@@ -12,18 +12,34 @@
 
 namespace features::assembly_plan {
 
-// An order standing on a day of the plan.
-struct AssemblyPlanOrderItem {
-    orders::Order order;
+// An order standing on a day of the plan. It shares the list the plan was grouped from instead of
+// copying the order: an order is a large record, and a month of the plan holds thousands.
+class AssemblyPlanOrderItem {
+public:
+    explicit AssemblyPlanOrderItem(orders::Order order);
+    AssemblyPlanOrderItem(QList<orders::Order> orders, qsizetype index);
 
-    const QString &id() const { return order.id; }
+    const orders::Order &order() const { return orders_.at(index_); }
+    const QString &id() const { return order().id; }
+
+private:
+    QList<orders::Order> orders_;
+    qsizetype index_ = 0;
 };
 
-// A reservation standing on a day of the plan: a placeholder or a day block.
-struct AssemblyPlanReservationItem {
-    AssemblyReservation reservation;
+// A reservation standing on a day of the plan: a placeholder or a day block. Shares its list as
+// an order item does.
+class AssemblyPlanReservationItem {
+public:
+    explicit AssemblyPlanReservationItem(AssemblyReservation reservation);
+    AssemblyPlanReservationItem(QList<AssemblyReservation> reservations, qsizetype index);
 
-    const QString &id() const { return reservation.id; }
+    const AssemblyReservation &reservation() const { return reservations_.at(index_); }
+    const QString &id() const { return reservation().id; }
+
+private:
+    QList<AssemblyReservation> reservations_;
+    qsizetype index_ = 0;
 };
 
 // One entry of a day: exactly one of the two kinds above. A closed set of kinds, so a variant

@@ -38,6 +38,14 @@ RankedItem ranked(AssemblyPlanItem item)
     return result;
 }
 
+// Days since 1970-01-01 of an instant's day in the firm's time, UTC+03:00.
+qint64 firmDayNumber(const cloud::Timestamp &instant)
+{
+    constexpr qint64 microsPerDay = 86400LL * 1000000LL;
+    const qint64 micros = instant.microsecondsSinceEpoch() + AssemblyPlanDateCodec::kIstanbulOffsetSeconds * 1000000LL;
+    return micros / microsPerDay - (micros % microsPerDay < 0 ? 1 : 0);
+}
+
 } // namespace
 
 QStringList AssemblyPlanGrouping::periodDateKeys(const reporting::ReportingPeriod &period)
@@ -51,7 +59,7 @@ QStringList AssemblyPlanGrouping::periodDateKeys(const reporting::ReportingPerio
 bool AssemblyPlanGrouping::isCompleted(const AssemblyPlanItem &item)
 {
     const auto *orderItem = item.orderItem();
-    return orderItem && orders::OrderProductionStageResolver::isFullyCompleted(orderItem->order);
+    return orderItem && orders::OrderProductionStageResolver::isFullyCompleted(orderItem->order());
 }
 
 int AssemblyPlanGrouping::compareItems(const AssemblyPlanItem &a, const AssemblyPlanItem &b)
@@ -67,38 +75,54 @@ QList<AssemblyPlanDayGroup> AssemblyPlanGrouping::buildWeekGroups(const reportin
     const QList<orders::Order> &orders, const QList<AssemblyReservation> &reservations)
 {
     const QStringList days = periodDateKeys(period);
+    if (days.isEmpty())
+        return {};
     QHash<QString, qsizetype> dayIndex;
     dayIndex.reserve(days.size());
     for (qsizetype i = 0; i < days.size(); ++i)
         dayIndex.insert(days.at(i), i);
+    const qint64 firstDayNumber = firmDayNumber(AssemblyPlanDateCodec::storageUtcFromDateKey(days.first()));
 
     QList<QList<RankedItem>> dayItems(days.size());
     // Which orders stand on each day, for the reservations linked to them.
     QList<QSet<QString>> dayOrderIds(days.size());
-    for (const orders::Order &order : orders) {
+    QList<qsizetype> orderDays;
+    for (qsizetype o = 0; o < orders.size(); ++o) {
+        const orders::Order &order = orders.at(o);
         if (order.status == orders::OrderStatus::cancelled || !order.plannedAssemblyDate)
             continue;
-        const QStringList keys = orders::OrderAssemblyOccupancy::dateKeys(order);
-        std::optional<RankedItem> item;
-        for (const QString &key : keys) {
-            const auto found = dayIndex.constFind(key);
-            if (found == dayIndex.constEnd())
-                continue;
-            if (!item)
-                item = ranked(AssemblyPlanOrderItem{order});
-            dayItems[*found].append(*item);
-            dayOrderIds[*found].insert(order.id);
+        orderDays.clear();
+        if (order.plannedAssemblyDateKeys.isEmpty()) {
+            // A one-day order, the plan's usual case: its day straight from the stored instant,
+            // without writing and looking up its key.
+            const qint64 day = firmDayNumber(*order.plannedAssemblyDate) - firstDayNumber;
+            if (day >= 0 && day < days.size())
+                orderDays << day;
+        } else {
+            for (const QString &key : orders::OrderAssemblyOccupancy::dateKeys(order)) {
+                const auto found = dayIndex.constFind(key);
+                if (found != dayIndex.constEnd())
+                    orderDays << *found;
+            }
+        }
+        if (orderDays.isEmpty())
+            continue;
+        const RankedItem item = ranked(AssemblyPlanOrderItem(orders, o));
+        for (const qsizetype day : orderDays) {
+            dayItems[day].append(item);
+            dayOrderIds[day].insert(order.id);
         }
     }
 
     QList<bool> closed(days.size(), false);
-    for (const AssemblyReservation &reservation : reservations) {
+    for (qsizetype r = 0; r < reservations.size(); ++r) {
+        const AssemblyReservation &reservation = reservations.at(r);
         const auto found = dayIndex.constFind(reservation.reservationDate);
         if (found == dayIndex.constEnd())
             continue;
         if (reservation.orderId && dayOrderIds.at(*found).contains(*reservation.orderId))
             continue;
-        dayItems[*found].append(ranked(AssemblyPlanReservationItem{reservation}));
+        dayItems[*found].append(ranked(AssemblyPlanReservationItem(reservations, r)));
         if (reservation.type == AssemblyReservationType::dayBlock)
             closed[*found] = true;
     }
@@ -121,7 +145,7 @@ std::optional<AssemblyReservation> AssemblyPlanDaySchedule::primaryDayBlock(cons
 {
     for (const AssemblyPlanItem &item : items) {
         if (item.isDayBlock())
-            return item.reservationItem()->reservation;
+            return item.reservationItem()->reservation();
     }
     return std::nullopt;
 }

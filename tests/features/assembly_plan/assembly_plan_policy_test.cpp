@@ -93,7 +93,7 @@ TEST(AssemblyPlanPolicyTest, OnlyRootManagersAndApproversChangeThePlan)
     for (const auto &payload : payloads)
         EXPECT_TRUE(AssemblyPlanOrderDrag::isCompletedOrder(payload)) << payload.index();
     EXPECT_FALSE(AssemblyPlanOrderDrag::isCompletedOrder(AssemblyPlanOrderDrag{open, QStringLiteral("2024-05-06")}));
-    EXPECT_FALSE(AssemblyPlanOrderDrag::isCompletedOrder(AssemblyPlanReservationItem{}));
+    EXPECT_FALSE(AssemblyPlanOrderDrag::isCompletedOrder(AssemblyPlanReservationItem(AssemblyReservation{})));
     EXPECT_FALSE(AssemblyPlanOrderDrag::isCompletedOrder(std::monostate{}));
 }
 
