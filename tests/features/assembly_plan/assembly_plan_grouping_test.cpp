@@ -90,24 +90,31 @@ TEST(AssemblyPlanGroupingTest, OrdersStandOnTheirDaysInsideThePeriod)
         {QStringLiteral("2024-04-30"), QStringLiteral("2024-05-01"), QStringLiteral("2024-05-02")}, 2);
     Order keysWithoutDate = orderOn(QStringLiteral("unplanned"), {QStringLiteral("2024-04-11"), QStringLiteral("2024-04-12")}, 3);
     keysWithoutDate.plannedAssemblyDate.reset();
-    const QList<Order> orders{cancelled, spanning, keysWithoutDate};
+    // One-day orders at the month's edges, and instants that are not the start of their day: the
+    // day is the firm's (UTC+03:00) day of the instant.
+    const Order lastOfMarch = orderOn(QStringLiteral("march-31"), {QStringLiteral("2024-03-31")}, 4);
+    Order lateOnThe30th = orderOn(QStringLiteral("late-30th"), {QStringLiteral("2024-04-30")}, 5);
+    lateOnThe30th.plannedAssemblyDate = cloud::Timestamp::fromDateTime(QDateTime(QDate(2024, 4, 30), QTime(20, 59, 59), Qt::UTC));
+    Order earlyOnThe1st = orderOn(QStringLiteral("early-1st"), {QStringLiteral("2024-04-30")}, 6);
+    earlyOnThe1st.plannedAssemblyDate = cloud::Timestamp::fromDateTime(QDateTime(QDate(2024, 4, 30), QTime(21, 0), Qt::UTC));
+    const QList<Order> orders{cancelled, spanning, keysWithoutDate, lastOfMarch, lateOnThe30th, earlyOnThe1st};
 
     const QList<AssemblyPlanDayGroup> april = AssemblyPlanGrouping::buildWeekGroups(monthOf(2024, 4), orders, {});
     ASSERT_EQ(april.size(), 30);
     EXPECT_EQ(april.first().dateKey, QStringLiteral("2024-04-01"));
     EXPECT_EQ(april.last().dateKey, QStringLiteral("2024-04-30"));
-    EXPECT_EQ(occupiedDays(april), QStringList{QStringLiteral("2024-04-30: spanning")});
+    EXPECT_EQ(occupiedDays(april), QStringList{QStringLiteral("2024-04-30: spanning late-30th")});
 
     const QList<AssemblyPlanDayGroup> may = AssemblyPlanGrouping::buildWeekGroups(monthOf(2024, 5), orders, {});
     ASSERT_EQ(may.size(), 31);
-    EXPECT_EQ(occupiedDays(may), (QStringList{QStringLiteral("2024-05-01: spanning"), QStringLiteral("2024-05-02: spanning")}));
+    EXPECT_EQ(occupiedDays(may), (QStringList{QStringLiteral("2024-05-01: spanning early-1st"), QStringLiteral("2024-05-02: spanning")}));
 
     // The week of 29 April to 5 May holds all three days.
     const ReportingPeriod week = ReportingPeriodResolver::resolve(noonOf(2024, 5, 1), ReportingPeriodType::week);
     const QList<AssemblyPlanDayGroup> days = AssemblyPlanGrouping::buildWeekGroups(week, orders, {});
     ASSERT_EQ(days.size(), 7);
     EXPECT_EQ(days.first().dateKey, QStringLiteral("2024-04-29"));
-    EXPECT_EQ(occupiedDays(days), (QStringList{QStringLiteral("2024-04-30: spanning"), QStringLiteral("2024-05-01: spanning"),
+    EXPECT_EQ(occupiedDays(days), (QStringList{QStringLiteral("2024-04-30: spanning late-30th"), QStringLiteral("2024-05-01: spanning early-1st"),
                                       QStringLiteral("2024-05-02: spanning")}));
 }
 
