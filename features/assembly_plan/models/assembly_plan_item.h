@@ -13,7 +13,8 @@
 namespace features::assembly_plan {
 
 // An order standing on a day of the plan. It shares the list the plan was grouped from instead of
-// copying the order: an order is a large record, and a month of the plan holds thousands.
+// copying the order: an order is a large record, and a month of the plan holds thousands. (A
+// caller that edits its own list in place while items still share it pays one copy of the list.)
 class AssemblyPlanOrderItem {
 public:
     explicit AssemblyPlanOrderItem(orders::Order order);
