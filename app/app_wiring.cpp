@@ -85,6 +85,7 @@
 #include "features/offers/pages/offer_detail/offer_detail_navigation_handler.h"
 #include "features/orders/pages/orders_page.h"
 #include "features/orders/repositories/order_repositories.h"
+#include "features/assembly_plan/repositories/assembly_reservation_repositories.h"
 #include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
 #include "features/orders/services/order_revision_launcher.h"
 #include "features/orders/utils/order_work_order_display.h"
@@ -200,6 +201,7 @@ AuthSessionHooks authSessionHooks()
         features::offers::LocalOfferRepository::clearFirmCaches();
         features::offers::LocalDiscountRequestRepository::clearFirmCaches();
         features::orders::OrderRepositories::clearFirmCaches();
+        features::assembly_plan::AssemblyReservationRepositories::clearFirmCaches();
     };
     hooks.navigator = [] { return NavigationService::navigator(); };
     hooks.resetToDefaultTab = [] { AppShellController::instance().resetToDefaultTab(); };
@@ -567,6 +569,7 @@ void installAppWiring()
     AccountRepositories::install();
     features::offers::OfferRepositories::install();
     features::orders::OrderRepositories::install();
+    features::assembly_plan::AssemblyReservationRepositories::install();
     AuthController::instance().setHooks(authSessionHooks());
     AuthPostGateController::instance().setSteps(postGateSteps());
     AppShellPage::setAfterFirstFrame([] { AuthPostGateController::instance().startScheduled(); });

@@ -1,6 +1,7 @@
 #include "app/back_end_features.h"
 
 #include "features/announcements/functions/announcement_access_rules.h"
+#include "features/assembly_plan/functions/assembly_reservation_access_rules.h"
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_access_rules.h"
 #include "features/auth/functions/account_deletion_functions.h"
@@ -25,6 +26,7 @@ void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
     features::auth::AccountAccessRules::registerIn(registry);
     features::offers::OfferAccessRules::registerIn(registry);
     features::orders::OrderAccessRules::registerIn(registry);
+    features::assembly_plan::AssemblyReservationAccessRules::registerIn(registry);
     features::announcements::AnnouncementAccessRules::registerIn(registry);
     features::notifications::NotificationAccessRules::registerIn(registry);
     features::calculator::ConfiguratorTemplateAccessRules::registerIn(registry);

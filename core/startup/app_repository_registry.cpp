@@ -25,6 +25,7 @@ struct Slots {
     std::shared_ptr<OrderRepository> orderRepository;
     std::shared_ptr<OrderRevisionRepository> orderRevisionRepository;
     std::shared_ptr<FinancialRecordRepository> financialRecordRepository;
+    std::shared_ptr<AssemblyReservationRepository> assemblyReservationRepository;
     std::unique_ptr<OrganizationSettingsPersistenceService> organizationSettings;
     std::unique_ptr<AppConfigPersistenceService> appConfig;
 };
@@ -64,6 +65,8 @@ void buildFeatureSlots(Slots &target)
         target.orderRevisionRepository = build.orderRevisionRepository(target.remote);
     if (build.financialRecordRepository && !target.financialRecordRepository)
         target.financialRecordRepository = build.financialRecordRepository(target.remote);
+    if (build.assemblyReservationRepository && !target.assemblyReservationRepository)
+        target.assemblyReservationRepository = build.assemblyReservationRepository(target.remote);
 }
 
 template <class Repository>
@@ -143,6 +146,12 @@ FinancialRecordRepository &AppRepositoryRegistry::financialRecordRepository()
 {
     ensureInitialized();
     return filled(registry()->financialRecordRepository, "financial record");
+}
+
+AssemblyReservationRepository &AppRepositoryRegistry::assemblyReservationRepository()
+{
+    ensureInitialized();
+    return filled(registry()->assemblyReservationRepository, "assembly reservation");
 }
 
 OrganizationSettingsPersistenceService &AppRepositoryRegistry::organizationSettings()

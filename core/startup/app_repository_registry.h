@@ -3,6 +3,10 @@
 #include <functional>
 #include <memory>
 
+namespace features::assembly_plan {
+class AssemblyReservationRepository;
+} // namespace features::assembly_plan
+
 namespace features::auth {
 class GlobalUserRepository;
 class SessionRepository;
@@ -23,6 +27,7 @@ class OrderRevisionRepository;
 namespace core {
 
 // The features' repositories, held here only as incomplete types.
+using features::assembly_plan::AssemblyReservationRepository;
 using features::auth::GlobalUserRepository;
 using features::auth::SessionRepository;
 using features::auth::UserRepository;
@@ -60,6 +65,7 @@ public:
         std::function<std::shared_ptr<OrderRepository>(bool remote)> orderRepository;
         std::function<std::shared_ptr<OrderRevisionRepository>(bool remote)> orderRevisionRepository;
         std::function<std::shared_ptr<FinancialRecordRepository>(bool remote)> financialRecordRepository;
+        std::function<std::shared_ptr<AssemblyReservationRepository>(bool remote)> assemblyReservationRepository;
     };
 
     // Builders handed in after the registry was built fill their empty slots at once, for the
@@ -82,6 +88,7 @@ public:
     static OrderRepository &orderRepository();
     static OrderRevisionRepository &orderRevisionRepository();
     static FinancialRecordRepository &financialRecordRepository();
+    static AssemblyReservationRepository &assemblyReservationRepository();
     static OrganizationSettingsPersistenceService &organizationSettings();
     static AppConfigPersistenceService &appConfig();
 

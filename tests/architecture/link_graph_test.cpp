@@ -76,7 +76,7 @@ TEST(ProductLinkGraphTest, CoreAndEachFeaturesLogicLinkNoScreens)
 {
     for (const char *target : {"korvaline_core", "korvaline_auth", "korvaline_announcements", "korvaline_calculator",
                                "korvaline_exchange_rates", "korvaline_notifications", "korvaline_offers", "korvaline_orders",
-                               "korvaline_parameters", "korvaline_reporting", "korvaline_back_end_features"}) {
+                               "korvaline_assembly_plan", "korvaline_parameters", "korvaline_reporting", "korvaline_back_end_features"}) {
         ASSERT_TRUE(productGraph().contains(QString::fromLatin1(target))) << target;
         const QStringList chain = productGraph().pathTo(QString::fromLatin1(target), isScreensLibrary);
         EXPECT_TRUE(chain.isEmpty()) << chainText(chain).toStdString();

@@ -1,5 +1,6 @@
 #include "features/assembly_plan/utils/assembly_plan_grouping.h"
 
+#include "features/assembly_plan/services/assembly_plan_service.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
 #include "features/orders/utils/order_assembly_occupancy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
@@ -50,10 +51,8 @@ qint64 firmDayNumber(const cloud::Timestamp &instant)
 
 QStringList AssemblyPlanGrouping::periodDateKeys(const reporting::ReportingPeriod &period)
 {
-    const QString first = AssemblyPlanDateCodec::dateKeyFromUtc(cloud::Timestamp::fromDateTime(period.start));
-    const QDate lastDay = AssemblyPlanDateCodec::fromDateKey(
-        AssemblyPlanDateCodec::dateKeyFromUtc(cloud::Timestamp::fromDateTime(period.end))).addDays(-1);
-    return AssemblyPlanDateCodec::dateKeysBetween(first, AssemblyPlanDateCodec::dateKeyFromCalendarDate(lastDay));
+    return AssemblyPlanService::weekDateKeys(cloud::Timestamp::fromDateTime(period.start),
+        cloud::Timestamp::fromDateTime(period.end));
 }
 
 bool AssemblyPlanGrouping::isCompleted(const AssemblyPlanItem &item)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "features/assembly_plan/models/assembly_reservation.h"
+#include "features/features_namespace.h"
+#include "features/orders/repositories/order_watch.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace features::assembly_plan {
+
+using ReservationWatch = orders::OrderWatch;
+
+// Where the plan's reservations live. Ranges run from one date key to another, both included,
+// compared as text (keys are zero-filled, so text order is day order).
+class AssemblyReservationRepository {
+public:
+    using ReservationsCallback = std::function<void(const QList<AssemblyReservation> &)>;
+    // `ended` is true when the watch delivers nothing more.
+    using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;
+
+    virtual ~AssemblyReservationRepository() = default;
+
+    // Lists ordered by `reservationDate`.
+    virtual ReservationWatch watchReservationsInRange(QString startKey, QString endKey, ReservationsCallback onReservations,
+                                                      ErrorCallback onError = {}) = 0;
+    // Creates or replaces whole, by id.
+    virtual QCoro::Task<void> saveReservation(AssemblyReservation reservation) = 0;
+    // An id that is not stored is no error.
+    virtual QCoro::Task<void> deleteReservation(QString id) = 0;
+};
+
+} // namespace features::assembly_plan

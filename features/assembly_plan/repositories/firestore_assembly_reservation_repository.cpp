@@ -1,0 +1,170 @@
+#include "features/assembly_plan/repositories/firestore_assembly_reservation_repository.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/listener_registration.h"
+#include "cloud/documents/query_snapshot.h"
+#include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/firestore_json.h"
+#include "features/orders/models/order_document_dates.h"
+
+#include <memory>
+
+namespace features::assembly_plan {
+
+namespace {
+
+const QString kReservationDate = QStringLiteral("reservationDate");
+const QString kCreatedAt = QStringLiteral("createdAt");
+const QString kUpdatedAt = QStringLiteral("updatedAt");
+const QString kSortAt = QStringLiteral("sortAt");
+const QString kUnsupportedDate = QStringLiteral("Unsupported assembly reservation date: ");
+
+QJsonValue decodeDate(const cloud::MapValue &data, const QString &key)
+{
+    const auto found = data.find(key);
+    return orders::OrderDocumentDates::decode(found == data.end() ? cloud::Value() : found->second, kUnsupportedDate);
+}
+
+struct ListenState {
+    std::shared_ptr<bool> active = std::make_shared<bool>(true);
+    std::optional<cloud::ListenerRegistration> registration;
+    AssemblyReservationRepository::ReservationsCallback onReservations;
+    AssemblyReservationRepository::ErrorCallback onError;
+
+    bool alive() const { return *active; }
+
+    void end()
+    {
+        *active = false;
+        if (registration)
+            registration->remove();
+        registration.reset();
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        if (!alive())
+            return;
+        end();
+        if (onError)
+            onError(error, true);
+    }
+};
+
+} // namespace
+
+FirestoreAssemblyReservationRepository::FirestoreAssemblyReservationRepository(LocalAssemblyReservationRepository local)
+    : local_(std::move(local))
+{
+}
+
+cloud::CollectionReference FirestoreAssemblyReservationRepository::collection()
+{
+    return FirestoreScope::active().assemblyReservationsCollection();
+}
+
+cloud::MapValue FirestoreAssemblyReservationRepository::toFirestore(const AssemblyReservation &reservation)
+{
+    const QJsonObject json = reservation.toJson();
+    cloud::MapValue document;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        document.emplace(it.key(), core::FirestoreJson::toValue(it.value()));
+    // Taken from the record, not re-read from the local text, which names no single instant in
+    // the hour a clock is set back.
+    document[kCreatedAt] = reservation.createdAt;
+    document[kUpdatedAt] = reservation.updatedAt;
+    orders::OrderDocumentDates::encode(document, kSortAt, reservation.sortAt);
+    return document;
+}
+
+std::optional<AssemblyReservation> FirestoreAssemblyReservationRepository::tryMapDocument(const QString &documentId,
+                                                                                        const cloud::MapValue &data)
+{
+    QJsonObject json;
+    for (const auto &[key, value] : data)
+        json.insert(key, core::FirestoreJson::toJson(value));
+    if (AssemblyReservationTypeStorage::hasRetiredType(json))
+        return std::nullopt;
+    json.insert(QStringLiteral("id"), documentId);
+    json.insert(kCreatedAt, decodeDate(data, kCreatedAt));
+    json.insert(kUpdatedAt, decodeDate(data, kUpdatedAt));
+    const auto sortAt = data.find(kSortAt);
+    if (sortAt != data.end() && !sortAt->second.isNull())
+        json.insert(kSortAt, orders::OrderDocumentDates::decode(sortAt->second, kUnsupportedDate));
+    return AssemblyReservation::fromJson(json);
+}
+
+ReservationWatch FirestoreAssemblyReservationRepository::watchReservationsInRange(QString startKey, QString endKey,
+                                                                                  ReservationsCallback onReservations,
+                                                                                  ErrorCallback onError)
+{
+    auto state = std::make_shared<ListenState>();
+    state->onReservations = std::move(onReservations);
+    state->onError = std::move(onError);
+
+    [](std::shared_ptr<ListenState> state, LocalAssemblyReservationRepository mirror, QString start,
+       QString end) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await FirebaseConnectivityGuard::requireAccess();
+            if (!state->alive())
+                co_return;
+            const cloud::Query range = collection()
+                                           .whereGreaterThanOrEqualTo(kReservationDate, cloud::Value(start))
+                                           .whereLessThanOrEqualTo(kReservationDate, cloud::Value(end))
+                                           .orderBy(kReservationDate, cloud::Query::Direction::Ascending);
+            std::weak_ptr<ListenState> weak = state;
+            state->registration = range.addSnapshotListener(
+                [weak, mirror](const cloud::QuerySnapshot &snapshot) {
+                    const std::shared_ptr<ListenState> self = weak.lock();
+                    if (!self || !self->alive())
+                        return;
+                    QList<AssemblyReservation> reservations;
+                    try {
+                        for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
+                            if (std::optional<AssemblyReservation> reservation = tryMapDocument(doc.id(), doc.data()))
+                                reservations.append(std::move(*reservation));
+                        }
+                    } catch (...) {
+                        self->fail(std::current_exception());
+                        return;
+                    }
+                    mirror.storeCopy(reservations);
+                    if (self->onReservations)
+                        self->onReservations(reservations);
+                },
+                [weak](const cloud::BackEndException &error) {
+                    if (const std::shared_ptr<ListenState> self = weak.lock())
+                        self->fail(std::make_exception_ptr(error));
+                });
+            co_return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        state->fail(failure);
+    }(state, local_, std::move(startKey), std::move(endKey));
+
+    return ReservationWatch([state] { state->end(); }, state->active);
+}
+
+QCoro::Task<void> FirestoreAssemblyReservationRepository::saveReservation(AssemblyReservation reservation)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(reservation.id).set(toFirestore(reservation));
+    QCoro::Task<void> copying = local_.saveReservation(std::move(reservation));
+    co_await std::move(copying);
+}
+
+QCoro::Task<void> FirestoreAssemblyReservationRepository::deleteReservation(QString id)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    co_await collection().doc(id).deleteDocument();
+    QCoro::Task<void> removing = local_.deleteReservation(std::move(id));
+    co_await std::move(removing);
+}
+
+} // namespace features::assembly_plan

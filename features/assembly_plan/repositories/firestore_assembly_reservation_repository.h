@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cloud/documents/collection_reference.h"
+#include "cloud/documents/value.h"
+#include "features/assembly_plan/repositories/local_assembly_reservation_repository.h"
+#include "features/features_namespace.h"
+
+#include <optional>
+
+namespace features::assembly_plan {
+
+// Reservations as documents of "assembly_reservations" under the active tenant's product root,
+// under their ids, written whole. Every reservation a watch delivers and every one this device
+// saves is copied into the local mirror, after the back end took it; the watch has no local
+// fallback.
+class FirestoreAssemblyReservationRepository : public AssemblyReservationRepository {
+public:
+    explicit FirestoreAssemblyReservationRepository(
+        LocalAssemblyReservationRepository local = LocalAssemblyReservationRepository(LocalAssemblyReservationRepository::Scope::firm));
+
+    ReservationWatch watchReservationsInRange(QString startKey, QString endKey, ReservationsCallback onReservations,
+                                              ErrorCallback onError = {}) override;
+    QCoro::Task<void> saveReservation(AssemblyReservation reservation) override;
+    QCoro::Task<void> deleteReservation(QString id) override;
+
+    // The stored document form: the JSON form with the instants as timestamps.
+    static cloud::MapValue toFirestore(const AssemblyReservation &reservation);
+    // None for a retired type. Throws core::FormatException for a document that does not read,
+    // "Unsupported assembly reservation date: " and the value for an instant of another kind.
+    static std::optional<AssemblyReservation> tryMapDocument(const QString &documentId, const cloud::MapValue &data);
+
+    LocalAssemblyReservationRepository &local() { return local_; }
+
+private:
+    static cloud::CollectionReference collection();
+
+    LocalAssemblyReservationRepository local_;
+};
+
+} // namespace features::assembly_plan
