@@ -1,0 +1,31 @@
+#include "ui/theme/app_assembly_plan_colors.h"
+
+namespace ui {
+
+namespace {
+
+QColor assemblyPlanTint(QRgb rgb, float opacity)
+{
+    QColor colour = QColor::fromRgb(rgb);
+    colour.setAlphaF(opacity);
+    return colour;
+}
+
+} // namespace
+
+QColor AppAssemblyPlanColors::completedOrderOverlay(bool dark)
+{
+    return assemblyPlanTint(0x12B76A, dark ? 0.22f : 0.14f);
+}
+
+QColor AppAssemblyPlanColors::vyrelWeekendBackground(bool dark)
+{
+    return assemblyPlanTint(0xF79009, dark ? 0.22f : 0.14f);
+}
+
+QColor AppAssemblyPlanColors::vyrelWeekendBorder(bool dark)
+{
+    return assemblyPlanTint(0xF79009, dark ? 0.65f : 0.5f);
+}
+
+} // namespace ui
