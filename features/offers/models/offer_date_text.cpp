@@ -1,6 +1,7 @@
 #include "features/offers/models/offer_date_text.h"
 #include "features/features_namespace.h"
 
+#include "core/utils/floor_div.h"
 #include "core/utils/format_exception.h"
 
 #include <QRegularExpression>
@@ -35,14 +36,6 @@ QString fieldsText(const QDateTime &dateTime, int micros)
     return text;
 }
 
-qint64 floorDiv(qint64 value, qint64 divisor)
-{
-    qint64 quotient = value / divisor;
-    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
-        --quotient;
-    return quotient;
-}
-
 } // namespace
 
 QString OfferDateText::format(const QDateTime &dateTime)
@@ -57,7 +50,7 @@ QString OfferDateText::format(const QDateTime &dateTime)
 QString OfferDateText::formatLocal(const cloud::Timestamp &timestamp)
 {
     const qint64 micros = timestamp.microsecondsSinceEpoch();
-    const qint64 millis = floorDiv(micros, 1000);
+    const qint64 millis = core::floorDiv(micros, 1000);
     return fieldsText(QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime), int(micros - millis * 1000));
 }
 

@@ -1,6 +1,7 @@
 #include "features/orders/utils/assembly_plan_date_codec.h"
 #include "features/features_namespace.h"
 
+#include "core/utils/floor_div.h"
 #include "core/utils/format_exception.h"
 
 namespace features::orders {
@@ -10,19 +11,11 @@ namespace {
 constexpr qint64 kMicrosPerSecond = 1000000;
 constexpr qint64 kSecondsPerDay = 86400;
 
-qint64 floorDiv(qint64 value, qint64 divisor)
-{
-    qint64 quotient = value / divisor;
-    if (value % divisor != 0 && (value < 0) != (divisor < 0))
-        --quotient;
-    return quotient;
-}
-
 QDate istanbulDay(const cloud::Timestamp &instant)
 {
-    const qint64 seconds = floorDiv(instant.microsecondsSinceEpoch(), kMicrosPerSecond)
+    const qint64 seconds = core::floorDiv(instant.microsecondsSinceEpoch(), kMicrosPerSecond)
         + AssemblyPlanDateCodec::kIstanbulOffsetSeconds;
-    return QDate(1970, 1, 1).addDays(floorDiv(seconds, kSecondsPerDay));
+    return QDate(1970, 1, 1).addDays(core::floorDiv(seconds, kSecondsPerDay));
 }
 
 QString padded(int value, int width)

@@ -1,19 +1,12 @@
 #include "features/reporting/utils/reporting_period_resolver.h"
 
+#include "core/utils/floor_div.h"
 
 namespace features::reporting {
 
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
-
-qint64 floorDiv(qint64 value, qint64 divisor)
-{
-    qint64 quotient = value / divisor;
-    if (value % divisor != 0 && (value < 0) != (divisor < 0))
-        --quotient;
-    return quotient;
-}
 
 QString padded(int value, int width)
 {
@@ -65,8 +58,8 @@ ReportingPeriod monthOf(const QDate &day)
 
 QDate ReportingPeriodResolver::istanbulDate(const QDateTime &instant)
 {
-    const qint64 seconds = floorDiv(instant.toMSecsSinceEpoch(), 1000) + kIstanbulOffsetSeconds;
-    return QDate(1970, 1, 1).addDays(floorDiv(seconds, kSecondsPerDay));
+    const qint64 seconds = core::floorDiv(instant.toMSecsSinceEpoch(), 1000) + kIstanbulOffsetSeconds;
+    return QDate(1970, 1, 1).addDays(core::floorDiv(seconds, kSecondsPerDay));
 }
 
 QDateTime ReportingPeriodResolver::istanbulStartOf(const QDate &date)
@@ -96,8 +89,8 @@ ReportingPeriod ReportingPeriodResolver::resolve(const QDateTime &instant, Repor
 
 ReportingPeriod ReportingPeriodResolver::resolve(const cloud::Timestamp &instant, ReportingPeriodType type)
 {
-    const qint64 seconds = floorDiv(instant.microsecondsSinceEpoch(), 1000000) + kIstanbulOffsetSeconds;
-    const QDate day = QDate(1970, 1, 1).addDays(floorDiv(seconds, kSecondsPerDay));
+    const qint64 seconds = core::floorDiv(instant.microsecondsSinceEpoch(), 1000000) + kIstanbulOffsetSeconds;
+    const QDate day = QDate(1970, 1, 1).addDays(core::floorDiv(seconds, kSecondsPerDay));
     return type == ReportingPeriodType::week ? weekOf(day) : monthOf(day);
 }
 
