@@ -33,7 +33,7 @@ struct Styles {
     PdfTextStyle materialTitle;
     PdfTextStyle documentTitle;
     PdfTextStyle workOrderNumber;
-    PdfTextStyle specEmphasis;
+    PdfTextStyle figureEmphasis;
     PdfTextStyle cardTitle;
     PdfTextStyle sectionTitle;
     PdfTextStyle tableHeader;
@@ -48,7 +48,7 @@ struct Styles {
         s.materialTitle = {PdfStyles::font(bold, 10, true), s.muted};
         s.documentTitle = {PdfStyles::font(bold, 15, true), s.black};
         s.workOrderNumber = {PdfStyles::font(bold, 22, true), s.black};
-        s.specEmphasis = {PdfStyles::font(bold, 14, true), s.ink};
+        s.figureEmphasis = {PdfStyles::font(bold, 14, true), s.ink};
         s.cardTitle = {PdfStyles::font(bold, 8, true), s.ink};
         s.sectionTitle = {PdfStyles::font(bold, 9, true), s.ink};
         s.tableHeader = {PdfStyles::font(bold, 7, true), s.ink};
@@ -199,7 +199,7 @@ public:
         return height;
     }
 
-    qreal specCard(PdfLayout &l, QPointF at, qreal width, const QString &label, const QString &value, bool emphasize,
+    qreal figureCard(PdfLayout &l, QPointF at, qreal width, const QString &label, const QString &value, bool emphasize,
                    qreal minHeight = 0) const
     {
         const qreal inner = width - 2 * kPad;
@@ -208,7 +208,7 @@ public:
             qreal y = p.y();
             y += l.text(upper(label), s.cardTitle.withColor(s.muted), {p.x(), y}, inner, align);
             y += 2;
-            y += l.text(value, emphasize ? s.specEmphasis : s.value, {p.x(), y}, inner, align);
+            y += l.text(value, emphasize ? s.figureEmphasis : s.value, {p.x(), y}, inner, align);
             return y - p.y();
         };
         const qreal height = std::max(minHeight, l.measure([&] { return content({0, 0}); }) + 2 * kPad);
@@ -228,25 +228,25 @@ public:
         return height;
     }
 
-    qreal specsRow(PdfLayout &l, QPointF at, qreal width) const
+    qreal tankFiguresRow(PdfLayout &l, QPointF at, qreal width) const
     {
         const QList<qreal> widths = PdfLayout::ratioWidths(width, {1, 1, 1}, 6);
-        struct Spec {
+        struct TankFigure {
             QString label, value;
             bool emphasize;
         };
-        const QList<Spec> specs{{lay.volumeLabel, lay.volumeValue, true},
+        const QList<TankFigure> figures{{lay.volumeLabel, lay.volumeValue, true},
                                 {lay.dimensionsLabel, lay.dimensionsValue, false},
                                 {lay.totalSteelWeightLabel, lay.totalSteelWeightValue, false}};
         qreal height = 0;
-        for (int i = 0; i < specs.size(); ++i)
+        for (int i = 0; i < figures.size(); ++i)
             height = std::max(height, l.measure([&] {
-                                  return specCard(l, {0, 0}, widths[i], specs[i].label, specs[i].value, specs[i].emphasize);
+                                  return figureCard(l, {0, 0}, widths[i], figures[i].label, figures[i].value, figures[i].emphasize);
                               }));
         if (!l.measuring()) {
             qreal x = at.x();
-            for (int i = 0; i < specs.size(); ++i) {
-                specCard(l, {x, at.y()}, widths[i], specs[i].label, specs[i].value, specs[i].emphasize, height);
+            for (int i = 0; i < figures.size(); ++i) {
+                figureCard(l, {x, at.y()}, widths[i], figures[i].label, figures[i].value, figures[i].emphasize, height);
                 x += widths[i] + 6;
             }
         }
@@ -446,7 +446,7 @@ QByteArray OrderWorkshopPdfDocument::build(const OrderWorkshopPdfInput &input)
         at = flow.advance(at, kBlockGap);
         at = block(at, x, width, [&doc](PdfLayout &pl, QPointF p, qreal w) { return doc.metaCards(pl, p, w); });
         at = flow.advance(at, kBlockGap);
-        at = block(at, x, width, [&doc](PdfLayout &pl, QPointF p, qreal w) { return doc.specsRow(pl, p, w); });
+        at = block(at, x, width, [&doc](PdfLayout &pl, QPointF p, qreal w) { return doc.tankFiguresRow(pl, p, w); });
         at = flow.advance(at, kBlockGap);
 
         // Each column runs on over pages by itself.
