@@ -2,6 +2,7 @@
 
 #include "core/utils/locale_number_helper.h"
 #include "features/features_namespace.h"
+#include "features/reporting/models/reporting_summary.h"
 #include "features/reporting/utils/reporting_currency_converter.h"
 
 namespace features::reporting {
@@ -55,17 +56,27 @@ QString ReportingDisplayFormatter::labelWithShare(const QString &label, const QS
     return label + QStringLiteral(" (") + marginPercent(share, languageCode) + QLatin1Char(')');
 }
 
-QString ReportingDisplayFormatter::conversionRate(int converted, int offers, const QString &languageCode)
+QString ReportingDisplayFormatter::conversionRate(qint64 converted, qint64 offers, const QString &languageCode)
 {
     if (offers <= 0)
         return kNone;
     return marginPercent(double(converted) / double(offers) * 100.0, languageCode);
 }
 
-QString ReportingDisplayFormatter::conversionSummary(int converted, int offers, const QString &languageCode)
+QString ReportingDisplayFormatter::conversionSummary(qint64 converted, qint64 offers, const QString &languageCode)
 {
     return count(converted, languageCode) + QStringLiteral(" / ") + count(offers, languageCode) + QStringLiteral(" (")
          + conversionRate(converted, offers, languageCode) + QLatin1Char(')');
+}
+
+QString ReportingDisplayFormatter::conversionRate(const ReportingSummary &summary, const QString &languageCode)
+{
+    return conversionRate(summary.offersConverted, summary.offers.count, languageCode);
+}
+
+QString ReportingDisplayFormatter::conversionSummary(const ReportingSummary &summary, const QString &languageCode)
+{
+    return conversionSummary(summary.offersConverted, summary.offers.count, languageCode);
 }
 
 QString ReportingDisplayFormatter::count(double value, const QString &languageCode)

@@ -31,10 +31,10 @@ public:
     static QString labelWithShare(const QString &label, const QString &languageCode, std::optional<double> share);
     // Converted offers as a percentage of the period's offers; "—" without offers. The count is
     // the stored one, so a rollup that counts more conversions than offers shows above 100 %.
-    static QString conversionRate(int converted, int offers, const QString &languageCode);
+    static QString conversionRate(qint64 converted, qint64 offers, const QString &languageCode);
     static QString conversionRate(const ReportingSummary &summary, const QString &languageCode);
     // "2 / 3 (66,7 %)".
-    static QString conversionSummary(int converted, int offers, const QString &languageCode);
+    static QString conversionSummary(qint64 converted, qint64 offers, const QString &languageCode);
     static QString conversionSummary(const ReportingSummary &summary, const QString &languageCode);
     // A whole number in the language's grouping.
     static QString count(double value, const QString &languageCode);

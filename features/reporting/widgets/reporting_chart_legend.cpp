@@ -17,8 +17,8 @@ namespace features::reporting {
 
 namespace {
 
-constexpr int kDot = 8;
-constexpr int kDotGap = 5;
+constexpr int kLegendDot = 8;
+constexpr int kLegendDotGap = 5;
 
 class LegendDot : public QWidget {
 public:
@@ -27,7 +27,7 @@ public:
         : QWidget(parent)
         , color_(std::move(color))
     {
-        setFixedSize(kDot, std::max(kDot, lineHeight));
+        setFixedSize(kLegendDot, std::max(kLegendDot, lineHeight));
     }
 
 protected:
@@ -37,7 +37,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color_);
-        painter.drawEllipse(QRectF(0, (height() - kDot) / 2.0, kDot, kDot));
+        painter.drawEllipse(QRectF(0, (height() - kLegendDot) / 2.0, kLegendDot, kLegendDot));
     }
 
 private:
@@ -70,7 +70,7 @@ ReportingChartLegend::ReportingChartLegend(QList<ReportingLegendEntry> entries, 
         auto *item = new QWidget;
         auto *row = new QHBoxLayout(item);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(kDotGap);
+        row->setSpacing(kLegendDotGap);
         auto *label = new ReportingClampedText(entry.label, AppFonts::atPixels(12), inColumns ? 4 : 2,
                                                [] { return AppReportingColors::chartSecondaryText(); });
         const int lineHeight = int(std::ceil(QFontMetricsF(label->font()).lineSpacing()));

@@ -13,7 +13,7 @@ namespace features::reporting {
 
 namespace {
 
-constexpr int kDot = 8;
+constexpr int kMetricDot = 8;
 
 class MetricDot : public QWidget {
 public:
@@ -21,7 +21,7 @@ public:
         : QWidget(parent)
         , color_(std::move(color))
     {
-        setFixedSize(kDot, ReportingMetricRow::kHeight);
+        setFixedSize(kMetricDot, ReportingMetricRow::kHeight);
     }
 
 protected:
@@ -31,7 +31,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color_.value_or(AppReportingColors::metricDot()));
-        painter.drawEllipse(QRectF(0, (height() - kDot) / 2.0, kDot, kDot));
+        painter.drawEllipse(QRectF(0, (height() - kMetricDot) / 2.0, kMetricDot, kMetricDot));
     }
 
 private:

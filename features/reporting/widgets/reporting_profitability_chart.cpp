@@ -50,7 +50,7 @@ private:
     QColor color_;
 };
 
-void setInk(QWidget *label, const QColor &color)
+void setBarInk(QWidget *label, const QColor &color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -98,11 +98,11 @@ ReportingProfitabilityChart::ReportingProfitabilityChart(const ReportingProfitab
         head->setSpacing(8);
         auto *label = new AppElidedLabel(LabelTranslation::translate(bar.labelKey));
         label->setFont(AppFonts::atPixels(12));
-        setInk(label, AppReportingColors::chartSecondaryText());
+        setBarInk(label, AppReportingColors::chartSecondaryText());
         auto *value = new AppElidedLabel(bar.valueText);
         value->setFont(AppFonts::atPixels(12, QFont::Medium));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        setInk(value, AppReportingColors::chartPrimaryText());
+        setBarInk(value, AppReportingColors::chartPrimaryText());
         head->addWidget(label, 1);
         head->addWidget(value);
         block->addLayout(head);
