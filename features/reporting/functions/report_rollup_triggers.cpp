@@ -48,6 +48,14 @@ QString rootOf(const QString &companyId, const QString &productId)
     return QStringLiteral("companies/%1/%2/root").arg(companyId, productId);
 }
 
+// Brace-initialised maps stay out of coroutines: GCC 12 cannot keep their arrays in the frame.
+cloud::MapValue queueFields(cloud::MapValue periods)
+{
+    cloud::MapValue fields;
+    fields[kPeriodsField] = cloud::Value(std::move(periods));
+    return fields;
+}
+
 cloud::DocumentReference queueDocument(const cloud::DocumentStore &store, const QString &root)
 {
     return store.doc(root + QLatin1Char('/') + kQueueCollection + QLatin1Char('/') + kQueueDocument);
@@ -249,7 +257,7 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
             const qint64 mark = found != periods.end() && found->second.isInteger() ? found->second.toInteger() : 0;
             periods[id] = cloud::Value(mark + 1);
         }
-        transaction.set(queue, cloud::MapValue{{kPeriodsField, cloud::Value(std::move(periods))}});
+        transaction.set(queue, queueFields(std::move(periods)));
     });
     co_await committed;
 }
@@ -304,12 +312,17 @@ QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
     co_return firm;
 }
 
+// The figures of one period: counts by the same code the devices count with, over every record of
+// the firm, and the money that only the back end sees.
+ReportingSummary summaryOf(const ReportingPeriod &period, const FirmRecords &firm, const ReportRollupRevenue::Figures &money)
+{
+    return ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(firm.offers, firm.orders, period), money);
+}
+
 cloud::MapValue rollupFields(const ReportingPeriod &period, const FirmRecords &firm, const ReportRollupRevenue::Records &records)
 {
     const ReportRollupRevenue::Figures money = ReportRollupRevenue::compute(firm.orders, records, period, firm.rates);
-    const ReportingSummary summary =
-        ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(firm.offers, firm.orders, period), money);
-    cloud::MapValue fields = summary.toFirestore();
+    cloud::MapValue fields = summaryOf(period, firm, money).toFirestore();
     fields[QStringLiteral("periodType")] = cloud::Value(period.type == ReportingPeriodType::month ? QStringLiteral("month") : QStringLiteral("week"));
     fields[QStringLiteral("periodKey")] = cloud::Value(period.key);
     fields[QStringLiteral("periodStart")] = cloud::Value(cloud::Timestamp::fromDateTime(period.start));
@@ -386,7 +399,9 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
     QCoro::Task<void> clearing = store.runTransaction<void>([queue, marks](cloud::Transaction &transaction) -> QCoro::Task<void> {
         const cloud::DocumentSnapshot stored = co_await transaction.get(queue);
         const cloud::Value now = stored.get(kPeriodsField);
-        cloud::MapValue left = now.isMap() ? now.toMap() : cloud::MapValue{};
+        cloud::MapValue left;
+        if (now.isMap())
+            left = now.toMap();
         for (const auto &[id, mark] : marks) {
             const auto found = left.find(id);
             if (found != left.end() && found->second == mark)
@@ -395,11 +410,28 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         if (left.empty())
             transaction.deleteDocument(queue);
         else
-            transaction.set(queue, cloud::MapValue{{kPeriodsField, cloud::Value(std::move(left))}});
+            transaction.set(queue, queueFields(std::move(left)));
     });
     co_await clearing;
     qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 periods rebuilt").arg(root).arg(periods.size());
 }
+
+namespace {
+
+// Whether a stored rollup holds what the records give now, by the rules of this version. A
+// document whose id names no period is none of ours and is left alone.
+bool rollupIsCurrent(const cloud::DocumentSnapshot &rollup, const FirmRecords &firm, const ReportRollupRevenue::Records &records)
+{
+    const std::optional<ReportingPeriod> period = periodOf(rollup.id());
+    if (!period)
+        return true;
+    if (rollup.get(kVersionField) != cloud::Value(kRollupVersion))
+        return false;
+    const std::optional<ReportingSummary> stored = decoded<ReportingSummary>([&] { return ReportingSummary::fromFirestore(rollup.data()); });
+    return stored && *stored == summaryOf(*period, firm, ReportRollupRevenue::compute(firm.orders, records, *period, firm.rates));
+}
+
+} // namespace
 
 QCoro::Task<void> ReportRollupTriggers::rebuildAtStart(cloud::DocumentStore store)
 {
@@ -421,18 +453,20 @@ QCoro::Task<void> ReportRollupTriggers::rebuildAtStart(cloud::DocumentStore stor
         const QString root = rootOf(companyId, productId);
         QCoro::Task<FirmRecords> reading = readFirm(store, root);
         const FirmRecords firm = co_await reading;
-        PeriodIds wanted = periodsOfFirm(firm);
+        const ReportRollupRevenue::Records records(firm.records);
+        PeriodIds missing = periodsOfFirm(firm);
         QCoro::Task<cloud::QuerySnapshot> readingRollups = store.collection(root + QStringLiteral("/report_rollups")).get();
         const cloud::QuerySnapshot rollups = co_await readingRollups;
+        // Outdated: computed by other rules, or from records that changed without a trigger (a
+        // record removed, which starts none, or one written while no back end of this version
+        // ran).
         PeriodIds stale;
         for (const cloud::DocumentSnapshot &rollup : rollups.docs()) {
-            const bool current = rollup.get(kVersionField) == cloud::Value(kRollupVersion);
-            if (!current)
+            missing.erase(rollup.id());
+            if (!rollupIsCurrent(rollup, firm, records))
                 stale.insert(rollup.id());
-            wanted.erase(rollup.id());
         }
-        // What remains wanted has no rollup yet.
-        stale.insert(wanted.begin(), wanted.end());
+        stale.insert(missing.begin(), missing.end());
         QCoro::Task<void> marking = markPeriods(store, root, stale);
         co_await marking;
         if (!stale.empty())
