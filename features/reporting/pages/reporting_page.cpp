@@ -244,7 +244,11 @@ void ReportingPage::rebuildContent()
 {
     const int position = scroll_->verticalScrollBar()->value();
     if (stateView_) {
+        // Out of the page at once, so nothing finds the old cards; deleted once any handler
+        // that led here has returned.
         column_->removeWidget(stateView_);
+        stateView_->hide();
+        stateView_->setParent(nullptr);
         stateView_->deleteLater();
         stateView_ = nullptr;
     }

@@ -97,7 +97,7 @@ TEST(ReportingChartGeometry, TheSmoothedLinePassesEveryPointWithCatmullRomContro
     EXPECT_EQ(segments.at(0).control1, QPointF(1, 1));
     EXPECT_EQ(segments.at(0).control2, QPointF(6 - 12 / 6.0, 6 - 0 / 6.0));
     EXPECT_EQ(segments.at(0).end, QPointF(6, 6));
-    EXPECT_EQ(segments.at(1).control1, QPointF(6 + 12 / 6.0, 6 - 6 / 6.0));
+    EXPECT_EQ(segments.at(1).control1, QPointF(6 + 12 / 6.0, 6 + 0 / 6.0));
     EXPECT_EQ(segments.at(1).control2, QPointF(12 - 12 / 6.0, 0 - 6 / 6.0));
     // The last repeats P[n−1] after it: c2 = P3 − (P3 − P2) / 6.
     EXPECT_EQ(segments.at(2).control2, QPointF(18 - 1, 12 - 2));

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace features;
 using namespace features::reporting;
 
 namespace {
@@ -58,9 +59,9 @@ QImage render(const Chart &chart, QSize size)
 std::unique_ptr<ReportingLineChart> lineChart()
 {
     return std::make_unique<ReportingLineChart>(
-        {QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"), QStringLiteral("Eki"), QStringLiteral("Kas"),
+        QStringList{QStringLiteral("Tem"), QStringLiteral("Ağu"), QStringLiteral("Eyl"), QStringLiteral("Eki"), QStringLiteral("Kas"),
          QStringLiteral("Ara")},
-        {{{12, 18, 9, 24, 30, 21}, AppReportingColors::trendOffers(), true},
+        QList<ReportingLineSeries>{{{12, 18, 9, 24, 30, 21}, AppReportingColors::trendOffers(), true},
          {{4, 7, 5, 11, 9, 12}, AppReportingColors::trendOrders(), true},
          {{-3, 2, 6, -1, 4, 8}, AppReportingColors::loss(), false}});
 }

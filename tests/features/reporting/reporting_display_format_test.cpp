@@ -10,6 +10,7 @@
 #include <limits>
 
 using namespace features::reporting;
+using core::LabelTranslation;
 using core::PriceCurrency;
 
 namespace {

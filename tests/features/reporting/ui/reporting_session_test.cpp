@@ -48,10 +48,10 @@ TEST_F(ReportingSessionTest, SignOutDropsTheFiguresEvenAfterAFailedLoadAndKeepsT
 {
     ReportingController &reporting = ReportingController::instance();
     const ReportingPeriod current = reporting.activePeriod();
-    const ReportingPeriod previous = ReportingPeriodResolver::previous(current);
+    const ReportingPeriod thisWeek = ReportingController::currentPeriod(ReportingPeriodType::week);
     putRollup(current, fullSummary().toFirestore());
-    // A field that is not a number fails the whole load of that month.
-    putRollup(previous, cloud::MapValue{{QStringLiteral("ordersApproved"), QStringLiteral("many")}});
+    // A field that is not a number fails the whole load of this week; the months read fine.
+    putRollup(thisWeek, cloud::MapValue{{QStringLiteral("ordersApproved"), QStringLiteral("many")}});
 
     succeed(controller().signIn(QStringLiteral("owner@a.test"), QString::fromLatin1(kPassword)));
     ASSERT_TRUE(controller().currentUser().has_value());
@@ -68,7 +68,7 @@ TEST_F(ReportingSessionTest, SignOutDropsTheFiguresEvenAfterAFailedLoadAndKeepsT
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("reportingCostBreakdownCard")));
 
     reporting.setSelectedDisplayCurrency(PriceCurrency::eur);
-    reporting.goToPreviousPeriod();
+    reporting.setPeriodType(ReportingPeriodType::week);
     ASSERT_TRUE(testsupport::waitUntil([&] { return uncaught == 1 && !reporting.loading(); }));
     EXPECT_EQ(*reporting.summary(), fullSummary());
 
@@ -77,8 +77,8 @@ TEST_F(ReportingSessionTest, SignOutDropsTheFiguresEvenAfterAFailedLoadAndKeepsT
     EXPECT_FALSE(reporting.summary().has_value());
     EXPECT_TRUE(reporting.trend().isEmpty());
     EXPECT_FALSE(reporting.loading());
-    EXPECT_EQ(reporting.activePeriod().key, previous.key);
-    EXPECT_EQ(reporting.periodType(), ReportingPeriodType::month);
+    EXPECT_EQ(reporting.activePeriod().key, thisWeek.key);
+    EXPECT_EQ(reporting.periodType(), ReportingPeriodType::week);
     EXPECT_EQ(reporting.selectedDisplayCurrency(), PriceCurrency::eur);
     page->rebuild();
     EXPECT_EQ(page->state(), ReportingPage::State::accessDenied);
