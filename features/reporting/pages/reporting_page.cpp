@@ -104,22 +104,12 @@ ReportingPage::ReportingPage(QWidget *parent)
          [] { ReportingController::instance().goToPreviousPeriod(); },
          [] { ReportingController::instance().goToNextPeriod(); }});
     column_->addWidget(selector_);
-    auto *scroll = new InsetPaddedScrollArea(content, QMargins(16, 12, 16, 32), QStringLiteral("reportingScroll"));
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_ = scroll;
-
-    denied_ = new DashboardEmptyState(ReportingConstants::reportsIcon(), QStringLiteral("reporting_access_denied"),
-                                      QStringLiteral("reporting_access_denied_message"));
-    denied_->setObjectName(QStringLiteral("reportingAccessDenied"));
-    host_ = new QWidget;
-    auto *hostLayout = new QVBoxLayout(host_);
-    hostLayout->setContentsMargins(0, 0, 0, 0);
-    hostLayout->addWidget(denied_);
-    hostLayout->addWidget(scroll_);
+    // The scroll is the scaffold's body itself: the header's inset reaches it there.
+    scroll_ = new InsetPaddedScrollArea(content, QMargins(16, 12, 16, 32), QStringLiteral("reportingScroll"));
 
     currentButton_ = new ReportingCurrentPeriodButton(controller.periodType(), controller.activePeriod(),
                                                       [] { ReportingController::instance().goToCurrentPeriod(); });
-    scaffold_ = new AppTabPageScaffold(LabelTranslation::translate(kTitleKey), host_, {currentButton_}, nullptr,
+    scaffold_ = new AppTabPageScaffold(LabelTranslation::translate(kTitleKey), scroll_, {currentButton_}, nullptr,
                                        kMaxContentWidth, 0, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -220,8 +210,7 @@ void ReportingPage::rebuild()
     const ReportingController &controller = ReportingController::instance();
     const std::optional<auth::AppUser> user = auth::CurrentUser::get();
     const bool allowed = ReportingAccessPolicy::canAccessReporting(user);
-    denied_->setVisible(!allowed);
-    scroll_->setVisible(allowed);
+    selector_->setVisible(allowed);
     currentButton_->setVisible(allowed);
     if (!allowed) {
         state_ = State::accessDenied;
@@ -253,8 +242,6 @@ void ReportingPage::rebuildContent()
         stateView_ = nullptr;
     }
     cards_.clear();
-    if (state_ == State::accessDenied)
-        return;
     const ReportingController &controller = ReportingController::instance();
     auto *view = new QWidget;
     auto *cards = new QVBoxLayout(view);
@@ -281,10 +268,18 @@ void ReportingPage::rebuildContent()
             cards->addWidget(card);
         cards->addStretch(1);
         break;
-    case State::accessDenied: break;
+    case State::accessDenied: {
+        auto *denied = new DashboardEmptyState(ReportingConstants::reportsIcon(), QStringLiteral("reporting_access_denied"),
+                                               QStringLiteral("reporting_access_denied_message"));
+        denied->setObjectName(QStringLiteral("reportingAccessDenied"));
+        cards->addWidget(denied, 1);
+        break;
+    }
     }
     stateView_ = view;
     column_->addWidget(view, 1);
+    // At once rather than on the layout's next turn, so the page never shows a gap.
+    view->show();
     QTimer::singleShot(0, this, [this, position] { scroll_->verticalScrollBar()->setValue(position); });
 }
 

@@ -51,8 +51,6 @@ private:
     QCoro::Task<void> firstLoad();
 
     AppTabPageScaffold *scaffold_ = nullptr;
-    QWidget *host_ = nullptr;
-    QWidget *denied_ = nullptr;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     ReportingPeriodSelector *selector_ = nullptr;

@@ -101,7 +101,11 @@ void ReportingLineChart::paintChart(QPainter &painter, const QSizeF &size) const
         if (label.isEmpty() || label == QStringLiteral("-"))
             continue;
         const qreal x = geometry::xOf(i, count, plot);
-        const QRectF box(x - kLabelBoxWidth / 2, plot.bottom() + kTextGap, kLabelBoxWidth, textHeight);
+        QRectF box(x - kLabelBoxWidth / 2, plot.bottom() + kTextGap, kLabelBoxWidth, textHeight);
+        // The last label sits on the chart's right edge: its box is kept inside the chart so the
+        // label is not cut off there.
+        if (box.right() > size.width())
+            box.moveRight(size.width());
         drawBoxedText(painter, box, Qt::AlignHCenter | Qt::AlignTop, label);
     }
 

@@ -65,6 +65,8 @@ ReportingMetricRow::ReportingMetricRow(const QString &labelKey, std::optional<QS
     value_ = new AppElidedLabel(valueText);
     value_->setFont(AppFonts::atPixels(12, QFont::Medium));
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The figure keeps its width; the name gives way.
+    value_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setInk(value_, AppReportingColors::chartPrimaryText());
     row->addWidget(label_, 1);
     row->addWidget(value_, 0);

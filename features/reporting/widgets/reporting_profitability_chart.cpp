@@ -102,6 +102,7 @@ ReportingProfitabilityChart::ReportingProfitabilityChart(const ReportingProfitab
         auto *value = new AppElidedLabel(bar.valueText);
         value->setFont(AppFonts::atPixels(12, QFont::Medium));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setBarInk(value, AppReportingColors::chartPrimaryText());
         head->addWidget(label, 1);
         head->addWidget(value);

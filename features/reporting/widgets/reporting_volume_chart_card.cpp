@@ -92,6 +92,7 @@ QWidget *barBlock(const VolumeChartRow &row, const QString &language)
     auto *total = new AppElidedLabel(F::volume(row.total, language));
     total->setObjectName(QStringLiteral("reportingVolumeTotal"));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    total->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     head->addWidget(inkLabel(total, AppFonts::atPixels(12, QFont::Medium), AppReportingColors::chartPrimaryText()));
     column->addLayout(head);
 

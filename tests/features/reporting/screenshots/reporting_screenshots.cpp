@@ -9,7 +9,7 @@ using namespace reportingtest;
 // and a refused user, in light and dark, for docs/screenshots/.
 class ReportingScreenshots : public ReportingPageFixture {
 protected:
-    void capture(const QString &name, bool dark, QSize size = QSize(1100, 2300))
+    void capture(const QString &name, bool dark, QSize size = QSize(1100, 2800))
     {
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
         window_.reset();

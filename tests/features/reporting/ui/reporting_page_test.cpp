@@ -59,7 +59,8 @@ TEST_F(ReportingPageTest, EachKindOfUserSeesTheCardsItsRightsAllow)
         if (!c.cards) {
             EXPECT_EQ(page_->state(), ReportingPage::State::accessDenied) << c.name;
             EXPECT_TRUE(page_->findChild<QWidget *>(QStringLiteral("reportingAccessDenied"))->isVisibleTo(page_)) << c.name;
-            EXPECT_FALSE(page_->scroll()->isVisibleTo(page_)) << c.name;
+            EXPECT_FALSE(page_->selector()->isVisibleTo(page_)) << c.name;
+            EXPECT_TRUE(page_->cards().isEmpty()) << c.name;
             EXPECT_FALSE(page_->currentPeriodButton()->isVisibleTo(page_)) << c.name;
             continue;
         }
