@@ -37,9 +37,8 @@ ReportingCostDonutChart::ReportingCostDonutChart(const ReportingCostBreakdown &b
                                           {b.assemblyLaborCostTry, AppReportingColors::assemblyLaborCost()},
                                           {b.shippingCostTry, AppReportingColors::shippingCost()}},
                                          ReportingExplodedPieChart::kDefaultExplodeFactor, this);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(int(kMaxSide));
 }
 
 // The desktop's text scale: the application font against the 14 px the layouts are drawn for.
@@ -47,11 +46,6 @@ qreal ReportingCostDonutChart::textScale() const
 {
     const qreal pixels = QFontInfo(QApplication::font()).pixelSize();
     return pixels > 0 ? pixels / 14.0 : 1.0;
-}
-
-int ReportingCostDonutChart::heightForWidth(int width) const
-{
-    return pie_ ? int(std::ceil(sideFor(textScale(), width))) : 0;
 }
 
 QSize ReportingCostDonutChart::sizeHint() const
@@ -64,6 +58,9 @@ void ReportingCostDonutChart::resizeEvent(QResizeEvent *)
     if (!pie_)
         return;
     const qreal side = sideFor(textScale(), width());
+    // As tall as the square, which depends on the width alone.
+    if (height() != int(std::ceil(side)))
+        setFixedHeight(int(std::ceil(side)));
     pie_->setGeometry(QRectF((width() - side) / 2, (height() - side) / 2, side, side).toRect());
 }
 

@@ -26,8 +26,6 @@ public:
     // None when no part is above zero.
     ReportingExplodedPieChart *pie() const { return pie_; }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
