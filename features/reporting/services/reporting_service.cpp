@@ -112,8 +112,9 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
     if (ReportingAccessPolicy::usesOpsClientAggregation(user)) {
         QCoro::Task<QList<orders::Order>> reading = environment_.orderRepository().getOrders(user);
         const QList<orders::Order> orders = co_await reading;
-        for (const ReportingPeriod &each : periods)
-            points.append(ReportingTrendPoint{each, ReportingScopedAggregator::aggregate({}, orders, each, false)});
+        const QList<ReportingSummary> summaries = ReportingScopedAggregator::aggregateEach({}, orders, periods, false);
+        for (qsizetype i = 0; i < periods.size(); ++i)
+            points.append(ReportingTrendPoint{periods[i], summaries[i]});
         co_return points;
     }
     if (ReportingAccessPolicy::usesScopedAggregation(user)) {
@@ -121,8 +122,9 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
         const QList<offers::Offer> offers = co_await readingOffers;
         QCoro::Task<QList<orders::Order>> readingOrders = environment_.orderRepository().getOrders(user);
         const QList<orders::Order> orders = co_await readingOrders;
-        for (const ReportingPeriod &each : periods)
-            points.append(ReportingTrendPoint{each, ReportingScopedAggregator::aggregate(offers, orders, each)});
+        const QList<ReportingSummary> summaries = ReportingScopedAggregator::aggregateEach(offers, orders, periods);
+        for (qsizetype i = 0; i < periods.size(); ++i)
+            points.append(ReportingTrendPoint{periods[i], summaries[i]});
         co_return points;
     }
     co_return QList<ReportingTrendPoint>{};
