@@ -12,12 +12,15 @@
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 #include "features/reporting/functions/report_rollup_revenue.h"
+#include "features/reporting/services/reporting_period_bounds.h"
 #include "features/reporting/services/reporting_scoped_aggregator.h"
 #include "features/reporting/services/reporting_service.h"
 #include "features/reporting/utils/reporting_period_resolver.h"
 
 #include <QDebug>
+#include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -270,8 +273,33 @@ struct FirmRecords {
     ReportRollupRevenue::SettingsRates rates;
 };
 
-QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
+// Whether a raw timestamp field lies in none of `bounds`; false for anything but a timestamp,
+// which the full decoding then judges.
+bool outsideAll(const cloud::MapValue &data, const QString &key, const std::vector<ReportingPeriodBounds> &bounds)
 {
+    const auto found = data.find(key);
+    if (found == data.end() || !found->second.isTimestamp())
+        return false;
+    const cloud::Timestamp instant = found->second.toTimestamp();
+    return std::none_of(bounds.begin(), bounds.end(), [&instant](const ReportingPeriodBounds &b) { return b.contains(instant); });
+}
+
+bool rawFlag(const cloud::MapValue &data, const QString &key)
+{
+    const auto found = data.find(key);
+    return found != data.end() && found->second.isBoolean() && found->second.toBool();
+}
+
+// With `only`, what cannot count in those periods is left undecoded: offers of other dates that
+// are no revision (a revision is needed for its chain) and financial records of orders first
+// approved elsewhere. Decoding every record of a large firm is most of a rebuild's time.
+QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root, std::optional<std::vector<ReportingPeriod>> only = std::nullopt)
+{
+    std::vector<ReportingPeriodBounds> bounds;
+    if (only) {
+        for (const ReportingPeriod &period : *only)
+            bounds.emplace_back(period);
+    }
     FirmRecords firm;
     QCoro::Task<cloud::QuerySnapshot> readingOffers = store.collection(root + QStringLiteral("/offers")).get();
     const cloud::QuerySnapshot offers = co_await readingOffers;
@@ -287,6 +315,8 @@ QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
     int unreadable = 0;
     firm.offers.reserve(qsizetype(offers.docs().size()));
     for (const cloud::DocumentSnapshot &doc : offers.docs()) {
+        if (only && !rawFlag(doc.data(), QStringLiteral("isRevision")) && outsideAll(doc.data(), QStringLiteral("date"), bounds))
+            continue;
         if (std::optional<Offer> offer = offerOf(doc.id(), doc.data()))
             firm.offers.append(std::move(*offer));
         else
@@ -299,7 +329,29 @@ QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
         else
             ++unreadable;
     }
+    // A record counts through its order's first approval: the order's own or its first
+    // record's, whichever is earlier; every record of such an order is read, since the one in
+    // force prices it.
+    QSet<QString> approvedWithin;
+    if (only) {
+        for (const Order &order : firm.orders) {
+            if (order.approvedAt && std::any_of(bounds.begin(), bounds.end(), [&order](const ReportingPeriodBounds &b) { return b.contains(order.approvedAt); }))
+                approvedWithin.insert(order.id);
+        }
+        for (const cloud::DocumentSnapshot &doc : records.docs()) {
+            const cloud::Value orderId = doc.get(QStringLiteral("orderId"));
+            const cloud::Value revision = doc.get(QStringLiteral("revisionNumber"));
+            const bool firstRecord = !revision.isNumber() || revision.toInteger() == 0;
+            if (orderId.isString() && firstRecord && !outsideAll(doc.data(), QStringLiteral("approvedAt"), bounds))
+                approvedWithin.insert(orderId.toString());
+        }
+    }
     for (const cloud::DocumentSnapshot &doc : records.docs()) {
+        if (only) {
+            const cloud::Value orderId = doc.get(QStringLiteral("orderId"));
+            if (orderId.isString() && !approvedWithin.contains(orderId.toString()))
+                continue;
+        }
         if (std::optional<FinancialRecord> record = recordOf(doc.id(), doc.data()))
             firm.records.append(std::move(*record));
         else
@@ -319,10 +371,12 @@ ReportingSummary summaryOf(const ReportingPeriod &period, const FirmRecords &fir
     return ReportRollupRevenue::withFigures(ReportingScopedAggregator::aggregate(firm.offers, firm.orders, period), money);
 }
 
-cloud::MapValue rollupFields(const ReportingPeriod &period, const FirmRecords &firm, const ReportRollupRevenue::Records &records)
+// `counts` is what ReportingScopedAggregator gives for the period.
+cloud::MapValue rollupFields(const ReportingPeriod &period, const ReportingSummary &counts, const FirmRecords &firm,
+                             const ReportRollupRevenue::Records &records)
 {
     const ReportRollupRevenue::Figures money = ReportRollupRevenue::compute(firm.orders, records, period, firm.rates);
-    cloud::MapValue fields = summaryOf(period, firm, money).toFirestore();
+    cloud::MapValue fields = ReportRollupRevenue::withFigures(counts, money).toFirestore();
     fields[QStringLiteral("periodType")] = cloud::Value(period.type == ReportingPeriodType::month ? QStringLiteral("month") : QStringLiteral("week"));
     fields[QStringLiteral("periodKey")] = cloud::Value(period.key);
     fields[QStringLiteral("periodStart")] = cloud::Value(cloud::Timestamp::fromDateTime(period.start));
@@ -351,13 +405,15 @@ PeriodIds periodsOfFirm(const FirmRecords &firm)
 QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const FirmRecords *firm, std::vector<ReportingPeriod> periods)
 {
     const ReportRollupRevenue::Records records(firm->records);
+    const QList<ReportingSummary> counts =
+        ReportingScopedAggregator::aggregateEach(firm->offers, firm->orders, QList<ReportingPeriod>(periods.begin(), periods.end()));
     // Batches stay well below the store's bound on one commit.
     constexpr size_t kPerBatch = 400;
     for (size_t begin = 0; begin < periods.size(); begin += kPerBatch) {
         cloud::WriteBatch batch = store.batch();
         for (size_t i = begin; i < std::min(periods.size(), begin + kPerBatch); ++i)
             batch.set(store.doc(root + QStringLiteral("/report_rollups/") + ReportingService::rollupDocumentId(periods[i])),
-                      rollupFields(periods[i], *firm, records));
+                      rollupFields(periods[i], counts[qsizetype(i)], *firm, records));
         QCoro::Task<> committing = batch.commit();
         co_await committing;
     }
@@ -389,7 +445,7 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         if (const std::optional<ReportingPeriod> period = periodOf(id))
             periods.push_back(*period);
     }
-    QCoro::Task<FirmRecords> reading = readFirm(store, root);
+    QCoro::Task<FirmRecords> reading = readFirm(store, root, periods);
     const FirmRecords firm = co_await reading;
     QCoro::Task<void> writing = writeRollups(store, root, &firm, periods);
     co_await writing;

@@ -17,6 +17,8 @@ class ReportingProductionDeliveryAggregator {
 public:
     // Cancelled orders add nothing.
     static ReportingProductionDeliveryStats aggregate(const QList<orders::Order> &orders, const ReportingPeriod &period);
+    // `aggregate` for each period, in the order given, with each order's run read once.
+    static QList<ReportingProductionDeliveryStats> aggregateEach(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods);
     // (delivered, produced): delivered when the entry of the pipeline's last stage was entered in
     // the period, produced when an entry of an earlier stage was. An entry's place in the run's
     // completed list is taken as its stage's place in the pipeline.

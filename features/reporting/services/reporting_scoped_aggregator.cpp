@@ -6,6 +6,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+#include <vector>
+
 namespace features::reporting {
 
 using orders::OrderStatus;
@@ -36,14 +39,7 @@ void add(ReportingMaterialVolumeStats &stats, bool isStainless, double volume)
 ReportingSummary ReportingScopedAggregator::aggregate(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
                                                       const ReportingPeriod &period, bool includeCommercial)
 {
-    ReportingSummary summary;
-    if (includeCommercial) {
-        summary.offers = aggregateOffers(offers, period);
-        summary.orders = aggregateOrders(orders, period);
-        summary.offersConverted = countConvertedOffers(offers, orders, period);
-    }
-    summary.productionDelivery = ReportingProductionDeliveryAggregator::aggregate(orders, period);
-    return ReportingSummary::fromFigures(summary);
+    return aggregateEach(offers, orders, {period}, includeCommercial).first();
 }
 
 ReportingSummary ReportingScopedAggregator::aggregateProductionDeliveryOnly(const QList<orders::Order> &orders, const ReportingPeriod &period)
@@ -51,56 +47,81 @@ ReportingSummary ReportingScopedAggregator::aggregateProductionDeliveryOnly(cons
     return aggregate({}, orders, period, false);
 }
 
-ReportingMaterialVolumeStats ReportingScopedAggregator::aggregateOffers(const QList<offers::Offer> &offers, const ReportingPeriod &period)
+QList<ReportingSummary> ReportingScopedAggregator::aggregateEach(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
+                                                                 const QList<ReportingPeriod> &periods, bool includeCommercial)
 {
-    const ReportingPeriodBounds bounds(period);
-    ReportingMaterialVolumeStats stats;
-    for (const offers::Offer &offer : offers) {
-        if (offer.isRevision || !bounds.contains(offer.date))
-            continue;
-        // An offer without a sensible quantity still stands for one tank.
-        const double volume = offer.quantity > 0 ? offer.volume * double(offer.quantity) : offer.volume;
-        add(stats, offer.isStainless, volume);
+    QList<ReportingSummary> summaries(periods.size());
+    if (includeCommercial) {
+        aggregateOffers(offers, orders, periods, summaries);
+        aggregateOrders(orders, periods, summaries);
     }
-    return stats;
+    const QList<ReportingProductionDeliveryStats> production = ReportingProductionDeliveryAggregator::aggregateEach(orders, periods);
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        summaries[i].productionDelivery = production[i];
+        summaries[i] = ReportingSummary::fromFigures(summaries[i]);
+    }
+    return summaries;
 }
 
-ReportingMaterialVolumeStats ReportingScopedAggregator::aggregateOrders(const QList<orders::Order> &orders, const ReportingPeriod &period)
+void ReportingScopedAggregator::aggregateOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
+                                                const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries)
 {
-    const ReportingPeriodBounds bounds(period);
-    ReportingMaterialVolumeStats stats;
-    for (const orders::Order &order : orders) {
-        if (order.status == OrderStatus::cancelled || !bounds.contains(order.createdAt))
-            continue;
-        // An order is one tank: an offer's quantity became that many orders.
-        add(stats, order.isStainless, order.volume);
-    }
-    return stats;
-}
-
-qint64 ReportingScopedAggregator::countConvertedOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
-                                                       const ReportingPeriod &period)
-{
+    // Every offer (revisions and any date included) names the first offer of its chain; an order
+    // converts the chain of the offer in force for it, unless it was cancelled.
     QHash<QString, QString> rootOf;
     rootOf.reserve(offers.size());
-    for (const offers::Offer &offer : offers)
-        rootOf.insert(offer.id, idOf(offer.rootOfferId) ? *offer.rootOfferId : offer.id);
+    for (const offers::Offer &offer : offers) {
+        if (idOf(offer.rootOfferId))
+            rootOf.insert(offer.id, *offer.rootOfferId);
+    }
     QSet<QString> convertedRoots;
+    convertedRoots.reserve(orders.size());
     for (const orders::Order &order : orders) {
         if (order.status == OrderStatus::cancelled)
             continue;
         const QString &source = idOf(order.activeSourceOfferId) ? *order.activeSourceOfferId : order.sourceOfferId;
         convertedRoots.insert(rootOf.value(source, source));
     }
-    const ReportingPeriodBounds bounds(period);
-    qint64 converted = 0;
+
+    std::vector<ReportingPeriodBounds> bounds;
+    for (const ReportingPeriod &period : periods)
+        bounds.emplace_back(period);
     for (const offers::Offer &offer : offers) {
-        if (offer.isRevision || !bounds.contains(offer.date))
+        if (offer.isRevision || !offer.date.isValid())
             continue;
-        if (idOf(offer.linkedOrderId) || convertedRoots.contains(offer.id))
-            ++converted;
+        // The instant once per offer: a date in the machine's zone costs a conversion each time.
+        const cloud::Timestamp date = cloud::Timestamp::fromMicrosecondsSinceEpoch(offer.date.toMSecsSinceEpoch() * 1000);
+        std::optional<bool> converted;
+        for (size_t p = 0; p < bounds.size(); ++p) {
+            if (!bounds[p].contains(date))
+                continue;
+            // An offer without a sensible quantity still stands for one tank.
+            const double volume = offer.quantity > 0 ? offer.volume * double(offer.quantity) : offer.volume;
+            ReportingSummary &summary = summaries[qsizetype(p)];
+            add(summary.offers, offer.isStainless, volume);
+            if (!converted)
+                converted = idOf(offer.linkedOrderId) || convertedRoots.contains(offer.id);
+            if (*converted)
+                ++summary.offersConverted;
+        }
     }
-    return converted;
+}
+
+void ReportingScopedAggregator::aggregateOrders(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods,
+                                                QList<ReportingSummary> &summaries)
+{
+    std::vector<ReportingPeriodBounds> bounds;
+    for (const ReportingPeriod &period : periods)
+        bounds.emplace_back(period);
+    for (const orders::Order &order : orders) {
+        if (order.status == OrderStatus::cancelled)
+            continue;
+        for (size_t p = 0; p < bounds.size(); ++p) {
+            // An order is one tank: an offer's quantity became that many orders.
+            if (bounds[p].contains(order.createdAt))
+                add(summaries[qsizetype(p)].orders, order.isStainless, order.volume);
+        }
+    }
 }
 
 } // namespace features::reporting

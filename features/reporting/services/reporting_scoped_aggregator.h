@@ -20,11 +20,16 @@ public:
     static ReportingSummary aggregate(const QList<offers::Offer> &offers, const QList<orders::Order> &orders, const ReportingPeriod &period,
                                       bool includeCommercial = true);
     static ReportingSummary aggregateProductionDeliveryOnly(const QList<orders::Order> &orders, const ReportingPeriod &period);
+    // `aggregate` for each period, in the order given: what a trend shows. Each record is looked
+    // at once for all the periods, and the chains of offers are worked out once.
+    static QList<ReportingSummary> aggregateEach(const QList<offers::Offer> &offers, const QList<orders::Order> &orders,
+                                                 const QList<ReportingPeriod> &periods, bool includeCommercial = true);
 
 private:
-    static ReportingMaterialVolumeStats aggregateOffers(const QList<offers::Offer> &offers, const ReportingPeriod &period);
-    static ReportingMaterialVolumeStats aggregateOrders(const QList<orders::Order> &orders, const ReportingPeriod &period);
-    static qint64 countConvertedOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders, const ReportingPeriod &period);
+    // Offers (and, with `orders`, the converted ones) and orders of each period, into `summaries`.
+    static void aggregateOffers(const QList<offers::Offer> &offers, const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods,
+                                QList<ReportingSummary> &summaries);
+    static void aggregateOrders(const QList<orders::Order> &orders, const QList<ReportingPeriod> &periods, QList<ReportingSummary> &summaries);
 };
 
 } // namespace features::reporting

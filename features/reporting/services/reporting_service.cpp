@@ -3,6 +3,7 @@
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/startup/app_repository_registry.h"
+#include "core/utils/caught.h"
 #include "cloud/documents/document_snapshot.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -17,27 +18,6 @@
 
 namespace features::reporting {
 
-namespace {
-
-// One rollup read of a trend, its failure kept rather than thrown, so that all six end before
-// the trend does.
-struct DocumentOutcome {
-    ReportingSummary summary;
-    std::exception_ptr error;
-};
-
-QCoro::Task<DocumentOutcome> settled(QCoro::Task<ReportingSummary> reading)
-{
-    DocumentOutcome outcome;
-    try {
-        outcome.summary = co_await reading;
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-} // namespace
 
 ReportingService::Environment ReportingService::Environment::application()
 {
@@ -112,17 +92,18 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
     if (ReportingAccessPolicy::usesCompanyRollups(user)) {
         QCoro::Task<core::FirestorePathResolver> scoping = environment_.scope();
         const core::FirestorePathResolver scope = co_await scoping;
-        // Every read starts before the first is awaited: the six run side by side.
-        std::vector<QCoro::Task<DocumentOutcome>> reads;
+        // Every read starts before the first is awaited: the six run side by side, and each one's
+        // failure is kept until all have ended.
+        std::vector<QCoro::Task<core::Caught<ReportingSummary>>> reads;
         reads.reserve(size_t(periods.size()));
         for (const ReportingPeriod &each : periods)
-            reads.push_back(settled(loadSummaryDocument(scope, each)));
+            reads.push_back(core::caught(loadSummaryDocument(scope, each)));
         std::exception_ptr firstError;
         for (qsizetype i = 0; i < periods.size(); ++i) {
-            DocumentOutcome outcome = co_await reads[size_t(i)];
+            const core::Caught<ReportingSummary> outcome = co_await reads[size_t(i)];
             if (outcome.error && !firstError)
                 firstError = outcome.error;
-            points.append(ReportingTrendPoint{periods[i], std::move(outcome.summary)});
+            points.append(ReportingTrendPoint{periods[i], outcome.value.value_or(ReportingSummary::empty())});
         }
         if (firstError)
             std::rethrow_exception(firstError);
@@ -131,8 +112,9 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
     if (ReportingAccessPolicy::usesOpsClientAggregation(user)) {
         QCoro::Task<QList<orders::Order>> reading = environment_.orderRepository().getOrders(user);
         const QList<orders::Order> orders = co_await reading;
-        for (const ReportingPeriod &each : periods)
-            points.append(ReportingTrendPoint{each, ReportingScopedAggregator::aggregate({}, orders, each, false)});
+        const QList<ReportingSummary> summaries = ReportingScopedAggregator::aggregateEach({}, orders, periods, false);
+        for (qsizetype i = 0; i < periods.size(); ++i)
+            points.append(ReportingTrendPoint{periods[i], summaries[i]});
         co_return points;
     }
     if (ReportingAccessPolicy::usesScopedAggregation(user)) {
@@ -140,8 +122,9 @@ QCoro::Task<QList<ReportingTrendPoint>> ReportingService::loadTrend(ReportingPer
         const QList<offers::Offer> offers = co_await readingOffers;
         QCoro::Task<QList<orders::Order>> readingOrders = environment_.orderRepository().getOrders(user);
         const QList<orders::Order> orders = co_await readingOrders;
-        for (const ReportingPeriod &each : periods)
-            points.append(ReportingTrendPoint{each, ReportingScopedAggregator::aggregate(offers, orders, each)});
+        const QList<ReportingSummary> summaries = ReportingScopedAggregator::aggregateEach(offers, orders, periods);
+        for (qsizetype i = 0; i < periods.size(); ++i)
+            points.append(ReportingTrendPoint{periods[i], summaries[i]});
         co_return points;
     }
     co_return QList<ReportingTrendPoint>{};

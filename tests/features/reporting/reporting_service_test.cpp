@@ -2,6 +2,7 @@
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/stores/local_preferences.h"
+#include "core/utils/caught.h"
 #include "core/utils/format_exception.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/orders/repositories/local_order_repository.h"
@@ -35,6 +36,23 @@ QStringList keysOf(const QList<ReportingTrendPoint> &points)
     for (const ReportingTrendPoint &point : points)
         keys << point.period.key;
     return keys;
+}
+
+// Whether `task` failed with an E; the failure is caught inside the task's own frame, since an
+// exception must not leave QCoro::waitFor's loop.
+template <class E, class T>
+bool failsWith(QCoro::Task<T> task)
+{
+    const core::Caught<T> outcome = QCoro::waitFor(core::caught(std::move(task)));
+    if (!outcome.error)
+        return false;
+    try {
+        std::rethrow_exception(outcome.error);
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
 }
 
 AppUser member(const QString &id)
@@ -150,12 +168,12 @@ TEST_F(ReportingServiceTest, ABadRollupFailsTheWholeTrendAndABlockedBackEndFails
     putRollup(QStringLiteral("week_2025-W03"), {{"offersCount", 4}});
     putRollup(QStringLiteral("week_2025-W01"), {{"ordersApproved", QStringLiteral("two")}});
     ReportingService reporting = service(member("m").withIsManager(true));
-    EXPECT_THROW(QCoro::waitFor(reporting.loadTrend(weekOf(2025, 1, 15))), core::FormatException);
-    EXPECT_THROW(QCoro::waitFor(reporting.loadSummary(weekOf(2025, 1, 1))), core::FormatException);
+    EXPECT_TRUE(failsWith<core::FormatException>(reporting.loadTrend(weekOf(2025, 1, 15))));
+    EXPECT_TRUE(failsWith<core::FormatException>(reporting.loadSummary(weekOf(2025, 1, 1))));
 
     blocked = true;
-    EXPECT_THROW(QCoro::waitFor(reporting.loadSummary(weekOf(2025, 1, 15))), core::FirebaseConnectivityBlockedException);
-    EXPECT_THROW(QCoro::waitFor(reporting.loadTrend(weekOf(2025, 1, 15))), core::FirebaseConnectivityBlockedException);
+    EXPECT_TRUE(failsWith<core::FirebaseConnectivityBlockedException>(reporting.loadSummary(weekOf(2025, 1, 15))));
+    EXPECT_TRUE(failsWith<core::FirebaseConnectivityBlockedException>(reporting.loadTrend(weekOf(2025, 1, 15))));
 }
 
 TEST_F(ReportingServiceTest, OperationsStaffCountProductionFromOrdersAndSalesStaffTheirOwnRecords)
