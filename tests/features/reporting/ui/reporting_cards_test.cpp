@@ -26,7 +26,12 @@ const QString en = QStringLiteral("en");
 
 class EnglishCards : public ::testing::Test {
 protected:
-    void SetUp() override { LabelTranslation::setCurrentLanguage(en); }
+    void SetUp() override
+    {
+        // The theme follows the settings' language once it exists; that comes first here.
+        (void)VyrelThemeScope::instance();
+        LabelTranslation::setCurrentLanguage(en);
+    }
     void TearDown() override { LabelTranslation::setCurrentLanguage(QStringLiteral("tr")); }
 };
 

@@ -147,6 +147,8 @@ class ReportingPageFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The theme follows the settings' language once it exists; that comes first here.
+        (void)VyrelThemeScope::instance();
         LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
         ReportingController::resetInstanceForTesting(reports.source());
         ReportingViews::install({[](PriceCurrency selected, std::function<void(PriceCurrency)> onChanged) -> QWidget * {
