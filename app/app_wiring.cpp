@@ -54,6 +54,8 @@
 #include "features/offers/widgets/offer_detail_section_card.h"
 #include "features/offers/widgets/offer_detail_section_title.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
+#include "features/reporting/pages/reporting_page.h"
+#include "features/reporting/widgets/reporting_views.h"
 #include "features/calculator/widgets/tank3d_visualizer.h"
 #include "features/notifications/controllers/desktop_notification_inbox_controller.h"
 #include "features/notifications/controllers/push_notification_controller.h"
@@ -424,6 +426,16 @@ void installOrderDetail()
     features::orders::OrderDocumentViews::install(std::move(views));
 }
 
+// The reports tab's currency switch is the parameters' price currency toggle.
+void installReporting()
+{
+    features::reporting::ReportingViews views;
+    views.currencyToggle = [](PriceCurrency selected, std::function<void(PriceCurrency)> onChanged) -> QWidget * {
+        return new features::parameters::PriceCurrencyToggle(selected, std::move(onChanged));
+    };
+    features::reporting::ReportingViews::install(std::move(views));
+}
+
 // The configurator's primary action opens price adjustment for a new offer; on the phone layouts
 // price adjustment offers the configurator's share-with-prices button.
 void installPriceAdjustment()
@@ -587,6 +599,9 @@ void installAppWiring()
     AppShellPage::setTabPageFactory(AppShellController::kOffersTab,
                                     [] { return new features::offers::OffersListPage; });
     AppShellPage::setTabPageFactory(AppShellController::kOrdersTab, [] { return new features::orders::OrdersPage; });
+    AppShellPage::setTabPageFactory(AppShellController::kReportingTab,
+                                    [] { return new features::reporting::ReportingPage; });
+    installReporting();
     installSettingsHome();
     installUserAdministration();
     installNotifications();

@@ -17,6 +17,8 @@
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/functions/order_triggers.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
+#include "features/reporting/functions/report_rollup_access_rules.h"
+#include "features/reporting/functions/report_rollup_triggers.h"
 #include "core/functions/app_config_access_rules.h"
 
 namespace app {
@@ -31,6 +33,7 @@ void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
     features::notifications::NotificationAccessRules::registerIn(registry);
     features::calculator::ConfiguratorTemplateAccessRules::registerIn(registry);
     features::parameters::OrganizationSettingsAccessRules::registerIn(registry);
+    features::reporting::ReportRollupAccessRules::registerIn(registry);
     core::AppConfigAccessRules::registerIn(registry);
 }
 
@@ -46,6 +49,7 @@ void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
     features::orders::OrderAccessFunctions::registerIn(registry.callables());
     features::orders::OrderCreationFunctions::registerIn(registry.callables());
     features::orders::OrderTriggers::registerIn(registry.triggers());
+    features::reporting::ReportRollupTriggers::registerIn(registry.triggers());
 }
 
 } // namespace app

@@ -53,6 +53,49 @@ void TriggerRegistry::unregisterTrigger(const QString &name)
     triggers_.erase(name);
 }
 
+void TriggerRegistry::registerStartTask(const QString &name, StartTask task)
+{
+    bool runNow = false;
+    {
+        QMutexLocker lock(&mutex_);
+        startTasks_[name] = std::move(task);
+        runNow = !swept_.empty();
+    }
+    if (runNow)
+        QTimer::singleShot(0, this, [this] { sweepRemembered(); });
+}
+
+void TriggerRegistry::startTasksOn(const std::shared_ptr<LocalDocumentBackend> &store)
+{
+    const QString database = store->location();
+    std::vector<std::pair<QString, StartTask>> begun;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const auto &[name, task] : startTasks_) {
+            if (startTasksBegun_.emplace(name, database).second) {
+                begun.emplace_back(name, task);
+                ++pending_;
+            }
+        }
+    }
+    for (auto &[name, task] : begun)
+        QTimer::singleShot(0, this, [this, name, task, store] { runStartTask(name, task, store); });
+}
+
+QCoro::Task<void> TriggerRegistry::runStartTask(QString name, StartTask task, std::shared_ptr<LocalDocumentBackend> store)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> running = task(DocumentStore(store));
+        co_await running;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        qDebug().noquote() << QStringLiteral("Start task %1 failed: %2; it runs again at the next start").arg(name, describe(failure));
+    finishRun();
+}
+
 QStringList TriggerRegistry::names() const
 {
     QMutexLocker lock(&mutex_);
@@ -109,6 +152,7 @@ void TriggerRegistry::sweep(const std::shared_ptr<LocalDocumentBackend> &privile
         swept_.push_back(privileged);
     }
     enqueue(privileged, privileged->engine().pendingWork());
+    startTasksOn(privileged);
 }
 
 void TriggerRegistry::sweepRemembered()
@@ -121,8 +165,10 @@ void TriggerRegistry::sweepRemembered()
                 stores.push_back(std::move(store));
         }
     }
-    for (const std::shared_ptr<LocalDocumentBackend> &store : stores)
+    for (const std::shared_ptr<LocalDocumentBackend> &store : stores) {
         enqueue(store, store->engine().pendingWork());
+        startTasksOn(store);
+    }
 }
 
 void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries)

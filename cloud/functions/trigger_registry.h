@@ -63,6 +63,10 @@ class KORVALINE_CLOUD_EXPORT TriggerRegistry : public QObject {
 
 public:
     using Handler = std::function<QCoro::Task<void>(TriggerEvent event)>;
+    // Work a feature does on a store once per start of the host, beside the sweep: what its
+    // triggers keep, rebuilt where it is missing or was computed by an earlier version. Given the
+    // privileged store; its writes start triggers as every trigger's do.
+    using StartTask = std::function<QCoro::Task<void>(DocumentStore store)>;
 
     // The first retry of a failed run waits this long, each later one twice the one before, up
     // to kRetryMaxMs; after kAttemptsPerStart failures the run waits for the next start.
@@ -76,6 +80,10 @@ public:
     // the process are swept again, so registering after the sweep loses none.
     void registerTrigger(const QString &name, const QString &pattern, Handler handler);
     void unregisterTrigger(const QString &name);
+    // Runs `task` on every store this registry sweeps, once per store and process, on a later
+    // turn of the event loop; registered after a sweep, it runs on the stores swept already. A
+    // failure is logged and waits for the next start. Counted by pendingCount and waitForIdle.
+    void registerStartTask(const QString &name, StartTask task);
     QStringList names() const;
 
     // The wildcards of `pattern` when `path` matches it segment by segment, else none.
@@ -123,6 +131,9 @@ private:
     // Queues runs not queued yet; false when none was new.
     void enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries);
     void sweepRemembered();
+    // Queues the start tasks not run on `store` yet.
+    void startTasksOn(const std::shared_ptr<LocalDocumentBackend> &store);
+    QCoro::Task<void> runStartTask(QString name, StartTask task, std::shared_ptr<LocalDocumentBackend> store);
     // The runs of one trigger go one after the other in outbox order, so a trigger that reads
     // its earlier outcomes (a cooldown) never races itself.
     QCoro::Task<void> drain(QString name);
@@ -138,6 +149,9 @@ private:
     // (database, outbox entry) of every run queued, running or waiting here.
     std::set<std::pair<QString, qint64>> known_;
     std::vector<std::weak_ptr<LocalDocumentBackend>> swept_;
+    std::map<QString, StartTask> startTasks_;
+    // (task, database) of every start task begun in this process.
+    std::set<std::pair<QString, QString>> startTasksBegun_;
     int pending_ = 0;
     qint64 retryFirstMs_ = kRetryFirstMs;
     qint64 retryMaxMs_ = kRetryMaxMs;

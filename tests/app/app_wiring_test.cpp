@@ -19,7 +19,11 @@
 #include "features/auth/widgets/settings_delete_account_button.h"
 #include "features/parameters/controllers/parameters_controller.h"
 #include "features/parameters/pages/parameters_page.h"
+#include "features/parameters/widgets/price_currency_toggle.h"
+#include "features/reporting/pages/reporting_page.h"
+#include "features/reporting/widgets/reporting_views.h"
 #include "features/settings/pages/settings_page.h"
+#include "features/shell/pages/app_shell_page.h"
 #include "features/settings/pages/settings_page_body.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
@@ -143,6 +147,21 @@ TEST_F(AppWiringTest, TheScreensBehindTheLogicHooksAreTheApplications)
     ASSERT_TRUE(testsupport::waitUntil([&] { return field.hasFocus(); }));
     hooks.releaseInputFocus();
     EXPECT_FALSE(field.hasFocus());
+}
+
+// The reports tab is the reporting page, and its currency switch the parameters' price toggle.
+TEST_F(AppWiringTest, TheReportsTabIsTheReportingPageWithThePriceCurrencyToggle)
+{
+    const features::shell::AppShellPage::PageFactory factory =
+        features::shell::AppShellPage::tabPageFactory(AppShellController::kReportingTab);
+    ASSERT_TRUE(factory);
+    std::unique_ptr<QWidget> page(factory());
+    EXPECT_NE(qobject_cast<features::reporting::ReportingPage *>(page.get()), nullptr);
+    page.reset();
+    const auto &toggle = features::reporting::ReportingViews::current().currencyToggle;
+    ASSERT_TRUE(toggle);
+    std::unique_ptr<QWidget> widget(toggle(PriceCurrency::usd, [](PriceCurrency) {}));
+    EXPECT_NE(qobject_cast<features::parameters::PriceCurrencyToggle *>(widget.get()), nullptr);
 }
 
 // The configurator's primary action builds the real price adjustment page of a new offer.

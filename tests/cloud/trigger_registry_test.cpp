@@ -176,3 +176,46 @@ TEST_F(TriggerRegistryTest, ATriggersOwnWritesStartTheTriggersTheyMatch)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TriggerRegistryTest, AStartTaskRunsOncePerSweptStoreWhetherRegisteredBeforeOrAfterTheSweep)
+{
+    const QString file = dir.filePath(QStringLiteral("started.db"));
+    auto registry = std::make_shared<TriggerRegistry>();
+    QStringList ran;
+    registry->registerStartTask(QStringLiteral("early"), [&ran](DocumentStore store) -> QCoro::Task<void> {
+        ran << QStringLiteral("early");
+        // Its writes start triggers as every privileged write does.
+        QCoro::Task<> writing = store.doc(QStringLiteral("notes/from-start")).set(oneField("n", 1));
+        co_await writing;
+    });
+    int triggered = 0;
+    registry->registerTrigger(QStringLiteral("count"), QStringLiteral("notes/{id}"), [&triggered](TriggerEvent) -> QCoro::Task<void> {
+        ++triggered;
+        co_return;
+    });
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), registry);
+    registry->sweep(store);
+    QCoro::waitFor(registry->waitForIdle());
+    EXPECT_EQ(ran, QStringList{QStringLiteral("early")});
+    EXPECT_EQ(triggered, 1);
+
+    // One registered after the sweep runs on the store swept already; a failure is only logged.
+    registry->registerStartTask(QStringLiteral("late"), [&ran](DocumentStore) -> QCoro::Task<void> {
+        ran << QStringLiteral("late");
+        throw BackEndException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("down"));
+        co_return;
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ran.size() == 2; }));
+    QCoro::waitFor(registry->waitForIdle());
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("early"), QStringLiteral("late")}));
+
+    // Sweeping the same store again (a later registration, a second app) starts neither again.
+    registry->sweep(store);
+    QCoro::waitFor(registry->waitForIdle());
+    EXPECT_EQ(ran.size(), 2);
+    EXPECT_EQ(registry->pendingCount(), 0);
+}
+
+} // namespace

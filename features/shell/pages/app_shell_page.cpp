@@ -48,6 +48,11 @@ void AppShellPage::setTabPageFactory(int tab, PageFactory factory)
     factories().insert(tab, std::move(factory));
 }
 
+AppShellPage::PageFactory AppShellPage::tabPageFactory(int tab)
+{
+    return factories().value(tab);
+}
+
 void AppShellPage::setAfterFirstFrame(std::function<void()> work)
 {
     afterFirstFrame() = std::move(work);

@@ -29,6 +29,8 @@ public:
     // The screen of a tab, installed by the feature that owns it; tabs without one show an
     // empty page with the tab's title.
     static void setTabPageFactory(int tab, PageFactory factory);
+    // The screen installed for a tab; empty while none is.
+    static PageFactory tabPageFactory(int tab);
     // Work that starts once the shell has drawn its first frame (the post-sign-in work).
     static void setAfterFirstFrame(std::function<void()> work);
 

@@ -1,0 +1,330 @@
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/functions/trigger_registry.h"
+#include "cloud/storage_factory.h"
+#include "features/reporting/functions/report_rollup_revenue.h"
+#include "features/reporting/functions/report_rollup_triggers.h"
+#include "features/reporting/services/reporting_scoped_aggregator.h"
+#include "features/reporting/services/reporting_service.h"
+#include "features/reporting/utils/reporting_period_resolver.h"
+#include "tests/features/reporting/report_rollup_fixture.h"
+#include "tests/support/machine_zone.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace rollupfixture;
+using features::reporting::ReportingPeriod;
+using features::reporting::ReportingPeriodResolver;
+using features::reporting::ReportingPeriodType;
+using features::reporting::ReportingScopedAggregator;
+using features::reporting::ReportingService;
+using features::reporting::ReportRollupRevenue;
+using features::reporting::ReportRollupTriggers;
+
+namespace {
+
+const QString kFirm = QStringLiteral("firm-a");
+
+// The back end's rollup triggers on a temporary database: every write through `store` starts
+// them, as a commit of the back end does, and `settle` waits until every run they started (the
+// rebuilds included) has ended.
+class ReportRollupTriggerTest : public ::testing::Test {
+protected:
+    void SetUp() override { open(); }
+
+    void open(const QString &file = QStringLiteral("firm.sqlite3"))
+    {
+        ASSERT_TRUE(dir.isValid());
+        triggers = std::make_shared<cloud::TriggerRegistry>();
+        ReportRollupTriggers::registerIn(*triggers);
+        // A failing run shows at once rather than after a back-off.
+        triggers->setRetryPolicy(1, 1, 1);
+        store.emplace(cloud::DocumentStore::openUnchecked(dir.filePath(file), triggers));
+    }
+
+    void settle() { QCoro::waitFor(triggers->waitForIdle()); }
+
+    std::map<QString, ReportingSummary> rollups()
+    {
+        return storedRollups(QCoro::waitFor(store->collection(rootPath(kFirm) + QStringLiteral("/report_rollups")).get()));
+    }
+    cloud::DocumentSnapshot rollup(const QString &id)
+    {
+        return QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/report_rollups/") + id).get());
+    }
+    bool queueIsEmpty()
+    {
+        return !QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/report_rollup_queue/pending")).get()).exists();
+    }
+    void put(const QString &relativePath, cloud::MapValue fields)
+    {
+        QCoro::waitFor(store->doc(rootPath(kFirm) + QLatin1Char('/') + relativePath).set(std::move(fields)));
+    }
+    void putOffer(const Offer &offer) { put(QStringLiteral("offers/") + offer.id, offer.toFirestore()); }
+    void putOrder(const Order &order) { put(QStringLiteral("orders/") + order.id, features::orders::OrderJson::toFirestore(order)); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<cloud::TriggerRegistry> triggers;
+    std::optional<cloud::DocumentStore> store;
+};
+
+TEST_F(ReportRollupTriggerTest, AScriptedFirmGivesTheHandComputedRollupsUnderAnyMachineZone)
+{
+    for (const char *zone : {"UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        testsupport::MachineZone machine(zone);
+        store.reset();
+        open(QStringLiteral("firm-") + QString::fromLatin1(zone).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".sqlite3"));
+        QCoro::waitFor(Script::make().write(*store, rootPath(kFirm)));
+        settle();
+        EXPECT_EQ(rollups(), expectedRollups());
+        EXPECT_TRUE(queueIsEmpty());
+        // A2's dollars had no rate of their own; the rollup says so.
+        EXPECT_EQ(rollup(QStringLiteral("week_2025-W02")).get(QStringLiteral("ordersAtSettingsRate")), cloud::Value(1));
+        EXPECT_EQ(rollup(QStringLiteral("week_2025-W03")).get(QStringLiteral("ordersAtSettingsRate")), cloud::Value(0));
+        EXPECT_EQ(rollup(QStringLiteral("month_2025-02")).get(QStringLiteral("periodKey")), cloud::Value(QStringLiteral("2025-02")));
+    }
+}
+
+TEST_F(ReportRollupTriggerTest, ChangesMoveFiguresBetweenPeriodsByTheirBeforeAndAfterValues)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+
+    // A1's "ship" is undone: W04 loses the delivery but keeps the production of "weld".
+    Order a1 = script.orders[0];
+    a1.productionRuns[1].completedStages.removeLast();
+    putOrder(a1);
+    settle();
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W04")).productionDelivery, (features::reporting::ReportingProductionDeliveryStats{1, 10, 0, 0}));
+    EXPECT_EQ(rollups().at(QStringLiteral("month_2025-01")).productionDelivery, (features::reporting::ReportingProductionDeliveryStats{1, 10, 0, 0}));
+
+    // A2 cancelled: its order, conversion share and money leave W02 and January; O1 stays
+    // converted through A1.
+    Order a2 = script.orders[1];
+    a2.status = OrderStatus::cancelled;
+    putOrder(a2);
+    settle();
+    const ReportingSummary w02 = rollups().at(QStringLiteral("week_2025-W02"));
+    EXPECT_EQ(w02.orders.count, 1);
+    EXPECT_EQ(w02.offersConverted, 1);
+    EXPECT_EQ(w02.ordersApproved, 1);
+    EXPECT_EQ(w02.revenueExclVatTry, 105000.0);
+
+    // O4 moved a week back (its date edited): W05 and February lose it, W04 and January gain it,
+    // and it stays converted by A4 in its new period.
+    Offer o4 = script.offers[4];
+    o4.date = utc(1, 22, 9);
+    putOffer(o4);
+    settle();
+    const std::map<QString, ReportingSummary> now = rollups();
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W05")).offers.count, 0);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W05")).offersConverted, 0);
+    EXPECT_EQ(now.at(QStringLiteral("month_2025-02")).offers.count, 0);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W04")).offers.count, 1);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W04")).offersConverted, 1);
+    EXPECT_EQ(now.at(QStringLiteral("month_2025-01")).offers.count, 4);
+    EXPECT_EQ(now.at(QStringLiteral("month_2025-01")).offersConverted, 2);
+    EXPECT_TRUE(queueIsEmpty());
+}
+
+TEST_F(ReportRollupTriggerTest, ARepeatedRunAndABurstOfWritesLeaveTheSameFigures)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    const std::map<QString, ReportingSummary> first = rollups();
+
+    // The same write's trigger run again, as after a crash before its outbox entry went.
+    const cloud::TriggerEvent again{rootPath(kFirm) + QStringLiteral("/orders/A1"),
+                                    {{QStringLiteral("companyId"), kFirm}, {QStringLiteral("productId"), QStringLiteral("modular_tank")}, {QStringLiteral("id"), QStringLiteral("A1")}},
+                                    std::nullopt,
+                                    features::orders::OrderJson::toFirestore(script.orders[0]),
+                                    QString(),
+                                    QString(),
+                                    *store};
+    QCoro::waitFor(ReportRollupTriggers::markTouchedPeriods(again));
+    QCoro::waitFor(ReportRollupTriggers::markTouchedPeriods(again));
+    settle();
+    EXPECT_EQ(rollups(), first);
+
+    // Twenty rewrites of the same records back to back.
+    for (int i = 0; i < 5; ++i)
+        QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    EXPECT_EQ(rollups(), first);
+    EXPECT_TRUE(queueIsEmpty());
+}
+
+TEST_F(ReportRollupTriggerTest, AtStartMissingAndOutdatedRollupsAreRebuiltOnce)
+{
+    // Records written while no trigger ran, a rollup with wrong figures, one of an older
+    // version, one of a period whose records are gone, and a document that names no period.
+    std::optional<cloud::DocumentStore> plain;
+    plain.emplace(cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("plain.sqlite3"))));
+    QCoro::waitFor(Script::make().write(*plain, rootPath(kFirm)));
+    const auto putPlain = [&](const QString &path, cloud::MapValue fields) { QCoro::waitFor(plain->doc(path).set(std::move(fields))); };
+    putPlain(QStringLiteral("global_users/founder"), {{"companyId", kFirm}, {"productId", QStringLiteral("modular_tank")}});
+    const QString rollups = rootPath(kFirm) + QStringLiteral("/report_rollups/");
+    putPlain(rollups + QStringLiteral("week_2025-W03"), {{"offersCount", 9}, {"rollupVersion", 1}});
+    putPlain(rollups + QStringLiteral("week_2025-W04"), {{"ordersProducedCount", 1}, {"ordersProducedVolumeM3", 10.0}, {"ordersDeliveredCount", 1}, {"ordersDeliveredVolumeM3", 10.0}});
+    putPlain(rollups + QStringLiteral("week_2024-W10"), {{"offersCount", 3}, {"rollupVersion", 1}});
+    putPlain(rollups + QStringLiteral("notes"), {{"offersCount", 3}});
+    plain.reset();
+
+    // The back end starts on that file.
+    auto backend = std::make_shared<cloud::LocalDocumentBackend>(
+        cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), dir.filePath(QStringLiteral("plain.sqlite3"))),
+        nullptr, QString(), triggers);
+    store.emplace(cloud::DocumentStore(backend));
+    triggers->sweep(backend);
+    settle();
+    std::map<QString, ReportingSummary> expected = expectedRollups();
+    expected[QStringLiteral("week_2024-W10")] = ReportingSummary::empty();
+    expected[QStringLiteral("notes")] = ReportingSummary::fromFigures(summary({3, 0, 0, 0, 0, 0}, {}, 0, {}));
+    EXPECT_EQ(this->rollups(), expected);
+    EXPECT_TRUE(queueIsEmpty());
+
+    // Once per start: sweeping the same store again rebuilds nothing.
+    const cloud::Value stamped = rollup(QStringLiteral("week_2025-W02")).get(QStringLiteral("updatedAt"));
+    triggers->sweep(backend);
+    settle();
+    EXPECT_EQ(rollup(QStringLiteral("week_2025-W02")).get(QStringLiteral("updatedAt")), stamped);
+}
+
+TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRecords)
+{
+    std::mt19937 random(48);
+    const auto pick = [&random](int below) { return int(random() % unsigned(below)); };
+    const QDateTime from = utc(1, 1, 0);
+    // Any minute of the first quarter of 2025.
+    const auto anyTime = [&] { return from.addSecs(qint64(pick(90 * 24 * 60)) * 60); };
+
+    QList<Offer> offers;
+    for (int i = 0; i < 60; ++i) {
+        Offer offer = scriptOffer("", anyTime(), 0.5 * (1 + pick(40)), pick(4) - 1, pick(3) == 0);
+        offer.id = QStringLiteral("offer-%1").arg(i);
+        if (i >= 10 && pick(4) == 0) {
+            offer.isRevision = true;
+            offer.rootOfferId = offers[pick(10)].id;
+        }
+        if (pick(8) == 0)
+            offer.linkedOrderId = QStringLiteral("linked-%1").arg(i);
+        offers << offer;
+    }
+    QList<Order> orders;
+    for (int i = 0; i < 40; ++i) {
+        const Offer &source = offers[pick(offers.size())];
+        Order order = scriptOrder("", "", anyTime(), 0.5 * (1 + pick(40)), pick(3) == 0);
+        order.id = QStringLiteral("order-%1").arg(i);
+        order.sourceOfferId = source.isRevision ? *source.rootOfferId : source.id;
+        if (source.isRevision)
+            order.activeSourceOfferId = source.id;
+        order.status = pick(5) == 0 ? OrderStatus::cancelled : OrderStatus::approved;
+        OrderProductionPipelineRun pass;
+        for (int s = 0, stages = 3 + pick(6); s < stages; ++s)
+            pass.stageSnapshot << QStringLiteral("stage-%1").arg(s);
+        for (int s = 0, done = pick(int(pass.stageSnapshot.size()) + 1); s < done; ++s)
+            pass.completedStages << OrderProductionStageEntry{pass.stageSnapshot[s], stamp(anyTime()), std::nullopt, std::nullopt, std::nullopt};
+        order.productionRuns = {pass};
+        orders << order;
+    }
+    const auto checkAgainstDevice = [&](const char *when) {
+        SCOPED_TRACE(when);
+        const std::map<QString, ReportingSummary> stored = rollups();
+        for (ReportingPeriodType type : {ReportingPeriodType::week, ReportingPeriodType::month}) {
+            ReportingPeriod period = ReportingPeriodResolver::resolve(utc(1, 1, 0).addDays(-40), type);
+            for (int step = 0; step < 30; ++step, period = ReportingPeriodResolver::next(period)) {
+                const ReportingSummary device = ReportingScopedAggregator::aggregate(offers, orders, period);
+                const auto found = stored.find(ReportingService::rollupDocumentId(period));
+                SCOPED_TRACE(period.key.toStdString());
+                if (found == stored.end()) {
+                    EXPECT_FALSE(device.hasData);
+                    continue;
+                }
+                EXPECT_EQ(found->second.offers, device.offers);
+                EXPECT_EQ(found->second.orders, device.orders);
+                EXPECT_EQ(found->second.offersConverted, device.offersConverted);
+                EXPECT_EQ(found->second.productionDelivery, device.productionDelivery);
+            }
+        }
+    };
+
+    for (const Offer &offer : offers)
+        putOffer(offer);
+    for (const Order &order : orders)
+        putOrder(order);
+    settle();
+    checkAgainstDevice("as written");
+
+    // A second wave: cancellations, reactivations, more stages, another active offer, moved dates.
+    for (int i = 0; i < 30; ++i) {
+        Order &order = orders[pick(orders.size())];
+        switch (pick(4)) {
+        case 0:
+            order.status = order.status == OrderStatus::cancelled ? OrderStatus::approved : OrderStatus::cancelled;
+            break;
+        case 1: {
+            OrderProductionPipelineRun &pass = order.productionRuns[0];
+            if (pass.completedStages.size() < pass.stageSnapshot.size())
+                pass.completedStages << OrderProductionStageEntry{pass.stageSnapshot[pass.completedStages.size()], stamp(anyTime()), std::nullopt,
+                                                                  std::nullopt, std::nullopt};
+            break;
+        }
+        case 2:
+            order.activeSourceOfferId = offers[pick(offers.size())].id;
+            break;
+        default:
+            if (!order.productionRuns[0].completedStages.isEmpty())
+                order.productionRuns[0].completedStages.removeLast();
+            break;
+        }
+        putOrder(order);
+        Offer &offer = offers[pick(offers.size())];
+        offer.date = anyTime();
+        putOffer(offer);
+    }
+    settle();
+    checkAgainstDevice("after changes");
+    EXPECT_TRUE(queueIsEmpty());
+}
+
+TEST(ReportRollupRevenueTest, RecordsArePricedInLiraAtTheirOwnRateOrTodaysSettingsRate)
+{
+    const ReportRollupRevenue::SettingsRates rates{40, 45};
+    const struct {
+        const char *currency;
+        double price;
+        qint64 quantity;
+        std::optional<double> rate;
+        double lira;
+        bool settingsRate;
+    } cases[] = {
+        {"TL", 1000, 1, std::nullopt, 1000, false},
+        {"TL", 1000, 3, 35.0, 3000, false},
+        {"USD", 100, 2, 35.0, 7000, false},
+        {"USD", 100, 1, std::nullopt, 4000, true},
+        {"EUR", 100, 1, 0.0, 4500, true},
+        {"eur", 100, 1, 50.0, 5000, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        FinancialRecord record;
+        record.currency = QString::fromLatin1(c.currency);
+        record.priceExclVat = c.price;
+        record.quantity = c.quantity;
+        record.exchangeRate = c.rate;
+        bool usedSettingsRate = false;
+        EXPECT_DOUBLE_EQ(ReportRollupRevenue::revenueTry(record, rates, &usedSettingsRate), c.lira);
+        EXPECT_EQ(usedSettingsRate, c.settingsRate);
+    }
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "cloud/documents/query_snapshot.h"
+#include "features/reporting/functions/report_rollup_triggers.h"
+#include "tests/features/orders/orders_backend_fixture.h"
+#include "tests/features/reporting/report_rollup_fixture.h"
+
+namespace reportingservertest {
+namespace {
+
+using namespace orderstest;
+using rollupfixture::expectedRollups;
+using rollupfixture::Script;
+using rollupfixture::storedRollups;
+using features::reporting::ReportingSummary;
+
+const QString kDenied = QStringLiteral("permission-denied");
+
+// The rollups on a real korvaline-server: firm A's records are put into its database while no
+// trigger sees them, so the server's next start has to rebuild every rollup; clients that skip
+// the application then try what a hostile program would.
+class ReportRollupsOnAServerTest : public OrdersServerFixture {
+protected:
+    void SetUp() override
+    {
+        OrdersServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        succeed(Script::make().write(*store, rootPath(firmA)));
+        server->kill();
+        ASSERT_TRUE(server->start()) << server->error().toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA) == expectedRollups(); }))
+            << "the server's start left other rollups";
+    }
+
+    std::map<QString, ReportingSummary> rollupsOf(const QString &company)
+    {
+        return storedRollups(valueOf(store->collection(rootPath(company) + QStringLiteral("/report_rollups")).get()));
+    }
+    QString rollupPath(const QString &company, const QString &id) const
+    {
+        return rootPath(company) + QStringLiteral("/report_rollups/") + id;
+    }
+    QString read(cloud::DocumentStore &client, const QString &company = {})
+    {
+        return failureText(client.doc(rollupPath(company.isEmpty() ? firmA : company, QStringLiteral("week_2025-W02"))).get());
+    }
+    QString list(cloud::DocumentStore &client, const QString &company = {})
+    {
+        return failureText(client.collection(rootPath(company.isEmpty() ? firmA : company) + QStringLiteral("/report_rollups")).get());
+    }
+};
+
+TEST_F(ReportRollupsOnAServerTest, AStartRebuildsTheFirmsRollupsAndARecordChangeMovesThemAgain)
+{
+    // The start found every rollup missing and wrote the hand-computed table (SetUp). A manager
+    // now gives A2's dollar record the rate it lacked: W02 and January follow, through the
+    // server's trigger.
+    cloud::DocumentStore owner = computerOf(QStringLiteral("owner@a.test"));
+    cloud::MapValue rate;
+    rate[QStringLiteral("exchangeRate")] = cloud::Value(30.0);
+    succeed(owner.doc(recordPath(QStringLiteral("A2"))).update(rate));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA).at(QStringLiteral("week_2025-W02")).revenueExclVatTry == 165000; }));
+    const std::map<QString, ReportingSummary> now = rollupsOf(firmA);
+    EXPECT_EQ(now.at(QStringLiteral("month_2025-01")).revenueExclVatTry, 165000.0);
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W02")).revenueWithCostExclVatTry, 105000.0);
+    EXPECT_EQ(valueOf(store->doc(rollupPath(firmA, QStringLiteral("week_2025-W02"))).get()).get(QStringLiteral("ordersAtSettingsRate")), cloud::Value(0));
+    EXPECT_EQ(now.at(QStringLiteral("week_2025-W03")), expectedRollups().at(QStringLiteral("week_2025-W03")));
+    // Another firm's records are its own: none of firm A's rollups went there.
+    EXPECT_TRUE(rollupsOf(firmB).empty());
+}
+
+TEST_F(ReportRollupsOnAServerTest, OnlyTheReadersOfFinancialRecordsReadRollupsAndNoClientWritesOne)
+{
+    const struct {
+        const char *email;
+        bool reads;
+    } members[] = {
+        {"owner@a.test", true},  {"viewer@a.test", true}, {"approver@a.test", false},
+        {"quoter@a.test", false}, {"orders@a.test", false}, {"staff@a.test", false},
+    };
+    cloud::MapValue forged = expectedRollups().at(QStringLiteral("week_2025-W02")).toFirestore();
+    forged[QStringLiteral("revenueExclVatTry")] = cloud::Value(1.0);
+    for (const auto &member : members) {
+        SCOPED_TRACE(member.email);
+        cloud::DocumentStore client = computerOf(QString::fromLatin1(member.email));
+        const QString expected = member.reads ? QString() : kDenied;
+        EXPECT_EQ(read(client), expected);
+        EXPECT_EQ(list(client), expected);
+        // Nobody writes one: not a new period, not a change, not a removal, not the queue.
+        const cloud::DocumentReference existing = client.doc(rollupPath(firmA, QStringLiteral("week_2025-W02")));
+        EXPECT_EQ(failureText(existing.set(forged)), kDenied);
+        EXPECT_EQ(failureText(existing.update(forged)), kDenied);
+        EXPECT_EQ(failureText(existing.deleteDocument()), kDenied);
+        EXPECT_EQ(failureText(client.doc(rollupPath(firmA, QStringLiteral("week_2030-W01"))).set(forged)), kDenied);
+        const cloud::DocumentReference queue = client.doc(rootPath(firmA) + QStringLiteral("/report_rollup_queue/pending"));
+        EXPECT_EQ(failureText(queue.get()), kDenied);
+        EXPECT_EQ(failureText(queue.set(forged)), kDenied);
+    }
+    EXPECT_EQ(rollupsOf(firmA), expectedRollups());
+
+    // Another firm's rollups are out of reach both ways.
+    cloud::DocumentStore otherFirm = computerOf(QStringLiteral("owner@b.test"));
+    EXPECT_EQ(read(otherFirm), kDenied);
+    EXPECT_EQ(list(otherFirm), kDenied);
+    EXPECT_EQ(list(otherFirm, firmB), QString());
+    cloud::DocumentStore ownerOfA = computerOf(QStringLiteral("owner@a.test"));
+    EXPECT_EQ(read(ownerOfA, firmB), kDenied);
+    EXPECT_EQ(list(ownerOfA, firmB), kDenied);
+}
+
+} // namespace
+} // namespace reportingservertest
