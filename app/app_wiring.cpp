@@ -1,5 +1,6 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
+#include "app/assembly_plan_order_links.h"
 #include "features/offers/widgets/offer_company_profile_hint.h"
 #include "features/settings/pages/offer_company_profile_page.h"
 #include "app/back_end_features.h"
@@ -587,6 +588,7 @@ void installAppWiring()
     installLegacyMigration();
     installOffersList();
     OfferOrderLinks::install();
+    AssemblyPlanOrderLinks::install();
     installOrdersList();
     installOrderDetail();
     installPriceAdjustment();

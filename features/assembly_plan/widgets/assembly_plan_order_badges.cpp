@@ -1,0 +1,50 @@
+#include "features/features_namespace.h"
+#include "features/assembly_plan/widgets/assembly_plan_order_badges.h"
+
+#include "common/widgets/vyrel_text_label.h"
+#include "features/orders/utils/order_work_order_display.h"
+#include "ui/theme/vyrel_theme_scope.h"
+
+#include <QLabel>
+
+namespace features::assembly_plan {
+
+namespace {
+
+AssemblyPlanOrderBadges::Factories &factories()
+{
+    static AssemblyPlanOrderBadges::Factories installed;
+    return installed;
+}
+
+QLabel *plainBadge(const QString &text)
+{
+    QLabel *label = makeVyrelLabel(text, VyrelThemeScope::current().typography.step(4).withSize(13).withWeight(600));
+    label->setAlignment(Qt::AlignCenter);
+    VyrelThemeScope::colorLabel(label, &VyrelColorScheme::foreground);
+    return label;
+}
+
+} // namespace
+
+void AssemblyPlanOrderBadges::install(Factories installed) { factories() = std::move(installed); }
+
+QWidget *AssemblyPlanOrderBadges::volume(const QString &volumeText)
+{
+    if (factories().volume)
+        return factories().volume(volumeText);
+    QLabel *label = plainBadge(volumeText + QStringLiteral("\nm³"));
+    label->setObjectName(QStringLiteral("orderVolumeBadge"));
+    return label;
+}
+
+QWidget *AssemblyPlanOrderBadges::workOrder(const orders::Order &order)
+{
+    if (factories().workOrder)
+        return factories().workOrder(order);
+    if (!orders::OrderWorkOrderDisplay::listLeadingBadge(order))
+        return nullptr;
+    return plainBadge(orders::OrderWorkOrderDisplay::listLabel(order));
+}
+
+} // namespace features::assembly_plan
