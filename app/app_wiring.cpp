@@ -23,6 +23,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/ui_yield.h"
 #include "engine/channel_registry.h"
+#include "features/assembly_plan/controllers/assembly_plan_controller.h"
 #include "features/auth/auth_errors.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/auth/controllers/auth_post_gate_controller.h"
@@ -189,6 +190,7 @@ AuthSessionHooks authSessionHooks()
     hooks.resetListControllers = []() -> QCoro::Task<void> {
         co_await features::offers::OffersListController::instance().reset();
         co_await features::orders::OrdersListController::instance().reset();
+        features::assembly_plan::AssemblyPlanController::instance().reset();
         co_await features::settings::UsersController::instance().reset();
     };
     hooks.resetPostGateWork = [] { AuthPostGateController::instance().reset(); };
@@ -521,6 +523,13 @@ void installOrdersList()
         co_await std::move(shown);
     };
     OrdersListController::setHooks(std::move(hooks));
+    // The assembly plan opens the same order screen; it may not include the orders' pages.
+    features::assembly_plan::AssemblyPlanController::setOrderDetailOpener(
+        [](QWidget *context, features::orders::Order order,
+           std::function<void(const features::orders::Order &)> onOrderUpdated) -> QCoro::Task<void> {
+            QCoro::Task<void> shown = features::orders::OrderDetailPage::open(context, std::move(order), std::move(onOrderUpdated));
+            co_await std::move(shown);
+        });
     // Orders made from an offer show in the tab at once, without waiting for the live list.
     features::orders::CreateOrderSubmitHandler::setOrdersListReload(
         [] { return OrdersListController::instance().loadOrders(); });

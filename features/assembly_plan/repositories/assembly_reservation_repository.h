@@ -2,6 +2,7 @@
 
 #include "features/assembly_plan/models/assembly_reservation.h"
 #include "features/features_namespace.h"
+#include "features/orders/models/order.h"
 #include "features/orders/repositories/order_watch.h"
 
 #include <QCoroTask>
@@ -14,6 +15,21 @@
 namespace features::assembly_plan {
 
 using ReservationWatch = orders::OrderWatch;
+
+// What one placement on the plan changes: orders and reservations, each as it was read and as it
+// is to become. Only the fields that differ are written.
+struct AssemblyPlanPlacementWrite {
+    struct OrderChange {
+        orders::Order before;
+        orders::Order after;
+    };
+    struct ReservationChange {
+        AssemblyReservation before;
+        AssemblyReservation after;
+    };
+    QList<OrderChange> orders;
+    QList<ReservationChange> reservations;
+};
 
 // Where the plan's reservations live. Ranges run from one date key to another, both included,
 // compared as text (keys are zero-filled, so text order is day order).
@@ -32,6 +48,9 @@ public:
     virtual QCoro::Task<void> saveReservation(AssemblyReservation reservation) = 0;
     // An id that is not stored is no error.
     virtual QCoro::Task<void> deleteReservation(QString id) = 0;
+    // The changed fields of every order and reservation of the placement, stored together or not
+    // at all; an entry that is no longer stored fails the whole write.
+    virtual QCoro::Task<void> savePlacement(AssemblyPlanPlacementWrite placement) = 0;
 };
 
 } // namespace features::assembly_plan

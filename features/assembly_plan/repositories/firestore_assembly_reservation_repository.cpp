@@ -9,6 +9,9 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/firestore_json.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/write_batch.h"
+#include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_document_dates.h"
 
 #include <memory>
@@ -57,14 +60,21 @@ struct ListenState {
 
 } // namespace
 
-FirestoreAssemblyReservationRepository::FirestoreAssemblyReservationRepository(LocalAssemblyReservationRepository local)
+FirestoreAssemblyReservationRepository::FirestoreAssemblyReservationRepository(LocalAssemblyReservationRepository local,
+                                                                               PathScope scope)
     : local_(std::move(local))
+    , scope_(std::move(scope))
 {
 }
 
-cloud::CollectionReference FirestoreAssemblyReservationRepository::collection()
+core::FirestorePathResolver FirestoreAssemblyReservationRepository::pathsOf(const PathScope &scope)
 {
-    return FirestoreScope::active().assemblyReservationsCollection();
+    return scope ? scope() : FirestoreScope::active();
+}
+
+cloud::CollectionReference FirestoreAssemblyReservationRepository::collection() const
+{
+    return pathsOf(scope_).assemblyReservationsCollection();
 }
 
 cloud::MapValue FirestoreAssemblyReservationRepository::toFirestore(const AssemblyReservation &reservation)
@@ -106,14 +116,15 @@ ReservationWatch FirestoreAssemblyReservationRepository::watchReservationsInRang
     state->onReservations = std::move(onReservations);
     state->onError = std::move(onError);
 
-    [](std::shared_ptr<ListenState> state, LocalAssemblyReservationRepository mirror, QString start,
+    [](std::shared_ptr<ListenState> state, LocalAssemblyReservationRepository mirror, PathScope scope, QString start,
        QString end) -> QCoro::Task<void> {
         std::exception_ptr failure;
         try {
             co_await FirebaseConnectivityGuard::requireAccess();
             if (!state->alive())
                 co_return;
-            const cloud::Query range = collection()
+            const cloud::Query range = pathsOf(scope)
+                                           .assemblyReservationsCollection()
                                            .whereGreaterThanOrEqualTo(kReservationDate, cloud::Value(start))
                                            .whereLessThanOrEqualTo(kReservationDate, cloud::Value(end))
                                            .orderBy(kReservationDate, cloud::Query::Direction::Ascending);
@@ -146,7 +157,7 @@ ReservationWatch FirestoreAssemblyReservationRepository::watchReservationsInRang
             failure = std::current_exception();
         }
         state->fail(failure);
-    }(state, local_, std::move(startKey), std::move(endKey));
+    }(state, local_, scope_, std::move(startKey), std::move(endKey));
 
     return ReservationWatch([state] { state->end(); }, state->active);
 }
@@ -165,6 +176,50 @@ QCoro::Task<void> FirestoreAssemblyReservationRepository::deleteReservation(QStr
     co_await collection().doc(id).deleteDocument();
     QCoro::Task<void> removing = local_.deleteReservation(std::move(id));
     co_await std::move(removing);
+}
+
+namespace {
+
+// Every key of `to` that differs from `from`, a key `to` no longer has as a deletion.
+std::vector<std::pair<cloud::FieldPath, cloud::Value>> changedFields(const cloud::MapValue &from, const cloud::MapValue &to)
+{
+    std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates;
+    for (const auto &[key, value] : to) {
+        const auto was = from.find(key);
+        if (was == from.end() || !(was->second == value))
+            updates.emplace_back(cloud::FieldPath({key}), value);
+    }
+    for (const auto &[key, value] : from) {
+        if (to.find(key) == to.end())
+            updates.emplace_back(cloud::FieldPath({key}), cloud::FieldValue::deleteField());
+    }
+    return updates;
+}
+
+} // namespace
+
+QCoro::Task<void> FirestoreAssemblyReservationRepository::savePlacement(AssemblyPlanPlacementWrite placement)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const core::FirestorePathResolver paths = pathsOf(scope_);
+    cloud::WriteBatch batch = paths.firestore().batch();
+    // Updates, never whole documents: a field another computer changed meanwhile stays as it
+    // wrote it, and an order or reservation removed meanwhile fails the whole drop.
+    for (const AssemblyPlanPlacementWrite::OrderChange &change : placement.orders) {
+        std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates = orders::OrderDetailController::fieldUpdates(change.before, change.after);
+        if (!updates.empty())
+            batch.update(paths.ordersCollection().doc(change.after.id), std::move(updates));
+    }
+    QList<AssemblyReservation> written;
+    for (const AssemblyPlanPlacementWrite::ReservationChange &change : placement.reservations) {
+        std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates = changedFields(toFirestore(change.before), toFirestore(change.after));
+        if (!updates.empty())
+            batch.update(paths.assemblyReservationsCollection().doc(change.after.id), std::move(updates));
+        written.append(change.after);
+    }
+    if (batch.size() > 0)
+        co_await batch.commit();
+    local_.storeCopy(written);
 }
 
 } // namespace features::assembly_plan

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/firebase/firestore_path_resolver.h"
+
+#include <functional>
+
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/value.h"
 #include "features/assembly_plan/repositories/local_assembly_reservation_repository.h"
@@ -15,13 +19,19 @@ namespace features::assembly_plan {
 // fallback.
 class FirestoreAssemblyReservationRepository : public AssemblyReservationRepository {
 public:
+    // The firm's paths: the active tenant's unless given (another computer's, in tests).
+    using PathScope = std::function<core::FirestorePathResolver()>;
+
     explicit FirestoreAssemblyReservationRepository(
-        LocalAssemblyReservationRepository local = LocalAssemblyReservationRepository(LocalAssemblyReservationRepository::Scope::firm));
+        LocalAssemblyReservationRepository local = LocalAssemblyReservationRepository(LocalAssemblyReservationRepository::Scope::firm),
+        PathScope scope = {});
 
     ReservationWatch watchReservationsInRange(QString startKey, QString endKey, ReservationsCallback onReservations,
                                               ErrorCallback onError = {}) override;
     QCoro::Task<void> saveReservation(AssemblyReservation reservation) override;
     QCoro::Task<void> deleteReservation(QString id) override;
+    // One batch of field updates over the firm's orders and reservations; then the local mirror.
+    QCoro::Task<void> savePlacement(AssemblyPlanPlacementWrite placement) override;
 
     // The stored document form: the JSON form with the instants as timestamps.
     static cloud::MapValue toFirestore(const AssemblyReservation &reservation);
@@ -32,9 +42,11 @@ public:
     LocalAssemblyReservationRepository &local() { return local_; }
 
 private:
-    static cloud::CollectionReference collection();
+    static core::FirestorePathResolver pathsOf(const PathScope &scope);
+    cloud::CollectionReference collection() const;
 
     LocalAssemblyReservationRepository local_;
+    PathScope scope_;
 };
 
 } // namespace features::assembly_plan

@@ -3,6 +3,9 @@
 #include "core/stores/firm_cache_key.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/error_description.h"
+#include "core/utils/state_error.h"
+#include "features/orders/models/order_json.h"
+#include "features/orders/repositories/local_order_repository.h"
 #include "features/orders/repositories/device_list_cache.h"
 
 #include <QDebug>
@@ -190,6 +193,51 @@ QCoro::Task<void> LocalAssemblyReservationRepository::deleteReservation(QString 
         co_return;
     }
     remove(id);
+}
+
+QCoro::Task<void> LocalAssemblyReservationRepository::savePlacement(AssemblyPlanPlacementWrite placement)
+{
+    QList<AssemblyReservation> reservations;
+    for (const AssemblyPlanPlacementWrite::ReservationChange &change : placement.reservations)
+        reservations.append(change.after);
+    if (scope() == Scope::firm) {
+        storeCopy(reservations);
+        co_return;
+    }
+    const orders::LocalOrderRepository orderStore(orders::LocalOrderRepository::Scope::device);
+    QHash<QString, orders::Order> storedOrders;
+    for (const orders::Order &order : orderStore.cachedOrders())
+        storedOrders.insert(order.id, order);
+    const QMap<QString, AssemblyReservation> storedReservations = loadAll();
+    // Everything is looked up before anything is written, so a drop onto something removed
+    // meanwhile leaves the store as it was.
+    QList<orders::Order> changedOrders;
+    for (const AssemblyPlanPlacementWrite::OrderChange &change : placement.orders) {
+        const auto stored = storedOrders.constFind(change.after.id);
+        if (stored == storedOrders.constEnd())
+            throw StateError(QStringLiteral("Order not found: ") + change.after.id);
+        // Only the fields the placement changed; the rest stays as stored.
+        cloud::MapValue fields = orders::OrderJson::toFirestore(*stored);
+        const cloud::MapValue from = orders::OrderJson::toFirestore(change.before);
+        const cloud::MapValue to = orders::OrderJson::toFirestore(change.after);
+        for (const auto &[key, value] : from) {
+            if (to.find(key) == to.end())
+                fields.erase(key);
+        }
+        for (const auto &[key, value] : to) {
+            const auto was = from.find(key);
+            if (was == from.end() || !(was->second == value))
+                fields[key] = value;
+        }
+        changedOrders.append(orders::OrderJson::fromFirestore(change.after.id, fields));
+    }
+    for (const AssemblyReservation &reservation : reservations) {
+        if (!storedReservations.contains(reservation.id))
+            throw StateError(QStringLiteral("Reservation not found: ") + reservation.id);
+    }
+    store(reservations);
+    for (const orders::Order &order : changedOrders)
+        orderStore.store(order);
 }
 
 } // namespace features::assembly_plan

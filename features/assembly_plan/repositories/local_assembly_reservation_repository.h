@@ -27,6 +27,10 @@ public:
                                               ErrorCallback onError = {}) override;
     QCoro::Task<void> saveReservation(AssemblyReservation reservation) override;
     QCoro::Task<void> deleteReservation(QString id) override;
+    // The firm's mirror takes the reservations as written. The device's own store checks that
+    // every order and reservation is still there before it writes anything (core::StateError
+    // otherwise), then applies the changed fields.
+    QCoro::Task<void> savePlacement(AssemblyPlanPlacementWrite placement) override;
 
     QList<AssemblyReservation> getReservationsInRange(const QString &startKey, const QString &endKey) const;
     // Every readable stored reservation by id, retired types left out.

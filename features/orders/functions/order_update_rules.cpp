@@ -5,6 +5,7 @@
 
 #include "cloud/documents/rule_terms.h"
 #include "features/auth/models/app_user.h"
+#include "features/auth/utils/user_edit_policy.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
@@ -261,6 +262,15 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
                                                after.assemblyPlanSortAt));
     }
     add(dateFields, Lifecycle::undated(before, user));
+    // A day of the assembly plan put in a new order: only the order's place within its day, by
+    // who places items on the plan, on an order that stands on it (finished ones too, which keep
+    // their days but are re-sorted with the rest of the day).
+    if (before.plannedAssemblyDate && after.assemblyPlanSortAt
+        && (auth::UserEditPolicy::isRootUser(user) || user.isManager() || user.approveOrders())) {
+        OrderCopyWith sorted;
+        sorted.assemblyPlanSortAt = after.assemblyPlanSortAt;
+        add(keys({"assemblyPlanSortAt"}), before.copyWith(sorted));
+    }
     // The count is the stored form's mirror of the completed stages for older copies of the app.
     const std::set<QString> stageFields =
         keys({"productionRuns", "productionStageSnapshot", "completedProductionStages", "completedProductionStageCount"});
