@@ -9,12 +9,12 @@
 #include "core/utils/detached_task.h"
 #include "features/assembly_plan/controllers/assembly_plan_controller.h"
 #include "features/assembly_plan/pages/assembly_plan_write_guard.h"
+#include "features/assembly_plan/services/assembly_plan_reservation_ops.h"
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 #include "features/assembly_plan/widgets/assembly_plan_link_order_sheet.h"
 #include "features/assembly_plan/widgets/assembly_plan_reservation_form.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_actions_dialog.h"
-#include "features/auth/utils/current_user.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -31,7 +31,7 @@ AppIconData deleteIcon() { return AppIconData::duziva(0xE872); }
 
 QCoro::Task<void> deleteWithoutWaiting(QPointer<QWidget> context, AssemblyPlanController *controller, QString reservationId)
 {
-    QCoro::Task<std::optional<bool>> deleting = AssemblyPlanWriteGuard::run(context, controller->deleteReservation(reservationId));
+    QCoro::Task<std::optional<bool>> deleting = AssemblyPlanWriteGuard::run(context, AssemblyPlanReservationOps::deleteReservation(*controller, reservationId));
     co_await std::move(deleting);
 }
 
@@ -41,7 +41,7 @@ QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, A
                                                              bool dark)
 {
     const QPointer<QWidget> guard(context);
-    QCoro::Task<QList<Order>> loading = controller.loadLinkableOrders();
+    QCoro::Task<QList<Order>> loading = AssemblyPlanReservationOps::loadLinkableOrders(controller);
     const QList<Order> offered = co_await std::move(loading);
     if (!guard)
         co_return;
@@ -49,7 +49,7 @@ QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, A
     const std::optional<AssemblyPlanReservationFormResult> result = co_await std::move(asking);
     if (!guard || !result)
         co_return;
-    AssemblyPlanController::ReservationForm form;
+    AssemblyReservationFormInput form;
     form.customerName = result->customerName;
     form.dateKey = dateKey;
     form.note = result->note;
@@ -57,7 +57,7 @@ QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, A
     form.type = result->reservationType;
     if (result->isAssignment)
         form.selectedOrderId = result->selectedOrderId;
-    QCoro::Task<std::optional<bool>> saving = AssemblyPlanWriteGuard::run(guard, controller.persistReservationForm(form));
+    QCoro::Task<std::optional<bool>> saving = AssemblyPlanWriteGuard::run(guard, AssemblyPlanReservationOps::persistReservationForm(controller, form));
     co_await std::move(saving);
 }
 
@@ -65,13 +65,13 @@ QCoro::Task<void> AssemblyPlanPageActions::openReservationActions(bool mayWrite,
                                                                   bool dark, AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
-    if (const std::optional<Order> linked = controller.orderById(reservation.orderId)) {
+    if (const std::optional<Order> linked = AssemblyPlanReservationOps::orderById(controller, reservation.orderId)) {
         QCoro::Task<void> showing = AssemblyPlanPageOrderActions::showLinkedOrderDialog(context, controller, *linked);
         co_await std::move(showing);
         co_return;
     }
     // The caller's flag was taken when the tile was drawn; the rights that count are those of now.
-    if (!mayWrite || !AssemblyPlanPolicy::canWriteReservations(auth::CurrentUser::get()))
+    if (!mayWrite || !AssemblyPlanPolicy::canWriteReservations(controller.environment().currentUser()))
         co_return;
     const bool isPlaceholder = reservation.type == AssemblyReservationType::placeholder;
     QFuture<QVariant> closed = showAssemblyVyrelActionsDialog(
@@ -124,7 +124,7 @@ QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, Ass
                                                            AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
-    QCoro::Task<QList<Order>> loading = controller.loadLinkableOrders(reservation);
+    QCoro::Task<QList<Order>> loading = AssemblyPlanReservationOps::loadLinkableOrders(controller, reservation);
     const QList<Order> offered = co_await std::move(loading);
     if (!guard)
         co_return;
@@ -134,14 +134,14 @@ QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, Ass
     if (!guard || !result)
         co_return;
     // The reservation keeps its own day: the form never moves it.
-    AssemblyPlanController::ReservationForm form;
+    AssemblyReservationFormInput form;
     form.customerName = result->customerName;
     form.dateKey = reservation.reservationDate;
     form.note = result->note;
     form.tankInfoText = result->tankInfoText;
     form.type = result->reservationType;
     form.existingReservation = reservation;
-    QCoro::Task<std::optional<bool>> saving = AssemblyPlanWriteGuard::run(guard, controller.persistReservationForm(form));
+    QCoro::Task<std::optional<bool>> saving = AssemblyPlanWriteGuard::run(guard, AssemblyPlanReservationOps::persistReservationForm(controller, form));
     co_await std::move(saving);
 }
 
@@ -149,7 +149,7 @@ QCoro::Task<void> AssemblyPlanPageActions::linkOrder(QWidget *context, AssemblyP
                                                      AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
-    QCoro::Task<QList<Order>> loading = controller.loadLinkableOrders();
+    QCoro::Task<QList<Order>> loading = AssemblyPlanReservationOps::loadLinkableOrders(controller);
     const QList<Order> offered = co_await std::move(loading);
     if (!guard)
         co_return;
@@ -158,7 +158,7 @@ QCoro::Task<void> AssemblyPlanPageActions::linkOrder(QWidget *context, AssemblyP
     if (!guard || !chosen)
         co_return;
     QCoro::Task<std::optional<bool>> linking =
-        AssemblyPlanWriteGuard::run(guard, controller.linkOrderToReservation(*chosen, reservation));
+        AssemblyPlanWriteGuard::run(guard, AssemblyPlanReservationOps::linkOrderToReservation(controller, *chosen, reservation));
     co_await std::move(linking);
 }
 

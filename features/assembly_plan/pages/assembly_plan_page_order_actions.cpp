@@ -10,7 +10,6 @@
 #include "features/assembly_plan/utils/assembly_plan_policy.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_actions_dialog.h"
-#include "features/auth/utils/current_user.h"
 #include "features/orders/utils/order_logistics_policy.h"
 
 #include <QCoroFuture>
@@ -38,7 +37,7 @@ QCoro::Task<void> openDetail(QPointer<QWidget> context, AssemblyPlanController &
 QCoro::Task<void> AssemblyPlanPageOrderActions::openOrderActions(QWidget *context, AssemblyPlanController &controller, Order order)
 {
     const QPointer<QWidget> guard(context);
-    const std::optional<auth::AppUser> user = auth::CurrentUser::get();
+    const std::optional<auth::AppUser> user = controller.environment().currentUser();
     OrderActionsDialogBody::Rights rights;
     rights.mayOpen = AssemblyPlanPolicy::canOpenOrderDetail(order, user);
     rights.maySet = OrderLogisticsPolicy::canSetAssemblyDate(order, user);
@@ -65,7 +64,7 @@ QCoro::Task<void> AssemblyPlanPageOrderActions::showLinkedOrderDialog(QWidget *c
                                                                       Order order)
 {
     const QPointer<QWidget> guard(context);
-    if (!AssemblyPlanPolicy::canOpenOrderDetail(order, auth::CurrentUser::get()))
+    if (!AssemblyPlanPolicy::canOpenOrderDetail(order, controller.environment().currentUser()))
         co_return;
     QFuture<QVariant> closed = showAssemblyVyrelActionsDialog(context, order.customerTitle, [](VyrelDialogRoute *route) -> QWidget * {
         auto *open = new AppPrimaryButton([route] { route->close(kOpen); },

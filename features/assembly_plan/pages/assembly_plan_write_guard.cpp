@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
+#include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 
 #include <QDebug>

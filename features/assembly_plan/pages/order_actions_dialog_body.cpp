@@ -9,6 +9,8 @@
 #include "core/utils/detached_task.h"
 #include "features/assembly_plan/controllers/assembly_plan_controller.h"
 #include "features/assembly_plan/pages/assembly_plan_write_guard.h"
+#include "features/assembly_plan/services/assembly_plan_placement_ops.h"
+#include "features/assembly_plan/services/assembly_plan_reservation_ops.h"
 #include "features/assembly_plan/widgets/assembly_plan_occupancy_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_action_button_column.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
@@ -98,8 +100,7 @@ void OrderActionsDialogBody::setBusy(bool busy)
 {
     busy_ = busy;
     setAttribute(Qt::WA_TransparentForMouseEvents, busy);
-    for (QWidget *child : findChildren<QWidget *>())
-        child->setEnabled(!busy);
+    setEnabled(!busy);
 }
 
 QCoro::Task<void> OrderActionsDialogBody::runChange(QCoro::Task<bool> change)
@@ -127,7 +128,7 @@ QCoro::Task<void> OrderActionsDialogBody::pickDate()
     if (!self || !day)
         co_return;
     QCoro::Task<void> changing = self->runChange(
-        self->controller_.moveOrderToDate(self->order_, AssemblyPlanDateCodec::dateKeyFromCalendarDate(*day)));
+        AssemblyPlanPlacementOps::moveOrderToDate(self->controller_, self->order_, AssemblyPlanDateCodec::dateKeyFromCalendarDate(*day)));
     co_await std::move(changing);
 }
 
@@ -144,7 +145,7 @@ QCoro::Task<void> OrderActionsDialogBody::spreadAcrossDays()
     const std::optional<QStringList> keys = co_await std::move(asking);
     if (!self || !keys)
         co_return;
-    QCoro::Task<void> changing = self->runChange(self->controller_.setOrderAssemblyOccupancy(self->order_, *keys));
+    QCoro::Task<void> changing = self->runChange(AssemblyPlanPlacementOps::setOrderAssemblyOccupancy(self->controller_, self->order_, *keys));
     co_await std::move(changing);
 }
 
@@ -152,7 +153,7 @@ QCoro::Task<void> OrderActionsDialogBody::clearDate()
 {
     if (busy_)
         co_return;
-    QCoro::Task<void> changing = runChange(controller_.clearOrderAssemblyDate(order_));
+    QCoro::Task<void> changing = runChange(AssemblyPlanReservationOps::clearOrderAssemblyDate(controller_, order_));
     co_await std::move(changing);
 }
 

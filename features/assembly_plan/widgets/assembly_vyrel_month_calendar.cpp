@@ -48,6 +48,8 @@ AssemblyVyrelMonthCalendar::AssemblyVyrelMonthCalendar(Mode mode, QDate firstDay
 {
     setObjectName(QStringLiteral("assemblyVyrelMonthCalendar"));
     setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(kColumns * 32, kHeaderHeight + kWeekdayRowHeight + kRows * kCell);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setSelectedDays(std::move(selected));
     const QDate month = shownMonth.isValid() ? shownMonth : today;
     shownMonth_ = firstOfMonth(std::clamp(month, firstOfMonth(first_), last_));
