@@ -61,7 +61,7 @@ QWidget *leadingColumn(const Order &order, const QString &languageCode)
 
 } // namespace
 
-AssemblyPlanUnscheduledOrdersList::AssemblyPlanUnscheduledOrdersList(bool, QList<Order> orders,
+AssemblyPlanUnscheduledOrdersList::AssemblyPlanUnscheduledOrdersList(QList<Order> orders,
                                                                      std::function<void(const Order &)> onSelect, QWidget *parent)
     : QWidget(parent)
 {
