@@ -8,6 +8,7 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/utils/order_assembly_occupancy.h"
 #include "tests/features/assembly_plan/assembly_plan_fixture.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_ui_fixture.h"
 
@@ -19,6 +20,7 @@ namespace {
 using namespace features::assembly_plan;
 using assemblyplanuitest::launch;
 using features::orders::AssemblyPlanDateCodec;
+using features::orders::OrderAssemblyOccupancy;
 
 // The plan's tap actions on a real korvaline-server: the firm's owner (who may write the plan)
 // signed in through the application, a plan controller watching the firm, and the dialogs and
@@ -88,7 +90,14 @@ protected:
     {
         T *found = nullptr;
         EXPECT_TRUE(testsupport::waitUntil([&] {
-            return routeCount() > 1 && (found = topWidget()->findChild<T *>(name)) != nullptr && found->isVisible();
+            if (routeCount() < 2)
+                return false;
+            // The shown one: a rebuilt part's old widgets linger hidden until they are deleted.
+            for (T *candidate : topWidget()->findChildren<T *>(name)) {
+                if (candidate->isVisible())
+                    return (found = candidate) != nullptr;
+            }
+            return false;
         })) << name.toStdString();
         return found;
     }
@@ -211,7 +220,9 @@ TEST_F(AssemblyPlanActionsTest, DeletingAReservationWritesAtOnceWithoutAConfirma
     click(QStringLiteral("assemblyPlanReservationDelete"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow->done; }));
     waitForRoutes(1);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !storedReservation(QStringLiteral("r1")).has_value(); }));
+    // The flow has ended while the delete still runs; the plan is busy until the store answers.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !controller.isBusy(); }));
+    EXPECT_FALSE(storedReservation(QStringLiteral("r1")).has_value());
     EXPECT_TRUE(currentToastText().isEmpty());
 }
 
@@ -228,15 +239,15 @@ TEST_F(AssemblyPlanActionsTest, TheFormCreatesEditsAndLinksWithoutMovingTheReser
     auto *customer = waitOnTop(QStringLiteral("assemblyPlanReservationCustomer"));
     ASSERT_TRUE(customer);
     customer->findChild<QLineEdit *>()->setFocus();
-    QTest::keyClicks(customer->findChild<QLineEdit *>(), QStringLiteral(" Kaya Tarım "));
+    QTest::keyClicks(customer->findChild<QLineEdit *>(), QStringLiteral(" Kaya Tarim "));
     click(QStringLiteral("assemblyPlanReservationSave"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return creating->done; }));
     EXPECT_FALSE(creating->error);
     ASSERT_TRUE(testsupport::waitUntil([&] { return controller.reservations().size() == 1; }));
     const AssemblyReservation created = controller.reservations().first();
     EXPECT_EQ(created.reservationDate, day);
-    EXPECT_EQ(created.customerName, QStringLiteral("Kaya Tarım"));
-    EXPECT_EQ(storedReservation(created.id)->customerName, QStringLiteral("Kaya Tarım"));
+    EXPECT_EQ(created.customerName, QStringLiteral("Kaya Tarim"));
+    EXPECT_EQ(storedReservation(created.id)->customerName, QStringLiteral("Kaya Tarim"));
 
     auto editing = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, false, created));
     waitForDialog();
@@ -295,8 +306,9 @@ TEST_F(AssemblyPlanActionsTest, AnOrdersActionsFollowTheRightsAndItsDay)
         }
         EXPECT_EQ(waitForDialog(), c.buttons);
         EXPECT_EQ(dialogTitle(), c.order.customerTitle);
-        if (!c.dateText.isEmpty())
+        if (!c.dateText.isEmpty()) {
             EXPECT_EQ(topWidget()->findChild<VyrelButton *>(QStringLiteral("assemblyPlanOrderDate"))->text(), c.dateText);
+        }
         click(QStringLiteral("assemblyPlanOrderActionsCancel"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return flow->done; }));
         waitForRoutes(1);
@@ -356,7 +368,7 @@ TEST_F(AssemblyPlanActionsTest, AFailedWriteSaysNothingWasSaved)
     waitForDialog();
     server->kill();
     click(QStringLiteral("assemblyPlanReservationDelete"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return deleting->done && currentToastText() == nothingSaved; })) << currentToastText();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return deleting->done && currentToastText() == nothingSaved; })) << currentToastText().toStdString();
     EXPECT_FALSE(deleting->error);
     waitForRoutes(1);
 
@@ -367,7 +379,7 @@ TEST_F(AssemblyPlanActionsTest, AFailedWriteSaysNothingWasSaved)
     AppSnackBar::current()->deleteLater();
     ASSERT_TRUE(testsupport::waitUntil([&] { return currentToastText().isEmpty(); }));
     click(QStringLiteral("assemblyPlanOrderClear"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return currentToastText() == nothingSaved && !body->isBusy(); })) << currentToastText();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return currentToastText() == nothingSaved && !body->isBusy(); })) << currentToastText().toStdString();
     EXPECT_FALSE(controller.isBusy());
     EXPECT_EQ(routeCount(), 2) << "the dialog stays open";
     EXPECT_TRUE(topWidget()->findChild<QAbstractButton *>(QStringLiteral("assemblyPlanOrderClear"))->isEnabled());

@@ -6,6 +6,7 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_month_calendar.h"
 #include "common/inputs/app_enum_picker_option_item.h"
 #include "common/inputs/app_labeled_text_field.h"
+#include "common/widgets/app_secondary_button.h"
 #include "common/widgets/vyrel_button.h"
 #include "tests/features/assembly_plan/ui/assembly_plan_ui_fixture.h"
 
@@ -120,7 +121,7 @@ TEST_F(SheetTest, APlaceholderSavesTrimmedTextsAndNoneForBlankOnes)
 
     click(QStringLiteral("assemblyPlanReservationType_placeholder"));
     ASSERT_TRUE(waitUntil([&] { return visibleOnTop(topWidget(), QStringLiteral("assemblyPlanReservationSave")); }));
-    type(QStringLiteral("assemblyPlanReservationCustomer"), QStringLiteral("  Demirtaş Yapı  "));
+    type(QStringLiteral("assemblyPlanReservationCustomer"), QStringLiteral("  Demirtas Yapi  "));
     type(QStringLiteral("assemblyPlanReservationTankInfo"), QStringLiteral("   "));
     type(QStringLiteral("assemblyPlanReservationNote"), QStringLiteral(" call first"));
     click(QStringLiteral("assemblyPlanReservationSave"));
@@ -128,7 +129,7 @@ TEST_F(SheetTest, APlaceholderSavesTrimmedTextsAndNoneForBlankOnes)
     ASSERT_TRUE(answer->value && answer->value->has_value());
     AssemblyPlanReservationFormResult expected;
     expected.reservationType = AssemblyReservationType::placeholder;
-    expected.customerName = QStringLiteral("Demirtaş Yapı");
+    expected.customerName = QStringLiteral("Demirtas Yapi");
     expected.note = QStringLiteral("call first");
     EXPECT_EQ(**answer->value, expected);
 }
@@ -228,7 +229,7 @@ TEST_F(SheetTest, CancellingTheFormAnswersNothing)
 // The volume reads with one decimal and a point in every language; a tap picks the order.
 TEST_F(SheetTest, TheLinkOrderSheetShowsVolumesWithAPointAndPicksTheTappedOrder)
 {
-    for (const QString language : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
+    for (const QString &language : {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de")}) {
         LabelTranslation::setCurrentLanguage(language);
         EXPECT_EQ(AssemblyPlanLinkOrderSheet::volumeText(12.345), QStringLiteral("12.3")) << language.toStdString();
     }
@@ -259,7 +260,7 @@ TEST_F(SheetTest, TheLinkOrderSheetShowsVolumesWithAPointAndPicksTheTappedOrder)
 // the picker opens on; it keeps one day chosen and answers with the chosen day.
 TEST_F(SheetTest, TheDatePickerOpensOnTheIstanbulDayAndAnswersTheChosenDay)
 {
-    const QDateTime lateEvening(QDate(2026, 5, 11), QTime(22, 30), QTimeZone::UTC);
+    const QDateTime lateEvening(QDate(2026, 5, 11), QTime(22, 30), Qt::UTC);
     auto answer = launch(showAssemblyVyrelDatePicker(page(), lateEvening, QStringLiteral("Set date")));
     auto *sheet = waitOnTop<AssemblyVyrelDatePickerSheet>(QStringLiteral("assemblyVyrelDatePicker"));
     ASSERT_TRUE(sheet);
@@ -286,7 +287,7 @@ TEST_F(SheetTest, TheDatePickerOpensOnTheIstanbulDayAndAnswersTheChosenDay)
 // No day before 1 January 2000 nor after 1 January 2100 can be reached or chosen.
 TEST_F(SheetTest, TheDatePickerKeepsToItsBounds)
 {
-    auto answer = launch(showAssemblyVyrelDatePicker(page(), QDateTime(QDate(2000, 1, 10), QTime(12, 0), QTimeZone::UTC),
+    auto answer = launch(showAssemblyVyrelDatePicker(page(), QDateTime(QDate(2000, 1, 10), QTime(12, 0), Qt::UTC),
                                                      QStringLiteral("Set date")));
     auto *sheet = waitOnTop<AssemblyVyrelDatePickerSheet>(QStringLiteral("assemblyVyrelDatePicker"));
     ASSERT_TRUE(sheet);

@@ -82,10 +82,17 @@ protected:
     int routeCount() const { return int(window_->navigator->routes().size()); }
     QWidget *topWidget() const { return window_->navigator->topRoute()->widget(); }
 
+    // The shown one: a rebuilt part's old widgets linger hidden until the event loop deletes them.
     template <class T = QWidget>
     T *onTop(const QString &name) const
     {
-        return topWidget() ? topWidget()->findChild<T *>(name) : nullptr;
+        if (!topWidget())
+            return nullptr;
+        for (T *found : topWidget()->findChildren<T *>(name)) {
+            if (found->isVisible())
+                return found;
+        }
+        return nullptr;
     }
     template <class T = QWidget>
     T *waitOnTop(const QString &name) const
