@@ -88,7 +88,7 @@ void clickDay(AssemblyVyrelMonthCalendar *calendar, QDate day)
 // tap on an order answers at once with that order alone.
 TEST_F(SheetTest, CreatingOffersEveryTypeAndATapOnAnOrderAssignsIt)
 {
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false,
+    auto answer = launch(showAssemblyPlanReservationForm(page(),
                                                          {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya Tarım")),
                                                           unscheduled(QStringLiteral("o2"), QStringLiteral("Yıldız Otel"))}));
     auto *form = waitOnTop<AssemblyPlanReservationFormSheet>(QStringLiteral("assemblyPlanReservationForm"));
@@ -234,7 +234,7 @@ TEST_F(SheetTest, TheLinkOrderSheetShowsVolumesWithAPointAndPicksTheTappedOrder)
         EXPECT_EQ(AssemblyPlanLinkOrderSheet::volumeText(12.345), QStringLiteral("12.3")) << language.toStdString();
     }
     LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-    auto answer = launch(showAssemblyPlanLinkOrderSheet(page(), false,
+    auto answer = launch(showAssemblyPlanLinkOrderSheet(page(),
                                                         {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya Tarım"), 12.345),
                                                          unscheduled(QStringLiteral("o2"), QStringLiteral("Yıldız Otel"), 4)}));
     auto *sheet = waitOnTop<QWidget>(QStringLiteral("assemblyPlanLinkOrderSheet"));
