@@ -1,5 +1,6 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
+#include "app/assembly_plan_order_links.h"
 #include "features/offers/widgets/offer_company_profile_hint.h"
 #include "features/settings/pages/offer_company_profile_page.h"
 #include "app/back_end_features.h"
@@ -51,6 +52,7 @@
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_page.h"
 #include "features/orders/widgets/order_document_views.h"
+#include "features/orders/widgets/orders_assembly_plan_toolbar_link.h"
 #include "features/offers/widgets/offer_detail_section_card.h"
 #include "features/offers/widgets/offer_detail_section_title.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
@@ -88,6 +90,7 @@
 #include "features/offers/pages/offer_detail/offer_detail_navigation_handler.h"
 #include "features/orders/pages/orders_page.h"
 #include "features/orders/repositories/order_repositories.h"
+#include "features/assembly_plan/pages/assembly_plan_page.h"
 #include "features/assembly_plan/repositories/assembly_reservation_repositories.h"
 #include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
 #include "features/orders/services/order_revision_launcher.h"
@@ -294,6 +297,9 @@ void installOffersList()
     // The offer screens' pointer to an empty company profile opens its settings page.
     features::offers::OfferCompanyProfileHint::setOpener(
         [](QWidget *context) { return features::settings::OfferCompanyProfilePage::open(context); });
+    // The orders tab's link to the installation calendar.
+    features::orders::OrdersAssemblyPlanToolbarLink::setOpener(
+        [](QWidget *context) { return features::assembly_plan::AssemblyPlanPage::open(context); });
     // A created offer opens on its detail page above the offers tab.
     features::offers::OfferPostCreationNavigation::install();
     // Creating an offer makes its PDF, shows it above the offers tab and sends the archive
@@ -611,6 +617,7 @@ void installAppWiring()
     installLegacyMigration();
     installOffersList();
     OfferOrderLinks::install();
+    AssemblyPlanOrderLinks::install();
     installOrdersList();
     installOrderDetail();
     installPriceAdjustment();

@@ -157,6 +157,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"assembly_plan_link_order_title", "Sipariş seç", "Select order", "Auftrag auswählen"},
     {"assembly_plan_next_period", "Sonraki dönem", "Next period", "Nächster Zeitraum"},
     {"assembly_plan_next_week", "Sonraki hafta", "Next week", "Nächste Woche"},
+    {"assembly_plan_nothing_saved", "Kaydedilemedi: hiçbir değişiklik kaydedilmedi.", "Could not save: nothing was saved.", "Speichern fehlgeschlagen: Es wurde nichts gespeichert."},
     {"assembly_plan_occupancy_day_count", "{count} gün", "{count} days", "{count} Tage"},
     {"assembly_plan_on_hold_label", "Beklemede", "On hold", "Angehalten"},
     {"assembly_plan_open_order_action", "Siparişi aç", "Open order", "Auftrag öffnen"},

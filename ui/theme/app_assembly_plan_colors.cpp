@@ -28,4 +28,19 @@ QColor AppAssemblyPlanColors::vyrelWeekendBorder(bool dark)
     return assemblyPlanTint(0xF79009, dark ? 0.65f : 0.5f);
 }
 
+QColor AppAssemblyPlanColors::weekendAccent(bool dark)
+{
+    return QColor::fromRgb(dark ? 0xFDB022 : 0xB54708);
+}
+
+QColor AppAssemblyPlanColors::completedBadge()
+{
+    return QColor::fromRgb(0x12B76A);
+}
+
+QColor AppAssemblyPlanColors::completedBadgeText()
+{
+    return QColor::fromRgb(0xFFFFFF);
+}
+
 } // namespace ui

@@ -13,6 +13,12 @@ public:
     static QColor completedOrderOverlay(bool dark);
     static QColor vyrelWeekendBackground(bool dark);
     static QColor vyrelWeekendBorder(bool dark);
+    // Weekend day numbers and weekday names: a deeper amber on light surfaces, a lighter one on
+    // dark ones, so both read against the weekend tint.
+    static QColor weekendAccent(bool dark);
+    // The finished-order pill and its ink, the same in both themes.
+    static QColor completedBadge();
+    static QColor completedBadgeText();
 };
 
 } // namespace ui

@@ -258,8 +258,14 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
     const std::set<QString> dateFields =
         keys({"plannedAssemblyDate", "plannedAssemblyDateKeys", "plannedAssemblyDateAssignedAt", "plannedAssemblyDateAssignedByUserId", "assemblyPlanSortAt"});
     if (after.plannedAssemblyDateAssignedAt) {
+        // The plan spreads an order over fourteen days at most; an order stored with more before
+        // that limit may still be moved as the block it is.
+        const qsizetype days = OrderAssemblyOccupancy::dateKeys(after).size();
+        const bool withinDayLimit =
+            days <= OrderAssemblyOccupancy::kMaxPickerDays || days == OrderAssemblyOccupancy::dateKeys(before).size();
         add(dateFields, Lifecycle::datedOnKeys(before, user, uid, OrderAssemblyOccupancy::dateKeys(after), *after.plannedAssemblyDateAssignedAt,
-                                               after.assemblyPlanSortAt));
+                                               after.assemblyPlanSortAt),
+            [withinDayLimit] { return withinDayLimit; });
     }
     add(dateFields, Lifecycle::undated(before, user));
     // A day of the assembly plan put in a new order: only the order's place within its day, by

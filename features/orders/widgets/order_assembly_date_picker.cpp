@@ -55,10 +55,23 @@ public:
     }
 };
 
+OrderAssemblyDatePicker &installedPicker()
+{
+    static OrderAssemblyDatePicker picker;
+    return picker;
+}
+
 } // namespace
+
+void setOrderAssemblyDatePicker(OrderAssemblyDatePicker picker) { installedPicker() = std::move(picker); }
 
 QCoro::Task<std::optional<QDate>> showOrderAssemblyDatePicker(QWidget *context, QString title, QDate initial)
 {
+    if (const OrderAssemblyDatePicker picker = installedPicker()) {
+        QCoro::Task<std::optional<QDate>> asking = picker(context, title, initial);
+        const std::optional<QDate> chosen = co_await std::move(asking);
+        co_return chosen;
+    }
     QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [title, initial](QWidget *sheetContext) -> QWidget * {
         auto *body = new OrderAssemblyDatePickerBody(title, initial);
         return appShrinkWrappedSheetBody(body, appAdaptiveSheetBodyOptions(sheetContext, AppAdaptiveVyrelSheet::isSideSheet(sheetContext),

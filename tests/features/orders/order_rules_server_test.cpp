@@ -1,5 +1,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/transaction.h"
+#include "features/orders/utils/assembly_plan_date_codec.h"
+#include "features/orders/utils/order_assembly_occupancy.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QSet>
@@ -142,6 +144,42 @@ TEST_F(OrderRulesOnAServerTest, TwoComputersAllocatingAtOnceNeverShareANumber)
     std::sort(numbers.begin(), numbers.end());
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(numbers[i], 3000 + i);
+}
+
+// The plan spreads an order over fourteen days at most, and so does the back end: a client that
+// sends fifteen is refused, while an order stored with more before the limit still moves whole.
+TEST_F(OrderRulesOnAServerTest, AnOrderIsPlannedOnFourteenDaysAtMost)
+{
+    cloud::DocumentStore owner = computerOf(QStringLiteral("owner@a.test"));
+    const auto days = [](int count, int from = 1) {
+        QStringList keys;
+        for (int day = from; day < from + count; ++day)
+            keys << AssemblyPlanDateCodec::dateKeyFromCalendarDate(QDate(2024, 6, day));
+        return keys;
+    };
+    // The date fields of the shared order planned on `keys` by the owner, as the plan writes them.
+    const auto planned = [&](const Order &order, const QStringList &keys) {
+        const cloud::MapValue all = OrderJson::toFirestore(OrderAssemblyOccupancy::applyDateKeys(order, keys, at(30), ownerA, at(30)));
+        cloud::MapValue fields;
+        for (const char *name : {"plannedAssemblyDate", "plannedAssemblyDateKeys", "plannedAssemblyDateAssignedAt",
+                                 "plannedAssemblyDateAssignedByUserId", "assemblyPlanSortAt"})
+            fields.emplace(QString::fromLatin1(name), all.at(QString::fromLatin1(name)));
+        return fields;
+    };
+    Order shared = anOrder(QStringLiteral("shared"), quoter, {staff});
+    shared.workOrderNumber = 3001;
+    shared.status = OrderStatus::approved;
+    EXPECT_EQ(failureText(owner.doc(orderPath(QStringLiteral("shared"))).update(planned(shared, days(15)))), kDenied);
+    EXPECT_FALSE(valueOf(store->doc(orderPath(QStringLiteral("shared"))).get()).data().contains(QStringLiteral("plannedAssemblyDate")));
+    EXPECT_EQ(failureText(owner.doc(orderPath(QStringLiteral("shared"))).update(planned(shared, days(14)))), QString());
+
+    Order longer = shared;
+    longer.id = QStringLiteral("longer");
+    longer.sourceOfferUnitIndex = 2;
+    longer = OrderAssemblyOccupancy::applyDateKeys(longer, days(16), at(20), ownerA, at(20));
+    seedOrder(longer);
+    EXPECT_EQ(failureText(owner.doc(orderPath(QStringLiteral("longer"))).update(planned(longer, days(16, 10)))), QString());
+    EXPECT_EQ(failureText(owner.doc(orderPath(QStringLiteral("longer"))).update(planned(longer, days(17, 10)))), kDenied);
 }
 
 } // namespace

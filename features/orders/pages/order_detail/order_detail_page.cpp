@@ -664,7 +664,9 @@ QWidget *OrderDetailPage::buildLogistics(const OrderDetailCapabilities &caps, co
         options.canEdit = caps.canSetAssemblyDate;
         options.canClear = caps.canClearAssemblyDate;
         const std::optional<QString> key = AssemblyPlanDateCodec::dateKeyFromAssemblyDate(current.plannedAssemblyDate);
-        options.initialDate = key ? AssemblyPlanDateCodec::calendarDateFromDateKey(*key) : QDateTime::currentDateTimeUtc().date();
+        // Without a day the picker opens on today as the plan counts days, in Istanbul.
+        options.initialDate = AssemblyPlanDateCodec::calendarDateFromDateKey(
+            key ? *key : AssemblyPlanDateCodec::dateKeyFromUtc(cloud::Timestamp::now()));
         const QPointer<OrderDetailPage> self(this);
         options.onPicked = [self](QDate date) -> QCoro::Task<void> {
             if (!self || !self->isOpen())

@@ -1,0 +1,97 @@
+#include "features/assembly_plan/widgets/assembly_plan_text_blocks.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace features::assembly_plan {
+
+namespace {
+
+// The lines of `text` at `width`, at most `maxLines`, the last one elided when text is left.
+QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+} // namespace
+
+void AssemblyPlanTextBlocks::add(Block block)
+{
+    if (block.text.isEmpty() && !block.paint)
+        return;
+    gapsBefore_ << (blocks_.isEmpty() ? 0 : pendingGap_ + 2);
+    pendingGap_ = 0;
+    blocks_ << std::move(block);
+}
+
+void AssemblyPlanTextBlocks::addGap(qreal gap)
+{
+    pendingGap_ += gap;
+}
+
+qreal AssemblyPlanTextBlocks::height(qreal width) const
+{
+    qreal total = 0;
+    for (qsizetype i = 0; i < blocks_.size(); ++i) {
+        const Block &block = blocks_.at(i);
+        total += gapsBefore_.at(i);
+        if (block.paint)
+            total += block.customHeight;
+        else
+            total += QFontMetricsF(block.font).lineSpacing() * wrappedLines(block.text, block.font, width, block.maxLines).size();
+    }
+    return total;
+}
+
+void AssemblyPlanTextBlocks::paint(QPainter &p, const QPointF &topLeft, qreal width) const
+{
+    qreal y = topLeft.y();
+    for (qsizetype i = 0; i < blocks_.size(); ++i) {
+        const Block &block = blocks_.at(i);
+        y += gapsBefore_.at(i);
+        if (block.paint) {
+            block.paint(p, QRectF(topLeft.x(), y, width, block.customHeight));
+            y += block.customHeight;
+            continue;
+        }
+        const QFontMetricsF metrics(block.font);
+        p.setFont(block.font);
+        p.setPen(block.color);
+        for (const QString &line : wrappedLines(block.text, block.font, width, block.maxLines)) {
+            p.drawText(QPointF(topLeft.x(), y + metrics.ascent()), line);
+            y += metrics.lineSpacing();
+        }
+    }
+}
+
+QString AssemblyPlanTextBlocks::accessibleText() const
+{
+    QStringList texts;
+    for (const Block &block : blocks_)
+        if (!block.text.isEmpty())
+            texts << block.text;
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace features::assembly_plan
