@@ -5,10 +5,8 @@
 #include "features/assembly_plan/widgets/assembly_plan_order_badges.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_date_picker.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
-#include "features/orders/utils/order_work_order_display.h"
 #include "features/orders/widgets/order_assembly_date_picker.h"
 #include "features/orders/widgets/order_list_volume_badge.h"
-#include "features/orders/widgets/order_list_work_order_badge.h"
 
 namespace app {
 
@@ -28,17 +26,6 @@ void AssemblyPlanOrderLinks::install()
         });
     features::assembly_plan::AssemblyPlanOrderBadges::Factories badges;
     badges.volume = [](const QString &volumeText) -> QWidget * { return new features::orders::OrderListVolumeBadge(volumeText); };
-    badges.workOrder = [](const features::orders::Order &order) -> QWidget * {
-        const std::optional<features::orders::OrderWorkOrderBadge> badge =
-            features::orders::OrderWorkOrderDisplay::listLeadingBadge(order);
-        if (!badge)
-            return nullptr;
-        features::orders::OrderListWorkOrderBadge::Options options;
-        options.value = *badge;
-        options.numberFontSize = 13;
-        options.revisionFontSize = 9;
-        return new features::orders::OrderListWorkOrderBadge(options);
-    };
     features::assembly_plan::AssemblyPlanOrderBadges::install(std::move(badges));
 }
 

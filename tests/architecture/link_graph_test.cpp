@@ -90,8 +90,9 @@ TEST(ProductLinkGraphTest, BackEndFunctionsLiveInLogicLibraries)
     QStringList compiled;
     for (const QString &target : productGraph().targets()) {
         const QStringList sources = productGraph().functionSources(target);
-        if (!sources.isEmpty())
+        if (!sources.isEmpty()) {
             EXPECT_FALSE(isScreensLibrary(target)) << target.toStdString() << " compiles " << sources.join(' ').toStdString();
+        }
         compiled += sources;
     }
     const QDir root(QStringLiteral(KORVALINE_SOURCE_DIR));

@@ -70,12 +70,11 @@ AssemblyPlanPage::AssemblyPlanPage(AssemblyPlanController &plan, QWidget *parent
     AssemblyPlanDayContext day;
     day.addReservation = [self, controller](const QString &dateKey) {
         if (self)
-            DetachedTask::start(AssemblyPlanPageActions::createReservation(self, *controller, dateKey, VyrelThemeScope::isDark()));
+            DetachedTask::start(AssemblyPlanPageActions::createReservation(self, *controller, dateKey));
     };
     day.openReservation = [self, controller](const AssemblyReservation &reservation) {
         if (self)
-            DetachedTask::start(AssemblyPlanPageActions::openReservationActions(mayWriteNow(), self, *controller,
-                                                                                VyrelThemeScope::isDark(), reservation));
+            DetachedTask::start(AssemblyPlanPageActions::openReservationActions(mayWriteNow(), self, *controller, reservation));
     };
     day.openOrder = [self, controller](const orders::Order &order) {
         if (self)

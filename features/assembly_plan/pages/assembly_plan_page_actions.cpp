@@ -37,15 +37,14 @@ QCoro::Task<void> deleteWithoutWaiting(QPointer<QWidget> context, AssemblyPlanCo
 
 } // namespace
 
-QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, AssemblyPlanController &controller, QString dateKey,
-                                                             bool dark)
+QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, AssemblyPlanController &controller, QString dateKey)
 {
     const QPointer<QWidget> guard(context);
     QCoro::Task<QList<Order>> loading = AssemblyPlanReservationOps::loadLinkableOrders(controller);
     const QList<Order> offered = co_await std::move(loading);
     if (!guard)
         co_return;
-    QCoro::Task<std::optional<AssemblyPlanReservationFormResult>> asking = showAssemblyPlanReservationForm(guard, dark, offered);
+    QCoro::Task<std::optional<AssemblyPlanReservationFormResult>> asking = showAssemblyPlanReservationForm(guard, offered);
     const std::optional<AssemblyPlanReservationFormResult> result = co_await std::move(asking);
     if (!guard || !result)
         co_return;
@@ -62,7 +61,7 @@ QCoro::Task<void> AssemblyPlanPageActions::createReservation(QWidget *context, A
 }
 
 QCoro::Task<void> AssemblyPlanPageActions::openReservationActions(bool mayWrite, QWidget *context, AssemblyPlanController &controller,
-                                                                  bool dark, AssemblyReservation reservation)
+                                                                  AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
     if (const std::optional<Order> linked = AssemblyPlanReservationOps::orderById(controller, reservation.orderId)) {
@@ -104,12 +103,12 @@ QCoro::Task<void> AssemblyPlanPageActions::openReservationActions(bool mayWrite,
         co_return;
     switch (ReservationAction(chosen.toInt())) {
     case ReservationAction::link: {
-        QCoro::Task<void> linking = linkOrder(guard, controller, dark, reservation);
+        QCoro::Task<void> linking = linkOrder(guard, controller, reservation);
         co_await std::move(linking);
         break;
     }
     case ReservationAction::edit: {
-        QCoro::Task<void> editing = editReservation(guard, controller, dark, reservation);
+        QCoro::Task<void> editing = editReservation(guard, controller, reservation);
         co_await std::move(editing);
         break;
     }
@@ -120,7 +119,7 @@ QCoro::Task<void> AssemblyPlanPageActions::openReservationActions(bool mayWrite,
     }
 }
 
-QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, AssemblyPlanController &controller, bool dark,
+QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, AssemblyPlanController &controller,
                                                            AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
@@ -129,7 +128,7 @@ QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, Ass
     if (!guard)
         co_return;
     QCoro::Task<std::optional<AssemblyPlanReservationFormResult>> asking =
-        showAssemblyPlanReservationForm(guard, dark, offered, reservation);
+        showAssemblyPlanReservationForm(guard, offered, reservation);
     const std::optional<AssemblyPlanReservationFormResult> result = co_await std::move(asking);
     if (!guard || !result)
         co_return;
@@ -145,7 +144,7 @@ QCoro::Task<void> AssemblyPlanPageActions::editReservation(QWidget *context, Ass
     co_await std::move(saving);
 }
 
-QCoro::Task<void> AssemblyPlanPageActions::linkOrder(QWidget *context, AssemblyPlanController &controller, bool dark,
+QCoro::Task<void> AssemblyPlanPageActions::linkOrder(QWidget *context, AssemblyPlanController &controller,
                                                      AssemblyReservation reservation)
 {
     const QPointer<QWidget> guard(context);
@@ -153,7 +152,7 @@ QCoro::Task<void> AssemblyPlanPageActions::linkOrder(QWidget *context, AssemblyP
     const QList<Order> offered = co_await std::move(loading);
     if (!guard)
         co_return;
-    QCoro::Task<std::optional<Order>> asking = showAssemblyPlanLinkOrderSheet(guard, dark, offered);
+    QCoro::Task<std::optional<Order>> asking = showAssemblyPlanLinkOrderSheet(guard, offered);
     const std::optional<Order> chosen = co_await std::move(asking);
     if (!guard || !chosen)
         co_return;

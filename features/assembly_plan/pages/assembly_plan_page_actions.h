@@ -22,18 +22,15 @@ class AssemblyPlanController;
 class AssemblyPlanPageActions {
 public:
     // Adds a reservation to the day `dateKey`, or gives an unscheduled order that day.
-    static QCoro::Task<void> createReservation(QWidget *context, AssemblyPlanController &controller, QString dateKey,
-                                               bool dark);
+    static QCoro::Task<void> createReservation(QWidget *context, AssemblyPlanController &controller, QString dateKey);
     // The actions of a reservation tile (or of a closed day's summary). A reservation linked to an
     // order of the plan opens that order's dialog instead.
     static QCoro::Task<void> openReservationActions(bool mayWrite, QWidget *context, AssemblyPlanController &controller,
-                                                    bool dark, AssemblyReservation reservation);
+                                                    AssemblyReservation reservation);
 
 private:
-    static QCoro::Task<void> editReservation(QWidget *context, AssemblyPlanController &controller, bool dark,
-                                             AssemblyReservation reservation);
-    static QCoro::Task<void> linkOrder(QWidget *context, AssemblyPlanController &controller, bool dark,
-                                       AssemblyReservation reservation);
+    static QCoro::Task<void> editReservation(QWidget *context, AssemblyPlanController &controller, AssemblyReservation reservation);
+    static QCoro::Task<void> linkOrder(QWidget *context, AssemblyPlanController &controller, AssemblyReservation reservation);
 };
 
 // What a tap on an order of the plan opens. Rights are those of the signed-in user at the tap.

@@ -31,7 +31,7 @@ constexpr int kListMaxHeight = 360;
 
 QString AssemblyPlanLinkOrderSheet::volumeText(double volume) { return core::FixedPointText::format(volume, 1); }
 
-AssemblyPlanLinkOrderSheet::AssemblyPlanLinkOrderSheet(bool, QList<Order> orders, QWidget *parent)
+AssemblyPlanLinkOrderSheet::AssemblyPlanLinkOrderSheet(QList<Order> orders, QWidget *parent)
     : QWidget(parent)
     , orders_(std::move(orders))
 {
@@ -77,10 +77,10 @@ AssemblyPlanLinkOrderSheet::AssemblyPlanLinkOrderSheet(bool, QList<Order> orders
         LabelTranslation::translateTitleCase(QStringLiteral("assembly_plan_link_order_title")), body, {cancel}));
 }
 
-QCoro::Task<std::optional<Order>> showAssemblyPlanLinkOrderSheet(QWidget *context, bool dark, QList<Order> orders)
+QCoro::Task<std::optional<Order>> showAssemblyPlanLinkOrderSheet(QWidget *context, QList<Order> orders)
 {
-    QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [dark, orders](QWidget *sheetContext) -> QWidget * {
-        return AssemblyVyrelSheetScaffold::inSheet(sheetContext, new AssemblyPlanLinkOrderSheet(dark, orders),
+    QFuture<QVariant> closed = AppAdaptiveVyrelSheet::show(context, [orders](QWidget *sheetContext) -> QWidget * {
+        return AssemblyVyrelSheetScaffold::inSheet(sheetContext, new AssemblyPlanLinkOrderSheet(orders),
                                                    QStringLiteral("assemblyPlanLinkOrderScroll"));
     });
     const QVariant result = co_await closed;

@@ -16,7 +16,7 @@ class AssemblyPlanLinkOrderSheet : public QWidget {
     Q_OBJECT
 
 public:
-    AssemblyPlanLinkOrderSheet(bool dark, QList<orders::Order> orders, QWidget *parent = nullptr);
+    explicit AssemblyPlanLinkOrderSheet(QList<orders::Order> orders, QWidget *parent = nullptr);
 
     // How a volume reads on a row: one decimal and a point, whatever the language.
     static QString volumeText(double volume);
@@ -26,7 +26,6 @@ private:
 };
 
 // Completes with the chosen order, or none when cancelled or dismissed.
-QCoro::Task<std::optional<orders::Order>> showAssemblyPlanLinkOrderSheet(QWidget *context, bool dark,
-                                                                          QList<orders::Order> orders);
+QCoro::Task<std::optional<orders::Order>> showAssemblyPlanLinkOrderSheet(QWidget *context, QList<orders::Order> orders);
 
 } // namespace features::assembly_plan

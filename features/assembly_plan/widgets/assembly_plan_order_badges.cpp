@@ -2,7 +2,6 @@
 #include "features/assembly_plan/widgets/assembly_plan_order_badges.h"
 
 #include "common/widgets/vyrel_text_label.h"
-#include "features/orders/utils/order_work_order_display.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
@@ -36,15 +35,6 @@ QWidget *AssemblyPlanOrderBadges::volume(const QString &volumeText)
     QLabel *label = plainBadge(volumeText + QStringLiteral("\nm³"));
     label->setObjectName(QStringLiteral("orderVolumeBadge"));
     return label;
-}
-
-QWidget *AssemblyPlanOrderBadges::workOrder(const orders::Order &order)
-{
-    if (factories().workOrder)
-        return factories().workOrder(order);
-    if (!orders::OrderWorkOrderDisplay::listLeadingBadge(order))
-        return nullptr;
-    return plainBadge(orders::OrderWorkOrderDisplay::listLabel(order));
 }
 
 } // namespace features::assembly_plan

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/features_namespace.h"
-#include "features/orders/models/order.h"
 
 #include <QString>
 
@@ -11,21 +10,17 @@ class QWidget;
 
 namespace features::assembly_plan {
 
-// The orders list's volume and work-order badges, drawn on the plan's order rows. They are the
-// orders screens' own pieces, so the application hands them over here at start-up; until then a
-// plain text stands in.
+// The orders list's volume badge, drawn on the link sheet's order rows. It is the orders screens'
+// own piece, so the application hands it over here at start-up; until then a plain text stands in.
 class AssemblyPlanOrderBadges {
 public:
     struct Factories {
         // The volume figure over "m³".
         std::function<QWidget *(const QString &volumeText)> volume;
-        // The compact work-order badge; null for an order without a number.
-        std::function<QWidget *(const orders::Order &order)> workOrder;
     };
 
     static void install(Factories factories);
     static QWidget *volume(const QString &volumeText);
-    static QWidget *workOrder(const orders::Order &order);
 };
 
 } // namespace features::assembly_plan

@@ -61,11 +61,10 @@ AppLabeledTextField *textField(const QString &labelKey, const QString &objectNam
 
 } // namespace
 
-AssemblyPlanReservationFormSheet::AssemblyPlanReservationFormSheet(bool dark, QList<Order> orders,
+AssemblyPlanReservationFormSheet::AssemblyPlanReservationFormSheet(QList<Order> orders,
                                                                    std::optional<AssemblyReservation> initialReservation,
                                                                    OnDone onDone, QWidget *parent)
     : QWidget(parent)
-    , dark_(dark)
     , orders_(std::move(orders))
     , initial_(std::move(initialReservation))
     , onDone_(std::move(onDone))
@@ -155,7 +154,7 @@ QWidget *AssemblyPlanReservationFormSheet::buildFields()
 {
     switch (entryType_) {
     case AssemblyPlanFormEntryType::assemblyDateAssignment:
-        return new AssemblyPlanUnscheduledOrdersList(dark_, orders_, [this](const Order &order) { assignOrder(order); });
+        return new AssemblyPlanUnscheduledOrdersList(orders_, [this](const Order &order) { assignOrder(order); });
     case AssemblyPlanFormEntryType::placeholder: {
         auto *fields = new QWidget;
         fields->setObjectName(QStringLiteral("assemblyPlanReservationFields"));
@@ -225,13 +224,13 @@ void AssemblyPlanReservationFormSheet::submit()
 }
 
 QCoro::Task<std::optional<AssemblyPlanReservationFormResult>> showAssemblyPlanReservationForm(
-    QWidget *context, bool dark, QList<Order> orders, std::optional<AssemblyReservation> initialReservation)
+    QWidget *context, QList<Order> orders, std::optional<AssemblyReservation> initialReservation)
 {
     auto answer = std::make_shared<std::optional<AssemblyPlanReservationFormResult>>();
     QFuture<QVariant> closed =
-        AppAdaptiveVyrelSheet::show(context, [dark, orders, initialReservation, answer](QWidget *sheetContext) -> QWidget * {
+        AppAdaptiveVyrelSheet::show(context, [orders, initialReservation, answer](QWidget *sheetContext) -> QWidget * {
             auto *form = new AssemblyPlanReservationFormSheet(
-                dark, orders, initialReservation,
+                orders, initialReservation,
                 [answer](const AssemblyPlanReservationFormResult &result) { *answer = result; });
             return AssemblyVyrelSheetScaffold::inSheet(sheetContext, form, QStringLiteral("assemblyPlanReservationFormScroll"));
         });

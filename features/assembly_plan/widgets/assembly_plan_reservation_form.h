@@ -43,9 +43,8 @@ class AssemblyPlanReservationFormSheet : public QWidget {
 public:
     using OnDone = std::function<void(const AssemblyPlanReservationFormResult &)>;
 
-    AssemblyPlanReservationFormSheet(bool dark, QList<orders::Order> orders,
-                                     std::optional<AssemblyReservation> initialReservation, OnDone onDone,
-                                     QWidget *parent = nullptr);
+    AssemblyPlanReservationFormSheet(QList<orders::Order> orders, std::optional<AssemblyReservation> initialReservation,
+                                     OnDone onDone, QWidget *parent = nullptr);
 
     AssemblyPlanFormEntryType entryType() const { return entryType_; }
     QList<AssemblyPlanFormEntryType> entryTypes() const;
@@ -64,7 +63,6 @@ private:
     void assignOrder(const orders::Order &order);
     void submit();
 
-    bool dark_;
     QList<orders::Order> orders_;
     std::optional<AssemblyReservation> initial_;
     OnDone onDone_;
@@ -79,6 +77,6 @@ private:
 
 // Opens the form; none when it is cancelled or dismissed.
 QCoro::Task<std::optional<AssemblyPlanReservationFormResult>> showAssemblyPlanReservationForm(
-    QWidget *context, bool dark, QList<orders::Order> orders, std::optional<AssemblyReservation> initialReservation = std::nullopt);
+    QWidget *context, QList<orders::Order> orders, std::optional<AssemblyReservation> initialReservation = std::nullopt);
 
 } // namespace features::assembly_plan

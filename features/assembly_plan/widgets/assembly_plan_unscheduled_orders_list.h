@@ -16,8 +16,8 @@ class AssemblyPlanUnscheduledOrdersList : public QWidget {
     Q_OBJECT
 
 public:
-    AssemblyPlanUnscheduledOrdersList(bool dark, QList<orders::Order> orders,
-                                      std::function<void(const orders::Order &)> onSelect, QWidget *parent = nullptr);
+    AssemblyPlanUnscheduledOrdersList(QList<orders::Order> orders, std::function<void(const orders::Order &)> onSelect,
+                                      QWidget *parent = nullptr);
 };
 
 } // namespace features::assembly_plan

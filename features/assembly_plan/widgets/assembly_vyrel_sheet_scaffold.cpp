@@ -3,6 +3,7 @@
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
 #include "common/widgets/sheets/app_shrink_wrapped_sheet_body.h"
+#include "common/widgets/vyrel_button.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -42,6 +43,8 @@ AssemblyVyrelSheetScaffold::AssemblyVyrelSheetScaffold(const QString &title, QWi
         for (qsizetype i = 0; i < actions.size(); ++i) {
             if (i > 0)
                 column->addSpacing(8);
+            if (auto *button = qobject_cast<VyrelButton *>(actions.at(i)))
+                button->setExpanded(true);
             column->addWidget(actions.at(i));
         }
     }

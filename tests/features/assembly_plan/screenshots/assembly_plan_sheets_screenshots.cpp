@@ -55,7 +55,7 @@ TEST_F(AssemblyPlanSheetsScreenshots, Capture)
     app::AssemblyPlanOrderLinks::install();
     for (bool dark : {false, true}) {
         open(dark);
-        auto form = launch(showAssemblyPlanReservationForm(page(), dark, offered()));
+        auto form = launch(showAssemblyPlanReservationForm(page(), offered()));
         waitOnTop<QWidget>(QStringLiteral("assemblyPlanReservationForm"));
         save(QStringLiteral("assembly-plan-reservation-form"), dark);
 
@@ -65,7 +65,7 @@ TEST_F(AssemblyPlanSheetsScreenshots, Capture)
         block.reservationDate = QStringLiteral("2026-12-18");
         block.type = AssemblyReservationType::dayBlock;
         block.note = LabelTranslation::translate(QStringLiteral("assembly_plan_day_block_note_weather"));
-        auto edit = launch(showAssemblyPlanReservationForm(page(), dark, {}, block));
+        auto edit = launch(showAssemblyPlanReservationForm(page(), {}, block));
         waitOnTop<QWidget>(QStringLiteral("assemblyPlanDayBlockNoteField"));
         save(QStringLiteral("assembly-plan-reservation-form-day-block"), dark);
 

@@ -195,7 +195,7 @@ TEST_F(AssemblyPlanActionsTest, AReservationsActionsFollowItsTypeItsLinkAndTheRi
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto flow = launch(AssemblyPlanPageActions::openReservationActions(c.mayWrite, page(), controller, false, c.reservation));
+        auto flow = launch(AssemblyPlanPageActions::openReservationActions(c.mayWrite, page(), controller, c.reservation));
         EXPECT_EQ(waitForDialog(), c.buttons);
         EXPECT_EQ(dialogTitle(), c.title);
         click(c.buttons.last());
@@ -205,7 +205,7 @@ TEST_F(AssemblyPlanActionsTest, AReservationsActionsFollowItsTypeItsLinkAndTheRi
     }
 
     auto nothing = launch(AssemblyPlanPageActions::openReservationActions(
-        false, page(), controller, false, seedReservation(QStringLiteral("r5"), AssemblyReservationType::placeholder)));
+        false, page(), controller, seedReservation(QStringLiteral("r5"), AssemblyReservationType::placeholder)));
     ASSERT_TRUE(testsupport::waitUntil([&] { return nothing->done; }));
     EXPECT_EQ(routeCount(), 1);
 }
@@ -215,7 +215,7 @@ TEST_F(AssemblyPlanActionsTest, DeletingAReservationWritesAtOnceWithoutAConfirma
 {
     const AssemblyReservation reservation = seedReservation(QStringLiteral("r1"), AssemblyReservationType::dayBlock);
     AssemblyPlanController &controller = plan(QStringLiteral("owner@a.test"));
-    auto flow = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, false, reservation));
+    auto flow = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, reservation));
     waitForDialog();
     click(QStringLiteral("assemblyPlanReservationDelete"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return flow->done; }));
@@ -233,7 +233,7 @@ TEST_F(AssemblyPlanActionsTest, TheFormCreatesEditsAndLinksWithoutMovingTheReser
     const Order waiting = seedApproved(QStringLiteral("o9"));
     AssemblyPlanController &controller = plan(QStringLiteral("owner@a.test"));
     const QString day = dayOfShownMonth(15);
-    auto creating = launch(AssemblyPlanPageActions::createReservation(page(), controller, day, false));
+    auto creating = launch(AssemblyPlanPageActions::createReservation(page(), controller, day));
     ASSERT_TRUE(waitOnTop(QStringLiteral("assemblyPlanUnscheduledOrder_o9")));
     click(QStringLiteral("assemblyPlanReservationType_placeholder"));
     auto *customer = waitOnTop(QStringLiteral("assemblyPlanReservationCustomer"));
@@ -249,7 +249,7 @@ TEST_F(AssemblyPlanActionsTest, TheFormCreatesEditsAndLinksWithoutMovingTheReser
     EXPECT_EQ(created.customerName, QStringLiteral("Kaya Tarim"));
     EXPECT_EQ(storedReservation(created.id)->customerName, QStringLiteral("Kaya Tarim"));
 
-    auto editing = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, false, created));
+    auto editing = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, created));
     waitForDialog();
     click(QStringLiteral("assemblyPlanReservationEdit"));
     click(QStringLiteral("assemblyPlanReservationType_dayBlock"));
@@ -263,7 +263,7 @@ TEST_F(AssemblyPlanActionsTest, TheFormCreatesEditsAndLinksWithoutMovingTheReser
     EXPECT_EQ(edited->reservationDate, day);
 
     const AssemblyReservation placeholder = seedReservation(QStringLiteral("r2"), AssemblyReservationType::placeholder);
-    auto linking = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, false, placeholder));
+    auto linking = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, placeholder));
     waitForDialog();
     click(QStringLiteral("assemblyPlanReservationLink"));
     click(QStringLiteral("assemblyPlanLinkOrder_o9"));
@@ -364,7 +364,7 @@ TEST_F(AssemblyPlanActionsTest, AFailedWriteSaysNothingWasSaved)
     const QString nothingSaved = LabelTranslation::translate(QStringLiteral("assembly_plan_nothing_saved"));
     ASSERT_FALSE(nothingSaved.isEmpty());
 
-    auto deleting = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, false, reservation));
+    auto deleting = launch(AssemblyPlanPageActions::openReservationActions(true, page(), controller, reservation));
     waitForDialog();
     server->kill();
     click(QStringLiteral("assemblyPlanReservationDelete"));

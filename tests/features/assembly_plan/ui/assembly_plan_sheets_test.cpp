@@ -88,7 +88,7 @@ void clickDay(AssemblyVyrelMonthCalendar *calendar, QDate day)
 // tap on an order answers at once with that order alone.
 TEST_F(SheetTest, CreatingOffersEveryTypeAndATapOnAnOrderAssignsIt)
 {
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false,
+    auto answer = launch(showAssemblyPlanReservationForm(page(),
                                                          {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya Tarım")),
                                                           unscheduled(QStringLiteral("o2"), QStringLiteral("Yıldız Otel"))}));
     auto *form = waitOnTop<AssemblyPlanReservationFormSheet>(QStringLiteral("assemblyPlanReservationForm"));
@@ -114,7 +114,7 @@ TEST_F(SheetTest, CreatingOffersEveryTypeAndATapOnAnOrderAssignsIt)
 // save that trims each text and gives none for what is only spaces.
 TEST_F(SheetTest, APlaceholderSavesTrimmedTextsAndNoneForBlankOnes)
 {
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false, {}));
+    auto answer = launch(showAssemblyPlanReservationForm(page(), {}));
     auto *empty = waitOnTop<QLabel>(QStringLiteral("assemblyPlanUnscheduledOrdersEmpty"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), LabelTranslation::translate(QStringLiteral("assembly_plan_link_order_empty")));
@@ -136,7 +136,7 @@ TEST_F(SheetTest, APlaceholderSavesTrimmedTextsAndNoneForBlankOnes)
 
 TEST_F(SheetTest, AFormOfOnlySpacesGivesNoneForEveryText)
 {
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false, {}));
+    auto answer = launch(showAssemblyPlanReservationForm(page(), {}));
     click(QStringLiteral("assemblyPlanReservationType_placeholder"));
     type(QStringLiteral("assemblyPlanReservationCustomer"), QStringLiteral("  "));
     type(QStringLiteral("assemblyPlanReservationTankInfo"), QStringLiteral(" \t"));
@@ -157,7 +157,7 @@ TEST_F(SheetTest, EditingADayBlockHighlightsTheMatchingPresetAndFollowsTyping)
 {
     AssemblyReservation block = reservationOf(AssemblyReservationType::dayBlock);
     block.note = LabelTranslation::translate(QStringLiteral("assembly_plan_day_block_note_weather"));
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false, {}, block));
+    auto answer = launch(showAssemblyPlanReservationForm(page(), {}, block));
     auto *form = waitOnTop<AssemblyPlanReservationFormSheet>(QStringLiteral("assemblyPlanReservationForm"));
     ASSERT_TRUE(form);
     EXPECT_EQ(typeOptionNames(form), (QStringList{"placeholder", "dayBlock"}));
@@ -200,7 +200,7 @@ TEST_F(SheetTest, APlaceholderTurnedIntoADayBlockStillReturnsItsTexts)
     AssemblyReservation placeholder = reservationOf(AssemblyReservationType::placeholder);
     placeholder.customerName = QStringLiteral("Aras Enerji");
     placeholder.tankInfoText = QStringLiteral("20 m³");
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false, {}, placeholder));
+    auto answer = launch(showAssemblyPlanReservationForm(page(), {}, placeholder));
     auto *customer = waitOnTop<AppLabeledTextField>(QStringLiteral("assemblyPlanReservationCustomer"));
     ASSERT_TRUE(customer);
     EXPECT_EQ(customer->text(), QStringLiteral("Aras Enerji"));
@@ -219,7 +219,7 @@ TEST_F(SheetTest, APlaceholderTurnedIntoADayBlockStillReturnsItsTexts)
 
 TEST_F(SheetTest, CancellingTheFormAnswersNothing)
 {
-    auto answer = launch(showAssemblyPlanReservationForm(page(), false, {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya"))}));
+    auto answer = launch(showAssemblyPlanReservationForm(page(), {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya"))}));
     click(QStringLiteral("assemblyPlanReservationCancel"));
     ASSERT_TRUE(waitUntil([&] { return answer->done; }));
     ASSERT_TRUE(answer->value);
@@ -234,7 +234,7 @@ TEST_F(SheetTest, TheLinkOrderSheetShowsVolumesWithAPointAndPicksTheTappedOrder)
         EXPECT_EQ(AssemblyPlanLinkOrderSheet::volumeText(12.345), QStringLiteral("12.3")) << language.toStdString();
     }
     LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
-    auto answer = launch(showAssemblyPlanLinkOrderSheet(page(), false,
+    auto answer = launch(showAssemblyPlanLinkOrderSheet(page(),
                                                         {unscheduled(QStringLiteral("o1"), QStringLiteral("Kaya Tarım"), 12.345),
                                                          unscheduled(QStringLiteral("o2"), QStringLiteral("Yıldız Otel"), 4)}));
     auto *sheet = waitOnTop<QWidget>(QStringLiteral("assemblyPlanLinkOrderSheet"));
@@ -246,7 +246,7 @@ TEST_F(SheetTest, TheLinkOrderSheetShowsVolumesWithAPointAndPicksTheTappedOrder)
     ASSERT_TRUE(answer->value && answer->value->has_value());
     EXPECT_EQ((*answer->value)->id, QStringLiteral("o1"));
 
-    auto none = launch(showAssemblyPlanLinkOrderSheet(page(), false, {}));
+    auto none = launch(showAssemblyPlanLinkOrderSheet(page(), {}));
     auto *empty = waitOnTop<QLabel>(QStringLiteral("assemblyPlanLinkOrderEmpty"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), LabelTranslation::translate(QStringLiteral("assembly_plan_link_order_empty")));

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
