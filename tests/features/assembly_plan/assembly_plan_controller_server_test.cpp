@@ -89,6 +89,16 @@ TEST_F(AssemblyPlanControllerOnAServerTest, ADropOnItsOwnSlotWritesNothingAndARe
     EXPECT_EQ(dayIds(*plan, kMay7), (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
     // Only the sort keys were written: who planned them and when stays.
     EXPECT_EQ(storedOrder(QStringLiteral("a")).plannedAssemblyDateAssignedAt, at(0));
+
+    // An order without a day, given this one through the date picker, goes to its end.
+    const Order undated = plannedOrder(QStringLiteral("undated"), {}, at(9), ownerA);
+    seedOrder(undated);
+    clock->advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(valueOf(AssemblyPlanPlacementOps::moveOrderToDate(*plan, undated, kMay7)));
+    EXPECT_EQ(dayIds(*plan, kMay7), (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("undated")}));
+    EXPECT_EQ(OrderAssemblyOccupancy::dateKeys(storedOrder(QStringLiteral("undated"))), QStringList{kMay7});
+    EXPECT_EQ(storedSortAt(QStringLiteral("undated")), planNow(103));
+    EXPECT_EQ(storedOrder(QStringLiteral("undated")).plannedAssemblyDateAssignedAt, planNow(100));
 }
 
 TEST_F(AssemblyPlanControllerOnAServerTest, AMultiDayOrderMovesAsABlockFromTheTileItWasPickedUpBy)
