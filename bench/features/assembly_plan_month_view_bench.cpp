@@ -68,9 +68,12 @@ struct BusyMonth {
     }
 };
 
-// The month view as the page shows it: the grid, then the selected day's card.
+// The month view as the page shows it: the grid, then the selected day's card. Argument 0
+// paints the whole view, every tile of the day included; argument 1 only what a 1000 x 900
+// window shows of it, as a frame does.
 void BM_MonthViewFullRepaint(benchmark::State &state)
 {
+    const bool windowOnly = state.range(0) == 1;
     const BusyMonth month;
     QWidget view;
     auto *column = new QVBoxLayout(&view);
@@ -82,18 +85,19 @@ void BM_MonthViewFullRepaint(benchmark::State &state)
     view.resize(1000, view.sizeHint().height());
     view.show();
     QCoreApplication::processEvents();
-    QImage frame(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect painted = windowOnly ? QRect(0, 0, 1000, 900) : view.rect();
+    QImage frame(painted.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         frame.fill(Qt::transparent);
         QPainter painter(&frame);
-        view.render(&painter);
+        view.render(&painter, QPoint(), QRegion(painted));
         painter.end();
         benchmark::DoNotOptimize(frame.constBits());
     }
     state.counters["jobs_on_the_day"] = static_cast<double>(selected->items.size());
-    state.counters["height_px"] = view.height();
+    state.counters["height_px"] = painted.height();
 }
-BENCHMARK(BM_MonthViewFullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthViewFullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,8 +16,10 @@
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 #include "features/offers/pages/price_adjustment/price_adjustment_page.h"
+#include "features/assembly_plan/pages/assembly_plan_page.h"
 #include "features/auth/widgets/settings_delete_account_button.h"
 #include "features/parameters/controllers/parameters_controller.h"
+#include "features/orders/widgets/orders_assembly_plan_toolbar_link.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/widgets/price_currency_toggle.h"
 #include "features/reporting/pages/reporting_page.h"
@@ -173,6 +175,18 @@ TEST_F(AppWiringTest, TheConfiguratorOpensThePriceAdjustmentPage)
     auto *priceAdjustment = qobject_cast<features::offers::PriceAdjustmentPage *>(page.get());
     ASSERT_NE(priceAdjustment, nullptr);
     EXPECT_EQ(priceAdjustment->state()->mode(), features::offers::PriceAdjustmentMode::newOffer);
+}
+
+// The orders tab's link to the installation calendar pushes the plan's page, not a stand-in.
+TEST_F(AppWiringTest, TheOrdersTabsPlanLinkOpensTheAssemblyPlan)
+{
+    auto *link = new features::orders::OrdersAssemblyPlanToolbarLink;
+    navigator->push(new AppPageRoute([link]() -> QWidget * { return link; }), false);
+    QCoreApplication::processEvents();
+    link->click();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return navigator->findChild<features::assembly_plan::AssemblyPlanPage *>() != nullptr; }));
+    EXPECT_EQ(navigator->findChild<QWidget *>(QStringLiteral("ordersPlaceholderPage")), nullptr);
 }
 
 // Pricing edits complete the discount request they fulfil, and the create-offer form offers its

@@ -185,7 +185,6 @@ void AssemblyPlanPage::refreshCurrentAction()
     const QString label = LabelTranslation::translate(month ? QStringLiteral("assembly_plan_go_to_this_month")
                                                             : QStringLiteral("assembly_plan_go_to_this_week"));
     action->setText(label);
-    action->setAccessibleName(label);
     const reporting::ReportingPeriod current =
         reporting::ReportingPeriodResolver::resolve(controller_.now(), controller_.periodType());
     const bool showingCurrent = current.key == controller_.activePeriod().key;
@@ -198,6 +197,8 @@ void AssemblyPlanPage::refreshCurrentAction()
     fade->setOpacity(showingCurrent ? 0 : 1);
     currentActionHost_->setAttribute(Qt::WA_TransparentForMouseEvents, showingCurrent);
     action->setFocusPolicy(showingCurrent ? Qt::NoFocus : Qt::StrongFocus);
+    // Nothing for a screen reader to announce while it stands invisible.
+    action->setAccessibleName(showingCurrent ? QString() : label);
     if (showingCurrent)
         action->setOnPressed(nullptr);
     else

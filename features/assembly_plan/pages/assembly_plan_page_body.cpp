@@ -10,9 +10,11 @@
 #include "features/assembly_plan/widgets/assembly_vyrel_month_grid.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_period_selector.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_week_overview.h"
+#include "ui/glass/app_view_insets.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEasingCurve>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -65,7 +67,12 @@ AssemblyPlanPageBody::AssemblyPlanPageBody(Callbacks callbacks, AssemblyPlanDayC
     column_ = new QVBoxLayout(column);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(12);
-    contentLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    auto *centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(0);
+    centred->addWidget(column, 1);
+    centred->addStretch(0);
+    contentLayout->addLayout(centred);
     contentLayout->addStretch(1);
     scroll_ = new InsetPaddedScrollArea(content_, QMargins(16, 12, 16, 88), QStringLiteral("assemblyPlanScroll"));
     auto *overlay = new AppVyrelScrollToTopOverlay(scroll_, scroll_);
@@ -93,6 +100,15 @@ void AssemblyPlanPageBody::setState(State state)
         // After the new days are laid out, back to the top.
         QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(0); });
     }
+}
+
+bool AssemblyPlanPageBody::event(QEvent *event)
+{
+    // The page frame hands its header's inset to this body; the scroll inside keeps its content
+    // clear of the header with it.
+    if (event->type() == QEvent::DynamicPropertyChange)
+        AppViewInsets::set(scroll_, AppViewInsets::of(this));
+    return QWidget::event(event);
 }
 
 void AssemblyPlanPageBody::resizeEvent(QResizeEvent *event)

@@ -48,7 +48,7 @@ QColor AssemblyPlanStatusColors::withAlpha(QColor colour, qreal alpha)
 AssemblyPlanStatusColors AssemblyPlanStatusColors::resolve(const AssemblyPlanDayStatus &status)
 {
     const ui::VyrelColorScheme &c = VyrelThemeScope::current().colors;
-    const bool dark = VyrelThemeScope::isDark();
+    const bool darkTheme = VyrelThemeScope::isDark();
     if (status.isClosed)
         return {AssemblyPlanStatusColors::withAlpha(c.destructive, 0.2), c.destructive, 1.5, c.destructive};
     if (status.isToday)
@@ -56,8 +56,8 @@ AssemblyPlanStatusColors AssemblyPlanStatusColors::resolve(const AssemblyPlanDay
     if (status.isScheduled())
         return {AssemblyPlanStatusColors::withAlpha(c.primary, 0.2), AssemblyPlanStatusColors::withAlpha(c.primary, 0.55), 1.5, c.primary};
     if (status.isWeekend)
-        return {ui::AppAssemblyPlanColors::vyrelWeekendBackground(dark), ui::AppAssemblyPlanColors::vyrelWeekendBorder(dark),
-                1.5, ui::AppAssemblyPlanColors::weekendAccent(dark)};
+        return {ui::AppAssemblyPlanColors::vyrelWeekendBackground(darkTheme), ui::AppAssemblyPlanColors::vyrelWeekendBorder(darkTheme),
+                1.5, ui::AppAssemblyPlanColors::weekendAccent(darkTheme)};
     return {c.muted, c.border, 1, c.foreground};
 }
 

@@ -36,6 +36,17 @@ QStringList wrappedLines(const QString &text, const QFont &font, qreal width, in
 
 } // namespace
 
+const QList<QStringList> &AssemblyPlanTextBlocks::linesAt(qreal width) const
+{
+    if (width != linesWidth_ || lines_.size() != blocks_.size()) {
+        lines_.clear();
+        for (const Block &block : blocks_)
+            lines_ << (block.paint ? QStringList() : wrappedLines(block.text, block.font, width, block.maxLines));
+        linesWidth_ = width;
+    }
+    return lines_;
+}
+
 void AssemblyPlanTextBlocks::add(Block block)
 {
     if (block.text.isEmpty() && !block.paint)
@@ -53,13 +64,14 @@ void AssemblyPlanTextBlocks::addGap(qreal gap)
 qreal AssemblyPlanTextBlocks::height(qreal width) const
 {
     qreal total = 0;
+    const QList<QStringList> &lines = linesAt(width);
     for (qsizetype i = 0; i < blocks_.size(); ++i) {
         const Block &block = blocks_.at(i);
         total += gapsBefore_.at(i);
         if (block.paint)
             total += block.customHeight;
         else
-            total += QFontMetricsF(block.font).lineSpacing() * wrappedLines(block.text, block.font, width, block.maxLines).size();
+            total += QFontMetricsF(block.font).lineSpacing() * lines.at(i).size();
     }
     return total;
 }
@@ -67,6 +79,7 @@ qreal AssemblyPlanTextBlocks::height(qreal width) const
 void AssemblyPlanTextBlocks::paint(QPainter &p, const QPointF &topLeft, qreal width) const
 {
     qreal y = topLeft.y();
+    const QList<QStringList> &lines = linesAt(width);
     for (qsizetype i = 0; i < blocks_.size(); ++i) {
         const Block &block = blocks_.at(i);
         y += gapsBefore_.at(i);
@@ -78,7 +91,7 @@ void AssemblyPlanTextBlocks::paint(QPainter &p, const QPointF &topLeft, qreal wi
         const QFontMetricsF metrics(block.font);
         p.setFont(block.font);
         p.setPen(block.color);
-        for (const QString &line : wrappedLines(block.text, block.font, width, block.maxLines)) {
+        for (const QString &line : lines.at(i)) {
             p.drawText(QPointF(topLeft.x(), y + metrics.ascent()), line);
             y += metrics.lineSpacing();
         }

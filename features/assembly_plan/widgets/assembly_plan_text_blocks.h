@@ -38,7 +38,13 @@ public:
     QString accessibleText() const;
 
 private:
+    // Every block's lines at `width`, laid out once per width: tiles repaint far more often
+    // than they change size.
+    const QList<QStringList> &linesAt(qreal width) const;
+
     QList<Block> blocks_;
+    mutable qreal linesWidth_ = -1;
+    mutable QList<QStringList> lines_;
     QList<qreal> gapsBefore_;
     qreal pendingGap_ = 0;
 };

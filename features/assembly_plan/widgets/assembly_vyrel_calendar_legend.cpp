@@ -27,10 +27,10 @@ struct LegendSwatch {
 QList<LegendSwatch> legendSwatches()
 {
     const ui::VyrelColorScheme &c = VyrelThemeScope::current().colors;
-    const bool dark = VyrelThemeScope::isDark();
+    const bool darkTheme = VyrelThemeScope::isDark();
     return {
         {c.muted, c.border},
-        {ui::AppAssemblyPlanColors::vyrelWeekendBackground(dark), ui::AppAssemblyPlanColors::vyrelWeekendBorder(dark)},
+        {ui::AppAssemblyPlanColors::vyrelWeekendBackground(darkTheme), ui::AppAssemblyPlanColors::vyrelWeekendBorder(darkTheme)},
         {AssemblyPlanStatusColors::withAlpha(c.primary, 0.28), c.primary},
         {AssemblyPlanStatusColors::withAlpha(c.destructive, 0.22), c.destructive},
     };

@@ -4,7 +4,7 @@
 #include "core/localization/label_translation.h"
 #include "core/utils/locale_number_helper.h"
 #include "features/offers/utils/offer_material_type.h"
-#include "features/orders/utils/order_list_badge_styles.h"
+#include "ui/theme/app_list_badge_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QFontMetricsF>
@@ -74,7 +74,7 @@ QSizeF AssemblyVyrelOrderLeading::workOrderBadgeSize(const orders::OrderWorkOrde
 void AssemblyVyrelOrderLeading::paintWorkOrderBadge(QPainter &p, const QPointF &topLeft,
                                                     const orders::OrderWorkOrderBadge &badge)
 {
-    const AppTintedBadgeColors colors = orders::OrderListWorkOrderBadgeStyle::colors(VyrelThemeScope::isDark());
+    const AppTintedBadgeColors colors = AppListBadgeColors::workOrderNumber(VyrelThemeScope::isDark());
     const QRectF shape(topLeft, workOrderBadgeSize(badge));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

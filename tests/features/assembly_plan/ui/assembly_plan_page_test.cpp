@@ -98,11 +98,15 @@ protected:
         });
     }
 
-    // The ids the day's card shows, in its order.
+    // The ids the day's card shows, in its order, once the plan has finished writing and the
+    // card is on screen.
     QStringList shownIds(const QString &key) const
     {
         QStringList ids;
-        if (AssemblyVyrelDaySection *section = body()->sectionFor(key))
+        AssemblyVyrelDaySection *shown = body()->sectionFor(key);
+        if (plan_->isBusy() || !shown || !shown->isVisible())
+            return {QStringLiteral("(not shown)")};
+        if (AssemblyVyrelDaySection *section = shown)
             for (AssemblyVyrelDayItemSlot *slot : section->itemSlots())
                 ids << slot->itemId();
         return ids;
