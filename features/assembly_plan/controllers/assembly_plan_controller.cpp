@@ -345,6 +345,7 @@ void AssemblyPlanController::startWatching()
         [this, generation](const QList<orders::Order> &orders) {
             if (generation != ordersGeneration_)
                 return;
+            ++ordersDeliveries_;
             setOrders(visibleOrders(orders));
             rebuildGroups();
             setLoading(false);
@@ -414,6 +415,7 @@ void AssemblyPlanController::restartReservationWatch()
         [this, generation](const QList<AssemblyReservation> &reservations) {
             if (generation != reservationsGeneration_)
                 return;
+            ++reservationsDeliveries_;
             setReservations(reservations);
             rebuildGroups();
         },

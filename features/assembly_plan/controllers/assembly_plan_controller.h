@@ -156,6 +156,10 @@ private:
     // Bumped by every new watch, so a late delivery of a replaced one is dropped.
     int ordersGeneration_ = 0;
     int reservationsGeneration_ = 0;
+    // Counts the lists the watches delivered, so a write that finishes after one arrived knows the
+    // stored state has overtaken what it would apply.
+    quint64 ordersDeliveries_ = 0;
+    quint64 reservationsDeliveries_ = 0;
 };
 
 } // namespace features::assembly_plan

@@ -78,27 +78,38 @@ void replaceOrAppend(QList<T> &list, const T &entry)
 } // namespace
 
 // The one way the plan's placements are stored and shown: one write of every change, then the
-// changes applied by id to the controller's lists as they are now (a snapshot delivered during the
-// write is kept, not overwritten by copies taken before it). A failure leaves the lists alone.
+// changes applied by id to the controller's lists at once. When a watch delivered a list during
+// the write, that list already holds this write or a later one (another computer's reorder of the
+// same day, say), and the watch brings the stored state in any case: applying this write's
+// changes over it could leave a computer showing an order the store no longer has. A failure, or
+// a sign-out during the write, leaves the lists alone.
 class AssemblyPlanPlacementWriter {
 public:
     static QCoro::Task<void> write(AssemblyPlanController &controller, AssemblyPlanPlacementWrite placement)
     {
         controller.setBusy(true);
+        const int ordersGeneration = controller.ordersGeneration_;
+        const int reservationsGeneration = controller.reservationsGeneration_;
+        const quint64 ordersDeliveries = controller.ordersDeliveries_;
+        const quint64 reservationsDeliveries = controller.reservationsDeliveries_;
         QCoro::Task<core::Caught<void>> saving = core::caught(controller.environment_.reservationStore().savePlacement(placement));
         const core::Caught<void> saved = co_await std::move(saving);
         if (saved.error) {
             controller.setBusy(false);
             std::rethrow_exception(saved.error);
         }
-        QList<Order> orders = controller.orders_;
-        for (const AssemblyPlanPlacementWrite::OrderChange &change : placement.orders)
-            replaceOrAppend(orders, change.after);
-        QList<AssemblyReservation> reservations = controller.reservations_;
-        for (const AssemblyPlanPlacementWrite::ReservationChange &change : placement.reservations)
-            replaceOrAppend(reservations, change.after);
-        controller.setOrders(controller.visibleOrders(orders));
-        controller.setReservations(std::move(reservations));
+        if (controller.ordersGeneration_ == ordersGeneration && controller.ordersDeliveries_ == ordersDeliveries) {
+            QList<Order> orders = controller.orders_;
+            for (const AssemblyPlanPlacementWrite::OrderChange &change : placement.orders)
+                replaceOrAppend(orders, change.after);
+            controller.setOrders(controller.visibleOrders(orders));
+        }
+        if (controller.reservationsGeneration_ == reservationsGeneration && controller.reservationsDeliveries_ == reservationsDeliveries) {
+            QList<AssemblyReservation> reservations = controller.reservations_;
+            for (const AssemblyPlanPlacementWrite::ReservationChange &change : placement.reservations)
+                replaceOrAppend(reservations, change.after);
+            controller.setReservations(std::move(reservations));
+        }
         controller.rebuildGroups();
         controller.setBusy(false);
     }
