@@ -57,7 +57,7 @@ TEST_P(RefusalByDefault, PathsNoRuleNamesAreRefusedToEveryMember)
 {
     // Each document exists, so a refusal is not a missing document in disguise.
     const QStringList documents = {
-        QStringLiteral("modular_tank/root/report_rollups/2026-12"),
+        QStringLiteral("modular_tank/root/report_rollup_queue/q1"),
         QStringLiteral("modular_tank/root/invented_plans/a1"),
         QStringLiteral("invented_collection/x1"),
         QStringLiteral("modular_tank/root/offers/o1/invented_notes/n1"),
