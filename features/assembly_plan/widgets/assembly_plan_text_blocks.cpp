@@ -1,47 +1,19 @@
 #include "features/assembly_plan/widgets/assembly_plan_text_blocks.h"
 
+#include "ui/utils/clamped_text_lines.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace features::assembly_plan {
 
-namespace {
-
-// The lines of `text` at `width`, at most `maxLines`, the last one elided when text is left.
-QStringList wrappedLines(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
-} // namespace
-
 const QList<QStringList> &AssemblyPlanTextBlocks::linesAt(qreal width) const
 {
     if (width != linesWidth_ || lines_.size() != blocks_.size()) {
         lines_.clear();
         for (const Block &block : blocks_)
-            lines_ << (block.paint ? QStringList() : wrappedLines(block.text, block.font, width, block.maxLines));
+            lines_ << (block.paint ? QStringList() : ui::clampedTextLines(block.text, block.font, width, block.maxLines));
         linesWidth_ = width;
     }
     return lines_;

@@ -1,5 +1,7 @@
 #include "features/calculator/widgets/configurator_text.h"
 
+#include "ui/utils/clamped_text_lines.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -85,23 +87,9 @@ void ConfiguratorClampedText::setText(const QString &text)
 
 QStringList ConfiguratorClampedText::linesFor(int width) const
 {
-    QStringList lines;
     if (text_.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text_, style_.font());
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
-            // The last line takes the rest of the text, cut to the width.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            lines.append(QFontMetricsF(style_.font()).elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+        return {};
+    return ui::clampedTextLines(text_, style_.font(), width, maxLines_, QTextOption::WordWrap);
 }
 
 int ConfiguratorClampedText::heightForWidth(int width) const

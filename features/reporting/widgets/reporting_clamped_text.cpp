@@ -1,5 +1,7 @@
 #include "features/reporting/widgets/reporting_clamped_text.h"
 
+#include "ui/utils/clamped_text_lines.h"
+
 #include "features/features_namespace.h"
 
 #include <QFontMetricsF>
@@ -34,29 +36,9 @@ void ReportingClampedText::setText(const QString &text)
 
 QStringList ReportingClampedText::linesFor(qreal width) const
 {
-    QStringList lines;
     if (text_.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines_ - 1) {
-            // The last line allowed takes the rest of the text, cut to fit.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            lines << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
+        return {};
+    return ui::clampedTextLines(text_, font(), width, maxLines_);
 }
 
 int ReportingClampedText::heightForWidth(int width) const

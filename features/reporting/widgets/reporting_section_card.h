@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/dashboard/dashboard_section_card.h"
 #include "features/features_namespace.h"
 
 #include <QString>
@@ -8,18 +9,14 @@
 namespace features::reporting {
 
 // A report card: the small title above a card that holds the figures.
-class ReportingSectionCard : public QWidget {
+class ReportingSectionCard : public DashboardSectionCard {
     Q_OBJECT
 
 public:
-    ReportingSectionCard(const QString &titleKey, QWidget *child, QWidget *parent = nullptr);
-
-    const QString &titleKey() const { return titleKey_; }
-    QWidget *child() const { return child_; }
-
-private:
-    QString titleKey_;
-    QWidget *child_;
+    ReportingSectionCard(const QString &titleKey, QWidget *child, QWidget *parent = nullptr)
+        : DashboardSectionCard(titleKey, child, QMargins(16, 14, 16, 14), parent)
+    {
+    }
 };
 
 } // namespace features::reporting

@@ -4,6 +4,7 @@
 #include "features/calculator/utils/tank3d_painter.h"
 #include "tests/core/support/task_result.h"
 #include "tests/support/test_support.h"
+#include "tests/support/differing_pixels.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -130,23 +131,6 @@ QString referencePath(const QString &name)
     return QStringLiteral(KORVALINE_TEST_SOURCE_DIR "/reference/") + name + QStringLiteral(".png");
 }
 
-// Pixels whose channels differ by more than `channelTolerance`.
-int differingPixels(const QImage &a, const QImage &b, int channelTolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                    std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
-            if (d > channelTolerance)
-                ++differing;
-        }
-    }
-    return differing;
-}
-
 } // namespace
 
 // The drawing is the product: each document's picture is compared with a reviewed reference.
@@ -179,7 +163,7 @@ TEST(TankDrawingReference, DocumentPicturesMatchTheReviewedReferences)
         ASSERT_EQ(reference.size(), actual.size()) << tank.name;
         // Anti-aliasing and glyphs may shift a little between machines; a broken drawing moves
         // whole panels.
-        const int differing = differingPixels(actual, reference, 24);
+        const int differing = testsupport::differingPixels(actual, reference, 24);
         EXPECT_LE(differing, actual.width() * actual.height() / 500) << tank.name;
         if (differing > actual.width() * actual.height() / 500)
             actual.save(QDir::temp().filePath(name + QStringLiteral("_actual.png")));
@@ -288,7 +272,7 @@ TEST(TankDrawing, PaintingInBandsGivesThePicturesOfOnePass)
         // a few dozen pixels; a band seam or a lost panel would differ along whole rows and shapes.
         const QImage inBands = render(true).convertToFormat(QImage::Format_ARGB32);
         const QImage onePass = render(false).convertToFormat(QImage::Format_ARGB32);
-        EXPECT_LE(differingPixels(inBands, onePass, 24), c.size.width() * c.size.height() / 10000)
+        EXPECT_LE(testsupport::differingPixels(inBands, onePass, 24), c.size.width() * c.size.height() / 10000)
             << c.b << " " << c.a << " " << c.h << " at " << c.size.width();
     }
 }

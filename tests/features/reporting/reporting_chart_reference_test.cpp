@@ -5,6 +5,7 @@
 #include "ui/theme/app_reporting_colors.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "tests/support/differing_pixels.h"
 
 #include <QDir>
 #include <QImage>
@@ -24,23 +25,6 @@ namespace {
 QString referencePath(const QString &name)
 {
     return QStringLiteral(KORVALINE_TEST_SOURCE_DIR "/reference/") + name + QStringLiteral(".png");
-}
-
-// Pixels whose channels differ by more than `channelTolerance`.
-int differingPixels(const QImage &a, const QImage &b, int channelTolerance)
-{
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                    std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
-            if (d > channelTolerance)
-                ++differing;
-        }
-    }
-    return differing;
 }
 
 template <class Chart>
@@ -106,7 +90,7 @@ TEST(ReportingChartReference, LineChartAndPieMatchTheReviewedReferences)
             // Anti-aliasing and glyphs may shift a little between machines; a broken chart moves
             // whole lines and sectors.
             const int limit = picture.actual.width() * picture.actual.height() / 200;
-            const int differing = differingPixels(picture.actual, reference, 32);
+            const int differing = testsupport::differingPixels(picture.actual, reference, 32);
             EXPECT_LE(differing, limit) << picture.name.toStdString();
             if (differing > limit)
                 picture.actual.save(QDir::temp().filePath(picture.name + QStringLiteral("_actual.png")));

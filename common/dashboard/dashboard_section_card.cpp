@@ -1,16 +1,16 @@
-#include "features/features_namespace.h"
-#include "features/announcements/widgets/announcement_section_card.h"
+#include "common/dashboard/dashboard_section_card.h"
 
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/dashboard/dashboard_section_header.h"
 
 #include <QVBoxLayout>
 
-namespace features::announcements {
+namespace common {
 
-AnnouncementSectionCard::AnnouncementSectionCard(const QString &titleKey, QWidget *child, QMargins contentInsets,
-                                                 QWidget *parent)
+DashboardSectionCard::DashboardSectionCard(const QString &titleKey, QWidget *child, QMargins contentInsets,
+                                           QWidget *parent)
     : QWidget(parent)
+    , titleKey_(titleKey)
     , child_(child)
 {
     auto *column = new QVBoxLayout(this);
@@ -23,4 +23,4 @@ AnnouncementSectionCard::AnnouncementSectionCard(const QString &titleKey, QWidge
     column->addWidget(new DashboardListCard(child, {}, contentInsets));
 }
 
-} // namespace features::announcements
+} // namespace common
