@@ -6,6 +6,10 @@
 #include "cloud/documents/document_constants.h"
 #include "cloud/documents/sqlite_document_engine.h"
 
+#include <QMutex>
+
+#include <map>
+
 namespace cloud {
 
 namespace {
@@ -13,6 +17,27 @@ namespace {
 bool isEmbedded(const QString &engine)
 {
     return engine.compare(QLatin1String(StorageFactory::kEmbeddedEngine), Qt::CaseInsensitive) == 0;
+}
+
+struct Registered {
+    QMutex mutex;
+    std::map<QString, StorageFactory::Engine> engines; // by lower-case name
+};
+
+Registered &registered()
+{
+    static Registered instance;
+    return instance;
+}
+
+std::optional<StorageFactory::Engine> registeredEngine(const QString &engine)
+{
+    Registered &r = registered();
+    QMutexLocker lock(&r.mutex);
+    const auto found = r.engines.find(engine.toLower());
+    if (found == r.engines.end())
+        return std::nullopt;
+    return found->second;
 }
 
 [[noreturn]] void unknownEngine(const QString &engine)
@@ -33,14 +58,32 @@ StoreFile::Options deploymentOptions(const DeploymentSettings &deployment, Store
 
 QStringList StorageFactory::knownEngines()
 {
-    return {QString::fromLatin1(kEmbeddedEngine)};
+    QStringList names{QString::fromLatin1(kEmbeddedEngine)};
+    Registered &r = registered();
+    QMutexLocker lock(&r.mutex);
+    for (const auto &entry : r.engines)
+        names << entry.first;
+    return names;
+}
+
+void StorageFactory::registerEngine(const QString &name, Engine engine)
+{
+    if (isEmbedded(name))
+        return;
+    Registered &r = registered();
+    QMutexLocker lock(&r.mutex);
+    r.engines[name.toLower()] = std::move(engine);
 }
 
 std::unique_ptr<DocumentEngine> StorageFactory::documentEngine(const QString &engine, const QString &location,
                                                                const StoreFile::Options &options)
 {
-    if (!isEmbedded(engine))
-        unknownEngine(engine);
+    if (!isEmbedded(engine)) {
+        const std::optional<Engine> other = registeredEngine(engine);
+        if (!other || !other->documents)
+            unknownEngine(engine);
+        return other->documents(location, options);
+    }
     return std::make_unique<SqliteDocumentEngine>(location, options);
 }
 
@@ -53,8 +96,12 @@ std::unique_ptr<DocumentEngine> StorageFactory::documentEngine(const DeploymentS
 std::shared_ptr<AccountStore> StorageFactory::accountStore(const QString &engine, const QString &location,
                                                            const StoreFile::Options &options)
 {
-    if (!isEmbedded(engine))
-        unknownEngine(engine);
+    if (!isEmbedded(engine)) {
+        const std::optional<Engine> other = registeredEngine(engine);
+        if (!other || !other->accounts)
+            unknownEngine(engine);
+        return other->accounts(location, options);
+    }
     return AuthStore::open(location, options);
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace cloud {
@@ -16,14 +17,24 @@ struct DeploymentSettings;
 
 // The one place that knows which storage engines exist. Everything above asks it for the
 // document engine and the account store of an engine name and a location ("sqlite" and a
-// database file today), so another engine is added here and nowhere else. An engine name this
-// build does not know fails "unavailable", naming it.
+// database file, or "postgresql" and a connection string), so another engine is added here and
+// nowhere else. The embedded engine is built in; an engine whose client library only the server
+// needs registers itself from that library (`registerEngine`), so the desktop program never
+// loads it. An engine name this process does not know fails "unavailable", naming it.
 class KORVALINE_CLOUD_EXPORT StorageFactory {
 public:
     // The engine that runs with no set-up: one database file on this computer.
     static constexpr const char *kEmbeddedEngine = "sqlite";
 
     static QStringList knownEngines();
+
+    struct Engine {
+        std::function<std::unique_ptr<DocumentEngine>(const QString &location, const StoreFile::Options &options)> documents;
+        std::function<std::shared_ptr<AccountStore>(const QString &location, const StoreFile::Options &options)> accounts;
+    };
+    // Makes `name` (compared without case) known to this process. Registering a name again
+    // replaces the earlier one; the embedded engine cannot be replaced.
+    static void registerEngine(const QString &name, Engine engine);
 
     // Opens (or lays out) the documents at `location`. Fails as the engine does when the store
     // cannot be used (StoreFileException for a file, naming it).

@@ -1,0 +1,122 @@
+#pragma once
+
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace cloud {
+
+// One result of a statement, freed with it. Values come back in PostgreSQL's text form, bytea
+// columns in their binary form (the statements ask for binary results only where they say so).
+class PostgresResult {
+public:
+    PostgresResult() = default;
+    explicit PostgresResult(pg_result *result);
+    PostgresResult(PostgresResult &&other) noexcept;
+    PostgresResult &operator=(PostgresResult &&other) noexcept;
+    PostgresResult(const PostgresResult &) = delete;
+    PostgresResult &operator=(const PostgresResult &) = delete;
+    ~PostgresResult();
+
+    int rows() const;
+    int columns() const;
+    bool isNull(int row, int column) const;
+    QString text(int row, int column) const;
+    // The raw bytes of a value: the bytea itself in a binary result.
+    QByteArray bytes(int row, int column) const;
+    qint64 integer(int row, int column) const;
+    bool boolean(int row, int column) const;
+    // Rows changed by an INSERT, UPDATE or DELETE.
+    qint64 affected() const;
+
+private:
+    pg_result *result_ = nullptr;
+};
+
+// One value bound to a statement parameter: text, or binary for bytea. Values are always bound,
+// never spliced into the statement, so no input can change what a statement does.
+struct PostgresParam {
+    PostgresParam() = default; // NULL
+    PostgresParam(const QString &text);
+    PostgresParam(const char *text);
+    PostgresParam(qint64 number);
+    PostgresParam(int number);
+    PostgresParam(bool value);
+    static PostgresParam binary(const QByteArray &bytes);
+    static PostgresParam null() { return {}; }
+
+    QByteArray data;
+    bool isNull = true;
+    bool isBinary = false;
+};
+
+// One libpq connection to the deployment's database. Not shared between threads; every call
+// fails with BackEndException: "unavailable" when the server cannot be reached or the
+// connection broke, "aborted" for a serialization failure or a deadlock (the caller may retry
+// the whole transaction), "already-exists" for a unique violation and "internal" otherwise.
+// The connection string's password never appears in a message.
+class PostgresConnection {
+public:
+    // `url` is a libpq connection string or URI ("postgresql://user@host/db?..."). `plugin` names
+    // the part of the back end in failures ("documents", "accounts").
+    PostgresConnection(const QString &url, QString plugin);
+    ~PostgresConnection();
+    PostgresConnection(const PostgresConnection &) = delete;
+    PostgresConnection &operator=(const PostgresConnection &) = delete;
+
+    // The connection string with any password left out, for messages and logs.
+    static QString redacted(const QString &url);
+    QString location() const { return redacted(url_); }
+
+    PostgresResult exec(const QString &sql, const std::vector<PostgresParam> &params = {}, bool binaryResult = false);
+    // Plain statements with no parameters, several at once (the schema's migrations).
+    void execScript(const QString &sql);
+
+    // Runs `work` in one transaction at `isolation` ("READ COMMITTED", "REPEATABLE READ",
+    // "SERIALIZABLE"); an exception rolls back and propagates. A transaction already open on this
+    // connection is joined instead.
+    void transaction(const std::function<void()> &work, const char *isolation = "READ COMMITTED");
+    bool inTransaction() const { return depth_ > 0; }
+
+    // Wake-ups: LISTEN on `channel`; the socket becomes readable when a notification may have
+    // arrived, and `takeNotifications` returns the payloads that did (without blocking).
+    void listen(const QString &channel);
+    int socket() const;
+    QStringList takeNotifications();
+
+    // Asks the server to cancel the statement running now; safe from any thread.
+    void cancel();
+
+    pg_conn *handle() const { return conn_; }
+
+private:
+    [[noreturn]] void fail(pg_result *result, const QString &what);
+    void checkConnection();
+
+    QString url_;
+    QString plugin_;
+    pg_conn *conn_ = nullptr;
+    int depth_ = 0;
+};
+
+// Versioned migrations of one component's tables ("documents", "accounts"), applied in order at
+// start under an advisory lock, so servers starting together migrate once. A database whose
+// recorded version is newer than the migrations known here is refused: an older server must not
+// write into a layout it does not understand.
+class PostgresSchema {
+public:
+    // Migration N (1-based) brings the component from version N-1 to N.
+    static void migrate(PostgresConnection &connection, const QString &component, const QStringList &migrations);
+    static std::optional<int> version(PostgresConnection &connection, const QString &component);
+};
+
+} // namespace cloud

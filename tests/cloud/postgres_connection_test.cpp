@@ -1,0 +1,149 @@
+#include "tests/support/postgres_cluster.h"
+
+#include "cloud/back_end_exception.h"
+#include "cloud/postgres/postgres_connection.h"
+
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSocketNotifier>
+
+namespace {
+
+using cloud::BackEndException;
+using cloud::PostgresConnection;
+using cloud::PostgresParam;
+using cloud::PostgresSchema;
+
+QString failureCode(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const BackEndException &e) {
+        return e.code();
+    }
+    return QStringLiteral("none");
+}
+
+TEST(PostgresConnection, BoundValuesAreDataNeverStatements)
+{
+    PostgresConnection db(testsupport::PostgresCluster::shared().createDatabase(), QStringLiteral("documents"));
+    db.exec(QStringLiteral("CREATE TABLE t(id text PRIMARY KEY, body bytea, n bigint)"));
+    const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
+    const QByteArray binary("\0\1\2\xff", 4);
+    db.exec(QStringLiteral("INSERT INTO t VALUES ($1, $2, $3)"), {hostile, PostgresParam::binary(binary), qint64(-5000000000)});
+    const cloud::PostgresResult rows = db.exec(QStringLiteral("SELECT id, body, n FROM t"), {}, true);
+    ASSERT_EQ(rows.rows(), 1);
+    EXPECT_EQ(rows.text(0, 0), hostile);
+    EXPECT_EQ(rows.bytes(0, 1), binary);
+    EXPECT_EQ(rows.integer(0, 2), -5000000000);
+    const cloud::PostgresResult text = db.exec(QStringLiteral("SELECT n FROM t WHERE id = $1"), {hostile});
+    EXPECT_EQ(text.integer(0, 0), -5000000000);
+}
+
+TEST(PostgresConnection, FailuresCarryTheCodesCallersRetryOn)
+{
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    PostgresConnection db(url, QStringLiteral("documents"));
+    db.exec(QStringLiteral("CREATE TABLE t(id text PRIMARY KEY, n integer)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+    EXPECT_EQ(failureCode([&] { db.exec(QStringLiteral("INSERT INTO t VALUES ('a', 2)")); }), QStringLiteral("already-exists"));
+
+    // Two serializable transactions that each read what the other writes: one of them aborts.
+    PostgresConnection other(url, QStringLiteral("documents"));
+    db.exec(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    other.exec(QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+    db.exec(QStringLiteral("SELECT sum(n) FROM t"));
+    other.exec(QStringLiteral("SELECT sum(n) FROM t"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES ('b', 1)"));
+    other.exec(QStringLiteral("INSERT INTO t VALUES ('c', 1)"));
+    db.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(failureCode([&] { other.exec(QStringLiteral("COMMIT")); }), QStringLiteral("aborted"));
+
+    EXPECT_EQ(failureCode([] { PostgresConnection(QStringLiteral("host=/nonexistent-folder dbname=x user=y connect_timeout=2"), QStringLiteral("documents")); }),
+              QStringLiteral("unavailable"));
+}
+
+TEST(PostgresConnection, ATransactionIsAllOrNothing)
+{
+    PostgresConnection db(testsupport::PostgresCluster::shared().createDatabase(), QStringLiteral("documents"));
+    db.exec(QStringLiteral("CREATE TABLE t(id text PRIMARY KEY)"));
+    EXPECT_THROW(db.transaction([&] {
+        db.exec(QStringLiteral("INSERT INTO t VALUES ('a')"));
+        db.transaction([&] { db.exec(QStringLiteral("INSERT INTO t VALUES ('b')")); });
+        throw std::runtime_error("refused");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0), 0);
+    db.transaction([&] { db.exec(QStringLiteral("INSERT INTO t VALUES ('a')")); });
+    EXPECT_EQ(db.exec(QStringLiteral("SELECT count(*) FROM t")).integer(0, 0), 1);
+}
+
+TEST(PostgresConnection, PasswordsNeverAppearInLocationsOrMessages)
+{
+    struct Case {
+        const char *url;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"postgresql://korv:hunter2@db.example:5432/firm", "postgresql://korv:***@db.example:5432/firm"},
+        {"host=db user=korv password=hunter2 dbname=firm", "host=db user=korv password=*** dbname=firm"},
+        {"host=db password='hun ter2' dbname=firm", "host=db password=*** dbname=firm"},
+        {"postgresql://db/firm?user=korv&password=hunter2&sslmode=require", "postgresql://db/firm?user=korv&password=***&sslmode=require"},
+        {"postgresql://korv@db/firm", "postgresql://korv@db/firm"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PostgresConnection::redacted(QString::fromLatin1(c.url)), QString::fromLatin1(c.expected)) << c.url;
+
+    try {
+        PostgresConnection(QStringLiteral("host=/nonexistent-folder dbname=x user=y password=hunter2 connect_timeout=2"), QStringLiteral("accounts"));
+        FAIL() << "connected";
+    } catch (const BackEndException &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("hunter2"))) << e.message().toStdString();
+    }
+}
+
+TEST(PostgresSchema, MigratesOnceAndRefusesANewerSchema)
+{
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    PostgresConnection db(url, QStringLiteral("documents"));
+    const QStringList first{QStringLiteral("CREATE TABLE a(x int)")};
+    PostgresSchema::migrate(db, QStringLiteral("documents"), first);
+    EXPECT_EQ(PostgresSchema::version(db, QStringLiteral("documents")), 1);
+    // Again: nothing to do (a second CREATE TABLE would fail).
+    PostgresSchema::migrate(db, QStringLiteral("documents"), first);
+
+    const QStringList second{QStringLiteral("CREATE TABLE a(x int)"), QStringLiteral("ALTER TABLE a ADD COLUMN y int")};
+    PostgresSchema::migrate(db, QStringLiteral("documents"), second);
+    EXPECT_EQ(PostgresSchema::version(db, QStringLiteral("documents")), 2);
+    EXPECT_EQ(PostgresSchema::version(db, QStringLiteral("accounts")), std::nullopt);
+
+    // A server that knows only the first version must not touch the newer layout.
+    EXPECT_EQ(failureCode([&] { PostgresSchema::migrate(db, QStringLiteral("documents"), first); }), QStringLiteral("failed-precondition"));
+
+    // A failing migration leaves the version where it was.
+    const QStringList broken{second[0], second[1], QStringLiteral("ALTER TABLE missing ADD COLUMN z int")};
+    EXPECT_NE(failureCode([&] { PostgresSchema::migrate(db, QStringLiteral("documents"), broken); }), QStringLiteral("none"));
+    EXPECT_EQ(PostgresSchema::version(db, QStringLiteral("documents")), 2);
+}
+
+TEST(PostgresConnection, NotificationsWakeTheListeningConnection)
+{
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    PostgresConnection listener(url, QStringLiteral("documents"));
+    PostgresConnection writer(url, QStringLiteral("documents"));
+    listener.listen(QStringLiteral("korvaline changes"));
+    EXPECT_TRUE(listener.takeNotifications().isEmpty());
+    writer.exec(QStringLiteral("SELECT pg_notify($1, $2)"), {QStringLiteral("korvaline changes"), QStringLiteral("42")});
+    QStringList payloads;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        payloads += listener.takeNotifications();
+        return !payloads.isEmpty();
+    }));
+    EXPECT_EQ(payloads, QStringList{QStringLiteral("42")});
+    EXPECT_GE(listener.socket(), 0);
+}
+
+} // namespace
