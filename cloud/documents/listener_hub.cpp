@@ -190,10 +190,14 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
     }
 
     std::vector<StoredDocument> result;
+    std::vector<Change> changes;
+    // Set when the changed documents alone gave the new result and its change list, so the held
+    // result was updated in place and nothing else of it was copied, sorted or compared.
+    bool applied = false;
     client_.engine().read([&](DocumentEngine::Reader &reader) {
         const ListRestriction restriction = client_.checkList(reader, entry.query);
         if (!touchesCollection && !touchesAccess && !first) {
-            result = entry.lastResult;
+            applied = true;
             return;
         }
         const auto rerun = [&] { result = reader.query(matcher, restriction); };
@@ -211,9 +215,8 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
         for (const StoredDocument &doc : old) {
             if (moved.count(doc.path))
                 wasIn.insert(doc.path);
-            else
-                result.push_back(doc);
         }
+        std::vector<StoredDocument> now;
         for (const ResourcePath &path : moved) {
             std::optional<StoredDocument> doc = reader.get(path);
             const bool matches = doc && matcher.matches(*doc) && restriction.admits(*doc);
@@ -223,13 +226,16 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
                 return;
             }
             if (withinPage)
-                result.push_back(std::move(*doc));
+                now.push_back(std::move(*doc));
         }
-        result = matcher.finish(std::move(result));
+        changes = applyMoved(matcher, entry.lastResult, moved, std::move(now));
+        applied = true;
     });
 
-    std::vector<Change> changes;
-    if (first) {
+    if (applied) {
+        if (changes.empty())
+            return;
+    } else if (first) {
         for (size_t i = 0; i < result.size(); ++i)
             changes.push_back(Change{ChangeType::Added, result[i], -1, int(i)});
     } else {
@@ -238,9 +244,76 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             return;
     }
     entry.delivered = true;
-    entry.lastResult = std::move(result);
+    if (!applied)
+        entry.lastResult = std::move(result);
     const QueryCallback callback = entry.onQuery;
     callback(entry.lastResult, changes);
+}
+
+std::vector<ListenerHub::Change> ListenerHub::applyMoved(const QueryMatcher &matcher, std::vector<StoredDocument> &result,
+                                                         const std::set<ResourcePath> &moved, std::vector<StoredDocument> now)
+{
+    // Where each changed document stood; every other document keeps its place and its order.
+    std::map<ResourcePath, size_t> oldAt;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (moved.count(result[i].path))
+            oldAt.emplace(result[i].path, i);
+    }
+    const auto before = [&](const StoredDocument &a, const StoredDocument &b) { return matcher.compare(a, b) < 0; };
+    std::sort(now.begin(), now.end(), before);
+    // The old result is sorted, its changed documents by their old values, so a binary search
+    // finds where each changed document goes among the unchanged ones.
+    std::vector<size_t> slot(now.size());
+    for (size_t n = 0; n < now.size(); ++n)
+        slot[n] = size_t(std::lower_bound(result.begin(), result.end(), now[n], before) - result.begin());
+
+    // The new order as references: an index into the old result, or -(n + 1) for now[n].
+    std::vector<qint64> order;
+    order.reserve(result.size() + now.size());
+    size_t n = 0;
+    for (size_t i = 0; i <= result.size(); ++i) {
+        while (n < now.size() && slot[n] <= i)
+            order.push_back(-qint64(++n));
+        if (i < result.size() && !oldAt.count(result[i].path))
+            order.push_back(qint64(i));
+    }
+    const std::optional<qint64> &limit = matcher.definition().limit;
+    if (limit && qint64(order.size()) > *limit)
+        order.resize(size_t(std::max<qint64>(*limit, 0)));
+    std::vector<bool> kept(result.size(), false);
+    std::map<ResourcePath, size_t> nowKept;
+    for (qint64 ref : order) {
+        if (ref >= 0)
+            kept[size_t(ref)] = true;
+        else
+            nowKept.emplace(now[size_t(-ref - 1)].path, size_t(-ref - 1));
+    }
+
+    // In the order diff() gives them: removals by old position, then additions and modifications
+    // by new position.
+    std::vector<Change> removed, added, modified;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (!(oldAt.count(result[i].path) ? nowKept.count(result[i].path) > 0 : kept[i]))
+            removed.push_back(Change{ChangeType::Removed, result[i]});
+    }
+    for (qint64 ref : order) {
+        if (ref >= 0)
+            continue;
+        const StoredDocument &doc = now[size_t(-ref - 1)];
+        const auto at = oldAt.find(doc.path);
+        if (at == oldAt.end())
+            added.push_back(Change{ChangeType::Added, doc});
+        else if (!(result[at->second].fields == doc.fields))
+            modified.push_back(Change{ChangeType::Modified, doc});
+    }
+    std::vector<Change> changes = place(matcher, result, std::move(removed), std::move(added), std::move(modified));
+
+    std::vector<StoredDocument> next;
+    next.reserve(order.size());
+    for (qint64 ref : order)
+        next.push_back(ref >= 0 ? std::move(result[size_t(ref)]) : std::move(now[size_t(-ref - 1)]));
+    result = std::move(next);
+    return changes;
 }
 
 std::vector<ListenerHub::Change> ListenerHub::diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before,
@@ -266,6 +339,12 @@ std::vector<ListenerHub::Change> ListenerHub::diff(const QueryMatcher &matcher, 
             modified.push_back(Change{ChangeType::Modified, d});
     }
 
+    return place(matcher, before, std::move(removed), std::move(added), std::move(modified));
+}
+
+std::vector<ListenerHub::Change> ListenerHub::place(const QueryMatcher &matcher, const std::vector<StoredDocument> &before,
+                                                    std::vector<Change> removed, std::vector<Change> added, std::vector<Change> modified)
+{
     // Apply the changes one by one to the old list to give each its indexes.
     std::vector<const StoredDocument *> tracker;
     tracker.reserve(before.size() + added.size());

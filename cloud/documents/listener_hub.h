@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace cloud {
@@ -48,6 +49,12 @@ public:
     // The change list between two results of one query, with indexes as a reader applying the
     // changes in order sees them: removals first, then additions, then modifications.
     static std::vector<Change> diff(const QueryMatcher &matcher, const std::vector<StoredDocument> &before, const std::vector<StoredDocument> &after);
+    // Brings `result` (the query's last result) up to date when only the documents at `moved`
+    // changed, `now` being those of them that belong to the result now, and returns the change
+    // list diff() would give. Only the changed documents are compared and copied; the others
+    // are moved over.
+    static std::vector<Change> applyMoved(const QueryMatcher &matcher, std::vector<StoredDocument> &result,
+                                          const std::set<ResourcePath> &moved, std::vector<StoredDocument> now);
 
 private:
     struct Entry {
@@ -61,6 +68,10 @@ private:
         std::optional<StoredDocument> lastDocument;
         std::vector<StoredDocument> lastResult;
     };
+
+    // Gives the classified changes their indexes by applying them in order to `before`.
+    static std::vector<Change> place(const QueryMatcher &matcher, const std::vector<StoredDocument> &before, std::vector<Change> removed,
+                                     std::vector<Change> added, std::vector<Change> modified);
 
     int add(Entry entry);
     void deliverFirst(int id);

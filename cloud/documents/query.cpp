@@ -29,6 +29,47 @@ QuerySnapshot makeSnapshot(const std::shared_ptr<DocumentBackend> &client, std::
     return QuerySnapshot(std::move(snapshots), std::move(list));
 }
 
+// The next snapshot from the last one's documents and the change list; where the changes do not
+// lead to exactly `docs` (a backend that gave a change list of another result), every document
+// is taken from `docs` instead.
+QuerySnapshot advanceSnapshot(const std::shared_ptr<DocumentBackend> &client, const std::vector<DocumentSnapshot> &last,
+                              const std::vector<StoredDocument> &docs, const std::vector<ListenerHub::Change> &changes)
+{
+    std::vector<DocumentSnapshot> next = last;
+    std::vector<DocumentChange> list;
+    list.reserve(changes.size());
+    bool consistent = true;
+    for (const ListenerHub::Change &change : changes) {
+        DocumentSnapshot snapshot(client, change.document.path, std::make_shared<const StoredDocument>(change.document));
+        const auto type = change.type == ListenerHub::ChangeType::Added
+            ? DocumentChange::Type::Added
+            : (change.type == ListenerHub::ChangeType::Modified ? DocumentChange::Type::Modified : DocumentChange::Type::Removed);
+        if (change.type != ListenerHub::ChangeType::Added) {
+            if (change.oldIndex < 0 || change.oldIndex >= int(next.size()) || !(next[size_t(change.oldIndex)].path() == change.document.path))
+                consistent = false;
+            else
+                next.erase(next.begin() + change.oldIndex);
+        }
+        if (consistent && change.type != ListenerHub::ChangeType::Removed) {
+            if (change.newIndex < 0 || change.newIndex > int(next.size()))
+                consistent = false;
+            else
+                next.insert(next.begin() + change.newIndex, snapshot);
+        }
+        list.emplace_back(type, std::move(snapshot), change.oldIndex, change.newIndex);
+    }
+    if (consistent && next.size() == docs.size()) {
+        // The paths are checked in full; the documents' contents are trusted to the change list.
+        for (size_t i = 0; i < docs.size() && consistent; ++i)
+            consistent = next[i].path() == docs[i].path;
+    } else {
+        consistent = false;
+    }
+    if (!consistent)
+        return makeSnapshot(client, docs, changes);
+    return QuerySnapshot(std::move(next), std::move(list));
+}
+
 } // namespace
 
 Query::Query(std::shared_ptr<DocumentBackend> client, QueryDefinition definition)
@@ -139,11 +180,21 @@ ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySn
     // Invalid queries fail here rather than in the first callback.
     const QueryMatcher check(definition_);
     const std::weak_ptr<DocumentBackend> weak = client_;
+    // The last snapshot's documents: a change copies only the documents it names, and the others
+    // are shared with the snapshot before.
+    auto shown = std::make_shared<std::vector<DocumentSnapshot>>();
+    auto delivered = std::make_shared<bool>(false);
     const int id = client_->watchQuery(
         definition_,
-        [weak, onNext = std::move(onNext)](const std::vector<StoredDocument> &docs, const std::vector<ListenerHub::Change> &changes) {
-            if (const auto client = weak.lock())
-                onNext(makeSnapshot(client, docs, changes));
+        [weak, shown, delivered, onNext = std::move(onNext)](const std::vector<StoredDocument> &docs,
+                                                            const std::vector<ListenerHub::Change> &changes) {
+            const auto client = weak.lock();
+            if (!client)
+                return;
+            QuerySnapshot snapshot = *delivered ? advanceSnapshot(client, *shown, docs, changes) : makeSnapshot(client, docs, changes);
+            *delivered = true;
+            *shown = snapshot.docs();
+            onNext(snapshot);
         },
         std::move(onError));
     return ListenerRegistration(client_, id);

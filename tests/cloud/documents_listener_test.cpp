@@ -4,6 +4,9 @@
 
 #include <QProcess>
 
+#include <memory>
+#include <random>
+
 using namespace cloud;
 using namespace storetest;
 using namespace backendtest;
@@ -99,6 +102,91 @@ TEST_P(FirestoreListeners, LimitedQueriesRefillFromBeyondThePage)
     ASSERT_TRUE(rec.waitFor(2));
     EXPECT_EQ(rec.snapshots[1].ids, QStringList({"i3", "i2"}));
     EXPECT_EQ(rec.snapshots[1].changes, QStringList({"removed i4 0>-1", "added i2 -1>1"}));
+}
+
+// Listeners bring their result up to date from the changed documents alone. Whatever a run of
+// writes and deletes does, each listener's result, and the previous one with the change list
+// applied, must be exactly what the same query read afresh returns.
+TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
+{
+    std::mt19937 random(4711);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto write = [&](WriteBatch &batch, int id) {
+        const DocumentReference doc = items().doc(QStringLiteral("d%1").arg(id));
+        switch (pick(6)) {
+        case 0:
+            batch.deleteDocument(doc);
+            break;
+        case 1: // no sort field: out of every ordered query
+            batch.set(doc, {{"group", pick(2) ? "x" : "y"}});
+            break;
+        default:
+            batch.set(doc, {{"group", pick(3) ? "x" : "y"}, {"n", pick(12)}, {"tag", pick(4)}});
+            break;
+        }
+    };
+    for (int id = 0; id < 30; ++id) {
+        WriteBatch batch = db().batch();
+        write(batch, id);
+        succeed(batch.commit());
+    }
+
+    struct Watched {
+        Query query;
+        std::unique_ptr<QueryRecorder> recorder;
+        QStringList applied; // the ids as the change lists build them
+    };
+    std::vector<Watched> watched;
+    for (const Query &query : {items().orderBy("n"), items().orderBy("n", Query::Direction::Descending).limit(5),
+                               items().where("group", Query::Operator::Equal, "x").orderBy("n").limit(4),
+                               items().where("n", Query::Operator::GreaterThanOrEqual, 6), items().where("group", Query::Operator::Equal, "y")})
+        watched.push_back({query, std::make_unique<QueryRecorder>(query), {}});
+
+    const auto freshIds = [](const Query &query) {
+        QStringList ids;
+        const QuerySnapshot snapshot = value(query.get());
+        for (const DocumentSnapshot &doc : snapshot.docs())
+            ids.append(doc.id());
+        return ids;
+    };
+    const auto applyChanges = [](QStringList ids, const QStringList &changes) {
+        for (const QString &change : changes) {
+            const QStringList parts = change.split(QLatin1Char(' '));
+            const QStringList indexes = parts[2].split(QLatin1Char('>'));
+            if (indexes[0].toInt() >= 0)
+                ids.removeAt(indexes[0].toInt());
+            if (indexes[1].toInt() >= 0)
+                ids.insert(indexes[1].toInt(), parts[1]);
+        }
+        return ids;
+    };
+
+    for (int round = 0; round < 40; ++round) {
+        if (round > 0) {
+            WriteBatch batch = db().batch();
+            const int writes = 1 + pick(round % 5 == 0 ? 8 : 2);
+            for (int i = 0; i < writes; ++i)
+                write(batch, pick(30));
+            succeed(batch.commit());
+        }
+        for (Watched &w : watched) {
+            const QStringList expected = freshIds(w.query);
+            std::vector<Recorded> &seen = w.recorder->snapshots;
+            QString inconsistent;
+            const bool caughtUp = testsupport::waitUntil([&] {
+                for (const Recorded &r : seen) {
+                    if (applyChanges(w.applied, r.changes) != r.ids && inconsistent.isEmpty())
+                        inconsistent = r.changes.join(QLatin1Char(';')) + QStringLiteral(" gave not ") + r.ids.join(QLatin1Char(','));
+                    w.applied = r.ids;
+                }
+                seen.clear();
+                return w.applied == expected;
+            });
+            ASSERT_TRUE(inconsistent.isEmpty()) << "round " << round << ": " << inconsistent.toStdString();
+            ASSERT_TRUE(caughtUp) << "round " << round << ": " << expected.join(',').toStdString() << " but the listener holds "
+                                  << w.applied.join(',').toStdString();
+        }
+    }
 }
 
 TEST_P(FirestoreListeners, DocumentListenerSeesCreationChangeAndDeletionOnly)

@@ -336,9 +336,12 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
          }) {
         rules.add(std::move(rule));
     }
-    // Owners' and shared offers; the rules' hint for members who see only those. A list read
-    // whole (offers by date) sorts in memory and needs no row for its order.
-    registry.addIndexHint({QStringLiteral("offers"), {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds")}, {}});
+    // Owners' and shared offers; the rules' hint for members who see only those. The list's first
+    // screen is the newest page by date: of the whole firm, of the member's own offers (the pair)
+    // and of those granted to it (the grants' rows, sorted by the date's).
+    registry.addIndexHint({QStringLiteral("offers"),
+                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")},
+                           {{QStringLiteral("createdByUserId"), QStringLiteral("date")}}});
     // The badge list (status in, optionally one requester) and an offer's requests.
     registry.addIndexHint(
         {QStringLiteral("discount_requests"), {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")}, {}});

@@ -8,6 +8,7 @@
 #include "cloud/functions/back_end_functions.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
+#include "core/firebase/live_list.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -16,12 +17,14 @@
 #include "features/offers/offers_errors.h"
 #include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/offer_money.h"
+#include "features/offers/utils/offer_sort.h"
 #include "features/offers/utils/offer_visibility.h"
 
 #include <QDebug>
 #include <QSet>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace features::offers {
@@ -31,6 +34,11 @@ namespace {
 const QString kDate = QStringLiteral("date");
 const QString kCreatedByUserId = QStringLiteral("createdByUserId");
 const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
+
+void logFailure(const char *prefix, std::exception_ptr error)
+{
+    qDebug().noquote() << QString::fromLatin1(prefix) + describeError(error);
+}
 
 // The offer of a document, or none for one that does not read as an offer: it is logged and
 // left out of the list, so one damaged document never hides the firm's other offers.
@@ -67,6 +75,22 @@ QList<Offer> mergeCreatorAndGrants(const cloud::QuerySnapshot *creator, const cl
     return offers;
 }
 
+// Offers have no value equality; their stored form is what a screen could tell apart. Only
+// lists of a page are compared.
+bool sameOfferList(const QList<Offer> &a, const QList<Offer> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].toJson() != b[i].toJson())
+            return false;
+    }
+    return true;
+}
+
+// How many offers the list's first screen reads before the rest: a page of the date index.
+constexpr qint64 kFirstPage = 50;
+
 // One live offers list. Its listeners keep it alive until it is cancelled or ends.
 struct WatchState {
     std::shared_ptr<bool> active;
@@ -75,9 +99,11 @@ struct WatchState {
     OfferRepository::ErrorCallback onError;
     std::vector<cloud::ListenerRegistration> registrations;
     int liveQueries = 0;
-    std::optional<cloud::QuerySnapshot> creator;
-    std::optional<cloud::QuerySnapshot> grant;
-    bool mergesCreator = false;
+    // The list of the live queries, the creator query's first where there are two.
+    std::optional<LiveList<Offer>> list;
+    // The first screen's page while the live queries have not answered yet: their first list is
+    // not shown again when it is that page (a firm with a page of records or fewer).
+    std::optional<QList<Offer>> firstPage;
 
     WatchState(std::shared_ptr<bool> active_, auth::AppUser viewer_)
         : active(std::move(active_))
@@ -118,38 +144,62 @@ struct WatchState {
         fail(std::make_exception_ptr(error), liveQueries <= 0);
     }
 
-    // A list of a single query.
-    void deliverSingle(const cloud::QuerySnapshot &snapshot)
+    void makeList(int queries)
     {
-        publish(OfferVisibility::filterForViewer(mergeCreatorAndGrants(nullptr, snapshot), viewer));
+        const auth::AppUser shownTo = viewer;
+        list.emplace(
+            queries, readOffer, [](const Offer &offer) { return offer.id; },
+            [shownTo](const Offer &offer) { return OfferVisibility::listsForViewer(offer, shownTo); },
+            [](const Offer &a, const Offer &b) { return compareOffersByNumberDesc(a, b) < 0; }, sortOffersByNumberDesc);
     }
 
-    // Once both queries answered, every answer of either makes a new list.
-    void deliverMerged()
+    // Once every query answered, every answer of any makes a new list.
+    void deliver(int query, const cloud::QuerySnapshot &snapshot)
     {
-        if (!creator || !grant)
+        list->take(query, snapshot);
+        if (!list->ready())
             return;
-        publish(OfferVisibility::filterForViewer(mergeCreatorAndGrants(&*creator, *grant), viewer));
+        const std::optional<QList<Offer>> page = std::exchange(firstPage, std::nullopt);
+        if (page && sameOfferList(*page, list->list()))
+            return;
+        publish(list->list());
     }
 
     // The listener holds the state until the watch ends: a watch lives on when its handle is
     // dropped.
-    void listen(const cloud::Query &query, std::function<void(const cloud::QuerySnapshot &)> onSnapshot,
-                const std::shared_ptr<WatchState> &self)
+    void listen(const cloud::Query &query, int index, const std::shared_ptr<WatchState> &self)
     {
         ++liveQueries;
         registrations.push_back(query.addSnapshotListener(
-            [self, onSnapshot = std::move(onSnapshot)](const cloud::QuerySnapshot &snapshot) {
+            [self, index](const cloud::QuerySnapshot &snapshot) {
                 if (self->alive())
-                    onSnapshot(snapshot);
+                    self->deliver(index, snapshot);
             },
             [self](const cloud::BackEndException &error) { self->queryFailed(error); }));
     }
 };
 
-void logFailure(const char *prefix, std::exception_ptr error)
+// The newest offers of the queries, as the list shows them, for the first screen while the whole
+// list loads behind it. A page that cannot be read shows nothing: the live queries report why.
+QCoro::Task<std::optional<QList<Offer>>> readFirstPage(std::vector<cloud::Query> queries, auth::AppUser viewer)
 {
-    qDebug().noquote() << QString::fromLatin1(prefix) + describeError(error);
+    std::vector<cloud::QuerySnapshot> pages;
+    for (const cloud::Query &query : queries) {
+        QCoro::Task<Caught<cloud::QuerySnapshot>> reading =
+            caught(query.orderBy(kDate, cloud::Query::Direction::Descending).limit(kFirstPage).get());
+        Caught<cloud::QuerySnapshot> page = co_await std::move(reading);
+        if (page.error) {
+            logFailure("Offers first page not read: ", page.error);
+            co_return std::nullopt;
+        }
+        pages.push_back(std::move(*page.value));
+    }
+    QList<Offer> offers = pages.size() == 1 ? mergeCreatorAndGrants(nullptr, pages[0]) : mergeCreatorAndGrants(&pages[0], pages[1]);
+    // Of two pages merged, only the newest offers of both are surely among the list's newest.
+    offers = sortOffersByDateDesc(std::move(offers));
+    if (offers.size() > kFirstPage)
+        offers.resize(kFirstPage);
+    co_return OfferVisibility::filterForViewer(offers, viewer);
 }
 
 } // namespace
@@ -190,33 +240,33 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
                 co_return;
             }
             const cloud::CollectionReference offers = collection();
+            // The live queries, and the same without their order for the first page.
+            std::vector<cloud::Query> queries;
+            std::vector<cloud::Query> pages;
             if (OrderVisibility::canViewAllOrders(state->viewer)) {
                 // The date order only keeps the listened result stable; lists go by number.
-                state->listen(offers.orderBy(kDate, cloud::Query::Direction::Descending),
-                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
-                co_return;
+                queries.push_back(offers.orderBy(kDate, cloud::Query::Direction::Descending));
+                pages.push_back(offers);
+            } else {
+                const std::optional<QString> ownerId = OfferOwnerIdentity::currentOwnerId(state->viewer);
+                if (ownerId && !ownerId->isEmpty())
+                    queries.push_back(offers.whereEqualTo(kCreatedByUserId, *ownerId));
+                queries.push_back(offers.whereArrayContains(kVisibleToUserIds, state->viewer.id()));
+                pages = queries;
             }
-            const std::optional<QString> ownerId = OfferOwnerIdentity::currentOwnerId(state->viewer);
-            const cloud::Query grants = offers.whereArrayContains(kVisibleToUserIds, state->viewer.id());
-            if (!ownerId || ownerId->isEmpty()) {
-                state->listen(grants, [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
-                co_return;
-            }
-            state->mergesCreator = true;
-            state->listen(offers.whereEqualTo(kCreatedByUserId, *ownerId),
-                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
-                              raw->creator = snapshot;
-                              raw->deliverMerged();
-                          },
-                          state);
+            // The first screen comes from a page of the date index; the live queries read the
+            // whole list behind it.
+            QCoro::Task<std::optional<QList<Offer>>> paging = readFirstPage(pages, state->viewer);
+            const std::optional<QList<Offer>> firstPage = co_await std::move(paging);
             if (!state->alive())
                 co_return;
-            state->listen(grants,
-                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
-                              raw->grant = snapshot;
-                              raw->deliverMerged();
-                          },
-                          state);
+            if (firstPage && !firstPage->isEmpty()) {
+                state->firstPage = firstPage;
+                state->publish(*firstPage);
+            }
+            state->makeList(int(queries.size()));
+            for (size_t i = 0; i < queries.size() && state->alive(); ++i)
+                state->listen(queries[i], int(i), state);
             co_return;
         } catch (...) {
             failure = std::current_exception();

@@ -63,11 +63,16 @@ bool OfferVisibility::canViewOffer(const Offer &offer, const std::optional<auth:
     return RecordAccessPolicy::hasOfferAccess(offer, *user);
 }
 
+bool OfferVisibility::listsForViewer(const Offer &offer, const auth::AppUser &viewer)
+{
+    return !offer.isRevision && canViewOffer(offer, viewer);
+}
+
 QList<Offer> OfferVisibility::filterForViewer(const QList<Offer> &offers, const auth::AppUser &viewer)
 {
     QList<Offer> visible;
     for (const Offer &offer : offers) {
-        if (!offer.isRevision && canViewOffer(offer, viewer))
+        if (listsForViewer(offer, viewer))
             visible.append(offer);
     }
     return sortOffersByNumberDesc(std::move(visible));

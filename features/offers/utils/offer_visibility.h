@@ -28,6 +28,8 @@ public:
 class OfferVisibility {
 public:
     static bool canViewOffer(const Offer &offer, const std::optional<auth::AppUser> &user);
+    // Whether the viewer's offers list shows the offer: one it may see that is no revision offer.
+    static bool listsForViewer(const Offer &offer, const auth::AppUser &viewer);
     // The offers the viewer may see, without revision offers, by number, newest first.
     static QList<Offer> filterForViewer(const QList<Offer> &offers, const auth::AppUser &viewer);
 };

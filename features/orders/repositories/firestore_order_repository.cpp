@@ -9,6 +9,7 @@
 #include "cloud/documents/write_batch.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
+#include "core/firebase/live_list.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace features::orders {
@@ -99,6 +101,14 @@ QList<Order> visibleOrdersSorted(QList<Order> orders, const auth::AppUser &viewe
     return OrderListSort::sortOrdersForDisplay(OrderVisibility::filterForViewer(std::move(orders), viewer));
 }
 
+bool sameOrderList(const QList<Order> &a, const QList<Order> &b)
+{
+    return a == b;
+}
+
+// How many orders the list's first screen reads before the rest: a page of the creation index.
+constexpr qint64 kFirstPage = 50;
+
 // One live orders list. Its listeners keep it alive until it is cancelled or ends.
 struct WatchState {
     std::shared_ptr<bool> active;
@@ -107,8 +117,11 @@ struct WatchState {
     OrderRepository::ErrorCallback onError;
     std::vector<cloud::ListenerRegistration> registrations;
     int liveQueries = 0;
-    std::optional<cloud::QuerySnapshot> creator;
-    std::optional<cloud::QuerySnapshot> grant;
+    // The list of the live queries, the creator query's first where there are two.
+    std::optional<LiveList<Order>> list;
+    // The first screen's page while the live queries have not answered yet: their first list is
+    // not shown again when it is that page (a firm with a page of records or fewer).
+    std::optional<QList<Order>> firstPage;
 
     explicit WatchState(std::shared_ptr<bool> active_)
         : active(std::move(active_))
@@ -147,17 +160,25 @@ struct WatchState {
         fail(std::make_exception_ptr(error), liveQueries <= 0);
     }
 
-    void deliverSingle(const cloud::QuerySnapshot &snapshot)
+    void makeList(int queries)
     {
-        publish(visibleOrdersSorted(mergeOrderQueries(nullptr, snapshot), *viewer));
+        const auth::AppUser shownTo = *viewer;
+        list.emplace(
+            queries, readOrder, [](const Order &order) { return order.id; },
+            [shownTo](const Order &order) { return OrderVisibility::canViewOrder(order, shownTo); }, OrderListSort::listedBefore,
+            OrderListSort::sortOrdersForDisplay);
     }
 
-    // Nothing until both queries answered; then every answer of either makes a new list.
-    void deliverMerged()
+    // Nothing until every query answered; then every answer of any makes a new list.
+    void deliver(int query, const cloud::QuerySnapshot &snapshot)
     {
-        if (!creator || !grant)
+        list->take(query, snapshot);
+        if (!list->ready())
             return;
-        publish(FirestoreOrderRepository::mergeOwnAndGranted(&*creator, *grant, *viewer));
+        const std::optional<QList<Order>> page = std::exchange(firstPage, std::nullopt);
+        if (page && sameOrderList(*page, list->list()))
+            return;
+        publish(list->list());
     }
 
     void listen(const cloud::Query &query, std::function<void(const cloud::QuerySnapshot &)> onSnapshot,
@@ -171,7 +192,36 @@ struct WatchState {
             },
             [self](const cloud::BackEndException &error) { self->queryFailed(error); }));
     }
+
+    // One of the list's queries.
+    void listen(const cloud::Query &query, int index, const std::shared_ptr<WatchState> &self)
+    {
+        listen(query, [raw = self.get(), index](const cloud::QuerySnapshot &snapshot) { raw->deliver(index, snapshot); }, self);
+    }
 };
+
+// The newest orders of the queries, as the list shows them, for the first screen while the whole
+// list loads behind it. A page that cannot be read shows nothing: the live queries report why.
+QCoro::Task<std::optional<QList<Order>>> readFirstPage(std::vector<cloud::Query> queries, auth::AppUser viewer)
+{
+    std::vector<cloud::QuerySnapshot> pages;
+    for (const cloud::Query &query : queries) {
+        QCoro::Task<Caught<cloud::QuerySnapshot>> reading =
+            caught(query.orderBy(kCreatedAt, cloud::Query::Direction::Descending).limit(kFirstPage).get());
+        Caught<cloud::QuerySnapshot> page = co_await std::move(reading);
+        if (page.error) {
+            logOrderStoreFailure("Orders first page not read: ", page.error);
+            co_return std::nullopt;
+        }
+        pages.push_back(std::move(*page.value));
+    }
+    QList<Order> orders =
+        visibleOrdersSorted(pages.size() == 1 ? mergeOrderQueries(nullptr, pages[0]) : mergeOrderQueries(&pages[0], pages[1]), viewer);
+    // Of two pages merged, only the newest orders of both are surely among the list's newest.
+    if (orders.size() > kFirstPage)
+        orders.resize(kFirstPage);
+    co_return orders;
+}
 
 cloud::Query creatorQuery(const cloud::CollectionReference &orders, const QString &ownerId)
 {
@@ -230,31 +280,32 @@ OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> vi
             }
             const cloud::CollectionReference orders = collection();
             const auth::AppUser &viewer = *state->viewer;
+            // The live queries, and the same without their order for the first page.
+            std::vector<cloud::Query> queries;
+            std::vector<cloud::Query> pages;
             if (OrderVisibility::canViewAllOrders(viewer)) {
-                state->listen(orders.orderBy(kCreatedAt, cloud::Query::Direction::Descending),
-                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
-                co_return;
+                queries.push_back(orders.orderBy(kCreatedAt, cloud::Query::Direction::Descending));
+                pages.push_back(orders);
+            } else {
+                const std::optional<QString> ownerId = offers::OfferOwnerIdentity::currentOwnerId(viewer);
+                if (ownerId && !ownerId->isEmpty())
+                    queries.push_back(creatorQuery(orders, *ownerId));
+                queries.push_back(grantQuery(orders, viewer));
+                pages = queries;
             }
-            const std::optional<QString> ownerId = offers::OfferOwnerIdentity::currentOwnerId(viewer);
-            if (!ownerId || ownerId->isEmpty()) {
-                state->listen(grantQuery(orders, viewer),
-                              [raw = state.get()](const cloud::QuerySnapshot &snapshot) { raw->deliverSingle(snapshot); }, state);
-                co_return;
-            }
-            state->listen(creatorQuery(orders, *ownerId),
-                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
-                              raw->creator = snapshot;
-                              raw->deliverMerged();
-                          },
-                          state);
+            // The first screen comes from a page of the creation index; the live queries read
+            // the whole list behind it.
+            QCoro::Task<std::optional<QList<Order>>> paging = readFirstPage(pages, viewer);
+            const std::optional<QList<Order>> firstPage = co_await std::move(paging);
             if (!state->alive())
                 co_return;
-            state->listen(grantQuery(orders, viewer),
-                          [raw = state.get()](const cloud::QuerySnapshot &snapshot) {
-                              raw->grant = snapshot;
-                              raw->deliverMerged();
-                          },
-                          state);
+            if (firstPage && !firstPage->isEmpty()) {
+                state->firstPage = firstPage;
+                state->publish(*firstPage);
+            }
+            state->makeList(int(queries.size()));
+            for (size_t i = 0; i < queries.size() && state->alive(); ++i)
+                state->listen(queries[i], int(i), state);
             co_return;
         } catch (...) {
             failure = std::current_exception();

@@ -14,25 +14,26 @@ QList<Order> OrderListSort::sortOrdersForDisplay(QList<Order> orders)
     byDisplay.reserve(size_t(orders.size()));
     for (Order &order : orders)
         byDisplay.push_back(&order);
-    std::stable_sort(byDisplay.begin(), byDisplay.end(), [](const Order *left, const Order *right) {
-        const Order &a = *left;
-        const Order &b = *right;
-        if (a.createdAt != b.createdAt)
-            return a.createdAt > b.createdAt;
-        if (a.workOrderNumber.has_value() != b.workOrderNumber.has_value())
-            return a.workOrderNumber.has_value();
-        if (a.workOrderNumber) {
-            if (*a.workOrderNumber != *b.workOrderNumber)
-                return *a.workOrderNumber > *b.workOrderNumber;
-            return a.sourceOfferUnitIndex > b.sourceOfferUnitIndex;
-        }
-        return a.id.compare(b.id) > 0;
-    });
+    std::stable_sort(byDisplay.begin(), byDisplay.end(), [](const Order *left, const Order *right) { return listedBefore(*left, *right); });
     QList<Order> sorted;
     sorted.reserve(orders.size());
     for (Order *order : byDisplay)
         sorted.append(std::move(*order));
     return sorted;
+}
+
+bool OrderListSort::listedBefore(const Order &a, const Order &b)
+{
+    if (a.createdAt != b.createdAt)
+        return a.createdAt > b.createdAt;
+    if (a.workOrderNumber.has_value() != b.workOrderNumber.has_value())
+        return a.workOrderNumber.has_value();
+    if (a.workOrderNumber) {
+        if (*a.workOrderNumber != *b.workOrderNumber)
+            return *a.workOrderNumber > *b.workOrderNumber;
+        return a.sourceOfferUnitIndex > b.sourceOfferUnitIndex;
+    }
+    return a.id.compare(b.id) > 0;
 }
 
 } // namespace features::orders

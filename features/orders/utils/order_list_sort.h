@@ -13,6 +13,8 @@ namespace features::orders {
 class OrderListSort {
 public:
     static QList<Order> sortOrdersForDisplay(QList<Order> orders);
+    // Whether `a` is listed before `b`: the order sortOrdersForDisplay gives.
+    static bool listedBefore(const Order &a, const Order &b);
 };
 
 } // namespace features::orders

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 
 #include <limits>
+#include <random>
 
 namespace offers {
 namespace {
@@ -114,6 +115,64 @@ TEST_F(OfferRepositoryTest, AnAllRecordsViewerGetsEveryOfferButRevisionsByNumber
     OfferWatch watch = repository().watchOffers(all, seen.onOffers(), seen.onError());
     ASSERT_TRUE(waitUntil([&] { return !seen.lists.isEmpty(); }));
     EXPECT_EQ(idsOf(seen.lists.first()), expected);
+    watch.cancel();
+}
+
+TEST_F(OfferRepositoryTest, AFirmOfMoreThanAPageShowsItsNewestPageFirstThenTheWholeList)
+{
+    // Numbers follow the dates, as offers made one after another have them.
+    for (int i = 0; i < 60; ++i)
+        seed(firmA, offer(QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), 0x1000 + i, i, i % 2 ? staff : quoter, {}));
+    signInAs(QStringLiteral("viewer@a.test"), firmA);
+    const QStringList whole = idsOf(valueOf(repository().getOffers(userOf(firmA, viewer))));
+    ASSERT_EQ(whole.size(), 60);
+
+    Recorder seen;
+    OfferWatch watch = repository().watchOffers(userOf(firmA, viewer), seen.onOffers(), seen.onError());
+    ASSERT_TRUE(waitUntil([&] { return seen.lists.size() >= 2; }));
+    EXPECT_EQ(idsOf(seen.lists[0]), whole.mid(0, 50));
+    EXPECT_EQ(idsOf(seen.lists[1]), whole);
+    watch.cancel();
+}
+
+// The watch keeps its list from the queries' change lists. Whatever a run of writes does to the
+// firm's offers, the list must be the one a fresh read gives, offer by offer.
+TEST_F(OfferRepositoryTest, AWatchedListStaysTheListAFreshReadGives)
+{
+    seedFirmA();
+    signInAs(QStringLiteral("staff@a.test"), firmA);
+    const AppUser clerk = userOf(firmA, staff);
+    Recorder seen;
+    OfferWatch watch = repository().watchOffers(clerk, seen.onOffers(), seen.onError());
+    ASSERT_TRUE(waitUntil([&] { return !seen.lists.isEmpty(); }));
+
+    std::mt19937 random(2026);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QStringList people{staff, quoter, viewer};
+    const auto asJson = [](const QList<Offer> &offers) {
+        QList<QJsonObject> json;
+        for (const Offer &o : offers)
+            json << o.toJson();
+        return json;
+    };
+    for (int round = 0; round < 30; ++round) {
+        const QString id = QStringLiteral("r%1").arg(pick(12));
+        if (pick(5) == 0) {
+            succeed(store->doc(offerPath(firmA, id)).deleteDocument());
+        } else {
+            QStringList grants;
+            for (const QString &person : people) {
+                if (pick(3) == 0)
+                    grants << person;
+            }
+            // A number of its own per write, so the list's order has no ties to differ on.
+            seed(firmA, offer(id, 0x8000 + round, pick(20), people[pick(3)], grants, pick(6) == 0));
+        }
+        const QList<QJsonObject> expected = asJson(valueOf(repository().getOffers(clerk)));
+        ASSERT_TRUE(waitUntil([&] { return asJson(seen.lists.last()) == expected; }))
+            << "round " << round << ": " << idsOf(seen.lists.last()).join(',').toStdString();
+    }
+    EXPECT_TRUE(seen.errors.isEmpty());
     watch.cancel();
 }
 
