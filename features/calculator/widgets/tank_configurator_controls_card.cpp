@@ -394,7 +394,11 @@ public:
     void refresh()
     {
         setAccessibleName(figure() + unit());
-        updateGeometry();
+        // The caption's row is laid out again only when the figure's width changed.
+        if (sizeHint() != laidOutHint_) {
+            laidOutHint_ = sizeHint();
+            updateGeometry();
+        }
         update();
     }
 
@@ -431,6 +435,8 @@ protected:
     }
 
 private:
+    QSize laidOutHint_;
+
     static QString unit() { return QStringLiteral(" m³"); }
     static QFont figureFont()
     {
