@@ -94,12 +94,13 @@ struct RelabelAnchor {
         window.repaint();
     }
 
-    void show(const QStringList &texts)
+    void show(const QStringList &texts, bool fullRepaint)
     {
         for (int i = 0; i < labels.size(); ++i)
             labels[i]->setText(texts.value(i));
         QCoreApplication::processEvents();
-        window.repaint();
+        if (fullRepaint)
+            window.repaint();
     }
 
     QStringList texts() const
@@ -120,14 +121,17 @@ double percentile(std::vector<double> values, double share)
 }
 
 // One press of a counter as the user has it: the mouse event, the controller's recomputation,
-// every piece of the page that follows it, the posted relayouts, and a full repaint of the
-// window. Plus and minus take turns so the tank stays the same size on average. Timed in the UI
-// thread's processor time; beside each press the anchor relabels its plain window with the same
-// texts, so the ratio is of pairs taken in turn. The counters give the anchor, the ratio and the
-// 99th percentile of a press's wall time.
+// every piece of the page that follows it, the posted relayouts and the frame they ask for (what
+// changed, painted). With the third argument 1, a full repaint of the window follows as well (the
+// figure measured before the page relabelled in place). Plus and minus take turns so the tank
+// stays the same size on average. Timed in the UI thread's processor time; beside each press the
+// anchor relabels its plain window with the same texts, in the same way, so the ratio is of pairs
+// taken in turn. The counters give the anchor, the ratio and the 99th percentile of a press's
+// wall time.
 void BM_ConfiguratorPageCounterPress(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
+    const bool fullRepaint = state.range(2) != 0;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +151,8 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     const auto press = [&](QWidget *button) {
         click(button);
         QCoreApplication::processEvents();
-        window.repaint();
+        if (fullRepaint)
+            window.repaint();
     };
     // The texts of both states, and an anchor that shows the very same texts.
     press(plus);
@@ -156,7 +161,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     const QStringList shorter = shownTexts(page);
     RelabelAnchor anchor(shorter, size);
     for (const QStringList *texts : {&longer, &shorter}) {
-        anchor.show(*texts);
+        anchor.show(*texts, fullRepaint);
         if (anchor.texts() != *texts || longer == shorter) {
             state.SkipWithError("the anchor does not show the page's texts");
             return;
@@ -176,7 +181,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
         oursSeconds += ours;
         walls.push_back(wallSeconds() - wallStart);
         const double anchorStart = threadSeconds();
-        anchor.show(up ? longer : shorter);
+        anchor.show(up ? longer : shorter, fullRepaint);
         anchorSeconds += threadSeconds() - anchorStart;
         up = !up;
     }
@@ -191,8 +196,11 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     state.counters["p99_wall_ms"] = percentile(walls, 0.99) * 1e3;
 }
 BENCHMARK(BM_ConfiguratorPageCounterPress)
-    ->Args({1280, 720})
-    ->Args({500, 800})
+    ->ArgNames({"w", "h", "full_repaint"})
+    ->Args({1280, 720, 0})
+    ->Args({500, 800, 0})
+    ->Args({1280, 720, 1})
+    ->Args({500, 800, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -369,8 +369,7 @@ private:
                          DimensionCounterSummary::build(language(), whole, half, moduleMm,
                                                         settings.halfModuleWidth()));
         count_->setText(QString::number(whole));
-        half_->setChecked(half);
-        half_->update();
+        half_->setChecked(half); // repaints the button when it changes
     }
 
     Axis axis_;
