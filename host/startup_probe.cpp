@@ -16,29 +16,53 @@ namespace {
 
 constexpr char kVariable[] = "KORVALINE_STARTUP_PROBE";
 
-// VmHWM: the resident set's high-water mark; -1 where the system does not report it.
-qint64 peakResidentKilobytes()
+// How long an idle program is left alone after its first frame before its idle figures are read.
+constexpr int kIdleMs = 10000;
+
+// A number field of /proc/self/status ("VmHWM:", "VmRSS:", "Threads:"); -1 where the system does
+// not report it.
+qint64 statusField(const QByteArray &name)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> lines = status.readAll().split('\n');
     for (const QByteArray &line : lines) {
-        if (line.startsWith("VmHWM:")) {
-            const QByteArray value = line.mid(6).trimmed();
+        if (line.startsWith(name)) {
+            const QByteArray value = line.mid(name.size()).trimmed();
             const qsizetype space = value.indexOf(' ');
             bool ok = false;
-            const qint64 kilobytes = (space < 0 ? value : value.left(space)).toLongLong(&ok);
-            return ok ? kilobytes : -1;
+            const qint64 number = (space < 0 ? value : value.left(space)).toLongLong(&ok);
+            return ok ? number : -1;
         }
     }
     return -1;
 }
 
+// VmHWM: the resident set's high-water mark.
+qint64 peakResidentKilobytes()
+{
+    return statusField("VmHWM:");
+}
+
+qint64 nowNanoseconds()
+{
+    // steady_clock is the system's monotonic clock, the one the bench reads before it launches.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
-StartupProbe::StartupProbe(bool exitAfterReport)
-    : exitAfterReport_(exitAfterReport)
+StartupProbe::StartupProbe(Mode mode)
+    : mode_(mode)
 {
 }
 
@@ -46,7 +70,11 @@ void StartupProbe::installIfRequested()
 {
     if (!qEnvironmentVariableIsSet(kVariable) || !QCoreApplication::instance())
         return;
-    auto *probe = new StartupProbe(qEnvironmentVariable(kVariable) == QLatin1String("exit"));
+    const QString value = qEnvironmentVariable(kVariable);
+    const Mode mode = value == QLatin1String("exit") ? Mode::exitAfterFirstFrame
+                      : value == QLatin1String("idle") ? Mode::idle
+                                                        : Mode::report;
+    auto *probe = new StartupProbe(mode);
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
 }
@@ -68,18 +96,21 @@ bool StartupProbe::eventFilter(QObject *watched, QEvent *event)
 
 void StartupProbe::report()
 {
-    // steady_clock is the system's monotonic clock, the one the bench reads before it launches.
-    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
-                           .count();
-    const QByteArray line = QByteArrayLiteral("korvaline-startup-probe first-frame monotonic-ns=")
-                            + QByteArray::number(now) + QByteArrayLiteral(" vm-hwm-kb=")
-                            + QByteArray::number(peakResidentKilobytes()) + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-    std::fflush(stderr);
+    writeLine(QByteArrayLiteral("korvaline-startup-probe first-frame monotonic-ns=") + QByteArray::number(nowNanoseconds())
+              + QByteArrayLiteral(" vm-hwm-kb=") + QByteArray::number(peakResidentKilobytes()) + '\n');
     QCoreApplication::instance()->removeEventFilter(this);
-    if (exitAfterReport_)
+    if (mode_ == Mode::exitAfterFirstFrame)
         std::_Exit(0);
+    if (mode_ == Mode::idle)
+        QTimer::singleShot(kIdleMs, this, [this] { reportIdle(); });
+}
+
+void StartupProbe::reportIdle()
+{
+    writeLine(QByteArrayLiteral("korvaline-startup-probe idle after-ms=") + QByteArray::number(kIdleMs)
+              + QByteArrayLiteral(" vm-rss-kb=") + QByteArray::number(statusField("VmRSS:"))
+              + QByteArrayLiteral(" threads=") + QByteArray::number(statusField("Threads:")) + '\n');
+    std::_Exit(0);
 }
 
 } // namespace host

@@ -14,16 +14,22 @@ public:
     // value "exit" the process ends right after reporting, which keeps repeated runs short.
     // It writes one line to the standard error output, e.g.
     // "korvaline-startup-probe first-frame monotonic-ns=123 vm-hwm-kb=456".
+    // With the value "idle" the process is left alone for 10 s after its first frame, then writes
+    // its resident memory and thread count and ends, e.g.
+    // "korvaline-startup-probe idle after-ms=10000 vm-rss-kb=456 threads=5".
     static void installIfRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit StartupProbe(bool exitAfterReport);
-    void report();
+    enum class Mode { report, exitAfterFirstFrame, idle };
 
-    bool exitAfterReport_;
+    explicit StartupProbe(Mode mode);
+    void report();
+    void reportIdle();
+
+    Mode mode_;
     bool painted_ = false;
 };
 

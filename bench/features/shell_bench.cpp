@@ -8,11 +8,13 @@
 #include "ui/glass/app_glass_chrome.h"
 #include "ui/glass/app_glass_overlay_host.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_popup_route.h"
 #include "ui/navigation/app_root_navigator.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/theme/app_font_loader.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -159,8 +162,7 @@ void BM_SwitchPrebuiltPage(benchmark::State &state)
 }
 BENCHMARK(BM_SwitchPrebuiltPage)->Unit(benchmark::kMillisecond);
 
-// Processor time of this thread: a sheet's first frame waits for the animation's clock, and that
-// idle wait is no part of the work.
+// Processor time of this thread: the work of a frame, whatever else the machine runs.
 double threadSeconds()
 {
     timespec t{};
@@ -236,6 +238,117 @@ void BM_OpenBareSidePanel(benchmark::State &state)
 }
 BENCHMARK(BM_OpenBareSidePanel)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Wall time on the steady clock: what the user waits from the call to the frame on screen.
+double wallSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The frame as the window's backing store holds it (raster windows keep it in an image).
+QImage frameOf(QWidget &window)
+{
+    QBackingStore *store = window.backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    return static_cast<QImage *>(device)->copy();
+}
+
+// True when the frame shows something new inside `area` (window coordinates): the benchmarks
+// below time a first frame, and a frame that left the place as it was showed nothing.
+bool paintedWithin(const QImage &before, const QImage &after, const QRect &area)
+{
+    if (before.isNull() || after.isNull() || area.isEmpty())
+        return false;
+    const qreal ratio = after.devicePixelRatio();
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect()
+                             .intersected(after.rect());
+    return !pixels.isEmpty() && before.copy(pixels) != after.copy(pixels);
+}
+
+// Runs the event loop, waiting when nothing is queued, until `widget` has received a paint;
+// returns the wall clock when the event that painted it is done.
+double untilPainted(QWidget *widget)
+{
+    PaintCounter counter(widget);
+    while (counter.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return wallSeconds();
+}
+
+// From the call that opens a form sheet to the end of the first frame that shows it, in wall
+// time: the work, and any wait for a clock before the frame is painted. Each frame is checked
+// to show the sheet before it counts.
+void BM_SheetCallToFirstFrame(benchmark::State &state)
+{
+    ShellWindow &shell = *sharedShell();
+    for (auto _ : state) {
+        const QImage before = frameOf(shell.window);
+        const double start = wallSeconds();
+        AppAdaptiveVyrelSheet::show(shell.navigator, [](QWidget *) -> QWidget * {
+            return new AppFormSheetFrame(QStringLiteral("Edit"), new QLabel(QStringLiteral("Name")),
+                                         {new AppPrimaryButton([] {}, QStringLiteral("Save"))});
+        });
+        AppRoute *route = shell.navigator->topRoute();
+        const double painted = untilPainted(route->widget());
+        state.SetIterationTime(painted - start);
+        const auto *sheet = qobject_cast<AppPopupRoute *>(route);
+        const QRect shown = sheet && sheet->content()
+                                ? QRect(sheet->content()->mapTo(&shell.window, QPoint(0, 0)), sheet->content()->size())
+                                : QRect();
+        if (!paintedWithin(before, frameOf(shell.window), shown)) {
+            state.SkipWithError("the sheet's first frame does not show the sheet");
+            break;
+        }
+        shell.navigator->removeRoute(route, QVariant());
+        // Sleep through the rest of the opening and the closing, so the machine stays quiet.
+        QEventLoop loop;
+        QTimer::singleShot(250, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+BENCHMARK(BM_SheetCallToFirstFrame)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+
+// The anchor of the call to the first frame: a plain panel with a title, a field name and a
+// button shown at the side of a window of the same size, from the call to the end of the first
+// frame that shows it, in wall time.
+void BM_PlainPanelCallToFirstFrame(benchmark::State &state)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *rows = new QListWidget;
+    for (int r = 0; r < 30; ++r)
+        rows->addItem(QStringLiteral("Row %1").arg(r));
+    layout->addWidget(rows);
+    window.show();
+    untilPainted(rows->viewport());
+    settle();
+    for (auto _ : state) {
+        const QImage before = frameOf(window);
+        const double start = wallSeconds();
+        auto *panel = new QWidget(&window);
+        panel->setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(panel);
+        column->addWidget(new QLabel(QStringLiteral("Edit")));
+        column->addWidget(new QLabel(QStringLiteral("Name")));
+        column->addWidget(new QPushButton(QStringLiteral("Save")));
+        column->addStretch();
+        panel->setGeometry(1280 - 420, 0, 420, 720);
+        panel->show();
+        const double painted = untilPainted(panel);
+        state.SetIterationTime(painted - start);
+        if (!paintedWithin(before, frameOf(window), panel->geometry())) {
+            state.SkipWithError("the panel's first frame does not show the panel");
+            break;
+        }
+        delete panel;
+        settle();
+    }
+}
+BENCHMARK(BM_PlainPanelCallToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // One frame of scrolling a list under a bottom glass bar: the scroll step and the paint of the
 // window, the bar's backdrop changing on every frame.
 void BM_ScrollUnderGlassBar(benchmark::State &state)
@@ -296,7 +409,8 @@ public:
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration)
                 continue;
-            // Manually timed benchmarks measure this thread's processor time themselves.
+            // Manually timed benchmarks measure their own time (this thread's processor time, or the
+            // wall clock where the wait is the figure).
             const bool isManual = run.run_name.time_type == "manual_time";
             seconds_[run.run_name.function_name] =
                 (isManual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
@@ -321,6 +435,15 @@ public:
                         panel > 0 ? qPrintable(QStringLiteral(", %1x a bare side panel")
                                                    .arg(sheet / panel, 0, 'f', 2))
                                   : "");
+        const double sheetWall = value("BM_SheetCallToFirstFrame");
+        const double panelWall = value("BM_PlainPanelCallToFirstFrame");
+        if (sheetWall > 0)
+            std::printf("sheet call to its first painted frame, wall: %.2f ms (target at most 16 ms)%s\n",
+                        sheetWall * 1e3,
+                        panelWall > 0 ? qPrintable(QStringLiteral(", %1x a plain panel shown and painted (%2 ms)")
+                                                       .arg(sheetWall / panelWall, 0, 'f', 2)
+                                                       .arg(panelWall * 1e3, 0, 'f', 2))
+                                      : "");
         if (scroll > 0)
             std::printf("scroll frame under a glass bar: %.2f ms (target within one 16 ms frame)\n",
                         scroll * 1e3);

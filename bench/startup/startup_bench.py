@@ -10,6 +10,13 @@ read here just before the launch. Prints the medians of each program and, for ea
 median of the ratios of each round's starts.
 
   bench/startup/startup_bench.py --build-dir build [--runs 15] [--platform offscreen] [--build]
+
+With --idle it measures the idle program instead: the signed-in shell (bench/startup_idle_shell)
+and the text window are each left alone for 10 s after their first frame, then report their
+resident memory (VmRSS) and thread count; it prints the medians and the median of the per-round
+ratios against the text window.
+
+  bench/startup/startup_bench.py --build-dir build --idle [--runs 5]
 """
 
 import argparse
@@ -24,6 +31,66 @@ import threading
 import time
 
 MARKER = re.compile(rb"korvaline-startup-probe first-frame monotonic-ns=(\d+) vm-hwm-kb=(-?\d+)")
+IDLE_MARKER = re.compile(rb"korvaline-startup-probe idle after-ms=\d+ vm-rss-kb=(-?\d+) threads=(-?\d+)")
+
+
+def launch_idle(executable, environment, timeout_seconds):
+    """One idle run: (resident kilobytes, threads) 10 s after the first frame."""
+    process = subprocess.Popen([executable], env=environment, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    watchdog = threading.Timer(timeout_seconds, process.kill)
+    watchdog.start()
+    seen = []
+    try:
+        for line in process.stderr:
+            seen.append(line)
+            match = IDLE_MARKER.search(line)
+            if match:
+                return int(match.group(1)), int(match.group(2))
+        raise RuntimeError("%s gave no idle marker; its output:\n%s"
+                           % (executable, b"".join(seen[-40:]).decode(errors="replace")))
+    finally:
+        watchdog.cancel()
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        process.stderr.close()
+
+
+def idle_main(arguments, build_dir):
+    programs = {
+        "text window": os.path.join(build_dir, "bench", "startup_text_window"),
+        "idle shell": os.path.join(build_dir, "bench", "startup_idle_shell"),
+    }
+    for name, path in programs.items():
+        if not os.access(path, os.X_OK):
+            sys.exit("%s not found at %s (build it, or pass --build)" % (name, path))
+    home = tempfile.mkdtemp(prefix="korvaline-idle-bench-")
+    environment = dict(os.environ)
+    environment.update({
+        "QT_QPA_PLATFORM": arguments.platform,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "KORVALINE_STARTUP_PROBE": "idle",
+    })
+    results = {name: [] for name in programs}
+    try:
+        for run in range(arguments.runs):
+            order = list(programs.items())
+            if run % 2:
+                order.reverse()
+            for name, path in order:
+                results[name].append(launch_idle(path, environment, arguments.timeout))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+    print("idle, 10 s after the first frame, %d runs each, QT_QPA_PLATFORM=%s" % (arguments.runs, arguments.platform))
+    print("%-12s %12s %10s" % ("", "RSS MB", "threads"))
+    for name in programs:
+        print("%-12s %12.1f %10.0f" % (name, statistics.median(r[0] for r in results[name]) / 1024.0,
+                                       statistics.median(r[1] for r in results[name])))
+    ratio = statistics.median(ours[0] / theirs[0] for ours, theirs in zip(results["idle shell"], results["text window"]))
+    print("median ratio (idle shell / text window): RSS %.2fx" % ratio)
 
 
 def launch(executable, environment, timeout_seconds):
@@ -59,9 +126,16 @@ def main():
     parser.add_argument("--platform", default="offscreen", help="QT_QPA_PLATFORM of both programs")
     parser.add_argument("--build", action="store_true", help="build both programs first")
     parser.add_argument("--timeout", type=float, default=60.0)
+    parser.add_argument("--idle", action="store_true", help="the idle figure instead of the start-up")
     arguments = parser.parse_args()
 
     build_dir = os.path.abspath(arguments.build_dir)
+    if arguments.idle:
+        if arguments.build:
+            subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "startup_idle_shell",
+                                   "startup_text_window"])
+        idle_main(arguments, build_dir)
+        return
     if arguments.build:
         subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "korvaline", "startup_bare_window",
                                "startup_text_window"])

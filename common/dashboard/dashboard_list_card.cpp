@@ -5,10 +5,13 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace common {
 
@@ -37,11 +40,22 @@ BoxDecoration DashboardListCard::decoration() const
     return decoration_.value_or(AppUiColorConstants::cardDecoration(VyrelThemeScope::isDark(), withBorder_));
 }
 
-void DashboardListCard::paintEvent(QPaintEvent *)
+void DashboardListCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const BoxDecoration look = decoration();
+    // A relabelled child asks for its own patch of the card again. Inside the rounded outline and
+    // the border an opaque card is its colour alone: filled without tracing the outline and the
+    // shadows of the whole card for a few pixels.
+    const qreal inset = std::max(look.radius, look.hasBorder() ? look.borderWidth : 0.0) + 1;
+    const bool focusRing = onTap_ && hasFocus();
+    if (!focusRing && look.color.alpha() == 255
+        && QRectF(rect()).adjusted(inset, inset, -inset, -inset).contains(QRectF(event->region().boundingRect()))) {
+        p.fillRect(event->region().boundingRect(), look.color);
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
-    decoration().paint(p, QRectF(rect()));
+    look.paint(p, QRectF(rect()));
     if (onTap_ && hasFocus()) {
         const QColor focus = VyrelThemeScope::current().colors.primary;
         p.setPen(QPen(focus, 1));

@@ -1,5 +1,6 @@
 #include "common/dashboard/app_period_nav.h"
 #include "common/dashboard/app_selectable_list_row.h"
+#include "common/dashboard/dashboard_list_card.h"
 #include "common/dashboard/dashboard_grouped_list_block.h"
 #include "common/dashboard/dashboard_grouped_list_row.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
@@ -12,6 +13,7 @@
 #include "ui/theme/app_fonts.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,28 @@ TEST(AppSelectableListRow, AnEmptySubtitleLaysOutLikeNone)
 }
 
 } // namespace
+
+// A patch of a card painted again on its own (a child relabelled) gives the very pixels of the
+// whole card painted at once, inside the outline and across it, with and without a border.
+TEST(DashboardListCard, APatchPaintedAgainMatchesTheWholeCard)
+{
+    for (const bool border : {false, true}) {
+        DashboardListCard card(new QWidget, {}, QMargins(), std::nullopt, border);
+        card.resize(240, 120);
+        QImage whole(card.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::magenta);
+        card.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        for (const QRect patch : {QRect(40, 30, 60, 20), QRect(0, 0, 30, 30), QRect(200, 90, 40, 30),
+                                  QRect(19, 19, 202, 82)}) {
+            QImage again = whole.copy();
+            for (int y = patch.top(); y <= patch.bottom(); ++y)
+                for (int x = patch.left(); x <= patch.right(); ++x)
+                    again.setPixelColor(x, y, Qt::magenta);
+            card.render(&again, patch.topLeft(), QRegion(patch), QWidget::DrawChildren);
+            EXPECT_EQ(again, whole) << "border " << border << " patch " << patch.x() << "," << patch.y();
+        }
+    }
+}
 
 TEST(DashboardListRowChip, ItsOwnSizeNeverCutsItsLabel)
 {

@@ -13,6 +13,7 @@
 #include <QAnimationDriver>
 #include <QBackingStore>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -186,23 +187,42 @@ TEST_F(SheetsTest, LandscapeOpensOnTheRightPortraitAtTheBottom)
     EXPECT_LT(sheetBody()->height(), 800 * 0.9 + 1);
 }
 
-// The opening frame, with the barrier still clear and the sheet outside the window, is not
-// painted; the sheet is painted as soon as it moves, and at once when opened without motion.
-TEST_F(SheetsTest, AnOpeningSheetIsPaintedOnceItMoves)
+// An opening sheet paints its first frame in the turn of the event loop that opened it, already
+// moving, without waiting for the animation clock; without motion it is painted fully open.
+TEST_F(SheetsTest, AnOpeningSheetPaintsItsFirstFrameAtOnce)
 {
     open({1280, 800});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&navigator));
+    SteppedAnimationClock clock; // never stepped: the animation clock stands still
     for (const bool animated : {true, false}) {
         PaintCount count;
         navigator.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), animated);
-        AppRoute *route = navigator.topRoute();
+        auto *route = qobject_cast<AppAdaptiveSheetRoute *>(navigator.topRoute());
         route->widget()->installEventFilter(&count);
-        if (animated) {
-            EXPECT_FALSE(route->widget()->updatesEnabled());
+        EXPECT_TRUE(route->widget()->updatesEnabled()) << animated;
+        QCoreApplication::processEvents();
+        EXPECT_GT(count.paints, 0) << animated;
+        EXPECT_GT(route->animationValue(), 0) << animated;
+        EXPECT_LE(route->animationValue(), animated ? 0.2 : 1.0) << animated;
+        // The sheet has entered the window: its left edge lies inside it.
+        EXPECT_LT(route->content()->geometry().left(), 1280) << animated;
+        // The motion runs on from that frame with the clock (which joins on the event loop).
+        const qreal first = route->animationValue();
+        for (int frame = 0; frame < 3; ++frame) {
+            QCoreApplication::processEvents();
+            clock.step(16);
         }
-        EXPECT_TRUE(testsupport::waitUntil([&] { return count.paints > 0; })) << animated;
-        EXPECT_TRUE(route->widget()->updatesEnabled());
+        EXPECT_GE(route->animationValue(), first) << animated;
+        if (animated) {
+            EXPECT_GT(route->animationValue(), first);
+        }
+        QPointer<AppAdaptiveSheetRoute> closing(route);
         navigator.removeRoute(route, QVariant());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return navigator.topRoute() != route; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            clock.step(100);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return closing.isNull();
+        }));
     }
 }
 
@@ -228,15 +248,12 @@ TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         ASSERT_TRUE(testsupport::waitUntil([&] { return pagePaints.paints > 0; }));
 
+        QCoreApplication::processEvents();
+        const QImage shown = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
         SteppedAnimationClock clock;
         window.push(new AppAdaptiveSheetRoute(&SheetsTest::form, true, 0.9), true);
         auto *route = qobject_cast<AppAdaptiveSheetRoute *>(window.topRoute());
-        QCoreApplication::processEvents(); // the motion's timer starts from the event loop
-        const QImage shown = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
-        EXPECT_FALSE(route->holdsBeneath());
-        clock.step(16);
-        QCoreApplication::processEvents();
-        clock.step(16);
+        // The picture is taken as the sheet is called, its first frame painted in this turn.
         ASSERT_TRUE(route->holdsBeneath());
         // Away from the sheet a frame is the window as it was, under the barrier's current tint.
         const QRect awayFromSheet(0, 0, 700, 800);
@@ -262,8 +279,10 @@ TEST_F(SheetsTest, TheOpeningMotionPaintsOverTheWindowAsLastShown)
         fields->installEventFilter(&fieldsPaints);
         const int before = pagePaints.paints;
         under->setText(QStringLiteral("changed under the sheet"));
-        clock.step(16);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return fieldsPaints.paints > 0; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            clock.step(16);
+            return fieldsPaints.paints > 0;
+        }));
         QCoreApplication::processEvents();
         EXPECT_EQ(pagePaints.paints, before);
         expectTintedOverShown();

@@ -8,6 +8,7 @@
 #include "ui/theme/vyrel_localizations.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QColorSpace>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +45,9 @@ QImage copyOf(const QImage &frame, const QRect &area)
     return held;
 }
 
+// How far into its motion a popup's first frame is: one frame of a 60 Hz screen.
+constexpr int kFirstFrameMs = 16;
+
 } // namespace
 
 // The route's full-window layer: paints the barrier at the animation's opacity and turns a
@@ -69,6 +73,10 @@ public:
     void holdBeneath()
     {
         QWidget *top = window();
+        // Paints already asked for beneath the layer (a button let go, a field that changed just
+        // before the popup was called) go into the picture first, as the next frame would have
+        // shown them.
+        QCoreApplication::sendPostedEvents(top, QEvent::UpdateRequest);
         QBackingStore *store = top->backingStore();
         QPaintDevice *device = store ? store->paintDevice() : nullptr;
         if (!device || device->devType() != QInternal::Image || !top->isVisible())
@@ -230,6 +238,11 @@ void AppPopupRoute::animateIn(bool animated)
     connect(motion_, &QVariantAnimation::finished, this, [this] { releaseBeneath(); });
     setValue(0);
     motion_->start(QAbstractAnimation::DeleteWhenStopped);
+    // The first frame shows the popup one frame into its motion and is painted in this turn of the
+    // event loop; the motion runs on from there. Waiting for the animation clock's first tick
+    // instead leaves the call a whole frame without an answer on screen.
+    if (motion_)
+        motion_->setCurrentTime(qMin(kFirstFrameMs, enterMs_));
 }
 
 void AppPopupRoute::animateOut(bool animated, std::function<void()> done)

@@ -25,8 +25,11 @@ void ConfiguratorLineText::setText(const QString &text)
 {
     if (text == text_)
         return;
+    const QSize before = sizeHint();
     text_ = text;
-    updateGeometry();
+    // A figure of the same width leaves every layout above it as it was: only the paint changes.
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 
@@ -81,6 +84,7 @@ void ConfiguratorClampedText::setText(const QString &text)
     if (text == text_)
         return;
     text_ = text;
+    wrapped_.clear();
     updateGeometry();
     update();
 }
@@ -89,7 +93,18 @@ QStringList ConfiguratorClampedText::linesFor(int width) const
 {
     if (text_.isEmpty() || width <= 0)
         return {};
-    return ui::clampedTextLines(text_, style_.font(), width, maxLines_, QTextOption::WordWrap);
+    // A layout pass asks for the height at a few widths, and every pass asks again: the text is
+    // broken into lines once per width until it or its font changes.
+    const QFont font = style_.font();
+    for (const Wrapped &known : std::as_const(wrapped_)) {
+        if (known.width == width && known.font == font)
+            return known.lines;
+    }
+    QStringList lines = ui::clampedTextLines(text_, font, width, maxLines_, QTextOption::WordWrap);
+    if (wrapped_.size() >= kWrappedWidths)
+        wrapped_.removeFirst();
+    wrapped_.append({width, font, lines});
+    return lines;
 }
 
 int ConfiguratorClampedText::heightForWidth(int width) const

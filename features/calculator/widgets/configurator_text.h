@@ -4,6 +4,9 @@
 #include "ui/theme/vyrel_text_style.h"
 
 #include <QColor>
+#include <QFont>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -59,10 +62,18 @@ protected:
 private:
     QStringList linesFor(int width) const;
 
+    struct Wrapped {
+        int width;
+        QFont font;
+        QStringList lines;
+    };
+    static constexpr qsizetype kWrappedWidths = 4;
+
     VyrelTextStyle style_;
     std::function<QColor()> color_;
     int maxLines_;
     QString text_;
+    mutable QList<Wrapped> wrapped_;
 };
 
 } // namespace features::calculator

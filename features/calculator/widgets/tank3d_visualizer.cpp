@@ -67,10 +67,12 @@ void Tank3DVisualizer::paintEvent(QPaintEvent *)
     }
     if (firstFrame_.isNull())
         firstFrame_ = paintFirstFrame();
-    if (!firstFrame_.isNull())
+    if (!firstFrame_.isNull()) {
         canvas.drawImage(QPointF(0, 0), firstFrame_);
-    else if (picture_)
-        canvas.drawPicture(0, 0, *picture_);
+        return;
+    }
+    ensurePicture();
+    canvas.drawPicture(0, 0, *picture_);
 }
 
 QImage Tank3DVisualizer::paintFirstFrame() const
@@ -100,18 +102,14 @@ QImage Tank3DVisualizer::paintFirstFrame() const
 void Tank3DVisualizer::syncPicture(QSizeF size)
 {
     const bool darkLook = ConfiguratorShareThemeScope::isDarkOf(this);
-    if (picture_ && std::abs(lastSize_.width() - size.width()) <= 0.5
+    if (generation_ > 0 && std::abs(lastSize_.width() - size.width()) <= 0.5
         && std::abs(lastSize_.height() - size.height()) <= 0.5 && lastExtents_ == extents_
         && lastMargin_ == kMarginPercent && lastDark_ == darkLook) {
         return;
     }
-    QPicture picture;
-    {
-        QPainter canvas(&picture);
-        Tank3DPainter(extents_[0], extents_[1], extents_[2], darkLook, false, kMarginPercent, kLabelFontSize)
-            .paint(canvas, size);
-    }
-    picture_ = std::move(picture);
+    // The recording is made only when something replays it: a counter press paints the drawing
+    // once, into the first frame, not a second time into a picture nobody may use.
+    picture_.reset();
     image_ = QImage();
     firstFrame_ = QImage();
     lastSize_ = size;
@@ -121,6 +119,19 @@ void Tank3DVisualizer::syncPicture(QSizeF size)
     ++generation_;
     // Every change restarts the wait, so a run of quick changes bakes only the last one.
     bakeTimer_.start(kBakeDelayMs);
+}
+
+void Tank3DVisualizer::ensurePicture()
+{
+    if (picture_)
+        return;
+    QPicture picture;
+    {
+        QPainter canvas(&picture);
+        Tank3DPainter(lastExtents_[0], lastExtents_[1], lastExtents_[2], lastDark_, false, lastMargin_, kLabelFontSize)
+            .paint(canvas, lastSize_);
+    }
+    picture_ = std::move(picture);
 }
 
 void Tank3DVisualizer::runPendingBake()
@@ -133,7 +144,7 @@ void Tank3DVisualizer::runPendingBake()
 
 void Tank3DVisualizer::bake()
 {
-    if (!picture_ || lastSize_.isEmpty())
+    if (generation_ == 0 || lastSize_.isEmpty())
         return;
     const qreal ratio = bakeRatio(screenRatioOverride_.value_or(devicePixelRatioF()));
     const int width = int(std::lround(lastSize_.width() * ratio));
@@ -152,6 +163,7 @@ void Tank3DVisualizer::bake()
         return;
     }
     // The worker replays its own copy: a picture's playback moves its read position.
+    ensurePicture();
     QPicture copy;
     copy.setData(picture_->data(), picture_->size());
     bakingGeneration_ = generation_;

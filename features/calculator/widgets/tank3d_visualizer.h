@@ -13,13 +13,13 @@
 
 namespace features::calculator {
 
-// The on-screen tank drawing. The drawing is recorded into a picture when the size, the tank or
-// the theme changes, and the first paint after it draws the tank straight into a bitmap of the
-// widget's density (painted in bands over the cores, which a replay of the picture cannot be);
-// after 180 ms without a further change the picture is baked into a bitmap at the screen's
-// density (at most 3) on a worker, and that bitmap is shown instead — or, when the first frame
-// already has that density, the first frame is kept as the bitmap. A bake that finishes after
-// a newer recording is thrown away; without a bitmap the picture itself is replayed.
+// The on-screen tank drawing. When the size, the tank or the theme changes, the first paint after
+// it draws the tank straight into a bitmap of the widget's density (painted in bands over the
+// cores, which a replay of a recorded picture cannot be); after 180 ms without a further change
+// that first frame is kept as the bitmap when it already has the screen's density (at most 3),
+// else the drawing is recorded into a picture and baked at that density on a worker, and that
+// bitmap is shown instead. A bake that finishes after a newer change is thrown away; without a
+// bitmap the recorded picture itself is replayed. The picture is recorded only for these two.
 class Tank3DVisualizer : public QWidget {
     Q_OBJECT
 
@@ -36,7 +36,8 @@ public:
     // The ratio a bitmap is baked at on a screen of `screenRatio`.
     static qreal bakeRatio(qreal screenRatio);
 
-    // For tests: the recording state and the bake, driven by hand instead of by the clock.
+    // For tests: the changes drawn, whether a picture was recorded, and the bake, driven by hand
+    // instead of by the clock.
     int generation() const { return generation_; }
     bool hasPicture() const { return picture_.has_value(); }
     const QImage &bakedImage() const { return image_; }
@@ -56,6 +57,8 @@ protected:
 private:
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
+    // Records the drawing of the current state into the picture, unless it is there already.
+    void ensurePicture();
     void bake();
 
     std::array<double, 3> extents_;

@@ -61,6 +61,12 @@ void TankConfiguratorActionsPanel::refresh()
     const bool proceed = canProceed();
     const bool submitting = isSubmitting();
     const bool showBom = canOpenBomAndCost() && !revision_;
+    const QColor spinner = VyrelThemeScope::current().colors.primaryForeground;
+    // Most changes of the tank leave the actions as they are: nothing to lay out or paint again.
+    const Shown shown{proceed, submitting, showBom, spinner.rgba()};
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
     bomGroup_->setVisible(showBom);
     // The group's spacing below goes with it.
     if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
@@ -70,7 +76,7 @@ void TankConfiguratorActionsPanel::refresh()
     bomLink_->setFocusPolicy(proceed ? Qt::StrongFocus : Qt::NoFocus);
     primary_->setOnPressed(proceed && !submitting ? std::function<void()>([this] { onPrimary(); })
                                                   : std::function<void()>());
-    primary_->setLoading(submitting, VyrelThemeScope::current().colors.primaryForeground);
+    primary_->setLoading(submitting, spinner);
     if (layout())
         layout()->invalidate();
 }

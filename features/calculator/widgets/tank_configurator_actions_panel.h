@@ -3,6 +3,7 @@
 #include "features/calculator/models/revision_request_context.h"
 #include "features/features_namespace.h"
 
+#include <QColor>
 #include <QProperty>
 #include <QWidget>
 
@@ -49,6 +50,15 @@ private:
     AppShortcutLink *bomLink_;
     AppPrimaryButtonExpanded *primary_;
     QPropertyNotifier submittingNotifier_;
+    // What the actions show, as last applied.
+    struct Shown {
+        bool proceed;
+        bool submitting;
+        bool showBom;
+        QRgb spinner;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> shown_;
 };
 
 } // namespace features::calculator

@@ -369,8 +369,7 @@ private:
                          DimensionCounterSummary::build(language(), whole, half, moduleMm,
                                                         settings.halfModuleWidth()));
         count_->setText(QString::number(whole));
-        half_->setChecked(half);
-        half_->update();
+        half_->setChecked(half); // repaints the button when it changes
     }
 
     Axis axis_;
@@ -394,7 +393,11 @@ public:
     void refresh()
     {
         setAccessibleName(figure() + unit());
-        updateGeometry();
+        // The caption's row is laid out again only when the figure's width changed.
+        if (sizeHint() != laidOutHint_) {
+            laidOutHint_ = sizeHint();
+            updateGeometry();
+        }
         update();
     }
 
@@ -431,6 +434,8 @@ protected:
     }
 
 private:
+    QSize laidOutHint_;
+
     static QString unit() { return QStringLiteral(" m³"); }
     static QFont figureFont()
     {

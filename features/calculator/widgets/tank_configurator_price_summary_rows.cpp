@@ -26,10 +26,15 @@ public:
 
     void setTexts(const QString &label, const QString &amount)
     {
+        if (label == label_ && amount == amount_)
+            return;
+        const QSize before = sizeHint();
         label_ = label;
         amount_ = amount;
         setAccessibleName(label + QLatin1Char(' ') + amount);
-        updateGeometry();
+        // The size follows the amount's width; an amount of the same width is only repainted.
+        if (sizeHint() != before)
+            updateGeometry();
         update();
     }
     const QString &label() const { return label_; }

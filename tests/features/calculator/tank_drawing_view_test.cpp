@@ -38,11 +38,13 @@ TEST_F(DrawingViewTest, RecordsOncePerChangeAndBakesTheNewestPictureOnly)
     Tank3DVisualizer view(3, 2, 2);
     view.setScreenRatioForTesting(4);
     showAt(view, {400, 300});
-    ASSERT_TRUE(view.hasPicture());
     EXPECT_EQ(view.generation(), 1);
     EXPECT_TRUE(view.isBakePending());
+    // The first frame is painted straight; the picture is recorded for the denser bake only.
+    EXPECT_FALSE(view.hasPicture());
 
     view.runPendingBake();
+    EXPECT_TRUE(view.hasPicture());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !view.bakedImage().isNull(); }));
     // A screen of ratio 4 gets a bitmap of ratio 3.
     EXPECT_EQ(view.bakedImage().size(), QSize(1200, 900));
@@ -91,9 +93,11 @@ TEST_F(DrawingViewTest, BeforeTheBakeTheViewShowsTheNewDrawing)
     view.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(shown, expected);
 
-    // At the screen's own density that frame is the bake: it is kept, not painted again.
+    // At the screen's own density that frame is the bake: it is kept, not painted again, and the
+    // drawing is never recorded.
     view.runPendingBake();
     EXPECT_FALSE(view.isBakeRunning());
+    EXPECT_FALSE(view.hasPicture());
     ASSERT_FALSE(view.bakedImage().isNull());
     EXPECT_EQ(view.bakedImage().convertToFormat(expected.format()), expected);
 }
