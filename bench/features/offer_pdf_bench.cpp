@@ -21,8 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
+#include <ctime>
+#include <array>
+#include <functional>
 #include <type_traits>
 
 using namespace features;
@@ -111,14 +112,21 @@ const bench::PolygonRecording &drawingPolygons()
     return *recording;
 }
 
-// Runs `work` on a thread of the pool and waits for it, as the document service runs its jobs.
+// Runs `work` on a thread of the pool and waits for it, as the document service runs its jobs;
+// `seconds`, when given, receives the processor time the work took on that thread.
 template <typename Work>
-auto onWorker(Work &&work)
+auto onWorker(Work &&work, double *seconds = nullptr)
 {
     std::invoke_result_t<Work &> result;
     QSemaphore done;
     QThreadPool::globalInstance()->start([&] {
+        timespec start{};
+        timespec end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         result = work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        if (seconds)
+            *seconds = double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9;
         done.release();
     });
     done.acquire();
@@ -219,42 +227,60 @@ bool anchorMakesOurPage()
 
 } // namespace
 
-// Each figure is the process's processor time of work done on a thread of the pool, where the
-// document service does it (Qt then fills large shapes on that thread instead of handing their
-// rows to the pool, which would cost a painter on the main thread more than the filling).
-
-// The document service's work on its workers: the drawing, then the page from plain data.
-static void BM_OfferPdfJobWithDrawing(benchmark::State &state)
+// The document service's work on its worker (the drawing, then the page from plain data), the page
+// alone with the drawing already painted, and the anchor, in turn so that a change of the
+// machine's load falls on all alike. Each is timed as the processor time of the one thread of the
+// pool it runs on, where the service runs it (Qt then fills large shapes on that thread instead
+// of handing their rows to the pool, which costs a painter on the main thread more than the
+// filling). The counters give each one's time per document and the ratios to the anchor.
+static void BM_OfferPdfBesideAnchor(benchmark::State &state)
 {
-    PdfDocumentInput in = input(QImage());
+    PdfDocumentInput jobInput = input(QImage());
+    const PdfDocumentInput pageInput = input(drawing());
+    std::array<double, 3> seconds{};
+    const std::array<std::function<double()>, 3> work{
+        [&] {
+            double s = 0;
+            benchmark::DoNotOptimize(onWorker(
+                [&] {
+                    jobInput.isometricDrawing = drawing();
+                    return PdfDocumentBuilder::build(jobInput);
+                },
+                &s));
+            return s;
+        },
+        [&] {
+            double s = 0;
+            benchmark::DoNotOptimize(onWorker([&] { return PdfDocumentBuilder::build(pageInput); }, &s));
+            return s;
+        },
+        [&] {
+            double s = 0;
+            benchmark::DoNotOptimize(onWorker(anchorPage, &s));
+            return s;
+        },
+    };
+    std::size_t first = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(onWorker([&] {
-            in.isometricDrawing = drawing();
-            return PdfDocumentBuilder::build(in);
-        }));
+        for (std::size_t k = 0; k < work.size(); ++k) {
+            const std::size_t which = (first + k) % work.size();
+            seconds[which] += work[which]();
+        }
+        first = (first + 1) % work.size();
     }
+    const double n = double(state.iterations());
+    state.counters["job_ms"] = seconds[0] * 1e3 / n;
+    state.counters["page_ms"] = seconds[1] * 1e3 / n;
+    state.counters["anchor_ms"] = seconds[2] * 1e3 / n;
+    state.counters["job_ratio"] = seconds[2] > 0 ? seconds[0] / seconds[2] : 0;
+    state.counters["page_ratio"] = seconds[2] > 0 ? seconds[1] / seconds[2] : 0;
 }
-BENCHMARK(BM_OfferPdfJobWithDrawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-// The page alone from its plain data, the drawing already painted: layout, fonts, serialisation.
-static void BM_OfferPdfFromData(benchmark::State &state)
-{
-    const PdfDocumentInput in = input(drawing());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(onWorker([&] { return PdfDocumentBuilder::build(in); }));
-}
-BENCHMARK(BM_OfferPdfFromData)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-
-// The anchor: the same drawing painted as plain polygons on one thread, on a bare A4 page.
-static void BM_BarePdfPageWithTheDrawing(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(onWorker(anchorPage));
-}
-BENCHMARK(BM_BarePdfPageWithTheDrawing)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_OfferPdfBesideAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 
+// The console table as usual, then the figures beside the anchor (one run, or the median of
+// repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter()
@@ -265,36 +291,28 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            // One run, or the median of repetitions.
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                cpu_[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                counters_ = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printSummary() const
     {
-        const double job = value("BM_OfferPdfJobWithDrawing");
-        const double page = value("BM_OfferPdfFromData");
-        const double anchor = value("BM_BarePdfPageWithTheDrawing");
-        if (anchor <= 0)
+        const auto value = [&](const char *name) {
+            const auto it = counters_.find(name);
+            return it == counters_.end() ? 0.0 : double(it->second.value);
+        };
+        if (!(value("anchor_ms") > 0))
             return;
-        if (job > 0)
-            std::printf("\noffer PDF job with the drawing: %.2f ms, %.2fx the QPdfWriter anchor's %.2f ms (target at most 2x)\n",
-                        job * 1e3, job / anchor, anchor * 1e3);
-        if (page > 0)
-            std::printf("the page alone, the drawing painted: %.2f ms, %.2fx the anchor\n", page * 1e3, page / anchor);
+        std::printf("\noffer PDF job with the drawing: %.2f ms, %.2fx the QPdfWriter anchor's %.2f ms (target at most 2x)\n",
+                    value("job_ms"), value("job_ratio"), value("anchor_ms"));
+        std::printf("the page alone, the drawing painted: %.2f ms, %.2fx the anchor\n", value("page_ms"),
+                    value("page_ratio"));
     }
 
 private:
-    double value(const std::string &name) const
-    {
-        const auto it = cpu_.find(name);
-        return it == cpu_.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> cpu_;
+    benchmark::UserCounters counters_;
 };
 
 } // namespace

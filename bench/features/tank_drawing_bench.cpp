@@ -18,8 +18,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <map>
-#include <string>
 
 using namespace features;
 
@@ -119,34 +117,46 @@ double oneThreadSeconds(Paint &&paint)
     return seconds;
 }
 
-// The same repaint on one thread alone: the work per shape, set beside the anchor's.
-static void BM_RepaintLargeTankOneThread1280x720(benchmark::State &state)
-{
-    QImage canvas(kScreen, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        state.SetIterationTime(oneThreadSeconds([&] {
-            canvas.fill(Qt::transparent);
-            QPainter painter(&canvas);
-            largeTank().paintInOnePass(painter, QSizeF(kScreen));
-        }));
-    }
-}
-BENCHMARK(BM_RepaintLargeTankOneThread1280x720)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// The anchor: the recorded polygons of the same picture, drawn on one thread.
-static void BM_PolygonAnchorLargeTank1280x720(benchmark::State &state)
+// The same repaint on one thread alone beside the anchor's, the two in turn so that a change of
+// the machine's load falls on both alike: the work per shape. The counters give each one's
+// processor time per repaint and their ratio.
+static void BM_OneThreadRepaintBesideAnchor1280x720(benchmark::State &state)
 {
     const bench::PolygonRecording &polygons = largeTankPolygons();
     QImage canvas(kScreen, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        state.SetIterationTime(oneThreadSeconds([&] {
+    const auto ours = [&] {
+        return oneThreadSeconds([&] {
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            largeTank().paintInOnePass(painter, QSizeF(kScreen));
+        });
+    };
+    const auto anchor = [&] {
+        return oneThreadSeconds([&] {
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
             polygons.replay(painter);
-        }));
+        });
+    };
+    double oursSeconds = 0;
+    double anchorSeconds = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            oursSeconds += ours();
+            anchorSeconds += anchor();
+        } else {
+            anchorSeconds += anchor();
+            oursSeconds += ours();
+        }
+        oursFirst = !oursFirst;
     }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = oursSeconds * 1e3 / n;
+    state.counters["anchor_ms"] = anchorSeconds * 1e3 / n;
+    state.counters["ratio"] = anchorSeconds > 0 ? oursSeconds / anchorSeconds : 0;
 }
-BENCHMARK(BM_PolygonAnchorLargeTank1280x720)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneThreadRepaintBesideAnchor1280x720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The offer's picture, drawn and encoded on a worker as the documents ask for it; the target is
 // under 100 ms.
@@ -162,8 +172,8 @@ BENCHMARK(BM_OfferPng1200x1200)->Unit(benchmark::kMillisecond)->MeasureProcessCP
 
 namespace {
 
-// The console table as usual, then the one-thread repaint beside its anchor (processor time of
-// the one thread each runs on: a loaded machine would otherwise decide the ratio).
+// The console table as usual, then the one-thread repaint beside its anchor (one run, or the
+// median of repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter()
@@ -174,32 +184,27 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            // One run, or the median of repetitions.
+            if (run.run_name.function_name != "BM_OneThreadRepaintBesideAnchor1280x720")
+                continue;
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-                cpu_[run.run_name.function_name] =
-                    (run.run_name.time_type == "manual_time" ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
-                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                pair_ = run.counters;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printSummary() const
     {
-        const double ours = value("BM_RepaintLargeTankOneThread1280x720");
-        const double anchor = value("BM_PolygonAnchorLargeTank1280x720");
-        if (ours > 0 && anchor > 0)
+        const auto value = [&](const char *name) {
+            const auto it = pair_.find(name);
+            return it == pair_.end() ? 0.0 : double(it->second.value);
+        };
+        if (value("ratio") > 0)
             std::printf("\nlarge tank on one thread: %.2f ms, %.2fx the polygon anchor's %.2f ms (target at most 1.5x)\n",
-                        ours * 1e3, ours / anchor, anchor * 1e3);
+                        value("ours_ms"), value("ratio"), value("anchor_ms"));
     }
 
 private:
-    double value(const std::string &name) const
-    {
-        const auto it = cpu_.find(name);
-        return it == cpu_.end() ? 0 : it->second;
-    }
-
-    std::map<std::string, double> cpu_;
+    benchmark::UserCounters pair_;
 };
 
 } // namespace
