@@ -18,20 +18,42 @@ namespace {
 // and PNG being lossless, the pixels stay the same.
 constexpr int kFastestDeflate = 15;
 
+QImage drawOnWhite(double hExtent, double aExtent, double bExtent, const TankIsometricPngRenderer::Options &options)
+{
+    // The picture lies on opaque white, so it has no alpha channel.
+    QImage image(options.renderWidth, options.renderHeight, QImage::Format_RGB32);
+    if (!image.isNull()) {
+        image.fill(Qt::white);
+        QPainter canvas(&image);
+        // In one pass: the documents are drawn on a worker while the window goes on, and bands
+        // on the pool, which only shorten the wait for a screen's frame, cost twice the work.
+        Tank3DPainter(bExtent, aExtent, hExtent, false, true, options.marginPercent, options.labelFontSize)
+            .paintInOnePass(canvas, QSizeF(options.renderWidth, options.renderHeight));
+    }
+    return image;
+}
+
 } // namespace
+
+QImage TankIsometricPngRenderer::drawNow(double hExtent, double aExtent, double bExtent, const Options &options)
+{
+    QImage image = drawOnWhite(hExtent, aExtent, bExtent, options);
+    if (image.isNull())
+        throw CalculatorStateError("Failed to draw isometric picture");
+    return image;
+}
+
+QCoro::Task<QImage> TankIsometricPngRenderer::draw(double hExtent, double aExtent, double bExtent, Options options)
+{
+    co_return co_await runOnWorker([=] { return drawNow(hExtent, aExtent, bExtent, options); });
+}
 
 QByteArray TankIsometricPngRenderer::renderNow(double hExtent, double aExtent, double bExtent,
                                                const Options &options)
 {
-    // The picture lies on opaque white, so it is encoded without an alpha channel.
-    QImage image(options.renderWidth, options.renderHeight, QImage::Format_RGB32);
+    const QImage image = drawOnWhite(hExtent, aExtent, bExtent, options);
     QByteArray bytes;
     if (!image.isNull()) {
-        image.fill(Qt::white);
-        QPainter canvas(&image);
-        Tank3DPainter(bExtent, aExtent, hExtent, false, true, options.marginPercent, options.labelFontSize)
-            .paint(canvas, QSizeF(options.renderWidth, options.renderHeight));
-        canvas.end();
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");

@@ -7,7 +7,8 @@
 
 namespace features::calculator {
 
-// The tank drawing in its print look on white, as PNG bytes for the offer and order documents.
+// The tank drawing in its print look on white, for the offer and order documents: as PNG bytes, or
+// as the picture itself for a document that embeds it without encoding it first.
 class TankIsometricPngRenderer {
 public:
     struct Options {
@@ -28,6 +29,13 @@ public:
 
     // The same work on the calling thread.
     static QByteArray renderNow(double hExtent, double aExtent, double bExtent, const Options &options);
+
+    // The picture before encoding: opaque (QImage::Format_RGB32), the pixels the PNG holds. Drawn
+    // on a worker thread; throws CalculatorStateError "Failed to draw isometric picture" when no
+    // image of the size can be made.
+    static QCoro::Task<QImage> draw(double hExtent, double aExtent, double bExtent, Options options);
+    // The same on the calling thread.
+    static QImage drawNow(double hExtent, double aExtent, double bExtent, const Options &options);
 };
 
 } // namespace features::calculator

@@ -148,7 +148,7 @@ QCoro::Task<PdfDocumentInput> preparePdfDocumentInput(Offer offer, QString langu
     drawing.renderWidth = 1200;
     drawing.renderHeight = 1200;
     drawing.labelFontSize = 36;
-    input.isometricPng = co_await calculator::TankIsometricPngRenderer::render(tank.h(), tank.a(), tank.b(), drawing);
+    input.isometricDrawing = co_await calculator::TankIsometricPngRenderer::draw(tank.h(), tank.a(), tank.b(), drawing);
 
     const PdfFormattedFields fields = PdfFormats::formatPdfFields(languageCode, offer, tank, input.vatRate);
     input.dateText = fields.date;

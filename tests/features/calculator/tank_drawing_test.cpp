@@ -225,6 +225,24 @@ TEST(TankDrawingReference, TheWorkerRendererGivesTheSameBytesAndReportsAnEmptyEn
     EXPECT_THROW(resultOf(TankIsometricPngRenderer::render(2, 2, 3, impossible)), CalculatorStateError);
 }
 
+// The documents that embed the picture itself get the pixels the PNG would have held.
+TEST(TankDrawingReference, ThePictureBeforeEncodingHoldsThePngsPixels)
+{
+    TankIsometricPngRenderer::Options offer;
+    offer.marginPercent = 0.006;
+    offer.renderWidth = 1200;
+    offer.renderHeight = 1200;
+    const QImage picture = resultOf(TankIsometricPngRenderer::draw(2.5, 3.5, 2, offer));
+    EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+    QImage decoded;
+    ASSERT_TRUE(decoded.loadFromData(TankIsometricPngRenderer::renderNow(2.5, 3.5, 2, offer), "PNG"));
+    EXPECT_EQ(picture, decoded.convertToFormat(QImage::Format_RGB32));
+
+    TankIsometricPngRenderer::Options impossible;
+    impossible.renderHeight = 0;
+    EXPECT_THROW(resultOf(TankIsometricPngRenderer::draw(2, 2, 3, impossible)), CalculatorStateError);
+}
+
 TEST(TankDrawing, DarkAndLightScreenLooksDiffer)
 {
     const auto render = [](bool dark, bool exportLook) {

@@ -66,11 +66,10 @@ QByteArray PdfDocumentBuilder::build(const PdfDocumentInput &input)
     const QString bold = PdfFontRegistry::familyOf(input.boldFont);
     if (regular.isEmpty() || bold.isEmpty())
         throw core::StateError(QStringLiteral("Offer PDF font is not a readable font"));
-    QImage drawing = QImage::fromData(input.isometricPng);
-    if (drawing.isNull())
-        throw core::StateError(QStringLiteral("Offer PDF drawing is not a readable image"));
+    if (input.isometricDrawing.isNull())
+        throw core::StateError(QStringLiteral("Offer PDF has no drawing"));
 
-    const PdfPageContext page{input, PdfStyles::create(regular, bold), std::move(drawing),
+    const PdfPageContext page{input, PdfStyles::create(regular, bold), input.isometricDrawing,
                               decodeLogo(input.branding.leftLogo), decodeLogo(input.branding.rightLogo)};
 
     QByteArray bytes;

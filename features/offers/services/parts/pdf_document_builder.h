@@ -8,10 +8,10 @@
 namespace features::offers {
 
 // Lays the offer's page out and serialises it. Runs on a worker: it reads nothing but the input
-// (fonts and pictures are parsed from its bytes here) and touches no settings or screens.
+// (fonts and logos are parsed from its bytes here) and touches no settings or screens.
 class PdfDocumentBuilder {
 public:
-    // One portrait A4 page; fails when the fonts or the drawing cannot be read.
+    // One portrait A4 page; fails when the fonts cannot be read or the drawing is missing.
     static QByteArray build(const PdfDocumentInput &input);
 
     static constexpr qreal kPageWidth = 595.28;

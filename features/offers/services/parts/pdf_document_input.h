@@ -5,6 +5,7 @@
 #include "features/offers/services/parts/offer_pdf_branding_data.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -14,14 +15,15 @@ namespace features::offers {
 
 // Everything the offer page shows, already translated and formatted for `languageCode`. Plain
 // data only: it is copied to the worker that lays the page out, which parses the fonts and the
-// images from the bytes itself.
+// logos from the bytes itself.
 struct PdfDocumentInput {
     Offer offer;
     QString languageCode;
     QByteArray regularFont;
     QByteArray boldFont;
-    // The isometric drawing, PNG.
-    QByteArray isometricPng;
+    // The isometric drawing as painted, not encoded: the page writer compresses it once itself, so
+    // a PNG made for it would only be decoded again.
+    QImage isometricDrawing;
     QString dateText;
     QString volumeText;
     QString lengthText;

@@ -228,13 +228,24 @@ QList<PdfLayout::Line> PdfLayout::wrap(const QList<PdfTextRun> &runs, qreal widt
     return lines;
 }
 
+namespace {
+
+// Compiled once: a fitted text splits into words on every step of its fitting.
+const QRegularExpression &pdfWordSeparators()
+{
+    static const QRegularExpression expression(QStringLiteral("\\s+"));
+    return expression;
+}
+
+} // namespace
+
 PdfTextStyle PdfLayout::fitted(const QString &text, const PdfTextStyle &style, qreal width, bool wholeText) const
 {
     qreal widest = 0;
     if (wholeText) {
         widest = textWidth(text, style.font);
     } else {
-        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        for (const QString &word : text.split(pdfWordSeparators(), Qt::SkipEmptyParts))
             widest = std::max(widest, textWidth(word, style.font));
     }
     if (widest <= width + 0.01 || widest <= 0 || width <= 0)
@@ -247,7 +258,7 @@ PdfTextStyle PdfLayout::fitted(const QString &text, const PdfTextStyle &style, q
     while (fittedSize > 1 && [&] {
         if (wholeText)
             return textWidth(text, smaller.font) > width + 0.01;
-        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        for (const QString &word : text.split(pdfWordSeparators(), Qt::SkipEmptyParts)) {
             if (textWidth(word, smaller.font) > width + 0.01)
                 return true;
         }
