@@ -113,11 +113,19 @@ public:
     virtual void finishWork(qint64 id) = 0;
     // The run failed once more.
     virtual void postponeWork(qint64 id) = 0;
+    // How long a claim that `pendingWork` makes on an entry lasts before another server on the
+    // same store may take the entry over; 0 when every caller gets every entry (one host per
+    // store). A host of a leasing store looks at the outbox again well within the lease: that
+    // renews its own claims and takes over those of a server that died.
+    virtual qint64 workLeaseMs() const { return 0; }
     virtual qint64 latestSequence() = 0;
     virtual ChangeSet changesSince(qint64 sequence) = 0;
     // Whether another connection (another process, or another handle of this one) has committed
     // since the last call. Cheap; called on a short timer while listeners exist.
     virtual bool hasExternalChanges() = 0;
+    // A descriptor that becomes readable when another process may have committed, so a server
+    // can look at once instead of polling hasExternalChanges; -1 when the engine has none.
+    virtual int changeNotificationSocket() { return -1; }
 
     // How long one read (a get, a query, a listener's look) may work before it fails with
     // "deadline-exceeded" and lets go of the store; 0 sets no limit. The server sets it so that
