@@ -120,6 +120,9 @@ public:
     // Whether another connection (another process, or another handle of this one) has committed
     // since the last call. Cheap; called on a short timer while listeners exist.
     virtual bool hasExternalChanges() = 0;
+    // A descriptor that becomes readable when another process may have committed, so a server
+    // can look at once instead of polling hasExternalChanges; -1 when the engine has none.
+    virtual int changeNotificationSocket() { return -1; }
 
     // How long one read (a get, a query, a listener's look) may work before it fails with
     // "deadline-exceeded" and lets go of the store; 0 sets no limit. The server sets it so that

@@ -1,14 +1,1081 @@
+#include "cloud/postgres/postgres_document_engine.h"
+
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
+#include "cloud/documents/index_key_encoder.h"
+#include "cloud/documents/mutation_applier.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/value_codec.h"
 #include "cloud/postgres/postgres_storage.h"
 
-#include "cloud/back_end_exception.h"
-#include "cloud/documents/document_engine.h"
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+#include <QtEndian>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <unordered_set>
 
 namespace cloud {
 
-std::unique_ptr<DocumentEngine> openPostgresDocumentEngine(const QString &, const StoreFile::Options &)
+namespace {
+
+// Index rows of one field path, as the embedded engine writes them: 0 the value itself, 1 one
+// element of an array, 2 a declared pair.
+enum IndexKind { kValueRow = 0, kElementRow = 1 };
+
+// The change log keeps at least this many entries for listeners of slower servers.
+constexpr qint64 kChangeLogKeep = 50000;
+// Below this many index rows an equality filter drives a page; above it, walking the sort key's
+// rows finds the first page sooner.
+constexpr qint64 kSelectiveFilterRows = 2048;
+
+const QStringList &migrations()
 {
-    throw BackEndException(QStringLiteral("documents"), QString::fromLatin1(codes::kUnavailable),
-                           QStringLiteral("PostgreSQL documents are not available yet."));
+    static const QStringList steps{
+        QStringLiteral(
+            // Collections get a number, so index rows carry eight bytes instead of the path.
+            "CREATE TABLE document_collections(id bigserial PRIMARY KEY, path text COLLATE \"C\" NOT NULL UNIQUE);"
+            "CREATE SEQUENCE document_versions;"
+            "CREATE TABLE documents(id bigserial PRIMARY KEY, coll bigint NOT NULL REFERENCES document_collections(id),"
+            " doc_id text COLLATE \"C\" NOT NULL, fields bytea NOT NULL, data jsonb NOT NULL,"
+            " create_time bigint NOT NULL, update_time bigint NOT NULL, version bigint NOT NULL,"
+            " created_by text NOT NULL DEFAULT '', UNIQUE(coll, doc_id));"
+            "CREATE TABLE document_index(coll bigint NOT NULL, field text COLLATE \"C\" NOT NULL, kind smallint NOT NULL,"
+            " key bytea NOT NULL, doc bigint NOT NULL, PRIMARY KEY(coll, field, kind, key, doc));"
+            "CREATE TABLE document_meta(key text PRIMARY KEY, value text NOT NULL);"
+            "CREATE TABLE commit_log(account text NOT NULL, commit_id text NOT NULL, committed boolean NOT NULL,"
+            " at_ms bigint NOT NULL, PRIMARY KEY(account, commit_id));"
+            "CREATE INDEX commit_log_age ON commit_log(at_ms);"
+            "CREATE TABLE trigger_outbox(id bigserial PRIMARY KEY, trigger text NOT NULL, path text NOT NULL, before bytea,"
+            " after bytea NOT NULL, created_by text NOT NULL, written_by text NOT NULL, attempts integer NOT NULL DEFAULT 0,"
+            " claimed_by text, lease_until bigint NOT NULL DEFAULT 0);"
+            "CREATE TABLE change_log(seq bigint PRIMARY KEY, path text NOT NULL);"
+            "CREATE TABLE change_counter(id integer PRIMARY KEY CHECK (id = 1), seq bigint NOT NULL);"
+            "INSERT INTO change_counter(id, seq) VALUES (1, 0);"),
+    };
+    return steps;
+}
+
+[[noreturn]] void fail(const char *code, const QString &message)
+{
+    throw BackEndException(QString::fromLatin1(documents::kPlugin), QString::fromLatin1(code), message);
+}
+
+QJsonValue toJson(const Value &value)
+{
+    switch (value.type()) {
+    case Value::Type::Null:
+    case Value::Type::Sentinel:
+        return QJsonValue::Null;
+    case Value::Type::Boolean:
+        return value.toBool();
+    case Value::Type::Integer:
+        return value.toInteger();
+    case Value::Type::Double: {
+        const double d = value.toDouble();
+        // JSON has no NaN or infinities; their names keep them readable.
+        if (!std::isfinite(d))
+            return std::isnan(d) ? QStringLiteral("NaN") : d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+        return d;
+    }
+    case Value::Type::Timestamp:
+        return value.toVariant().toDateTime().toString(Qt::ISODateWithMs);
+    case Value::Type::String:
+        // jsonb refuses the NUL character, which a string may hold.
+        return QString(value.toString()).replace(QChar(0), QChar(0xFFFD));
+    case Value::Type::Bytes:
+        return QString::fromLatin1(value.toBytes().toBase64());
+    case Value::Type::Array: {
+        QJsonArray array;
+        for (const Value &item : value.toArray())
+            array.append(toJson(item));
+        return array;
+    }
+    case Value::Type::Map: {
+        QJsonObject object;
+        for (const auto &[key, item] : value.toMap())
+            object.insert(QString(key).replace(QChar(0), QChar(0xFFFD)), toJson(item));
+        return object;
+    }
+    }
+    return QJsonValue::Null;
+}
+
+// The JSONB rendering of a document's fields: what an administrator's SQL sees. The engine reads
+// only the binary form.
+QString fieldsJson(const MapValue &fields)
+{
+    const QJsonObject object = toJson(Value(fields)).toObject();
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// A PostgreSQL array literal of texts, every element quoted.
+QString textArray(const std::vector<QString> &items)
+{
+    QString out = QStringLiteral("{");
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(',');
+        QString item = items[i];
+        item.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        out += QLatin1Char('"') + item + QLatin1Char('"');
+    }
+    return out + QLatin1Char('}');
+}
+
+// A lock number for a key that every server computes alike (qHash is seeded per process).
+qint64 lockNumber(const QString &key)
+{
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    return qFromBigEndian<qint64>(digest.constData());
+}
+
+QByteArray indexKey(const Value &v)
+{
+    return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
+}
+
+// Collects the parameters of one statement and names their placeholders.
+class Params {
+public:
+    QString add(PostgresParam param)
+    {
+        values_.push_back(std::move(param));
+        return QStringLiteral("$%1").arg(values_.size());
+    }
+    QString key(const QByteArray &bytes) { return add(PostgresParam::binary(bytes)); }
+    const std::vector<PostgresParam> &values() const { return values_; }
+
+private:
+    std::vector<PostgresParam> values_;
+};
+
+// The condition on `column` (an index key) for a filter. Cut keys and inclusive bounds find a
+// superset; QueryMatcher decides on the document.
+void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, Params &params)
+{
+    using Op = QueryDefinition::Operator;
+    switch (filter.op) {
+    case Op::Equal:
+    case Op::ArrayContains:
+        sql += QStringLiteral(" AND %1 = %2").arg(column, params.key(indexKey(filter.value)));
+        break;
+    case Op::In:
+    case Op::ArrayContainsAny: {
+        QStringList marks;
+        for (const Value &v : filter.value.toArray())
+            marks.append(params.key(indexKey(v)));
+        if (marks.isEmpty())
+            sql += QStringLiteral(" AND false");
+        else
+            sql += QStringLiteral(" AND %1 IN (%2)").arg(column, marks.join(QLatin1Char(',')));
+        break;
+    }
+    case Op::LessThan:
+    case Op::LessThanOrEqual: {
+        const QString low = params.key(IndexKeyEncoder::typeLowerBound(filter.value));
+        const QString high = params.key(indexKey(filter.value));
+        sql += QStringLiteral(" AND %1 >= %2 AND %1 <= %3").arg(column, low, high);
+        break;
+    }
+    case Op::GreaterThan:
+    case Op::GreaterThanOrEqual: {
+        const QString low = params.key(indexKey(filter.value));
+        const QString high = params.key(IndexKeyEncoder::typeUpperBound(filter.value));
+        sql += QStringLiteral(" AND %1 >= %2 AND %1 < %3").arg(column, low, high);
+        break;
+    }
+    case Op::NotEqual:
+    case Op::NotIn:
+        // Only presence narrows: a missing field never matches.
+        break;
+    }
+}
+
+// The whole condition on index alias `alias` for a filter: its field, the row kind, the value.
+void indexCondition(const QueryDefinition::Filter &filter, const QString &alias, QString &sql, Params &params)
+{
+    const int kind = QueryDefinition::isArrayOperator(filter.op) ? kElementRow : kValueRow;
+    sql += QStringLiteral("%1.field = %2 AND %1.kind = %3").arg(alias, params.add(filter.field.toString())).arg(kind);
+    valueCondition(filter, alias + QStringLiteral(".key"), sql, params);
+}
+
+bool isSelective(QueryDefinition::Operator op)
+{
+    using Op = QueryDefinition::Operator;
+    return op == Op::Equal || op == Op::In || op == Op::ArrayContains || op == Op::ArrayContainsAny;
+}
+
+// The columns every document read selects, in this order.
+constexpr const char *kDocumentColumns = "d.id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by";
+
+StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePath &collection, int first = 0)
+{
+    StoredDocument doc;
+    doc.path = collection.child(rows.text(row, first + 1));
+    const QByteArray fields = rows.bytes(row, first + 2);
+    doc.fields = ValueCodec::decodeFields(fields.constData(), fields.size());
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 3));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 4));
+    doc.version = rows.integer(row, first + 5);
+    doc.createdBy = rows.text(row, first + 6);
+    return doc;
+}
+
+bool sameRow(const SqliteDocumentEngine::IndexRow &a, const SqliteDocumentEngine::IndexRow &b)
+{
+    return a.field == b.field && a.kind == b.kind && a.key == b.key;
+}
+
+bool rowBefore(const SqliteDocumentEngine::IndexRow &a, const SqliteDocumentEngine::IndexRow &b)
+{
+    return std::tie(a.field, a.kind, a.key) < std::tie(b.field, b.kind, b.key);
+}
+
+std::vector<SqliteDocumentEngine::IndexRow> sortedRows(const MapValue &fields, const IndexPlan::Collection *plan)
+{
+    std::vector<SqliteDocumentEngine::IndexRow> rows = SqliteDocumentEngine::indexRows(fields, plan);
+    std::sort(rows.begin(), rows.end(), rowBefore);
+    rows.erase(std::unique(rows.begin(), rows.end(), sameRow), rows.end());
+    return rows;
+}
+
+} // namespace
+
+class PostgresDocumentEngine::PgReader final : public DocumentEngine::Reader {
+public:
+    explicit PgReader(PostgresDocumentEngine &engine)
+        : engine_(engine)
+    {
+    }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
+    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        return engine_.runQuery(matcher, restriction);
+    }
+    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
+
+private:
+    PostgresDocumentEngine &engine_;
+};
+
+class PostgresDocumentEngine::PgCommitView final : public DocumentEngine::CommitView {
+public:
+    PgCommitView(PostgresDocumentEngine &engine, const std::vector<PendingWrite> &writes,
+                 const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<OutboxEntry> &outbox)
+        : reader_(engine)
+        , writes_(writes)
+        , finalState_(finalState)
+        , outbox_(outbox)
+    {
+    }
+    void enqueue(OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
+    const std::vector<PendingWrite> &writes() const override { return writes_; }
+    Reader &before() override { return reader_; }
+    std::optional<StoredDocument> after(const ResourcePath &path) override
+    {
+        const auto it = finalState_.find(path);
+        return it != finalState_.end() ? it->second : reader_.get(path);
+    }
+
+private:
+    PgReader reader_;
+    const std::vector<PendingWrite> &writes_;
+    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
+    std::vector<OutboxEntry> &outbox_;
+};
+
+QString PostgresDocumentEngine::processHolder()
+{
+    static const QString holder = QStringLiteral("%1/%2/%3")
+                                      .arg(QSysInfo::machineHostName())
+                                      .arg(QCoreApplication::applicationPid())
+                                      .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    return holder;
+}
+
+PostgresDocumentEngine::PostgresDocumentEngine(const QString &url, IndexPlan plan, QString holder)
+    : connection_(url, QString::fromLatin1(documents::kPlugin))
+    , url_(url)
+    , plan_(std::move(plan))
+    , holder_(holder.isEmpty() ? processHolder() : std::move(holder))
+    , token_(QUuid::createUuid().toString(QUuid::Id128))
+{
+    openSchema();
+    cancel_ = PQgetCancel(connection_.handle());
+}
+
+PostgresDocumentEngine::~PostgresDocumentEngine()
+{
+    if (cancel_)
+        PQfreeCancel(cancel_);
+}
+
+QString PostgresDocumentEngine::engineName() const
+{
+    return QString::fromLatin1(kPostgresEngine);
+}
+
+void PostgresDocumentEngine::openSchema()
+{
+    PostgresSchema::migrate(connection_, QStringLiteral("documents"), migrations());
+    const QString fingerprint = QString::fromLatin1(plan_.fingerprint());
+    const PostgresResult recorded = connection_.exec(QStringLiteral("SELECT value FROM document_meta WHERE key = $1"),
+                                                     {QString::fromLatin1(SqliteDocumentEngine::kPlanKey)});
+    if (recorded.rows() == 1 && recorded.text(0, 0) == fingerprint)
+        return;
+    connection_.transaction([&] {
+        // Servers starting together rebuild once: the second finds the plan recorded.
+        connection_.exec(QStringLiteral("SELECT pg_advisory_xact_lock($1)"), {lockNumber(QStringLiteral("documents index plan"))});
+        const PostgresResult again = connection_.exec(QStringLiteral("SELECT value FROM document_meta WHERE key = $1"),
+                                                      {QString::fromLatin1(SqliteDocumentEngine::kPlanKey)});
+        if (again.rows() == 1 && again.text(0, 0) == fingerprint)
+            return;
+        rebuildIndex();
+        connection_.exec(QStringLiteral("INSERT INTO document_meta(key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"),
+                         {QString::fromLatin1(SqliteDocumentEngine::kPlanKey), fingerprint});
+    });
+}
+
+void PostgresDocumentEngine::rebuildIndex()
+{
+    // Commits of other servers hold the document rows' index rows steady while this runs.
+    connection_.exec(QStringLiteral("LOCK TABLE document_index IN EXCLUSIVE MODE"));
+    connection_.exec(QStringLiteral("DELETE FROM document_index"));
+    const PostgresResult collections = connection_.exec(QStringLiteral("SELECT id, path FROM document_collections ORDER BY id"), {}, true);
+    for (int c = 0; c < collections.rows(); ++c) {
+        const qint64 coll = collections.integer(c, 0);
+        const IndexPlan::Collection *plan = planOf(ResourcePath::collection(collections.text(c, 1)));
+        qint64 after = 0;
+        for (;;) {
+            const PostgresResult docs = connection_.exec(
+                QStringLiteral("SELECT id, fields FROM documents WHERE coll = $1 AND id > $2 ORDER BY id LIMIT 1000"), {coll, after}, true);
+            if (docs.rows() == 0)
+                break;
+            for (int i = 0; i < docs.rows(); ++i) {
+                after = docs.integer(i, 0);
+                const QByteArray fields = docs.bytes(i, 1);
+                std::vector<QString> names;
+                std::vector<QString> kinds;
+                std::vector<QString> keys;
+                for (const SqliteDocumentEngine::IndexRow &row : sortedRows(ValueCodec::decodeFields(fields.constData(), fields.size()), plan)) {
+                    names.push_back(row.field);
+                    kinds.push_back(QString::number(row.kind));
+                    keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
+                }
+                if (names.empty())
+                    continue;
+                connection_.exec(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
+                                                " SELECT $1, f, k, b, $2 FROM unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"),
+                                 {coll, after, textArray(names), textArray(kinds), textArray(keys)});
+            }
+        }
+    }
+}
+
+const IndexPlan::Collection *PostgresDocumentEngine::planOf(const ResourcePath &collection) const
+{
+    return plan_.find(collection.lastSegment());
+}
+
+bool PostgresDocumentEngine::indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field)
+{
+    if (!plan || field.isDocumentId())
+        return true;
+    const QString name = field.toString();
+    if (plan->indexes(name))
+        return true;
+    if (reportedUnindexed_.emplace(collection.lastSegment(), name).second) {
+        qDebug().noquote() << QStringLiteral("The index plan of %1 names no %2: queries on it check the collection's documents one by one.")
+                                  .arg(collection.lastSegment(), name);
+    }
+    return false;
+}
+
+qint64 PostgresDocumentEngine::collectionId(const QString &collectionPath, bool create)
+{
+    const auto it = collectionIds_.find(collectionPath);
+    if (it != collectionIds_.end())
+        return it->second;
+    const PostgresResult found = connection_.exec(QStringLiteral("SELECT id FROM document_collections WHERE path = $1"), {collectionPath});
+    if (found.rows() == 1) {
+        const qint64 id = found.integer(0, 0);
+        collectionIds_.emplace(collectionPath, id);
+        return id;
+    }
+    if (!create)
+        return 0;
+    // Another server may be adding the same collection: the loser of the race reads the winner's row.
+    connection_.exec(QStringLiteral("INSERT INTO document_collections(path) VALUES ($1) ON CONFLICT (path) DO NOTHING"), {collectionPath});
+    const PostgresResult added = connection_.exec(QStringLiteral("SELECT id FROM document_collections WHERE path = $1"), {collectionPath});
+    if (added.rows() != 1)
+        fail(codes::kInternal, QStringLiteral("The collection %1 could not be recorded.").arg(collectionPath));
+    const qint64 id = added.integer(0, 0);
+    collectionIds_.emplace(collectionPath, id);
+    return id;
+}
+
+void PostgresDocumentEngine::checkInterrupted() const
+{
+    if (interrupted_.load())
+        fail(codes::kDeadlineExceeded, QStringLiteral("The server is stopping; the request was not finished."));
+}
+
+std::optional<StoredDocument> PostgresDocumentEngine::loadDocument(const ResourcePath &path)
+{
+    checkInterrupted();
+    const qint64 coll = collectionId(path.parent().toString(), false);
+    if (coll == 0)
+        return std::nullopt;
+    const PostgresResult rows = connection_.exec(
+        QStringLiteral("SELECT %1 FROM documents d WHERE d.coll = $1 AND d.doc_id = $2").arg(QLatin1String(kDocumentColumns)),
+        {coll, path.lastSegment()}, true);
+    if (rows.rows() == 0)
+        return std::nullopt;
+    return documentAt(rows, 0, path.parent());
+}
+
+std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const ResourcePath &document)
+{
+    checkInterrupted();
+    // A range on the byte-ordered path instead of LIKE: ids may hold "%" and "_".
+    const QString prefix = document.toString() + QLatin1Char('/');
+    // "/" + 1 is "0": every path under the prefix sorts before the prefix with "0" in its place.
+    const QString end = document.toString() + QLatin1Char('0');
+    const PostgresResult rows = connection_.exec(QStringLiteral("SELECT c.path, d.doc_id FROM document_collections c JOIN documents d ON d.coll = c.id"
+                                                                " WHERE c.path >= $1 AND c.path < $2 ORDER BY c.path, d.doc_id"),
+                                                 {prefix, end}, true);
+    std::vector<ResourcePath> paths;
+    paths.reserve(size_t(rows.rows()));
+    for (int i = 0; i < rows.rows(); ++i)
+        paths.push_back(ResourcePath::collection(rows.text(i, 0)).child(rows.text(i, 1)));
+    return paths;
+}
+
+bool PostgresDocumentEngine::drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter)
+{
+    Params params;
+    QString condition = QStringLiteral("e.coll = %1 AND ").arg(params.add(coll));
+    indexCondition(filter, QStringLiteral("e"), condition, params);
+    const PostgresResult count = connection_.exec(
+        QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM document_index e WHERE %1 LIMIT %2) s").arg(condition).arg(kSelectiveFilterRows),
+        params.values());
+    return count.integer(0, 0) < kSelectiveFilterRows;
+}
+
+std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
+{
+    checkInterrupted();
+    const QueryDefinition &definition = matcher.definition();
+    const ResourcePath &parent = definition.collection;
+    const qint64 coll = collectionId(parent.toString(), false);
+    if (coll == 0)
+        return {};
+
+    const IndexPlan::Collection *plan = planOf(parent);
+    const auto hasRows = [&](const FieldPath &field) { return !field.isDocumentId() && indexed(plan, parent, field); };
+
+    const QueryDefinition::Order &first = matcher.normalizedOrder().front();
+    const bool byId = first.field.isDocumentId();
+    // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
+    // sorts it and cuts the page.
+    const bool limited = definition.limit.has_value() && (byId || hasRows(first.field));
+    const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
+
+    // The filter that finds the candidates: a selective one when it matches few rows (or when the
+    // whole result is needed anyway), otherwise the sort key's own rows.
+    int driver = -1;
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (!isSelective(f.op) || !hasRows(f.field) || (limited && !byId && f.field == first.field))
+            continue;
+        driver = int(i);
+        break;
+    }
+    if (driver < 0 && !limited) {
+        for (size_t i = 0; i < definition.filters.size(); ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (QueryDefinition::isRange(f.op) && hasRows(f.field)) {
+                driver = int(i);
+                break;
+            }
+        }
+    }
+    if (driver >= 0 && limited && !drivesLimitedQuery(coll, definition.filters[size_t(driver)]))
+        driver = -1;
+
+    Params params;
+    QString sql;
+    const QString collParam = params.add(coll);
+    // Every other selective filter an index row answers, checked on the candidate's document id.
+    const auto narrowing = [&](const QString &docExpr) {
+        QString more;
+        int alias = 0;
+        for (size_t i = 0; i < definition.filters.size(); ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (int(i) == driver || !isSelective(f.op) || !hasRows(f.field))
+                continue;
+            const QString a = QStringLiteral("x%1").arg(alias++);
+            QString cond;
+            indexCondition(f, a, cond, params);
+            more += QStringLiteral(" AND EXISTS (SELECT 1 FROM document_index %1 WHERE %1.coll = %2 AND %1.doc = %3 AND %4)")
+                        .arg(a, collParam, docExpr, cond);
+        }
+        // The restriction's hint skips documents its predicate would refuse before they are read.
+        if (restriction.hinted()) {
+            QStringList any;
+            bool usable = true;
+            for (size_t i = 0; i < restriction.anyOf.size() && usable; ++i) {
+                const QueryDefinition::Filter hint = restriction.anyOf[i].asFilter();
+                usable = hasRows(hint.field);
+                if (!usable)
+                    break;
+                const QString a = QStringLiteral("h%1").arg(i);
+                QString cond;
+                indexCondition(hint, a, cond, params);
+                any.append(QStringLiteral("EXISTS (SELECT 1 FROM document_index %1 WHERE %1.coll = %2 AND %1.doc = %3 AND %4)")
+                               .arg(a, collParam, docExpr, cond));
+            }
+            if (usable)
+                more += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+        }
+        return more;
+    };
+
+    std::vector<StoredDocument> matched;
+    const auto take = [&](StoredDocument doc) {
+        if (!matcher.matches(doc) || !restriction.admits(doc))
+            return false;
+        matched.push_back(std::move(doc));
+        return true;
+    };
+
+    if (!limited || driver >= 0) {
+        if (driver >= 0) {
+            QString condition;
+            indexCondition(definition.filters[size_t(driver)], QStringLiteral("e"), condition, params);
+            // One document can have several rows under an `in` or an array; each is read once.
+            sql = QStringLiteral("SELECT %1 FROM documents d WHERE d.id IN (SELECT e.doc FROM document_index e WHERE e.coll = %2 AND %3)")
+                      .arg(QLatin1String(kDocumentColumns), collParam, condition);
+        } else {
+            sql = QStringLiteral("SELECT %1 FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
+        }
+        sql += narrowing(QStringLiteral("d.id"));
+        const PostgresResult rows = connection_.exec(sql, params.values(), true);
+        for (int i = 0; i < rows.rows(); ++i)
+            take(documentAt(rows, i, parent));
+        return matcher.finish(std::move(matched));
+    }
+
+    // A page: walk the sort key's rows in order and stop once the page is full and the key moves
+    // on (cut keys never reorder values, so later rows cannot belong to the page).
+    QString keyExpr;
+    if (byId) {
+        keyExpr = QStringLiteral("d.doc_id");
+        sql = QStringLiteral("SELECT %1, convert_to(d.doc_id, 'UTF8') FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
+    } else {
+        keyExpr = QStringLiteral("o.key");
+        sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
+                             " WHERE o.coll = %2 AND o.field = %3 AND o.kind = 0")
+                  .arg(QLatin1String(kDocumentColumns), collParam, params.add(first.field.toString()));
+        for (const QueryDefinition::Filter &f : definition.filters) {
+            if (f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
+                valueCondition(f, keyExpr, sql, params);
+        }
+        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
+            if (!bound || bound->position.empty())
+                return;
+            const bool lower = isStart != first.descending;
+            sql += (lower ? QStringLiteral(" AND %1 >= %2") : QStringLiteral(" AND %1 <= %2")).arg(keyExpr, params.key(indexKey(bound->position.front())));
+        };
+        cursorBound(definition.startAt, true);
+        cursorBound(definition.endAt, false);
+    }
+    sql += narrowing(QStringLiteral("d.id"));
+    sql += QStringLiteral(" ORDER BY %1 %2 LIMIT ").arg(keyExpr, scanDescending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+
+    // Candidates the matcher refuses can leave the window short of a page; then it grows.
+    constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
+    const qint64 pageLimit = std::clamp<qint64>(*definition.limit, 0, documents::kMaxQueryLimit);
+    qint64 window = std::max<qint64>(2 * pageLimit, pageLimit + 64);
+    for (;;) {
+        checkInterrupted();
+        const PostgresResult rows = connection_.exec(sql + QString::number(window), params.values(), true);
+        matched.clear();
+        std::unordered_set<qint64> seen;
+        QByteArray lastAcceptedKey;
+        bool pageClosed = false;
+        for (int i = 0; i < rows.rows(); ++i) {
+            const QByteArray key = rows.bytes(i, 7);
+            if (qint64(matched.size()) >= pageLimit && key != lastAcceptedKey) {
+                pageClosed = true;
+                break;
+            }
+            if (!seen.insert(rows.integer(i, 0)).second)
+                continue;
+            if (take(documentAt(rows, i, parent)))
+                lastAcceptedKey = key;
+        }
+        if (pageClosed || rows.rows() < window || window >= kWindowCeiling)
+            break;
+        window *= 8;
+    }
+    return matcher.finish(std::move(matched));
+}
+
+void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
+{
+    PgReader reader(*this);
+    if (inTransaction_) {
+        work(reader);
+        return;
+    }
+    checkInterrupted();
+    inTransaction_ = true;
+    try {
+        connection_.transaction(
+            [&] {
+                if (readBudgetMs_ > 0)
+                    connection_.exec(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"), {QString::number(readBudgetMs_)});
+                work(reader);
+            },
+            "REPEATABLE READ READ ONLY");
+    } catch (const BackEndException &e) {
+        inTransaction_ = false;
+        if (e.code() == QLatin1String(codes::kDeadlineExceeded))
+            fail(codes::kDeadlineExceeded, QStringLiteral("The request took longer than the server allows; narrow the query."));
+        throw;
+    } catch (...) {
+        inTransaction_ = false;
+        throw;
+    }
+    inTransaction_ = false;
+}
+
+void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)
+{
+    std::vector<qint64> numbers;
+    numbers.reserve(keys.size());
+    for (const QString &key : keys)
+        numbers.push_back(lockNumber(key));
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    QStringList items;
+    for (qint64 n : numbers)
+        items << QString::number(n);
+    // unnest hands the numbers over in array order, so every server locks in the same order.
+    connection_.exec(QStringLiteral("SELECT pg_advisory_xact_lock(k) FROM unnest($1::bigint[]) AS k"),
+                     {QStringLiteral("{%1}").arg(items.join(QLatin1Char(',')))});
+}
+
+std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
+{
+    const PostgresResult row = connection_.exec(QStringLiteral("SELECT committed FROM commit_log WHERE account = $1 AND commit_id = $2"),
+                                                {account, commitId});
+    if (row.rows() == 0)
+        return std::nullopt;
+    return row.boolean(0, 0);
+}
+
+void PostgresDocumentEngine::recordCommit(const QString &account, const QString &commitId, bool committed)
+{
+    const qint64 nowMs = BackendClock::nowMs();
+    connection_.exec(QStringLiteral("INSERT INTO commit_log(account, commit_id, committed, at_ms) VALUES ($1, $2, $3, $4)"
+                                    " ON CONFLICT (account, commit_id) DO UPDATE SET committed = EXCLUDED.committed, at_ms = EXCLUDED.at_ms"),
+                     {account, commitId, committed, nowMs});
+    // Now and then, not at every commit: the age index makes it one short range delete.
+    if (recordsWritten_++ % 256 == 0)
+        connection_.exec(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - SqliteDocumentEngine::kCommitRecordKeepMs});
+}
+
+namespace {
+
+QString commitLockKey(const QString &account, const QString &commitId)
+{
+    return QStringLiteral("commit\x1f%1\x1f%2").arg(account, commitId);
+}
+
+} // namespace
+
+bool PostgresDocumentEngine::settleCommit(const QString &account, const QString &commitId)
+{
+    if (inTransaction_)
+        fail(codes::kFailedPrecondition, QStringLiteral("A commit cannot be settled while the store is being read."));
+    bool committed = false;
+    connection_.transaction([&] {
+        // The same lock the commit of that id takes: a commit in flight finishes first.
+        lockKeys({commitLockKey(account, commitId)});
+        const std::optional<bool> known = commitOutcome(account, commitId);
+        if (known)
+            committed = *known;
+        else
+            recordCommit(account, commitId, false);
+    });
+    return committed;
+}
+
+void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before,
+                                           const std::optional<StoredDocument> &after)
+{
+    const qint64 coll = collectionId(path.parent().toString(), true);
+    const IndexPlan::Collection *plan = planOf(path.parent());
+    qint64 rowId = 0;
+    if (before) {
+        const PostgresResult row = connection_.exec(QStringLiteral("SELECT id FROM documents WHERE coll = $1 AND doc_id = $2"),
+                                                    {coll, path.lastSegment()});
+        if (row.rows() == 1)
+            rowId = row.integer(0, 0);
+    }
+    // Only the difference touches the index: changing one field rewrites one row.
+    std::vector<SqliteDocumentEngine::IndexRow> oldRows;
+    if (rowId != 0)
+        oldRows = sortedRows(before->fields, plan);
+    std::vector<SqliteDocumentEngine::IndexRow> newRows;
+    if (after)
+        newRows = sortedRows(after->fields, plan);
+    std::vector<SqliteDocumentEngine::IndexRow> gone;
+    std::vector<SqliteDocumentEngine::IndexRow> added;
+    std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone), rowBefore);
+    std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added), rowBefore);
+    const auto rowArrays = [](const std::vector<SqliteDocumentEngine::IndexRow> &rows) {
+        std::vector<QString> names, kinds, keys;
+        for (const SqliteDocumentEngine::IndexRow &row : rows) {
+            names.push_back(row.field);
+            kinds.push_back(QString::number(row.kind));
+            keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
+        }
+        return std::vector<PostgresParam>{textArray(names), textArray(kinds), textArray(keys)};
+    };
+    if (!gone.empty() && rowId != 0) {
+        std::vector<PostgresParam> params = rowArrays(gone);
+        params.emplace_back(coll);
+        params.emplace_back(rowId);
+        connection_.exec(QStringLiteral("DELETE FROM document_index i USING unnest($1::text[], $2::smallint[], $3::bytea[]) AS t(f, k, b)"
+                                        " WHERE i.coll = $4 AND i.field = t.f AND i.kind = t.k AND i.key = t.b AND i.doc = $5"),
+                         params);
+    }
+    if (!after) {
+        if (rowId != 0)
+            connection_.exec(QStringLiteral("DELETE FROM documents WHERE id = $1"), {rowId});
+        return;
+    }
+    const QByteArray blob = ValueCodec::encodeFields(after->fields);
+    const QString json = fieldsJson(after->fields);
+    if (rowId != 0) {
+        connection_.exec(QStringLiteral("UPDATE documents SET fields = $1, data = $2::jsonb, update_time = $3, version = nextval('document_versions')"
+                                        " WHERE id = $4"),
+                         {PostgresParam::binary(blob), json, after->updateTime.microsecondsSinceEpoch(), rowId});
+    } else {
+        const PostgresResult inserted = connection_.exec(
+            QStringLiteral("INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
+                           " VALUES ($1, $2, $3, $4::jsonb, $5, $6, nextval('document_versions'), $7) RETURNING id"),
+            {coll, path.lastSegment(), PostgresParam::binary(blob), json, after->createTime.microsecondsSinceEpoch(),
+             after->updateTime.microsecondsSinceEpoch(), after->createdBy});
+        rowId = inserted.integer(0, 0);
+    }
+    if (!added.empty()) {
+        std::vector<PostgresParam> params = rowArrays(added);
+        params.emplace_back(coll);
+        params.emplace_back(rowId);
+        connection_.exec(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
+                                        " SELECT $4, f, k, b, $5 FROM unnest($1::text[], $2::smallint[], $3::bytea[]) AS t(f, k, b)"
+                                        " ON CONFLICT DO NOTHING"),
+                         params);
+    }
+}
+
+DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                                            const QString &commitId)
+{
+    if (inTransaction_)
+        fail(codes::kFailedPrecondition, QStringLiteral("A commit cannot start while the store is being read."));
+    for (int attempt = 1;; ++attempt) {
+        bool final = false;
+        try {
+            return commitOnce(mutations, caller, guard, commitId, final);
+        } catch (const BackEndException &e) {
+            inTransaction_ = false;
+            // Ids of collections added by the rolled-back transaction are gone again.
+            collectionIds_.clear();
+            // A deadlock or a failed serialization check is the database's to resolve: the whole
+            // commit runs again on what is there now. A document that changed under a Verify, a
+            // refusal of the guard, or any other failure is the caller's answer.
+            if (final || e.code() != QLatin1String(codes::kAborted) || attempt >= kCommitAttempts)
+                throw;
+        } catch (...) {
+            inTransaction_ = false;
+            collectionIds_.clear();
+            throw;
+        }
+    }
+}
+
+DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                                                const QString &commitId, bool &final)
+{
+    CommitResult result;
+    inTransaction_ = true;
+    connection_.transaction([&] {
+        std::vector<QString> keys;
+        for (const Mutation &mutation : mutations)
+            keys.push_back(mutation.path.toString());
+        if (!commitId.isEmpty())
+            keys.push_back(commitLockKey(caller, commitId));
+        // Held to the end of the transaction: no other commit touches these documents (or repeats
+        // this commit id) until this one has committed or rolled back, and what is read below is
+        // the latest committed state.
+        lockKeys(keys);
+
+        if (!commitId.isEmpty()) {
+            if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
+                if (!*known) {
+                    final = true;
+                    fail(codes::kFailedPrecondition, QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
+                }
+                result.applied = false;
+                return;
+            }
+        }
+        qint64 micros = Timestamp::now().microsecondsSinceEpoch();
+        if (micros <= lastCommitMicros_)
+            micros = lastCommitMicros_ + 1;
+        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
+
+        std::map<ResourcePath, std::optional<StoredDocument>> state;
+        std::vector<ResourcePath> order;
+        std::vector<PendingWrite> writes;
+        const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
+            auto it = state.find(path);
+            if (it == state.end()) {
+                it = state.emplace(path, loadDocument(path)).first;
+                order.push_back(path);
+            }
+            return it->second;
+        };
+
+        for (const Mutation &mutation : mutations) {
+            std::optional<StoredDocument> &doc = current(mutation.path);
+            if (mutation.kind == Mutation::Kind::Verify) {
+                const qint64 seen = doc ? doc->version : 0;
+                if (seen != mutation.expectedVersion) {
+                    final = true;
+                    fail(codes::kAborted, QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
+                }
+                continue;
+            }
+            std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
+            PendingWrite write{mutation.path, doc, std::nullopt};
+            if (fields) {
+                StoredDocument next;
+                next.path = mutation.path;
+                next.fields = std::move(*fields);
+                next.createTime = doc ? doc->createTime : commitTime;
+                next.updateTime = commitTime;
+                next.version = doc ? doc->version : 0;
+                next.createdBy = doc ? doc->createdBy : caller;
+                write.after = next;
+            }
+            doc = write.after;
+            writes.push_back(std::move(write));
+        }
+
+        if (guard) {
+            PgCommitView view(*this, writes, state, result.outbox);
+            try {
+                guard(view);
+            } catch (...) {
+                final = true;
+                throw;
+            }
+        }
+
+        // Only the final state of each document is written, in the order first touched.
+        std::map<ResourcePath, std::optional<StoredDocument>> initial;
+        for (const PendingWrite &w : writes)
+            initial.emplace(w.path, w.before);
+        std::vector<QString> changed;
+        for (const ResourcePath &path : order) {
+            const auto it = initial.find(path);
+            if (it == initial.end())
+                continue; // only verified
+            if (!it->second && !state[path])
+                continue;
+            writeDocument(path, it->second, state[path]);
+            changed.push_back(path.toString());
+        }
+        const qint64 leaseUntil = BackendClock::nowMs() + kLeaseMs;
+        for (OutboxEntry &entry : result.outbox) {
+            // Claimed by this server, which runs it as soon as the commit returns.
+            const PostgresResult id = connection_.exec(
+                QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
+                               " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
+                {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
+                 PostgresParam::binary(ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_, leaseUntil});
+            entry.id = id.integer(0, 0);
+        }
+        if (!commitId.isEmpty())
+            recordCommit(caller, commitId, true);
+        if (!changed.empty()) {
+            // Last: the counter's row stays locked until COMMIT, so the next commit gets its numbers
+            // only once this one is visible, and numbers follow commit order.
+            const PostgresResult counter = connection_.exec(QStringLiteral("UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"),
+                                                            {qint64(changed.size())});
+            const qint64 last = counter.integer(0, 0);
+            const qint64 firstSeq = last - qint64(changed.size()) + 1;
+            connection_.exec(QStringLiteral("INSERT INTO change_log(seq, path) SELECT $1 + o - 1, p FROM unnest($2::text[]) WITH ORDINALITY AS t(p, o)"),
+                             {firstSeq, textArray(changed)});
+            if (firstSeq / 1024 != (last + 1) / 1024)
+                connection_.exec(QStringLiteral("DELETE FROM change_log WHERE seq <= $1"), {last - kChangeLogKeep});
+            connection_.exec(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
+        }
+        lastCommitMicros_ = micros;
+    });
+    inTransaction_ = false;
+    return result;
+}
+
+namespace {
+
+DocumentEngine::OutboxEntry outboxEntryAt(const PostgresResult &rows, int i)
+{
+    DocumentEngine::OutboxEntry entry;
+    entry.id = rows.integer(i, 0);
+    entry.trigger = rows.text(i, 1);
+    entry.path = ResourcePath::document(rows.text(i, 2));
+    if (!rows.isNull(i, 3)) {
+        const QByteArray before = rows.bytes(i, 3);
+        entry.before = ValueCodec::decodeFields(before.constData(), before.size());
+    }
+    const QByteArray after = rows.bytes(i, 4);
+    entry.after = ValueCodec::decodeFields(after.constData(), after.size());
+    entry.createdBy = rows.text(i, 5);
+    entry.writtenBy = rows.text(i, 6);
+    entry.attempts = int(rows.integer(i, 7));
+    return entry;
+}
+
+} // namespace
+
+std::vector<DocumentEngine::OutboxEntry> PostgresDocumentEngine::pendingWork()
+{
+    const qint64 now = BackendClock::nowMs();
+    // One statement claims and renews: rows another live server holds stay with it; when two
+    // servers ask at once, the row lock makes the second see the first one's claim.
+    const PostgresResult rows = connection_.exec(
+        QStringLiteral("UPDATE trigger_outbox SET claimed_by = $1, lease_until = $2"
+                       " WHERE claimed_by IS NULL OR claimed_by = $1 OR lease_until <= $3"
+                       " RETURNING id, trigger, path, before, after, created_by, written_by, attempts"),
+        {holder_, now + kLeaseMs, now}, true);
+    std::vector<OutboxEntry> entries;
+    entries.reserve(size_t(rows.rows()));
+    for (int i = 0; i < rows.rows(); ++i)
+        entries.push_back(outboxEntryAt(rows, i));
+    std::sort(entries.begin(), entries.end(), [](const OutboxEntry &a, const OutboxEntry &b) { return a.id < b.id; });
+    return entries;
+}
+
+void PostgresDocumentEngine::finishWork(qint64 id)
+{
+    connection_.exec(QStringLiteral("DELETE FROM trigger_outbox WHERE id = $1"), {id});
+}
+
+void PostgresDocumentEngine::postponeWork(qint64 id)
+{
+    connection_.exec(QStringLiteral("UPDATE trigger_outbox SET attempts = attempts + 1 WHERE id = $1"), {id});
+}
+
+qint64 PostgresDocumentEngine::latestSequence()
+{
+    // Whoever follows the feed listens from before the number it starts at.
+    ensureListening();
+    return connection_.exec(QStringLiteral("SELECT seq FROM change_counter WHERE id = 1")).integer(0, 0);
+}
+
+DocumentEngine::ChangeSet PostgresDocumentEngine::changesSince(qint64 sequence)
+{
+    ensureListening();
+    ChangeSet result;
+    result.latest = sequence;
+    read([&](Reader &) {
+        const PostgresResult bounds = connection_.exec(
+            QStringLiteral("SELECT (SELECT seq FROM change_counter WHERE id = 1), coalesce((SELECT min(seq) FROM change_log), 0)"));
+        const qint64 newest = bounds.integer(0, 0);
+        const qint64 oldest = bounds.integer(0, 1);
+        if (newest <= sequence)
+            return;
+        if (oldest == 0 || oldest > sequence + 1)
+            result.complete = false;
+        const PostgresResult rows = connection_.exec(QStringLiteral("SELECT seq, path FROM change_log WHERE seq > $1 ORDER BY seq"), {sequence});
+        for (int i = 0; i < rows.rows(); ++i)
+            result.paths.push_back(ResourcePath::document(rows.text(i, 1)));
+        result.latest = newest;
+    });
+    return result;
+}
+
+void PostgresDocumentEngine::ensureListening()
+{
+    if (listener_)
+        return;
+    auto listener = std::make_unique<PostgresConnection>(url_, QString::fromLatin1(documents::kPlugin));
+    listener->listen(QString::fromLatin1(kChannel));
+    listener_ = std::move(listener);
+}
+
+bool PostgresDocumentEngine::hasExternalChanges()
+{
+    if (!listener_) {
+        ensureListening();
+        // Nothing was heard before listening began: anything may have happened.
+        return true;
+    }
+    QStringList payloads;
+    try {
+        payloads = listener_->takeNotifications();
+    } catch (const BackEndException &) {
+        // The connection broke; notifications may have been lost with it.
+        listener_.reset();
+        ensureListening();
+        return true;
+    }
+    return std::any_of(payloads.begin(), payloads.end(), [&](const QString &p) { return p != token_; });
+}
+
+int PostgresDocumentEngine::changeNotificationSocket()
+{
+    ensureListening();
+    return listener_->socket();
+}
+
+void PostgresDocumentEngine::setReadBudget(qint64 milliseconds)
+{
+    readBudgetMs_ = std::max<qint64>(milliseconds, 0);
+}
+
+void PostgresDocumentEngine::interrupt()
+{
+    interrupted_.store(true);
+    if (cancel_) {
+        char error[256];
+        PQcancel(cancel_, error, int(sizeof error));
+    }
+}
+
+std::unique_ptr<DocumentEngine> openPostgresDocumentEngine(const QString &url, const StoreFile::Options &)
+{
+    return std::make_unique<PostgresDocumentEngine>(url);
 }
 
 } // namespace cloud

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/index_plan.h"
+#include "cloud/postgres/postgres_connection.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_map>
+
+struct pg_cancel;
+
+namespace cloud {
+
+// The documents of korvaline-server on a PostgreSQL database that several server processes
+// share. The same layout as the embedded engine: documents keyed by collection and id (fields in
+// ValueCodec's binary form, plus a JSONB rendering for administrators), one B-tree of
+// order-preserving index keys for the fields the IndexPlan names, the commit ledger, the trigger
+// outbox and a change log, all written in the commit's own transaction.
+//
+// Commits run at READ COMMITTED and take a transaction-scoped advisory lock per document path
+// (and per commit id) in one global order before reading anything: two commits on one document
+// run one after the other, a document being created by one commit is seen by the next, and lock
+// order rules out deadlocks between servers. The change log's numbers come from a one-row
+// counter updated last in the commit; its row lock is held until COMMIT, so numbers are handed
+// out in commit order and a listener reading "changes since N" never meets a gap that a slower
+// commit fills later. A NOTIFY in the same transaction wakes the other servers.
+//
+// Trigger runs are leased: the server that commits one holds it while it runs it, and
+// `pendingWork` hands out only entries no live server holds (a lease that ran out is taken
+// over), so a run is started by one server and retried by another if that one dies.
+class PostgresDocumentEngine final : public DocumentEngine {
+public:
+    // How long a claim on an outbox entry lasts; every later `pendingWork` of the holder renews it.
+    static constexpr qint64 kLeaseMs = 60 * 1000;
+    // The channel every commit notifies.
+    static constexpr const char *kChannel = "korvaline_changes";
+    // Attempts of a commit that lost a deadlock or a serialization check before it fails "aborted".
+    static constexpr int kCommitAttempts = 8;
+
+    // Connects, lays out or migrates the tables (refusing a newer layout with
+    // "failed-precondition") and rebuilds the index rows when they follow another plan.
+    // `holder` names this engine in outbox leases; by default every engine of one process shares
+    // the process's name, so runs committed by one handle are renewed by another's sweep.
+    explicit PostgresDocumentEngine(const QString &url, IndexPlan plan = IndexPlan::application(), QString holder = {});
+    ~PostgresDocumentEngine() override;
+
+    // The name this process holds outbox leases under.
+    static QString processHolder();
+
+    QString location() const override { return connection_.location(); }
+    QString engineName() const override;
+    void read(const std::function<void(Reader &)> &work) override;
+    CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override;
+    bool settleCommit(const QString &account, const QString &commitId) override;
+    std::vector<OutboxEntry> pendingWork() override;
+    void finishWork(qint64 id) override;
+    void postponeWork(qint64 id) override;
+    qint64 latestSequence() override;
+    ChangeSet changesSince(qint64 sequence) override;
+    bool hasExternalChanges() override;
+    int changeNotificationSocket() override;
+
+    void setReadBudget(qint64 milliseconds) override;
+    void interrupt() override;
+
+private:
+    class PgReader;
+    class PgCommitView;
+    friend class PgReader;
+    friend class PgCommitView;
+
+    void openSchema();
+    void rebuildIndex();
+    // Starts listening on the change channel on a connection of its own, once.
+    void ensureListening();
+    void checkInterrupted() const;
+
+    const IndexPlan::Collection *planOf(const ResourcePath &collection) const;
+    bool indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field);
+    qint64 collectionId(const QString &collectionPath, bool create);
+
+    std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
+    // Whether an equality-like filter matches few enough index rows to drive a page.
+    bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter);
+
+    CommitResult commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                            const QString &commitId, bool &final);
+    // Takes the advisory locks of `keys` in the one order every server uses.
+    void lockKeys(const std::vector<QString> &keys);
+    std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
+    void recordCommit(const QString &account, const QString &commitId, bool committed);
+    void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
+
+    PostgresConnection connection_;
+    QString url_;
+    IndexPlan plan_;
+    QString holder_;
+    std::unique_ptr<PostgresConnection> listener_;
+    pg_cancel *cancel_ = nullptr;
+    std::unordered_map<QString, qint64> collectionIds_;
+    std::set<std::pair<QString, QString>> reportedUnindexed_;
+    bool inTransaction_ = false;
+    qint64 readBudgetMs_ = 0;
+    std::atomic<bool> interrupted_{false};
+    qint64 lastCommitMicros_ = 0;
+    qint64 recordsWritten_ = 0;
+    // Sent with this engine's notifications, so its own commits are not news to it.
+    QString token_;
+};
+
+} // namespace cloud
