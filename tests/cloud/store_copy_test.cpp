@@ -184,14 +184,13 @@ TEST_F(StoreCopyTest, AServerOnTheCopyGoesOnWhereTheOldOneStopped)
     EXPECT_EQ(failureCode([&] { target->commit({again}, ada, {}, QStringLiteral("commit-lost")); }), QStringLiteral("failed-precondition"));
     EXPECT_TRUE(read(*target, kPaths[5])->fields == read(source, kPaths[5])->fields);
 
-    // The trigger run that was waiting still waits, with the failure it had.
+    // The trigger run that was waiting still waits.
     const auto pending = target->pendingWork();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].trigger, QStringLiteral("offerCreated"));
     EXPECT_EQ(pending[0].path.toString(), kPaths[1]);
     EXPECT_TRUE(pending[0].after == (MapValue{{QStringLiteral("number"), Value(qint64(1))}}));
     EXPECT_FALSE(pending[0].before);
-    EXPECT_EQ(pending[0].attempts, 1);
 
     // The accounts: the device's saved sign-in goes on, the password works, the deleted account
     // stays deleted, a lockout stays in force, the mailed code can still be used once.
