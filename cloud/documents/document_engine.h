@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
 #include "cloud/documents/list_restriction.h"
 #include "cloud/documents/mutation.h"
 #include "cloud/documents/query_matcher.h"
@@ -134,6 +136,17 @@ public:
     // Ends the read running now (from any thread) and every later one with "deadline-exceeded":
     // the server is stopping.
     virtual void interrupt() = 0;
+
+    // Moving a firm's store from another engine: writes `batch` as new documents exactly as
+    // given (fields, times, creator), all or none, in one transaction. Each is logged as a change
+    // like any write; no guard or trigger sees it. Fails "already-exists" when a path is taken.
+    // An engine that cannot take a copy fails "failed-precondition".
+    virtual void importDocuments(const std::vector<StoredDocument> &batch)
+    {
+        (void)batch;
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("The storage engine %1 cannot take a copy of another store.").arg(engineName()));
+    }
 };
 
 } // namespace cloud

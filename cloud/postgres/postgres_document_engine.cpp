@@ -1073,6 +1073,41 @@ void PostgresDocumentEngine::interrupt()
     }
 }
 
+void PostgresDocumentEngine::importDocuments(const std::vector<StoredDocument> &batch)
+{
+    if (inTransaction_)
+        fail(codes::kFailedPrecondition, QStringLiteral("A copy cannot be written while the store is being read."));
+    if (batch.empty())
+        return;
+    inTransaction_ = true;
+    try {
+        connection_.transaction([&] {
+            std::vector<QString> changed;
+            changed.reserve(batch.size());
+            for (const StoredDocument &doc : batch)
+                changed.push_back(doc.path.toString());
+            lockKeys(changed);
+            // A path already taken fails the insert as "already-exists", and the batch with it.
+            for (const StoredDocument &doc : batch)
+                writeDocument(doc.path, std::nullopt, doc);
+            const PostgresResult counter = connection_.exec(QStringLiteral("UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"),
+                                                            {qint64(changed.size())});
+            const qint64 last = counter.integer(0, 0);
+            const qint64 firstSeq = last - qint64(changed.size()) + 1;
+            connection_.exec(QStringLiteral("INSERT INTO change_log(seq, path) SELECT $1 + o - 1, p FROM unnest($2::text[]) WITH ORDINALITY AS t(p, o)"),
+                             {firstSeq, textArray(changed)});
+            connection_.exec(QStringLiteral("DELETE FROM change_log WHERE seq <= $1"), {last - kChangeLogKeep});
+            connection_.exec(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
+        });
+    } catch (...) {
+        inTransaction_ = false;
+        // Ids of collections added by the rolled-back transaction are gone again.
+        collectionIds_.clear();
+        throw;
+    }
+    inTransaction_ = false;
+}
+
 std::unique_ptr<DocumentEngine> openPostgresDocumentEngine(const QString &url, const StoreFile::Options &)
 {
     return std::make_unique<PostgresDocumentEngine>(url);

@@ -67,6 +67,7 @@ public:
 
     void setReadBudget(qint64 milliseconds) override;
     void interrupt() override;
+    void importDocuments(const std::vector<StoredDocument> &batch) override;
 
 private:
     class PgReader;
