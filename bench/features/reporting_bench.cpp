@@ -3,9 +3,11 @@
 // BM_DeviceTrend_SixWeeks: the six-period trend a sales or operations user's device counts, from
 //   records already read (the repositories are read once per trend, outside this figure).
 // BM_RollupUpdate_OneOrderChange: the back end's work after one order's stage is entered: the
-//   trigger marks the periods the change touches and the rebuild reads the firm's records once,
-//   recomputes those periods and writes their rollups; timed from the write to the moment no
-//   trigger run is left.
+//   trigger marks the periods the change touches and the rebuild brings the firm's records up to
+//   date (a running back end has decoded them once, at its start, and reads again what the
+//   store's log names since), recomputes those periods and writes their rollups; timed from the
+//   write to the moment no trigger run is left. "first_run_ms" is the first change's rebuild in a
+//   back end that has read nothing of the firm yet, which decodes the whole firm.
 #include "bench/support/await_task.h"
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/document_store.h"
@@ -168,9 +170,7 @@ void BM_RollupUpdate_OneOrderChange(benchmark::State &state)
     // An order with stages left: each round enters its next stage, or starts it over.
     Order changed = order(kOrders / 2 + 1);
     QElapsedTimer timer;
-    qint64 nanos = 0;
-    qint64 rounds = 0;
-    for (auto _ : state) {
+    const auto changeOnce = [&] {
         OrderProductionPipelineRun &run = changed.productionRuns[0];
         if (run.completedStages.size() == run.stageSnapshot.size())
             run.completedStages.clear();
@@ -181,10 +181,17 @@ void BM_RollupUpdate_OneOrderChange(benchmark::State &state)
         timer.start();
         await(firm.store->doc(kRoot + QStringLiteral("/orders/") + changed.id).set(OrderJson::toFirestore(changed)));
         await(firm.triggers->waitForIdle());
-        nanos += timer.nsecsElapsed();
+        return timer.nsecsElapsed();
+    };
+    static const qint64 firstRun = changeOnce();
+    qint64 nanos = 0;
+    qint64 rounds = 0;
+    for (auto _ : state) {
+        nanos += changeOnce();
         ++rounds;
     }
     state.counters["backend_ms"] = double(nanos) / 1e6 / double(rounds);
+    state.counters["first_run_ms"] = double(firstRun) / 1e6;
 }
 BENCHMARK(BM_RollupUpdate_OneOrderChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 

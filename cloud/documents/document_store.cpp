@@ -80,6 +80,34 @@ QCoro::Task<std::vector<DocumentReference>> DocumentStore::descendantsOf(Documen
     co_return found;
 }
 
+namespace {
+
+// The engine behind a rule-free handle in this process; none for any other handle.
+DocumentEngine *maintenanceEngine(const std::shared_ptr<DocumentBackend> &client)
+{
+    auto *local = dynamic_cast<LocalDocumentBackend *>(client.get());
+    return local && !local->enforcesRules() ? &local->engine() : nullptr;
+}
+
+} // namespace
+
+std::optional<DocumentStore::ChangeLog> DocumentStore::changesSince(qint64 sequence) const
+{
+    DocumentEngine *engine = maintenanceEngine(client_);
+    if (!engine)
+        return std::nullopt;
+    DocumentEngine::ChangeSet changes = engine->changesSince(sequence);
+    return ChangeLog{changes.latest, changes.complete, std::move(changes.paths)};
+}
+
+std::optional<qint64> DocumentStore::latestSequence() const
+{
+    DocumentEngine *engine = maintenanceEngine(client_);
+    if (!engine)
+        return std::nullopt;
+    return engine->latestSequence();
+}
+
 QString DocumentStore::databaseFile() const
 {
     return client_->location();

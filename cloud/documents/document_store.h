@@ -71,6 +71,21 @@ public:
     // rules lists them; any other fails with "permission-denied".
     QCoro::Task<std::vector<DocumentReference>> descendantsOf(DocumentReference document) const;
 
+    // The store's log of writes, for the back end's own caches of what it read. `latest` numbers
+    // the newest write; `paths` are the documents written after the number asked for, in the
+    // order written. When the log no longer reaches back that far `complete` is false and
+    // whatever was read before must be read again.
+    struct ChangeLog {
+        qint64 latest = 0;
+        bool complete = true;
+        std::vector<ResourcePath> paths;
+    };
+    // Only the rule-free handle in the process that holds the store keeps the log; any other
+    // (a rule-bound caller, a client of the firm's server) answers none: the log names documents
+    // a caller may not see.
+    std::optional<ChangeLog> changesSince(qint64 sequence) const;
+    std::optional<qint64> latestSequence() const;
+
     // Runs `body` until its writes commit without a conflict: a document it read changed before
     // the commit makes it run again, up to `maxAttempts` times, and then fail with "aborted".
     // Any other failure ends it at once; nothing of a failed attempt is written.

@@ -137,4 +137,38 @@ TEST_P(FirestoreDocuments, DeletingRemovesTheDocumentAndIsIdempotent)
     EXPECT_FALSE(value(ref.get(GetOptions{Source::Server})).exists());
 }
 
+// The store's log of writes belongs to the back end (its caches of what it read): the handle
+// without rules reads it, a member's handle gets none, embedded or over the wire, since the log
+// names documents the member may not see.
+TEST_P(FirestoreDocuments, OnlyTheHandleWithoutRulesReadsTheLogOfWrites)
+{
+    EXPECT_FALSE(db().handle().changesSince(0).has_value());
+    EXPECT_FALSE(db().handle().latestSequence().has_value());
+
+    const DocumentStore &maintenance = operatorStore();
+    const std::optional<qint64> before = maintenance.latestSequence();
+    ASSERT_TRUE(before.has_value());
+    succeed(db().doc(QStringLiteral("logged/a")).set({{"n", 1}}));
+    succeed(db().doc(QStringLiteral("logged/b")).set({{"n", 1}}));
+    succeed(db().doc(QStringLiteral("logged/a")).deleteDocument());
+
+    const std::optional<DocumentStore::ChangeLog> changes = maintenance.changesSince(*before);
+    ASSERT_TRUE(changes.has_value());
+    EXPECT_TRUE(changes->complete);
+    // Only this test's collection: the back end may write elsewhere meanwhile.
+    const QString a = operatorDb().doc(QStringLiteral("logged/a")).path();
+    const QString b = operatorDb().doc(QStringLiteral("logged/b")).path();
+    QStringList paths;
+    for (const ResourcePath &path : changes->paths) {
+        if (path.parent() == ResourcePath::document(a).parent())
+            paths << path.toString();
+    }
+    EXPECT_EQ(paths, QStringList({a, b, a}));
+    EXPECT_EQ(changes->latest, maintenance.latestSequence());
+    EXPECT_GT(changes->latest, *before);
+    // Nothing since the newest write.
+    EXPECT_TRUE(maintenance.changesSince(changes->latest)->paths.empty());
+    EXPECT_EQ(maintenance.changesSince(changes->latest)->latest, changes->latest);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);

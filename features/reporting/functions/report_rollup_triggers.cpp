@@ -12,7 +12,6 @@
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 #include "features/reporting/functions/report_rollup_revenue.h"
-#include "features/reporting/services/reporting_period_bounds.h"
 #include "features/reporting/services/reporting_scoped_aggregator.h"
 #include "features/reporting/services/reporting_service.h"
 #include "features/reporting/utils/reporting_period_resolver.h"
@@ -265,7 +264,7 @@ QCoro::Task<void> markPeriods(cloud::DocumentStore store, QString root, PeriodId
     co_await committed;
 }
 
-// Everything a rebuild reads of a firm, decoded once.
+// Everything a rebuild reads of a firm, decoded, in the order a fresh read of the store gives.
 struct FirmRecords {
     QList<Offer> offers;
     QList<Order> orders;
@@ -273,95 +272,168 @@ struct FirmRecords {
     ReportRollupRevenue::SettingsRates rates;
 };
 
-// Whether a raw timestamp field lies in none of `bounds`; false for anything but a timestamp,
-// which the full decoding then judges.
-bool outsideAll(const cloud::MapValue &data, const QString &key, const std::vector<ReportingPeriodBounds> &bounds)
+// A firm's records as decoded when last read, current to the store's change `sequence`: every
+// document written after it is named by the store's change log, so a rebuild reads and decodes
+// again only those, not the whole firm (most of a rebuild's time in a large firm). The documents
+// that cannot be decoded are kept too ("orders/o1"), to be counted in the log.
+struct DecodedFirm {
+    qint64 sequence = 0;
+    QList<Offer> offers;
+    QList<Order> orders;
+    QList<FinancialRecord> records;
+    QSet<QString> unreadable;
+};
+
+// Per store (its location) and firm root. Per thread: a store and the triggers that read it
+// belong to the thread that opened it.
+using DecodedFirms = std::map<std::pair<QString, QString>, DecodedFirm>;
+
+DecodedFirms &decodedFirms()
 {
-    const auto found = data.find(key);
-    if (found == data.end() || !found->second.isTimestamp())
-        return false;
-    const cloud::Timestamp instant = found->second.toTimestamp();
-    return std::none_of(bounds.begin(), bounds.end(), [&instant](const ReportingPeriodBounds &b) { return b.contains(instant); });
+    thread_local DecodedFirms firms;
+    return firms;
 }
 
-bool rawFlag(const cloud::MapValue &data, const QString &key)
+template<typename T>
+bool idLess(const T &item, const QString &id)
 {
-    const auto found = data.find(key);
-    return found != data.end() && found->second.isBoolean() && found->second.toBool();
+    return cloud::compareUtf8Order(item.id, id) < 0;
 }
 
-// With `only`, what cannot count in those periods is left undecoded: offers of other dates that
-// are no revision (a revision is needed for its chain) and financial records of orders first
-// approved elsewhere. Decoding every record of a large firm is most of a rebuild's time.
-QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root, std::optional<std::vector<ReportingPeriod>> only = std::nullopt)
+// Puts `item` in the place of the entry with its id, or where the store's id order puts it;
+// without one, the entry `id` goes.
+template<typename T>
+void replaceById(QList<T> &items, const QString &id, std::optional<T> item)
 {
-    std::vector<ReportingPeriodBounds> bounds;
-    if (only) {
-        for (const ReportingPeriod &period : *only)
-            bounds.emplace_back(period);
-    }
-    FirmRecords firm;
+    const auto at = std::lower_bound(items.begin(), items.end(), id, idLess<T>);
+    const bool present = at != items.end() && at->id == id;
+    if (item && present)
+        *at = std::move(*item);
+    else if (item)
+        items.insert(at, std::move(*item));
+    else if (present)
+        items.erase(at);
+}
+
+template<typename T, typename Decode>
+void decodeInto(DecodedFirm &firm, QList<T> &items, const cloud::ResourcePath &path, const std::optional<cloud::MapValue> &data, Decode decode)
+{
+    const QString id = path.lastSegment();
+    const QString named = path.parent().lastSegment() + QLatin1Char('/') + id;
+    std::optional<T> item;
+    if (data)
+        item = decode(id, *data);
+    if (data && !item)
+        firm.unreadable.insert(named);
+    else
+        firm.unreadable.remove(named);
+    replaceById(items, id, std::move(item));
+}
+
+// Reads and decodes every offer, order and financial record of the firm.
+QCoro::Task<void> readWholeFirm(DecodedFirm *firm, cloud::DocumentStore store, QString root)
+{
     QCoro::Task<cloud::QuerySnapshot> readingOffers = store.collection(root + QStringLiteral("/offers")).get();
     const cloud::QuerySnapshot offers = co_await readingOffers;
     QCoro::Task<cloud::QuerySnapshot> readingOrders = store.collection(root + QStringLiteral("/orders")).get();
     const cloud::QuerySnapshot orders = co_await readingOrders;
     QCoro::Task<cloud::QuerySnapshot> readingRecords = store.collection(root + QStringLiteral("/financial_records")).get();
     const cloud::QuerySnapshot records = co_await readingRecords;
+    firm->offers.reserve(qsizetype(offers.docs().size()));
+    for (const cloud::DocumentSnapshot &doc : offers.docs()) {
+        if (std::optional<Offer> offer = offerOf(doc.id(), doc.data()))
+            firm->offers.append(std::move(*offer));
+        else
+            firm->unreadable.insert(QStringLiteral("offers/") + doc.id());
+    }
+    firm->orders.reserve(qsizetype(orders.docs().size()));
+    for (const cloud::DocumentSnapshot &doc : orders.docs()) {
+        if (std::optional<Order> order = orderOf(doc.id(), doc.data()))
+            firm->orders.append(std::move(*order));
+        else
+            firm->unreadable.insert(QStringLiteral("orders/") + doc.id());
+    }
+    firm->records.reserve(qsizetype(records.docs().size()));
+    for (const cloud::DocumentSnapshot &doc : records.docs()) {
+        if (std::optional<FinancialRecord> record = recordOf(doc.id(), doc.data()))
+            firm->records.append(std::move(*record));
+        else
+            firm->unreadable.insert(QStringLiteral("financial_records/") + doc.id());
+    }
+}
+
+// Reads again the firm's documents written since it was decoded; false when the store's log
+// cannot tell which.
+QCoro::Task<bool> readChanged(DecodedFirm *firm, cloud::DocumentStore store, QString root)
+{
+    const std::optional<qint64> latest = store.latestSequence();
+    std::optional<cloud::DocumentStore::ChangeLog> changes = store.changesSince(firm->sequence);
+    // A store whose log lags behind the number kept is another store at the same place.
+    if (!latest || *latest < firm->sequence || !changes || !changes->complete)
+        co_return false;
+    const cloud::ResourcePath offers = cloud::ResourcePath::collection(root + QStringLiteral("/offers"));
+    const cloud::ResourcePath orders = cloud::ResourcePath::collection(root + QStringLiteral("/orders"));
+    const cloud::ResourcePath records = cloud::ResourcePath::collection(root + QStringLiteral("/financial_records"));
+    std::set<cloud::ResourcePath> changed;
+    for (const cloud::ResourcePath &path : changes->paths) {
+        const cloud::ResourcePath parent = path.parent();
+        if (parent == offers || parent == orders || parent == records)
+            changed.insert(path);
+    }
+    for (const cloud::ResourcePath &path : changed) {
+        QCoro::Task<cloud::DocumentSnapshot> reading = store.doc(path.toString()).get();
+        const cloud::DocumentSnapshot doc = co_await reading;
+        const std::optional<cloud::MapValue> data = doc.exists() ? std::optional<cloud::MapValue>(doc.data()) : std::nullopt;
+        if (path.parent() == offers)
+            decodeInto(*firm, firm->offers, path, data, offerOf);
+        else if (path.parent() == orders)
+            decodeInto(*firm, firm->orders, path, data, orderOf);
+        else
+            decodeInto(*firm, firm->records, path, data, recordOf);
+    }
+    firm->sequence = changes->latest;
+    co_return true;
+}
+
+// The firm's records as stored now. In the back end's process the decoded records of the last
+// rebuild are brought up to date through the store's change log; elsewhere, and whenever the log
+// cannot tell, the whole firm is read again.
+QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
+{
+    const std::pair<QString, QString> key(store.databaseFile(), root);
+    DecodedFirms &cache = decodedFirms();
+    // Taken out while this run works on it: a run that overlaps finds none and reads on its own.
+    DecodedFirm firm;
+    bool current = false;
+    if (const auto found = cache.find(key); found != cache.end()) {
+        firm = std::move(found->second);
+        cache.erase(found);
+        QCoro::Task<bool> updating = readChanged(&firm, store, root);
+        current = co_await updating;
+    }
+    if (!current) {
+        firm = DecodedFirm();
+        // The number before the reads: whatever is written while they run is read again next time.
+        const std::optional<qint64> sequence = store.latestSequence();
+        QCoro::Task<void> reading = readWholeFirm(&firm, store, root);
+        co_await reading;
+        if (sequence)
+            firm.sequence = *sequence;
+        current = sequence.has_value();
+    }
     QCoro::Task<cloud::DocumentSnapshot> readingSettings = store.doc(root + QStringLiteral("/organization_settings/global")).get();
     const cloud::DocumentSnapshot settings = co_await readingSettings;
 
     // A record that cannot be read is left out and named in the log: one bad document must not
     // stop the firm's every report.
-    int unreadable = 0;
-    firm.offers.reserve(qsizetype(offers.docs().size()));
-    for (const cloud::DocumentSnapshot &doc : offers.docs()) {
-        if (only && !rawFlag(doc.data(), QStringLiteral("isRevision")) && outsideAll(doc.data(), QStringLiteral("date"), bounds))
-            continue;
-        if (std::optional<Offer> offer = offerOf(doc.id(), doc.data()))
-            firm.offers.append(std::move(*offer));
-        else
-            ++unreadable;
-    }
-    firm.orders.reserve(qsizetype(orders.docs().size()));
-    for (const cloud::DocumentSnapshot &doc : orders.docs()) {
-        if (std::optional<Order> order = orderOf(doc.id(), doc.data()))
-            firm.orders.append(std::move(*order));
-        else
-            ++unreadable;
-    }
-    // A record counts through its order's first approval: the order's own or its first
-    // record's, whichever is earlier; every record of such an order is read, since the one in
-    // force prices it.
-    QSet<QString> approvedWithin;
-    if (only) {
-        for (const Order &order : firm.orders) {
-            if (order.approvedAt && std::any_of(bounds.begin(), bounds.end(), [&order](const ReportingPeriodBounds &b) { return b.contains(order.approvedAt); }))
-                approvedWithin.insert(order.id);
-        }
-        for (const cloud::DocumentSnapshot &doc : records.docs()) {
-            const cloud::Value orderId = doc.get(QStringLiteral("orderId"));
-            const cloud::Value revision = doc.get(QStringLiteral("revisionNumber"));
-            const bool firstRecord = !revision.isNumber() || revision.toInteger() == 0;
-            if (orderId.isString() && firstRecord && !outsideAll(doc.data(), QStringLiteral("approvedAt"), bounds))
-                approvedWithin.insert(orderId.toString());
-        }
-    }
-    for (const cloud::DocumentSnapshot &doc : records.docs()) {
-        if (only) {
-            const cloud::Value orderId = doc.get(QStringLiteral("orderId"));
-            if (orderId.isString() && !approvedWithin.contains(orderId.toString()))
-                continue;
-        }
-        if (std::optional<FinancialRecord> record = recordOf(doc.id(), doc.data()))
-            firm.records.append(std::move(*record));
-        else
-            ++unreadable;
-    }
-    if (unreadable > 0)
-        qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 records cannot be read and are left out").arg(root).arg(unreadable);
+    if (!firm.unreadable.isEmpty())
+        qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 records cannot be read and are left out").arg(root).arg(firm.unreadable.size());
     const core::OrganizationSettings organization = core::OrganizationSettingsFirestore::fromFirestore(settings.data());
-    firm.rates = {organization.usdRate(), organization.eurRate()};
-    co_return firm;
+    // The lists are shared with the kept copy until either changes.
+    FirmRecords records{firm.offers, firm.orders, firm.records, {organization.usdRate(), organization.eurRate()}};
+    if (current)
+        cache.insert_or_assign(key, std::move(firm));
+    co_return records;
 }
 
 // The figures of one period: counts by the same code the devices count with, over every record of
@@ -445,7 +517,7 @@ QCoro::Task<void> ReportRollupTriggers::rebuildMarked(cloud::DocumentStore store
         if (const std::optional<ReportingPeriod> period = periodOf(id))
             periods.push_back(*period);
     }
-    QCoro::Task<FirmRecords> reading = readFirm(store, root, periods);
+    QCoro::Task<FirmRecords> reading = readFirm(store, root);
     const FirmRecords firm = co_await reading;
     QCoro::Task<void> writing = writeRollups(store, root, &firm, periods);
     co_await writing;

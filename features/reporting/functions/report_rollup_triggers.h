@@ -17,9 +17,10 @@ namespace features::reporting {
 // the weeks and months whose figures the write may change (offer dates, order creation and
 // first approval, entries of the run in force, the date of the offer an order converts) in the
 // firm's queue document ("report_rollup_queue/pending" under the product root, which no client
-// reaches), in one transaction; that write starts "rebuildReportRollups". The rebuild reads the
-// firm's stored records once, recomputes every marked period from them and clears the marks it
-// covered; marks made meanwhile wait for its next turn. So a burst of writes costs one or two
+// reaches), in one transaction; that write starts "rebuildReportRollups". The rebuild brings the
+// firm's records up to date (the back end keeps them decoded between rebuilds and reads again only
+// what the store's log of writes names since), recomputes every marked period from them and
+// clears the marks it covered; marks made meanwhile wait for its next turn. So a burst of writes costs one or two
 // rebuilds, a firm's rebuilds go one at a time (an older result never overwrites a newer one),
 // and a run repeated for the same write only marks again what is recomputed from the same state.
 //

@@ -12,6 +12,7 @@
 #include "tests/support/machine_zone.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -294,6 +295,135 @@ TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRec
     settle();
     checkAgainstDevice("after changes");
     EXPECT_TRUE(queueIsEmpty());
+}
+
+// Rollup id -> its stored fields but the moment of writing.
+using RollupFields = std::map<QString, cloud::MapValue>;
+
+RollupFields rollupFieldsOf(const cloud::DocumentStore &store)
+{
+    RollupFields fields;
+    const cloud::QuerySnapshot rollups = QCoro::waitFor(store.collection(rootPath(kFirm) + QStringLiteral("/report_rollups")).get());
+    for (const cloud::DocumentSnapshot &doc : rollups.docs()) {
+        cloud::MapValue data = doc.data();
+        data.erase(QStringLiteral("updatedAt"));
+        fields[doc.id()] = std::move(data);
+    }
+    return fields;
+}
+
+// A back end that keeps the records it decoded between rebuilds, against one that has read
+// nothing yet: after each kind of change the periods a fresh start computes hold the same.
+class ReportRollupKeptRecordsTest : public ReportRollupTriggerTest {
+protected:
+    // What a back end starting on a copy of the firm's records computes: the copy lies elsewhere,
+    // so nothing read before is known there.
+    RollupFields freshRollups()
+    {
+        const QString file = dir.filePath(QStringLiteral("fresh-%1.sqlite3").arg(++copies));
+        {
+            cloud::DocumentStore copy = cloud::DocumentStore::openUnchecked(file);
+            for (const char *collection : {"offers", "orders", "financial_records", "organization_settings"}) {
+                const QString path = rootPath(kFirm) + QLatin1Char('/') + QString::fromLatin1(collection);
+                const cloud::QuerySnapshot docs = QCoro::waitFor(store->collection(path).get());
+                for (const cloud::DocumentSnapshot &doc : docs.docs())
+                    QCoro::waitFor(copy.doc(path + QLatin1Char('/') + doc.id()).set(doc.data()));
+            }
+            QCoro::waitFor(copy.doc(QStringLiteral("global_users/founder"))
+                               .set({{"companyId", kFirm}, {"productId", QStringLiteral("modular_tank")}}));
+        }
+        auto registry = std::make_shared<cloud::TriggerRegistry>();
+        ReportRollupTriggers::registerIn(*registry);
+        auto backend = std::make_shared<cloud::LocalDocumentBackend>(
+            cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), nullptr, QString(), registry);
+        registry->sweep(backend);
+        QCoro::waitFor(registry->waitForIdle());
+        return rollupFieldsOf(cloud::DocumentStore(backend));
+    }
+
+    // Every period of the fresh start as this back end keeps it.
+    void expectAsFresh(const char *after)
+    {
+        SCOPED_TRACE(after);
+        const RollupFields kept = rollupFieldsOf(*store);
+        const RollupFields fresh = freshRollups();
+        ASSERT_FALSE(fresh.empty());
+        for (const auto &[id, fields] : fresh) {
+            SCOPED_TRACE(id.toStdString());
+            const auto found = kept.find(id);
+            ASSERT_NE(found, kept.end());
+            EXPECT_EQ(found->second, fields);
+        }
+    }
+
+    int copies = 0;
+};
+
+TEST_F(ReportRollupKeptRecordsTest, AfterAChangeADeleteAndAnotherHandlesWriteTheRollupsAreAFreshStarts)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    expectAsFresh("the script");
+
+    // A change: A2 cancelled.
+    Order a2 = script.orders[1];
+    a2.status = OrderStatus::cancelled;
+    putOrder(a2);
+    settle();
+    expectAsFresh("a change");
+
+    // A delete starts no rebuild of its own; the next one, over the same periods, must not count
+    // the order any more. A3's record goes too, and A1's record of revision 1: A1 is priced by
+    // its first record again.
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/orders/A2")).deleteDocument());
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/financial_records/") + FinancialRecord::documentId(QStringLiteral("A1"), 1)).deleteDocument());
+    Order a1 = script.orders[0];
+    a1.productionRuns[1].completedStages.removeLast();
+    putOrder(a1);
+    settle();
+    expectAsFresh("a delete");
+
+    // Another handle on the same file, as another process has it, changes O1's volume and
+    // writes a new order, without triggers; a later write here touches their periods.
+    {
+        cloud::DocumentStore other = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("firm.sqlite3")));
+        Offer o1 = script.offers[0];
+        o1.volume = 30;
+        QCoro::waitFor(other.doc(rootPath(kFirm) + QStringLiteral("/offers/O1")).set(o1.toFirestore()));
+        Order a5 = scriptOrder("A5", "O2", utc(1, 8, 13), 5, true);
+        QCoro::waitFor(other.doc(rootPath(kFirm) + QStringLiteral("/orders/A5")).set(features::orders::OrderJson::toFirestore(a5)));
+    }
+    Offer o2 = script.offers[1];
+    o2.quantity = 3;
+    putOffer(o2);
+    settle();
+    expectAsFresh("another handle's writes");
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).offers.totalVolumeM3, 2 * 30 + 3 * 5.0);
+}
+
+// The file replaced by another store at the same place (restored from a copy, say): what was kept
+// of the old one counts for nothing there, though the new one's log knows fewer writes.
+TEST_F(ReportRollupKeptRecordsTest, AnotherStoreAtTheSamePlaceIsReadAfresh)
+{
+    const Script script = Script::make();
+    QCoro::waitFor(script.write(*store, rootPath(kFirm)));
+    settle();
+    const std::map<QString, ReportingSummary> before = rollups();
+
+    store.reset();
+    triggers.reset();
+    const QString file = dir.filePath(QStringLiteral("firm.sqlite3"));
+    for (const QString &part : QStringList{file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
+        QFile::remove(part);
+    open();
+    // Only O1 and O2 in the new store, and one write of O2 to start a rebuild.
+    putOffer(script.offers[0]);
+    putOffer(script.offers[1]);
+    settle();
+    expectAsFresh("a new store");
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).orders.count, 0);
+    EXPECT_NE(rollups().at(QStringLiteral("week_2025-W02")), before.at(QStringLiteral("week_2025-W02")));
 }
 
 TEST(ReportRollupRevenueTest, RecordsArePricedInLiraAtTheirOwnRateOrTodaysSettingsRate)

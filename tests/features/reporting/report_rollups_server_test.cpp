@@ -1,4 +1,8 @@
 #include "cloud/documents/query_snapshot.h"
+#include "core/utils/app_clock.h"
+#include "features/orders/controllers/order_detail_controller.h"
+#include "features/orders/services/order_detail_workflow_ops.h"
+#include "features/reporting/controllers/reporting_controller.h"
 #include "features/reporting/functions/report_rollup_triggers.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
@@ -105,6 +109,91 @@ TEST_F(ReportRollupsOnAServerTest, OnlyTheReadersOfFinancialRecordsReadRollupsAn
     cloud::DocumentStore ownerOfA = computerOf(QStringLiteral("owner@a.test"));
     EXPECT_EQ(read(ownerOfA, firmB), kDenied);
     EXPECT_EQ(list(ownerOfA, firmB), kDenied);
+}
+
+// The application's clock stands still from the moment it is set: the week B shows and the moment
+// A approves in cannot fall on two sides of a week's end.
+class StillClock : public core::AppClock {
+public:
+    qint64 nowMicroseconds() const override { return micros_; }
+
+private:
+    qint64 micros_ = core::AppClock().nowMicroseconds();
+};
+
+// Two computers of firm A on one korvaline-server: this one (B) runs the application with a
+// manager's reports tab, A is an approver's computer of its own.
+class ReportsOnTwoComputersTest : public OrdersServerFixture {
+protected:
+    void SetUp() override
+    {
+        OrdersServerFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // After the fixture's fresh authentication controller, so this one follows it.
+        features::reporting::ReportingController::resetInstanceForTesting();
+    }
+    void TearDown() override
+    {
+        features::reporting::ReportingController::resetInstanceForTesting();
+        core::AppClock::setInstanceForTesting(nullptr);
+        OrdersServerFixture::TearDown();
+    }
+
+    // Approves order `id` with `source` as the offer in force, as the order screen on A does.
+    void approveOnA(const QString &id, const Offer &source)
+    {
+        const cloud::DocumentStore a = computerOf(QStringLiteral("approver@a.test"));
+        OrderDetailController::Environment env;
+        const auth::AppUser user = userOf(firmA, approver);
+        env.currentUser = [user] { return std::optional<auth::AppUser>(user); };
+        env.ownerId = [uid = approver](const std::optional<auth::AppUser> &) { return std::optional<QString>(uid); };
+        env.scope = [a, company = firmA]() -> QCoro::Task<core::FirestorePathResolver> {
+            co_return core::FirestorePathResolver(a, company, QStringLiteral("modular_tank"));
+        };
+        env.productionStages = [] { return QStringList{QStringLiteral("cut"), QStringLiteral("ship")}; };
+        OrderDetailController onA(OrderJson::fromDocument(valueOf(store->doc(orderPath(id)).get())), {}, env);
+        ASSERT_TRUE(valueOf(OrderDetailWorkflowOps::approveOrder(onA, source)).has_value());
+    }
+};
+
+TEST_F(ReportsOnTwoComputersTest, AnOrderApprovedOnOneShowsInTheOthersReportAfterNavigating)
+{
+    using features::reporting::ReportingController;
+    using features::reporting::ReportingPeriodType;
+    // An order waiting for approval since long before this week.
+    const Offer source = offer(QStringLiteral("offer-1"), 1000, 3, orderClerk);
+    seed(firmA, source);
+    seedOrder(anOrder(QStringLiteral("o1"), orderClerk));
+
+    // B: the founder opens the reports of this week.
+    signInUser(QStringLiteral("owner@a.test"));
+    core::AppClock::setInstanceForTesting(std::make_shared<StillClock>());
+    ReportingController &reports = ReportingController::instance();
+    reports.setPeriodType(ReportingPeriodType::week);
+    const auto loaded = [&reports] { return testsupport::waitUntil([&reports] { return !reports.loading() && reports.summary().has_value(); }); };
+    ASSERT_TRUE(loaded());
+    const QString thisWeek = ReportingController::currentPeriod(ReportingPeriodType::week).key;
+    ASSERT_EQ(reports.activePeriod().key, thisWeek);
+    EXPECT_EQ(reports.summary()->ordersApproved, 0);
+    EXPECT_FALSE(reports.summary()->hasData);
+
+    // A approves it.
+    approveOnA(QStringLiteral("o1"), source);
+    const FinancialRecord record = FinancialRecord::fromFirestore(QStringLiteral("o1"), stored(recordPath(QStringLiteral("o1"))));
+
+    // B steps to the previous week and back until the back end's rollup has caught up; then this
+    // week holds the approval and its money, which only the rollups carry.
+    const auto countedAfterNavigating = [&] {
+        reports.goToPreviousPeriod();
+        reports.goToNextPeriod();
+        return loaded() && reports.activePeriod().key == thisWeek && reports.summary()->ordersApproved == 1;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(countedAfterNavigating));
+    EXPECT_TRUE(reports.summary()->hasData);
+    EXPECT_DOUBLE_EQ(reports.summary()->revenueExclVatTry, record.priceExclVat * double(record.quantity));
+    EXPECT_EQ(reports.trend().size(), 6);
+    EXPECT_EQ(reports.trend().last().summary.ordersApproved, 1);
 }
 
 } // namespace
