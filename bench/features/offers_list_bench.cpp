@@ -1,28 +1,42 @@
-// The first page of the offers list over 10,000 offers of one firm: newest 50 by date, read
-// through the document store's API with the access rules of the signed-in member and decoded into
-// offers, for a member who sees every offer and for one who sees only its own and granted ones.
-// Beside each, the same page read straight from the store's SQLite file, so the counter
-// "vs_raw_sqlite" says what the API, the rules and the decoding cost on top of the database.
-// The decoding of one page is also measured on its own, from documents and from cache maps.
+// The first page of the offers list over 10,000 offers of one firm (KORVALINE_BENCH_OFFERS=1000000
+// for a million; building that store takes minutes): newest 50 by date, read through the document
+// store's API with the access rules of the signed-in member and decoded into offers, for a member
+// who sees every offer and for one who sees only its own and granted ones (the rules' view of the
+// whole collection, and the list's own two queries merged).
+//
+// The anchor is the same firm in a plain SQLite table, one row per offer with its date, creator
+// and JSON body, indexed by date and by (creator, date), the grants in a table indexed by (user,
+// date): the same page read and decoded from JSON. Before timing, every benchmark checks that its
+// anchor gives the same offers in the same order, and fails if not; "vs_anchor" is ours over it.
+//
+// A change to one offer while the whole list of 10,000 listens: from the commit until the list
+// the screens get holds the changed offer, beside a durable update of the plain table and the
+// changed row read back and decoded.
 #include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/document_store.h"
+#include "cloud/documents/listener_registration.h"
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/timestamp.h"
+#include "cloud/documents/write_batch.h"
+#include "core/firebase/live_list.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/utils/offer_sort.h"
 #include "tests/support/registered_back_end.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -36,11 +50,19 @@ using features::offers::Offer;
 
 namespace {
 
-constexpr int kOffers = 10000;
 constexpr int kPage = 50;
 constexpr int kUsers = 25;
+// The listening list is measured at this size; a larger firm would hold every offer in memory.
+constexpr int kListenedOffers = 10000;
 const QString kCompany = QStringLiteral("c1");
 const QString kOffersPath = QStringLiteral("companies/c1/modular_tank/root/offers");
+
+int offerCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("KORVALINE_BENCH_OFFERS", &ok);
+    return ok && n >= 1000 ? n : 10000;
+}
 
 QString userId(int i)
 {
@@ -52,7 +74,7 @@ QString userId(int i)
 Offer offer(int i)
 {
     Offer o;
-    o.id = QStringLiteral("offer-%1").arg(i, 5, 10, QLatin1Char('0'));
+    o.id = QStringLiteral("offer-%1").arg(i, 7, 10, QLatin1Char('0'));
     o.offerNumber = QString::number(0x18C0000000LL + i, 16).toUpper();
     o.customerTitle = QStringLiteral("Customer %1").arg(i);
     o.city = QStringLiteral("Izmir");
@@ -61,7 +83,7 @@ Offer offer(int i)
     o.currency = QStringLiteral("TL");
     o.priceExclVat = 100000 + i;
     o.priceInclVat = (100000 + i) * 1.2;
-    o.date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL + qint64(i) * 3'600'000, Qt::UTC);
+    o.date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL + qint64(i) * 60'000, Qt::UTC);
     o.aFull = 2 + i % 5;
     o.bFull = 2 + i % 3;
     o.hFull = 2;
@@ -74,6 +96,14 @@ Offer offer(int i)
     return o;
 }
 
+QStringList idsOf(const QList<Offer> &offers)
+{
+    QStringList ids;
+    for (const Offer &o : offers)
+        ids.append(o.id);
+    return ids;
+}
+
 class FixedCaller : public IdentitySource {
 public:
     explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
@@ -83,11 +113,18 @@ private:
     QString uid_;
 };
 
-// One firm of 10,000 offers, made once for the whole run: member user-0 sees everything (a
-// manager), user-3 is a clerk without rights.
+void check(int rc, sqlite3 *db, int expected = SQLITE_OK)
+{
+    if (rc != expected)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// One firm, made once for the whole run, through the store and as the plain anchor: member
+// user-0 sees everything (a manager), user-3 is a clerk without rights.
 struct Store {
     Store()
-        : path(dir.filePath(QStringLiteral("offers.db")))
+        : offers(offerCount())
+        , path(dir.filePath(QStringLiteral("offers.db")))
     {
         DocumentStore admin = DocumentStore::openUnchecked(path);
         for (int u = 0; u < kUsers; ++u) {
@@ -106,17 +143,61 @@ struct Store {
             user[QStringLiteral("isManager")] = u == 0;
             await(admin.doc(QStringLiteral("companies/c1/users/") + uid).set(user));
         }
-        const CollectionReference offers = admin.collection(kOffersPath);
-        for (int start = 0; start < kOffers; start += 500) {
+        const CollectionReference collection = admin.collection(kOffersPath);
+        for (int start = 0; start < offers; start += 500) {
             WriteBatch batch = admin.batch();
-            for (int i = start; i < start + 500; ++i)
-                batch.set(offers.doc(offer(i).id), offer(i).toFirestore());
+            for (int i = start; i < std::min(offers, start + 500); ++i)
+                batch.set(collection.doc(offer(i).id), offer(i).toFirestore());
             await(batch.commit());
         }
-        if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the store read-only");
+        buildAnchor();
     }
-    ~Store() { sqlite3_close(raw); }
+    ~Store() { sqlite3_close(anchor); }
+
+    // The plain table, as durable as the store: WAL with full synchronisation.
+    void buildAnchor()
+    {
+        const QByteArray file = dir.filePath(QStringLiteral("anchor.db")).toUtf8();
+        check(sqlite3_open(file.constData(), &anchor), anchor);
+        check(sqlite3_exec(anchor,
+                           "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                           "CREATE TABLE offers(id TEXT PRIMARY KEY, date INTEGER NOT NULL, creator TEXT NOT NULL, body TEXT NOT NULL);"
+                           "CREATE TABLE grants(offer_id TEXT NOT NULL, user TEXT NOT NULL, date INTEGER NOT NULL);"
+                           "BEGIN;",
+                           nullptr, nullptr, nullptr),
+              anchor);
+        sqlite3_stmt *insert = nullptr;
+        sqlite3_stmt *grant = nullptr;
+        check(sqlite3_prepare_v2(anchor, "INSERT INTO offers VALUES (?1, ?2, ?3, ?4)", -1, &insert, nullptr), anchor);
+        check(sqlite3_prepare_v2(anchor, "INSERT INTO grants VALUES (?1, ?2, ?3)", -1, &grant, nullptr), anchor);
+        for (int i = 0; i < offers; ++i) {
+            const Offer o = offer(i);
+            const QByteArray id = o.id.toUtf8();
+            const QByteArray creator = o.createdByUserId->toUtf8();
+            const QByteArray body = QJsonDocument(o.toJson()).toJson(QJsonDocument::Compact);
+            sqlite3_bind_text(insert, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, o.date.toMSecsSinceEpoch());
+            sqlite3_bind_text(insert, 3, creator.constData(), int(creator.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, body.constData(), int(body.size()), SQLITE_TRANSIENT);
+            check(sqlite3_step(insert), anchor, SQLITE_DONE);
+            sqlite3_reset(insert);
+            for (const QString &user : o.visibleToUserIds) {
+                const QByteArray u = user.toUtf8();
+                sqlite3_bind_text(grant, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(grant, 2, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(grant, 3, o.date.toMSecsSinceEpoch());
+                check(sqlite3_step(grant), anchor, SQLITE_DONE);
+                sqlite3_reset(grant);
+            }
+        }
+        sqlite3_finalize(insert);
+        sqlite3_finalize(grant);
+        check(sqlite3_exec(anchor,
+                           "COMMIT; CREATE INDEX offers_by_date ON offers(date); CREATE INDEX offers_by_creator ON offers(creator, date);"
+                           "CREATE INDEX grants_by_user ON grants(user, date); ANALYZE;",
+                           nullptr, nullptr, nullptr),
+              anchor);
+    }
 
     DocumentStore as(const QString &uid)
     {
@@ -126,9 +207,10 @@ struct Store {
         return it->second;
     }
 
+    int offers;
     QTemporaryDir dir;
     QString path;
-    sqlite3 *raw = nullptr;
+    sqlite3 *anchor = nullptr;
     std::map<QString, DocumentStore> clients;
 };
 
@@ -138,11 +220,8 @@ Store &store()
     return s;
 }
 
-// The page through the API: the rules decide what the member gets.
-QList<Offer> apiPage(const DocumentStore &db)
+QList<Offer> decodePage(const QuerySnapshot &snapshot)
 {
-    const Query query = db.collection(kOffersPath).orderBy(QStringLiteral("date"), Query::Direction::Descending).limit(kPage);
-    const QuerySnapshot snapshot = await(query.get());
     QList<Offer> page;
     page.reserve(snapshot.size());
     for (const DocumentSnapshot &doc : snapshot.docs())
@@ -150,127 +229,234 @@ QList<Offer> apiPage(const DocumentStore &db)
     return page;
 }
 
-// The same page in plain SQL on the store's own tables: the date index walked newest first, and
-// for a clerk only the documents whose creator or grants name it, each condition looked up by its
-// own index key. The document bodies are read, not decoded.
-struct RawPage {
-    sqlite3_stmt *stmt = nullptr;
-    QByteArray viewerKey;
+Query newestFirst(const Query &query)
+{
+    return query.orderBy(QStringLiteral("date"), Query::Direction::Descending).limit(kPage);
+}
 
-    RawPage(sqlite3 *db, const std::optional<QString> &viewer)
-    {
-        qint64 coll = 0;
-        sqlite3_stmt *lookup = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id FROM collections WHERE path = ?1", -1, &lookup, nullptr);
-        const QByteArray path = kOffersPath.toUtf8();
-        sqlite3_bind_text(lookup, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(lookup) == SQLITE_ROW)
-            coll = sqlite3_column_int64(lookup, 0);
-        sqlite3_finalize(lookup);
-        if (viewer) {
-            // The index's encoding of the viewer's id, as the store wrote it for its own offers.
-            sqlite3_stmt *key = nullptr;
-            sqlite3_prepare_v2(db,
-                               "SELECT e.value FROM field_index e JOIN documents d ON d.id = e.doc WHERE e.coll = ?1"
-                               " AND e.field = 'createdByUserId' AND e.kind = 0 AND d.doc_id = ?2",
-                               -1, &key, nullptr);
-            sqlite3_bind_int64(key, 1, coll);
-            sqlite3_bind_text(key, 2, "offer-00003", -1, SQLITE_STATIC);
-            if (sqlite3_step(key) == SQLITE_ROW)
-                viewerKey = QByteArray(static_cast<const char *>(sqlite3_column_blob(key, 0)), sqlite3_column_bytes(key, 0));
-            sqlite3_finalize(key);
-        }
-        const char *sql = viewer
-            ? "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"
-              " AND d.id = o.doc AND (EXISTS (SELECT 1 FROM field_index x WHERE x.coll = ?1 AND x.doc = d.id AND x.field = 'createdByUserId'"
-              " AND x.kind = 0 AND x.value = ?2) OR EXISTS (SELECT 1 FROM field_index y WHERE y.coll = ?1 AND y.doc = d.id"
-              " AND y.field = 'visibleToUserIds' AND y.kind = 1 AND y.value = ?2))"
-              " ORDER BY o.value DESC LIMIT 50"
-            : "SELECT d.doc_id, d.fields FROM field_index o CROSS JOIN documents d WHERE o.coll = ?1 AND o.field = 'date' AND o.kind = 0"
-              " AND d.id = o.doc ORDER BY o.value DESC LIMIT 50";
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        sqlite3_bind_int64(stmt, 1, coll);
-        if (viewer)
-            sqlite3_bind_blob(stmt, 2, viewerKey.constData(), int(viewerKey.size()), SQLITE_STATIC);
+// The page through the API, one query: the rules decide what the member gets.
+QList<Offer> apiPage(const DocumentStore &db)
+{
+    return decodePage(await(newestFirst(db.collection(kOffersPath)).get()));
+}
+
+// The list's first screen for a member who sees its own and granted offers: a page of each of its
+// two queries, merged, the newest 50 of both.
+QList<Offer> listFirstPage(const DocumentStore &db, const QString &member)
+{
+    const CollectionReference offers = db.collection(kOffersPath);
+    const QList<Offer> own = decodePage(await(newestFirst(offers.whereEqualTo(QStringLiteral("createdByUserId"), member)).get()));
+    const QList<Offer> granted = decodePage(await(newestFirst(offers.whereArrayContains(QStringLiteral("visibleToUserIds"), member)).get()));
+    QList<Offer> merged = own;
+    for (const Offer &o : granted) {
+        if (std::none_of(own.begin(), own.end(), [&](const Offer &mine) { return mine.id == o.id; }))
+            merged.append(o);
     }
-    ~RawPage() { sqlite3_finalize(stmt); }
+    merged = features::offers::sortOffersByDateDesc(std::move(merged));
+    merged.resize(std::min<qsizetype>(merged.size(), kPage));
+    return merged;
+}
 
-    int run()
+// The same page from the plain table: newest first by the date index (for a member, its own rows
+// by the (creator, date) index and its grants by theirs), each body decoded from JSON.
+struct AnchorPage {
+    sqlite3_stmt *stmt = nullptr;
+
+    AnchorPage(sqlite3 *db, const std::optional<QString> &member)
     {
-        int rows = 0;
-        qint64 bytes = 0;
+        const char *sql = member ? "SELECT id, body FROM offers WHERE creator = ?1 OR id IN (SELECT offer_id FROM grants WHERE user = ?1)"
+                                   " ORDER BY date DESC LIMIT 50"
+                                 : "SELECT id, body FROM offers ORDER BY date DESC LIMIT 50";
+        check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
+        if (member)
+            sqlite3_bind_text(stmt, 1, member->toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    }
+    ~AnchorPage() { sqlite3_finalize(stmt); }
+
+    QList<Offer> run()
+    {
+        QList<Offer> page;
+        page.reserve(kPage);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ++rows;
-            bytes += sqlite3_column_bytes(stmt, 1);
+            const QByteArray body = QByteArray::fromRawData(static_cast<const char *>(sqlite3_column_blob(stmt, 1)), sqlite3_column_bytes(stmt, 1));
+            page.append(Offer::fromJson(QJsonDocument::fromJson(body).object()));
         }
         sqlite3_reset(stmt);
-        benchmark::DoNotOptimize(bytes);
-        return rows;
+        return page;
     }
 };
 
-// Microseconds per raw page, measured once per viewer kind for the ratio counter.
-double rawMicros(const std::optional<QString> &viewer)
+// Microseconds per anchor page, measured once per member kind for the ratio counter.
+double anchorMicros(const std::optional<QString> &member)
 {
-    RawPage page(store().raw, viewer);
+    AnchorPage page(store().anchor, member);
     constexpr int kRounds = 200;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kRounds; ++i)
-        page.run();
+        benchmark::DoNotOptimize(page.run());
     return double(timer.nsecsElapsed()) / 1000.0 / kRounds;
 }
 
-void runApiPage(benchmark::State &state, const QString &member, const std::optional<QString> &rawViewer)
+// Ours and the anchor must list the same offers in the same order, or the ratio means nothing.
+bool sameAsAnchor(benchmark::State &state, const QList<Offer> &ours, const std::optional<QString> &member)
 {
-    const DocumentStore db = store().as(member);
+    AnchorPage anchor(store().anchor, member);
+    const QStringList theirs = idsOf(anchor.run());
+    if (ours.size() != kPage || idsOf(ours) != theirs) {
+        state.SkipWithError("the anchor's page is not ours");
+        return false;
+    }
+    return true;
+}
+
+void runPage(benchmark::State &state, const std::function<QList<Offer>()> &page, const std::optional<QString> &member)
+{
+    if (!sameAsAnchor(state, page(), member))
+        return;
     QElapsedTimer timer;
     qint64 nanos = 0;
     qint64 pages = 0;
     for (auto _ : state) {
         timer.start();
-        const QList<Offer> page = apiPage(db);
+        const QList<Offer> offers = page();
         nanos += timer.nsecsElapsed();
         ++pages;
-        if (page.size() != kPage)
-            state.SkipWithError("wrong page size");
+        benchmark::DoNotOptimize(offers);
     }
-    const double apiMicros = double(nanos) / 1000.0 / double(pages);
-    state.counters["vs_raw_sqlite"] = apiMicros / rawMicros(rawViewer);
+    const double ours = double(nanos) / 1000.0 / double(pages);
+    state.counters["offers"] = store().offers;
+    state.counters["vs_anchor"] = ours / anchorMicros(member);
 }
 
 void BM_OffersPage_AllRecordsViewer(benchmark::State &state)
 {
-    runApiPage(state, userId(0), std::nullopt);
+    const DocumentStore db = store().as(userId(0));
+    runPage(state, [&] { return apiPage(db); }, std::nullopt);
 }
 BENCHMARK(BM_OffersPage_AllRecordsViewer)->Unit(benchmark::kMicrosecond);
 
 void BM_OffersPage_RegularViewer(benchmark::State &state)
 {
-    runApiPage(state, userId(3), userId(3));
+    const DocumentStore db = store().as(userId(3));
+    runPage(state, [&] { return apiPage(db); }, userId(3));
 }
 BENCHMARK(BM_OffersPage_RegularViewer)->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqlitePage_AllRecords(benchmark::State &state)
+void BM_OffersListFirstPage_RegularViewer(benchmark::State &state)
 {
-    RawPage page(store().raw, std::nullopt);
-    for (auto _ : state) {
-        if (page.run() != kPage)
-            state.SkipWithError("wrong page size");
-    }
+    const DocumentStore db = store().as(userId(3));
+    runPage(state, [&] { return listFirstPage(db, userId(3)); }, userId(3));
 }
-BENCHMARK(BM_RawSqlitePage_AllRecords)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffersListFirstPage_RegularViewer)->Unit(benchmark::kMicrosecond);
 
-void BM_RawSqlitePage_RegularViewer(benchmark::State &state)
+void BM_AnchorPage_AllRecords(benchmark::State &state)
 {
-    RawPage page(store().raw, userId(3));
-    for (auto _ : state) {
-        if (page.run() != kPage)
-            state.SkipWithError("wrong page size");
-    }
+    AnchorPage page(store().anchor, std::nullopt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.run());
 }
-BENCHMARK(BM_RawSqlitePage_RegularViewer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnchorPage_AllRecords)->Unit(benchmark::kMicrosecond);
+
+void BM_AnchorPage_RegularViewer(benchmark::State &state)
+{
+    AnchorPage page(store().anchor, userId(3));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.run());
+}
+BENCHMARK(BM_AnchorPage_RegularViewer)->Unit(benchmark::kMicrosecond);
+
+// The anchor of a change: the row updated durably, read back and decoded.
+struct AnchorChange {
+    sqlite3_stmt *update = nullptr;
+    sqlite3_stmt *read = nullptr;
+
+    explicit AnchorChange(sqlite3 *db)
+    {
+        check(sqlite3_prepare_v2(db, "UPDATE offers SET body = ?2 WHERE id = ?1", -1, &update, nullptr), db);
+        check(sqlite3_prepare_v2(db, "SELECT body FROM offers WHERE id = ?1", -1, &read, nullptr), db);
+    }
+    ~AnchorChange()
+    {
+        sqlite3_finalize(update);
+        sqlite3_finalize(read);
+    }
+
+    Offer run(const Offer &changed)
+    {
+        const QByteArray id = changed.id.toUtf8();
+        const QByteArray body = QJsonDocument(changed.toJson()).toJson(QJsonDocument::Compact);
+        sqlite3_bind_text(update, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        sqlite3_bind_text(update, 2, body.constData(), int(body.size()), SQLITE_STATIC);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        sqlite3_bind_text(read, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+        Offer back;
+        if (sqlite3_step(read) == SQLITE_ROW)
+            back = Offer::fromJson(QJsonDocument::fromJson(QByteArray(static_cast<const char *>(sqlite3_column_blob(read, 0)),
+                                                                      sqlite3_column_bytes(read, 0)))
+                                       .object());
+        sqlite3_reset(read);
+        return back;
+    }
+};
+
+void BM_ChangeDeliveredToListeningList(benchmark::State &state)
+{
+    if (store().offers > kListenedOffers) {
+        state.SkipWithError("the listening list is measured at 10,000 offers");
+        return;
+    }
+    const DocumentStore db = store().as(userId(0));
+    // The list as the offers tab keeps it: decoded offers by number, from the change lists.
+    LiveList<Offer> list(
+        1, [](const DocumentSnapshot &doc) { return std::optional<Offer>(Offer::fromDocument(doc)); }, [](const Offer &o) { return o.id; },
+        [](const Offer &) { return true; },
+        [](const Offer &a, const Offer &b) { return features::offers::compareOffersByNumberDesc(a, b) < 0; },
+        features::offers::sortOffersByNumberDesc);
+    int deliveries = 0;
+    ListenerRegistration registration = db.collection(kOffersPath)
+                                            .orderBy(QStringLiteral("date"), Query::Direction::Descending)
+                                            .addSnapshotListener([&](const QuerySnapshot &snapshot) {
+                                                list.take(0, snapshot);
+                                                ++deliveries;
+                                            });
+    while (deliveries == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (list.list().size() != store().offers) {
+        state.SkipWithError("the listening list is not whole");
+        return;
+    }
+
+    Offer changed = offer(store().offers / 2);
+    const DocumentReference doc = db.collection(kOffersPath).doc(changed.id);
+    const auto holds = [&](const QString &title) {
+        return std::any_of(list.list().begin(), list.list().end(), [&](const Offer &o) { return o.id == changed.id && o.customerTitle == title; });
+    };
+    AnchorChange anchor(store().anchor);
+    QElapsedTimer timer;
+    qint64 ours = 0;
+    qint64 theirs = 0;
+    qint64 changes = 0;
+    for (auto _ : state) {
+        changed.customerTitle = QStringLiteral("Customer renamed %1").arg(changes);
+        timer.start();
+        await(doc.set(changed.toFirestore()));
+        while (!holds(changed.customerTitle))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ours += timer.nsecsElapsed();
+        timer.start();
+        const Offer back = anchor.run(changed);
+        theirs += timer.nsecsElapsed();
+        if (back.customerTitle != changed.customerTitle)
+            state.SkipWithError("the anchor did not read the change back");
+        ++changes;
+    }
+    registration.remove();
+    state.counters["commit_to_list_ms"] = double(ours) / 1e6 / double(changes);
+    state.counters["vs_anchor"] = double(ours) / double(theirs);
+}
+BENCHMARK(BM_ChangeDeliveredToListeningList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Decoding alone: one page of stored documents, and of local cache maps, turned into offers.
 void BM_DecodeOffersPage_Documents(benchmark::State &state)

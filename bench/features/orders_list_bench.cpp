@@ -3,7 +3,7 @@
 // the access rules of the signed-in member, merged, decoded and sorted for display, as the order
 // store builds the list. Beside it, the same rows read straight from the store's SQLite file, so
 // the counter "vs_raw_sqlite" says what the API, the rules, the decoding and the sort cost on top
-// of the database.
+// of the database. Before timing, the anchor's rows are checked to be the list's orders.
 #include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
 #include "cloud/documents/document_store.h"
@@ -185,7 +185,34 @@ struct RawRows {
         benchmark::DoNotOptimize(bytes);
         return rows;
     }
+
+    // The ids of the rows, sorted, to check the anchor against the list.
+    QStringList ids()
+    {
+        QStringList found;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            found.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        sqlite3_reset(stmt);
+        found.sort();
+        return found;
+    }
 };
+
+// The anchor must read the very orders of the list (in its own order, as SQLite returns them), or
+// the ratio compares nothing.
+bool sameAsAnchor(benchmark::State &state, const QList<Order> &list)
+{
+    QStringList ours;
+    for (const Order &o : list)
+        ours.append(o.id);
+    ours.sort();
+    RawRows rows(store().raw);
+    if (ours.size() != kVisible || rows.ids() != ours) {
+        state.SkipWithError("the anchor's rows are not the list's orders");
+        return false;
+    }
+    return true;
+}
 
 double rawMicros()
 {
@@ -201,6 +228,8 @@ double rawMicros()
 void BM_OrdersList_RegularViewer(benchmark::State &state)
 {
     const AppUser viewer(kViewer, kViewer, kViewer + QStringLiteral("@c1.test"));
+    if (!sameAsAnchor(state, memberList(*store().client, viewer)))
+        return;
     QElapsedTimer timer;
     qint64 nanos = 0;
     qint64 lists = 0;
@@ -218,6 +247,9 @@ BENCHMARK(BM_OrdersList_RegularViewer)->Unit(benchmark::kMillisecond);
 
 void BM_RawSqliteRows_RegularViewer(benchmark::State &state)
 {
+    const AppUser viewer(kViewer, kViewer, kViewer + QStringLiteral("@c1.test"));
+    if (!sameAsAnchor(state, memberList(*store().client, viewer)))
+        return;
     RawRows rows(store().raw);
     for (auto _ : state) {
         if (rows.run() != kVisible)
