@@ -4,6 +4,7 @@
 #include "app/widgets/app_error_dialog.h"
 #include "app/widgets/connectivity_gate.h"
 #include "core/startup/app_bootstrap.h"
+#include "core/utils/idle_workers.h"
 #include "engine/engine.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "ui/application/app_error_handler.h"
@@ -64,6 +65,7 @@ extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
     // The debug log is for whoever works on the program (QT_LOGGING_RULES="default.debug=true"
     // shows it again); someone who starts it from a terminal hears only of what went wrong.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    core::shrinkIdleWorkersPromptly();
     AppErrorDialog::installAsErrorPresenter();
     installAppWiring();
     AppBootstrap::setErrorHandlerInstaller(&AppErrorHandler::install);

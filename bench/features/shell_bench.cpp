@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -266,13 +267,19 @@ bool paintedWithin(const QImage &before, const QImage &after, const QRect &area)
     return !pixels.isEmpty() && before.copy(pixels) != after.copy(pixels);
 }
 
-// Runs the event loop, waiting when nothing is queued, until `widget` has received a paint;
-// returns the wall clock when the event that painted it is done.
-double untilPainted(QWidget *widget)
+// Runs the event loop until `widget` has received a paint, sleeping only when nothing is queued;
+// returns the wall clock when the event that painted it is done. `sleeps` counts the times the
+// loop had to wait for something to happen first (a timer), which the machine's load does not
+// change.
+double untilPainted(QWidget *widget, int *sleeps = nullptr)
 {
     PaintCounter counter(widget);
-    while (counter.paints == 0)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (counter.paints == 0) {
+        if (sleeps)
+            ++*sleeps;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return wallSeconds();
 }
 
@@ -282,16 +289,20 @@ double untilPainted(QWidget *widget)
 void BM_SheetCallToFirstFrame(benchmark::State &state)
 {
     ShellWindow &shell = *sharedShell();
+    int sleeps = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const QImage before = frameOf(shell.window);
+        const double cpuStart = threadSeconds();
         const double start = wallSeconds();
         AppAdaptiveVyrelSheet::show(shell.navigator, [](QWidget *) -> QWidget * {
             return new AppFormSheetFrame(QStringLiteral("Edit"), new QLabel(QStringLiteral("Name")),
                                          {new AppPrimaryButton([] {}, QStringLiteral("Save"))});
         });
         AppRoute *route = shell.navigator->topRoute();
-        const double painted = untilPainted(route->widget());
+        const double painted = untilPainted(route->widget(), &sleeps);
         state.SetIterationTime(painted - start);
+        cpu += threadSeconds() - cpuStart;
         const auto *sheet = qobject_cast<AppPopupRoute *>(route);
         const QRect shown = sheet && sheet->content()
                                 ? QRect(sheet->content()->mapTo(&shell.window, QPoint(0, 0)), sheet->content()->size())
@@ -306,6 +317,10 @@ void BM_SheetCallToFirstFrame(benchmark::State &state)
         QTimer::singleShot(250, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    const double opens = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    // Wall time on a loaded machine is mostly waiting for a core; these two are not.
+    state.counters["cpu_ms"] = cpu / opens * 1e3;
+    state.counters["loop_sleeps"] = sleeps / opens;
 }
 BENCHMARK(BM_SheetCallToFirstFrame)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // sign-in needs an account on a back end, which this leaves out), left alone after its first
 // frame. It reports the way the program and the anchor windows do (host::StartupProbe).
 #include "core/firebase/firebase_bootstrap.h"
+#include "core/utils/idle_workers.h"
 #include "features/auth/utils/current_user.h"
 #include "features/shell/pages/app_shell_route.h"
 #include "host/startup_probe.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     host::StartupProbe::installIfRequested();
     AppFontLoader::ensureLoaded();
+    core::shrinkIdleWorkersPromptly(); // as the program's module does when it starts
     FirebaseBootstrap::setPlatformForTesting(FirebaseBootstrap::Platform{
         [] { return true; }, []() -> QCoro::Task<void> { co_return; }});
     QCoro::waitFor(FirebaseBootstrap::initialize());
