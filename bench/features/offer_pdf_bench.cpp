@@ -20,9 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <ctime>
-#include <array>
 #include <functional>
 #include <type_traits>
 
