@@ -314,7 +314,19 @@ PostgresDocumentEngine::PostgresDocumentEngine(const QString &url, IndexPlan pla
     , token_(QUuid::createUuid().toString(QUuid::Id128))
 {
     openSchema();
+    refreshCancel();
+}
+
+void PostgresDocumentEngine::refreshCancel()
+{
+    const int backend = PQbackendPID(connection_.handle());
+    if (backend == cancelBackend_)
+        return;
+    std::lock_guard lock(cancelMutex_);
+    if (cancel_)
+        PQfreeCancel(cancel_);
     cancel_ = PQgetCancel(connection_.handle());
+    cancelBackend_ = backend;
 }
 
 PostgresDocumentEngine::~PostgresDocumentEngine()
@@ -647,6 +659,8 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
     try {
         connection_.transaction(
             [&] {
+                // The transaction's first statement has made the connection anew if it had broken.
+                refreshCancel();
                 if (readBudgetMs_ > 0)
                     connection_.exec(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"), {QString::number(readBudgetMs_)});
                 work(reader);
@@ -1067,6 +1081,7 @@ void PostgresDocumentEngine::setReadBudget(qint64 milliseconds)
 void PostgresDocumentEngine::interrupt()
 {
     interrupted_.store(true);
+    std::lock_guard lock(cancelMutex_);
     if (cancel_) {
         char error[256];
         PQcancel(cancel_, error, int(sizeof error));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 
@@ -80,6 +81,8 @@ private:
     // Starts listening on the change channel on a connection of its own, once.
     void ensureListening();
     void checkInterrupted() const;
+    // Keeps interrupt() aimed at the server process of the current connection.
+    void refreshCancel();
 
     const IndexPlan::Collection *planOf(const ResourcePath &collection) const;
     bool indexed(const IndexPlan::Collection *plan, const ResourcePath &collection, const FieldPath &field);
@@ -104,7 +107,11 @@ private:
     IndexPlan plan_;
     QString holder_;
     std::unique_ptr<PostgresConnection> listener_;
+    // What interrupt() cancels with, made anew when the connection was made anew; guarded
+    // because interrupt() comes from other threads.
+    std::mutex cancelMutex_;
     pg_cancel *cancel_ = nullptr;
+    int cancelBackend_ = 0;
     std::unordered_map<QString, qint64> collectionIds_;
     std::set<std::pair<QString, QString>> reportedUnindexed_;
     bool inTransaction_ = false;

@@ -581,3 +581,33 @@ TEST_F(PostgresDocumentEngineTest, AnotherIndexPlanRebuildsTheRows)
     EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM document_index WHERE field = 'b'")), QStringLiteral("0"));
     EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM document_index WHERE field = 'a'")), QStringLiteral("1"));
 }
+
+// A read that cannot finish (here: waiting for a lock an administrator holds) ends at its budget,
+// or at once when the server stops, from another thread; both say "deadline-exceeded".
+TEST_F(PostgresDocumentEngineTest, AReadEndsAtItsBudgetOrWhenInterrupted)
+{
+    PostgresDocumentEngine engine(url);
+    engine.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+    PostgresConnection administrator(url, QStringLiteral("documents"));
+    administrator.exec(QStringLiteral("BEGIN"));
+    administrator.exec(QStringLiteral("LOCK TABLE documents IN ACCESS EXCLUSIVE MODE"));
+
+    engine.setReadBudget(50);
+    EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+
+    engine.setReadBudget(0);
+    QString code;
+    std::thread reader([&] { code = failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }); });
+    // Interrupted only once the read is waiting inside the database.
+    PostgresConnection watcher(url, QStringLiteral("documents"));
+    while (watcher.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+               .integer(0, 0)
+           == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    engine.interrupt();
+    reader.join();
+    EXPECT_EQ(code, QStringLiteral("deadline-exceeded"));
+    administrator.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+}
