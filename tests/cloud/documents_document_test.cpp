@@ -171,4 +171,4 @@ TEST_P(FirestoreDocuments, OnlyTheHandleWithoutRulesReadsTheLogOfWrites)
     EXPECT_EQ(maintenance.changesSince(changes->latest)->latest, changes->latest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, allModes(), modeName);
