@@ -255,6 +255,33 @@ TEST_F(StoreCopyTest, RefusesATargetThatHoldsDataAndWritesNothing)
     EXPECT_EQ(documents->latestSequence(), 0);
 }
 
+// A batch of the copy lands whole or not at all: a path already taken fails it before any
+// document of it is visible.
+TEST(PostgresImport, ABatchWithATakenPathWritesNothing)
+{
+    cloud::registerPostgresStorage();
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    auto engine = cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::kPostgresEngine), url);
+    const auto doc = [](const QString &path) {
+        cloud::StoredDocument d;
+        d.path = ResourcePath::document(path);
+        d.fields = {{QStringLiteral("n"), Value(qint64(1))}};
+        d.createTime = Timestamp::fromMicrosecondsSinceEpoch(1'000);
+        d.updateTime = Timestamp::fromMicrosecondsSinceEpoch(2'000);
+        return d;
+    };
+    engine->importDocuments({doc(QStringLiteral("a/taken"))});
+    EXPECT_EQ(failureCode([&] { engine->importDocuments({doc(QStringLiteral("a/fresh")), doc(QStringLiteral("a/taken"))}); }),
+              QStringLiteral("already-exists"));
+    engine->read([&](DocumentEngine::Reader &reader) {
+        EXPECT_FALSE(reader.get(ResourcePath::document(QStringLiteral("a/fresh"))));
+        ASSERT_TRUE(reader.get(ResourcePath::document(QStringLiteral("a/taken"))));
+        EXPECT_EQ(reader.get(ResourcePath::document(QStringLiteral("a/taken")))->updateTime, Timestamp::fromMicrosecondsSinceEpoch(2'000));
+    });
+    // Each copied document is news to a listener like any write.
+    EXPECT_EQ(engine->changesSince(0).paths, std::vector<ResourcePath>{ResourcePath::document(QStringLiteral("a/taken"))});
+}
+
 // The command as an administrator runs it: the target from the server's own settings, the
 // database password never printed.
 TEST_F(StoreCopyTest, TheCommandCopiesOnceAndNeverPrintsThePassword)
