@@ -75,6 +75,8 @@ KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
 KorvalineServer::~KorvalineServer()
 {
     externalPoll_.stop();
+    outboxSweep_.stop();
+    changeFeed_.reset();
     if (server_)
         server_->close();
     // A heavy read still running ends now rather than at its budget: stopping is prompt.
@@ -142,14 +144,33 @@ void KorvalineServer::start()
                                      .arg(server_->errorString())
                                      .toStdString());
 
-    // Commits made beside the connections (by the back end's functions on their own handle).
+    // Commits made beside the connections (by the back end's functions on their own handle, or
+    // by another server on the same database).
     engine_->hasExternalChanges();
+    // A store without a feed to wait on (SQLite), or whose feed broke, is asked on a short timer.
     externalPoll_.setInterval(cloud::documents::kExternalChangePollMs);
     connect(&externalPoll_, &QTimer::timeout, this, [this] {
-        if (!connections_.empty() && engine_->hasExternalChanges())
-            notifyCommitted();
+        try {
+            if (!connections_.empty() && engine_->hasExternalChanges())
+                notifyCommitted();
+        } catch (const cloud::BackEndException &e) {
+            ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        }
     });
-    externalPoll_.start();
+    watchChangeFeed();
+    if (!changeFeed_)
+        externalPoll_.start();
+    if (const qint64 lease = outboxStore_->engine().workLeaseMs(); lease > 0) {
+        outboxSweep_.setInterval(int(std::max<qint64>(lease / 3, 1)));
+        connect(&outboxSweep_, &QTimer::timeout, this, [this] {
+            try {
+                triggers_->sweepAgain();
+            } catch (const cloud::BackEndException &e) {
+                ServerLog::event("outbox-sweep-failed", {{"code", e.code()}});
+            }
+        });
+        outboxSweep_.start();
+    }
 
     ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
                                    {"port", QString::number(port())},
@@ -205,6 +226,40 @@ void KorvalineServer::onNewConnection()
             connections_.erase(it);
         });
     }
+}
+
+void KorvalineServer::watchChangeFeed()
+{
+    const int socket = engine_->changeNotificationSocket();
+    if (socket < 0) {
+        changeFeed_.reset();
+        return;
+    }
+    if (changeFeed_ && changeFeed_->socket() == socket)
+        return;
+    changeFeed_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    connect(changeFeed_.get(), &QSocketNotifier::activated, this, &KorvalineServer::changeFeedSignalled);
+}
+
+void KorvalineServer::changeFeedSignalled()
+{
+    // Asked every time, listeners or not: the descriptor stays readable until the news is taken.
+    bool changed = true;
+    try {
+        changed = engine_->hasExternalChanges();
+    } catch (const cloud::BackEndException &e) {
+        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+    }
+    // A broken feed is opened again on another descriptor.
+    try {
+        watchChangeFeed();
+    } catch (const cloud::BackEndException &e) {
+        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        changeFeed_.reset();
+        externalPoll_.start();
+    }
+    if (changed && !connections_.empty())
+        notifyCommitted();
 }
 
 void KorvalineServer::notifyCommitted()

@@ -3,6 +3,7 @@
 #include "server/server_settings.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <map>
@@ -72,6 +73,9 @@ public:
 
 private:
     void onNewConnection();
+    // Wakes the listeners when the store's change feed says another handle or server committed.
+    void watchChangeFeed();
+    void changeFeedSignalled();
 
     ServerSettings settings_;
     Timeouts timeouts_;
@@ -91,6 +95,10 @@ private:
     std::map<QString, int> connectionsPerSource_;
     int nextConnection_ = 1;
     QTimer externalPoll_;
+    std::unique_ptr<QSocketNotifier> changeFeed_;
+    // On a store whose trigger runs are leased: renews this server's claims and takes over those
+    // of a server that stopped.
+    QTimer outboxSweep_;
 };
 
 } // namespace server

@@ -115,6 +115,11 @@ public:
     virtual void finishWork(qint64 id) = 0;
     // The run failed once more.
     virtual void postponeWork(qint64 id) = 0;
+    // How long a claim that `pendingWork` makes on an entry lasts before another server on the
+    // same store may take the entry over; 0 when every caller gets every entry (one host per
+    // store). A host of a leasing store looks at the outbox again well within the lease: that
+    // renews its own claims and takes over those of a server that died.
+    virtual qint64 workLeaseMs() const { return 0; }
     virtual qint64 latestSequence() = 0;
     virtual ChangeSet changesSince(qint64 sequence) = 0;
     // Whether another connection (another process, or another handle of this one) has committed

@@ -101,6 +101,9 @@ public:
     // was queued when the host stopped or crashed. Each host sweeps when it starts. The registry
     // keeps a weak reference and sweeps the store again when a trigger is registered later.
     void sweep(const std::shared_ptr<LocalDocumentBackend> &privileged);
+    // Looks at every swept store's outbox again, as the host does now and then on a store that
+    // leases its runs (DocumentEngine::workLeaseMs).
+    void sweepAgain() { sweepRemembered(); }
 
     // For tests: shorter retries than the deployment's.
     void setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsPerStart);

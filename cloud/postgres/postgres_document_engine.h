@@ -59,6 +59,7 @@ public:
     std::vector<OutboxEntry> pendingWork() override;
     void finishWork(qint64 id) override;
     void postponeWork(qint64 id) override;
+    qint64 workLeaseMs() const override { return kLeaseMs; }
     qint64 latestSequence() override;
     ChangeSet changesSince(qint64 sequence) override;
     bool hasExternalChanges() override;

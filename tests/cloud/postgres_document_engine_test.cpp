@@ -1,0 +1,613 @@
+// The document engine on a real PostgreSQL: the same contract as the embedded engine (the query
+// results are compared with it on the same random data), plus what several servers on one
+// database need: commits on one document from two connections, change numbers in commit order,
+// leased trigger runs and wake-ups by notification.
+#include "tests/support/postgres_cluster.h"
+
+#include "cloud/accounts/backend_clock.h"
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/postgres/postgres_document_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <thread>
+
+using namespace cloud;
+using Op = QueryDefinition::Operator;
+
+namespace {
+
+QString failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const BackEndException &e) {
+        return e.code();
+    }
+    return QStringLiteral("none");
+}
+
+Mutation setDoc(const QString &path, MapValue data)
+{
+    Mutation m;
+    m.kind = Mutation::Kind::Set;
+    m.path = ResourcePath::document(path);
+    m.data = std::move(data);
+    return m;
+}
+
+Mutation deleteDoc(const QString &path)
+{
+    Mutation m;
+    m.kind = Mutation::Kind::Delete;
+    m.path = ResourcePath::document(path);
+    return m;
+}
+
+Mutation increment(const QString &path)
+{
+    Mutation m = setDoc(path, MapValue{{QStringLiteral("n"), FieldValue::increment(qint64(1))}});
+    m.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
+    return m;
+}
+
+std::optional<StoredDocument> getDoc(DocumentEngine &engine, const QString &path)
+{
+    std::optional<StoredDocument> doc;
+    engine.read([&](DocumentEngine::Reader &reader) { doc = reader.get(ResourcePath::document(path)); });
+    return doc;
+}
+
+QStringList queryIds(DocumentEngine &engine, const QueryDefinition &definition, const ListRestriction &restriction = {})
+{
+    const QueryMatcher matcher(definition);
+    QStringList ids;
+    engine.read([&](DocumentEngine::Reader &reader) {
+        for (const StoredDocument &doc : reader.query(matcher, restriction))
+            ids << doc.path.lastSegment();
+    });
+    return ids;
+}
+
+// Waits (without a time limit of its own: ctest's ends a hung test) until `fd` is readable.
+void waitReadable(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 1000) <= 0) {
+    }
+}
+
+class PostgresDocumentEngineTest : public ::testing::Test {
+protected:
+    void TearDown() override { BackendClock::set({}); }
+    QString psql(const QString &sql) const
+    {
+        return testsupport::PostgresCluster::shared().psql(url.section(QStringLiteral("dbname="), 1).section(QLatin1Char(' '), 0, 0), sql);
+    }
+
+    QString url = testsupport::PostgresCluster::shared().createDatabase(QStringLiteral("docs"));
+};
+
+} // namespace
+
+TEST_F(PostgresDocumentEngineTest, ValuesMetadataAndDescendantsRoundTrip)
+{
+    static const char kText[] = "nul \0 inside, \xF0\x9F\x98\x80 and 'quotes\"";
+    PostgresDocumentEngine engine(url);
+    const MapValue fields{
+        {QStringLiteral("null"), Value()},
+        {QStringLiteral("yes"), true},
+        {QStringLiteral("big"), std::numeric_limits<qint64>::min()},
+        {QStringLiteral("nan"), std::nan("")},
+        {QStringLiteral("inf"), -std::numeric_limits<double>::infinity()},
+        {QStringLiteral("at"), Timestamp::fromMicrosecondsSinceEpoch(1234567890123456)},
+        {QStringLiteral("text"), QString::fromUtf8(kText, sizeof kText - 1)},
+        {QStringLiteral("bytes"), Value::fromBytes(QByteArray("\0\xff\x01", 3))},
+        {QStringLiteral("list"), ArrayValue{1, QStringLiteral("two"), ArrayValue{3.5}}},
+        {QStringLiteral("map"), MapValue{{QStringLiteral("inner"), MapValue{{QStringLiteral("deep"), 7}}}}},
+    };
+    // Ids with the characters LIKE would treat as patterns.
+    const QString path = QStringLiteral("firms/f%_1/items/a");
+    engine.commit({setDoc(path, fields)}, QStringLiteral("ada"), {});
+    const std::optional<StoredDocument> doc = getDoc(engine, path);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->fields.size(), fields.size());
+    for (const auto &[key, value] : fields)
+        EXPECT_TRUE(Value::compare(doc->fields.at(key), value) == 0 || (value.isNaN() && doc->fields.at(key).isNaN())) << key.toStdString();
+    EXPECT_EQ(doc->createdBy, QStringLiteral("ada"));
+    EXPECT_NE(doc->version, 0);
+    EXPECT_EQ(doc->createTime, doc->updateTime);
+
+    engine.commit({increment(path)}, QStringLiteral("bob"), {});
+    const std::optional<StoredDocument> again = getDoc(engine, path);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->version, doc->version);
+    EXPECT_EQ(again->createdBy, QStringLiteral("ada"));
+    EXPECT_EQ(again->createTime, doc->createTime);
+    EXPECT_LT(doc->updateTime.microsecondsSinceEpoch(), again->updateTime.microsecondsSinceEpoch());
+
+    engine.commit({setDoc(QStringLiteral("firms/f%_1/items/a/notes/n1"), {}), setDoc(QStringLiteral("firms/f%_1/items/b"), {}),
+                   setDoc(QStringLiteral("firms/f%_12/items/x"), {}), setDoc(QStringLiteral("firms/f%_1x/items/y"), {})},
+                  QStringLiteral("ada"), {});
+    std::vector<ResourcePath> under;
+    engine.read([&](DocumentEngine::Reader &reader) { under = reader.descendants(ResourcePath::document(QStringLiteral("firms/f%_1"))); });
+    QStringList paths;
+    for (const ResourcePath &p : under)
+        paths << p.toString();
+    // By collection, then id, as the embedded engine lists them.
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("firms/f%_1/items/a"), QStringLiteral("firms/f%_1/items/b"),
+                                  QStringLiteral("firms/f%_1/items/a/notes/n1")}));
+
+    // The administrators' rendering follows the document.
+    EXPECT_EQ(psql(QStringLiteral("SELECT data->'map'->'inner'->>'deep' FROM documents WHERE doc_id = 'a'")), QStringLiteral("7"));
+    engine.commit({deleteDoc(path)}, QStringLiteral("ada"), {});
+    EXPECT_FALSE(getDoc(engine, path));
+    EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM documents WHERE doc_id = 'a'")), QStringLiteral("0"));
+}
+
+namespace {
+
+// Random documents with the kinds of values the application queries on, some fields missing.
+std::vector<Mutation> randomDocuments(std::mt19937 &rng, const QString &collection, int count)
+{
+    const QStringList statuses{QStringLiteral("open"), QStringLiteral("closed"), QStringLiteral("draft")};
+    const QStringList tags{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue"), QStringLiteral("")};
+    std::vector<Mutation> docs;
+    for (int i = 0; i < count; ++i) {
+        MapValue fields;
+        if (rng() % 8 != 0)
+            fields[QStringLiteral("status")] = statuses[int(rng() % statuses.size())];
+        if (rng() % 6 != 0) {
+            // Integers and doubles that tie and interleave, with negatives and a long string now and then.
+            const int n = int(rng() % 40) - 10;
+            if (rng() % 3 == 0)
+                fields[QStringLiteral("n")] = n + 0.5;
+            else if (rng() % 10 == 0)
+                fields[QStringLiteral("n")] = QString(QString(300, QLatin1Char('z')) + QString::number(n));
+            else
+                fields[QStringLiteral("n")] = n;
+        }
+        if (rng() % 5 != 0)
+            fields[QStringLiteral("at")] = Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL + qint64(rng() % 50) * 1000000);
+        ArrayValue list;
+        for (int t = int(rng() % 3); t > 0; --t)
+            list.push_back(tags[int(rng() % tags.size())]);
+        fields[QStringLiteral("tags")] = list;
+        fields[QStringLiteral("owner")] = MapValue{{QStringLiteral("id"), int(rng() % 4)}};
+        docs.push_back(setDoc(QStringLiteral("%1/d%2").arg(collection).arg(i, 3, 10, QLatin1Char('0')), fields));
+    }
+    return docs;
+}
+
+QueryDefinition randomQuery(std::mt19937 &rng, const QString &collection)
+{
+    QueryDefinition q;
+    q.collection = ResourcePath::collection(collection);
+    const auto status = [&] { return Value(QStringList{QStringLiteral("open"), QStringLiteral("closed"), QStringLiteral("draft")}[int(rng() % 3)]); };
+    const auto tag = [&] { return Value(QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("blue")}[int(rng() % 3)]); };
+    const auto field = [](const char *name) { return FieldPath::fromDotted(QString::fromLatin1(name)); };
+    switch (rng() % 7) {
+    case 0:
+        q.filters.push_back({field("status"), Op::Equal, status()});
+        break;
+    case 1:
+        q.filters.push_back({field("status"), Op::In, ArrayValue{status(), status()}});
+        break;
+    case 2:
+        q.filters.push_back({field("tags"), Op::ArrayContains, tag()});
+        break;
+    case 3:
+        q.filters.push_back({field("tags"), Op::ArrayContainsAny, ArrayValue{tag(), tag()}});
+        break;
+    case 4:
+        q.filters.push_back({field("owner.id"), Op::Equal, int(rng() % 4)});
+        q.filters.push_back({field("status"), Op::NotEqual, status()});
+        break;
+    default:
+        break;
+    }
+    // A range, or an order, or both on one field (numbers or timestamps), or the document id.
+    const int sort = int(rng() % 4);
+    const FieldPath sortField = sort == 0 ? field("n") : sort == 1 ? field("at") : sort == 2 ? FieldPath::documentId() : field("n");
+    const bool hasRange = sort != 2 && q.filters.size() < 2 && rng() % 2 == 0;
+    if (hasRange) {
+        const Value bound = sort == 1 ? Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL + qint64(rng() % 50) * 1000000))
+                                      : Value(int(rng() % 40) - 10);
+        const Op ops[] = {Op::LessThan, Op::LessThanOrEqual, Op::GreaterThan, Op::GreaterThanOrEqual};
+        q.filters.push_back({sortField, ops[rng() % 4], bound});
+    }
+    if (hasRange || rng() % 4 != 0)
+        q.orderBy.push_back({sortField, rng() % 2 == 0});
+    if (rng() % 3 != 0) {
+        q.limit = qint64(1 + rng() % 25);
+        if (!q.orderBy.empty() && rng() % 4 == 0)
+            q.limitType = QueryDefinition::LimitType::Last;
+    }
+    if (!q.orderBy.empty() && rng() % 3 == 0) {
+        const Value at = sort == 2 ? Value(QStringLiteral("d%1").arg(rng() % 120, 3, 10, QLatin1Char('0')))
+                         : sort == 1 ? Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL + qint64(rng() % 50) * 1000000))
+                                     : Value(int(rng() % 40) - 10);
+        q.startAt = QueryDefinition::Bound{{at}, rng() % 2 == 0};
+    }
+    return q;
+}
+
+} // namespace
+
+// The strongest check of the query planner: any query, on data with ties, mixed number types,
+// missing fields and cut index keys, gives exactly what the embedded engine gives. One collection
+// indexes every field; one has a plan that leaves some out, so those are read without index rows.
+TEST_F(PostgresDocumentEngineTest, QueriesGiveExactlyTheEmbeddedEnginesResults)
+{
+    IndexPlan plan({IndexPlan::Collection{QStringLiteral("planned"), {QStringLiteral("status"), QStringLiteral("n")}, {}}});
+    PostgresDocumentEngine postgres(url, plan);
+    QTemporaryDir dir;
+    SqliteDocumentEngine sqlite(dir.filePath(QStringLiteral("docs.db")), {}, plan);
+    std::mt19937 rng(49);
+    for (const QString collection : {QStringLiteral("firms/f1/items"), QStringLiteral("firms/f1/planned")}) {
+        std::vector<Mutation> docs = randomDocuments(rng, collection, 120);
+        postgres.commit(docs, QStringLiteral("ada"), {});
+        sqlite.commit(docs, QStringLiteral("ada"), {});
+        // Rewrite and delete some, so index rows of old values must be gone.
+        std::vector<Mutation> changes = randomDocuments(rng, collection, 30);
+        for (int i = 0; i < 10; ++i)
+            changes.push_back(deleteDoc(QStringLiteral("%1/d%2").arg(collection).arg(40 + i, 3, 10, QLatin1Char('0'))));
+        postgres.commit(changes, QStringLiteral("ada"), {});
+        sqlite.commit(changes, QStringLiteral("ada"), {});
+    }
+    int nonEmpty = 0;
+    int valid = 0;
+    for (int i = 0; i < 400; ++i) {
+        const QString collection = i % 2 == 0 ? QStringLiteral("firms/f1/items") : QStringLiteral("firms/f1/planned");
+        const QueryDefinition q = randomQuery(rng, collection);
+        if (failureOf([&] { QueryMatcher check(q); }) != QStringLiteral("none"))
+            continue; // a combination the API refuses anyway
+        ++valid;
+        const QStringList expected = queryIds(sqlite, q);
+        nonEmpty += expected.isEmpty() ? 0 : 1;
+        EXPECT_EQ(queryIds(postgres, q), expected) << "query " << i;
+    }
+    EXPECT_GT(valid, 300);
+    EXPECT_GT(nonEmpty, 200);
+
+    // A restriction's predicate applies before the limit; its hint narrows, never changes.
+    QueryDefinition page;
+    page.collection = ResourcePath::collection(QStringLiteral("firms/f1/items"));
+    page.orderBy.push_back({FieldPath::fromDotted(QStringLiteral("at")), false});
+    page.limit = 5;
+    ListRestriction restriction;
+    restriction.predicate = [](const StoredDocument &doc) {
+        const auto it = doc.fields.find(QStringLiteral("status"));
+        return it != doc.fields.end() && it->second.toString() == QStringLiteral("draft");
+    };
+    restriction.anyOf.push_back(IndexHint::equals(QStringLiteral("status"), QStringLiteral("draft")));
+    EXPECT_EQ(queryIds(postgres, page, restriction), queryIds(sqlite, page, restriction));
+    EXPECT_EQ(queryIds(postgres, page, restriction).size(), 5);
+}
+
+TEST_F(PostgresDocumentEngineTest, ARefusedCommitLeavesNothingBehind)
+{
+    PostgresDocumentEngine engine(url, IndexPlan(), QStringLiteral("a"));
+    engine.commit({setDoc(QStringLiteral("c/keep"), {{QStringLiteral("v"), 1}})}, QStringLiteral("ada"), {});
+    const qint64 sequence = engine.latestSequence();
+    const auto refuse = [](DocumentEngine::CommitView &view) {
+        // The guard sees the store before and after the commit.
+        EXPECT_EQ(view.before().get(ResourcePath::document(QStringLiteral("c/keep")))->fields.at(QStringLiteral("v")).toInteger(), 1);
+        EXPECT_FALSE(view.after(ResourcePath::document(QStringLiteral("c/keep"))));
+        EXPECT_TRUE(view.after(ResourcePath::document(QStringLiteral("c/new"))));
+        DocumentEngine::OutboxEntry entry;
+        entry.trigger = QStringLiteral("t");
+        entry.path = ResourcePath::document(QStringLiteral("c/new"));
+        view.enqueue(entry);
+        throw BackEndException(QStringLiteral("documents"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+    };
+    EXPECT_EQ(failureOf([&] {
+                  engine.commit({deleteDoc(QStringLiteral("c/keep")), setDoc(QStringLiteral("c/new"), {}), increment(QStringLiteral("c/n"))},
+                                QStringLiteral("ada"), refuse, QStringLiteral("k1"));
+              }),
+              QStringLiteral("permission-denied"));
+    EXPECT_TRUE(getDoc(engine, QStringLiteral("c/keep")));
+    EXPECT_FALSE(getDoc(engine, QStringLiteral("c/new")));
+    EXPECT_FALSE(getDoc(engine, QStringLiteral("c/n")));
+    EXPECT_TRUE(engine.pendingWork().empty());
+    EXPECT_EQ(engine.latestSequence(), sequence);
+    // The refused id was not recorded: the same commit may still land.
+    EXPECT_TRUE(engine.commit({setDoc(QStringLiteral("c/new"), {})}, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+
+    // A Verify that finds another version fails at once, and so does an update of a missing document.
+    Mutation verify;
+    verify.kind = Mutation::Kind::Verify;
+    verify.path = ResourcePath::document(QStringLiteral("c/keep"));
+    verify.expectedVersion = getDoc(engine, QStringLiteral("c/keep"))->version + 1;
+    EXPECT_EQ(failureOf([&] { engine.commit({verify, setDoc(QStringLiteral("c/other"), {})}, QStringLiteral("ada"), {}); }), QStringLiteral("aborted"));
+    Mutation update;
+    update.kind = Mutation::Kind::Update;
+    update.path = ResourcePath::document(QStringLiteral("c/missing"));
+    update.updates.emplace_back(FieldPath::fromDotted(QStringLiteral("v")), 1);
+    EXPECT_EQ(failureOf([&] { engine.commit({setDoc(QStringLiteral("c/other"), {}), update}, QStringLiteral("ada"), {}); }), QStringLiteral("not-found"));
+    EXPECT_FALSE(getDoc(engine, QStringLiteral("c/other")));
+}
+
+TEST_F(PostgresDocumentEngineTest, ACommitIdLandsOnceAndASettledIdNever)
+{
+    PostgresDocumentEngine first(url);
+    PostgresDocumentEngine second(url);
+    const std::vector<Mutation> bump{increment(QStringLiteral("c/counter"))};
+    EXPECT_TRUE(first.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+    // Another server, and another account with the same id.
+    EXPECT_FALSE(second.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
+    EXPECT_TRUE(second.commit(bump, QStringLiteral("bob"), {}, QStringLiteral("k1")).applied);
+    EXPECT_EQ(getDoc(first, QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), 2);
+
+    EXPECT_TRUE(second.settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
+    EXPECT_FALSE(second.settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
+    EXPECT_EQ(failureOf([&] { first.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k2")); }), QStringLiteral("failed-precondition"));
+    EXPECT_FALSE(first.settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
+    EXPECT_EQ(getDoc(first, QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), 2);
+}
+
+// Several connections write one document and create one document at once: every increment lands,
+// and the creator is whoever came first.
+TEST_F(PostgresDocumentEngineTest, ConcurrentCommitsOnOneDocumentLoseNothing)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 25;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            PostgresDocumentEngine engine(url);
+            for (int i = 0; i < kRounds; ++i) {
+                try {
+                    engine.commit({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/n%1").arg(i))},
+                                  QStringLiteral("u%1").arg(t), {});
+                } catch (const BackEndException &) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    PostgresDocumentEngine engine(url);
+    EXPECT_EQ(getDoc(engine, QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), kThreads * kRounds);
+    for (int i = 0; i < kRounds; ++i)
+        EXPECT_EQ(getDoc(engine, QStringLiteral("c/n%1").arg(i))->fields.at(QStringLiteral("n")).toInteger(), kThreads);
+}
+
+// A listener that only ever asks for changes after the last number it saw must meet every
+// write: numbers are handed out in commit order, never to a commit that lands after a higher one.
+TEST_F(PostgresDocumentEngineTest, AFollowerOfTheChangeLogMissesNoCommit)
+{
+    constexpr int kThreads = 4;
+    constexpr int kCommits = 40;
+    PostgresDocumentEngine follower(url);
+    qint64 last = follower.latestSequence();
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            PostgresDocumentEngine engine(url);
+            for (int i = 0; i < kCommits; ++i) {
+                // Two documents per commit, one of them shared by every writer.
+                engine.commit({setDoc(QStringLiteral("c/w%1-%2").arg(t).arg(i), {}), increment(QStringLiteral("c/shared"))},
+                              QStringLiteral("ada"), {});
+            }
+            --running;
+        });
+    }
+    std::set<QString> seen;
+    int shared = 0;
+    const auto follow = [&] {
+        const DocumentEngine::ChangeSet changes = follower.changesSince(last);
+        ASSERT_TRUE(changes.complete);
+        for (const ResourcePath &path : changes.paths) {
+            if (path.lastSegment() == QStringLiteral("shared"))
+                ++shared;
+            else
+                EXPECT_TRUE(seen.insert(path.lastSegment()).second) << path.toString().toStdString();
+        }
+        last = changes.latest;
+    };
+    while (running.load() > 0)
+        follow();
+    for (std::thread &thread : threads)
+        thread.join();
+    follow();
+    EXPECT_EQ(seen.size(), size_t(kThreads * kCommits));
+    EXPECT_EQ(shared, kThreads * kCommits);
+    EXPECT_EQ(last, follower.latestSequence());
+}
+
+TEST_F(PostgresDocumentEngineTest, ALogPrunedPastTheAskedNumberSaysItIsIncomplete)
+{
+    PostgresDocumentEngine engine(url);
+    engine.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+    engine.commit({setDoc(QStringLiteral("c/b"), {})}, QStringLiteral("ada"), {});
+    const qint64 latest = engine.latestSequence();
+    EXPECT_TRUE(engine.changesSince(0).complete);
+    EXPECT_EQ(engine.changesSince(latest).paths.size(), 0u);
+    EXPECT_EQ(engine.changesSince(latest).latest, latest);
+    psql(QStringLiteral("DELETE FROM change_log WHERE seq = %1").arg(latest - 1));
+    EXPECT_FALSE(engine.changesSince(latest - 2).complete);
+    EXPECT_EQ(engine.changesSince(latest - 2).latest, latest);
+    EXPECT_TRUE(engine.changesSince(latest - 1).complete);
+}
+
+namespace {
+
+DocumentEngine::CommitGuard enqueueing(const QString &trigger)
+{
+    return [trigger](DocumentEngine::CommitView &view) {
+        for (const DocumentEngine::PendingWrite &write : view.writes()) {
+            DocumentEngine::OutboxEntry entry;
+            entry.trigger = trigger;
+            entry.path = write.path;
+            entry.after = write.after ? write.after->fields : MapValue{};
+            entry.createdBy = QStringLiteral("ada");
+            entry.writtenBy = QStringLiteral("ada");
+            view.enqueue(entry);
+        }
+    };
+}
+
+} // namespace
+
+// A trigger run belongs to the server that committed it while its lease lasts; when that server
+// stops renewing (it died), the next server to look takes it over, and only one of them does.
+TEST_F(PostgresDocumentEngineTest, AnOutboxEntryIsHeldByOneServerUntilItsLeaseRunsOut)
+{
+    qint64 now = 1'000'000'000;
+    BackendClock::set([&] { return now; });
+    PostgresDocumentEngine a(url, IndexPlan(), QStringLiteral("server-a"));
+    PostgresDocumentEngine b(url, IndexPlan(), QStringLiteral("server-b"));
+    const DocumentEngine::CommitResult result = a.commit({setDoc(QStringLiteral("c/x"), {{QStringLiteral("v"), 1}})}, QStringLiteral("ada"),
+                                                         enqueueing(QStringLiteral("onX")));
+    ASSERT_EQ(result.outbox.size(), 1u);
+    const qint64 id = result.outbox.front().id;
+    EXPECT_TRUE(b.pendingWork().empty());
+    now += PostgresDocumentEngine::kLeaseMs - 1;
+    // The holder looking again renews its lease.
+    ASSERT_EQ(a.pendingWork().size(), 1u);
+    now += PostgresDocumentEngine::kLeaseMs - 1;
+    EXPECT_TRUE(b.pendingWork().empty());
+    a.postponeWork(id);
+
+    now += 2;
+    const std::vector<DocumentEngine::OutboxEntry> taken = b.pendingWork();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken.front().id, id);
+    EXPECT_EQ(taken.front().trigger, QStringLiteral("onX"));
+    EXPECT_EQ(taken.front().path.toString(), QStringLiteral("c/x"));
+    EXPECT_EQ(taken.front().after.at(QStringLiteral("v")).toInteger(), 1);
+    EXPECT_EQ(taken.front().attempts, 1);
+    EXPECT_TRUE(a.pendingWork().empty());
+    b.finishWork(id);
+    now += 10 * PostgresDocumentEngine::kLeaseMs;
+    EXPECT_TRUE(a.pendingWork().empty());
+    EXPECT_TRUE(b.pendingWork().empty());
+}
+
+TEST_F(PostgresDocumentEngineTest, ServersAskingAtOnceClaimEachUnheldEntryOnce)
+{
+    qint64 now = 1'000'000'000;
+    BackendClock::set([&] { return now; });
+    {
+        PostgresDocumentEngine writer(url, IndexPlan(), QStringLiteral("dead"));
+        std::vector<Mutation> docs;
+        for (int i = 0; i < 200; ++i)
+            docs.push_back(setDoc(QStringLiteral("c/d%1").arg(i), {}));
+        writer.commit(docs, QStringLiteral("ada"), enqueueing(QStringLiteral("t")));
+    }
+    now += PostgresDocumentEngine::kLeaseMs + 1;
+    constexpr int kServers = 4;
+    std::vector<std::vector<qint64>> claimed(kServers);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kServers; ++s) {
+        threads.emplace_back([&, s] {
+            PostgresDocumentEngine engine(url, IndexPlan(), QStringLiteral("server-%1").arg(s));
+            for (const DocumentEngine::OutboxEntry &entry : engine.pendingWork())
+                claimed[size_t(s)].push_back(entry.id);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    std::multiset<qint64> all;
+    for (const auto &ids : claimed)
+        all.insert(ids.begin(), ids.end());
+    EXPECT_EQ(all.size(), 200u);
+    EXPECT_EQ(std::set<qint64>(all.begin(), all.end()).size(), 200u);
+}
+
+TEST_F(PostgresDocumentEngineTest, AnotherConnectionsCommitIsHeardByNotification)
+{
+    PostgresDocumentEngine listener(url);
+    PostgresDocumentEngine writer(url);
+    const int socket = listener.changeNotificationSocket();
+    ASSERT_GE(socket, 0);
+    EXPECT_FALSE(listener.hasExternalChanges());
+
+    // Its own commit is no news to it, even once the notification is in.
+    listener.commit({setDoc(QStringLiteral("c/own"), {})}, QStringLiteral("ada"), {});
+    waitReadable(socket);
+    EXPECT_FALSE(listener.hasExternalChanges());
+
+    writer.commit({setDoc(QStringLiteral("c/other"), {})}, QStringLiteral("ada"), {});
+    waitReadable(socket);
+    EXPECT_TRUE(listener.hasExternalChanges());
+    EXPECT_FALSE(listener.hasExternalChanges());
+}
+
+TEST_F(PostgresDocumentEngineTest, ANewerLayoutIsRefusedAndAnInterruptedEngineReadsNoMore)
+{
+    {
+        PostgresDocumentEngine engine(url);
+        engine.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+        engine.interrupt();
+        EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+    }
+    psql(QStringLiteral("UPDATE korvaline_schema SET version = version + 1 WHERE component = 'documents'"));
+    EXPECT_EQ(failureOf([&] { PostgresDocumentEngine engine(url); }), QStringLiteral("failed-precondition"));
+}
+
+TEST_F(PostgresDocumentEngineTest, AnotherIndexPlanRebuildsTheRows)
+{
+    IndexPlan narrow({IndexPlan::Collection{QStringLiteral("items"), {QStringLiteral("a")}, {}}});
+    IndexPlan wide({IndexPlan::Collection{QStringLiteral("items"), {QStringLiteral("a"), QStringLiteral("b")}, {}}});
+    {
+        PostgresDocumentEngine engine(url, narrow);
+        engine.commit({setDoc(QStringLiteral("items/x"), {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}})}, QStringLiteral("ada"), {});
+    }
+    PostgresDocumentEngine engine(url, wide);
+    QueryDefinition q;
+    q.collection = ResourcePath::collection(QStringLiteral("items"));
+    q.filters.push_back({FieldPath::fromDotted(QStringLiteral("b")), Op::Equal, 2});
+    EXPECT_EQ(queryIds(engine, q), QStringList{QStringLiteral("x")});
+    // An update that drops b must remove the row the rebuild wrote for it.
+    engine.commit({setDoc(QStringLiteral("items/x"), {{QStringLiteral("a"), 1}})}, QStringLiteral("ada"), {});
+    EXPECT_TRUE(queryIds(engine, q).isEmpty());
+    EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM document_index WHERE field = 'b'")), QStringLiteral("0"));
+    EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM document_index WHERE field = 'a'")), QStringLiteral("1"));
+}
+
+// A read that cannot finish (here: waiting for a lock an administrator holds) ends at its budget,
+// or at once when the server stops, from another thread; both say "deadline-exceeded".
+TEST_F(PostgresDocumentEngineTest, AReadEndsAtItsBudgetOrWhenInterrupted)
+{
+    PostgresDocumentEngine engine(url);
+    engine.commit({setDoc(QStringLiteral("c/a"), {})}, QStringLiteral("ada"), {});
+    PostgresConnection administrator(url, QStringLiteral("documents"));
+    administrator.exec(QStringLiteral("BEGIN"));
+    administrator.exec(QStringLiteral("LOCK TABLE documents IN ACCESS EXCLUSIVE MODE"));
+
+    engine.setReadBudget(50);
+    EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+
+    engine.setReadBudget(0);
+    QString code;
+    std::thread reader([&] { code = failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }); });
+    // Interrupted only once the read is waiting inside the database.
+    PostgresConnection watcher(url, QStringLiteral("documents"));
+    while (watcher.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+               .integer(0, 0)
+           == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    engine.interrupt();
+    reader.join();
+    EXPECT_EQ(code, QStringLiteral("deadline-exceeded"));
+    administrator.exec(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(failureOf([&] { getDoc(engine, QStringLiteral("c/a")); }), QStringLiteral("deadline-exceeded"));
+}
