@@ -14,6 +14,7 @@
 #include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "server/reader_pool.h"
@@ -100,19 +101,21 @@ void KorvalineServer::start()
 
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
+    if (settings_.onPostgres())
+        cloud::setPostgresSigningKeyFile(settings_.signingKeyFile);
     try {
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.
-        engine_ = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, options);
+        engine_ = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), options);
         // The listeners look on this thread: each look has the request budget too.
         engine_->setReadBudget(settings_.requestBudgetMs);
-        authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.databasePath, options);
+        authStore_ = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.storageLocation(), options);
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
-    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.databasePath, settings_.deployment.rootAdministratorEmail,
+    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.storageLocation(), settings_.deployment.rootAdministratorEmail,
                                             accessRules_, settings_.readerThreads, settings_.requestBudgetMs);
     // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
     // writes go through a connection of their own, as every trigger's do, so the listeners hear
@@ -120,7 +123,7 @@ void KorvalineServer::start()
     cloud::StoreFile::Options privileged = options;
     privileged.pagesCheckedByOpener = true;
     try {
-        outboxStore_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath, privileged),
+        outboxStore_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), privileged),
                                                                 nullptr, QString(), triggers_);
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
@@ -175,7 +178,7 @@ void KorvalineServer::start()
     ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
                                    {"port", QString::number(port())},
                                    {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
-                                   {"database", settings_.databasePath},
+                                   {"database", settings_.storageForLog()},
                                    {"functions", registry_->names().join(QLatin1Char(','))},
                                    {"triggers", triggers_->names().join(QLatin1Char(','))}});
 }

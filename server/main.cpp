@@ -1,3 +1,4 @@
+#include "cloud/postgres/postgres_storage.h"
 #include "cloud/store_failure_log.h"
 #include "server/certificate_maker.h"
 #include "server/korvaline_server.h"
@@ -78,9 +79,12 @@ int main(int argc, char *argv[])
         print(stderr, QStringLiteral("Usage: korvaline-server [--init]\n"
                                      "  --init  make a self-signed certificate and key for a trial and print its fingerprint\n"
                                      "Settings come from KORVALINE_SERVER_CERT, KORVALINE_SERVER_KEY, KORVALINE_SERVER_PORT,\n"
-                                     "KORVALINE_SERVER_DATABASE and the other KORVALINE_* variables (see the README)."));
+                                     "KORVALINE_SERVER_DATABASE (or KORVALINE_SERVER_STORAGE=postgresql with KORVALINE_DATABASE_URL and\n"
+                                     "KORVALINE_SERVER_SIGNING_KEY_FILE) and the other KORVALINE_* variables (see the README)."));
         return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
     }
+    // The server, unlike the desktop program, may keep its data in PostgreSQL.
+    cloud::registerPostgresStorage();
     try {
         const server::ServerSettings settings = server::ServerSettings::fromEnvironment();
         if (!arguments.isEmpty())

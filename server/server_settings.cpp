@@ -1,5 +1,6 @@
 #include "server/server_settings.h"
 
+#include "cloud/postgres/postgres_connection.h"
 #include "cloud/remote/wire_protocol.h"
 
 #include <QDir>
@@ -44,6 +45,25 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
     s.deployment.createDatabaseFolder = !environment.contains(QStringLiteral("KORVALINE_SERVER_DATABASE"))
                                         && !environment.contains(QStringLiteral("KORVALINE_DATABASE_PATH"));
 
+    const QString storage = value(environment, "KORVALINE_SERVER_STORAGE");
+    // Whatever the application's own engine variable says, the server's engine is this one.
+    s.storage = storage.isEmpty() ? QStringLiteral("sqlite") : storage.toLower();
+    if (s.storage != QLatin1String("sqlite") && s.storage != QLatin1String("postgresql"))
+        throw std::invalid_argument(QStringLiteral("KORVALINE_SERVER_STORAGE must be sqlite or postgresql, not \"%1\".").arg(storage).toStdString());
+    s.deployment.backendEngine = s.storage;
+    if (s.onPostgres()) {
+        s.databaseUrl = value(environment, "KORVALINE_DATABASE_URL");
+        if (s.databaseUrl.isEmpty())
+            throw std::invalid_argument("KORVALINE_SERVER_STORAGE=postgresql needs KORVALINE_DATABASE_URL, the connection string of the "
+                                        "firm's PostgreSQL database (postgresql://user@host/database).");
+        s.signingKeyFile = value(environment, "KORVALINE_SERVER_SIGNING_KEY_FILE");
+        if (s.signingKeyFile.isEmpty())
+            throw std::invalid_argument("KORVALINE_SERVER_STORAGE=postgresql needs KORVALINE_SERVER_SIGNING_KEY_FILE, the file of the key "
+                                        "that signs sign-in tokens, the same file for every server on the database (made on first use).");
+    }
+
+    // On PostgreSQL that file is never made; its folder (the server's data folder unless
+    // KORVALINE_SERVER_DATABASE names another) still holds the certificate by default.
     const QDir beside = QFileInfo(s.databasePath).absoluteDir();
     s.certificatePath = value(environment, "KORVALINE_SERVER_CERT");
     if (s.certificatePath.isEmpty())
@@ -76,6 +96,21 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
     s.requestBudgetMs = number(environment, "KORVALINE_SERVER_REQUEST_BUDGET_MS", s.requestBudgetMs, 1, 60LL * 60 * 1000);
     s.readerThreads = int(number(environment, "KORVALINE_SERVER_READER_THREADS", s.readerThreads, 1, 256));
     return s;
+}
+
+bool ServerSettings::onPostgres() const
+{
+    return storage == QLatin1String("postgresql");
+}
+
+QString ServerSettings::storageLocation() const
+{
+    return onPostgres() ? databaseUrl : databasePath;
+}
+
+QString ServerSettings::storageForLog() const
+{
+    return onPostgres() ? cloud::PostgresConnection::redacted(databaseUrl) : databasePath;
 }
 
 } // namespace server

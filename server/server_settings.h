@@ -18,7 +18,17 @@ struct ServerSettings {
     QString certificatePath; // KORVALINE_SERVER_CERT, PEM
     QString keyPath;         // KORVALINE_SERVER_KEY, PEM, readable by the server's user only
     quint16 port = kDefaultPort; // KORVALINE_SERVER_PORT; 0 picks a free port (tests)
-    QString databasePath;    // KORVALINE_SERVER_DATABASE
+    QString databasePath;    // KORVALINE_SERVER_DATABASE, the SQLite file
+    // KORVALINE_SERVER_STORAGE: "sqlite" (the default, one file) or "postgresql" (the database
+    // at `databaseUrl`, which several servers may share).
+    QString storage = QStringLiteral("sqlite");
+    // KORVALINE_DATABASE_URL: the libpq connection string; required with postgresql. It may hold
+    // a password: only `storageForLog` goes to a log or a message.
+    QString databaseUrl;
+    // KORVALINE_SERVER_SIGNING_KEY_FILE: the key that signs custom tokens, outside the database;
+    // required with postgresql, where every server of the firm must name the same key. The SQLite
+    // store keeps its key beside its file.
+    QString signingKeyFile;
     // KORVALINE_SERVER_LISTEN_ADDRESS: the local address to listen on (every interface by default).
     QHostAddress listenAddress = QHostAddress::Any;
 
@@ -37,7 +47,14 @@ struct ServerSettings {
     qint64 requestBudgetMs = 10 * 1000;
     int readerThreads = 4; // KORVALINE_SERVER_READER_THREADS: gets and queries run on these, beside the connections
 
-    // Defaults (beside the database: server-cert.pem, server-key.pem) overlaid with `environment`.
+    bool onPostgres() const;
+    // Where the engine finds the data: the SQLite file or the connection string.
+    QString storageLocation() const;
+    // The same without any password, for logs and messages.
+    QString storageForLog() const;
+
+    // Defaults (beside the database: server-cert.pem, server-key.pem; on PostgreSQL in the
+    // server's data folder, where its SQLite file would be) overlaid with `environment`.
     // Throws std::invalid_argument with a message for the operator on an unusable value.
     static ServerSettings fromEnvironment(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 };

@@ -289,4 +289,4 @@ TEST_P(BackendBehaviour, CallablesNeedASignedInCallerAndAKnownName)
     EXPECT_EQ(failure(functions.callable(QStringLiteral("noSuchFunction")).call()), QStringLiteral("unauthenticated"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BackendBehaviour, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, BackendBehaviour, allModes(), modeName);

@@ -3,6 +3,7 @@
 #include "tests/cloud/outbox_codes.h"
 #include "tests/cloud/store_test_support.h"
 #include "tests/support/korvaline_server_process.h"
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/registered_back_end.h"
 #include "tests/support/test_support.h"
 
@@ -13,6 +14,9 @@
 #include "cloud/deployment_settings.h"
 #include "cloud/documents/document_store.h"
 #include "cloud/functions/back_end_functions.h"
+#include "cloud/postgres/postgres_account_store.h"
+#include "cloud/postgres/postgres_storage.h"
+#include "cloud/storage_factory.h"
 
 #include <QTemporaryDir>
 
@@ -27,17 +31,41 @@
 namespace backendtest {
 
 // Where the back end runs for a test: in the test's own process on its SQLite file, or in a
-// real korvaline-server the test starts, reached over the network like a firm's computers do.
-enum class BackendMode { Embedded, Server };
+// real korvaline-server the test starts, reached over the network like a firm's computers do,
+// on its own SQLite file or on a fresh database of a throwaway PostgreSQL server; or in two such
+// servers on one PostgreSQL database, as behind a firm's load balancer, each new computer
+// connecting to the other server than the one before.
+enum class BackendMode { Embedded, Server, ServerOnPostgres, TwoServersOnPostgres };
+
+inline const char *modeText(BackendMode mode)
+{
+    switch (mode) {
+    case BackendMode::Embedded:
+        return "Embedded";
+    case BackendMode::Server:
+        return "Server";
+    case BackendMode::ServerOnPostgres:
+        return "ServerOnPostgres";
+    case BackendMode::TwoServersOnPostgres:
+        return "TwoServersOnPostgres";
+    }
+    return "?";
+}
 
 inline std::ostream &operator<<(std::ostream &os, BackendMode mode)
 {
-    return os << (mode == BackendMode::Embedded ? "Embedded" : "Server");
+    return os << modeText(mode);
 }
 
 inline std::string modeName(const ::testing::TestParamInfo<BackendMode> &info)
 {
-    return info.param == BackendMode::Embedded ? "Embedded" : "Server";
+    return modeText(info.param);
+}
+
+// Every mode, for the suites that hold in all of them.
+inline auto allModes()
+{
+    return ::testing::Values(BackendMode::Embedded, BackendMode::Server, BackendMode::ServerOnPostgres);
 }
 
 // One computer of the firm: its own back-end core and default app, as its own process would
@@ -53,8 +81,8 @@ struct Client {
 
 // The back end in the mode of the test's parameter, with the same public API on top. Setting up
 // and inspecting goes through the operator's handle on the database file without access rules
-// (the server's file in server mode: SQLite serves two processes), so what a test asserts about
-// the store never depends on the mode under test.
+// (the server's file in server mode: SQLite serves two processes; the server's database on
+// PostgreSQL), so what a test asserts about the store never depends on the mode under test.
 class BackendFixture : public ::testing::TestWithParam<BackendMode> {
 protected:
     static constexpr const char *kPassword = "s3cret-pass";
@@ -64,7 +92,7 @@ protected:
         settings = cloud::DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings.databasePath = dir.filePath(QStringLiteral("korvaline.sqlite3"));
         settings.outboxDir = dir.filePath(QStringLiteral("outbox"));
-        if (GetParam() == BackendMode::Server)
+        if (serverMode())
             startServer();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -79,14 +107,20 @@ protected:
         clients_.clear();
         if (server)
             server->kill();
+        if (secondServer)
+            secondServer->kill();
     }
 
-    bool serverMode() const { return GetParam() == BackendMode::Server; }
+    bool serverMode() const { return GetParam() != BackendMode::Embedded; }
+    bool onPostgres() const { return GetParam() == BackendMode::ServerOnPostgres || GetParam() == BackendMode::TwoServersOnPostgres; }
 
     // A new computer pointed at the back end.
     Client &connect()
     {
-        auto core = std::make_shared<cloud::BackEnd>(settings);
+        cloud::DeploymentSettings computer = settings;
+        if (secondServer && clients_.size() % 2 == 1)
+            testsupport::pointAtServer(computer, secondServer->url(), secondServer->fingerprint());
+        auto core = std::make_shared<cloud::BackEnd>(computer);
         testsupport::registerBackEndRules(*core);
         auto app = storetest::value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
         clients_.push_back(Client{std::move(core), std::move(app)});
@@ -110,11 +144,17 @@ protected:
     cloud::DocumentStore &operatorStore()
     {
         if (!operatorStore_)
-            operatorStore_ = cloud::DocumentStore::openUnchecked(settings.databasePath);
+            operatorStore_ = onPostgres() ? cloud::DocumentStore::openUnchecked(cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::kPostgresEngine), server->databaseUrl()))
+                                          : cloud::DocumentStore::openUnchecked(settings.databasePath);
         return *operatorStore_;
     }
 
-    std::shared_ptr<cloud::AuthStore> operatorAccounts() const { return cloud::AuthStore::open(settings.databasePath); }
+    std::shared_ptr<cloud::AccountStore> operatorAccounts() const
+    {
+        if (!onPostgres())
+            return cloud::AuthStore::open(settings.databasePath);
+        return cloud::PostgresAccountStore::open(server->databaseUrl(), server->signingKeyFile());
+    }
 
     // Signs `on` up as a new account and makes it an active member of `company`, its user record
     // carrying `flags` too ("isManager", "isRoot", rights); stays signed in.
@@ -140,15 +180,25 @@ protected:
         return authtest::outboxCodesIn(server ? server->outboxDir() : settings.outboxDir, mode);
     }
 
+    // The connection string the servers on PostgreSQL use: a fresh database as its superuser.
+    virtual QString postgresDatabase() { return testsupport::PostgresCluster::shared().createDatabase(); }
+
     QTemporaryDir dir;
     cloud::DeploymentSettings settings;
     std::unique_ptr<testsupport::KorvalineServerProcess> server;
+    // The other server on the same database, in TwoServersOnPostgres.
+    std::unique_ptr<testsupport::KorvalineServerProcess> secondServer;
 
 private:
     void startServer()
     {
 #ifdef KORVALINE_SERVER_EXECUTABLE
         server = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+        if (onPostgres()) {
+            // This process reaches the same database as the operator.
+            cloud::registerPostgresStorage();
+            server->usePostgres(postgresDatabase(), dir.filePath(QStringLiteral("token.key")));
+        }
         ASSERT_TRUE(server->init()) << server->error().toStdString();
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         // The clients reach the server's file only through the server; the operator's handle
@@ -157,6 +207,13 @@ private:
         settings.outboxDir = server->outboxDir();
         if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
             GTEST_SKIP() << "this build's client cannot be pointed at a server";
+        if (GetParam() == BackendMode::TwoServersOnPostgres) {
+            secondServer = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("second")));
+            QDir().mkpath(dir.filePath(QStringLiteral("second")));
+            secondServer->usePostgres(server->databaseUrl(), server->signingKeyFile());
+            ASSERT_TRUE(secondServer->init()) << secondServer->error().toStdString();
+            ASSERT_TRUE(secondServer->start()) << secondServer->error().toStdString();
+        }
 #else
         GTEST_SKIP() << "this build has no korvaline-server";
 #endif

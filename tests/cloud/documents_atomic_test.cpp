@@ -113,4 +113,4 @@ TEST_P(FirestoreAtomicWrites, FailedTransactionWritesNothingAndReadsMustComeFirs
     EXPECT_FALSE(value(doc.get()).exists());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirestoreAtomicWrites, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreAtomicWrites, allModes(), modeName);

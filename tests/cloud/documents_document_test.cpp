@@ -137,4 +137,4 @@ TEST_P(FirestoreDocuments, DeletingRemovesTheDocumentAndIsIdempotent)
     EXPECT_FALSE(value(ref.get(GetOptions{Source::Server})).exists());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreDocuments, allModes(), modeName);

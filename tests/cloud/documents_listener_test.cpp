@@ -149,15 +149,20 @@ TEST_P(FirestoreListeners, WriteOfAnotherProcessReachesTheListener)
     QueryRecorder rec(items().orderBy("n"));
     ASSERT_TRUE(rec.waitFor(1));
 
-    QProcess writer;
-    writer.start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
-                 {settings.databasePath, QStringLiteral("single"), items().doc("theirs").path()});
-    ASSERT_TRUE(writer.waitForFinished(60000)) << writer.errorString().toStdString();
-    ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    if (onPostgres()) {
+        // The server's database is not a file: this process's own connection is the other one.
+        succeed(operatorStore().doc(items().doc("theirs").path()).set({{"n", 2}, {"writer", "other process"}}));
+    } else {
+        QProcess writer;
+        writer.start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
+                     {settings.databasePath, QStringLiteral("single"), items().doc("theirs").path()});
+        ASSERT_TRUE(writer.waitForFinished(60000)) << writer.errorString().toStdString();
+        ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    }
 
     ASSERT_TRUE(rec.waitFor(2));
     EXPECT_EQ(rec.snapshots[1].ids, QStringList({"mine", "theirs"}));
     EXPECT_EQ(rec.snapshots[1].changes, QStringList({"added theirs -1>1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirestoreListeners, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreListeners, allModes(), modeName);

@@ -155,4 +155,4 @@ TEST_P(FirestoreQueries, LargeValuesStillMatchExactlyThroughCutIndexKeys)
     EXPECT_EQ(run(big.orderBy("s", Query::Direction::Descending).limit(2)), QStringList({"c", "b"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, FirestoreQueries, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, FirestoreQueries, allModes(), modeName);

@@ -107,4 +107,4 @@ TEST_P(RefusalByDefault, TheFirmsAppConfigurationIsReadByMembersAndWrittenByNoCl
     EXPECT_EQ(Value(value(operatorStore().doc(path).get()).data()), Value(MapValue{{"minimumVersion", "1.0.0"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, RefusalByDefault, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+INSTANTIATE_TEST_SUITE_P(Modes, RefusalByDefault, allModes(), modeName);

@@ -6,6 +6,8 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/postgres/postgres_account_store.h"
+#include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "cloud/functions/function_registry.h"
@@ -13,6 +15,7 @@
 #include "server/server_log.h"
 #include "server/server_settings.h"
 #include "tests/server/wire_test_client.h"
+#include "tests/support/postgres_cluster.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -49,16 +52,31 @@ cloud::Mutation setDocument(const QString &path, cloud::MapValue data)
 }
 
 // A server on a loopback port over a fresh database and a throwaway certificate, plus the
-// store's own maintenance handle for setting the scene behind the clients' backs.
-class ServerTest : public ::testing::Test {
+// store's own maintenance handle for setting the scene behind the clients' backs. The database is
+// a SQLite file, or a fresh PostgreSQL database where the test runs on both.
+class ServerFixture : public ::testing::Test {
 protected:
+    virtual bool onPostgres() const { return false; }
+
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        if (onPostgres()) {
+            cloud::registerPostgresStorage();
+            databaseUrl_ = testsupport::PostgresCluster::shared().createDatabase();
+        }
         startServer({});
         fingerprint_ = CertificateMaker::makeSelfSigned(settings_.certificatePath, settings_.keyPath, QStringLiteral("localhost"));
         server_->start();
-        store_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.databasePath), nullptr);
+        store_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation()), nullptr);
+    }
+
+    // The accounts as an administrator's tool on the server's machine reaches them.
+    std::shared_ptr<cloud::AccountStore> accounts() const
+    {
+        if (onPostgres())
+            return cloud::PostgresAccountStore::open(settings_.storageLocation(), settings_.signingKeyFile);
+        return cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.storageLocation());
     }
 
     // The server again on the same database, with these KORVALINE_* settings on top.
@@ -75,6 +93,11 @@ protected:
         environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir_.filePath(QStringLiteral("server.sqlite3")));
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
         environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), dir_.filePath(QStringLiteral("outbox")));
+        if (onPostgres()) {
+            environment.insert(QStringLiteral("KORVALINE_SERVER_STORAGE"), QStringLiteral("postgresql"));
+            environment.insert(QStringLiteral("KORVALINE_DATABASE_URL"), databaseUrl_);
+            environment.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), dir_.filePath(QStringLiteral("token.key")));
+        }
         for (const auto &[name, value] : extra)
             environment.insert(name, value);
         settings_ = ServerSettings::fromEnvironment(environment);
@@ -108,31 +131,82 @@ protected:
     }
 
     QTemporaryDir dir_;
+    QString databaseUrl_;
     ServerSettings settings_;
     QString fingerprint_;
     std::unique_ptr<KorvalineServer> server_;
     std::shared_ptr<cloud::LocalDocumentBackend> store_;
 };
 
-// The engine comes from the deployment: one this build lacks stops the start with its name,
-// before a database file is laid out.
-TEST(ServerStorageTest, AnUnknownEngineStopsTheStartNamingIt)
+// What does not depend on where the data lives, on SQLite only.
+class ServerTest : public ServerFixture {
+};
+
+// What the storage decides (documents, commit ids, accounts, throttles, read budgets), on both.
+class ServerOnEitherStorage : public ServerFixture, public ::testing::WithParamInterface<const char *> {
+protected:
+    bool onPostgres() const override { return QLatin1String(GetParam()) == QLatin1String("postgresql"); }
+};
+
+// The storage comes from the deployment: a name the server does not know, or PostgreSQL without
+// its database or its token key, stops the start with a message for the operator, before any
+// database file is laid out.
+TEST(ServerStorageTest, AnUnknownOrIncompleteStorageStopsTheStartNamingWhatIsMissing)
 {
     QTemporaryDir dir;
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), dir.filePath(QStringLiteral("server.sqlite3")));
-    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
-    environment.insert(QStringLiteral("KORVALINE_BACKEND_ENGINE"), QStringLiteral("postgresql"));
-    const ServerSettings settings = ServerSettings::fromEnvironment(environment);
-    CertificateMaker::makeSelfSigned(settings.certificatePath, settings.keyPath, QStringLiteral("localhost"));
-    KorvalineServer server(settings);
-    try {
-        server.start();
-        ADD_FAILURE() << "started on an unknown engine";
-    } catch (const std::runtime_error &e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("\"postgresql\""))) << e.what();
+    const QString file = dir.filePath(QStringLiteral("server.sqlite3"));
+    struct Case {
+        std::map<QString, QString> variables;
+        QString named;
+    };
+    const Case cases[] = {
+        {{{"KORVALINE_SERVER_STORAGE", "oracle"}}, QStringLiteral("\"oracle\"")},
+        {{{"KORVALINE_SERVER_STORAGE", "postgresql"}, {"KORVALINE_SERVER_SIGNING_KEY_FILE", "/k/token.key"}}, QStringLiteral("KORVALINE_DATABASE_URL")},
+        {{{"KORVALINE_SERVER_STORAGE", "PostgreSQL"}, {"KORVALINE_DATABASE_URL", "   "}, {"KORVALINE_SERVER_SIGNING_KEY_FILE", "/k"}},
+         QStringLiteral("KORVALINE_DATABASE_URL")},
+        {{{"KORVALINE_SERVER_STORAGE", "postgresql"}, {"KORVALINE_DATABASE_URL", "postgresql://korv:hunter2@db/firm"}},
+         QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE")},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), file);
+        for (const auto &[name, value] : c.variables)
+            environment.insert(name, value);
+        try {
+            ServerSettings::fromEnvironment(environment);
+            ADD_FAILURE() << "accepted " << c.named.toStdString();
+        } catch (const std::invalid_argument &e) {
+            const QString message = QString::fromUtf8(e.what());
+            EXPECT_TRUE(message.contains(c.named)) << e.what();
+            EXPECT_FALSE(message.contains(QStringLiteral("hunter2"))) << e.what();
+        }
     }
-    EXPECT_FALSE(QFileInfo::exists(settings.databasePath));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST(ServerStorageTest, PostgresSettingsNameTheDatabaseAndKeepTheFilesInTheServersFolder)
+{
+    QProcessEnvironment environment;
+    // The application's own engine variable is not the server's.
+    environment.insert(QStringLiteral("KORVALINE_BACKEND_ENGINE"), QStringLiteral("postgresql"));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), QStringLiteral("/srv/korvaline/firm.sqlite3"));
+    const ServerSettings onFile = ServerSettings::fromEnvironment(environment);
+    EXPECT_EQ(onFile.storage, QStringLiteral("sqlite"));
+    EXPECT_EQ(onFile.deployment.backendEngine, QStringLiteral("sqlite"));
+    EXPECT_EQ(onFile.storageLocation(), QStringLiteral("/srv/korvaline/firm.sqlite3"));
+
+    environment.insert(QStringLiteral("KORVALINE_SERVER_STORAGE"), QStringLiteral("PostgreSQL"));
+    environment.insert(QStringLiteral("KORVALINE_DATABASE_URL"), QStringLiteral("postgresql://korv:hunter2@db.firm:5432/firm"));
+    environment.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), QStringLiteral("/etc/korvaline/token.key"));
+    const ServerSettings onPostgres = ServerSettings::fromEnvironment(environment);
+    EXPECT_TRUE(onPostgres.onPostgres());
+    EXPECT_EQ(onPostgres.deployment.backendEngine, QStringLiteral("postgresql"));
+    EXPECT_EQ(onPostgres.storageLocation(), QStringLiteral("postgresql://korv:hunter2@db.firm:5432/firm"));
+    EXPECT_EQ(onPostgres.storageForLog(), QStringLiteral("postgresql://korv:***@db.firm:5432/firm"));
+    EXPECT_EQ(onPostgres.signingKeyFile, QStringLiteral("/etc/korvaline/token.key"));
+    // No database file: the certificate still has a folder of the server's own.
+    EXPECT_EQ(onPostgres.certificatePath, QStringLiteral("/srv/korvaline/server-cert.pem"));
+    EXPECT_EQ(onPostgres.keyPath, QStringLiteral("/srv/korvaline/server-key.pem"));
 }
 
 TEST_F(ServerTest, RefusesWhatTheProtocolDoesNotAllowWithoutTellingItsInsides)
@@ -173,7 +247,7 @@ TEST_F(ServerTest, RefusesWhatTheProtocolDoesNotAllowWithoutTellingItsInsides)
     EXPECT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
 }
 
-TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccount)
+TEST_P(ServerOnEitherStorage, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccount)
 {
     auto alice = connect();
     auto mallory = connect();
@@ -234,7 +308,7 @@ TEST_F(ServerTest, JudgesEveryRequestAndEveryListenerChangeAsTheConnectionsAccou
     EXPECT_FALSE(alice->pushes()[2].contains(QStringLiteral("changes")));
 }
 
-TEST_F(ServerTest, RunsTheBackEndsFunctionsAsTheCaller)
+TEST_P(ServerOnEitherStorage, RunsTheBackEndsFunctionsAsTheCaller)
 {
     // The same functions as the application registers in embedded mode.
     EXPECT_TRUE(server_->registry()->names().contains(QStringLiteral("deleteAccount")));
@@ -251,7 +325,7 @@ TEST_F(ServerTest, RunsTheBackEndsFunctionsAsTheCaller)
               QStringLiteral("unauthenticated"));
 }
 
-TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
+TEST_P(ServerOnEitherStorage, ACommitSentAgainUnderTheSameIdLandsOnce)
 {
     auto client = connect();
     const QString uid = signUp(*client, QStringLiteral("owner@firm.test"));
@@ -286,7 +360,7 @@ TEST_F(ServerTest, ACommitSentAgainUnderTheSameIdLandsOnce)
                      .value(QStringLiteral("committed")).toBool());
 }
 
-TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefused)
+TEST_P(ServerOnEitherStorage, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefused)
 {
     auto client = connect();
     ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
@@ -296,7 +370,7 @@ TEST_F(ServerTest, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefuse
     seatIn(uid, QStringLiteral("c1"));
     const QJsonObject get = fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}});
     ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
-    const std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(settings_.databasePath);
+    const std::shared_ptr<cloud::AccountStore> accounts = this->accounts();
 
     // The ID token's hour is over: refused until the client refreshes, but still signed in.
     const QByteArray refreshDigest = cloud::SecretToken::digest(session.value(QStringLiteral("refreshToken")).toString());
@@ -509,7 +583,7 @@ TEST_F(ServerTest, AConnectionThatDoesNotSignInIsClosed)
     EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 }
 
-TEST_F(ServerTest, TheSignInThrottleCountsThePeerWhateverTheClientSays)
+TEST_P(ServerOnEitherStorage, TheSignInThrottleCountsThePeerWhateverTheClientSays)
 {
     // Failed sign-ins across many addresses from one source, spread over connections to stay
     // under the cap per connection, each claiming to come from elsewhere.
@@ -535,6 +609,9 @@ TEST_F(ServerTest, TheSignInThrottleCountsThePeerWhateverTheClientSays)
                                                                                    {QStringLiteral("source"), QStringLiteral("192.0.2.77")}}))),
               QStringLiteral("too-many-requests"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Storage, ServerOnEitherStorage, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST(ServerPartsTest, ASourceIsTheAddressOrItsIpv6Network)
 {

@@ -34,6 +34,18 @@ public:
     }
     ~KorvalineServerProcess() { kill(); }
 
+    // Runs the server on the PostgreSQL database at `url` instead of its own file, signing tokens
+    // with the key in `signingKeyFile` (servers sharing a database name the same one).
+    void usePostgres(const QString &url, const QString &signingKeyFile)
+    {
+        storage_.insert(QStringLiteral("KORVALINE_SERVER_STORAGE"), QStringLiteral("postgresql"));
+        storage_.insert(QStringLiteral("KORVALINE_DATABASE_URL"), url);
+        storage_.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), signingKeyFile);
+    }
+    bool onPostgres() const { return storage_.contains(QStringLiteral("KORVALINE_DATABASE_URL")); }
+    QString databaseUrl() const { return storage_.value(QStringLiteral("KORVALINE_DATABASE_URL")); }
+    QString signingKeyFile() const { return storage_.value(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE")); }
+
     QString certificatePath() const { return QDir(folder_).filePath(QStringLiteral("server.crt")); }
     QString keyPath() const { return QDir(folder_).filePath(QStringLiteral("server.key")); }
     QString databasePath() const { return QDir(folder_).filePath(QStringLiteral("korvaline.sqlite3")); }
@@ -159,6 +171,10 @@ private:
         // The test's own settings must not leak into the server, nor point it at a real mail host.
         env.remove(QStringLiteral("KORVALINE_BACKEND_URL"));
         env.remove(QStringLiteral("KORVALINE_SMTP_HOST"));
+        env.remove(QStringLiteral("KORVALINE_SERVER_STORAGE"));
+        env.remove(QStringLiteral("KORVALINE_DATABASE_URL"));
+        env.remove(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"));
+        env.insert(storage_);
         return env;
     }
 
@@ -167,13 +183,15 @@ private:
     {
         if (process_->bytesAvailable() > 0)
             output_ += process_->readAll();
-        static const QRegularExpression line(QStringLiteral("\\bevent=listening\\b[^\\n]*\\bport=(\\d+)"));
+        // The first port of the line: the database named after it may have one of its own.
+        static const QRegularExpression line(QStringLiteral("\\bevent=listening\\b[^\\n]*?\\bport=(\\d+)"));
         const auto match = line.match(QString::fromUtf8(output_));
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
 
     QString executable_;
     QString folder_;
+    QProcessEnvironment storage_;
     QString fingerprint_;
     QString error_;
     QByteArray output_;

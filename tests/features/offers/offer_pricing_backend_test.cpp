@@ -306,5 +306,7 @@ TEST_P(OfferPricingBackendTest, ATakenNumberGivesANewOfferAFreshNumberAndItsRequ
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, OfferPricingBackendTest, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
+// Each computer a client of another server on one PostgreSQL database.
+INSTANTIATE_TEST_SUITE_P(TwoServers, OfferPricingBackendTest, ::testing::Values(BackendMode::TwoServersOnPostgres), modeName);
 
 } // namespace

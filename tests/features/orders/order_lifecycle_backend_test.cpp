@@ -449,5 +449,7 @@ TEST_P(OrderLifecycleBackendTest, AccessCarriedToTheOrdersOffersOnlyByItsManager
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, OrderLifecycleBackendTest, ::testing::Values(BackendMode::Server), modeName);
+// Each computer a client of another server on one PostgreSQL database.
+INSTANTIATE_TEST_SUITE_P(TwoServers, OrderLifecycleBackendTest, ::testing::Values(BackendMode::TwoServersOnPostgres), modeName);
 
 } // namespace
