@@ -1,11 +1,11 @@
 // The server's storage engines side by side in one run: our SQLite engine, our PostgreSQL engine
-// and, as the anchor, plain PostgreSQL statements on the same rows (one table of id, status,
-// creation time and the JSONB document, with a B-tree on (status, created_at) that the page's
+// and, as the anchor, plain PostgreSQL statements on the same rows (one table of id, creator,
+// creation time and the JSONB document, with a B-tree on (creator, created_at) that the page's
 // query walks). Each benchmark times all three per iteration and reports them with the ratios
 // postgres / raw and postgres / sqlite. Before timing, each page is checked to hold the same 50
 // documents on all three sides; a difference stops the run.
 //
-// Measured: a page of 50 filtered and newest-first out of 10,000 (and out of 1,000,000 with
+// Measured: a page of 50 of one creator's orders (1 in 25), newest first, out of 10,000 (and out of 1,000,000 with
 // --million: loading takes several minutes); single writes and 500-document batches per second;
 // commit-to-listener latency within one server (the committing engine finds the change in its
 // change log and reads the document) and across two (a second engine on the same database is
@@ -47,12 +47,11 @@ const QString kWrites = QStringLiteral("companies/c2/modular_tank/root/orders");
 constexpr qint64 kEpoch = 1'700'000'000'000'000;
 bool withMillion = false;
 
+// Single fields, the form the order list's plan takes: a member's own orders by creator, newest
+// first.
 IndexPlan plan()
 {
-    IndexPlan::Collection orders{QStringLiteral("orders"), {QStringLiteral("createdAt")}, {}};
-    orders.pairs.push_back({QStringLiteral("status"), QStringLiteral("createdAt")});
-    orders.pairs.push_back({QStringLiteral("createdByUserId"), QStringLiteral("createdAt")});
-    return IndexPlan({orders});
+    return IndexPlan({IndexPlan::Collection{QStringLiteral("orders"), {QStringLiteral("createdByUserId"), QStringLiteral("createdAt")}, {}}});
 }
 
 const char *status(int i)
@@ -106,12 +105,12 @@ public:
         , name_(name)
     {
         // `name` is one of this file's constants, never outside input.
-        db_.exec(QStringLiteral("CREATE TABLE %1(id text COLLATE \"C\" PRIMARY KEY, status text NOT NULL, created_at bigint NOT NULL,"
+        db_.exec(QStringLiteral("CREATE TABLE %1(id text COLLATE \"C\" PRIMARY KEY, owner text NOT NULL, created_at bigint NOT NULL,"
                                 " body jsonb NOT NULL)").arg(name_));
-        db_.exec(QStringLiteral("CREATE INDEX %1_page ON %1(status, created_at DESC)").arg(name_));
-        insertSql_ = QStringLiteral("INSERT INTO %1(id, status, created_at, body) SELECT e->>'id', e->>'status', (e->>'createdAtUs')::bigint, e"
+        db_.exec(QStringLiteral("CREATE INDEX %1_page ON %1(owner, created_at DESC)").arg(name_));
+        insertSql_ = QStringLiteral("INSERT INTO %1(id, owner, created_at, body) SELECT e->>'id', e->>'createdByUserId', (e->>'createdAtUs')::bigint, e"
                                     " FROM jsonb_array_elements($1::jsonb) AS e").arg(name_);
-        pageSql_ = QStringLiteral("SELECT id, body FROM %1 WHERE status = $1 ORDER BY created_at DESC LIMIT 50").arg(name_);
+        pageSql_ = QStringLiteral("SELECT id, body FROM %1 WHERE owner = $1 ORDER BY created_at DESC LIMIT 50").arg(name_);
         getSql_ = QStringLiteral("SELECT body FROM %1 WHERE id = $1").arg(name_);
     }
     void insert(int from, int to)
@@ -148,7 +147,7 @@ QueryDefinition pageOf(const QString &value)
 {
     QueryDefinition q;
     q.collection = ResourcePath::collection(kOrders);
-    q.filters.push_back({FieldPath({QStringLiteral("status")}), QueryDefinition::Operator::Equal, Value(value)});
+    q.filters.push_back({FieldPath({QStringLiteral("createdByUserId")}), QueryDefinition::Operator::Equal, Value(value)});
     q.orderBy.push_back({FieldPath({QStringLiteral("createdAt")}), true});
     q.limit = 50;
     return q;
@@ -240,7 +239,7 @@ void BM_Page(benchmark::State &state)
     const int count = int(state.range(0));
     loadTo(count);
     Sides &s = sides();
-    const QString value = QStringLiteral("approved");
+    const QString value = QStringLiteral("user-3");
     const QueryMatcher matcher(pageOf(value));
     const QStringList expected = pageIds(*s.sqlite, matcher);
     if (expected.size() != 50 || pageIds(*s.postgres, matcher) != expected || s.raw.page(value) != expected) {

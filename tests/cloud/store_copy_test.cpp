@@ -6,6 +6,8 @@
 #include "cloud/storage_factory.h"
 #include "tools/store_copy/store_copy.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -253,15 +255,50 @@ TEST_F(StoreCopyTest, RefusesATargetThatHoldsDataAndWritesNothing)
     EXPECT_EQ(documents->latestSequence(), 0);
 }
 
-// The command as an administrator runs it: the target from the server's own setting, its
-// password never printed.
+// A batch of the copy lands whole or not at all: a path already taken fails it before any
+// document of it is visible.
+TEST(PostgresImport, ABatchWithATakenPathWritesNothing)
+{
+    cloud::registerPostgresStorage();
+    const QString url = testsupport::PostgresCluster::shared().createDatabase();
+    auto engine = cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::kPostgresEngine), url);
+    const auto doc = [](const QString &path) {
+        cloud::StoredDocument d;
+        d.path = ResourcePath::document(path);
+        d.fields = {{QStringLiteral("n"), Value(qint64(1))}};
+        d.createTime = Timestamp::fromMicrosecondsSinceEpoch(1'000);
+        d.updateTime = Timestamp::fromMicrosecondsSinceEpoch(2'000);
+        return d;
+    };
+    engine->importDocuments({doc(QStringLiteral("a/taken"))});
+    EXPECT_EQ(failureCode([&] { engine->importDocuments({doc(QStringLiteral("a/fresh")), doc(QStringLiteral("a/taken"))}); }),
+              QStringLiteral("already-exists"));
+    engine->read([&](DocumentEngine::Reader &reader) {
+        EXPECT_FALSE(reader.get(ResourcePath::document(QStringLiteral("a/fresh"))));
+        ASSERT_TRUE(reader.get(ResourcePath::document(QStringLiteral("a/taken"))));
+        EXPECT_EQ(reader.get(ResourcePath::document(QStringLiteral("a/taken")))->updateTime, Timestamp::fromMicrosecondsSinceEpoch(2'000));
+    });
+    // Each copied document is news to a listener like any write.
+    EXPECT_EQ(engine->changesSince(0).paths, std::vector<ResourcePath>{ResourcePath::document(QStringLiteral("a/taken"))});
+}
+
+// The command as an administrator runs it: the target from the server's own settings, the
+// database password never printed.
 TEST_F(StoreCopyTest, TheCommandCopiesOnceAndNeverPrintsThePassword)
 {
     const QString url = testsupport::PostgresCluster::shared().createDatabase() + QStringLiteral(" password=hunter2-in-url");
+    QFile sourceKey(settings.databasePath + QStringLiteral("-token.key"));
+    ASSERT_TRUE(sourceKey.open(QIODevice::WriteOnly));
+    const QByteArray key(32, '\x5a');
+    sourceKey.write(key);
+    sourceKey.close();
+    const QString keyFile = dir.filePath(QStringLiteral("servers/token.key"));
+    QDir().mkpath(QFileInfo(keyFile).absolutePath());
     const auto run = [&](const QString &target, QString &output) {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("KORVALINE_DATABASE_URL"));
+        environment.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), keyFile);
         if (!target.isEmpty())
             environment.insert(QStringLiteral("KORVALINE_DATABASE_URL"), target);
         tool.setProcessEnvironment(environment);
@@ -275,6 +312,12 @@ TEST_F(StoreCopyTest, TheCommandCopiesOnceAndNeverPrintsThePassword)
     EXPECT_EQ(run(url, output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("Copied and checked: 6 documents"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("hunter2"))) << output.toStdString();
+    // The servers on PostgreSQL get the key that signed the old server's custom tokens, owner-only.
+    QFile carried(keyFile);
+    ASSERT_TRUE(carried.open(QIODevice::ReadOnly));
+    EXPECT_EQ(carried.readAll(), key);
+    EXPECT_EQ(carried.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     EXPECT_EQ(run(url, output), 1);
     EXPECT_TRUE(output.contains(QStringLiteral("already holds"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("hunter2"))) << output.toStdString();

@@ -12,6 +12,7 @@
 #include "cloud/storage_factory.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 #include <exception>
@@ -28,6 +29,40 @@ QTextStream &err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+// The key that signs custom tokens lives beside the SQLite file, never in a database. Handed to
+// the file the servers on PostgreSQL will read, tokens issued before the move keep working.
+// Returns the line to print.
+QString carrySigningKey(const QString &source)
+{
+    const QString from = source + QStringLiteral("-token.key");
+    const QString to = qEnvironmentVariable("KORVALINE_SERVER_SIGNING_KEY_FILE");
+    if (!QFile::exists(from))
+        return QStringLiteral("No key for custom tokens beside %1: nothing to carry over.").arg(source);
+    if (to.isEmpty()) {
+        return QStringLiteral("The key that signs custom tokens is %1. Copy it (owner-only) to the file the servers name in "
+                              "KORVALINE_SERVER_SIGNING_KEY_FILE, or custom tokens issued before the move stop working.")
+            .arg(from);
+    }
+    QFile existing(to);
+    if (existing.exists()) {
+        QFile old(from);
+        if (existing.open(QIODevice::ReadOnly) && old.open(QIODevice::ReadOnly) && existing.readAll() == old.readAll())
+            return QStringLiteral("The key that signs custom tokens is already in %1.").arg(to);
+        return QStringLiteral("%1 holds another key than %2 and was left as it is: custom tokens issued before the move will not "
+                              "work unless the servers use %2.")
+            .arg(to, from);
+    }
+    // Made owner-only before a byte of the key is in it.
+    QFile target(to);
+    QFile key(from);
+    if (!key.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || target.write(key.readAll()) != key.size()
+        || !target.flush()) {
+        return QStringLiteral("The key that signs custom tokens could not be copied to %1: copy %2 there by hand.").arg(to, from);
+    }
+    return QStringLiteral("The key that signs custom tokens was copied to %1.").arg(to);
 }
 
 } // namespace
@@ -57,9 +92,7 @@ int main(int argc, char *argv[])
         out() << "Copied and checked: " << counts.documents << " documents, " << counts.commitRecords << " commit records, "
               << counts.pendingTriggerRuns << " pending trigger runs, " << counts.accounts << " accounts, " << counts.deletedAccounts
               << " deleted accounts, " << counts.sessions << " sessions, " << counts.actionCodes << " action codes.\n"
-              << "The key that signs custom tokens is not in the database: it is " << source
-              << "-token.key. Give the servers on PostgreSQL that file (see the README), or custom tokens issued\n"
-                 "before the move stop working.\n"
+              << carrySigningKey(source) << "\n"
               << Qt::flush;
         return 0;
     } catch (const cloud::BackEndException &e) {
