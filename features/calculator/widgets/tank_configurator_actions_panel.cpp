@@ -63,7 +63,7 @@ void TankConfiguratorActionsPanel::refresh()
     const bool showBom = canOpenBomAndCost() && !revision_;
     const QColor spinner = VyrelThemeScope::current().colors.primaryForeground;
     // Most changes of the tank leave the actions as they are: nothing to lay out or paint again.
-    const Shown shown{proceed, submitting, showBom, spinner.rgba()};
+    const Shown shown{proceed, submitting, showBom, spinner};
     if (shown_ == shown)
         return;
     shown_ = shown;

@@ -55,7 +55,7 @@ private:
         bool proceed;
         bool submitting;
         bool showBom;
-        QRgb spinner;
+        QColor spinner;
         bool operator==(const Shown &) const = default;
     };
     std::optional<Shown> shown_;
