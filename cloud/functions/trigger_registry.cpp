@@ -179,7 +179,7 @@ void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store
         QMutexLocker lock(&mutex_);
         for (DocumentEngine::OutboxEntry &entry : entries) {
             // A trigger this process does not know stays in the outbox for one that does.
-            if (!triggers_.count(entry.trigger) || !known_.emplace(database, entry.id).second)
+            if (!triggers_.count(entry.trigger) || parked_.count({database, entry.id}) || !known_.emplace(database, entry.id).second)
                 continue;
             const QString name = entry.trigger;
             queues_[name].push_back(Run{store, std::move(entry), 0});
@@ -267,8 +267,10 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
         for (int i = 1; i < run.failures && delay < retryMaxMs_; ++i)
             delay *= 2;
         delay = std::min(delay, retryMaxMs_);
-        if (parked)
+        if (parked) {
             known_.erase({run.store->location(), run.entry.id});
+            parked_.emplace(run.store->location(), run.entry.id);
+        }
     }
     if (parked) {
         qDebug().noquote() << QStringLiteral("Trigger %1 failed on %2: %3; it has failed %4 times and runs again at the next start")

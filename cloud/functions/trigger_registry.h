@@ -151,6 +151,9 @@ private:
     std::map<QString, bool> draining_;
     // (database, outbox entry) of every run queued, running or waiting here.
     std::set<std::pair<QString, qint64>> known_;
+    // Runs given up for this start: a later look at the outbox (sweepAgain) leaves them there
+    // for the next start instead of failing them again.
+    std::set<std::pair<QString, qint64>> parked_;
     std::vector<std::weak_ptr<LocalDocumentBackend>> swept_;
     std::map<QString, StartTask> startTasks_;
     // (task, database) of every start task begun in this process.

@@ -219,3 +219,40 @@ TEST_F(TriggerRegistryTest, AStartTaskRunsOncePerSweptStoreWhetherRegisteredBefo
 }
 
 } // namespace
+
+// A host of a store that leases its runs looks at the outbox again and again while it runs; a
+// run given up for this start stays given up until the next one.
+TEST_F(TriggerRegistryTest, ARunGivenUpForThisStartIsNotRetriedByALaterLookAtTheOutbox)
+{
+    const QString file = dir.filePath(QStringLiteral("parked.db"));
+    {
+        SqliteDocumentEngine engine(file);
+        Mutation note;
+        note.path = ResourcePath::document(QStringLiteral("notes/n1"));
+        note.data = oneField("text", Value(QStringLiteral("one")));
+        engine.commit({note}, QStringLiteral("ada"), [](DocumentEngine::CommitView &view) {
+            DocumentEngine::OutboxEntry entry;
+            entry.trigger = QStringLiteral("failing");
+            entry.path = view.writes().front().path;
+            entry.after = view.writes().front().after->fields;
+            view.enqueue(entry);
+        });
+    }
+    auto registry = std::make_shared<TriggerRegistry>();
+    registry->setRetryPolicy(0, 0, 1);
+    int runs = 0;
+    registry->registerTrigger(QStringLiteral("failing"), QStringLiteral("notes/{id}"), [&](TriggerEvent) -> QCoro::Task<void> {
+        ++runs;
+        throw BackEndException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
+        co_return;
+    });
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), registry);
+    registry->sweep(store);
+    QCoro::waitFor(registry->waitForIdle());
+    ASSERT_EQ(runs, 1);
+    registry->sweepAgain();
+    EXPECT_EQ(registry->pendingCount(), 0);
+    QCoro::waitFor(registry->waitForIdle());
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(store->engine().pendingWork().size(), 1u);
+}
