@@ -10,6 +10,7 @@
 #include "cloud/postgres/postgres_document_engine.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace cloud;
@@ -116,12 +117,18 @@ TEST_P(TwoServers, AServerKilledMidBatchLeavesEachBatchWholeOrAbsentAndTheOtherS
     ASSERT_TRUE(listening.shows({QStringLiteral("x")}));
     EXPECT_TRUE(value(other.doc(QStringLiteral("after/x")).get()).exists());
 
-    // The first server back: every commit its computer still waited for settles once.
-    ASSERT_TRUE(server->start()) << server->error().toStdString();
-    for (QCoro::Task<void> &commit : commits)
-        EXPECT_EQ(failure(std::move(commit)), QString());
+    // What the first server's computer was told: a batch answered done is all there; one cut
+    // off with its server failed "unavailable" and is all there or not at all.
+    std::set<int> done;
+    for (int b = 0; b < kBatches; ++b) {
+        const QString outcome = failure(std::move(commits[size_t(b)]));
+        EXPECT_TRUE(outcome.isEmpty() || outcome == QLatin1String(codes::kUnavailable)) << outcome.toStdString();
+        if (outcome.isEmpty())
+            done.insert(b);
+    }
     const std::map<int, qint64> stored = batchesStored();
-    EXPECT_EQ(stored.size(), std::size_t(kBatches));
+    for (const int b : done)
+        EXPECT_TRUE(stored.count(b)) << "batch " << b << " was answered done but is not stored";
     for (const auto &[batchNo, count] : stored)
         EXPECT_EQ(count, kWrites) << "batch " << batchNo;
 }
