@@ -128,7 +128,7 @@ TEST_F(StoreCopyTest, AServerOnTheCopyGoesOnWhereTheOldOneStopped)
         auto documents = cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::kPostgresEngine), url);
         auto accounts = cloud::StorageFactory::accountStore(QString::fromLatin1(cloud::kPostgresEngine), url);
         storecopy::SqliteStoreCopy copy(settings.databasePath, *documents, *accounts);
-        copy.setBatchSize(4);
+        copy.setBatchSize(2);
         counts = copy.run([&](const QString &line) { progress << line; });
     }
     EXPECT_EQ(counts.documents, kPaths.size());
@@ -139,8 +139,9 @@ TEST_F(StoreCopyTest, AServerOnTheCopyGoesOnWhereTheOldOneStopped)
     EXPECT_EQ(counts.sessions, 1);
     EXPECT_EQ(counts.actionCodes, 1);
     EXPECT_EQ(counts.signInFailures, 1);
-    // Batches of four: two transactions for six documents, each reported.
-    EXPECT_TRUE(progress.contains(QStringLiteral("documents: 4 of 6"))) << progress.join(QLatin1Char('\n')).toStdString();
+    // Batches of two: three transactions for six documents, each reported.
+    EXPECT_TRUE(progress.contains(QStringLiteral("documents: 2 of 6"))) << progress.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(progress.contains(QStringLiteral("documents: 4 of 6")));
     EXPECT_TRUE(progress.contains(QStringLiteral("documents: 6 of 6")));
 
     // Opened afresh, as a server on PostgreSQL opens it.

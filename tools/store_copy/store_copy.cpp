@@ -304,6 +304,30 @@ qint64 copyRows(Source &source, const char *table, const char *sql, cloud::Accou
     return done;
 }
 
+// Pages through the collection by document id, so a large collection is never held at once.
+qint64 countDocuments(cloud::DocumentEngine &documents, const QString &collection, int pageSize)
+{
+    cloud::QueryDefinition page;
+    page.collection = cloud::ResourcePath::collection(collection);
+    page.orderBy.push_back({cloud::FieldPath::documentId(), false});
+    page.limit = pageSize;
+    qint64 count = 0;
+    QString last;
+    for (;;) {
+        std::vector<cloud::StoredDocument> docs;
+        documents.read([&](cloud::DocumentEngine::Reader &reader) { docs = reader.query(cloud::QueryMatcher(page), {}); });
+        count += qint64(docs.size());
+        if (qint64(docs.size()) < pageSize)
+            return count;
+        // A page that does not move on would count forever.
+        const QString next = docs.back().path.lastSegment();
+        if (next == last)
+            fail(codes::kInternal, QStringLiteral("Counting the documents of %1 on the target did not move past %2.").arg(collection, last));
+        last = next;
+        page.startAt = cloud::QueryDefinition::Bound{{cloud::Value(next)}, false};
+    }
+}
+
 } // namespace
 
 SqliteStoreCopy::SqliteStoreCopy(QString sourceFile, cloud::DocumentEngine &documents, cloud::AccountStore &accounts)
@@ -396,20 +420,14 @@ CopyCounts SqliteStoreCopy::run(const Progress &progress)
     // Looked up again on the target, through the same engines a server will use.
     progress(QStringLiteral("checking the copy"));
     qint64 found = 0;
-    documents_.read([&](cloud::DocumentEngine::Reader &reader) {
-        for (const auto &[collection, expected] : perCollection) {
-            cloud::QueryDefinition all;
-            all.collection = cloud::ResourcePath::collection(collection);
-            const qint64 there = qint64(reader.query(cloud::QueryMatcher(all), {}).size());
-            if (there != expected) {
-                fail(codes::kInternal, QStringLiteral("The collection %1 has %2 documents on the target, not %3.")
-                                           .arg(collection)
-                                           .arg(there)
-                                           .arg(expected));
-            }
-            found += there;
+    for (const auto &[collection, expected] : perCollection) {
+        const qint64 there = countDocuments(documents_, collection, batchSize_);
+        if (there != expected) {
+            fail(codes::kInternal,
+                 QStringLiteral("The collection %1 has %2 documents on the target, not %3.").arg(collection).arg(there).arg(expected));
         }
-    });
+        found += there;
+    }
     if (found != counts.documents)
         fail(codes::kInternal, QStringLiteral("The target has %1 documents, not %2.").arg(found).arg(counts.documents));
     for (const CommitRecord &record : records) {
