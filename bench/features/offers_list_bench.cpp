@@ -2,16 +2,18 @@
 // for a million; building that store takes minutes): newest 50 by date, read through the document
 // store's API with the access rules of the signed-in member and decoded into offers, for a member
 // who sees every offer and for one who sees only its own and granted ones (the rules' view of the
-// whole collection, and the list's own two queries merged).
+// whole collection), as the list's first screen reads it.
 //
 // The anchor is the same firm in a plain SQLite table, one row per offer with its date, creator
 // and JSON body, indexed by date and by (creator, date), the grants in a table indexed by (user,
 // date): the same page read and decoded from JSON. Before timing, every benchmark checks that its
-// anchor gives the same offers in the same order, and fails if not; "vs_anchor" is ours over it.
+// anchor gives the same offers in the same order, and fails if not; then ours and the anchor run
+// in turn, so both meet the same load, and "vs_anchor" is ours over it.
 //
 // A change to one offer while the whole list of 10,000 listens: from the commit until the list
 // the screens get holds the changed offer, beside a durable update of the plain table and the
-// changed row read back and decoded.
+// changed row read back and decoded; then the same commits with nobody listening, so
+// "delivery_ms" is what the listening list adds to a commit.
 #include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
 #include "cloud/back_end_exception.h"
@@ -240,23 +242,6 @@ QList<Offer> apiPage(const DocumentStore &db)
     return decodePage(await(newestFirst(db.collection(kOffersPath)).get()));
 }
 
-// The list's first screen for a member who sees its own and granted offers: a page of each of its
-// two queries, merged, the newest 50 of both.
-QList<Offer> listFirstPage(const DocumentStore &db, const QString &member)
-{
-    const CollectionReference offers = db.collection(kOffersPath);
-    const QList<Offer> own = decodePage(await(newestFirst(offers.whereEqualTo(QStringLiteral("createdByUserId"), member)).get()));
-    const QList<Offer> granted = decodePage(await(newestFirst(offers.whereArrayContains(QStringLiteral("visibleToUserIds"), member)).get()));
-    QList<Offer> merged = own;
-    for (const Offer &o : granted) {
-        if (std::none_of(own.begin(), own.end(), [&](const Offer &mine) { return mine.id == o.id; }))
-            merged.append(o);
-    }
-    merged = features::offers::sortOffersByDateDesc(std::move(merged));
-    merged.resize(std::min<qsizetype>(merged.size(), kPage));
-    return merged;
-}
-
 // The same page from the plain table: newest first by the date index (for a member, its own rows
 // by the (creator, date) index and its grants by theirs), each body decoded from JSON.
 struct AnchorPage {
@@ -264,8 +249,13 @@ struct AnchorPage {
 
     AnchorPage(sqlite3 *db, const std::optional<QString> &member)
     {
-        const char *sql = member ? "SELECT id, body FROM offers WHERE creator = ?1 OR id IN (SELECT offer_id FROM grants WHERE user = ?1)"
-                                   " ORDER BY date DESC LIMIT 50"
+        // A member's page: the newest 50 of its own rows and of its grants, each read from its index,
+        // then the newest 50 of those.
+        const char *sql = member ? "SELECT o.id, o.body FROM ("
+                                   " SELECT r FROM (SELECT rowid AS r FROM offers WHERE creator = ?1 ORDER BY date DESC LIMIT 50)"
+                                   " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN offers o2 ON o2.id = g.offer_id"
+                                   " WHERE g.user = ?1 ORDER BY g.date DESC LIMIT 50)) p CROSS JOIN offers o ON o.rowid = p.r"
+                                   " ORDER BY o.date DESC LIMIT 50"
                                  : "SELECT id, body FROM offers ORDER BY date DESC LIMIT 50";
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
         if (member)
@@ -286,18 +276,6 @@ struct AnchorPage {
     }
 };
 
-// Microseconds per anchor page, measured once per member kind for the ratio counter.
-double anchorMicros(const std::optional<QString> &member)
-{
-    AnchorPage page(store().anchor, member);
-    constexpr int kRounds = 200;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i)
-        benchmark::DoNotOptimize(page.run());
-    return double(timer.nsecsElapsed()) / 1000.0 / kRounds;
-}
-
 // Ours and the anchor must list the same offers in the same order, or the ratio means nothing.
 bool sameAsAnchor(benchmark::State &state, const QList<Offer> &ours, const std::optional<QString> &member)
 {
@@ -310,23 +288,30 @@ bool sameAsAnchor(benchmark::State &state, const QList<Offer> &ours, const std::
     return true;
 }
 
+// Ours and the anchor in turn, so both meet the same load; the time reported is ours.
 void runPage(benchmark::State &state, const std::function<QList<Offer>()> &page, const std::optional<QString> &member)
 {
     if (!sameAsAnchor(state, page(), member))
         return;
+    AnchorPage anchor(store().anchor, member);
     QElapsedTimer timer;
-    qint64 nanos = 0;
-    qint64 pages = 0;
+    qint64 ours = 0;
+    qint64 theirs = 0;
     for (auto _ : state) {
         timer.start();
         const QList<Offer> offers = page();
-        nanos += timer.nsecsElapsed();
-        ++pages;
+        const qint64 own = timer.nsecsElapsed();
+        timer.start();
+        const QList<Offer> anchored = anchor.run();
+        theirs += timer.nsecsElapsed();
+        ours += own;
+        state.SetIterationTime(double(own) / 1e9);
         benchmark::DoNotOptimize(offers);
+        benchmark::DoNotOptimize(anchored);
     }
-    const double ours = double(nanos) / 1000.0 / double(pages);
     state.counters["offers"] = store().offers;
-    state.counters["vs_anchor"] = ours / anchorMicros(member);
+    state.counters["anchor_us"] = double(theirs) / 1000.0 / double(state.iterations());
+    state.counters["vs_anchor"] = double(ours) / double(theirs);
 }
 
 void BM_OffersPage_AllRecordsViewer(benchmark::State &state)
@@ -334,21 +319,14 @@ void BM_OffersPage_AllRecordsViewer(benchmark::State &state)
     const DocumentStore db = store().as(userId(0));
     runPage(state, [&] { return apiPage(db); }, std::nullopt);
 }
-BENCHMARK(BM_OffersPage_AllRecordsViewer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffersPage_AllRecordsViewer)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_OffersPage_RegularViewer(benchmark::State &state)
 {
     const DocumentStore db = store().as(userId(3));
     runPage(state, [&] { return apiPage(db); }, userId(3));
 }
-BENCHMARK(BM_OffersPage_RegularViewer)->Unit(benchmark::kMicrosecond);
-
-void BM_OffersListFirstPage_RegularViewer(benchmark::State &state)
-{
-    const DocumentStore db = store().as(userId(3));
-    runPage(state, [&] { return listFirstPage(db, userId(3)); }, userId(3));
-}
-BENCHMARK(BM_OffersListFirstPage_RegularViewer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffersPage_RegularViewer)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_AnchorPage_AllRecords(benchmark::State &state)
 {
@@ -453,7 +431,17 @@ void BM_ChangeDeliveredToListeningList(benchmark::State &state)
         ++changes;
     }
     registration.remove();
+    qint64 unheard = 0;
+    for (qint64 i = 0; i < changes; ++i) {
+        changed.customerTitle = QStringLiteral("Customer unheard %1").arg(i);
+        timer.start();
+        await(doc.set(changed.toFirestore()));
+        QCoreApplication::processEvents();
+        unheard += timer.nsecsElapsed();
+    }
     state.counters["commit_to_list_ms"] = double(ours) / 1e6 / double(changes);
+    state.counters["commit_alone_ms"] = double(unheard) / 1e6 / double(changes);
+    state.counters["delivery_ms"] = double(ours - unheard) / 1e6 / double(changes);
     state.counters["vs_anchor"] = double(ours) / double(theirs);
 }
 BENCHMARK(BM_ChangeDeliveredToListeningList)->Unit(benchmark::kMillisecond)->UseRealTime();
