@@ -1,5 +1,6 @@
 // The first page of the offers list over 10,000 offers of one firm (KORVALINE_BENCH_OFFERS=1000000
-// for a million; building that store takes minutes): newest 50 by date, read through the document
+// for a million; its offers beyond 10,000 are written into the store's tables directly, and building
+// both stores still takes minutes): newest 50 by date, read through the document
 // store's API with the access rules of the signed-in member and decoded into offers, for a member
 // who sees every offer and for one who sees only its own and granted ones (the rules' view of the
 // whole collection), as the list's first screen reads it.
@@ -19,6 +20,9 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/document_store.h"
+#include "cloud/documents/index_plan.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/value_codec.h"
 #include "cloud/documents/listener_registration.h"
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/timestamp.h"
@@ -45,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 using namespace cloud;
 using bench::await;
@@ -146,15 +151,92 @@ struct Store {
             await(admin.doc(QStringLiteral("companies/c1/users/") + uid).set(user));
         }
         const CollectionReference collection = admin.collection(kOffersPath);
-        for (int start = 0; start < offers; start += 500) {
+        const int throughApi = std::min(offers, kListenedOffers);
+        for (int start = 0; start < throughApi; start += 500) {
             WriteBatch batch = admin.batch();
-            for (int i = start; i < std::min(offers, start + 500); ++i)
+            for (int i = start; i < std::min(throughApi, start + 500); ++i)
                 batch.set(collection.doc(offer(i).id), offer(i).toFirestore());
             await(batch.commit());
         }
+        if (offers > throughApi)
+            bulkLoad(throughApi);
         buildAnchor();
     }
     ~Store() { sqlite3_close(anchor); }
+
+    // Beyond 10,000 the offers go into the store's own tables directly, with the rows the
+    // application's index plan gives them: committing a million through the API takes most of an
+    // hour on this machine.
+    void bulkLoad(int from)
+    {
+        const IndexPlan plan = IndexPlan::application();
+        const IndexPlan::Collection *entry = plan.find(QStringLiteral("offers"));
+        sqlite3 *raw = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &raw), raw);
+        sqlite3_busy_timeout(raw, 60000);
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+        sqlite3_stmt *stmt = nullptr;
+        check(sqlite3_prepare_v2(raw, "SELECT id FROM collections WHERE path = ?1", -1, &stmt, nullptr), raw);
+        const QByteArray collectionPath = kOffersPath.toUtf8();
+        sqlite3_bind_text(stmt, 1, collectionPath.constData(), int(collectionPath.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(stmt), raw, SQLITE_ROW);
+        const qint64 coll = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_stmt *doc = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?4, 1, '')", -1, &doc, nullptr), raw);
+        sqlite3_stmt *keys = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)", -1, &keys, nullptr), raw);
+        sqlite3_stmt *row = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)", -1, &row, nullptr), raw);
+        struct Pending {
+            QByteArray field;
+            int kind;
+            QByteArray key;
+            qint64 doc;
+            bool operator<(const Pending &o) const { return std::tie(field, kind, key, doc) < std::tie(o.field, o.kind, o.key, o.doc); }
+        };
+        const qint64 created = 1'700'000'000'000'000LL;
+        constexpr int kChunk = 100000;
+        for (int start = from; start < offers; start += kChunk) {
+            std::vector<Pending> pending;
+            for (int i = start; i < std::min(offers, start + kChunk); ++i) {
+                const Offer o = offer(i);
+                const MapValue fields = o.toFirestore();
+                const QByteArray id = o.id.toUtf8();
+                const QByteArray blob = ValueCodec::encodeFields(fields);
+                sqlite3_bind_int64(doc, 1, coll);
+                sqlite3_bind_text(doc, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(doc, 3, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(doc, 4, created);
+                check(sqlite3_step(doc), raw, SQLITE_DONE);
+                sqlite3_reset(doc);
+                const qint64 rowId = sqlite3_last_insert_rowid(raw);
+                const QByteArray packed = SqliteDocumentEngine::packIndexRows(fields, entry);
+                sqlite3_bind_int64(keys, 1, rowId);
+                sqlite3_bind_blob(keys, 2, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+                check(sqlite3_step(keys), raw, SQLITE_DONE);
+                sqlite3_reset(keys);
+                for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields, entry))
+                    pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
+            }
+            std::sort(pending.begin(), pending.end());
+            for (const Pending &p : pending) {
+                sqlite3_bind_int64(row, 1, coll);
+                sqlite3_bind_text(row, 2, p.field.constData(), int(p.field.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(row, 3, p.kind);
+                sqlite3_bind_blob(row, 4, p.key.constData(), int(p.key.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(row, 5, p.doc);
+                check(sqlite3_step(row), raw, SQLITE_DONE);
+                sqlite3_reset(row);
+            }
+        }
+        sqlite3_finalize(doc);
+        sqlite3_finalize(keys);
+        sqlite3_finalize(row);
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+        sqlite3_close(raw);
+    }
 
     // The plain table, as durable as the store: WAL with full synchronisation.
     void buildAnchor()
