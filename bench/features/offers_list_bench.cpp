@@ -469,7 +469,7 @@ void BM_ChangeDeliveredToListeningList(benchmark::State &state)
     }
     const DocumentStore db = store().as(userId(0));
     // The list as the offers tab keeps it: decoded offers by number, from the change lists.
-    LiveList<Offer> list(
+    core::LiveList<Offer> list(
         1, [](const DocumentSnapshot &doc) { return std::optional<Offer>(Offer::fromDocument(doc)); }, [](const Offer &o) { return o.id; },
         [](const Offer &) { return true; },
         [](const Offer &a, const Offer &b) { return features::offers::compareOffersByNumberDesc(a, b) < 0; },

@@ -118,7 +118,7 @@ struct WatchState {
     std::vector<cloud::ListenerRegistration> registrations;
     int liveQueries = 0;
     // The list of the live queries, the creator query's first where there are two.
-    std::optional<LiveList<Order>> list;
+    std::optional<core::LiveList<Order>> list;
     // The first screen's page while the live queries have not answered yet: their first list is
     // not shown again when it is that page (a firm with a page of records or fewer).
     std::optional<QList<Order>> firstPage;
