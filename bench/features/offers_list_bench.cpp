@@ -1,22 +1,28 @@
 // The first page of the offers list over 10,000 offers of one firm (KORVALINE_BENCH_OFFERS=1000000
-// for a million; building that store takes minutes): newest 50 by date, read through the document
+// for a million; its offers beyond 10,000 are written into the store's tables directly, and building
+// both stores still takes minutes): newest 50 by date, read through the document
 // store's API with the access rules of the signed-in member and decoded into offers, for a member
 // who sees every offer and for one who sees only its own and granted ones (the rules' view of the
-// whole collection, and the list's own two queries merged).
+// whole collection), as the list's first screen reads it.
 //
 // The anchor is the same firm in a plain SQLite table, one row per offer with its date, creator
 // and JSON body, indexed by date and by (creator, date), the grants in a table indexed by (user,
 // date): the same page read and decoded from JSON. Before timing, every benchmark checks that its
-// anchor gives the same offers in the same order, and fails if not; "vs_anchor" is ours over it.
+// anchor gives the same offers in the same order, and fails if not; then ours and the anchor run
+// in turn, so both meet the same load, and "vs_anchor" is ours over it.
 //
 // A change to one offer while the whole list of 10,000 listens: from the commit until the list
 // the screens get holds the changed offer, beside a durable update of the plain table and the
-// changed row read back and decoded.
+// changed row read back and decoded; then the same commits with nobody listening, so
+// "delivery_ms" is what the listening list adds to a commit.
 #include "bench/support/await_task.h"
 #include "cloud/caller_identity.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/document_store.h"
+#include "cloud/documents/index_plan.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/value_codec.h"
 #include "cloud/documents/listener_registration.h"
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/documents/timestamp.h"
@@ -43,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 using namespace cloud;
 using bench::await;
@@ -144,15 +151,92 @@ struct Store {
             await(admin.doc(QStringLiteral("companies/c1/users/") + uid).set(user));
         }
         const CollectionReference collection = admin.collection(kOffersPath);
-        for (int start = 0; start < offers; start += 500) {
+        const int throughApi = std::min(offers, kListenedOffers);
+        for (int start = 0; start < throughApi; start += 500) {
             WriteBatch batch = admin.batch();
-            for (int i = start; i < std::min(offers, start + 500); ++i)
+            for (int i = start; i < std::min(throughApi, start + 500); ++i)
                 batch.set(collection.doc(offer(i).id), offer(i).toFirestore());
             await(batch.commit());
         }
+        if (offers > throughApi)
+            bulkLoad(throughApi);
         buildAnchor();
     }
     ~Store() { sqlite3_close(anchor); }
+
+    // Beyond 10,000 the offers go into the store's own tables directly, with the rows the
+    // application's index plan gives them: committing a million through the API takes most of an
+    // hour on this machine.
+    void bulkLoad(int from)
+    {
+        const IndexPlan plan = IndexPlan::application();
+        const IndexPlan::Collection *entry = plan.find(QStringLiteral("offers"));
+        sqlite3 *raw = nullptr;
+        check(sqlite3_open(path.toUtf8().constData(), &raw), raw);
+        sqlite3_busy_timeout(raw, 60000);
+        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+        sqlite3_stmt *stmt = nullptr;
+        check(sqlite3_prepare_v2(raw, "SELECT id FROM collections WHERE path = ?1", -1, &stmt, nullptr), raw);
+        const QByteArray collectionPath = kOffersPath.toUtf8();
+        sqlite3_bind_text(stmt, 1, collectionPath.constData(), int(collectionPath.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(stmt), raw, SQLITE_ROW);
+        const qint64 coll = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_stmt *doc = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?4, 1, '')", -1, &doc, nullptr), raw);
+        sqlite3_stmt *keys = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)", -1, &keys, nullptr), raw);
+        sqlite3_stmt *row = nullptr;
+        check(sqlite3_prepare_v2(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)", -1, &row, nullptr), raw);
+        struct Pending {
+            QByteArray field;
+            int kind;
+            QByteArray key;
+            qint64 doc;
+            bool operator<(const Pending &o) const { return std::tie(field, kind, key, doc) < std::tie(o.field, o.kind, o.key, o.doc); }
+        };
+        const qint64 created = 1'700'000'000'000'000LL;
+        constexpr int kChunk = 100000;
+        for (int start = from; start < offers; start += kChunk) {
+            std::vector<Pending> pending;
+            for (int i = start; i < std::min(offers, start + kChunk); ++i) {
+                const Offer o = offer(i);
+                const MapValue fields = o.toFirestore();
+                const QByteArray id = o.id.toUtf8();
+                const QByteArray blob = ValueCodec::encodeFields(fields);
+                sqlite3_bind_int64(doc, 1, coll);
+                sqlite3_bind_text(doc, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(doc, 3, blob.constData(), int(blob.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int64(doc, 4, created);
+                check(sqlite3_step(doc), raw, SQLITE_DONE);
+                sqlite3_reset(doc);
+                const qint64 rowId = sqlite3_last_insert_rowid(raw);
+                const QByteArray packed = SqliteDocumentEngine::packIndexRows(fields, entry);
+                sqlite3_bind_int64(keys, 1, rowId);
+                sqlite3_bind_blob(keys, 2, packed.constData(), int(packed.size()), SQLITE_TRANSIENT);
+                check(sqlite3_step(keys), raw, SQLITE_DONE);
+                sqlite3_reset(keys);
+                for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields, entry))
+                    pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
+            }
+            std::sort(pending.begin(), pending.end());
+            for (const Pending &p : pending) {
+                sqlite3_bind_int64(row, 1, coll);
+                sqlite3_bind_text(row, 2, p.field.constData(), int(p.field.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(row, 3, p.kind);
+                sqlite3_bind_blob(row, 4, p.key.constData(), int(p.key.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(row, 5, p.doc);
+                check(sqlite3_step(row), raw, SQLITE_DONE);
+                sqlite3_reset(row);
+            }
+        }
+        sqlite3_finalize(doc);
+        sqlite3_finalize(keys);
+        sqlite3_finalize(row);
+        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
+        sqlite3_close(raw);
+    }
 
     // The plain table, as durable as the store: WAL with full synchronisation.
     void buildAnchor()
@@ -240,23 +324,6 @@ QList<Offer> apiPage(const DocumentStore &db)
     return decodePage(await(newestFirst(db.collection(kOffersPath)).get()));
 }
 
-// The list's first screen for a member who sees its own and granted offers: a page of each of its
-// two queries, merged, the newest 50 of both.
-QList<Offer> listFirstPage(const DocumentStore &db, const QString &member)
-{
-    const CollectionReference offers = db.collection(kOffersPath);
-    const QList<Offer> own = decodePage(await(newestFirst(offers.whereEqualTo(QStringLiteral("createdByUserId"), member)).get()));
-    const QList<Offer> granted = decodePage(await(newestFirst(offers.whereArrayContains(QStringLiteral("visibleToUserIds"), member)).get()));
-    QList<Offer> merged = own;
-    for (const Offer &o : granted) {
-        if (std::none_of(own.begin(), own.end(), [&](const Offer &mine) { return mine.id == o.id; }))
-            merged.append(o);
-    }
-    merged = features::offers::sortOffersByDateDesc(std::move(merged));
-    merged.resize(std::min<qsizetype>(merged.size(), kPage));
-    return merged;
-}
-
 // The same page from the plain table: newest first by the date index (for a member, its own rows
 // by the (creator, date) index and its grants by theirs), each body decoded from JSON.
 struct AnchorPage {
@@ -264,8 +331,13 @@ struct AnchorPage {
 
     AnchorPage(sqlite3 *db, const std::optional<QString> &member)
     {
-        const char *sql = member ? "SELECT id, body FROM offers WHERE creator = ?1 OR id IN (SELECT offer_id FROM grants WHERE user = ?1)"
-                                   " ORDER BY date DESC LIMIT 50"
+        // A member's page: the newest 50 of its own rows and of its grants, each read from its index,
+        // then the newest 50 of those.
+        const char *sql = member ? "SELECT o.id, o.body FROM ("
+                                   " SELECT r FROM (SELECT rowid AS r FROM offers WHERE creator = ?1 ORDER BY date DESC LIMIT 50)"
+                                   " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN offers o2 ON o2.id = g.offer_id"
+                                   " WHERE g.user = ?1 ORDER BY g.date DESC LIMIT 50)) p CROSS JOIN offers o ON o.rowid = p.r"
+                                   " ORDER BY o.date DESC LIMIT 50"
                                  : "SELECT id, body FROM offers ORDER BY date DESC LIMIT 50";
         check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db);
         if (member)
@@ -286,18 +358,6 @@ struct AnchorPage {
     }
 };
 
-// Microseconds per anchor page, measured once per member kind for the ratio counter.
-double anchorMicros(const std::optional<QString> &member)
-{
-    AnchorPage page(store().anchor, member);
-    constexpr int kRounds = 200;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i)
-        benchmark::DoNotOptimize(page.run());
-    return double(timer.nsecsElapsed()) / 1000.0 / kRounds;
-}
-
 // Ours and the anchor must list the same offers in the same order, or the ratio means nothing.
 bool sameAsAnchor(benchmark::State &state, const QList<Offer> &ours, const std::optional<QString> &member)
 {
@@ -310,23 +370,30 @@ bool sameAsAnchor(benchmark::State &state, const QList<Offer> &ours, const std::
     return true;
 }
 
+// Ours and the anchor in turn, so both meet the same load; the time reported is ours.
 void runPage(benchmark::State &state, const std::function<QList<Offer>()> &page, const std::optional<QString> &member)
 {
     if (!sameAsAnchor(state, page(), member))
         return;
+    AnchorPage anchor(store().anchor, member);
     QElapsedTimer timer;
-    qint64 nanos = 0;
-    qint64 pages = 0;
+    qint64 ours = 0;
+    qint64 theirs = 0;
     for (auto _ : state) {
         timer.start();
         const QList<Offer> offers = page();
-        nanos += timer.nsecsElapsed();
-        ++pages;
+        const qint64 own = timer.nsecsElapsed();
+        timer.start();
+        const QList<Offer> anchored = anchor.run();
+        theirs += timer.nsecsElapsed();
+        ours += own;
+        state.SetIterationTime(double(own) / 1e9);
         benchmark::DoNotOptimize(offers);
+        benchmark::DoNotOptimize(anchored);
     }
-    const double ours = double(nanos) / 1000.0 / double(pages);
     state.counters["offers"] = store().offers;
-    state.counters["vs_anchor"] = ours / anchorMicros(member);
+    state.counters["anchor_us"] = double(theirs) / 1000.0 / double(state.iterations());
+    state.counters["vs_anchor"] = double(ours) / double(theirs);
 }
 
 void BM_OffersPage_AllRecordsViewer(benchmark::State &state)
@@ -334,21 +401,14 @@ void BM_OffersPage_AllRecordsViewer(benchmark::State &state)
     const DocumentStore db = store().as(userId(0));
     runPage(state, [&] { return apiPage(db); }, std::nullopt);
 }
-BENCHMARK(BM_OffersPage_AllRecordsViewer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffersPage_AllRecordsViewer)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_OffersPage_RegularViewer(benchmark::State &state)
 {
     const DocumentStore db = store().as(userId(3));
     runPage(state, [&] { return apiPage(db); }, userId(3));
 }
-BENCHMARK(BM_OffersPage_RegularViewer)->Unit(benchmark::kMicrosecond);
-
-void BM_OffersListFirstPage_RegularViewer(benchmark::State &state)
-{
-    const DocumentStore db = store().as(userId(3));
-    runPage(state, [&] { return listFirstPage(db, userId(3)); }, userId(3));
-}
-BENCHMARK(BM_OffersListFirstPage_RegularViewer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OffersPage_RegularViewer)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_AnchorPage_AllRecords(benchmark::State &state)
 {
@@ -409,7 +469,7 @@ void BM_ChangeDeliveredToListeningList(benchmark::State &state)
     }
     const DocumentStore db = store().as(userId(0));
     // The list as the offers tab keeps it: decoded offers by number, from the change lists.
-    LiveList<Offer> list(
+    core::LiveList<Offer> list(
         1, [](const DocumentSnapshot &doc) { return std::optional<Offer>(Offer::fromDocument(doc)); }, [](const Offer &o) { return o.id; },
         [](const Offer &) { return true; },
         [](const Offer &a, const Offer &b) { return features::offers::compareOffersByNumberDesc(a, b) < 0; },
@@ -453,7 +513,17 @@ void BM_ChangeDeliveredToListeningList(benchmark::State &state)
         ++changes;
     }
     registration.remove();
+    qint64 unheard = 0;
+    for (qint64 i = 0; i < changes; ++i) {
+        changed.customerTitle = QStringLiteral("Customer unheard %1").arg(i);
+        timer.start();
+        await(doc.set(changed.toFirestore()));
+        QCoreApplication::processEvents();
+        unheard += timer.nsecsElapsed();
+    }
     state.counters["commit_to_list_ms"] = double(ours) / 1e6 / double(changes);
+    state.counters["commit_alone_ms"] = double(unheard) / 1e6 / double(changes);
+    state.counters["delivery_ms"] = double(ours - unheard) / 1e6 / double(changes);
     state.counters["vs_anchor"] = double(ours) / double(theirs);
 }
 BENCHMARK(BM_ChangeDeliveredToListeningList)->Unit(benchmark::kMillisecond)->UseRealTime();

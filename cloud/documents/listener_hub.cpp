@@ -5,6 +5,7 @@
 #include "cloud/documents/query_matcher.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
 #include <set>
@@ -12,6 +13,21 @@
 namespace cloud {
 
 namespace {
+
+// The positions in `docs` of the documents at `paths`. Ids are compared first: whole paths, of
+// six segments and more, cost a string compare each for every document of a large result.
+std::vector<size_t> positionsOf(const std::vector<StoredDocument> &docs, const std::set<ResourcePath> &paths)
+{
+    QSet<QString> ids;
+    for (const ResourcePath &path : paths)
+        ids.insert(path.segments().constLast());
+    std::vector<size_t> found;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        if (ids.contains(docs[i].path.segments().constLast()) && paths.count(docs[i].path))
+            found.push_back(i);
+    }
+    return found;
+}
 
 BackEndException asBackEndError(const std::exception &e)
 {
@@ -212,10 +228,8 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
         const bool fullPage = limit && qint64(old.size()) >= *limit;
         std::set<ResourcePath> moved(inCollection.begin(), inCollection.end());
         std::set<ResourcePath> wasIn;
-        for (const StoredDocument &doc : old) {
-            if (moved.count(doc.path))
-                wasIn.insert(doc.path);
-        }
+        for (size_t i : positionsOf(old, moved))
+            wasIn.insert(old[i].path);
         std::vector<StoredDocument> now;
         for (const ResourcePath &path : moved) {
             std::optional<StoredDocument> doc = reader.get(path);
@@ -255,9 +269,10 @@ std::vector<ListenerHub::Change> ListenerHub::applyMoved(const QueryMatcher &mat
 {
     // Where each changed document stood; every other document keeps its place and its order.
     std::map<ResourcePath, size_t> oldAt;
-    for (size_t i = 0; i < result.size(); ++i) {
-        if (moved.count(result[i].path))
-            oldAt.emplace(result[i].path, i);
+    std::vector<bool> movedAt(result.size(), false);
+    for (size_t i : positionsOf(result, moved)) {
+        oldAt.emplace(result[i].path, i);
+        movedAt[i] = true;
     }
     const auto before = [&](const StoredDocument &a, const StoredDocument &b) { return matcher.compare(a, b) < 0; };
     std::sort(now.begin(), now.end(), before);
@@ -274,7 +289,7 @@ std::vector<ListenerHub::Change> ListenerHub::applyMoved(const QueryMatcher &mat
     for (size_t i = 0; i <= result.size(); ++i) {
         while (n < now.size() && slot[n] <= i)
             order.push_back(-qint64(++n));
-        if (i < result.size() && !oldAt.count(result[i].path))
+        if (i < result.size() && !movedAt[i])
             order.push_back(qint64(i));
     }
     const std::optional<qint64> &limit = matcher.definition().limit;
@@ -293,7 +308,7 @@ std::vector<ListenerHub::Change> ListenerHub::applyMoved(const QueryMatcher &mat
     // by new position.
     std::vector<Change> removed, added, modified;
     for (size_t i = 0; i < result.size(); ++i) {
-        if (!(oldAt.count(result[i].path) ? nowKept.count(result[i].path) > 0 : kept[i]))
+        if (!(movedAt[i] ? nowKept.count(result[i].path) > 0 : kept[i]))
             removed.push_back(Change{ChangeType::Removed, result[i]});
     }
     for (qint64 ref : order) {
@@ -353,7 +368,10 @@ std::vector<ListenerHub::Change> ListenerHub::place(const QueryMatcher &matcher,
     std::vector<Change> result;
     const auto place = [&](Change &change) {
         if (change.type != ChangeType::Added) {
-            const auto at = std::find_if(tracker.begin(), tracker.end(), [&](const StoredDocument *d) { return d->path == change.document.path; });
+            const QString &id = change.document.path.segments().constLast();
+            const auto at = std::find_if(tracker.begin(), tracker.end(), [&](const StoredDocument *d) {
+                return d->path.segments().constLast() == id && d->path == change.document.path;
+            });
             change.oldIndex = int(at - tracker.begin());
             tracker.erase(at);
         }

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace core {
+
 // A list the screens show, made of the records of one or more live queries (a member's own
 // records and the ones granted to it), kept up to date from the queries' change lists: a change
 // to one record decodes that record and moves it in the sorted list, instead of decoding and
@@ -138,3 +140,5 @@ private:
     QList<T> list_;
     bool listed_ = false;
 };
+
+} // namespace core

@@ -337,11 +337,10 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
         rules.add(std::move(rule));
     }
     // Owners' and shared offers; the rules' hint for members who see only those. The list's first
-    // screen is the newest page by date: of the whole firm, of the member's own offers (the pair)
-    // and of those granted to it (the grants' rows, sorted by the date's).
+    // screen is the newest page by date, walked on the date's rows (for a member who sees only its
+    // own and granted offers, each checked against the hint's rows).
     registry.addIndexHint({QStringLiteral("offers"),
-                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")},
-                           {{QStringLiteral("createdByUserId"), QStringLiteral("date")}}});
+                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")}, {}});
     // The badge list (status in, optionally one requester) and an offer's requests.
     registry.addIndexHint(
         {QStringLiteral("discount_requests"), {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")}, {}});

@@ -100,7 +100,7 @@ struct WatchState {
     std::vector<cloud::ListenerRegistration> registrations;
     int liveQueries = 0;
     // The list of the live queries, the creator query's first where there are two.
-    std::optional<LiveList<Offer>> list;
+    std::optional<core::LiveList<Offer>> list;
     // The first screen's page while the live queries have not answered yet: their first list is
     // not shown again when it is that page (a firm with a page of records or fewer).
     std::optional<QList<Offer>> firstPage;
@@ -240,19 +240,19 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
                 co_return;
             }
             const cloud::CollectionReference offers = collection();
-            // The live queries, and the same without their order for the first page.
+            // The live queries. The first page is read from the whole collection for every viewer:
+            // the access rules give a member who sees only its own and granted records exactly
+            // those, and one page of the date index serves both kinds.
             std::vector<cloud::Query> queries;
-            std::vector<cloud::Query> pages;
+            const std::vector<cloud::Query> pages{offers};
             if (OrderVisibility::canViewAllOrders(state->viewer)) {
                 // The date order only keeps the listened result stable; lists go by number.
                 queries.push_back(offers.orderBy(kDate, cloud::Query::Direction::Descending));
-                pages.push_back(offers);
             } else {
                 const std::optional<QString> ownerId = OfferOwnerIdentity::currentOwnerId(state->viewer);
                 if (ownerId && !ownerId->isEmpty())
                     queries.push_back(offers.whereEqualTo(kCreatedByUserId, *ownerId));
                 queries.push_back(offers.whereArrayContains(kVisibleToUserIds, state->viewer.id()));
-                pages = queries;
             }
             // The first screen comes from a page of the date index; the live queries read the
             // whole list behind it.

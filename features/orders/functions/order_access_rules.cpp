@@ -406,12 +406,12 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
         rules.add(std::move(rule));
     }
     // The regular viewer's two lists (its own and its granted orders), the lookups by offer and
-    // the assembly plan. The list's first screen is the newest page by creation time: of the whole
-    // firm, of the member's own orders (the pair) and of those granted to it.
+    // the assembly plan. The list's first screen is the newest page by creation time, walked on
+    // the creation time's rows.
     registry.addIndexHint({QStringLiteral("orders"),
                            {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("sourceOfferId"),
                             QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate"), QStringLiteral("createdAt")},
-                           {{QStringLiteral("createdByUserId"), QStringLiteral("createdAt")}}});
+                           {}});
     // An order's revisions.
     registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId")}, {}});
     // Read one at a time by id; no list filters them.

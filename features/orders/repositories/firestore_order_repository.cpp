@@ -118,7 +118,7 @@ struct WatchState {
     std::vector<cloud::ListenerRegistration> registrations;
     int liveQueries = 0;
     // The list of the live queries, the creator query's first where there are two.
-    std::optional<LiveList<Order>> list;
+    std::optional<core::LiveList<Order>> list;
     // The first screen's page while the live queries have not answered yet: their first list is
     // not shown again when it is that page (a firm with a page of records or fewer).
     std::optional<QList<Order>> firstPage;
@@ -280,18 +280,18 @@ OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> vi
             }
             const cloud::CollectionReference orders = collection();
             const auth::AppUser &viewer = *state->viewer;
-            // The live queries, and the same without their order for the first page.
+            // The live queries. The first page is read from the whole collection for every viewer:
+            // the access rules give a member who sees only its own and granted records exactly
+            // those, and one page of the date index serves both kinds.
             std::vector<cloud::Query> queries;
-            std::vector<cloud::Query> pages;
+            const std::vector<cloud::Query> pages{orders};
             if (OrderVisibility::canViewAllOrders(viewer)) {
                 queries.push_back(orders.orderBy(kCreatedAt, cloud::Query::Direction::Descending));
-                pages.push_back(orders);
             } else {
                 const std::optional<QString> ownerId = offers::OfferOwnerIdentity::currentOwnerId(viewer);
                 if (ownerId && !ownerId->isEmpty())
                     queries.push_back(creatorQuery(orders, *ownerId));
                 queries.push_back(grantQuery(orders, viewer));
-                pages = queries;
             }
             // The first screen comes from a page of the creation index; the live queries read
             // the whole list behind it.
