@@ -619,6 +619,17 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     if (byId) {
         keyExpr = QStringLiteral("d.doc_id");
         sql = QStringLiteral("SELECT %1, convert_to(d.doc_id, 'UTF8') FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
+        // The matcher made an id cursor the bare id; the "C" collation orders ids as the matcher
+        // does, so the walk starts at the cursor instead of at the collection's first id.
+        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
+            if (!bound || bound->position.empty() || !bound->position.front().isString())
+                return;
+            const bool lower = isStart != first.descending;
+            sql += (lower ? QStringLiteral(" AND %1 >= %2 COLLATE \"C\"") : QStringLiteral(" AND %1 <= %2 COLLATE \"C\""))
+                       .arg(keyExpr, params.add(bound->position.front().toString()));
+        };
+        cursorBound(definition.startAt, true);
+        cursorBound(definition.endAt, false);
     } else {
         keyExpr = QStringLiteral("o.key");
         // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
