@@ -6,7 +6,9 @@
 // documents on all three sides; a difference stops the run.
 //
 // Measured: a page of 50 of one creator's orders (1 in 25), newest first, out of 10,000 (and out of 1,000,000 with
-// --million: loading takes several minutes); single writes and 500-document batches per second;
+// --million: loading takes several minutes), once with single-field index rows and once on a
+// collection that declares the (creator, creation time) pair; single writes and 500-document
+// batches per second;
 // commit-to-listener latency within one server (the committing engine finds the change in its
 // change log and reads the document) and across two (a second engine on the same database is
 // woken by its notification socket, reads the change log and the document). Across two has no
@@ -43,15 +45,20 @@ using namespace cloud;
 namespace {
 
 const QString kOrders = QStringLiteral("companies/c1/modular_tank/root/orders");
+// The same orders under a collection whose plan declares the page's pair.
+const QString kPairedOrders = QStringLiteral("companies/c1/modular_tank/root/paired_orders");
 const QString kWrites = QStringLiteral("companies/c2/modular_tank/root/orders");
 constexpr qint64 kEpoch = 1'700'000'000'000'000;
 bool withMillion = false;
 
 // Single fields, the form the order list's plan takes: a member's own orders by creator, newest
-// first.
+// first; and the same fields with the pair that serves that page from one range.
 IndexPlan plan()
 {
-    return IndexPlan({IndexPlan::Collection{QStringLiteral("orders"), {QStringLiteral("createdByUserId"), QStringLiteral("createdAt")}, {}}});
+    const QStringList fields{QStringLiteral("createdByUserId"), QStringLiteral("createdAt")};
+    return IndexPlan({IndexPlan::Collection{QStringLiteral("orders"), fields, {}},
+                      IndexPlan::Collection{QStringLiteral("paired_orders"), fields,
+                                            {{QStringLiteral("createdByUserId"), QStringLiteral("createdAt")}}}});
 }
 
 const char *status(int i)
@@ -143,10 +150,10 @@ private:
     QString getSql_;
 };
 
-QueryDefinition pageOf(const QString &value)
+QueryDefinition pageOf(const QString &collection, const QString &value)
 {
     QueryDefinition q;
-    q.collection = ResourcePath::collection(kOrders);
+    q.collection = ResourcePath::collection(collection);
     q.filters.push_back({FieldPath({QStringLiteral("createdByUserId")}), QueryDefinition::Operator::Equal, Value(value)});
     q.orderBy.push_back({FieldPath({QStringLiteral("createdAt")}), true});
     q.limit = 50;
@@ -179,7 +186,9 @@ struct Sides {
     std::unique_ptr<PostgresDocumentEngine> postgres;
     RawTable raw;
     RawTable rawWrites;
-    int loaded = 0;
+    // Orders in each of our engines' collections, and in the anchor's one table.
+    std::map<QString, int> loaded;
+    int rawLoaded = 0;
     int nextWrite = 0;
 };
 
@@ -189,35 +198,39 @@ Sides &sides()
     return instance;
 }
 
-// Grows the page collection to `count` orders on all three sides.
-void loadTo(int count)
+// Grows `collection` to `count` orders on all three sides.
+void loadTo(const QString &collection, int count)
 {
     Sides &s = sides();
-    if (s.loaded >= count)
+    int &loaded = s.loaded[collection];
+    if (loaded >= count)
         return;
     QElapsedTimer timer;
     timer.start();
     qint64 sqliteMs = 0, postgresMs = 0, rawMs = 0;
-    for (int start = s.loaded; start < count; start += 1000) {
+    for (int start = loaded; start < count; start += 1000) {
         const int end = std::min(count, start + 1000);
         timer.restart();
         std::vector<Mutation> batch;
         for (int i = start; i < end; ++i)
-            batch.push_back(setOrder(kOrders, i));
+            batch.push_back(setOrder(collection, i));
         s.sqlite->commit(batch, QString(), {});
         sqliteMs += timer.restart();
         std::vector<StoredDocument> docs;
         for (int i = start; i < end; ++i)
-            docs.push_back({ResourcePath::collection(kOrders).child(QStringLiteral("order-%1").arg(i)), fieldsOf(i),
+            docs.push_back({ResourcePath::collection(collection).child(QStringLiteral("order-%1").arg(i)), fieldsOf(i),
                             Timestamp::fromMicrosecondsSinceEpoch(kEpoch), Timestamp::fromMicrosecondsSinceEpoch(kEpoch), 1, QString()});
         s.postgres->importDocuments(docs);
         postgresMs += timer.restart();
-        s.raw.insert(start, end);
+        if (end > s.rawLoaded) {
+            s.raw.insert(std::max(start, s.rawLoaded), end);
+            s.rawLoaded = end;
+        }
         rawMs += timer.restart();
     }
     s.raw.connection().exec(QStringLiteral("ANALYZE"));
-    s.loaded = count;
-    std::fprintf(stderr, "loaded %d orders: sqlite %lld ms, postgres %lld ms, raw %lld ms\n", count, sqliteMs, postgresMs, rawMs);
+    loaded = count;
+    std::fprintf(stderr, "loaded %d %s: sqlite %lld ms, postgres %lld ms, raw %lld ms\n", count, qPrintable(ResourcePath::collection(collection).lastSegment()), sqliteMs, postgresMs, rawMs);
 }
 
 void report(benchmark::State &state, qint64 sqliteNs, qint64 postgresNs, qint64 rawNs, double perIteration, const char *unit)
@@ -237,10 +250,11 @@ void report(benchmark::State &state, qint64 sqliteNs, qint64 postgresNs, qint64 
 void BM_Page(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    loadTo(count);
+    const QString collection = state.range(1) ? kPairedOrders : kOrders;
+    loadTo(collection, count);
     Sides &s = sides();
     const QString value = QStringLiteral("user-3");
-    const QueryMatcher matcher(pageOf(value));
+    const QueryMatcher matcher(pageOf(collection, value));
     const QStringList expected = pageIds(*s.sqlite, matcher);
     if (expected.size() != 50 || pageIds(*s.postgres, matcher) != expected || s.raw.page(value) != expected) {
         state.SkipWithError("the three sides do not return the same page");
@@ -266,10 +280,11 @@ void BM_Page(benchmark::State &state)
 
 void pages(benchmark::internal::Benchmark *b)
 {
-    b->Arg(10000);
+    // Both forms at one size before the next: the anchor's table grows with the first of them.
+    b->Args({10000, 0})->Args({10000, 1});
     if (withMillion)
-        b->Arg(1000000);
-    b->ArgName("of")->UseManualTime()->Unit(benchmark::kMicrosecond);
+        b->Args({1000000, 0})->Args({1000000, 1});
+    b->ArgNames({"of", "pair"})->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
 // `size` new orders per commit: 1 for single writes, 500 for batches. Reports documents per second.

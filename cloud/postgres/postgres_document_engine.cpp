@@ -33,7 +33,7 @@ namespace {
 
 // Index rows of one field path, as the embedded engine writes them: 0 the value itself, 1 one
 // element of an array, 2 a declared pair.
-enum IndexKind { kValueRow = 0, kElementRow = 1 };
+enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
 
 // The change log keeps at least this many entries for listeners of slower servers.
 constexpr qint64 kChangeLogKeep = 50000;
@@ -147,6 +147,25 @@ QByteArray indexKey(const Value &v)
     return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
 }
 
+// The start of every pair row (as SqliteDocumentEngine::indexRows writes them) whose filter field
+// has index key `key`: its length, then the key, so within one filter value rows go in sort order.
+QByteArray pairPrefix(const QByteArray &key)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(key.size()), out.data());
+    return out + key;
+}
+
+// The first key after every key that starts with `prefix`.
+QByteArray prefixEnd(QByteArray prefix)
+{
+    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.chop(1);
+    if (!prefix.isEmpty())
+        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
+}
+
 // Collects the parameters of one statement and names their placeholders.
 class Params {
 public:
@@ -163,20 +182,22 @@ private:
 };
 
 // The condition on `column` (an index key) for a filter. Cut keys and inclusive bounds find a
-// superset; QueryMatcher decides on the document.
-void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, Params &params)
+// superset; QueryMatcher decides on the document. On a pair's rows every key starts with
+// `prefix`, the filter value's part.
+void valueCondition(const QueryDefinition::Filter &filter, const QString &column, QString &sql, Params &params,
+                    const QByteArray &prefix = {})
 {
     using Op = QueryDefinition::Operator;
     switch (filter.op) {
     case Op::Equal:
     case Op::ArrayContains:
-        sql += QStringLiteral(" AND %1 = %2").arg(column, params.key(indexKey(filter.value)));
+        sql += QStringLiteral(" AND %1 = %2").arg(column, params.key(prefix + indexKey(filter.value)));
         break;
     case Op::In:
     case Op::ArrayContainsAny: {
         QStringList marks;
         for (const Value &v : filter.value.toArray())
-            marks.append(params.key(indexKey(v)));
+            marks.append(params.key(prefix + indexKey(v)));
         if (marks.isEmpty())
             sql += QStringLiteral(" AND false");
         else
@@ -185,15 +206,15 @@ void valueCondition(const QueryDefinition::Filter &filter, const QString &column
     }
     case Op::LessThan:
     case Op::LessThanOrEqual: {
-        const QString low = params.key(IndexKeyEncoder::typeLowerBound(filter.value));
-        const QString high = params.key(indexKey(filter.value));
+        const QString low = params.key(prefix + IndexKeyEncoder::typeLowerBound(filter.value));
+        const QString high = params.key(prefix + indexKey(filter.value));
         sql += QStringLiteral(" AND %1 >= %2 AND %1 <= %3").arg(column, low, high);
         break;
     }
     case Op::GreaterThan:
     case Op::GreaterThanOrEqual: {
-        const QString low = params.key(indexKey(filter.value));
-        const QString high = params.key(IndexKeyEncoder::typeUpperBound(filter.value));
+        const QString low = params.key(prefix + indexKey(filter.value));
+        const QString high = params.key(prefix + IndexKeyEncoder::typeUpperBound(filter.value));
         sql += QStringLiteral(" AND %1 >= %2 AND %1 < %3").arg(column, low, high);
         break;
     }
@@ -501,15 +522,28 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
 
     const QueryDefinition::Order &first = matcher.normalizedOrder().front();
     const bool byId = first.field.isDocumentId();
+    // An equality filter with a declared pair on the sort field: the page is one range of the
+    // pair's rows, already in order.
+    const IndexPlan::Pair *pair = nullptr;
+    int pairFilter = -1;
+    if (definition.limit && !byId && plan) {
+        for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
+            const QueryDefinition::Filter &f = definition.filters[i];
+            if (f.op != QueryDefinition::Operator::Equal || f.field.isDocumentId())
+                continue;
+            pair = plan->pair(f.field.toString(), first.field.toString());
+            pairFilter = pair ? int(i) : -1;
+        }
+    }
     // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
     // sorts it and cuts the page.
-    const bool limited = definition.limit.has_value() && (byId || hasRows(first.field));
+    const bool limited = definition.limit.has_value() && (byId || pair || hasRows(first.field));
     const bool scanDescending = first.descending != (definition.limitType == QueryDefinition::LimitType::Last);
 
     // The filter that finds the candidates: a selective one when it matches few rows (or when the
     // whole result is needed anyway), otherwise the sort key's own rows.
     int driver = -1;
-    for (size_t i = 0; i < definition.filters.size(); ++i) {
+    for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
         if (!isSelective(f.op) || !hasRows(f.field) || (limited && !byId && f.field == first.field))
             continue;
@@ -537,7 +571,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         int alias = 0;
         for (size_t i = 0; i < definition.filters.size(); ++i) {
             const QueryDefinition::Filter &f = definition.filters[i];
-            if (int(i) == driver || !isSelective(f.op) || !hasRows(f.field))
+            if (int(i) == driver || int(i) == pairFilter || !isSelective(f.op) || !hasRows(f.field))
                 continue;
             const QString a = QStringLiteral("x%1").arg(alias++);
             QString cond;
@@ -597,20 +631,43 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     if (byId) {
         keyExpr = QStringLiteral("d.doc_id");
         sql = QStringLiteral("SELECT %1, convert_to(d.doc_id, 'UTF8') FROM documents d WHERE d.coll = %2").arg(QLatin1String(kDocumentColumns), collParam);
+        // The matcher made an id cursor the bare id; the "C" collation orders ids as the matcher
+        // does, so the walk starts at the cursor instead of at the collection's first id.
+        const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
+            if (!bound || bound->position.empty() || !bound->position.front().isString())
+                return;
+            const bool lower = isStart != first.descending;
+            sql += (lower ? QStringLiteral(" AND %1 >= %2 COLLATE \"C\"") : QStringLiteral(" AND %1 <= %2 COLLATE \"C\""))
+                       .arg(keyExpr, params.add(bound->position.front().toString()));
+        };
+        cursorBound(definition.startAt, true);
+        cursorBound(definition.endAt, false);
     } else {
         keyExpr = QStringLiteral("o.key");
-        sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
-                             " WHERE o.coll = %2 AND o.field = %3 AND o.kind = 0")
-                  .arg(QLatin1String(kDocumentColumns), collParam, params.add(first.field.toString()));
+        // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
+        QByteArray sortPrefix;
+        if (pair) {
+            sortPrefix = pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
+            sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
+                                 " WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4 AND o.key >= %5 AND o.key < %6")
+                      .arg(QLatin1String(kDocumentColumns), collParam, params.add(SqliteDocumentEngine::pairField(*pair)))
+                      .arg(kPairRow)
+                      .arg(params.key(sortPrefix), params.key(prefixEnd(sortPrefix)));
+        } else {
+            sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
+                                 " WHERE o.coll = %2 AND o.field = %3 AND o.kind = 0")
+                      .arg(QLatin1String(kDocumentColumns), collParam, params.add(first.field.toString()));
+        }
         for (const QueryDefinition::Filter &f : definition.filters) {
             if (f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
-                valueCondition(f, keyExpr, sql, params);
+                valueCondition(f, keyExpr, sql, params, sortPrefix);
         }
         const auto cursorBound = [&](const std::optional<QueryDefinition::Bound> &bound, bool isStart) {
             if (!bound || bound->position.empty())
                 return;
             const bool lower = isStart != first.descending;
-            sql += (lower ? QStringLiteral(" AND %1 >= %2") : QStringLiteral(" AND %1 <= %2")).arg(keyExpr, params.key(indexKey(bound->position.front())));
+            sql += (lower ? QStringLiteral(" AND %1 >= %2") : QStringLiteral(" AND %1 <= %2"))
+                       .arg(keyExpr, params.key(sortPrefix + indexKey(bound->position.front())));
         };
         cursorBound(definition.startAt, true);
         cursorBound(definition.endAt, false);

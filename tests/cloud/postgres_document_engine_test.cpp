@@ -243,6 +243,55 @@ QueryDefinition randomQuery(std::mt19937 &rng, const QString &collection)
     return q;
 }
 
+// A page the declared pairs of the "planned" collection can serve: equality on the pair's filter
+// field, ordered by its sort field, with cursors, ranges and limits from either end; now and then
+// a page ordered by document id with cursors on both ends.
+QueryDefinition randomPairQuery(std::mt19937 &rng, const QString &collection)
+{
+    QueryDefinition q;
+    q.collection = ResourcePath::collection(collection);
+    const auto field = [](const char *name) { return FieldPath::fromDotted(QString::fromLatin1(name)); };
+    const auto number = [&]() -> Value { return rng() % 4 == 0 ? Value(int(rng() % 40) - 10 + 0.5) : Value(int(rng() % 40) - 10); };
+    const auto time = [&] { return Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL + qint64(rng() % 50) * 1000000)); };
+    const auto id = [&] { return Value(QStringLiteral("d%1").arg(rng() % 120, 3, 10, QLatin1Char('0'))); };
+    const int shape = int(rng() % 5);
+    const bool byId = shape == 4;
+    const bool byTime = shape == 1;
+    const FieldPath sortField = byId ? FieldPath::documentId() : byTime ? field("at") : field("n");
+    if (shape == 2)
+        q.filters.push_back({field("owner.id"), Op::Equal, int(rng() % 4)});
+    else
+        q.filters.push_back({field("status"), Op::Equal, QStringList{QStringLiteral("open"), QStringLiteral("closed"), QStringLiteral("draft")}[int(rng() % 3)]});
+    // Other filters the pair's rows leave to the document or to the other index rows.
+    if (rng() % 4 == 0)
+        q.filters.push_back({field("tags"), Op::ArrayContains, QStringLiteral("red")});
+    if (!byId && rng() % 4 == 0) {
+        const Op ops[] = {Op::LessThan, Op::LessThanOrEqual, Op::GreaterThan, Op::GreaterThanOrEqual, Op::In};
+        const Op op = ops[rng() % 5];
+        const Value bound = op == Op::In ? Value(ArrayValue{byTime ? time() : number(), byTime ? time() : number()}) : byTime ? time() : number();
+        q.filters.push_back({sortField, op, bound});
+    }
+    const bool descending = rng() % 2 == 0;
+    q.orderBy.push_back({sortField, descending});
+    if (!byId && rng() % 3 == 0)
+        q.orderBy.push_back({FieldPath::documentId(), rng() % 2 == 0});
+    q.limit = qint64(1 + rng() % 12);
+    if (rng() % 3 == 0)
+        q.limitType = QueryDefinition::LimitType::Last;
+    // Cursors on the sort value alone (ties on both sides) or on the value and the document id.
+    const auto cursor = [&]() -> std::optional<QueryDefinition::Bound> {
+        if (rng() % 2 == 0)
+            return std::nullopt;
+        QueryDefinition::Bound bound{{byId ? id() : byTime ? time() : number()}, rng() % 2 == 0};
+        if (!byId && rng() % 2 == 0)
+            bound.position.push_back(id());
+        return bound;
+    };
+    q.startAt = cursor();
+    q.endAt = cursor();
+    return q;
+}
+
 } // namespace
 
 // The strongest check of the query planner: any query, on data with ties, mixed number types,
@@ -250,7 +299,11 @@ QueryDefinition randomQuery(std::mt19937 &rng, const QString &collection)
 // indexes every field; one has a plan that leaves some out, so those are read without index rows.
 TEST_F(PostgresDocumentEngineTest, QueriesGiveExactlyTheEmbeddedEnginesResults)
 {
-    IndexPlan plan({IndexPlan::Collection{QStringLiteral("planned"), {QStringLiteral("status"), QStringLiteral("n")}, {}}});
+    // "at" has rows only as the sort field of a pair.
+    IndexPlan plan({IndexPlan::Collection{QStringLiteral("planned"), {QStringLiteral("status"), QStringLiteral("n")},
+                                          {{QStringLiteral("status"), QStringLiteral("n")},
+                                           {QStringLiteral("status"), QStringLiteral("at")},
+                                           {QStringLiteral("owner.id"), QStringLiteral("n")}}}});
     PostgresDocumentEngine postgres(url, plan);
     QTemporaryDir dir;
     SqliteDocumentEngine sqlite(dir.filePath(QStringLiteral("docs.db")), {}, plan);
@@ -280,6 +333,21 @@ TEST_F(PostgresDocumentEngineTest, QueriesGiveExactlyTheEmbeddedEnginesResults)
     }
     EXPECT_GT(valid, 300);
     EXPECT_GT(nonEmpty, 200);
+
+    // Pages read from the pairs' rows.
+    int pairValid = 0;
+    int pairNonEmpty = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QueryDefinition q = randomPairQuery(rng, QStringLiteral("firms/f1/planned"));
+        if (failureOf([&] { QueryMatcher check(q); }) != QStringLiteral("none"))
+            continue;
+        ++pairValid;
+        const QStringList expected = queryIds(sqlite, q);
+        pairNonEmpty += expected.isEmpty() ? 0 : 1;
+        EXPECT_EQ(queryIds(postgres, q), expected) << "pair query " << i;
+    }
+    EXPECT_GT(pairValid, 250);
+    EXPECT_GT(pairNonEmpty, 150);
 
     // A restriction's predicate applies before the limit; its hint narrows, never changes.
     QueryDefinition page;
