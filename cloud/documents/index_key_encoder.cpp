@@ -2,6 +2,8 @@
 
 #include "cloud/documents/document_constants.h"
 
+#include <QtEndian>
+
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +186,22 @@ QByteArray IndexKeyEncoder::typeLowerBound(const Value &value)
 QByteArray IndexKeyEncoder::typeUpperBound(const Value &value)
 {
     return QByteArray(1, char(typeMark(value) + 1));
+}
+
+QByteArray IndexKeyEncoder::pairPrefix(const QByteArray &key)
+{
+    QByteArray out(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(key.size()), out.data());
+    return out + key;
+}
+
+QByteArray IndexKeyEncoder::prefixEnd(QByteArray prefix)
+{
+    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
+        prefix.chop(1);
+    if (!prefix.isEmpty())
+        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
+    return prefix;
 }
 
 } // namespace cloud

@@ -21,6 +21,13 @@ public:
     // exactly the type's values. Range filters only ever match values of their own type.
     static QByteArray typeLowerBound(const Value &value);
     static QByteArray typeUpperBound(const Value &value);
+    // The start of every key of a (filter, sort) pair's index row whose filter field has key
+    // `key`: its length, then the key, so the filter's key never runs into the sort key and within
+    // one filter value the rows go in sort-key order. Every engine writes and reads pair rows
+    // with this one layout.
+    static QByteArray pairPrefix(const QByteArray &key);
+    // The least key after every key that starts with `prefix`.
+    static QByteArray prefixEnd(QByteArray prefix);
 };
 
 } // namespace cloud

@@ -71,26 +71,6 @@ using Bind = std::variant<qint64, QByteArray, QString>;
 // is a pair's row, the filter field's key (length first) followed by the sort field's.
 enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
 
-// The start of every pair row whose filter field has index key `key`. The length in front keeps
-// the filter's key from running into the sort key, so within one filter value the rows go in sort
-// key order.
-QByteArray pairPrefix(const QByteArray &key)
-{
-    QByteArray out(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(key.size()), out.data());
-    return out + key;
-}
-
-// The least key after every key that starts with `prefix`.
-QByteArray prefixEnd(QByteArray prefix)
-{
-    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
-        prefix.chop(1);
-    if (!prefix.isEmpty())
-        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
-    return prefix;
-}
-
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
 
 } // namespace
@@ -841,12 +821,12 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     } else if (pair) {
         tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
         documentLast = true;
-        sortPrefix = pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
+        sortPrefix = IndexKeyEncoder::pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
         sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc").arg(kPairRow);
         binds.emplace_back(coll);
         binds.emplace_back(pairField(*pair));
         binds.emplace_back(sortPrefix);
-        binds.emplace_back(prefixEnd(sortPrefix));
+        binds.emplace_back(IndexKeyEncoder::prefixEnd(sortPrefix));
     } else if (sortIndex) {
         tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
         documentLast = true;
@@ -1127,7 +1107,7 @@ std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(cons
             const Value *sort = filter ? valueAt(fields, pair.sort) : nullptr;
             if (sort) {
                 rows.push_back({pairField(pair), kPairRow,
-                                pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*filter)))
+                                IndexKeyEncoder::pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*filter)))
                                     + IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort))});
             }
         }

@@ -147,25 +147,6 @@ QByteArray indexKey(const Value &v)
     return IndexKeyEncoder::truncated(IndexKeyEncoder::encode(v));
 }
 
-// The start of every pair row (as SqliteDocumentEngine::indexRows writes them) whose filter field
-// has index key `key`: its length, then the key, so within one filter value rows go in sort order.
-QByteArray pairPrefix(const QByteArray &key)
-{
-    QByteArray out(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(key.size()), out.data());
-    return out + key;
-}
-
-// The first key after every key that starts with `prefix`.
-QByteArray prefixEnd(QByteArray prefix)
-{
-    while (!prefix.isEmpty() && static_cast<unsigned char>(prefix.back()) == 0xFF)
-        prefix.chop(1);
-    if (!prefix.isEmpty())
-        prefix.back() = char(static_cast<unsigned char>(prefix.back()) + 1);
-    return prefix;
-}
-
 // Collects the parameters of one statement and names their placeholders.
 class Params {
 public:
@@ -647,12 +628,12 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
         QByteArray sortPrefix;
         if (pair) {
-            sortPrefix = pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
+            sortPrefix = IndexKeyEncoder::pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
             sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
                                  " WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4 AND o.key >= %5 AND o.key < %6")
                       .arg(QLatin1String(kDocumentColumns), collParam, params.add(SqliteDocumentEngine::pairField(*pair)))
                       .arg(kPairRow)
-                      .arg(params.key(sortPrefix), params.key(prefixEnd(sortPrefix)));
+                      .arg(params.key(sortPrefix), params.key(IndexKeyEncoder::prefixEnd(sortPrefix)));
         } else {
             sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
                                  " WHERE o.coll = %2 AND o.field = %3 AND o.kind = 0")

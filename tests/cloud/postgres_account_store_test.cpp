@@ -1,3 +1,4 @@
+#include "tests/cloud/store_test_support.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/back_end_exception.h"
@@ -21,15 +22,7 @@ using cloud::AccountStore;
 using cloud::BackEndException;
 using cloud::PostgresAccountStore;
 
-QString failureCode(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const BackEndException &e) {
-        return e.code();
-    }
-    return QStringLiteral("none");
-}
+using storetest::failureCode;
 
 AccountStore::Account account(const QString &uid, const QString &email)
 {

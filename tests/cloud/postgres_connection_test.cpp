@@ -1,3 +1,4 @@
+#include "tests/cloud/store_test_support.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/back_end_exception.h"
@@ -16,15 +17,7 @@ using cloud::PostgresConnection;
 using cloud::PostgresParam;
 using cloud::PostgresSchema;
 
-QString failureCode(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const BackEndException &e) {
-        return e.code();
-    }
-    return QStringLiteral("none");
-}
+using storetest::failureCode;
 
 TEST(PostgresConnection, BoundValuesAreDataNeverStatements)
 {

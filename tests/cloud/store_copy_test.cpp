@@ -1,4 +1,5 @@
 #include "tests/cloud/auth_test_support.h"
+#include "tests/cloud/store_test_support.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/documents/sqlite_document_engine.h"
@@ -33,15 +34,7 @@ Mutation setDocument(const QString &path, MapValue data)
     return m;
 }
 
-QString failureCode(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const cloud::BackEndException &e) {
-        return e.code();
-    }
-    return QStringLiteral("none");
-}
+using storetest::failureCode;
 
 const QStringList kPaths = {
     QStringLiteral("firms/acme"),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,17 @@ public:
 
     std::optional<cloud::CallerIdentity> caller;
 };
+
+// Runs a synchronous call of the store; returns its failure code, or "none" when it succeeds.
+inline QString failureCode(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const cloud::BackEndException &e) {
+        return e.code();
+    }
+    return QStringLiteral("none");
+}
 
 // Runs a task to its end; returns the failure code, or "" on success.
 inline QString failure(QCoro::Task<void> task)

@@ -75,7 +75,10 @@ QCoro::Task<QByteArray> ConfiguratorShareImageService::captureJpeg(ConfiguratorS
     params.profile = kConfiguratorShareExportProfile;
 
     // Decoding, resizing and encoding a 1976 × 3513 picture would cost the window its frames.
-    co_return co_await runOnWorker([params = std::move(params)] { return processSharePreviewPng(params); });
+    // Named before it is awaited: GCC 12 mishandles the lambda of a `co_return co_await`.
+    QCoro::Task<QByteArray> encoding = runOnWorker([params = std::move(params)] { return processSharePreviewPng(params); });
+    QByteArray jpeg = co_await std::move(encoding);
+    co_return jpeg;
 }
 
 } // namespace features::calculator

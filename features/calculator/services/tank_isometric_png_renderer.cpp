@@ -45,7 +45,11 @@ QImage TankIsometricPngRenderer::drawNow(double hExtent, double aExtent, double 
 
 QCoro::Task<QImage> TankIsometricPngRenderer::draw(double hExtent, double aExtent, double bExtent, Options options)
 {
-    co_return co_await runOnWorker([=] { return drawNow(hExtent, aExtent, bExtent, options); });
+    // Named before it is awaited: GCC 12 mishandles a lambda built from the coroutine's
+    // parameters inside `co_return co_await`.
+    QCoro::Task<QImage> drawing = runOnWorker([=] { return drawNow(hExtent, aExtent, bExtent, options); });
+    QImage image = co_await std::move(drawing);
+    co_return image;
 }
 
 QByteArray TankIsometricPngRenderer::renderNow(double hExtent, double aExtent, double bExtent,
@@ -70,7 +74,9 @@ QCoro::Task<QByteArray> TankIsometricPngRenderer::render(double hExtent, double 
 {
     // The documents are built while the window keeps drawing; a 1200 px picture is too much for
     // the event loop.
-    co_return co_await runOnWorker([=] { return renderNow(hExtent, aExtent, bExtent, options); });
+    QCoro::Task<QByteArray> rendering = runOnWorker([=] { return renderNow(hExtent, aExtent, bExtent, options); });
+    QByteArray png = co_await std::move(rendering);
+    co_return png;
 }
 
 } // namespace features::calculator
