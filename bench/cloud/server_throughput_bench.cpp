@@ -33,12 +33,16 @@
 #include "cloud/documents/mutation.h"
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/documents/timestamp.h"
+#include "cloud/postgres/postgres_account_store.h"
+#include "cloud/postgres/postgres_storage.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
 #include "features/offers/models/offer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -80,6 +84,7 @@ const QString kListened = QStringLiteral("companies/c1/bench_live/root/organizat
 constexpr int kOfferCount = 10000;
 constexpr int kPage = 50;
 constexpr int kPageClients = 64;
+constexpr int kMostWriters = 64;
 constexpr int kListeners = 200;
 constexpr int kListenedWrites = 200;
 constexpr int kListenedWritesPerSecond = 20;
@@ -95,12 +100,25 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// Runs the main thread's events (the server's output is read there) for `ms`.
+// Runs the main thread's events (the server's output is read there) for `ms`, asleep between
+// them: a busy main thread would count as the clients' CPU.
 void spin(qint64 ms)
 {
-    const qint64 until = nowNs() + ms * 1'000'000;
-    while (nowNs() < until)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(int(std::max<qint64>(ms, 0)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Waits for `condition`, looking every 2 ms; false when `timeoutMs` passed first.
+bool waitFor(const std::function<bool()> &condition, qint64 timeoutMs)
+{
+    const qint64 until = nowNs() + timeoutMs * 1'000'000;
+    while (!condition()) {
+        if (nowNs() > until)
+            return false;
+        spin(2);
+    }
+    return true;
 }
 
 int envInt(const char *name, int fallback)
@@ -367,7 +385,7 @@ public:
             made.push_back(lane);
             QMetaObject::invokeMethod(lane, [lane] { lane->open(); });
         }
-        testsupport::waitUntil([&] { return std::all_of(made.begin(), made.end(), [](Lane *l) { return l->settled(); }); }, 120000);
+        waitFor([&] { return std::all_of(made.begin(), made.end(), [](Lane *l) { return l->settled(); }); }, 120000);
         return made;
     }
 
@@ -429,7 +447,7 @@ std::vector<std::unique_ptr<LaneLoop>> startLoops(const std::vector<Lane *> &lan
 QString stopLoops(std::vector<std::unique_ptr<LaneLoop>> &loops, std::atomic<bool> &stop)
 {
     stop = true;
-    testsupport::waitUntil([&] { return std::all_of(loops.begin(), loops.end(), [](const auto &l) { return l->finished.load(); }); }, 120000);
+    waitFor([&] { return std::all_of(loops.begin(), loops.end(), [](const auto &l) { return l->finished.load(); }); }, 120000);
     int failures = 0;
     QString first;
     for (const auto &loop : loops) {
@@ -655,22 +673,42 @@ QString signInEmail(int i) { return QStringLiteral("signin-%1@bench.test").arg(i
 // connections.
 class Run {
 public:
-    int main()
+    // `parts`: the parts to run by name (all when empty); "sqlite-only" leaves out the server on
+    // PostgreSQL storage in the writes.
+    int main(QStringList parts)
     {
+        const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins")};
+        const bool sqliteOnly = parts.removeAll(QStringLiteral("sqlite-only")) > 0;
+        for (const QString &part : parts) {
+            if (!known.contains(part)) {
+                say(QStringLiteral("usage: server_throughput_bench [sqlite-only] [%1 ...]").arg(known.join(QLatin1Char(' '))));
+                return 2;
+            }
+        }
+        if (parts.isEmpty())
+            parts = known;
         seconds_ = envInt("KORVALINE_BENCH_SECONDS", 4);
-        const int threads = envInt("KORVALINE_BENCH_CLIENT_THREADS", 4);
+        threads_ = envInt("KORVALINE_BENCH_CLIENT_THREADS", 4);
         say(QStringLiteral("machine: %1 cores, load average %2 at the start").arg(QThread::idealThreadCount()).arg(loadAverage()));
         if (!startPostgres() || !startServer())
             return 1;
-        crew_ = std::make_unique<Crew>(threads, server_->port(), server_->fingerprint());
-        say(QStringLiteral("clients: %1 driving threads; %2 s timed per measurement").arg(threads).arg(seconds_));
-        if (!seedFirm() || !signInMembers())
+        crew_ = std::make_unique<Crew>(threads_, server_->port(), server_->fingerprint());
+        say(QStringLiteral("clients: %1 driving threads per server; %2 s timed per measurement").arg(threads_).arg(seconds_));
+        if (!seedFirm())
             return 1;
-        bool ok = writes() && pages();
-        ok = ok && listeners();
-        ok = ok && signIns();
+        members_ = signInMembers(*crew_, tokens_);
+        if (members_.empty())
+            return 1;
+        if (parts.contains(QStringLiteral("writes")) && !sqliteOnly && !startServerOnPostgres())
+            return 1;
+        bool ok = true;
+        ok = ok && (!parts.contains(QStringLiteral("writes")) || writes());
+        ok = ok && (!parts.contains(QStringLiteral("pages")) || pages());
+        ok = ok && (!parts.contains(QStringLiteral("listeners")) || listeners());
+        ok = ok && (!parts.contains(QStringLiteral("signins")) || signIns());
         say(QStringLiteral("load average %1 at the end").arg(loadAverage()));
         crew_.reset();
+        postgresCrew_.reset();
         return ok ? 0 : 1;
     }
 
@@ -774,38 +812,74 @@ private:
         return true;
     }
 
-    bool signInMembers()
+    // A connection per token, each signed in with it; none when any failed.
+    std::vector<Lane *> signInMembers(Crew &crew, const std::vector<QString> &tokens)
     {
         const qint64 started = nowNs();
-        members_ = crew_->open(int(tokens_.size()));
-        if (!std::all_of(members_.begin(), members_.end(), [](Lane *l) { return l->isOpen(); }))
-            return fail(QStringLiteral("the server refused some of the members' connections"));
+        std::vector<Lane *> lanes = crew.open(int(tokens.size()));
+        if (!std::all_of(lanes.begin(), lanes.end(), [](Lane *l) { return l->isOpen(); })) {
+            fail(QStringLiteral("the server refused some of the members' connections"));
+            return {};
+        }
         std::atomic<int> signedIn{0};
         std::atomic<int> failed{0};
-        for (size_t i = 0; i < members_.size(); ++i) {
-            Lane *lane = members_[i];
-            const QString token = tokens_[i];
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            Lane *lane = lanes[i];
+            const QString token = tokens[i];
             on(lane, [lane, token, &signedIn, &failed] { lane->signIn(token, &signedIn, &failed); });
         }
-        testsupport::waitUntil([&] { return signedIn + failed == int(members_.size()); }, 300000);
-        if (signedIn != int(members_.size()))
-            return fail(QStringLiteral("%1 of %2 members signed in").arg(signedIn.load()).arg(members_.size()));
+        waitFor([&] { return signedIn + failed == int(lanes.size()); }, 300000);
+        if (signedIn != int(lanes.size())) {
+            fail(QStringLiteral("%1 of %2 members signed in").arg(signedIn.load()).arg(lanes.size()));
+            return {};
+        }
         say(QStringLiteral("%1 members connected and signed in with operator tokens in %2 ms")
-                .arg(members_.size())
+                .arg(lanes.size())
                 .arg(double(nowNs() - started) / 1e6, 0, 'f', 0));
-        return true;
+        return lanes;
+    }
+
+    // The same server on PostgreSQL storage (a database of the cluster the anchor uses), for the
+    // writes: its own members, seated the same way.
+    bool startServerOnPostgres()
+    {
+        try {
+            cloud::registerPostgresStorage();
+            const QString url = testsupport::PostgresCluster::shared().createDatabase(QStringLiteral("storage"));
+            postgresServer_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), postgresFolder_.path());
+            postgresServer_->usePostgres(url, postgresFolder_.filePath(QStringLiteral("token.key")));
+            if (!postgresServer_->init() || !postgresServer_->start())
+                return fail(QStringLiteral("the server on PostgreSQL did not start: ") + postgresServer_->error());
+            postgresPid_ = postgresServer_->process()->processId();
+            cloud::AuthOperator operatorTool(cloud::PostgresAccountStore::open(url, postgresServer_->signingKeyFile()));
+            std::vector<QString> tokens;
+            std::vector<cloud::Mutation> seats;
+            for (int i = 0; i < kMostWriters; ++i) {
+                tokens.push_back(operatorTool.createCustomToken(memberUid(i)));
+                seats.push_back(setDocument(QStringLiteral("global_users/") + memberUid(i), {{"companyId", kCompany}, {"isActive", true}}));
+                seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, memberUid(i)), {{"id", memberUid(i)}, {"isManager", true}}));
+            }
+            cloud::LocalDocumentBackend store(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), url), nullptr);
+            store.commitNow(seats);
+            say(QStringLiteral("korvaline-server on PostgreSQL storage: a database of the same cluster"));
+            postgresCrew_ = std::make_unique<Crew>(threads_, postgresServer_->port(), postgresServer_->fingerprint());
+            postgresMembers_ = signInMembers(*postgresCrew_, tokens);
+            return !postgresMembers_.empty();
+        } catch (const std::exception &e) {
+            return fail(QStringLiteral("the server on PostgreSQL: ") + QString::fromUtf8(e.what()));
+        }
     }
 
     // Runs `make` on `lanes` back to back for the warm-up and the timed seconds.
     // `cpu` gets what the timed part cost.
-    std::optional<Figures> closedLoop(const std::vector<Lane *> &lanes, const RequestMaker &make, QString *failure, QString *cpu)
+    std::optional<Figures> closedLoop(qint64 serverPid, const std::vector<Lane *> &lanes, const RequestMaker &make, QString *failure, QString *cpu)
     {
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<LaneLoop>> loops = startLoops(lanes, make, stop);
         const qint64 from = nowNs() + 500'000'000;
         const qint64 to = from + qint64(seconds_) * 1'000'000'000;
         spin((from - nowNs()) / 1'000'000);
-        const CpuMark mark(pid_);
+        const CpuMark mark(serverPid);
         spin((to - nowNs()) / 1'000'000);
         *cpu = mark.since();
         *failure = stopLoops(loops, stop);
@@ -819,15 +893,22 @@ private:
     {
         say(QString());
         say(QStringLiteral("1. Writes: one document per commit, each client its own documents, the next sent once the last is acknowledged"));
-        for (const int clients : {8, 64}) {
-            const std::vector<Lane *> lanes(members_.begin(), members_.begin() + clients);
-            QString failure;
-            QString ourCpu;
-            const std::optional<Figures> server = closedLoop(lanes, [clients](int client, qint64 k) {
+        for (const int clients : {8, kMostWriters}) {
+            const RequestMaker commit = [clients](int client, qint64 k) {
                 return commitText(QStringLiteral("%1/w%2-%3-%4").arg(kWritten).arg(clients).arg(client).arg(k), writtenFields(client, k));
-            }, &failure, &ourCpu);
-            if (!server)
+            };
+            QString failure;
+            QString sqliteCpu;
+            const std::optional<Figures> onSqlite = closedLoop(pid_, {members_.begin(), members_.begin() + clients}, commit, &failure, &sqliteCpu);
+            if (!onSqlite)
                 return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
+            QString postgresCpu;
+            std::optional<Figures> onPostgres;
+            if (postgresServer_) {
+                onPostgres = closedLoop(postgresPid_, {postgresMembers_.begin(), postgresMembers_.begin() + clients}, commit, &failure, &postgresCpu);
+                if (!onPostgres)
+                    return fail(QStringLiteral("writes from %1 clients to the server on PostgreSQL: %2").arg(clients).arg(failure));
+            }
             const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [clients](Pg &pg, int client, qint64 k) {
                 const QByteArray id = QStringLiteral("w%1-%2-%3").arg(clients).arg(client).arg(k).toUtf8();
                 const QByteArray body = QJsonDocument(QJsonObject{{"client", client}, {"n", k}, {"note", "a short note that a member wrote"}}).toJson(QJsonDocument::Compact);
@@ -836,12 +917,19 @@ private:
             });
             if (!anchor.failure.isEmpty())
                 return fail(QStringLiteral("the anchor's writes: ") + anchor.failure);
-            say(QStringLiteral("   %1 clients: korvaline-server %2; PostgreSQL INSERT %3; ratio %4x (target >= 0.5x)")
-                    .arg(clients, 2)
-                    .arg(describe(*server, "writes"), describe(anchor.figures, "writes"))
-                    .arg(server->perSecond / anchor.figures.perSecond, 0, 'f', 2));
-            say(QStringLiteral("      ours: %1").arg(ourCpu));
-            say(QStringLiteral("      anchor: %1").arg(anchor.cpu));
+            say(QStringLiteral("   %1 clients: PostgreSQL INSERT %2").arg(clients, 2).arg(describe(anchor.figures, "writes")));
+            say(QStringLiteral("      korvaline-server (SQLite): %1; ratio %2x (target >= 0.5x)")
+                    .arg(describe(*onSqlite, "writes"))
+                    .arg(onSqlite->perSecond / anchor.figures.perSecond, 0, 'f', 2));
+            if (onPostgres) {
+                say(QStringLiteral("      korvaline-server (PostgreSQL storage): %1; ratio %2x")
+                        .arg(describe(*onPostgres, "writes"))
+                        .arg(onPostgres->perSecond / anchor.figures.perSecond, 0, 'f', 2));
+            }
+            say(QStringLiteral("      SQLite server's run: %1").arg(sqliteCpu));
+            if (onPostgres)
+                say(QStringLiteral("      PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
+            say(QStringLiteral("      anchor's run: %1").arg(anchor.cpu));
         }
         return true;
     }
@@ -863,7 +951,7 @@ private:
         say(QStringLiteral("2. Pages of %1: the newest %1 of %2 offers by date (indexed), %3 clients back to back").arg(kPage).arg(kOfferCount).arg(kPageClients));
         // The same ids in the same order on both sides, or nothing is timed.
         QString reply;
-        bool answered = false;
+        std::atomic<bool> answered{false};
         Lane *first = members_.front();
         on(first, [first, &reply, &answered] {
             first->requestText(pageQueryText(), [&reply, &answered](const QString &text, bool) {
@@ -871,7 +959,7 @@ private:
                 answered = true;
             });
         });
-        testsupport::waitUntil([&] { return answered; }, 60000);
+        waitFor([&] { return answered.load(); }, 60000);
         const QStringList ours = pageIds(reply);
         Pg pg(pgUrl_);
         const std::optional<QStringList> anchorIds = pg.run("SELECT id, body FROM offers ORDER BY date DESC LIMIT 50", {});
@@ -887,7 +975,7 @@ private:
         const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kPageClients);
         QString failure;
         QString ourCpu;
-        const std::optional<Figures> server = closedLoop(lanes, [](int, qint64) { return pageQueryText(); }, &failure, &ourCpu);
+        const std::optional<Figures> server = closedLoop(pid_, lanes, [](int, qint64) { return pageQueryText(); }, &failure, &ourCpu);
         if (!server)
             return fail(QStringLiteral("pages: ") + failure);
         const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, kPageClients, 500, seconds_, [](Pg &pg, int, qint64) {
@@ -955,7 +1043,7 @@ private:
                 });
             });
         }
-        if (!testsupport::waitUntil([&] { return *listening == kListeners || *refused > 0; }, 120000) || *refused > 0)
+        if (!waitFor([&] { return *listening == kListeners || *refused > 0; }, 120000) || *refused > 0)
             return fail(QStringLiteral("%1 of %2 listeners had their first snapshot").arg(listening->load()).arg(kListeners));
 
         const CpuMark mark(pid_);
@@ -996,8 +1084,8 @@ private:
             }
             return true;
         };
-        testsupport::waitUntil([&] { return acknowledged == kListenedWrites; }, 120000);
-        testsupport::waitUntil(allHeld, 30000);
+        waitFor([&] { return acknowledged == kListenedWrites; }, 120000);
+        waitFor(allHeld, 30000);
         const QString cpu = mark.since();
         if (failedWrites > 0 || acknowledged != kListenedWrites)
             return fail(QStringLiteral("%1 of %2 listened writes acknowledged, %3 failed").arg(acknowledged.load()).arg(kListenedWrites).arg(failedWrites.load()));
@@ -1052,7 +1140,7 @@ private:
                               [&greeted](const QString &, bool ok) { greeted += ok ? 1 : 0; });
             });
         }
-        testsupport::waitUntil([&] { return greeted == kSignIns; }, 60000);
+        waitFor([&] { return greeted == kSignIns; }, 60000);
 
         const std::vector<Lane *> readers(members_.begin(), members_.begin() + kReadersDuringSignIns);
         const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/%3"})").arg(QStringLiteral("%1"), kOffers, offer(0).id);
@@ -1083,7 +1171,7 @@ private:
                               });
             });
         }
-        testsupport::waitUntil([&] { return signedIn + failed == kSignIns; }, 300000);
+        waitFor([&] { return signedIn + failed == kSignIns; }, 300000);
         const qint64 duringTo = nowNs();
         const QString cpu = mark.since();
         const QString failure = stopLoops(loops, stop);
@@ -1115,9 +1203,15 @@ private:
     qint64 pid_ = 0;
     QString pgUrl_;
     int seconds_ = 4;
+    int threads_ = 4;
     std::unique_ptr<Crew> crew_;
     std::vector<QString> tokens_;
     std::vector<Lane *> members_;
+    QTemporaryDir postgresFolder_;
+    std::unique_ptr<testsupport::KorvalineServerProcess> postgresServer_;
+    qint64 postgresPid_ = 0;
+    std::unique_ptr<Crew> postgresCrew_;
+    std::vector<Lane *> postgresMembers_;
 };
 
 } // namespace
@@ -1125,6 +1219,8 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    QStringList parts = application.arguments();
+    parts.removeFirst();
     Run run;
-    return run.main();
+    return run.main(parts);
 }
