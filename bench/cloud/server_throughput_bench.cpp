@@ -20,7 +20,7 @@
 //
 //   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
-//   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections, default 4).
+//   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8).
 #include "tests/support/korvaline_server_process.h"
 #include "tests/support/postgres_cluster.h"
 #include "tests/support/registered_back_end.h"
@@ -169,6 +169,7 @@ struct CpuMark {
         , server(processCpuSeconds(serverPid))
     {
     }
+    double ownSince() const { return ownCpuSeconds() - own; }
     QString since() const
     {
         const double wall = double(nowNs() - wallNs) / 1e9;
@@ -552,7 +553,8 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     std::this_thread::sleep_for(std::chrono::nanoseconds(from - nowNs()));
     const CpuMark mark(serverPid);
     std::this_thread::sleep_for(std::chrono::nanoseconds(to - nowNs()));
-    const QString cpu = mark.since().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
+    QString cpu = mark.since().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
+    const double clientSeconds = mark.ownSince();
     stop = true;
     for (std::thread &t : threads)
         t.join();
@@ -560,6 +562,7 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     for (const auto &s : samples)
         all.push_back(&s);
     PgOutcome outcome{summarize(all, from, to), {}, cpu};
+    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0);
     if (failures > 0)
         outcome.failure = QStringLiteral("%1 statements failed").arg(failures.load());
     return outcome;
@@ -688,7 +691,7 @@ public:
         if (parts.isEmpty())
             parts = known;
         seconds_ = envInt("KORVALINE_BENCH_SECONDS", 4);
-        threads_ = envInt("KORVALINE_BENCH_CLIENT_THREADS", 4);
+        threads_ = envInt("KORVALINE_BENCH_CLIENT_THREADS", 8);
         say(QStringLiteral("machine: %1 cores, load average %2 at the start").arg(QThread::idealThreadCount()).arg(loadAverage()));
         if (!startPostgres() || !startServer())
             return 1;
@@ -882,10 +885,16 @@ private:
         const CpuMark mark(serverPid);
         spin((to - nowNs()) / 1'000'000);
         *cpu = mark.since();
+        const double clientSeconds = mark.ownSince();
         *failure = stopLoops(loops, stop);
         if (!failure->isEmpty())
             return std::nullopt;
-        return summarize(samplesOf(loops), from, to);
+        const Figures figures = summarize(samplesOf(loops), from, to);
+        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0);
+        const double clientCores = clientSeconds / (double(to - from) / 1e9);
+        if (clientCores > 0.5 * threads_)
+            *cpu += QStringLiteral(" -- WARNING: the clients kept %1 of their %2 threads busy and may be part of the limit").arg(clientCores, 0, 'f', 1).arg(threads_);
+        return figures;
     }
 
     // 1. Single-document commits, one at a time per client.
@@ -970,7 +979,10 @@ private:
                             .arg(anchorIds ? anchorIds->size() : -1)
                             .arg(anchorIds ? anchorIds->mid(0, 3).join(QLatin1Char(',')) : QString())
                             .arg(reply.left(200)));
-        say(QStringLiteral("   both return the same %1 ids in the same order (%2 ... %3)").arg(kPage).arg(ours.front(), ours.back()));
+        say(QStringLiteral("   both return the same %1 ids in the same order (%2 ... %3); a page is %4 KB of UTF-8 on the wire from the server")
+                .arg(kPage)
+                .arg(ours.front(), ours.back())
+                .arg(double(reply.toUtf8().size()) / 1024.0, 0, 'f', 1));
 
         const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kPageClients);
         QString failure;
@@ -1203,7 +1215,7 @@ private:
     qint64 pid_ = 0;
     QString pgUrl_;
     int seconds_ = 4;
-    int threads_ = 4;
+    int threads_ = 8;
     std::unique_ptr<Crew> crew_;
     std::vector<QString> tokens_;
     std::vector<Lane *> members_;
