@@ -525,6 +525,7 @@ struct PgOutcome {
     Figures figures;
     QString failure;
     QString cpu;
+    qint64 statements = 0; // every one that ran, the warm-up's and the last ones' included
 };
 
 PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int warmMs, int seconds,
@@ -562,6 +563,8 @@ PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int wa
     for (const auto &s : samples)
         all.push_back(&s);
     PgOutcome outcome{summarize(all, from, to), {}, cpu};
+    for (const auto &s : samples)
+        outcome.statements += qint64(s.size());
     outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0);
     if (failures > 0)
         outcome.failure = QStringLiteral("%1 statements failed").arg(failures.load());
@@ -875,7 +878,9 @@ private:
 
     // Runs `make` on `lanes` back to back for the warm-up and the timed seconds.
     // `cpu` gets what the timed part cost.
-    std::optional<Figures> closedLoop(qint64 serverPid, const std::vector<Lane *> &lanes, const RequestMaker &make, QString *failure, QString *cpu)
+    // `sent` (when given) gets how many requests each client sent, every one answered.
+    std::optional<Figures> closedLoop(qint64 serverPid, const std::vector<Lane *> &lanes, const RequestMaker &make, QString *failure, QString *cpu,
+                                      std::vector<qint64> *sent = nullptr)
     {
         std::atomic<bool> stop{false};
         std::vector<std::unique_ptr<LaneLoop>> loops = startLoops(lanes, make, stop);
@@ -889,6 +894,11 @@ private:
         *failure = stopLoops(loops, stop);
         if (!failure->isEmpty())
             return std::nullopt;
+        if (sent) {
+            sent->clear();
+            for (const auto &loop : loops)
+                sent->push_back(loop->next);
+        }
         const Figures figures = summarize(samplesOf(loops), from, to);
         *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0);
         const double clientCores = clientSeconds / (double(to - from) / 1e9);
@@ -908,15 +918,22 @@ private:
             };
             QString failure;
             QString sqliteCpu;
-            const std::optional<Figures> onSqlite = closedLoop(pid_, {members_.begin(), members_.begin() + clients}, commit, &failure, &sqliteCpu);
+            std::vector<qint64> sent;
+            const std::vector<Lane *> sqliteLanes(members_.begin(), members_.begin() + clients);
+            const std::optional<Figures> onSqlite = closedLoop(pid_, sqliteLanes, commit, &failure, &sqliteCpu, &sent);
             if (!onSqlite)
                 return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
+            if (!lastWritesKept(sqliteLanes, clients, sent))
+                return false;
             QString postgresCpu;
             std::optional<Figures> onPostgres;
             if (postgresServer_) {
-                onPostgres = closedLoop(postgresPid_, {postgresMembers_.begin(), postgresMembers_.begin() + clients}, commit, &failure, &postgresCpu);
+                const std::vector<Lane *> postgresLanes(postgresMembers_.begin(), postgresMembers_.begin() + clients);
+                onPostgres = closedLoop(postgresPid_, postgresLanes, commit, &failure, &postgresCpu, &sent);
                 if (!onPostgres)
                     return fail(QStringLiteral("writes from %1 clients to the server on PostgreSQL: %2").arg(clients).arg(failure));
+                if (!lastWritesKept(postgresLanes, clients, sent))
+                    return false;
             }
             const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [clients](Pg &pg, int client, qint64 k) {
                 const QByteArray id = QStringLiteral("w%1-%2-%3").arg(clients).arg(client).arg(k).toUtf8();
@@ -926,6 +943,9 @@ private:
             });
             if (!anchor.failure.isEmpty())
                 return fail(QStringLiteral("the anchor's writes: ") + anchor.failure);
+            const QString stored = Pg(pgUrl_).value(QStringLiteral("SELECT count(*) FROM writes WHERE id LIKE 'w%1-%%'").arg(clients).toUtf8().constData());
+            if (stored.toLongLong() != anchor.statements)
+                return fail(QStringLiteral("PostgreSQL holds %1 of the anchor's %2 rows").arg(stored).arg(anchor.statements));
             say(QStringLiteral("   %1 clients: PostgreSQL INSERT %2").arg(clients, 2).arg(describe(anchor.figures, "writes")));
             say(QStringLiteral("      korvaline-server (SQLite): %1; ratio %2x (target >= 0.5x)")
                     .arg(describe(*onSqlite, "writes"))
@@ -940,6 +960,34 @@ private:
                 say(QStringLiteral("      PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
             say(QStringLiteral("      anchor's run: %1").arg(anchor.cpu));
         }
+        return true;
+    }
+
+    // Whether each client's last acknowledged document is there, read back over its connection: a
+    // server that acknowledged a commit it did not keep would look fast.
+    bool lastWritesKept(const std::vector<Lane *> &lanes, int clients, const std::vector<qint64> &sent)
+    {
+        auto found = std::make_shared<std::atomic<int>>(0);
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        int asked = 0;
+        for (size_t c = 0; c < lanes.size(); ++c) {
+            if (sent[c] == 0)
+                continue;
+            ++asked;
+            Lane *lane = lanes[c];
+            const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/w%3-%4-%5"})")
+                                    .arg(QStringLiteral("%1"), kWritten, QString::number(clients), QString::number(c), QString::number(sent[c] - 1));
+            on(lane, [lane, get, found, answered] {
+                lane->requestText(get, [found, answered](const QString &text, bool ok) {
+                    if (ok && text.contains(QLatin1String("\"doc\":{")))
+                        ++*found;
+                    ++*answered;
+                });
+            });
+        }
+        waitFor([&] { return *answered == asked; }, 60000);
+        if (*found != asked)
+            return fail(QStringLiteral("%1 of %2 clients' last acknowledged documents were read back").arg(found->load()).arg(asked));
         return true;
     }
 
