@@ -1,8 +1,10 @@
 // korvaline-server under load from many clients at once, beside PostgreSQL on the same machine
 // and disk, in one run (no benchmark loop: one report on standard output):
 //   1. writes: single-document commits from 8 and 64 clients, each on its own connection, each
-//      sending its next commit once the last is acknowledged; the anchor is single-row INSERTs
-//      in autocommit from as many PostgreSQL connections, the same way;
+//      sending its next commit once the last is acknowledged, to the server on its default SQLite
+//      storage and to a second one on PostgreSQL storage; the anchor is single-row INSERTs in
+//      autocommit from as many PostgreSQL connections, the same way. Each client's last
+//      acknowledged document must read back, and the anchor's rows must all be there;
 //   2. pages of 50: 64 clients each asking for the newest 50 of 10,000 offers by date, back to
 //      back; the anchor is ORDER BY date DESC LIMIT 50 on an indexed table of the same rows. The
 //      two must return the same ids in the same order before anything is timed;
@@ -19,6 +21,8 @@
 // of part 4 have passwords, hashed at the production cost, which is what the server verifies.
 //
 //   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
+//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins]
+//     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
 //   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8).
 #include "tests/support/korvaline_server_process.h"
