@@ -3,6 +3,7 @@
 #include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/engine_views.h"
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/value_codec.h"
@@ -166,47 +167,14 @@ private:
     sqlite3_stmt *stmt_;
 };
 
-class SqliteDocumentEngine::SqlReader final : public DocumentEngine::Reader {
+class SqliteDocumentEngine::SqlReader final : public EngineReader<SqliteDocumentEngine> {
 public:
-    explicit SqlReader(SqliteDocumentEngine &engine)
-        : engine_(engine)
-    {
-    }
-    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
-    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
-    {
-        return engine_.runQuery(matcher, restriction);
-    }
-    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
-
-private:
-    SqliteDocumentEngine &engine_;
+    using EngineReader::EngineReader;
 };
 
-class SqliteDocumentEngine::SqlCommitView final : public DocumentEngine::CommitView {
+class SqliteDocumentEngine::SqlCommitView final : public EngineCommitView<SqliteDocumentEngine> {
 public:
-    SqlCommitView(SqliteDocumentEngine &engine, const std::vector<PendingWrite> &writes,
-                  const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<OutboxEntry> &outbox)
-        : reader_(engine)
-        , writes_(writes)
-        , finalState_(finalState)
-        , outbox_(outbox)
-    {
-    }
-    void enqueue(OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
-    const std::vector<PendingWrite> &writes() const override { return writes_; }
-    Reader &before() override { return reader_; }
-    std::optional<StoredDocument> after(const ResourcePath &path) override
-    {
-        const auto it = finalState_.find(path);
-        return it != finalState_.end() ? it->second : reader_.get(path);
-    }
-
-private:
-    SqlReader reader_;
-    const std::vector<PendingWrite> &writes_;
-    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
-    std::vector<OutboxEntry> &outbox_;
+    using EngineCommitView::EngineCommitView;
 };
 
 SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile::Options &options, IndexPlan plan)

@@ -82,6 +82,8 @@ private:
     friend class Statement;
     friend class SqlReader;
     friend class SqlCommitView;
+    // The shared reader calls the engine's own loading and querying.
+    template <class> friend class EngineReader;
 
     sqlite3_stmt *prepare(const std::string &sql);
     void exec(const char *sql);

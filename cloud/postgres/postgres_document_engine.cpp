@@ -3,6 +3,7 @@
 #include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/engine_views.h"
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/sqlite_document_engine.h"
@@ -256,47 +257,14 @@ std::vector<SqliteDocumentEngine::IndexRow> sortedRows(const MapValue &fields, c
 
 } // namespace
 
-class PostgresDocumentEngine::PgReader final : public DocumentEngine::Reader {
+class PostgresDocumentEngine::PgReader final : public EngineReader<PostgresDocumentEngine> {
 public:
-    explicit PgReader(PostgresDocumentEngine &engine)
-        : engine_(engine)
-    {
-    }
-    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
-    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
-    {
-        return engine_.runQuery(matcher, restriction);
-    }
-    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
-
-private:
-    PostgresDocumentEngine &engine_;
+    using EngineReader::EngineReader;
 };
 
-class PostgresDocumentEngine::PgCommitView final : public DocumentEngine::CommitView {
+class PostgresDocumentEngine::PgCommitView final : public EngineCommitView<PostgresDocumentEngine> {
 public:
-    PgCommitView(PostgresDocumentEngine &engine, const std::vector<PendingWrite> &writes,
-                 const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<OutboxEntry> &outbox)
-        : reader_(engine)
-        , writes_(writes)
-        , finalState_(finalState)
-        , outbox_(outbox)
-    {
-    }
-    void enqueue(OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
-    const std::vector<PendingWrite> &writes() const override { return writes_; }
-    Reader &before() override { return reader_; }
-    std::optional<StoredDocument> after(const ResourcePath &path) override
-    {
-        const auto it = finalState_.find(path);
-        return it != finalState_.end() ? it->second : reader_.get(path);
-    }
-
-private:
-    PgReader reader_;
-    const std::vector<PendingWrite> &writes_;
-    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
-    std::vector<OutboxEntry> &outbox_;
+    using EngineCommitView::EngineCommitView;
 };
 
 QString PostgresDocumentEngine::processHolder()

@@ -75,6 +75,8 @@ private:
     class PgCommitView;
     friend class PgReader;
     friend class PgCommitView;
+    // The shared reader calls the engine's own loading and querying.
+    template <class> friend class EngineReader;
 
     void openSchema();
     void rebuildIndex();

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cloud/documents/document_engine.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace cloud {
+
+// What the access rules read through, over any engine that loads a document, runs a query and
+// lists a document's descendants on its own connection: every engine's reader and commit view
+// answer alike, so the rules judge alike on every storage.
+template <class Engine>
+class EngineReader : public DocumentEngine::Reader {
+public:
+    explicit EngineReader(Engine &engine)
+        : engine_(engine)
+    {
+    }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocument(path); }
+    std::vector<StoredDocument> query(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        return engine_.runQuery(matcher, restriction);
+    }
+    std::vector<ResourcePath> descendants(const ResourcePath &document) override { return engine_.descendantPaths(document); }
+
+private:
+    Engine &engine_;
+};
+
+// The commit as the guard sees it while the engine holds its transaction open: the documents as
+// they will be come from the commit's own final state, the rest from the store before it.
+template <class Engine>
+class EngineCommitView : public DocumentEngine::CommitView {
+public:
+    EngineCommitView(Engine &engine, const std::vector<DocumentEngine::PendingWrite> &writes,
+                     const std::map<ResourcePath, std::optional<StoredDocument>> &finalState, std::vector<DocumentEngine::OutboxEntry> &outbox)
+        : reader_(engine)
+        , writes_(writes)
+        , finalState_(finalState)
+        , outbox_(outbox)
+    {
+    }
+    void enqueue(DocumentEngine::OutboxEntry entry) override { outbox_.push_back(std::move(entry)); }
+    const std::vector<DocumentEngine::PendingWrite> &writes() const override { return writes_; }
+    DocumentEngine::Reader &before() override { return reader_; }
+    std::optional<StoredDocument> after(const ResourcePath &path) override
+    {
+        const auto it = finalState_.find(path);
+        return it != finalState_.end() ? it->second : reader_.get(path);
+    }
+
+private:
+    EngineReader<Engine> reader_;
+    const std::vector<DocumentEngine::PendingWrite> &writes_;
+    const std::map<ResourcePath, std::optional<StoredDocument>> &finalState_;
+    std::vector<DocumentEngine::OutboxEntry> &outbox_;
+};
+
+} // namespace cloud
