@@ -1,10 +1,9 @@
 #pragma once
 
+#include "core/utils/idle_network_access.h"
 #include "features/features_namespace.h"
 
 #include <QByteArray>
-#include "core/utils/idle_network_access.h"
-
 #include <QCoroTask>
 #include <QUrl>
 
