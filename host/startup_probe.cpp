@@ -61,9 +61,21 @@ void writeLine(const QByteArray &line)
 
 } // namespace
 
-StartupProbe::StartupProbe(Mode mode)
+StartupProbe::StartupProbe(Mode mode, QString awaitedWidget)
     : mode_(mode)
+    , awaitedWidget_(std::move(awaitedWidget))
 {
+}
+
+bool StartupProbe::isAwaited(const QWidget *widget) const
+{
+    if (awaitedWidget_.isEmpty())
+        return true;
+    for (const QWidget *at = widget; at; at = at->parentWidget()) {
+        if (at->objectName() == awaitedWidget_)
+            return true;
+    }
+    return false;
 }
 
 void StartupProbe::installIfRequested()
@@ -71,10 +83,11 @@ void StartupProbe::installIfRequested()
     if (!qEnvironmentVariableIsSet(kVariable) || !QCoreApplication::instance())
         return;
     const QString value = qEnvironmentVariable(kVariable);
-    const Mode mode = value == QLatin1String("exit") ? Mode::exitAfterFirstFrame
-                      : value == QLatin1String("idle") ? Mode::idle
-                                                        : Mode::report;
-    auto *probe = new StartupProbe(mode);
+    const QLatin1String idleAfter("idle:");
+    const Mode mode = value == QLatin1String("exit")                           ? Mode::exitAfterFirstFrame
+                      : value == QLatin1String("idle") || value.startsWith(idleAfter) ? Mode::idle
+                                                                              : Mode::report;
+    auto *probe = new StartupProbe(mode, value.startsWith(idleAfter) ? value.mid(idleAfter.size()) : QString());
     probe->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(probe);
 }
@@ -85,7 +98,7 @@ bool StartupProbe::eventFilter(QObject *watched, QEvent *event)
     // sees; the first paint of a shown window is.
     if (!painted_ && event->type() == QEvent::Paint && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isVisible() && widget->window()->isVisible()) {
+        if (widget->isVisible() && widget->window()->isVisible() && isAwaited(widget)) {
             painted_ = true;
             // Reported once the event in hand has finished, so the whole frame is painted.
             QTimer::singleShot(0, this, [this] { report(); });

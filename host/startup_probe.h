@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+class QWidget;
 
 namespace host {
 
@@ -17,6 +20,9 @@ public:
     // With the value "idle" the process is left alone for 10 s after its first frame, then writes
     // its resident memory and thread count and ends, e.g.
     // "korvaline-startup-probe idle after-ms=10000 vm-rss-kb=456 threads=5".
+    // With "idle:<object name>" the 10 s start at the first painted frame of the widget of that
+    // object name (or of one inside it) instead, e.g. "idle:appShellPage" for the signed-in
+    // shell of a program that starts on its splash.
     static void installIfRequested();
 
 protected:
@@ -25,11 +31,14 @@ protected:
 private:
     enum class Mode { report, exitAfterFirstFrame, idle };
 
-    explicit StartupProbe(Mode mode);
+    StartupProbe(Mode mode, QString awaitedWidget);
+    bool isAwaited(const QWidget *widget) const;
     void report();
     void reportIdle();
 
     Mode mode_;
+    // Empty: the first frame of any shown window counts.
+    QString awaitedWidget_;
     bool painted_ = false;
 };
 

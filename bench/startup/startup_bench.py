@@ -11,10 +11,14 @@ median of the ratios of each round's starts.
 
   bench/startup/startup_bench.py --build-dir build [--runs 15] [--platform offscreen] [--build]
 
-With --idle it measures the idle program instead: the signed-in shell (bench/startup_idle_shell)
-and the text window are each left alone for 10 s after their first frame, then report their
-resident memory (VmRSS) and thread count; it prints the medians and the median of the per-round
-ratios against the text window.
+With --idle it measures the idle program instead: the text window, the signed-in shell without
+the back end (bench/startup_idle_shell) and the real program (bin/korvaline) signed in on its
+embedded back end are each left alone for 10 s after their first frame (the program: after the
+first frame of its signed-in shell), then report their resident memory (VmRSS) and thread count;
+it prints the medians and the median of the per-round ratios against the text window. Before the
+runs, bench/startup_idle_account signs a firm up in a temporary data folder and leaves its
+founder signed in the way the program remembers a sign-in, so every start of the program opens
+on the shell.
 
   bench/startup/startup_bench.py --build-dir build --idle [--runs 5]
 """
@@ -32,6 +36,10 @@ import time
 
 MARKER = re.compile(rb"korvaline-startup-probe first-frame monotonic-ns=(\d+) vm-hwm-kb=(-?\d+)")
 IDLE_MARKER = re.compile(rb"korvaline-startup-probe idle after-ms=\d+ vm-rss-kb=(-?\d+) threads=(-?\d+)")
+
+
+IDLE_EMAIL = "owner@idle-bench.test"
+IDLE_PASSWORD = "idle-bench-pass-1"
 
 
 def launch_idle(executable, environment, timeout_seconds):
@@ -61,8 +69,10 @@ def idle_main(arguments, build_dir):
     programs = {
         "text window": os.path.join(build_dir, "bench", "startup_text_window"),
         "idle shell": os.path.join(build_dir, "bench", "startup_idle_shell"),
+        "korvaline": os.path.join(build_dir, "bin", "korvaline"),
     }
-    for name, path in programs.items():
+    account = os.path.join(build_dir, "bench", "startup_idle_account")
+    for name, path in list(programs.items()) + [("account maker", account)]:
         if not os.access(path, os.X_OK):
             sys.exit("%s not found at %s (build it, or pass --build)" % (name, path))
     home = tempfile.mkdtemp(prefix="korvaline-idle-bench-")
@@ -71,26 +81,39 @@ def idle_main(arguments, build_dir):
         "QT_QPA_PLATFORM": arguments.platform,
         "XDG_CONFIG_HOME": os.path.join(home, "config"),
         "XDG_DATA_HOME": os.path.join(home, "data"),
-        "KORVALINE_STARTUP_PROBE": "idle",
     })
+    environment.pop("KORVALINE_STARTUP_PROBE", None)
+    # The program's database and mail outbox stay in its data folder (the defaults).
+    for variable in ("KORVALINE_DATABASE_PATH", "KORVALINE_OUTBOX_DIR", "KORVALINE_BACKEND_URL",
+                     "KORVALINE_BACKEND_ENGINE"):
+        environment.pop(variable, None)
+    probes = {name: "idle" for name in programs}
+    probes["korvaline"] = "idle:appShellPage"
     results = {name: [] for name in programs}
     try:
+        made = subprocess.run([account, IDLE_EMAIL, IDLE_PASSWORD], env=environment, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=arguments.timeout)
+        if made.returncode != 0:
+            sys.exit("the signed-in firm could not be prepared:\n" + made.stdout.decode(errors="replace"))
         for run in range(arguments.runs):
             order = list(programs.items())
-            if run % 2:
-                order.reverse()
+            shift = run % len(order)
+            order = order[shift:] + order[:shift]
             for name, path in order:
-                results[name].append(launch_idle(path, environment, arguments.timeout))
+                results[name].append(launch_idle(path, dict(environment, KORVALINE_STARTUP_PROBE=probes[name]),
+                                                 arguments.timeout))
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
-    print("idle, 10 s after the first frame, %d runs each, QT_QPA_PLATFORM=%s" % (arguments.runs, arguments.platform))
+    print("idle, 10 s after the first frame (korvaline: of its signed-in shell), %d runs each, QT_QPA_PLATFORM=%s"
+          % (arguments.runs, arguments.platform))
     print("%-12s %12s %10s" % ("", "RSS MB", "threads"))
     for name in programs:
         print("%-12s %12.1f %10.0f" % (name, statistics.median(r[0] for r in results[name]) / 1024.0,
                                        statistics.median(r[1] for r in results[name])))
-    ratio = statistics.median(ours[0] / theirs[0] for ours, theirs in zip(results["idle shell"], results["text window"]))
-    print("median ratio (idle shell / text window): RSS %.2fx" % ratio)
+    for name in ("idle shell", "korvaline"):
+        ratio = statistics.median(ours[0] / theirs[0] for ours, theirs in zip(results[name], results["text window"]))
+        print("median ratio (%s / text window): RSS %.2fx" % (name, ratio))
 
 
 def launch(executable, environment, timeout_seconds):
@@ -133,7 +156,7 @@ def main():
     if arguments.idle:
         if arguments.build:
             subprocess.check_call(["cmake", "--build", build_dir, "-j2", "--target", "startup_idle_shell",
-                                   "startup_text_window"])
+                                   "startup_text_window", "startup_idle_account", "korvaline"])
         idle_main(arguments, build_dir)
         return
     if arguments.build:

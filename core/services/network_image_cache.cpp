@@ -123,7 +123,8 @@ QCoro::Task<QImage> NetworkImageCache::fetch(QString url)
         tls.addCaCertificates(trusted_);
         request.setSslConfiguration(tls);
     }
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_.get(request));
+    const IdleNetworkAccess::Use network = network_.use();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.manager()->get(request));
     QNetworkReply *raw = reply.get();
 
     // The body is collected as it arrives and cut off past the cap, whatever its headers claim.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/utils/completer.h"
+#include "core/utils/idle_network_access.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QList>
-#include <QNetworkAccessManager>
 #include <QSslCertificate>
 #include <QString>
 
@@ -48,7 +48,8 @@ private:
 
     QString directory_;
     QList<QSslCertificate> trusted_;
-    QNetworkAccessManager manager_;
+    // The photos come in a burst when a list of people first shows, then are read from disk.
+    IdleNetworkAccess network_;
     QHash<QString, QImage> memory_;
     // One download per address: later callers wait for the one under way.
     QHash<QString, Completer<QImage>> pending_;

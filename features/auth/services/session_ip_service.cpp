@@ -45,7 +45,7 @@ struct ReplyGuard {
 
 SessionIpService::SessionIpService(std::optional<QUrl> url, QNetworkAccessManager *manager)
     : url_(url.value_or(QUrl(cloud::DeploymentSettings::current().publicIpUrl)))
-    , manager_(manager ? manager : &ownManager_)
+    , manager_(manager)
 {
 }
 
@@ -78,7 +78,13 @@ QCoro::Task<std::optional<QString>> SessionIpService::fetchPublicIp()
     if (!url_.isValid())
         co_return std::nullopt;
     QNetworkRequest request(url_);
-    QNetworkReply *raw = manager_->get(request);
+    std::optional<core::IdleNetworkAccess::Use> network;
+    QNetworkAccessManager *manager = manager_;
+    if (!manager) {
+        network.emplace(ownNetwork_.use());
+        manager = network->manager();
+    }
+    QNetworkReply *raw = manager->get(request);
     const ReplyGuard guard{raw};
 
     auto body = std::make_shared<QByteArray>();

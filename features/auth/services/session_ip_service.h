@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/idle_network_access.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -32,7 +33,8 @@ public:
 
 private:
     QUrl url_;
-    QNetworkAccessManager ownManager_;
+    // Asked at sign-in and on a return to the front, minutes or hours apart.
+    core::IdleNetworkAccess ownNetwork_;
     QNetworkAccessManager *manager_;
 };
 

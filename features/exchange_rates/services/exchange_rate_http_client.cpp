@@ -44,7 +44,8 @@ ExchangeRateHttpClient::ExchangeRateHttpClient(std::chrono::milliseconds limit, 
 QCoro::Task<ExchangeRateHttpClient::Response> ExchangeRateHttpClient::get(QUrl url)
 {
     QNetworkRequest request(url);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager_.get(request));
+    const core::IdleNetworkAccess::Use network = network_.use();
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.manager()->get(request));
     QNetworkReply *raw = reply.get();
 
     auto body = std::make_shared<QByteArray>();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/utils/idle_network_access.h"
 #include "features/features_namespace.h"
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 #include <chrono>
@@ -26,7 +26,8 @@ public:
     QCoro::Task<Response> get(QUrl url);
 
 private:
-    QNetworkAccessManager manager_;
+    // The feeds are read at start and then hours apart.
+    core::IdleNetworkAccess network_;
     std::chrono::milliseconds limit_;
     qint64 maxBodyBytes_;
 };
