@@ -112,6 +112,36 @@ struct RelabelAnchor {
     }
 };
 
+// Counts the relayouts and paints delivered to the page's widgets: what a press sets in motion
+// besides the new texts.
+class EventTally : public QObject {
+public:
+    explicit EventTally(QWidget *root)
+        : root_(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventTally() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int layouts = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest && event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != root_ && !root_->isAncestorOf(widget)))
+            return false;
+        ++(event->type() == QEvent::LayoutRequest ? layouts : paints);
+        return false;
+    }
+
+private:
+    QWidget *root_;
+};
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -127,7 +157,7 @@ double percentile(std::vector<double> values, double share)
 // stays the same size on average. Timed in the UI thread's processor time; beside each press the
 // anchor relabels its plain window with the same texts, in the same way, so the ratio is of pairs
 // taken in turn. The counters give the anchor, the ratio and the 99th percentile of a press's
-// wall time.
+// wall time; beside them, the relayouts and paint events one press delivers to the page's window.
 void BM_ConfiguratorPageCounterPress(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
@@ -168,6 +198,17 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
         }
     }
 
+    // The relayouts and paints of one pair of presses, counted outside the timed loop.
+    double layoutsPerPress = 0;
+    double paintsPerPress = 0;
+    {
+        EventTally tally(&window);
+        press(plus);
+        press(minus);
+        layoutsPerPress = tally.layouts / 2.0;
+        paintsPerPress = tally.paints / 2.0;
+    }
+
     bool up = true;
     double oursSeconds = 0;
     double anchorSeconds = 0;
@@ -193,6 +234,8 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     state.counters["texts"] = double(longer.size());
     state.counters["anchor_ms"] = anchorSeconds / iterations * 1e3;
     state.counters["ratio"] = anchorSeconds > 0 ? oursSeconds / anchorSeconds : 0;
+    state.counters["layout_requests"] = layoutsPerPress;
+    state.counters["paints"] = paintsPerPress;
     state.counters["p99_wall_ms"] = percentile(walls, 0.99) * 1e3;
 }
 BENCHMARK(BM_ConfiguratorPageCounterPress)
