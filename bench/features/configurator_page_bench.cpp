@@ -49,6 +49,37 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Counts every event the application delivers: how `settle` knows a pass of the event loop found
+// nothing left to do.
+class Deliveries : public QObject {
+public:
+    Deliveries() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
+// Delivers everything a change set in motion, to the last relayout and its frame. One pass of the
+// event loop delivers only the events posted before the pass began: a relayout that asks its
+// parent for the next one, or the paint the relayouts ask for, waits for a later pass, which
+// without this would be the other side's timed pass.
+void settle()
+{
+    static Deliveries *const deliveries = new Deliveries;
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const int before = deliveries->count;
+        QCoreApplication::processEvents();
+        if (deliveries->count == before)
+            return;
+    }
+}
+
 // Every text the page shows, in the order of its widgets: what a user reads after a press.
 QStringList shownTexts(QWidget *root)
 {
@@ -90,7 +121,7 @@ struct RelabelAnchor {
         }
         window.resize(size);
         window.show();
-        QCoreApplication::processEvents();
+        settle();
         window.repaint();
     }
 
@@ -98,7 +129,7 @@ struct RelabelAnchor {
     {
         for (int i = 0; i < labels.size(); ++i)
             labels[i]->setText(texts.value(i));
-        QCoreApplication::processEvents();
+        settle();
         if (fullRepaint)
             window.repaint();
     }
@@ -169,7 +200,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     layout->addWidget(page);
     window.resize(size);
     window.show();
-    QCoreApplication::processEvents();
+    settle();
     window.repaint();
 
     QWidget *plus = page->findChild<QWidget *>(QStringLiteral("lengthPlus"));
@@ -180,7 +211,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     }
     const auto press = [&](QWidget *button) {
         click(button);
-        QCoreApplication::processEvents();
+        settle();
         if (fullRepaint)
             window.repaint();
     };
