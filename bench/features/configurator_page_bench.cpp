@@ -49,6 +49,37 @@ double wallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Counts every event the application delivers: how `settle` knows a pass of the event loop found
+// nothing left to do.
+class Deliveries : public QObject {
+public:
+    Deliveries() { QCoreApplication::instance()->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++count;
+        return false;
+    }
+};
+
+// Delivers everything a change set in motion, to the last relayout and its frame. One pass of the
+// event loop delivers only the events posted before the pass began: a relayout that asks its
+// parent for the next one, or the paint the relayouts ask for, waits for a later pass, which
+// without this would be the other side's timed pass.
+void settle()
+{
+    static Deliveries *const deliveries = new Deliveries;
+    constexpr int kMaxPasses = 64;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const int before = deliveries->count;
+        QCoreApplication::processEvents();
+        if (deliveries->count == before)
+            return;
+    }
+}
+
 // Every text the page shows, in the order of its widgets: what a user reads after a press.
 QStringList shownTexts(QWidget *root)
 {
@@ -90,7 +121,7 @@ struct RelabelAnchor {
         }
         window.resize(size);
         window.show();
-        QCoreApplication::processEvents();
+        settle();
         window.repaint();
     }
 
@@ -98,7 +129,7 @@ struct RelabelAnchor {
     {
         for (int i = 0; i < labels.size(); ++i)
             labels[i]->setText(texts.value(i));
-        QCoreApplication::processEvents();
+        settle();
         if (fullRepaint)
             window.repaint();
     }
@@ -110,6 +141,36 @@ struct RelabelAnchor {
             shown.append(label->text());
         return shown;
     }
+};
+
+// Counts the relayouts and paints delivered to the page's widgets: what a press sets in motion
+// besides the new texts.
+class EventTally : public QObject {
+public:
+    explicit EventTally(QWidget *root)
+        : root_(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~EventTally() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    int layouts = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::LayoutRequest && event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != root_ && !root_->isAncestorOf(widget)))
+            return false;
+        ++(event->type() == QEvent::LayoutRequest ? layouts : paints);
+        return false;
+    }
+
+private:
+    QWidget *root_;
 };
 
 double percentile(std::vector<double> values, double share)
@@ -127,7 +188,7 @@ double percentile(std::vector<double> values, double share)
 // stays the same size on average. Timed in the UI thread's processor time; beside each press the
 // anchor relabels its plain window with the same texts, in the same way, so the ratio is of pairs
 // taken in turn. The counters give the anchor, the ratio and the 99th percentile of a press's
-// wall time.
+// wall time; beside them, the relayouts and paint events one press delivers to the page's window.
 void BM_ConfiguratorPageCounterPress(benchmark::State &state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
@@ -139,7 +200,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     layout->addWidget(page);
     window.resize(size);
     window.show();
-    QCoreApplication::processEvents();
+    settle();
     window.repaint();
 
     QWidget *plus = page->findChild<QWidget *>(QStringLiteral("lengthPlus"));
@@ -150,7 +211,7 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     }
     const auto press = [&](QWidget *button) {
         click(button);
-        QCoreApplication::processEvents();
+        settle();
         if (fullRepaint)
             window.repaint();
     };
@@ -166,6 +227,17 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
             state.SkipWithError("the anchor does not show the page's texts");
             return;
         }
+    }
+
+    // The relayouts and paints of one pair of presses, counted outside the timed loop.
+    double layoutsPerPress = 0;
+    double paintsPerPress = 0;
+    {
+        EventTally tally(&window);
+        press(plus);
+        press(minus);
+        layoutsPerPress = tally.layouts / 2.0;
+        paintsPerPress = tally.paints / 2.0;
     }
 
     bool up = true;
@@ -193,6 +265,8 @@ void BM_ConfiguratorPageCounterPress(benchmark::State &state)
     state.counters["texts"] = double(longer.size());
     state.counters["anchor_ms"] = anchorSeconds / iterations * 1e3;
     state.counters["ratio"] = anchorSeconds > 0 ? oursSeconds / anchorSeconds : 0;
+    state.counters["layout_requests"] = layoutsPerPress;
+    state.counters["paints"] = paintsPerPress;
     state.counters["p99_wall_ms"] = percentile(walls, 0.99) * 1e3;
 }
 BENCHMARK(BM_ConfiguratorPageCounterPress)

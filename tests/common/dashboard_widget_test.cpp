@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -160,14 +161,30 @@ TEST(DashboardListCard, APatchPaintedAgainMatchesTheWholeCard)
         QImage whole(card.size(), QImage::Format_ARGB32_Premultiplied);
         whole.fill(Qt::magenta);
         card.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
-        for (const QRect patch : {QRect(40, 30, 60, 20), QRect(0, 0, 30, 30), QRect(200, 90, 40, 30),
-                                  QRect(19, 19, 202, 82)}) {
+        // The card painted whole is its decoration traced once over the whole card.
+        QImage traced(card.size(), QImage::Format_ARGB32_Premultiplied);
+        traced.fill(Qt::magenta);
+        {
+            QPainter painter(&traced);
+            painter.setRenderHint(QPainter::Antialiasing);
+            card.decoration().paint(painter, QRectF(card.rect()));
+        }
+        EXPECT_EQ(whole, traced) << "border " << border;
+        // A patch inside, across a corner, across an edge, the plain inside whole, and a few
+        // patches at once, one across every corner.
+        QRegion corners;
+        for (const QPoint at : {QPoint(0, 0), QPoint(221, 0), QPoint(0, 101), QPoint(221, 101)})
+            corners += QRect(at, QSize(19, 19));
+        for (const QRegion &patch : {QRegion(40, 30, 60, 20), QRegion(0, 0, 30, 30), QRegion(200, 90, 40, 30),
+                                     QRegion(19, 19, 202, 82), QRegion(10, 10, 220, 100), corners}) {
             QImage again = whole.copy();
-            for (int y = patch.top(); y <= patch.bottom(); ++y)
-                for (int x = patch.left(); x <= patch.right(); ++x)
-                    again.setPixelColor(x, y, Qt::magenta);
-            card.render(&again, patch.topLeft(), QRegion(patch), QWidget::DrawChildren);
-            EXPECT_EQ(again, whole) << "border " << border << " patch " << patch.x() << "," << patch.y();
+            for (const QRect &r : patch)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int x = r.left(); x <= r.right(); ++x)
+                        again.setPixelColor(x, y, Qt::magenta);
+            card.render(&again, patch.boundingRect().topLeft(), patch, QWidget::DrawChildren);
+            EXPECT_EQ(again, whole) << "border " << border << " patch " << patch.boundingRect().x() << ","
+                                    << patch.boundingRect().y() << " of " << patch.rectCount();
         }
     }
 }

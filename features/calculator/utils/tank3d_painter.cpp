@@ -203,11 +203,38 @@ Tank3DPainter::Tank3DPainter(double bExtent, double aExtent, double hExtent, boo
 
 void Tank3DPainter::paint(QPainter &canvas, QSizeF size) const
 {
-    if (!isPositive(bExtent_) || !isPositive(aExtent_) || !isPositive(hExtent_))
+    paintBanded(canvas, size, false);
+}
+
+void Tank3DPainter::paintOverCleared(QPainter &canvas, QSizeF size) const
+{
+    paintBanded(canvas, size, true);
+}
+
+namespace {
+
+// Sets every pixel of `rows` (device pixels) to transparent, whatever the painter's transform.
+void clearRows(QPainter &canvas, const QRect &rows)
+{
+    canvas.save();
+    canvas.resetTransform();
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.fillRect(rows, Qt::transparent);
+    canvas.restore();
+}
+
+} // namespace
+
+void Tank3DPainter::paintBanded(QPainter &canvas, QSizeF size, bool clear) const
+{
+    const bool positive = isPositive(bExtent_) && isPositive(aExtent_) && isPositive(hExtent_);
+    if (!positive && !clear)
         return;
     QImage *image = bandableImage(canvas);
     const QList<Band> bands = image ? splitIntoBands(image->height()) : QList<Band>{};
     if (bands.size() < 2) {
+        if (clear && canvas.device())
+            clearRows(canvas, QRect(0, 0, canvas.device()->width(), canvas.device()->height()));
         paintInOnePass(canvas, size);
         return;
     }
@@ -225,6 +252,10 @@ void Tank3DPainter::paint(QPainter &canvas, QSizeF size) const
         const QRect rows(0, band.top, image->width(), band.rows);
         QPainter bandCanvas(&whole);
         bandCanvas.setClipRect(rows);
+        if (clear)
+            clearRows(bandCanvas, rows);
+        if (!positive)
+            return;
         bandCanvas.setRenderHints(canvas.renderHints());
         bandCanvas.setBrushOrigin(canvas.brushOrigin());
         bandCanvas.setWorldTransform(world);

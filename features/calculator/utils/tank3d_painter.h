@@ -22,6 +22,9 @@ public:
     // A plain raster image is painted in horizontal bands on the thread pool; the pixels are the
     // same as those of one pass.
     void paint(QPainter &canvas, QSizeF size) const;
+    // The same, onto a canvas whose pixels are not set yet: each band clears its own rows to
+    // transparent first, on its own thread, instead of the caller clearing the whole image.
+    void paintOverCleared(QPainter &canvas, QSizeF size) const;
     // The same drawing in one pass on the calling thread, whatever the canvas.
     void paintInOnePass(QPainter &canvas, QSizeF size) const;
 
@@ -30,6 +33,7 @@ public:
     double hExtent() const { return hExtent_; }
 
 private:
+    void paintBanded(QPainter &canvas, QSizeF size, bool clear) const;
     void paintScene(QPainter &canvas, QSizeF size, const QRectF &visibleArea) const;
 
     double bExtent_;

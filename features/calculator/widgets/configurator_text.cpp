@@ -14,6 +14,8 @@ ConfiguratorLineText::ConfiguratorLineText(VyrelTextStyle style, std::function<Q
                                            Qt::Alignment alignment, Overflow overflow, QWidget *parent)
     : QWidget(parent)
     , style_(std::move(style))
+    , font_(style_.font())
+    , lineHeight_(qCeil(QFontMetricsF(font_).height()))
     , color_(std::move(color))
     , alignment_(alignment)
     , overflow_(overflow)
@@ -27,6 +29,7 @@ void ConfiguratorLineText::setText(const QString &text)
         return;
     const QSize before = sizeHint();
     text_ = text;
+    natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
     // A figure of the same width leaves every layout above it as it was: only the paint changes.
     if (sizeHint() != before)
         updateGeometry();
@@ -35,8 +38,7 @@ void ConfiguratorLineText::setText(const QString &text)
 
 QSize ConfiguratorLineText::sizeHint() const
 {
-    const QFontMetricsF metrics(style_.font());
-    return QSize(qCeil(metrics.horizontalAdvance(text_)), qCeil(metrics.height()));
+    return QSize(qCeil(natural_), lineHeight_);
 }
 
 QSize ConfiguratorLineText::minimumSizeHint() const
@@ -51,16 +53,15 @@ void ConfiguratorLineText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
-    QFont font = style_.font();
+    QFont font = font_;
     QString shown = text_;
-    const QFontMetricsF metrics(font);
-    const qreal natural = metrics.horizontalAdvance(text_);
+    const qreal natural = natural_;
     if (natural > width()) {
         if (overflow_ == Overflow::shrink) {
             // Scaled down, never up, so the whole figure stays readable.
             font.setPixelSize(qMax(1, int(std::floor(font.pixelSize() * width() / natural))));
         } else {
-            shown = metrics.elidedText(text_, Qt::ElideRight, width());
+            shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width());
         }
     }
     painter.setFont(font);

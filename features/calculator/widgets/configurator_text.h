@@ -35,6 +35,11 @@ protected:
 
 private:
     VyrelTextStyle style_;
+    // The style's font and the text's natural width, measured once per text: layouts ask for the
+    // size hint many times per pass, and a measure shapes the whole text again.
+    QFont font_;
+    qreal natural_ = 0;
+    int lineHeight_ = 0;
     std::function<QColor()> color_;
     Qt::Alignment alignment_;
     Overflow overflow_;

@@ -1,10 +1,12 @@
 #include "features/calculator/widgets/tank3d_visualizer.h"
 
+#include "common/dashboard/dashboard_list_card.h"
 #include "features/calculator/utils/tank3d_painter.h"
 #include "features/calculator/widgets/configurator_share_theme_scope.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDebug>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -12,6 +14,33 @@
 #include <utility>
 
 namespace features::calculator {
+
+// The part of the drawing over the card's plain colour: opaque, so the window, the page and the
+// card behind it are not painted again when the drawing changes.
+class Tank3DVisualizer::Interior : public QWidget {
+public:
+    explicit Interior(Tank3DVisualizer *view)
+        : QWidget(view)
+        , view_(view)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    QColor color;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter canvas(this);
+        canvas.fillRect(event->rect(), color);
+        canvas.translate(-pos());
+        view_->paintDrawing(canvas);
+    }
+
+private:
+    Tank3DVisualizer *view_;
+};
 
 Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExtent, QWidget *parent)
     : QWidget(parent)
@@ -39,7 +68,55 @@ Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExten
         if (stale && !bakeTimer_.isActive())
             bake();
     });
-    VyrelThemeScope::followTheme(this, [this] { update(); });
+    VyrelThemeScope::followTheme(this, [this] {
+        placeInterior();
+        update();
+    });
+}
+
+void Tank3DVisualizer::setCard(common::DashboardListCard *card)
+{
+    card_ = card;
+    placeInterior();
+}
+
+void Tank3DVisualizer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeInterior();
+}
+
+void Tank3DVisualizer::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeInterior();
+}
+
+void Tank3DVisualizer::placeInterior()
+{
+    QRect plain;
+    QColor color;
+    if (card_ && card_->isAncestorOf(this)) {
+        const BoxDecoration look = card_->decoration();
+        // Within a rounded corner's rows or on the border the card is more than its colour.
+        const int rows = qCeil(std::max(look.radius, look.hasBorder() ? look.borderWidth : 0.0)) + 1;
+        const int columns = look.hasBorder() ? qCeil(look.borderWidth) + 1 : 0;
+        const QRect card(mapFrom(card_, QPoint(0, 0)), card_->size());
+        if (look.color.alpha() == 255) {
+            plain = card.adjusted(columns, rows, -columns, -rows) & rect();
+            color = look.color;
+        }
+    }
+    if (plain.isEmpty()) {
+        if (interior_)
+            interior_->hide();
+        return;
+    }
+    if (!interior_)
+        interior_ = new Interior(this);
+    interior_->color = color;
+    interior_->setGeometry(plain);
+    interior_->show();
 }
 
 void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent)
@@ -55,11 +132,16 @@ qreal Tank3DVisualizer::bakeRatio(qreal screenRatio)
 
 void Tank3DVisualizer::paintEvent(QPaintEvent *)
 {
+    QPainter canvas(this);
+    paintDrawing(canvas);
+}
+
+void Tank3DVisualizer::paintDrawing(QPainter &canvas)
+{
     const QSizeF logical = size();
     if (!(logical.width() > 0) || !(logical.height() > 0))
         return;
     syncPicture(logical);
-    QPainter canvas(this);
     if (!image_.isNull()) {
         // Low filtering: the bitmap is already at the screen's density.
         canvas.drawImage(QRectF(QPointF(0, 0), logical), image_);
@@ -86,14 +168,13 @@ QImage Tank3DVisualizer::paintFirstFrame() const
                  QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())
         return frame;
-    frame.fill(Qt::transparent);
     {
         // Scaled by the painter, not by the image's own ratio: the banded path takes plain
-        // device pixels.
+        // device pixels. The bands clear their own rows on their threads.
         QPainter canvas(&frame);
         canvas.scale(ratio, ratio);
         Tank3DPainter(extents_[0], extents_[1], extents_[2], lastDark_, false, kMarginPercent, kLabelFontSize)
-            .paint(canvas, lastSize_);
+            .paintOverCleared(canvas, lastSize_);
     }
     frame.setDevicePixelRatio(ratio);
     return frame;

@@ -5,11 +5,16 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QPicture>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <optional>
+
+namespace common {
+class DashboardListCard;
+}
 
 namespace features::calculator {
 
@@ -33,6 +38,11 @@ public:
 
     void setExtents(double bExtent, double aExtent, double hExtent);
 
+    // The card the drawing sits on. Where the card is its plain colour (away from its rounded
+    // corners and border), the drawing paints that colour under itself, so a change of the tank
+    // repaints the drawing alone instead of the card and everything behind it as well.
+    void setCard(common::DashboardListCard *card);
+
     // The ratio a bitmap is baked at on a screen of `screenRatio`.
     static qreal bakeRatio(qreal screenRatio);
 
@@ -53,8 +63,16 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    class Interior;
+
+    // Draws the current state with the widget's top left at the painter's origin.
+    void paintDrawing(QPainter &canvas);
+    // Places the opaque interior over the card's plain part, or hides it.
+    void placeInterior();
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
     // Records the drawing of the current state into the picture, unless it is there already.
@@ -74,6 +92,8 @@ private:
     QTimer bakeTimer_;
     QFutureWatcher<QImage> bakeWatcher_;
     std::optional<qreal> screenRatioOverride_;
+    QPointer<common::DashboardListCard> card_;
+    Interior *interior_ = nullptr;
 };
 
 } // namespace features::calculator

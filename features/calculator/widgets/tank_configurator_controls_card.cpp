@@ -392,23 +392,23 @@ public:
 
     void refresh()
     {
-        setAccessibleName(figure() + unit());
+        figure_ = LocaleNumberHelper::format(language(), tankConfigController().volumeM3(), 2);
+        setAccessibleName(figure_ + unit());
+        // Measured once per figure: the caption's layout asks for the hint several times a pass.
+        hint_ = QSize(qCeil(QFontMetricsF(figureFont()).horizontalAdvance(figure_)
+                            + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
+                      qCeil(QFontMetricsF(figureFont()).height()));
         // The caption's row is laid out again only when the figure's width changed.
-        if (sizeHint() != laidOutHint_) {
-            laidOutHint_ = sizeHint();
+        if (hint_ != laidOutHint_) {
+            laidOutHint_ = hint_;
             updateGeometry();
         }
         update();
     }
 
-    QString figure() const { return LocaleNumberHelper::format(language(), tankConfigController().volumeM3(), 2); }
+    const QString &figure() const { return figure_; }
 
-    QSize sizeHint() const override
-    {
-        return QSize(qCeil(QFontMetricsF(figureFont()).horizontalAdvance(figure())
-                           + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
-                     qCeil(QFontMetricsF(figureFont()).height()));
-    }
+    QSize sizeHint() const override { return hint_; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -434,6 +434,8 @@ protected:
     }
 
 private:
+    QString figure_;
+    QSize hint_;
     QSize laidOutHint_;
 
     static QString unit() { return QStringLiteral(" m³"); }

@@ -40,14 +40,8 @@ public:
     const QString &label() const { return label_; }
     const QString &amount() const { return amount_; }
 
-    QSize sizeHint() const override
-    {
-        return QSize(QFontMetrics(font(amountWeight_)).horizontalAdvance(amount_) + 80, height());
-    }
-    QSize minimumSizeHint() const override
-    {
-        return QSize(QFontMetrics(font(amountWeight_)).horizontalAdvance(amount_) + 24, height());
-    }
+    QSize sizeHint() const override { return QSize(amountWidth() + 80, height()); }
+    QSize minimumSizeHint() const override { return QSize(amountWidth() + 24, height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,7 +53,7 @@ protected:
         const QFont labelFont = font(labelWeight_);
         const QFontMetrics amountMetrics(amountFont);
         const int baseline = amountMetrics.ascent();
-        const int amountWidth = amountMetrics.horizontalAdvance(amount_);
+        const int amountWidth = this->amountWidth();
         p.setFont(amountFont);
         p.setPen(colors.foreground);
         p.drawText(QPoint(width() - amountWidth, baseline), amount_);
@@ -75,11 +69,27 @@ private:
         return VyrelThemeScope::current().typography.step(4).withSize(pixelSize_).withWeight(weight).font();
     }
 
+    // Measured once per amount and font: a layout pass asks for the hints several times, and each
+    // measure shapes the text again.
+    int amountWidth() const
+    {
+        const QFont amountFont = font(amountWeight_);
+        if (amount_ != measuredAmount_ || amountFont != measuredFont_) {
+            measuredAmount_ = amount_;
+            measuredFont_ = amountFont;
+            measuredWidth_ = QFontMetrics(amountFont).horizontalAdvance(amount_);
+        }
+        return measuredWidth_;
+    }
+
     int pixelSize_;
     int labelWeight_;
     int amountWeight_;
     QString label_;
     QString amount_;
+    mutable QString measuredAmount_;
+    mutable QFont measuredFont_;
+    mutable int measuredWidth_ = 0;
 };
 
 TankConfiguratorPriceSummaryRows::TankConfiguratorPriceSummaryRows(bool compact, QWidget *parent)

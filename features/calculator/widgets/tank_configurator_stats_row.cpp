@@ -25,9 +25,40 @@ QFont textFont(int pixelSize, int weight)
     return VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font();
 }
 
+// A word-wrapped label that keeps the heights it measured for its text and font. A layout pass
+// asks for the height at the same few widths again and again, and QLabel breaks the whole text
+// into lines for each question.
+class WrappedLabel : public QLabel {
+public:
+    int heightForWidth(int width) const override
+    {
+        if (text() != measuredText_ || font() != measuredFont_) {
+            measuredText_ = text();
+            measuredFont_ = font();
+            heights_.clear();
+        }
+        for (const QPoint &known : std::as_const(heights_)) {
+            if (known.x() == width)
+                return known.y();
+        }
+        const int height = QLabel::heightForWidth(width);
+        constexpr qsizetype kWidths = 4;
+        if (heights_.size() >= kWidths)
+            heights_.removeFirst();
+        heights_.append(QPoint(width, height));
+        return height;
+    }
+
+private:
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    // (width, height) pairs.
+    mutable QList<QPoint> heights_;
+};
+
 QLabel *bodyLabel(const QString &name, QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
 {
-    auto *label = new QLabel;
+    auto *label = new WrappedLabel;
     label->setObjectName(name);
     label->setWordWrap(true);
     VyrelThemeScope::colorLabel(label, role);

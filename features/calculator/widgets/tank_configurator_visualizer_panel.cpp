@@ -30,6 +30,7 @@ TankConfiguratorVisualizerPanel::TankConfiguratorVisualizerPanel(bool wide, QWid
                        QMargins(0, 0, 0, 8), parent)
     , visualizer_(content()->findChild<Tank3DVisualizer *>())
 {
+    visualizer_->setCard(card());
     followTank();
 }
 

@@ -21,7 +21,8 @@ TcDashboardPanel::TcDashboardPanel(const QString &titleKey, QWidget *content, QW
     caption.insets = QMargins(4, 0, 4, 0);
     caption.fontWeight = 500;
     column->addWidget(new DashboardSectionHeader(caption));
-    column->addWidget(new DashboardListCard(content, {}, insets, std::nullopt, false));
+    card_ = new DashboardListCard(content, {}, insets, std::nullopt, false);
+    column->addWidget(card_);
 }
 
 } // namespace features::calculator

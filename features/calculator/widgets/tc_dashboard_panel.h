@@ -5,6 +5,10 @@
 #include <QMargins>
 #include <QWidget>
 
+namespace common {
+class DashboardListCard;
+}
+
 namespace features::calculator {
 
 // The titled frame of every configurator section: an upper-case caption (with an optional
@@ -19,9 +23,11 @@ public:
                      QMargins insets = defaultInsets(), QWidget *parent = nullptr);
 
     QWidget *content() const { return content_; }
+    common::DashboardListCard *card() const { return card_; }
 
 private:
     QWidget *content_;
+    common::DashboardListCard *card_;
 };
 
 } // namespace features::calculator

@@ -1,3 +1,4 @@
+#include "common/dashboard/dashboard_list_card.h"
 #include "common/pdf/local_pdf_file_service.h"
 #include "common/selection/app_shortcut_link.h"
 #include "engine/channel_registry.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +136,64 @@ TEST_F(DrawingViewTest, ThePanelFollowsTheConfiguredTank)
     tankConfigController().setBHalf(true);
     narrow.visualizer()->repaint();
     EXPECT_EQ(narrow.visualizer()->generation(), before + 1);
+}
+
+// A change of the tank repaints the drawing by itself, the card's colour under it included: the
+// card and the window behind it are painted again only around the card's rounded corners, and the
+// pixels are those of the whole panel painted without that shortcut, in both themes and heights.
+TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
+{
+    class PaintedRegion : public QObject {
+    public:
+        QRegion region;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    };
+    for (const bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        for (const bool wide : {true, false}) {
+            TankConfiguratorVisualizerPanel panel(wide);
+            panel.resize(wide ? 820 : 360, wide ? 520 : 300);
+            panel.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+            Tank3DVisualizer *view = panel.visualizer();
+            view->repaint();
+
+            PaintedRegion card;
+            panel.card()->installEventFilter(&card);
+            tankConfigController().setBHalf(!tankConfigController().bHalf());
+            view->repaint();
+            panel.card()->removeEventFilter(&card);
+            const QRect drawing(view->mapTo(panel.card(), QPoint()), view->size());
+            qint64 cardPixels = 0;
+            for (const QRect &r : card.region & drawing)
+                cardPixels += qint64(r.width()) * r.height();
+            EXPECT_LT(cardPixels * 5, qint64(drawing.width()) * drawing.height()) << dark << wide;
+
+            const QRect inPanel(view->mapTo(&panel, QPoint()), view->size());
+            QImage alone(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            alone.fill(Qt::magenta);
+            panel.render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+            {
+                QPainter wipe(&alone);
+                wipe.setCompositionMode(QPainter::CompositionMode_Source);
+                wipe.fillRect(inPanel, Qt::magenta);
+            }
+            panel.render(&alone, inPanel.topLeft(), QRegion(inPanel), QWidget::DrawChildren);
+
+            view->setCard(nullptr);
+            QImage whole(panel.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::magenta);
+            panel.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+            EXPECT_EQ(alone, whole) << "dark " << dark << " wide " << wide;
+        }
+    }
 }
 
 TEST_F(DrawingViewTest, TheShareScopeIsLightInsideAndTheThemeOutside)

@@ -302,6 +302,42 @@ TEST_F(ConfiguratorDisplayTest, StatsRowStacksBelow560AndSharesTheRowTwoTwoThree
     EXPECT_TRUE(volumeOnly.findChildren<CurrencySelector *>().isEmpty());
 }
 
+// The stats' word-wrapped labels keep the heights they measured only for the text and font they
+// measured: after a new text, and after the row changes form (and with it the fonts), each asks
+// for the height a fresh label of the same text and font would.
+TEST_F(ConfiguratorDisplayTest, StatsLabelsMeasureTheirNewTextAndFont)
+{
+    TankConfiguratorStatsRow stats(true);
+    const auto expectFreshHeights = [&](const char *when) {
+        for (QLabel *label : {stats.volumeLabel(), stats.litresLabel(), stats.materialLabel(), stats.dimensionsLabel()}) {
+            QLabel fresh(label->text());
+            fresh.setWordWrap(true);
+            fresh.setFont(label->font());
+            for (const int width : {60, 140, 400})
+                EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width))
+                    << when << " " << label->objectName().toStdString() << " at " << width;
+        }
+    };
+    stats.resize(1008, 400);
+    stats.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(stats.isRowForm());
+    expectFreshHeights("row form");
+    setTank(12, 8, 4.5);
+    expectFreshHeights("new texts");
+    stats.resize(420, 400);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(stats.isRowForm());
+    expectFreshHeights("stacked form");
+    // A font changed under the same text (as a change of theme does) is measured again.
+    for (QLabel *label : {stats.volumeLabel(), stats.dimensionsLabel()}) {
+        QFont larger = label->font();
+        larger.setPixelSize(2 * larger.pixelSize());
+        label->setFont(larger);
+    }
+    expectFreshHeights("a larger font");
+}
+
 TEST_F(ConfiguratorDisplayTest, BillOfMaterialsShortcutIsForManagersOutsideRevisionMode)
 {
     {
