@@ -4,6 +4,7 @@
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/storage_factory.h"
+#include "server/connection_identity.h"
 #include "server/shared_document_engine.h"
 
 #include <QCoroFuture>
@@ -32,7 +33,7 @@ private:
 };
 
 struct ReadOutcome {
-    QByteArray answer;
+    QString reply;
     std::exception_ptr failure;
 };
 
@@ -61,61 +62,72 @@ ReaderPool::~ReaderPool()
     threads_.waitForDone();
 }
 
-std::shared_ptr<cloud::DocumentEngine> ReaderPool::take()
+ReaderPool::Handles ReaderPool::take()
 {
-    std::shared_ptr<cloud::DocumentEngine> engine;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
                                            QStringLiteral("The server is stopping."));
         if (!idle_.empty()) {
-            engine = std::move(idle_.back());
+            Handles handles = std::move(idle_.back());
             idle_.pop_back();
-            busy_.push_back(engine);
-            return engine;
+            busy_.push_back(handles.engine);
+            return handles;
         }
     }
     // The server opened (and checked) the same file at its start.
     cloud::StoreFile::Options options;
     options.pagesCheckedByOpener = true;
-    engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
-    engine->setReadBudget(budgetMs_);
+    Handles handles;
+    handles.engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
+    handles.engine->setReadBudget(budgetMs_);
+    handles.accounts = cloud::StorageFactory::accountStore(engineName_, databasePath_, options);
     std::lock_guard lock(mutex_);
-    busy_.push_back(engine);
+    busy_.push_back(handles.engine);
     if (stopping_)
-        engine->interrupt();
-    return engine;
+        handles.engine->interrupt();
+    return handles;
 }
 
-void ReaderPool::give(std::shared_ptr<cloud::DocumentEngine> engine)
+void ReaderPool::give(Handles handles)
 {
     std::lock_guard lock(mutex_);
-    busy_.erase(std::remove(busy_.begin(), busy_.end(), engine), busy_.end());
+    busy_.erase(std::remove(busy_.begin(), busy_.end(), handles.engine), busy_.end());
     if (!stopping_)
-        idle_.push_back(std::move(engine));
+        idle_.push_back(std::move(handles));
 }
 
-QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
+QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
 {
     auto promise = std::make_shared<QPromise<ReadOutcome>>();
     QFuture<ReadOutcome> future = promise->future();
     promise->start();
-    threads_.start([this, promise, caller = std::move(caller), work = std::move(work)] {
+    threads_.start([this, promise, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
         ReadOutcome outcome;
         try {
-            const std::shared_ptr<cloud::DocumentEngine> engine = take();
+            Handles handles = take();
             try {
-                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
-                                                                             std::make_shared<FixedCaller>(caller), rootAdministratorEmail_,
+                // Asked afresh for every read, as on the connection's own thread: a revoked
+                // sign-in, a switched-off account or an expired token stops counting here.
+                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(*handles.accounts, idToken);
+                if (!caller) {
+                    throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
+                                                   QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
+                }
+                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
+                                                                             std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
                                                                              nullptr, rules_);
-                // Written out here too: a large answer costs the connections' thread nothing but
-                // the sending.
-                outcome.answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
+                // Written out here, envelope and all: a large answer costs the connections'
+                // thread nothing but the sending.
+                const QByteArray answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
+                QByteArray message = "{\"id\":" + id + ",\"ok\":true";
+                message += answer.size() > 2 ? "," + answer.mid(1) : QByteArray("}");
+                outcome.reply = QString::fromUtf8(message);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
-            give(engine);
+            give(std::move(handles));
         } catch (...) {
             outcome.failure = std::current_exception();
         }
@@ -125,7 +137,7 @@ QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
     const ReadOutcome outcome = co_await future;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    co_return outcome.answer;
+    co_return outcome.reply;
 }
 
 } // namespace server
