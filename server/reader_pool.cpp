@@ -7,12 +7,12 @@
 #include "server/connection_identity.h"
 #include "server/shared_document_engine.h"
 
-#include <QCoroFuture>
+#include <QAbstractEventDispatcher>
 #include <QJsonDocument>
-#include <QFuture>
-#include <QPromise>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <coroutine>
 #include <exception>
 
 namespace server {
@@ -37,6 +37,34 @@ struct ReadOutcome {
     std::exception_ptr failure;
 };
 
+// Suspends the awaiting coroutine while `job` runs on a reader thread, then resumes it on its own
+// thread with one posted call: no future and no watcher object per read.
+class OnReader {
+public:
+    OnReader(QThreadPool &threads, std::function<ReadOutcome()> job)
+        : threads_(threads)
+        , job_(std::move(job))
+        , outcome_(std::make_shared<ReadOutcome>())
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        // Lives as long as this thread's event loop does.
+        QObject *home = QAbstractEventDispatcher::instance();
+        threads_.start([job = std::move(job_), outcome = outcome_, home, waiting] {
+            *outcome = job();
+            QMetaObject::invokeMethod(home, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    ReadOutcome await_resume() { return std::move(*outcome_); }
+
+private:
+    QThreadPool &threads_;
+    std::function<ReadOutcome()> job_;
+    std::shared_ptr<ReadOutcome> outcome_;
+};
+
 } // namespace
 
 ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
@@ -58,7 +86,8 @@ ReaderPool::~ReaderPool()
         for (const auto &engine : busy_)
             engine->interrupt();
     }
-    // Reads still queued start, find the pool stopping and fail at once: every promise is kept.
+    // Reads still queued start, find the pool stopping and fail at once: every waiting read is
+    // answered with that failure when the event loop turns.
     threads_.waitForDone();
 }
 
@@ -100,10 +129,7 @@ void ReaderPool::give(Handles handles)
 
 QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
 {
-    auto promise = std::make_shared<QPromise<ReadOutcome>>();
-    QFuture<ReadOutcome> future = promise->future();
-    promise->start();
-    threads_.start([this, promise, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
+    OnReader reading(threads_, [this, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
         ReadOutcome outcome;
         try {
             Handles handles = take();
@@ -131,10 +157,9 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
         } catch (...) {
             outcome.failure = std::current_exception();
         }
-        promise->addResult(std::move(outcome));
-        promise->finish();
+        return outcome;
     });
-    const ReadOutcome outcome = co_await future;
+    const ReadOutcome outcome = co_await reading;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
     co_return outcome.reply;
