@@ -1,5 +1,6 @@
 #include "server/reader_pool.h"
 
+#include "cloud/accounts/account_store.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <coroutine>
 #include <exception>
+#include <optional>
 
 namespace server {
 
@@ -68,11 +70,12 @@ private:
 } // namespace
 
 ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
-                       int threads, qint64 budgetMs)
+                       std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs)
     : engineName_(std::move(engine))
     , databasePath_(std::move(databasePath))
     , rootAdministratorEmail_(std::move(rootAdministratorEmail))
     , rules_(std::move(rules))
+    , sharedAccounts_(std::move(accounts))
     , budgetMs_(budgetMs)
 {
     threads_.setMaxThreadCount(std::max(threads, 1));
@@ -93,17 +96,22 @@ ReaderPool::~ReaderPool()
 
 ReaderPool::Handles ReaderPool::take()
 {
+    std::optional<Handles> idle;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
                                            QStringLiteral("The server is stopping."));
         if (!idle_.empty()) {
-            Handles handles = std::move(idle_.back());
+            idle = std::move(idle_.back());
             idle_.pop_back();
-            busy_.push_back(handles.engine);
-            return handles;
+            busy_.push_back(idle->engine);
         }
+    }
+    if (idle) {
+        if (!idle->accounts)
+            idle->accounts = openAccounts();
+        return std::move(*idle);
     }
     // The server opened (and checked) the same file at its start.
     cloud::StoreFile::Options options;
@@ -111,12 +119,25 @@ ReaderPool::Handles ReaderPool::take()
     Handles handles;
     handles.engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
     handles.engine->setReadBudget(budgetMs_);
-    handles.accounts = cloud::StorageFactory::accountStore(engineName_, databasePath_, options);
+    handles.accounts = openAccounts();
     std::lock_guard lock(mutex_);
     busy_.push_back(handles.engine);
     if (stopping_)
         handles.engine->interrupt();
     return handles;
+}
+
+std::shared_ptr<cloud::AccountStore> ReaderPool::openAccounts() const
+{
+    cloud::StoreFile::Options options;
+    options.pagesCheckedByOpener = true;
+    try {
+        return cloud::StorageFactory::accountStore(engineName_, databasePath_, options);
+    } catch (const cloud::BackEndException &) {
+        // Opening lays out the accounts' tables if need be, which waits only briefly for a busy
+        // writer: this read asks the server's handle, and the next one tries again.
+        return nullptr;
+    }
 }
 
 void ReaderPool::give(Handles handles)
@@ -136,7 +157,8 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
             try {
                 // Asked afresh for every read, as on the connection's own thread: a revoked
                 // sign-in, a switched-off account or an expired token stops counting here.
-                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(*handles.accounts, idToken);
+                cloud::AccountStore &accounts = handles.accounts ? *handles.accounts : *sharedAccounts_;
+                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(accounts, idToken);
                 if (!caller) {
                     throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
                                                    QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));

@@ -32,8 +32,10 @@ public:
     using Work = std::function<QJsonObject(cloud::LocalDocumentBackend &)>;
 
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
+    // `accounts` is the server's own handle on the accounts, asked when a reader could not open
+    // one of its own.
     ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
-               int threads, qint64 budgetMs);
+               std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs);
     // Ends the reads still running ("deadline-exceeded") and waits for the threads.
     ~ReaderPool();
 
@@ -51,6 +53,8 @@ private:
     };
     // Handles no other thread uses now; opened when none are free.
     Handles take();
+    // A handle of the reader's own on the accounts, or null when it cannot be opened now.
+    std::shared_ptr<cloud::AccountStore> openAccounts() const;
     void give(Handles handles);
 
     QString engineName_;
@@ -58,6 +62,7 @@ private:
     QString rootAdministratorEmail_;
     // Only read once the server has started, so every reader thread may judge by them.
     std::shared_ptr<const cloud::AccessRuleSet> rules_;
+    std::shared_ptr<cloud::AccountStore> sharedAccounts_;
     qint64 budgetMs_;
     QThreadPool threads_;
     std::mutex mutex_;
