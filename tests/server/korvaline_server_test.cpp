@@ -582,6 +582,21 @@ TEST_P(ServerOnEitherStorage, ReadsFromManyConnectionsAtOnceAreEachJudgedAsTheir
     EXPECT_EQ(WireTestClient::outcome(members[2].client->request(wire::kOpDocGet, seed)), QStringLiteral("ok"));
 }
 
+TEST_F(ServerTest, AReaderThatCannotOpenItsOwnHandleOnTheAccountsAsksTheServers)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("1")}});
+    auto member = connect();
+    seatIn(signUp(*member, QStringLiteral("member@firm-one.test")), QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    const QJsonObject get = fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}});
+    // Another program holds the file's write lock while the reader opens its handles for the
+    // first read: opening the accounts gives up after its short wait, and the read still goes on.
+    QJsonObject first;
+    accounts()->transaction([&] { first = member->request(wire::kOpDocGet, get); });
+    EXPECT_EQ(WireTestClient::outcome(first), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(member->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+}
+
 TEST_F(ServerTest, SignInsWaitingForTheirPasswordsHoldUpNoOtherConnection)
 {
     // One hashing thread, held below: every sign-in waits for its hash for as long as the test
