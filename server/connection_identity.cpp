@@ -1,6 +1,7 @@
 #include "server/connection_identity.h"
 
 #include "cloud/accounts/account_client.h"
+#include "cloud/accounts/backend_clock.h"
 #include "cloud/accounts/secret_token.h"
 
 namespace server {
@@ -13,12 +14,18 @@ ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AccountStore> stor
 
 std::optional<cloud::CallerIdentity> ConnectionIdentity::currentCaller() const
 {
-    if (idToken_.isEmpty())
+    return callerOf(*store_, idToken_);
+}
+
+std::optional<cloud::CallerIdentity> ConnectionIdentity::callerOf(cloud::AccountStore &store, const QString &idToken)
+{
+    if (idToken.isEmpty())
         return std::nullopt;
-    const std::optional<QString> uid = verifier_->verifyIdToken(idToken_);
-    if (!uid)
+    // As the accounts' own verification of an ID token judges it, with the account read once.
+    const auto session = store.sessionByIdTokenDigest(cloud::SecretToken::digest(idToken));
+    if (!session || cloud::BackendClock::nowMs() >= session->idTokenExpiresAtMs)
         return std::nullopt;
-    const auto account = store_->accountByUid(*uid);
+    const auto account = store.accountByUid(session->uid);
     if (!account || account->disabled)
         return std::nullopt;
     return cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};

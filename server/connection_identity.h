@@ -29,6 +29,10 @@ public:
     bool signInEnded() const;
 
     std::optional<cloud::CallerIdentity> currentCaller() const override;
+    // The account `idToken` stands for now, asked of `store` (any handle on the accounts, so a
+    // reader thread asks its own): nothing once the token expired, its sign-in ended, or its
+    // account was switched off or deleted.
+    static std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken);
     // A commit that switched an account off or revoked its seat ends its sign-ins, as in the
     // application's own back end.
     void revokeSignInsOf(const QString &uid) override;

@@ -71,6 +71,7 @@ KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
     , settings_(std::move(settings))
     , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, 10 * 1000}
 {
+    hashers_.setMaxThreadCount(settings_.hashThreads);
 }
 
 KorvalineServer::~KorvalineServer()
@@ -115,8 +116,9 @@ void KorvalineServer::start()
     }
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
+    verifier_->setHashingPool(&hashers_);
     readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.storageLocation(), settings_.deployment.rootAdministratorEmail,
-                                            accessRules_, settings_.readerThreads, settings_.requestBudgetMs);
+                                            accessRules_, authStore_, settings_.readerThreads, settings_.requestBudgetMs);
     // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
     // writes go through a connection of their own, as every trigger's do, so the listeners hear
     // of them through the change feed.

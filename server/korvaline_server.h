@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <map>
@@ -66,6 +67,8 @@ public:
     std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
     std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
     ReaderPool &readers() { return *readers_; }
+    // Where every connection's passwords are hashed and checked (ServerSettings::hashThreads).
+    QThreadPool &hashers() { return hashers_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
@@ -79,6 +82,9 @@ private:
 
     ServerSettings settings_;
     Timeouts timeouts_;
+    // Declared early so it goes last: the hashes still queued finish before it is gone, and
+    // every connection that waits on one is gone before it.
+    QThreadPool hashers_;
     std::unique_ptr<QWebSocketServer> server_;
     std::shared_ptr<cloud::DocumentEngine> engine_;
     std::shared_ptr<cloud::AccountStore> authStore_;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <exception>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +72,13 @@ int init(const server::ServerSettings &settings)
 
 int main(int argc, char *argv[])
 {
+    // A reply is written out on a reader thread and freed on the connections' thread. By default
+    // the C library hands the freed pages of each large reply back to the system at once (an
+    // madvise, whose page-table flush interrupts every core the process runs on) and maps larger
+    // ones afresh each time: a quarter of the connections' thread went there under a page load.
+    // Freed memory is kept for the next reply instead, up to a bound.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-server"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);

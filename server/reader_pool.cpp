@@ -1,18 +1,21 @@
 #include "server/reader_pool.h"
 
+#include "cloud/accounts/account_store.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/storage_factory.h"
+#include "server/connection_identity.h"
 #include "server/shared_document_engine.h"
 
-#include <QCoroFuture>
+#include <QAbstractEventDispatcher>
 #include <QJsonDocument>
-#include <QFuture>
-#include <QPromise>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <coroutine>
 #include <exception>
+#include <optional>
 
 namespace server {
 
@@ -32,18 +35,47 @@ private:
 };
 
 struct ReadOutcome {
-    QByteArray answer;
+    QString reply;
     std::exception_ptr failure;
+};
+
+// Suspends the awaiting coroutine while `job` runs on a reader thread, then resumes it on its own
+// thread with one posted call: no future and no watcher object per read.
+class OnReader {
+public:
+    OnReader(QThreadPool &threads, std::function<ReadOutcome()> job)
+        : threads_(threads)
+        , job_(std::move(job))
+        , outcome_(std::make_shared<ReadOutcome>())
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        // Lives as long as this thread's event loop does.
+        QObject *home = QAbstractEventDispatcher::instance();
+        threads_.start([job = std::move(job_), outcome = outcome_, home, waiting] {
+            *outcome = job();
+            QMetaObject::invokeMethod(home, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    ReadOutcome await_resume() { return std::move(*outcome_); }
+
+private:
+    QThreadPool &threads_;
+    std::function<ReadOutcome()> job_;
+    std::shared_ptr<ReadOutcome> outcome_;
 };
 
 } // namespace
 
 ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
-                       int threads, qint64 budgetMs)
+                       std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs)
     : engineName_(std::move(engine))
     , databasePath_(std::move(databasePath))
     , rootAdministratorEmail_(std::move(rootAdministratorEmail))
     , rules_(std::move(rules))
+    , sharedAccounts_(std::move(accounts))
     , budgetMs_(budgetMs)
 {
     threads_.setMaxThreadCount(std::max(threads, 1));
@@ -57,75 +89,102 @@ ReaderPool::~ReaderPool()
         for (const auto &engine : busy_)
             engine->interrupt();
     }
-    // Reads still queued start, find the pool stopping and fail at once: every promise is kept.
+    // Reads still queued start, find the pool stopping and fail at once: every waiting read is
+    // answered with that failure when the event loop turns.
     threads_.waitForDone();
 }
 
-std::shared_ptr<cloud::DocumentEngine> ReaderPool::take()
+ReaderPool::Handles ReaderPool::take()
 {
-    std::shared_ptr<cloud::DocumentEngine> engine;
+    std::optional<Handles> idle;
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
             throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
                                            QStringLiteral("The server is stopping."));
         if (!idle_.empty()) {
-            engine = std::move(idle_.back());
+            idle = std::move(idle_.back());
             idle_.pop_back();
-            busy_.push_back(engine);
-            return engine;
+            busy_.push_back(idle->engine);
         }
+    }
+    if (idle) {
+        if (!idle->accounts)
+            idle->accounts = openAccounts();
+        return std::move(*idle);
     }
     // The server opened (and checked) the same file at its start.
     cloud::StoreFile::Options options;
     options.pagesCheckedByOpener = true;
-    engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
-    engine->setReadBudget(budgetMs_);
+    Handles handles;
+    handles.engine = cloud::StorageFactory::documentEngine(engineName_, databasePath_, options);
+    handles.engine->setReadBudget(budgetMs_);
+    handles.accounts = openAccounts();
     std::lock_guard lock(mutex_);
-    busy_.push_back(engine);
+    busy_.push_back(handles.engine);
     if (stopping_)
-        engine->interrupt();
-    return engine;
+        handles.engine->interrupt();
+    return handles;
 }
 
-void ReaderPool::give(std::shared_ptr<cloud::DocumentEngine> engine)
+std::shared_ptr<cloud::AccountStore> ReaderPool::openAccounts() const
+{
+    cloud::StoreFile::Options options;
+    options.pagesCheckedByOpener = true;
+    try {
+        return cloud::StorageFactory::accountStore(engineName_, databasePath_, options);
+    } catch (const cloud::BackEndException &) {
+        // Opening lays out the accounts' tables if need be, which waits only briefly for a busy
+        // writer: this read asks the server's handle, and the next one tries again.
+        return nullptr;
+    }
+}
+
+void ReaderPool::give(Handles handles)
 {
     std::lock_guard lock(mutex_);
-    busy_.erase(std::remove(busy_.begin(), busy_.end(), engine), busy_.end());
+    busy_.erase(std::remove(busy_.begin(), busy_.end(), handles.engine), busy_.end());
     if (!stopping_)
-        idle_.push_back(std::move(engine));
+        idle_.push_back(std::move(handles));
 }
 
-QCoro::Task<QByteArray> ReaderPool::run(cloud::CallerIdentity caller, Work work)
+QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
 {
-    auto promise = std::make_shared<QPromise<ReadOutcome>>();
-    QFuture<ReadOutcome> future = promise->future();
-    promise->start();
-    threads_.start([this, promise, caller = std::move(caller), work = std::move(work)] {
+    OnReader reading(threads_, [this, idToken = std::move(idToken), id = std::move(id), work = std::move(work)] {
         ReadOutcome outcome;
         try {
-            const std::shared_ptr<cloud::DocumentEngine> engine = take();
+            Handles handles = take();
             try {
-                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(engine),
-                                                                             std::make_shared<FixedCaller>(caller), rootAdministratorEmail_,
+                // Asked afresh for every read, as on the connection's own thread: a revoked
+                // sign-in, a switched-off account or an expired token stops counting here.
+                cloud::AccountStore &accounts = handles.accounts ? *handles.accounts : *sharedAccounts_;
+                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(accounts, idToken);
+                if (!caller) {
+                    throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
+                                                   QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
+                }
+                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
+                                                                             std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
                                                                              nullptr, rules_);
-                // Written out here too: a large answer costs the connections' thread nothing but
-                // the sending.
-                outcome.answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
+                // Written out here, envelope and all: a large answer costs the connections'
+                // thread nothing but the sending.
+                const QByteArray answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
+                QByteArray message = "{\"id\":" + id + ",\"ok\":true";
+                message += answer.size() > 2 ? "," + answer.mid(1) : QByteArray("}");
+                outcome.reply = QString::fromUtf8(message);
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
-            give(engine);
+            give(std::move(handles));
         } catch (...) {
             outcome.failure = std::current_exception();
         }
-        promise->addResult(std::move(outcome));
-        promise->finish();
+        return outcome;
     });
-    const ReadOutcome outcome = co_await future;
+    const ReadOutcome outcome = co_await reading;
     if (outcome.failure)
         std::rethrow_exception(outcome.failure);
-    co_return outcome.answer;
+    co_return outcome.reply;
 }
 
 } // namespace server

@@ -14,6 +14,7 @@
 
 namespace cloud {
 class AccessRuleSet;
+class AccountStore;
 class LocalDocumentBackend;
 class DocumentEngine;
 } // namespace cloud
@@ -23,36 +24,49 @@ namespace server {
 // The threads that answer the clients' gets and queries, each read on a database connection of
 // its own: SQLite in WAL mode lets them read beside each other and beside the one writer, so a
 // heavy query occupies a reader thread, not the server. Each read has the request budget and
-// fails alone with "deadline-exceeded" past it.
+// fails alone with "deadline-exceeded" past it. Whom a read is for is also asked here, of the
+// reader's own handle on the accounts: the connections' thread only hands requests over and
+// sends the answers.
 class ReaderPool {
 public:
     using Work = std::function<QJsonObject(cloud::LocalDocumentBackend &)>;
 
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
+    // `accounts` is the server's own handle on the accounts, asked when a reader could not open
+    // one of its own.
     ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
-               int threads, qint64 budgetMs);
+               std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs);
     // Ends the reads still running ("deadline-exceeded") and waits for the threads.
     ~ReaderPool();
 
-    // Runs `work` on a reader thread with a store handle that judges every call as `caller`
-    // (asked by the connection on its own thread just before), and resumes the awaiting
-    // coroutine on its thread with the answer written out as compact JSON, or the failure.
-    QCoro::Task<QByteArray> run(cloud::CallerIdentity caller, Work work);
+    // Runs `work` on a reader thread with a store handle that judges every call as the account
+    // `idToken` stands for now ("unauthenticated" when it stands for none: expired, signed out,
+    // switched off), and resumes the awaiting coroutine on its thread with the whole reply to
+    // request `id` (its JSON text) ready to send, or the failure.
+    QCoro::Task<QString> run(QString idToken, QByteArray id, Work work);
 
 private:
-    // A connection no other thread uses now; opened when none is free.
-    std::shared_ptr<cloud::DocumentEngine> take();
-    void give(std::shared_ptr<cloud::DocumentEngine> engine);
+    // One reader's own connections to the documents and to the accounts.
+    struct Handles {
+        std::shared_ptr<cloud::DocumentEngine> engine;
+        std::shared_ptr<cloud::AccountStore> accounts;
+    };
+    // Handles no other thread uses now; opened when none are free.
+    Handles take();
+    // A handle of the reader's own on the accounts, or null when it cannot be opened now.
+    std::shared_ptr<cloud::AccountStore> openAccounts() const;
+    void give(Handles handles);
 
     QString engineName_;
     QString databasePath_;
     QString rootAdministratorEmail_;
     // Only read once the server has started, so every reader thread may judge by them.
     std::shared_ptr<const cloud::AccessRuleSet> rules_;
+    std::shared_ptr<cloud::AccountStore> sharedAccounts_;
     qint64 budgetMs_;
     QThreadPool threads_;
     std::mutex mutex_;
-    std::vector<std::shared_ptr<cloud::DocumentEngine>> idle_;
+    std::vector<Handles> idle_;
     std::vector<std::shared_ptr<cloud::DocumentEngine>> busy_;
     bool stopping_ = false;
 };

@@ -169,6 +169,7 @@ void ServerConnection::makeAuth()
     // The throttles per source count the address this socket comes from, never anything the
     // client says about itself.
     auth_ = std::make_shared<cloud::AccountClient>(server_.authStore(), server_.mailer(), persistence_, peerAddress_);
+    auth_->setHashingPool(&server_.hashers());
 }
 
 void ServerConnection::log(const char *event, const QString &detail, const char *key) const
@@ -288,13 +289,13 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     const QString loggedOp = op.left(64);
     ++pending_;
     QJsonObject reply;
-    QByteArray readAnswer;
+    QString readReply;
     QJsonObject error;
     const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun);
     try {
         if (isRead) {
             auto reading = read(op, request);
-            readAnswer = co_await whileAlive(this, std::move(reading));
+            readReply = co_await whileAlive(this, std::move(reading));
         } else {
             reply = co_await whileAlive(this, dispatch(op, request));
         }
@@ -319,11 +320,12 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
             ServerLog::event("refused", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"code", code}});
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
     } else if (isRead) {
-        // The answer was written out on the reader thread; only the envelope is added here.
-        QByteArray message = "{\"id\":" + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1) + ",\"ok\":true";
-        message += readAnswer.size() > 2 ? "," + readAnswer.mid(1) : QByteArray("}");
+        // Written out whole on the reader thread.
         if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-            socket_->sendTextMessage(QString::fromUtf8(message));
+            socket_->sendTextMessage(readReply);
+        // A read answered found the sign-in alive just now, so the session is not looked at
+        // again here; a refused one is (below), and the pings look in any case.
+        co_return;
     } else {
         reply.insert(key(wire::kId), id);
         reply.insert(key(wire::kOk), true);
@@ -454,31 +456,32 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("Unknown op \"%1\".").arg(op.left(64)));
 }
 
-QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
+QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
 {
     if (!greeted_)
         fail(kServerPlugin, codes::kFailedPrecondition, QStringLiteral("The connection must begin with \"hello\"."));
-    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
-    if (!caller)
+    if (!identity_->hasIdToken())
         requireCaller();
-    // Reads run on a reader thread: a heavy one holds this client's turn, never the server. The
-    // work and the task are named before they are awaited: GCC destroys temporaries of a
-    // co_await expression twice.
+    // Reads run on a reader thread, which also asks whom the token stands for and decodes the
+    // request and writes out the reply: a heavy one holds this client's turn, never the server,
+    // and the connections' thread only hands them over. The work and the task are named before
+    // they are awaited: GCC destroys temporaries of a co_await expression twice.
     ReaderPool::Work work;
     if (op == QLatin1String(wire::kOpDocGet)) {
-        const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
-        work = [path](cloud::LocalDocumentBackend &reader) {
+        work = [request](cloud::LocalDocumentBackend &reader) {
+            const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
             return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
         };
     } else {
-        const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
-        work = [query](cloud::LocalDocumentBackend &reader) {
+        work = [request](cloud::LocalDocumentBackend &reader) {
+            const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
             return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
         };
     }
-    auto reading = server_.readers().run(*caller, std::move(work));
-    QByteArray answer = co_await reading;
-    co_return answer;
+    const QByteArray id = QJsonDocument(QJsonArray{request.value(key(wire::kId))}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    auto reading = server_.readers().run(identity_->idToken(), id, std::move(work));
+    QString reply = co_await reading;
+    co_return reply;
 }
 
 QJsonObject ServerConnection::commit(const QJsonObject &request)

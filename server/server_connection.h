@@ -63,8 +63,8 @@ private:
     // may not and has.
     void applySignInLimits();
     QCoro::Task<QJsonObject> dispatch(QString op, QJsonObject request);
-    // "doc.get" and "query.run": the answer written out (compact JSON) by a reader thread.
-    QCoro::Task<QByteArray> read(QString op, QJsonObject request);
+    // "doc.get" and "query.run": the whole reply written out (compact JSON) by a reader thread.
+    QCoro::Task<QString> read(QString op, QJsonObject request);
     QCoro::Task<QJsonObject> dispatchAuth(QString op, QJsonObject request);
     QJsonObject listen(const QJsonObject &request, bool query);
     QJsonObject unlisten(const QJsonObject &request);

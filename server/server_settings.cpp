@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace server {
@@ -95,7 +97,19 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
     s.signInTimeoutMs = number(environment, "KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS", s.signInTimeoutMs, 1, 24LL * 60 * 60 * 1000);
     s.requestBudgetMs = number(environment, "KORVALINE_SERVER_REQUEST_BUDGET_MS", s.requestBudgetMs, 1, 60LL * 60 * 1000);
     s.readerThreads = int(number(environment, "KORVALINE_SERVER_READER_THREADS", s.readerThreads, 1, 256));
+    s.hashThreads = int(number(environment, "KORVALINE_SERVER_HASH_THREADS", s.hashThreads, 1, 64));
     return s;
+}
+
+int ServerSettings::defaultReaderThreads()
+{
+    return std::max(QThread::idealThreadCount(), 4);
+}
+
+int ServerSettings::defaultHashThreads()
+{
+    // Half the cores at most: the readers keep the rest while sign-ins queue.
+    return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
 }
 
 bool ServerSettings::onPostgres() const

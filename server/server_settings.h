@@ -45,7 +45,16 @@ struct ServerSettings {
     // KORVALINE_SERVER_REQUEST_BUDGET_MS: how long one read (a get, a query, a listener's look)
     // may work before it fails alone with "deadline-exceeded".
     qint64 requestBudgetMs = 10 * 1000;
-    int readerThreads = 4; // KORVALINE_SERVER_READER_THREADS: gets and queries run on these, beside the connections
+    // KORVALINE_SERVER_READER_THREADS: gets and queries run on these, beside the connections;
+    // by default one per core.
+    int readerThreads = defaultReaderThreads();
+    // KORVALINE_SERVER_HASH_THREADS: passwords are hashed and checked on these alone. Each hash
+    // holds tens of megabytes while it runs, so a crowd of sign-ins waits its turn here and never
+    // takes the readers' threads or the connections' one.
+    int hashThreads = defaultHashThreads();
+
+    static int defaultReaderThreads();
+    static int defaultHashThreads();
 
     bool onPostgres() const;
     // Where the engine finds the data: the SQLite file or the connection string.

@@ -375,7 +375,7 @@ QCoro::Task<QByteArray> AccountClient::hashPassword(QString password)
         } catch (const BackEndException &) {
             return QByteArray();
         }
-    });
+    }, hashingPool_);
     const QByteArray hash = co_await hashing;
     if (hash.isEmpty())
         authError(codes::kResourceExhausted, QStringLiteral("The password could not be hashed."));
@@ -392,7 +392,7 @@ QCoro::Task<bool> AccountClient::passwordMatches(QByteArray hash, QString passwo
             return false;
         }
         return PasswordHasher::verify(hash, password);
-    });
+    }, hashingPool_);
     co_return co_await verification;
 }
 

@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -71,6 +72,12 @@ public:
     explicit AccountClient(std::shared_ptr<BackendConnection> connection,
                           std::shared_ptr<AuthPersistence> persistence = {}, QObject *parent = nullptr);
     ~AccountClient() override;
+
+    // Where passwords are hashed and checked (the global thread pool unless set). The firm's
+    // server gives every connection's client one bounded pool of its own, so a crowd of sign-ins
+    // waits there instead of taking the threads that answer reads or draw. `pool` must outlive
+    // the hashes started on it.
+    void setHashingPool(QThreadPool *pool) { hashingPool_ = pool; }
 
     // Trimmed and lower-cased: the one form in which addresses are stored and compared.
     static QString normalizeEmail(const QString &email);
@@ -180,6 +187,7 @@ private:
     SessionState state_;
     std::unique_ptr<RemoteAuthClient> remote_;
     QTimer remoteRefresh_;
+    QThreadPool *hashingPool_ = nullptr;
 };
 
 } // namespace cloud

@@ -10,16 +10,17 @@
 
 namespace cloud {
 
-// Runs `work` on the global thread pool and gives back a future that a coroutine on the event
-// loop can await. `work` must not throw: slow jobs here report failure in their result.
+// Runs `work` on `pool` (the global thread pool when null) and gives back a future that a
+// coroutine on the event loop can await. `work` must not throw: slow jobs here report failure in
+// their result.
 template <class Work>
-QFuture<std::invoke_result_t<Work>> runOnWorker(Work work)
+QFuture<std::invoke_result_t<Work>> runOnWorker(Work work, QThreadPool *pool = nullptr)
 {
     using Result = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+    (pool ? pool : QThreadPool::globalInstance())->start([promise, work = std::move(work)]() mutable {
         if constexpr (std::is_void_v<Result>)
             work();
         else

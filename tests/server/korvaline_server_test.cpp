@@ -1,5 +1,6 @@
 #include "cloud/accounts/auth_store.h"
 #include "cloud/accounts/account_client.h"
+#include "cloud/accounts/password_hasher.h"
 #include "cloud/accounts/request_source.h"
 #include "cloud/accounts/secret_token.h"
 #include "cloud/documents/local_document_backend.h"
@@ -20,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QSslCertificate>
 #include <QSslSocket>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 using namespace server;
 namespace wire = cloud::wire;
@@ -495,6 +498,173 @@ TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
     // The connection that asked too much goes on.
     EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t8")}}))),
               QStringLiteral("ok"));
+}
+
+TEST_P(ServerOnEitherStorage, ReadsFromManyConnectionsAtOnceAreEachJudgedAsTheirOwnAccountInTheirOwnOrder)
+{
+    // Fewer reader threads than connections: each reader's handles serve one account after another.
+    restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("3")}});
+    const QString firms[] = {QStringLiteral("c1"), QStringLiteral("c2")};
+    const auto settingsOf = [](const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(firm); };
+    for (const QString &firm : firms)
+        store_->commitNow({setDocument(settingsOf(firm) + QStringLiteral("/seed"), {{"n", 0}})});
+    struct Member {
+        std::unique_ptr<WireTestClient> client;
+        QString uid;
+        QString firm;
+        QString otherFirm;
+        std::vector<int> queries;
+        std::vector<int> ownGets;
+        std::vector<int> foreignGets;
+        std::vector<int> foreignQueries;
+        std::vector<int> commits;
+    };
+    std::vector<Member> members;
+    for (int i = 0; i < 8; ++i) {
+        Member member;
+        member.client = connect();
+        member.firm = firms[i % 2];
+        member.otherFirm = firms[(i + 1) % 2];
+        member.uid = signUp(*member.client, QStringLiteral("member%1@%2.test").arg(i).arg(member.firm));
+        seatIn(member.uid, member.firm);
+        members.push_back(std::move(member));
+    }
+
+    // Every member sends all its requests without waiting, each query right after the member's
+    // own commit; the readers answer all the connections' reads beside each other.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < members.size(); ++i) {
+            Member &m = members[i];
+            cloud::QueryDefinition own;
+            own.collection = cloud::ResourcePath::collection(settingsOf(m.firm));
+            cloud::QueryDefinition foreign;
+            foreign.collection = cloud::ResourcePath::collection(settingsOf(m.otherFirm));
+            const QString path = settingsOf(m.firm) + QStringLiteral("/m%1-%2").arg(i).arg(round);
+            m.commits.push_back(m.client->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("m%1-%2").arg(i).arg(round)},
+                                                                        {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", round}})})}})));
+            m.queries.push_back(m.client->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(own)}})));
+            m.ownGets.push_back(m.client->send(wire::kOpDocGet, fields({{QStringLiteral("path"), path}})));
+            m.foreignGets.push_back(m.client->send(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(settingsOf(m.otherFirm) + QStringLiteral("/seed"))}})));
+            m.foreignQueries.push_back(m.client->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(foreign)}})));
+        }
+    }
+
+    for (size_t i = 0; i < members.size(); ++i) {
+        Member &m = members[i];
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(QStringLiteral("member %1, round %2").arg(i).arg(round).toStdString());
+            ASSERT_EQ(WireTestClient::outcome(m.client->reply(m.commits[size_t(round)])), QStringLiteral("ok"));
+            const QJsonObject query = m.client->reply(m.queries[size_t(round)]);
+            ASSERT_EQ(WireTestClient::outcome(query), QStringLiteral("ok"));
+            // The firm's own documents only, and at least everything this member had committed
+            // by then.
+            std::set<QString> seen;
+            for (const cloud::StoredDocument &doc : cloud::WireCodec::decodeDocuments(query.value(QStringLiteral("docs")))) {
+                EXPECT_TRUE(doc.path.toString().startsWith(settingsOf(m.firm) + QLatin1Char('/'))) << doc.path.toString().toStdString();
+                seen.insert(doc.path.toString());
+            }
+            for (int earlier = 0; earlier <= round; ++earlier)
+                EXPECT_TRUE(seen.count(settingsOf(m.firm) + QStringLiteral("/m%1-%2").arg(i).arg(earlier)));
+            const QJsonObject own = m.client->reply(m.ownGets[size_t(round)]);
+            ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
+            EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(round));
+            EXPECT_EQ(WireTestClient::outcome(m.client->reply(m.foreignGets[size_t(round)])), QStringLiteral("permission-denied"));
+            EXPECT_EQ(WireTestClient::outcome(m.client->reply(m.foreignQueries[size_t(round)])), QStringLiteral("permission-denied"));
+        }
+    }
+
+    // The readers ask the accounts afresh: a switched-off account reads nothing more, while the
+    // others go on.
+    accounts()->setDisabled(members[0].uid, true);
+    const QJsonObject seed = fields({{QStringLiteral("path"), QString(settingsOf(members[0].firm) + QStringLiteral("/seed"))}});
+    EXPECT_EQ(WireTestClient::outcome(members[0].client->request(wire::kOpDocGet, seed)), QStringLiteral("unauthenticated"));
+    EXPECT_EQ(WireTestClient::outcome(members[2].client->request(wire::kOpDocGet, seed)), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, AReaderThatCannotOpenItsOwnHandleOnTheAccountsAsksTheServers)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("1")}});
+    auto member = connect();
+    seatIn(signUp(*member, QStringLiteral("member@firm-one.test")), QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    const QJsonObject get = fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}});
+    // Another program holds the file's write lock while the reader opens its handles for the
+    // first read: opening the accounts gives up after its short wait, and the read still goes on.
+    QJsonObject first;
+    accounts()->transaction([&] { first = member->request(wire::kOpDocGet, get); });
+    EXPECT_EQ(WireTestClient::outcome(first), QStringLiteral("ok"));
+    EXPECT_EQ(WireTestClient::outcome(member->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+}
+
+TEST_F(ServerTest, SignInsWaitingForTheirPasswordsHoldUpNoOtherConnection)
+{
+    // One hashing thread, held below: every sign-in waits for its hash for as long as the test
+    // says, whatever the machine's speed.
+    restart({{QStringLiteral("KORVALINE_SERVER_HASH_THREADS"), QStringLiteral("1")}});
+    auto reader = connect();
+    seatIn(signUp(*reader, QStringLiteral("reader@firm-one.test")), QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    // Accounts as an administrator's tool makes them, so the sign-up throttle does not count them.
+    constexpr int kCrowd = 50;
+    const std::shared_ptr<cloud::AccountStore> accounts = this->accounts();
+    const QByteArray hash = cloud::PasswordHasher::hash(QStringLiteral("secret-42"));
+    std::vector<std::unique_ptr<WireTestClient>> crowd;
+    for (int i = 0; i < kCrowd; ++i) {
+        cloud::AccountStore::Account account;
+        account.uid = QStringLiteral("crowd-%1").arg(i);
+        account.email = QStringLiteral("crowd%1@firm-one.test").arg(i);
+        account.passwordHash = hash;
+        ASSERT_TRUE(accounts->insertAccount(account));
+        crowd.push_back(connect());
+        ASSERT_EQ(WireTestClient::outcome(crowd.back()->hello()), QStringLiteral("ok"));
+    }
+
+    QSemaphore holding;
+    QSemaphore released;
+    server_->hashers().start([&] {
+        holding.release();
+        released.acquire();
+    });
+    // Let go however the test ends: the server waits for its hashes when it stops.
+    const std::shared_ptr<void> letGo(nullptr, [&](void *) { released.release(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return holding.available() == 1; }));
+
+    // Each sign-in is followed by a hello on its connection: the hello's answer says the server
+    // has taken the sign-in up, which by then waits for its hash.
+    std::vector<int> signIns;
+    std::vector<int> hellos;
+    for (int i = 0; i < kCrowd; ++i) {
+        signIns.push_back(crowd[size_t(i)]->send(wire::kOpAuthSignIn, fields({{QStringLiteral("email"), QStringLiteral("crowd%1@firm-one.test").arg(i)},
+                                                                               {QStringLiteral("password"), QStringLiteral("secret-42")}})));
+        hellos.push_back(crowd[size_t(i)]->send(wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}})));
+    }
+    for (int i = 0; i < kCrowd; ++i)
+        ASSERT_EQ(WireTestClient::outcome(crowd[size_t(i)]->reply(hellos[size_t(i)])), QStringLiteral("ok"));
+
+    // With all fifty waiting, another connection reads, writes and reads again.
+    cloud::QueryDefinition settings;
+    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    const QJsonObject page = reader->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}));
+    ASSERT_EQ(WireTestClient::outcome(page), QStringLiteral("ok"));
+    EXPECT_EQ(page.value(QStringLiteral("docs")).toArray().size(), 1);
+    ASSERT_EQ(WireTestClient::outcome(reader->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("r1")},
+                                                                                {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
+                                                                                                                  {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"), {{"n", 2}})})}}))),
+              QStringLiteral("ok"));
+    EXPECT_EQ(reader->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}))
+                  .value(QStringLiteral("docs")).toArray().size(), 2);
+    // Still waiting, all of them.
+    for (int i = 0; i < kCrowd; ++i)
+        EXPECT_FALSE(crowd[size_t(i)]->answered(signIns[size_t(i)])) << i;
+
+    // Once the hashes run, every sign-in is answered with its tokens.
+    released.release();
+    for (int i = 0; i < kCrowd; ++i) {
+        const QJsonObject session = crowd[size_t(i)]->reply(signIns[size_t(i)]);
+        ASSERT_EQ(WireTestClient::outcome(session), QStringLiteral("ok")) << i;
+        EXPECT_FALSE(session.value(QStringLiteral("idToken")).toString().isEmpty());
+    }
 }
 
 TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)

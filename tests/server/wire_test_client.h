@@ -58,6 +58,8 @@ public:
         sendRaw(text.arg(id));
         return id;
     }
+    // Whether the reply to request `id` has come, without waiting for it.
+    bool answered(int id) const { return replies_.contains(id); }
     // Waits for the reply to request `id` (an empty object when none came).
     QJsonObject reply(int id)
     {
