@@ -24,6 +24,7 @@ class TriggerRegistry;
 
 namespace server {
 
+class CommitWriter;
 class ReaderPool;
 class ServerConnection;
 
@@ -66,6 +67,8 @@ public:
     std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
     std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
     ReaderPool &readers() { return *readers_; }
+    // Where the clients' commits (and their settlements) are written, off this thread.
+    CommitWriter &writer() { return *writer_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
@@ -76,6 +79,8 @@ private:
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
     void changeFeedSignalled();
+    // A group of commits from the writer landed: the listeners look again, once for the group.
+    void groupCommitted();
 
     ServerSettings settings_;
     Timeouts timeouts_;
@@ -88,6 +93,7 @@ private:
     std::shared_ptr<cloud::AccessRuleSet> accessRules_;
     std::shared_ptr<cloud::AccountClient> verifier_;
     std::unique_ptr<ReaderPool> readers_;
+    std::unique_ptr<CommitWriter> writer_;
     // The rule-free handle that runs what the outbox held at start.
     std::shared_ptr<cloud::LocalDocumentBackend> outboxStore_;
     std::map<int, ServerConnection *> connections_;
