@@ -424,13 +424,14 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     // just signed out still has its listeners to end.
     if (op == QLatin1String(wire::kOpUnlisten))
         co_return unlisten(request);
-    requireCaller();
-
+    // A commit asks once who is calling (each asking reads the accounts) and is judged as that.
     if (op == QLatin1String(wire::kOpCommit)) {
         auto committing = commit(request);
         QJsonObject answer = co_await committing;
         co_return answer;
     }
+    requireCaller();
+
     if (op == QLatin1String(wire::kOpCommitStatus)) {
         // Answered from the store, so a restart in between changes nothing; an id not seen yet
         // is settled as not committed, and that commit is refused should it still arrive. Also
@@ -489,12 +490,14 @@ QCoro::Task<QByteArray> ServerConnection::read(QString op, QJsonObject request)
 
 QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
 {
-    requireCaller();
+    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
+    if (!caller)
+        requireCaller();
     const QString commitId = requireCommitId(request);
     const std::vector<cloud::Mutation> mutations = cloud::WireCodec::decodeMutations(request.value(QStringLiteral("mutations")));
-    // Judged here, as the connection's account is now; the writer runs the judgement inside the
+    // Judged as the connection's account is now; the writer runs the judgement inside the
     // commit's own savepoint.
-    const std::optional<cloud::LocalDocumentBackend::PreparedCommit> prepared = client_->prepareCommit(mutations, commitId);
+    const std::optional<cloud::LocalDocumentBackend::PreparedCommit> prepared = client_->prepareCommit(mutations, commitId, caller);
     if (!prepared)
         co_return QJsonObject{{QStringLiteral("committed"), true}};
     // The id is recorded in the commit's own savepoint under the caller's account: the same

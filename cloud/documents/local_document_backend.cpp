@@ -142,6 +142,13 @@ bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, con
 std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepareCommit(const std::vector<Mutation> &mutations,
                                                                                          const QString &commitId)
 {
+    return prepareCommit(mutations, commitId, caller());
+}
+
+std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepareCommit(const std::vector<Mutation> &mutations,
+                                                                                         const QString &commitId,
+                                                                                         const std::optional<CallerIdentity> &caller)
+{
     if (int(mutations.size()) > documents::kMaxWritesPerCommit) {
         throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("A commit may hold at most %1 writes.").arg(documents::kMaxWritesPerCommit));
@@ -150,7 +157,7 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
         MutationApplier::validate(mutation);
     if (mutations.empty())
         return std::nullopt;
-    const std::optional<CallerIdentity> who = caller();
+    const std::optional<CallerIdentity> who = identity_ ? caller : std::nullopt;
     const bool checked = enforcesRules();
     const AccessRules::Settings rules = rules_;
     // Filled by the guard of the attempt that commits; read only once the commit stands.

@@ -58,6 +58,9 @@ public:
         std::shared_ptr<QStringList> endedSignIns;
     };
     std::optional<PreparedCommit> prepareCommit(const std::vector<Mutation> &mutations, const QString &commitId = {});
+    // The same, judged as `caller`, which the host has just asked of this handle's identity.
+    std::optional<PreparedCommit> prepareCommit(const std::vector<Mutation> &mutations, const QString &commitId,
+                                                const std::optional<CallerIdentity> &caller);
     // False when the commit id had committed before and nothing was applied again.
     bool finishCommit(const PreparedCommit &commit, const DocumentEngine::CommitResult &result);
     void concealFailure(const PreparedCommit &commit, const BackEndException &failure);
