@@ -17,6 +17,7 @@
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
+#include "server/commit_writer.h"
 #include "server/reader_pool.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
@@ -83,6 +84,8 @@ KorvalineServer::~KorvalineServer()
         server_->close();
     // A heavy read still running ends now rather than at its budget: stopping is prompt.
     readers_.reset();
+    // The commits handed over are still written and answered before the thread ends.
+    writer_.reset();
     // Connections (and their listeners) go before the store they read. Taken out of the map
     // first: closing a connection reports its end, which looks the connection up there.
     const std::map<int, ServerConnection *> connections = std::exchange(connections_, {});
@@ -119,6 +122,15 @@ void KorvalineServer::start()
     verifier_->setHashingPool(&hashers_);
     readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.storageLocation(), settings_.deployment.rootAdministratorEmail,
                                             accessRules_, authStore_, settings_.readerThreads, settings_.requestBudgetMs);
+    try {
+        // A connection of its own: the listeners' looks on this thread read beside its flushes.
+        cloud::StoreFile::Options checked = options;
+        checked.pagesCheckedByOpener = true;
+        writer_ = std::make_unique<CommitWriter>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), checked),
+                                                 [this] { QMetaObject::invokeMethod(this, &KorvalineServer::groupCommitted, Qt::QueuedConnection); });
+    } catch (const cloud::BackEndException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
     // Trigger runs that a crash or a stop cut short run now, once the event loop turns. Their
     // writes go through a connection of their own, as every trigger's do, so the listeners hear
     // of them through the change feed.
@@ -265,6 +277,19 @@ void KorvalineServer::changeFeedSignalled()
     }
     if (changed && !connections_.empty())
         notifyCommitted();
+}
+
+void KorvalineServer::groupCommitted()
+{
+    // The writer's commits are news to this thread's connection too. Taken here, so the change
+    // feed does not wake every listener a second time for them: the looks that follow read the
+    // change log up to now, a commit made beside the server in the meantime included.
+    try {
+        engine_->hasExternalChanges();
+    } catch (const cloud::BackEndException &e) {
+        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+    }
+    notifyCommitted();
 }
 
 void KorvalineServer::notifyCommitted()

@@ -25,6 +25,7 @@ class TriggerRegistry;
 
 namespace server {
 
+class CommitWriter;
 class ReaderPool;
 class ServerConnection;
 
@@ -69,6 +70,8 @@ public:
     ReaderPool &readers() { return *readers_; }
     // Where every connection's passwords are hashed and checked (ServerSettings::hashThreads).
     QThreadPool &hashers() { return hashers_; }
+    // Where the clients' commits (and their settlements) are written, off this thread.
+    CommitWriter &writer() { return *writer_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
@@ -79,6 +82,8 @@ private:
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
     void changeFeedSignalled();
+    // A group of commits from the writer landed: the listeners look again, once for the group.
+    void groupCommitted();
 
     ServerSettings settings_;
     Timeouts timeouts_;
@@ -94,6 +99,7 @@ private:
     std::shared_ptr<cloud::AccessRuleSet> accessRules_;
     std::shared_ptr<cloud::AccountClient> verifier_;
     std::unique_ptr<ReaderPool> readers_;
+    std::unique_ptr<CommitWriter> writer_;
     // The rule-free handle that runs what the outbox held at start.
     std::shared_ptr<cloud::LocalDocumentBackend> outboxStore_;
     std::map<int, ServerConnection *> connections_;

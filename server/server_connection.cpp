@@ -14,6 +14,7 @@
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "core/utils/while_alive.h"
+#include "server/commit_writer.h"
 #include "server/connection_auth_persistence.h"
 #include "server/connection_identity.h"
 #include "server/korvaline_server.h"
@@ -425,15 +426,21 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
     // just signed out still has its listeners to end.
     if (op == QLatin1String(wire::kOpUnlisten))
         co_return unlisten(request);
+    // A commit asks once who is calling (each asking reads the accounts) and is judged as that.
+    if (op == QLatin1String(wire::kOpCommit)) {
+        auto committing = commit(request);
+        QJsonObject answer = co_await committing;
+        co_return answer;
+    }
     requireCaller();
 
-    if (op == QLatin1String(wire::kOpCommit))
-        co_return commit(request);
     if (op == QLatin1String(wire::kOpCommitStatus)) {
         // Answered from the store, so a restart in between changes nothing; an id not seen yet
-        // is settled as not committed, and that commit is refused should it still arrive.
+        // is settled as not committed, and that commit is refused should it still arrive. Also
+        // a write: it takes its turn at the writer.
         const QString uid = requireCaller();
-        const bool committed = server_.engine()->settleCommit(uid, requireCommitId(request));
+        auto settling = server_.writer().settleCommit(uid, requireCommitId(request));
+        const bool committed = co_await settling;
         co_return QJsonObject{{QStringLiteral("committed"), committed}};
     }
     if (op == QLatin1String(wire::kOpListenDoc))
@@ -484,17 +491,36 @@ QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
     co_return reply;
 }
 
-QJsonObject ServerConnection::commit(const QJsonObject &request)
+QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
 {
-    requireCaller();
+    const std::optional<cloud::CallerIdentity> caller = identity_->currentCaller();
+    if (!caller)
+        requireCaller();
     const QString commitId = requireCommitId(request);
     const std::vector<cloud::Mutation> mutations = cloud::WireCodec::decodeMutations(request.value(QStringLiteral("mutations")));
-    // The id is recorded in the commit's own transaction under the caller's account: the same
+    // Judged as the connection's account is now; the writer runs the judgement inside the
+    // commit's own savepoint.
+    const std::optional<cloud::LocalDocumentBackend::PreparedCommit> prepared = client_->prepareCommit(mutations, commitId, caller);
+    if (!prepared)
+        co_return QJsonObject{{QStringLiteral("committed"), true}};
+    // The id is recorded in the commit's own savepoint under the caller's account: the same
     // commit sent again (after a cut connection or a restart) answers as the first did and is
-    // not applied twice.
-    if (client_->commitNow(mutations, commitId))
-        server_.notifyCommitted();
-    return QJsonObject{{QStringLiteral("committed"), true}};
+    // not applied twice. The listeners hear of the group from the writer, once.
+    // Held by the coroutine, which runs on if the connection closes while the disk flushes: a
+    // commit that landed still starts its trigger runs.
+    const std::shared_ptr<cloud::LocalDocumentBackend> client = client_;
+    auto committing = server_.writer().commit(prepared->request);
+    const cloud::DocumentEngine::CommitOutcome outcome = co_await committing;
+    if (outcome.failure) {
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const BackEndException &e) {
+            client->concealFailure(*prepared, e);
+            throw;
+        }
+    }
+    client->finishCommit(*prepared, outcome.result);
+    co_return QJsonObject{{QStringLiteral("committed"), true}};
 }
 
 QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)

@@ -68,7 +68,9 @@ private:
     QCoro::Task<QJsonObject> dispatchAuth(QString op, QJsonObject request);
     QJsonObject listen(const QJsonObject &request, bool query);
     QJsonObject unlisten(const QJsonObject &request);
-    QJsonObject commit(const QJsonObject &request);
+    // Hands the commit, judged as the connection's account now, to the server's writer and
+    // answers once it is on disk.
+    QCoro::Task<QJsonObject> commit(QJsonObject request);
     QString requireCaller() const;
     void countAuthCall();
     void makeAuth();

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -105,6 +106,34 @@ public:
     // "failed-precondition".
     virtual CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                                 const QString &commitId = {}) = 0;
+    // One commit of a group: what `commit` takes.
+    struct CommitRequest {
+        std::vector<Mutation> mutations;
+        QString caller;
+        CommitGuard guard;
+        QString commitId;
+    };
+    // How one commit of a group ended: its result, or the failure `commit` would have thrown.
+    struct CommitOutcome {
+        CommitResult result;
+        std::exception_ptr failure;
+    };
+    // Applies the commits in the order given, each as `commit` would (a refused one fails alone
+    // and writes nothing, a later one sees what an earlier one wrote, an id twice lands once),
+    // and answers each once all of them are durable. An engine that can make them durable
+    // together does, with one flush; a failure of that flush fails every commit of the group.
+    virtual std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests)
+    {
+        std::vector<CommitOutcome> outcomes(requests.size());
+        for (size_t i = 0; i < requests.size(); ++i) {
+            try {
+                outcomes[i].result = commit(requests[i].mutations, requests[i].caller, requests[i].guard, requests[i].commitId);
+            } catch (...) {
+                outcomes[i].failure = std::current_exception();
+            }
+        }
+        return outcomes;
+    }
     // Whether `account`'s commit `commitId` landed. An id never seen is recorded as not committed
     // there and then, so the commit cannot land later and the answer stays true.
     virtual bool settleCommit(const QString &account, const QString &commitId) = 0;

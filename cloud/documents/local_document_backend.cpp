@@ -125,6 +125,30 @@ std::vector<ResourcePath> LocalDocumentBackend::descendantsNow(const ResourcePat
 
 bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, const QString &commitId)
 {
+    const std::optional<PreparedCommit> prepared = prepareCommit(mutations, commitId);
+    if (!prepared)
+        return true;
+    DocumentEngine::CommitResult result;
+    try {
+        const DocumentEngine::CommitRequest &request = prepared->request;
+        result = engine_->commit(request.mutations, request.caller, request.guard, request.commitId);
+    } catch (const BackEndException &e) {
+        concealFailure(*prepared, e);
+        throw;
+    }
+    return finishCommit(*prepared, result);
+}
+
+std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepareCommit(const std::vector<Mutation> &mutations,
+                                                                                         const QString &commitId)
+{
+    return prepareCommit(mutations, commitId, caller());
+}
+
+std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepareCommit(const std::vector<Mutation> &mutations,
+                                                                                         const QString &commitId,
+                                                                                         const std::optional<CallerIdentity> &caller)
+{
     if (int(mutations.size()) > documents::kMaxWritesPerCommit) {
         throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("A commit may hold at most %1 writes.").arg(documents::kMaxWritesPerCommit));
@@ -132,15 +156,17 @@ bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, con
     for (const Mutation &mutation : mutations)
         MutationApplier::validate(mutation);
     if (mutations.empty())
-        return true;
-    const std::optional<CallerIdentity> who = caller();
+        return std::nullopt;
+    const std::optional<CallerIdentity> who = identity_ ? caller : std::nullopt;
     const bool checked = enforcesRules();
     const AccessRules::Settings rules = rules_;
     // Filled by the guard of the attempt that commits; read only once the commit stands.
     const auto ended = std::make_shared<QStringList>();
     const std::shared_ptr<TriggerRegistry> triggers = triggers_;
     const QString writtenBy = who ? who->uid : QString();
-    const DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggers, writtenBy](DocumentEngine::CommitView &view) {
+    // Runs where the engine applies the commit (another thread on the server): it holds only
+    // what it was given here.
+    DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggers, writtenBy](DocumentEngine::CommitView &view) {
         if (checked)
             AccessRules::checkCommit(who, view, rules);
         checkDocumentLimits(view);
@@ -164,37 +190,40 @@ bool LocalDocumentBackend::commitNow(const std::vector<Mutation> &mutations, con
             }
         }
     };
-    DocumentEngine::CommitResult result;
-    try {
-        result = engine_->commit(mutations, writtenBy, guard, commitId);
-    } catch (const BackEndException &e) {
-        // A write can fail before the rules saw it (an update of a missing document, a
-        // transaction's stale read). That answer must not tell a forbidden document's existence
-        // apart from a refusal: the caller hears "not-found" only where it may look.
-        if (!checked || e.code() == QLatin1String(codes::kPermissionDenied))
-            throw;
-        // A stale read names only what the transaction read, never what it was about to write:
-        // judging its writes too would turn every lost race of a commit that creates a document
-        // its author may not read back (an approval's financial record) into a refusal, which
-        // no client retries.
-        const bool staleRead = e.code() == QLatin1String(codes::kAborted);
-        bool mayLearn = true;
-        engine_->read([&](DocumentEngine::Reader &reader) {
-            for (const Mutation &mutation : mutations) {
-                if (staleRead && mutation.kind != Mutation::Kind::Verify)
-                    continue;
-                mayLearn = mayLearn && AccessRules::mayLearnAbout(who, reader, mutation.path, rules_);
-            }
-        });
-        if (!mayLearn)
-            throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
-        throw;
-    }
+    return PreparedCommit{DocumentEngine::CommitRequest{mutations, writtenBy, std::move(guard), commitId}, who, ended};
+}
+
+void LocalDocumentBackend::concealFailure(const PreparedCommit &commit, const BackEndException &failure)
+{
+    // A write can fail before the rules saw it (an update of a missing document, a
+    // transaction's stale read). That answer must not tell a forbidden document's existence
+    // apart from a refusal: the caller hears "not-found" only where it may look.
+    if (!enforcesRules() || failure.code() == QLatin1String(codes::kPermissionDenied))
+        return;
+    // A stale read names only what the transaction read, never what it was about to write:
+    // judging its writes too would turn every lost race of a commit that creates a document
+    // its author may not read back (an approval's financial record) into a refusal, which
+    // no client retries.
+    const bool staleRead = failure.code() == QLatin1String(codes::kAborted);
+    bool mayLearn = true;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        for (const Mutation &mutation : commit.request.mutations) {
+            if (staleRead && mutation.kind != Mutation::Kind::Verify)
+                continue;
+            mayLearn = mayLearn && AccessRules::mayLearnAbout(commit.caller, reader, mutation.path, rules_);
+        }
+    });
+    if (!mayLearn)
+        throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+}
+
+bool LocalDocumentBackend::finishCommit(const PreparedCommit &commit, const DocumentEngine::CommitResult &result)
+{
     if (!result.applied)
         return false;
     // After the commit, not inside it: the accounts live behind their own connection.
     if (auto *revoker = dynamic_cast<SignInRevoker *>(identity_.get())) {
-        for (const QString &uid : *ended)
+        for (const QString &uid : *commit.endedSignIns)
             revoker->revokeSignInsOf(uid);
     }
     hub_->notifyLocalCommit();

@@ -45,6 +45,26 @@ public:
     // writes: false when that id had committed before and nothing was applied again.
     bool commitNow(const std::vector<Mutation> &mutations, const QString &commitId = {});
 
+    // The same commit in three steps, for a host that applies it elsewhere (the server's writer,
+    // in a group with other clients' commits): `prepareCommit` checks the mutations and judges
+    // the commit as this handle's caller as it is now (none: there is nothing to write);
+    // `finishCommit` does what follows a commit that stood, on this handle's thread; and
+    // `concealFailure` turns a failure that would tell a forbidden document's existence into a
+    // refusal (it returns when the failure may be told as it is).
+    struct PreparedCommit {
+        DocumentEngine::CommitRequest request;
+        std::optional<CallerIdentity> caller;
+        // The accounts whose sign-ins the commit ends, filled by its guard.
+        std::shared_ptr<QStringList> endedSignIns;
+    };
+    std::optional<PreparedCommit> prepareCommit(const std::vector<Mutation> &mutations, const QString &commitId = {});
+    // The same, judged as `caller`, which the host has just asked of this handle's identity.
+    std::optional<PreparedCommit> prepareCommit(const std::vector<Mutation> &mutations, const QString &commitId,
+                                                const std::optional<CallerIdentity> &caller);
+    // False when the commit id had committed before and nothing was applied again.
+    bool finishCommit(const PreparedCommit &commit, const DocumentEngine::CommitResult &result);
+    void concealFailure(const PreparedCommit &commit, const BackEndException &failure);
+
     QString location() const override;
     QString engineName() const override;
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;

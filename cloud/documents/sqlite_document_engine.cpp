@@ -26,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <variant>
 
 namespace cloud {
@@ -1275,103 +1276,181 @@ DocumentEngine::CommitResult SqliteDocumentEngine::commit(const std::vector<Muta
     inTransaction_ = true;
     CommitResult result;
     try {
-        // Asked inside the write lock: a repeat racing its first arrival sees one or the other.
-        if (!commitId.isEmpty()) {
-            if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
-                if (!*known) {
-                    throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
-                                            QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
-                }
-                exec("COMMIT");
-                inTransaction_ = false;
-                result.applied = false;
-                return result;
-            }
-        }
-        qint64 micros = Timestamp::now().microsecondsSinceEpoch();
-        if (micros <= lastCommitMicros_)
-            micros = lastCommitMicros_ + 1;
-        const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
-
-        std::map<ResourcePath, std::optional<StoredDocument>> state;
-        std::vector<ResourcePath> order;
-        std::vector<PendingWrite> writes;
-        const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-            auto it = state.find(path);
-            if (it == state.end()) {
-                it = state.emplace(path, loadDocument(path)).first;
-                order.push_back(path);
-            }
-            return it->second;
-        };
-
-        for (const Mutation &mutation : mutations) {
-            std::optional<StoredDocument> &doc = current(mutation.path);
-            if (mutation.kind == Mutation::Kind::Verify) {
-                const qint64 seen = doc ? doc->version : 0;
-                if (seen != mutation.expectedVersion) {
-                    throw BackEndException(documents::kPlugin, codes::kAborted,
-                                            QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
-                }
-                continue;
-            }
-            std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
-            PendingWrite write{mutation.path, doc, std::nullopt};
-            if (fields) {
-                StoredDocument next;
-                next.path = mutation.path;
-                next.fields = std::move(*fields);
-                next.createTime = doc ? doc->createTime : commitTime;
-                next.updateTime = commitTime;
-                next.version = doc ? doc->version : 0;
-                next.createdBy = doc ? doc->createdBy : caller;
-                write.after = next;
-            }
-            doc = write.after;
-            writes.push_back(std::move(write));
-        }
-
-        if (guard) {
-            SqlCommitView view(*this, writes, state, result.outbox);
-            guard(view);
-        }
-
-        // Only the final state of each document goes to disk, in the order first touched.
-        std::map<ResourcePath, std::optional<StoredDocument>> initial;
-        for (const PendingWrite &w : writes)
-            initial.emplace(w.path, w.before);
-        for (const ResourcePath &path : order) {
-            const auto it = initial.find(path);
-            if (it == initial.end())
-                continue; // only verified
-            writeDocument(path, it->second, state[path]);
-        }
-        if (!result.outbox.empty()) {
-            Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-            for (OutboxEntry &entry : result.outbox) {
-                put.bind(1, entry.trigger).bind(2, entry.path.toString());
-                if (entry.before)
-                    put.bind(3, ValueCodec::encodeFields(*entry.before));
-                put.bind(4, ValueCodec::encodeFields(entry.after)).bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
-                sqlite3_clear_bindings(put.handle());
-                entry.id = sqlite3_last_insert_rowid(db_);
-            }
-        }
-        if (!commitId.isEmpty())
-            recordCommit(caller, commitId, true);
+        result = applyCommit(CommitRequest{mutations, caller, guard, commitId});
         exec("COMMIT");
         inTransaction_ = false;
-        lastCommitMicros_ = micros;
     } catch (...) {
         inTransaction_ = false;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        // Ids of collections created inside the rolled-back transaction are gone again, and so
-        // are the sizes counted along.
-        collectionIds_.clear();
-        collectionPlans_.clear();
-        collectionSizes_.clear();
+        forgetRolledBackCollections();
         throw;
     }
+    return result;
+}
+
+std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(const std::vector<CommitRequest> &requests)
+{
+    std::vector<CommitOutcome> outcomes(requests.size());
+    if (requests.empty())
+        return outcomes;
+    lastFailure_ = SQLITE_OK;
+    // The SQLite failure a commit of the group met, for the store's failure log.
+    int storeFailure = SQLITE_OK;
+    const CommitReport report([this, &storeFailure](bool failed) {
+        if (lastFailure_ == SQLITE_OK)
+            lastFailure_ = storeFailure;
+        reportCommit(failed || lastFailure_ != SQLITE_OK);
+    });
+    const auto failAll = [&](const std::exception_ptr &failure) {
+        for (CommitOutcome &outcome : outcomes) {
+            if (!outcome.failure)
+                outcome.failure = failure;
+        }
+    };
+    if (inTransaction_) {
+        failAll(std::make_exception_ptr(BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                                         QStringLiteral("A commit cannot start while the store is being read."))));
+        return outcomes;
+    }
+    try {
+        exec("BEGIN IMMEDIATE");
+    } catch (...) {
+        failAll(std::current_exception());
+        return outcomes;
+    }
+    inTransaction_ = true;
+    try {
+        for (size_t i = 0; i < requests.size(); ++i) {
+            Statement(*this, "SAVEPOINT korvaline_commit").run();
+            try {
+                outcomes[i].result = applyCommit(requests[i]);
+                Statement(*this, "RELEASE korvaline_commit").run();
+            } catch (...) {
+                // This commit alone is undone; the ones before it stand and the next one starts
+                // from them.
+                outcomes[i].failure = std::current_exception();
+                outcomes[i].result = {};
+                if (lastFailure_ != SQLITE_OK)
+                    storeFailure = std::exchange(lastFailure_, SQLITE_OK);
+                Statement(*this, "ROLLBACK TO korvaline_commit").run();
+                Statement(*this, "RELEASE korvaline_commit").run();
+                forgetRolledBackCollections();
+            }
+        }
+        exec("COMMIT");
+        inTransaction_ = false;
+    } catch (...) {
+        // The flush (or undoing one commit) failed: nothing of the group is on disk, and no
+        // commit of it may be answered as saved.
+        inTransaction_ = false;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        forgetRolledBackCollections();
+        const std::exception_ptr failure = std::current_exception();
+        for (CommitOutcome &outcome : outcomes) {
+            outcome.result = {};
+            outcome.failure = failure;
+        }
+    }
+    return outcomes;
+}
+
+void SqliteDocumentEngine::forgetRolledBackCollections()
+{
+    collectionIds_.clear();
+    collectionPlans_.clear();
+    collectionSizes_.clear();
+}
+
+DocumentEngine::CommitResult SqliteDocumentEngine::applyCommit(const CommitRequest &request)
+{
+    const std::vector<Mutation> &mutations = request.mutations;
+    const QString &caller = request.caller;
+    const QString &commitId = request.commitId;
+    CommitResult result;
+    // Asked inside the write lock: a repeat racing its first arrival sees one or the other.
+    if (!commitId.isEmpty()) {
+        if (const std::optional<bool> known = commitOutcome(caller, commitId)) {
+            if (!*known) {
+                throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                        QStringLiteral("The commit %1 was already settled as not saved.").arg(commitId));
+            }
+            result.applied = false;
+            return result;
+        }
+    }
+    qint64 micros = Timestamp::now().microsecondsSinceEpoch();
+    if (micros <= lastCommitMicros_)
+        micros = lastCommitMicros_ + 1;
+    const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
+
+    std::map<ResourcePath, std::optional<StoredDocument>> state;
+    std::vector<ResourcePath> order;
+    std::vector<PendingWrite> writes;
+    const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
+        auto it = state.find(path);
+        if (it == state.end()) {
+            it = state.emplace(path, loadDocument(path)).first;
+            order.push_back(path);
+        }
+        return it->second;
+    };
+
+    for (const Mutation &mutation : mutations) {
+        std::optional<StoredDocument> &doc = current(mutation.path);
+        if (mutation.kind == Mutation::Kind::Verify) {
+            const qint64 seen = doc ? doc->version : 0;
+            if (seen != mutation.expectedVersion) {
+                throw BackEndException(documents::kPlugin, codes::kAborted,
+                                        QStringLiteral("The document %1 changed after the transaction read it.").arg(mutation.path.toString()));
+            }
+            continue;
+        }
+        std::optional<MapValue> fields = MutationApplier::apply(doc ? std::optional<MapValue>(doc->fields) : std::nullopt, mutation, commitTime);
+        PendingWrite write{mutation.path, doc, std::nullopt};
+        if (fields) {
+            StoredDocument next;
+            next.path = mutation.path;
+            next.fields = std::move(*fields);
+            next.createTime = doc ? doc->createTime : commitTime;
+            next.updateTime = commitTime;
+            next.version = doc ? doc->version : 0;
+            next.createdBy = doc ? doc->createdBy : caller;
+            write.after = next;
+        }
+        doc = write.after;
+        writes.push_back(std::move(write));
+    }
+
+    if (request.guard) {
+        SqlCommitView view(*this, writes, state, result.outbox);
+        request.guard(view);
+    }
+
+    // Only the final state of each document goes to disk, in the order first touched.
+    std::map<ResourcePath, std::optional<StoredDocument>> initial;
+    for (const PendingWrite &w : writes)
+        initial.emplace(w.path, w.before);
+    for (const ResourcePath &path : order) {
+        const auto it = initial.find(path);
+        if (it == initial.end())
+            continue; // only verified
+        writeDocument(path, it->second, state[path]);
+    }
+    if (!result.outbox.empty()) {
+        Statement put(*this, "INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        for (OutboxEntry &entry : result.outbox) {
+            put.bind(1, entry.trigger).bind(2, entry.path.toString());
+            if (entry.before)
+                put.bind(3, ValueCodec::encodeFields(*entry.before));
+            put.bind(4, ValueCodec::encodeFields(entry.after)).bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
+            sqlite3_clear_bindings(put.handle());
+            entry.id = sqlite3_last_insert_rowid(db_);
+        }
+    }
+    if (!commitId.isEmpty())
+        recordCommit(caller, commitId, true);
+    // Taken now, not at the COMMIT: the next commit of a group stamps a later time.
+    lastCommitMicros_ = micros;
     return result;
 }
 

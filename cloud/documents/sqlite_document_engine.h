@@ -64,6 +64,8 @@ public:
     void read(const std::function<void(Reader &)> &work) override;
     CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                         const QString &commitId = {}) override;
+    // One transaction for the whole group, each commit in a savepoint of its own, one COMMIT.
+    std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
     std::vector<OutboxEntry> pendingWork() override;
     void finishWork(qint64 id) override;
@@ -129,6 +131,12 @@ private:
     std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
     void recordCommit(const QString &account, const QString &commitId, bool committed);
     void writeDocument(const ResourcePath &path, const std::optional<StoredDocument> &before, const std::optional<StoredDocument> &after);
+    // One commit's reads, guard and writes inside the open write transaction; throws to refuse
+    // (the caller rolls back what it wrote).
+    CommitResult applyCommit(const CommitRequest &request);
+    // After a rollback: collections created inside it are gone again, and so are the sizes
+    // counted along.
+    void forgetRolledBackCollections();
 
     QString file_;
     IndexPlan plan_;

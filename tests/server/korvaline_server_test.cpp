@@ -5,6 +5,7 @@
 #include "cloud/accounts/secret_token.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/documents/field_value.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_account_store.h"
@@ -12,6 +13,7 @@
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/functions/trigger_registry.h"
 #include "server/korvaline_server.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
@@ -361,6 +363,128 @@ TEST_P(ServerOnEitherStorage, ACommitSentAgainUnderTheSameIdLandsOnce)
     signUp(*other, QStringLiteral("other@firm.test"));
     EXPECT_FALSE(other->request(wire::kOpCommitStatus, fields({{QStringLiteral("commitId"), QStringLiteral("first")}}))
                      .value(QStringLiteral("committed")).toBool());
+}
+
+// Many connections commit at once, each without waiting for its answers, so the server's writer
+// takes several of them together: every commit is answered on its own, a refused one fails alone
+// with its own reason, one id sent twice lands once, every trigger runs once, a listener sees
+// every commit, and every commit answered done is in the database once the server is gone.
+TEST_P(ServerOnEitherStorage, CommitsSentTogetherAreEachAnsweredOnDiskAndRefusedAlone)
+{
+    constexpr int kWriters = 12;
+    constexpr int kCommitsEach = 3;
+    const QString settings = QStringLiteral("companies/c1/modular_tank/root/organization_settings/");
+    std::map<QString, int> runs;
+    server_->triggers()->registerTrigger(QStringLiteral("countSettingsWrites"), QStringLiteral("companies/{companyId}/modular_tank/root/organization_settings/{id}"),
+                                         [&runs](cloud::TriggerEvent event) -> QCoro::Task<void> {
+                                             ++runs[event.path];
+                                             co_return;
+                                         });
+
+    // One account on every connection: signed up once, the others present its ID token.
+    std::vector<std::unique_ptr<WireTestClient>> writers;
+    writers.push_back(connect());
+    ASSERT_EQ(WireTestClient::outcome(writers[0]->hello()), QStringLiteral("ok"));
+    const QJsonObject signedUp = writers[0]->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QStringLiteral("many@firm-one.test")},
+                                                                                  {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+    ASSERT_EQ(WireTestClient::outcome(signedUp), QStringLiteral("ok"));
+    seatIn(signedUp.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString(), QStringLiteral("c1"));
+    const QString idToken = signedUp.value(QStringLiteral("idToken")).toString();
+    for (int i = 1; i <= kWriters; ++i) {
+        writers.push_back(connect());
+        ASSERT_EQ(WireTestClient::outcome(writers.back()->hello()), QStringLiteral("ok"));
+        ASSERT_EQ(WireTestClient::outcome(writers.back()->request(wire::kOpToken, fields({{QStringLiteral("idToken"), idToken}}))), QStringLiteral("ok"));
+    }
+    // The last connection only listens.
+    std::unique_ptr<WireTestClient> watcher = std::move(writers.back());
+    writers.pop_back();
+    cloud::QueryDefinition all;
+    all.collection = cloud::ResourcePath::collection(settings.chopped(1));
+    ASSERT_EQ(WireTestClient::outcome(watcher->request(wire::kOpListenQuery, fields({{QStringLiteral("listen"), 1}, {QStringLiteral("query"), cloud::WireCodec::encodeQuery(all)}}))),
+              QStringLiteral("ok"));
+    std::set<QString> seen;
+    size_t pushesRead = 0;
+    const auto watcherSees = [&](const std::set<QString> &paths) {
+        return testsupport::waitUntil([&] {
+            for (; pushesRead < watcher->pushes().size(); ++pushesRead) {
+                const QJsonObject &push = watcher->pushes()[pushesRead];
+                if (push.contains(QStringLiteral("snapshot"))) {
+                    for (const cloud::StoredDocument &doc : cloud::WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot"))))
+                        seen.insert(doc.path.toString());
+                }
+                if (push.contains(QStringLiteral("changes"))) {
+                    for (const cloud::ListenerHub::Change &change : cloud::WireCodec::decodeChanges(push.value(QStringLiteral("changes"))))
+                        seen.insert(change.document.path.toString());
+                }
+            }
+            return std::includes(seen.begin(), seen.end(), paths.begin(), paths.end());
+        });
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !watcher->pushes().empty(); }));
+
+    const auto commit = [&](WireTestClient &client, const QString &id, std::vector<cloud::Mutation> mutations) {
+        return client.send(wire::kOpCommit, fields({{QStringLiteral("commitId"), id}, {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(mutations)}}));
+    };
+    cloud::Mutation stale;
+    stale.kind = cloud::Mutation::Kind::Verify;
+    stale.path = cloud::ResourcePath::document(settings + QStringLiteral("never"));
+    stale.expectedVersion = 42;
+    cloud::Mutation sharedBump = setDocument(settings + QStringLiteral("shared"), {{"n", cloud::FieldValue::increment(qint64(1))}});
+    sharedBump.mergeMask = std::vector<cloud::FieldPath>{cloud::FieldPath::fromDotted(QStringLiteral("n"))};
+
+    struct Sent {
+        WireTestClient *client;
+        int id;
+        QString expected;
+    };
+    std::vector<Sent> sent;
+    std::set<QString> landed;
+    for (int k = 0; k < kCommitsEach; ++k) {
+        for (int i = 0; i < kWriters; ++i) {
+            const QString path = settings + QStringLiteral("w%1_%2").arg(i).arg(k);
+            sent.push_back({writers[size_t(i)].get(), commit(*writers[size_t(i)], QStringLiteral("c%1_%2").arg(i).arg(k), {setDocument(path, {{"n", k}})}),
+                            QStringLiteral("ok")});
+            landed.insert(path);
+        }
+        if (k == 1) {
+            // Refused by the rules (another firm's settings), and by a precondition, among the rest.
+            sent.push_back({writers[0].get(), commit(*writers[0], QStringLiteral("forbidden"),
+                                                     {setDocument(QStringLiteral("companies/c2/modular_tank/root/organization_settings/x"), {{"n", 1}}),
+                                                      setDocument(settings + QStringLiteral("with_forbidden"), {{"n", 1}})}),
+                            QStringLiteral("permission-denied")});
+            sent.push_back({writers[1].get(), commit(*writers[1], QStringLiteral("stale"), {stale, setDocument(settings + QStringLiteral("with_stale"), {{"n", 1}})}),
+                            QStringLiteral("aborted")});
+            // The same commit from two connections at once (a retry racing its first sending).
+            sent.push_back({writers[2].get(), commit(*writers[2], QStringLiteral("twice"), {sharedBump}), QStringLiteral("ok")});
+            sent.push_back({writers[3].get(), commit(*writers[3], QStringLiteral("twice"), {sharedBump}), QStringLiteral("ok")});
+            landed.insert(settings + QStringLiteral("shared"));
+        }
+    }
+    for (const Sent &request : sent)
+        EXPECT_EQ(WireTestClient::outcome(request.client->reply(request.id)), request.expected) << request.id;
+
+    EXPECT_TRUE(watcherSees(landed));
+    EXPECT_FALSE(seen.count(settings + QStringLiteral("with_forbidden")));
+    EXPECT_FALSE(seen.count(settings + QStringLiteral("with_stale")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runs.size() == landed.size() && server_->triggers()->pendingCount() == 0; }));
+    for (const auto &[path, count] : runs)
+        EXPECT_EQ(count, 1) << path.toStdString();
+    EXPECT_TRUE(std::all_of(landed.begin(), landed.end(), [&](const QString &path) { return runs.count(path) == 1; }));
+    server_->triggers()->unregisterTrigger(QStringLiteral("countSettingsWrites"));
+
+    // The server is gone; a new handle on its database finds every commit answered done.
+    writers.clear();
+    watcher.reset();
+    server_.reset();
+    store_.reset();
+    const auto reopened = std::make_shared<cloud::LocalDocumentBackend>(
+        cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation()), nullptr);
+    for (const QString &path : landed)
+        EXPECT_TRUE(reopened->getDocumentNow(cloud::ResourcePath::document(path))) << path.toStdString();
+    EXPECT_EQ(reopened->getDocumentNow(cloud::ResourcePath::document(settings + QStringLiteral("shared")))->fields.at(QStringLiteral("n")), cloud::Value(1));
+    for (const char *refused : {"companies/c2/modular_tank/root/organization_settings/x", "companies/c1/modular_tank/root/organization_settings/with_forbidden",
+                                "companies/c1/modular_tank/root/organization_settings/with_stale"})
+        EXPECT_FALSE(reopened->getDocumentNow(cloud::ResourcePath::document(QString::fromLatin1(refused)))) << refused;
 }
 
 TEST_P(ServerOnEitherStorage, ARevokedSignInIsRefusedAndToldItEndedAnExpiredTokenOnlyRefused)

@@ -1,0 +1,148 @@
+#include "server/commit_writer.h"
+
+#include "cloud/back_end_exception.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+
+#include <exception>
+
+namespace server {
+
+namespace {
+
+struct SettleOutcome {
+    bool committed = false;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+struct CommitWriter::CommitJob {
+    cloud::DocumentEngine::CommitRequest request;
+    QPromise<cloud::DocumentEngine::CommitOutcome> promise;
+};
+
+struct CommitWriter::SettleJob {
+    QString account;
+    QString commitId;
+    QPromise<SettleOutcome> promise;
+};
+
+CommitWriter::CommitWriter(std::shared_ptr<cloud::DocumentEngine> engine, std::function<void()> committed)
+    : engine_(std::move(engine))
+    , committed_(std::move(committed))
+{
+    thread_ = std::thread([this] { run(); });
+}
+
+CommitWriter::~CommitWriter()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void CommitWriter::enqueue(Job job)
+{
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+QCoro::Task<cloud::DocumentEngine::CommitOutcome> CommitWriter::commit(cloud::DocumentEngine::CommitRequest request)
+{
+    auto job = std::make_shared<CommitJob>();
+    job->request = std::move(request);
+    QFuture<cloud::DocumentEngine::CommitOutcome> future = job->promise.future();
+    job->promise.start();
+    enqueue(std::move(job));
+    const cloud::DocumentEngine::CommitOutcome outcome = co_await future;
+    co_return outcome;
+}
+
+QCoro::Task<bool> CommitWriter::settleCommit(QString account, QString commitId)
+{
+    auto job = std::make_shared<SettleJob>();
+    job->account = std::move(account);
+    job->commitId = std::move(commitId);
+    QFuture<SettleOutcome> future = job->promise.future();
+    job->promise.start();
+    enqueue(std::move(job));
+    const SettleOutcome outcome = co_await future;
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    co_return outcome.committed;
+}
+
+void CommitWriter::run()
+{
+    for (;;) {
+        std::deque<Job> jobs;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            // Everything that came in while the last group was flushing goes into the next one.
+            jobs.swap(queue_);
+        }
+        std::vector<std::shared_ptr<CommitJob>> group;
+        for (Job &job : jobs) {
+            if (auto *commit = std::get_if<std::shared_ptr<CommitJob>>(&job)) {
+                group.push_back(std::move(*commit));
+                continue;
+            }
+            // A settlement takes its turn after the commits handed over before it: a client
+            // asking about its own commit finds it.
+            applyGroup(group);
+            const std::shared_ptr<SettleJob> settle = std::get<std::shared_ptr<SettleJob>>(std::move(job));
+            SettleOutcome outcome;
+            try {
+                outcome.committed = engine_->settleCommit(settle->account, settle->commitId);
+            } catch (...) {
+                outcome.failure = std::current_exception();
+            }
+            settle->promise.addResult(std::move(outcome));
+            settle->promise.finish();
+        }
+        applyGroup(group);
+    }
+}
+
+void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
+{
+    if (group.empty())
+        return;
+    std::vector<cloud::DocumentEngine::CommitRequest> requests;
+    requests.reserve(group.size());
+    for (const auto &job : group)
+        requests.push_back(std::move(job->request));
+    std::vector<cloud::DocumentEngine::CommitOutcome> outcomes;
+    try {
+        outcomes = engine_->commitGroup(requests);
+    } catch (...) {
+        outcomes.assign(requests.size(), cloud::DocumentEngine::CommitOutcome{{}, std::current_exception()});
+    }
+    bool landed = false;
+    for (size_t i = 0; i < group.size(); ++i) {
+        cloud::DocumentEngine::CommitOutcome outcome = i < outcomes.size() ? std::move(outcomes[i]) : cloud::DocumentEngine::CommitOutcome{};
+        if (i >= outcomes.size())
+            outcome.failure = std::make_exception_ptr(cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kInternal),
+                                                                               QStringLiteral("The commit was not answered.")));
+        landed = landed || (!outcome.failure && outcome.result.applied);
+        group[i]->promise.addResult(std::move(outcome));
+        group[i]->promise.finish();
+    }
+    group.clear();
+    if (landed && committed_)
+        committed_();
+}
+
+} // namespace server
