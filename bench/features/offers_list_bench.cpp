@@ -29,6 +29,7 @@
 #include "cloud/documents/write_batch.h"
 #include "core/firebase/live_list.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_sort.h"
 #include "tests/support/registered_back_end.h"
 
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -527,6 +529,38 @@ void BM_ChangeDeliveredToListeningList(benchmark::State &state)
     state.counters["vs_anchor"] = double(ours) / double(theirs);
 }
 BENCHMARK(BM_ChangeDeliveredToListeningList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the offers tab spends on a delivery of a listening list of 10,000 where one offer changed,
+// before it tells the screen: `by_change_list:0` compares the delivered list with the shown one
+// offer by offer through their stored forms (as it did before); `by_change_list:1` compares the ids
+// in order and the one offer the change list names. Both must give the same answer first, for a
+// change and for a rewrite that changed nothing.
+void BM_ShownListComparedOnDelivery(benchmark::State &state)
+{
+    const bool byChangeList = state.range(0) != 0;
+    QList<Offer> shown;
+    for (int i = 0; i < kListenedOffers; ++i)
+        shown.append(offer(i));
+    const int at = kListenedOffers / 2;
+    QList<Offer> delivered = shown;
+    Offer rewritten = Offer::fromJson(shown[at].toJson()); // decoded afresh, as a delivery does
+    delivered[at] = rewritten;
+    const QSet<QString> changed{rewritten.id};
+    QList<Offer> renamed = shown;
+    renamed[at].customerTitle = QStringLiteral("Customer renamed");
+    for (const auto &[list, same] : {std::pair<const QList<Offer> *, bool>{&delivered, true}, {&renamed, false}}) {
+        if (features::offers::sameOfferLists(shown, *list) != same || features::offers::sameOfferListsApartFrom(shown, *list, changed) != same) {
+            state.SkipWithError("the comparisons do not agree");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        const bool same = byChangeList ? features::offers::sameOfferListsApartFrom(shown, delivered, changed)
+                                       : features::offers::sameOfferLists(shown, delivered);
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_ShownListComparedOnDelivery)->ArgName("by_change_list")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Decoding alone: one page of stored documents, and of local cache maps, turned into offers.
 void BM_DecodeOffersPage_Documents(benchmark::State &state)

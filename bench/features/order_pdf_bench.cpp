@@ -26,10 +26,10 @@ using namespace features::orders;
 
 namespace {
 
-const QByteArray &drawingPng()
+const QImage &drawing()
 {
-    static const QByteArray png = calculator::TankIsometricPngRenderer::renderNow(2.5, 3.5, 2, {});
-    return png;
+    static const QImage image = calculator::TankIsometricPngRenderer::drawNow(2.5, 3.5, 2, {});
+    return image;
 }
 
 QList<offers::OfferDetailInfoRow> rows(const QString &prefix, int count)
@@ -51,7 +51,7 @@ OrderAccountingPdfInput accountingInput()
     in.fonts = loadOrderPdfFonts();
     in.displayCurrency = QStringLiteral("USD");
     in.exchangeRateLabel = QStringLiteral("1 USD = 38,46 TL");
-    in.isometricPng = drawingPng();
+    in.isometricDrawing = drawing();
     in.display.tankAndCostRows = rows(QStringLiteral("Tank"), 12);
     in.display.pricingRows = rows(QStringLiteral("Fiyat"), 6);
     in.display.termsRows = rows(QStringLiteral("Koşul"), 4);
@@ -65,7 +65,7 @@ OrderWorkshopPdfInput workshopInput()
     in.isStainless = true;
     in.activeRevisionNumber = 2;
     in.fonts = loadOrderPdfFonts();
-    in.isometricPng = drawingPng();
+    in.isometricDrawing = drawing();
     OrderWorkshopPdfSheetLayout &l = in.layout;
     l.documentTitlePrimary = QStringLiteral("İŞ EMRİ");
     l.documentTitleMaterial = QStringLiteral("PASLANMAZ");
@@ -103,6 +103,27 @@ static void BM_OrderWorkshopPdfFromInput(benchmark::State &state)
         benchmark::DoNotOptimize(OrderWorkshopPdfDocument::build(in));
 }
 BENCHMARK(BM_OrderWorkshopPdfFromInput)->Unit(benchmark::kMillisecond);
+
+// The drawing as a document gets it: painted, and with `png_round_trip:1` encoded to PNG and
+// decoded again, as the order documents took it before they embedded the picture itself. The
+// difference is what each export no longer spends.
+static void BM_OrderDrawingForDocument(benchmark::State &state)
+{
+    const bool roundTrip = state.range(0) != 0;
+    qint64 pixels = 0;
+    for (auto _ : state) {
+        QImage image;
+        if (roundTrip)
+            image = QImage::fromData(calculator::TankIsometricPngRenderer::renderNow(2.5, 3.5, 2, {}));
+        else
+            image = calculator::TankIsometricPngRenderer::drawNow(2.5, 3.5, 2, {});
+        pixels = qint64(image.width()) * image.height();
+        benchmark::DoNotOptimize(image);
+    }
+    if (pixels != 1200 * 900)
+        state.SkipWithError("the drawing is not 1200 x 900");
+}
+BENCHMARK(BM_OrderDrawingForDocument)->ArgName("png_round_trip")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The floor: a bare A4 page holding one 1200 × 1200 image decoded from a PNG. Each document is
 // meant to cost at most 1.5 times this.

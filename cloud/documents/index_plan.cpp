@@ -8,10 +8,10 @@
 
 namespace cloud {
 
-const IndexPlan::Pair *IndexPlan::Collection::pair(const QString &filter, const QString &sort) const
+const IndexPlan::Pair *IndexPlan::Collection::pair(const QString &filter, const QString &sort, Pair::Match match) const
 {
     for (const Pair &p : pairs) {
-        if (p.filter == filter && p.sort == sort)
+        if (p.filter == filter && p.sort == sort && p.match == match)
             return &p;
     }
     return nullptr;
@@ -46,6 +46,9 @@ QByteArray IndexPlan::fingerprint() const
             hash.addData(p.filter.toUtf8());
             hash.addData(QByteArrayView("\0", 1));
             hash.addData(p.sort.toUtf8());
+            // Marked only when set, so the plans declared before array pairs keep their print.
+            if (p.match == Pair::Match::ArrayContains)
+                hash.addData(QByteArrayView("\0e", 2));
         }
     }
     return hash.result().toHex();
@@ -90,7 +93,7 @@ void IndexPlan::registerInApplication(const Collection &collection)
             it->fields.append(field);
     }
     for (const Pair &pair : collection.pairs) {
-        if (!it->pair(pair.filter, pair.sort))
+        if (!it->pair(pair.filter, pair.sort, pair.match))
             it->pairs.push_back(pair);
     }
 }

@@ -19,12 +19,18 @@ namespace cloud {
 //
 // A pair is one row per document holding the filter field's value followed by the sort field's,
 // so a list filtered by equality on one and sorted by the other is a single range of the index.
+// A pair on an array field holds one row per element instead, for lists filtered by
+// array-contains.
 // Collections without an entry index every field and array element, as before plans existed.
 class KORVALINE_CLOUD_EXPORT IndexPlan {
 public:
     struct Pair {
+        // How the filter field is matched: its whole value, or one element of its array.
+        enum class Match { Equals, ArrayContains };
+
         QString filter;
         QString sort;
+        Match match = Match::Equals;
     };
     struct Collection {
         QString id;
@@ -33,7 +39,7 @@ public:
         std::vector<Pair> pairs;
 
         bool indexes(const QString &field) const { return fields.contains(field); }
-        const Pair *pair(const QString &filter, const QString &sort) const;
+        const Pair *pair(const QString &filter, const QString &sort, Pair::Match match = Pair::Match::Equals) const;
     };
 
     IndexPlan() = default;

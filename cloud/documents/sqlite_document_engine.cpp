@@ -4,6 +4,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
 #include "cloud/documents/engine_views.h"
+#include "cloud/documents/hinted_pair_page.h"
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/value_codec.h"
@@ -70,8 +71,9 @@ constexpr qint64 kChangeLogKeep = 50000;
 using Bind = std::variant<qint64, QByteArray, QString>;
 
 // Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array; kind 2
-// is a pair's row, the filter field's key (length first) followed by the sort field's.
-enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
+// is a pair's row, the filter field's key (length first) followed by the sort field's; kind 3 the
+// same for one element of an array filter field.
+enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2, kElementPairRow = 3 };
 
 void sortKeyFunction(sqlite3_context *context, int, sqlite3_value **args);
 
@@ -711,11 +713,21 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     if (definition.limit && !byId && plan) {
         for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
             const QueryDefinition::Filter &f = definition.filters[i];
-            if (f.op != QueryDefinition::Operator::Equal || f.field.isDocumentId())
+            if (f.field.isDocumentId())
                 continue;
-            pair = plan->pair(f.field.toString(), first.field.toString());
+            if (f.op == QueryDefinition::Operator::Equal)
+                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::Equals);
+            else if (f.op == QueryDefinition::Operator::ArrayContains)
+                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::ArrayContains);
             pairFilter = pair ? int(i) : -1;
         }
+    }
+    // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
+    if (!pair) {
+        std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
+            matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
+        if (page)
+            return std::move(*page);
     }
     // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
     // sorts it and cuts the page.
@@ -791,7 +803,8 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         tables << QStringLiteral("field_index o") << QStringLiteral("documents d");
         documentLast = true;
         sortPrefix = IndexKeyEncoder::pairPrefix(indexKey(definition.filters[size_t(pairFilter)].value));
-        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc").arg(kPairRow);
+        sql = QStringLiteral("o.coll = ? AND o.field = ? AND o.kind = %1 AND o.value >= ? AND o.value < ? AND d.id = o.doc")
+                  .arg(pair->match == IndexPlan::Pair::Match::ArrayContains ? kElementPairRow : kPairRow);
         binds.emplace_back(coll);
         binds.emplace_back(pairField(*pair));
         binds.emplace_back(sortPrefix);
@@ -1074,10 +1087,18 @@ std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(cons
         for (const IndexPlan::Pair &pair : plan->pairs) {
             const Value *filter = valueAt(fields, pair.filter);
             const Value *sort = filter ? valueAt(fields, pair.sort) : nullptr;
-            if (sort) {
-                rows.push_back({pairField(pair), kPairRow,
-                                IndexKeyEncoder::pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*filter)))
-                                    + IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort))});
+            if (!sort)
+                continue;
+            const QByteArray sortKey = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort));
+            const auto pairRow = [&](int kind, const Value &filterValue) {
+                rows.push_back({pairField(pair), kind, IndexKeyEncoder::pairPrefix(IndexKeyEncoder::truncated(IndexKeyEncoder::encode(filterValue))) + sortKey});
+            };
+            if (pair.match == IndexPlan::Pair::Match::Equals) {
+                pairRow(kPairRow, *filter);
+            } else if (filter->isArray()) {
+                // Repeated elements give one row: the writers drop equal rows.
+                for (const Value &element : filter->toArray())
+                    pairRow(kElementPairRow, element);
             }
         }
     }

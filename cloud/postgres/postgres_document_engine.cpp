@@ -4,6 +4,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
 #include "cloud/documents/engine_views.h"
+#include "cloud/documents/hinted_pair_page.h"
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/sqlite_document_engine.h"
@@ -33,8 +34,8 @@ namespace cloud {
 namespace {
 
 // Index rows of one field path, as the embedded engine writes them: 0 the value itself, 1 one
-// element of an array, 2 a declared pair.
-enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2 };
+// element of an array, 2 a declared pair, 3 a declared pair's row for one element of an array.
+enum IndexKind { kValueRow = 0, kElementRow = 1, kPairRow = 2, kElementPairRow = 3 };
 
 // The change log keeps at least this many entries for listeners of slower servers.
 constexpr qint64 kChangeLogKeep = 50000;
@@ -478,11 +479,21 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     if (definition.limit && !byId && plan) {
         for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
             const QueryDefinition::Filter &f = definition.filters[i];
-            if (f.op != QueryDefinition::Operator::Equal || f.field.isDocumentId())
+            if (f.field.isDocumentId())
                 continue;
-            pair = plan->pair(f.field.toString(), first.field.toString());
+            if (f.op == QueryDefinition::Operator::Equal)
+                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::Equals);
+            else if (f.op == QueryDefinition::Operator::ArrayContains)
+                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::ArrayContains);
             pairFilter = pair ? int(i) : -1;
         }
+    }
+    // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
+    if (!pair) {
+        std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
+            matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
+        if (page)
+            return std::move(*page);
     }
     // A page sorted on a field without index rows is read like a whole list; QueryMatcher::finish
     // sorts it and cuts the page.
@@ -600,7 +611,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
             sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"
                                  " WHERE o.coll = %2 AND o.field = %3 AND o.kind = %4 AND o.key >= %5 AND o.key < %6")
                       .arg(QLatin1String(kDocumentColumns), collParam, params.add(SqliteDocumentEngine::pairField(*pair)))
-                      .arg(kPairRow)
+                      .arg(pair->match == IndexPlan::Pair::Match::ArrayContains ? kElementPairRow : kPairRow)
                       .arg(params.key(sortPrefix), params.key(IndexKeyEncoder::prefixEnd(sortPrefix)));
         } else {
             sql = QStringLiteral("SELECT %1, o.key FROM document_index o JOIN documents d ON d.id = o.doc"

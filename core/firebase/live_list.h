@@ -68,12 +68,15 @@ public:
                 q.records.insert(doc.id(), read_(doc));
         }
         q.answered = true;
+        lastChanged_.reset();
         if (!ready())
             return;
-        if (whole || !listed_ || qsizetype(changed.size()) > std::max<qsizetype>(16, list_.size() / 16))
+        if (whole || !listed_ || qsizetype(changed.size()) > std::max<qsizetype>(16, list_.size() / 16)) {
             rebuild();
-        else
+        } else {
             update(changed);
+            lastChanged_ = std::move(changed);
+        }
     }
 
     // Whether every query answered at least once.
@@ -83,6 +86,9 @@ public:
     }
 
     const QList<T> &list() const { return list_; }
+    // The ids of the only records in which the list may differ from the list before the last
+    // `take`; none when it was built afresh (or is not ready), and any record may differ.
+    const std::optional<QSet<QString>> &lastChanged() const { return lastChanged_; }
 
 private:
     struct Query {
@@ -139,6 +145,7 @@ private:
     Sort sort_;
     QList<T> list_;
     bool listed_ = false;
+    std::optional<QSet<QString>> lastChanged_;
 };
 
 } // namespace core

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -628,6 +630,147 @@ TEST_F(PostgresDocumentEngineTest, ANewerLayoutIsRefusedAndAnInterruptedEngineRe
     }
     psql(QStringLiteral("UPDATE korvaline_schema SET version = version + 1 WHERE component = 'documents'"));
     EXPECT_EQ(failureOf([&] { PostgresDocumentEngine engine(url); }), QStringLiteral("failed-precondition"));
+}
+
+// Grants as a list of member ids, each element with a pair row of its own: a member's page (its
+// own records and those granted to it, newest first) read through the hints' pairs is exactly the
+// filtered collection's answer on both engines, as elements come and go, a record leaves the list
+// by its field turning into something else, and a store written before the pairs were declared
+// is opened with them.
+TEST_F(PostgresDocumentEngineTest, AMembersPageFromTheGrantPairsIsTheFilteredAnswerAsElementsComeAndGo)
+{
+    using Pair = IndexPlan::Pair;
+    const QStringList fields{QStringLiteral("owner"), QStringLiteral("grants"), QStringLiteral("date")};
+    const IndexPlan before({IndexPlan::Collection{QStringLiteral("offers"), fields, {{QStringLiteral("owner"), QStringLiteral("date")}}}});
+    const IndexPlan plan({IndexPlan::Collection{QStringLiteral("offers"), fields,
+                                                {Pair{QStringLiteral("owner"), QStringLiteral("date"), Pair::Match::Equals},
+                                                 Pair{QStringLiteral("grants"), QStringLiteral("date"), Pair::Match::ArrayContains}}}});
+    const QString collection = QStringLiteral("firms/f1/offers");
+    const QStringList members{QStringLiteral("u0"), QStringLiteral("u1"), QStringLiteral("u2"), QStringLiteral("u3")};
+    const auto date = [](int day) { return Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000000000LL + qint64(day) * 86400000000LL)); };
+    const auto path = [&](int i) { return QStringLiteral("%1/o%2").arg(collection).arg(i, 3, 10, QLatin1Char('0')); };
+
+    std::mt19937 rng(50);
+    std::vector<Mutation> docs;
+    for (int i = 0; i < 160; ++i) {
+        MapValue f{{QStringLiteral("owner"), members[int(rng() % 4)]}};
+        // Few dates, so pages end inside ties; a record without one is in no list ordered by it.
+        if (i % 23 != 0)
+            f[QStringLiteral("date")] = date(int(rng() % 12));
+        ArrayValue grants;
+        for (int g = int(rng() % 4); g > 0; --g)
+            grants.push_back(members[int(rng() % 4)]); // repeats too
+        if (i % 17 == 0)
+            f[QStringLiteral("grants")] = members[int(rng() % 4)]; // not a list: grants nothing
+        else if (i % 19 != 0)
+            f[QStringLiteral("grants")] = grants;
+        docs.push_back(setDoc(path(i), f));
+    }
+
+    QTemporaryDir dir;
+    const QString sqliteFile = dir.filePath(QStringLiteral("docs.db"));
+    // The answer to compare with: every field indexed, no pairs, the predicate applied here.
+    SqliteDocumentEngine oracle(dir.filePath(QStringLiteral("oracle.db")), {}, IndexPlan(std::vector<IndexPlan::Collection>{}));
+    oracle.commit(docs, QStringLiteral("ada"), {});
+    {
+        PostgresDocumentEngine postgres(url, before);
+        SqliteDocumentEngine sqlite(sqliteFile, {}, before);
+        postgres.commit(docs, QStringLiteral("ada"), {});
+        sqlite.commit(docs, QStringLiteral("ada"), {});
+    }
+    PostgresDocumentEngine postgres(url, plan);
+    SqliteDocumentEngine sqlite(sqliteFile, {}, plan);
+
+    const auto sharedWith = [](const StoredDocument &doc, const QString &uid) {
+        const auto owner = doc.fields.find(QStringLiteral("owner"));
+        if (owner != doc.fields.end() && owner->second.isString() && owner->second.toString() == uid)
+            return true;
+        const auto grants = doc.fields.find(QStringLiteral("grants"));
+        if (grants == doc.fields.end() || !grants->second.isArray())
+            return false;
+        const ArrayValue &list = grants->second.toArray();
+        return std::any_of(list.begin(), list.end(), [&](const Value &v) { return v.isString() && v.toString() == uid; });
+    };
+    const auto check = [&](const char *stage) {
+        struct Shape {
+            qint64 limit;
+            bool descending;
+            bool last;
+        };
+        for (const QString &uid : members) {
+            for (const Shape shape : {Shape{1, true, false}, Shape{7, true, false}, Shape{50, true, false}, Shape{9, false, false}, Shape{6, true, true}}) {
+                QueryDefinition page;
+                page.collection = ResourcePath::collection(collection);
+                page.orderBy.push_back({FieldPath::fromDotted(QStringLiteral("date")), shape.descending});
+                QueryDefinition whole = page;
+                page.limit = shape.limit;
+                if (shape.last)
+                    page.limitType = QueryDefinition::LimitType::Last;
+                QStringList expected;
+                oracle.read([&](DocumentEngine::Reader &reader) {
+                    for (const StoredDocument &doc : reader.query(QueryMatcher(whole), {})) {
+                        if (sharedWith(doc, uid))
+                            expected << doc.path.lastSegment();
+                    }
+                });
+                expected = shape.last ? expected.mid(std::max<qsizetype>(0, expected.size() - shape.limit)) : expected.mid(0, shape.limit);
+                const ListRestriction restriction{[&sharedWith, uid](const StoredDocument &doc) { return sharedWith(doc, uid); },
+                                                  {IndexHint::equals(QStringLiteral("owner"), uid),
+                                                   IndexHint::arrayContains(QStringLiteral("grants"), uid)}};
+                EXPECT_EQ(queryIds(postgres, page, restriction), expected) << stage << " postgres " << uid.toStdString() << " " << shape.limit;
+                EXPECT_EQ(queryIds(sqlite, page, restriction), expected) << stage << " sqlite " << uid.toStdString() << " " << shape.limit;
+
+                // The grant query alone reads one range of the array pair.
+                QueryDefinition granted = page;
+                granted.filters.push_back({FieldPath::fromDotted(QStringLiteral("grants")), Op::ArrayContains, uid});
+                const QStringList grantedExpected = queryIds(oracle, granted);
+                EXPECT_EQ(queryIds(postgres, granted), grantedExpected) << stage << " postgres grants " << uid.toStdString();
+                EXPECT_EQ(queryIds(sqlite, granted), grantedExpected) << stage << " sqlite grants " << uid.toStdString();
+            }
+        }
+        // One pair row per distinct element of a list, and none left over from an element gone.
+        int rows = 0;
+        oracle.read([&](DocumentEngine::Reader &reader) {
+            QueryDefinition all;
+            all.collection = ResourcePath::collection(collection);
+            for (const StoredDocument &doc : reader.query(QueryMatcher(all), {})) {
+                const auto grants = doc.fields.find(QStringLiteral("grants"));
+                if (doc.fields.count(QStringLiteral("date")) == 0 || grants == doc.fields.end() || !grants->second.isArray())
+                    continue;
+                QSet<QString> distinct;
+                for (const Value &v : grants->second.toArray())
+                    distinct.insert(v.toString());
+                rows += int(distinct.size());
+            }
+        });
+        EXPECT_EQ(psql(QStringLiteral("SELECT count(*) FROM document_index WHERE kind = 3")), QString::number(rows)) << stage;
+    };
+    check("opened with the pairs");
+
+    // Elements added and removed, lists emptied or turned into text, records deleted or moved in time.
+    std::vector<Mutation> changes;
+    for (int i = 0; i < 160; i += 3) {
+        MapValue f{{QStringLiteral("owner"), members[int(rng() % 4)]}, {QStringLiteral("date"), date(int(rng() % 12))}};
+        switch (i % 4) {
+        case 0:
+            f[QStringLiteral("grants")] = ArrayValue{members[int(rng() % 4)], members[int(rng() % 4)], members[int(rng() % 4)]};
+            break;
+        case 1:
+            f[QStringLiteral("grants")] = ArrayValue{};
+            break;
+        case 2:
+            f[QStringLiteral("grants")] = QStringLiteral("u1");
+            break;
+        default:
+            break; // the field gone
+        }
+        changes.push_back(setDoc(path(i), f));
+    }
+    for (int i = 1; i < 160; i += 11)
+        changes.push_back(deleteDoc(path(i)));
+    for (DocumentEngine *engine : std::initializer_list<DocumentEngine *>{&oracle, &postgres, &sqlite})
+        engine->commit(changes, QStringLiteral("ada"), {});
+    check("after the changes");
 }
 
 TEST_F(PostgresDocumentEngineTest, AnotherIndexPlanRebuildsTheRows)

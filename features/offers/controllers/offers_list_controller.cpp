@@ -13,6 +13,7 @@
 #include "features/offers/services/offers_list_preferences_service.h"
 #include "features/offers/utils/discount_request_query_scope.h"
 #include "features/offers/utils/offer_delete_policy.h"
+#include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
 #include "features/offers/utils/offer_search_filter.h"
@@ -74,18 +75,6 @@ QCoro::Task<void> rereadOfferRequests(QString offerId)
     co_await discountRequestRepository().getRequestsByOfferId(std::move(offerId));
 }
 
-// Offers have no value equality; their stored form is what a screen could tell apart.
-bool sameOffers(const QList<Offer> &a, const QList<Offer> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].toJson() != b[i].toJson())
-            return false;
-    }
-    return true;
-}
-
 bool isConnectivityBlock(std::exception_ptr error)
 {
     try {
@@ -132,7 +121,21 @@ OffersListController::~OffersListController()
 
 void OffersListController::setOffers(QList<Offer> offers)
 {
-    if (sameOffers(offers_, offers))
+    offersAreLastDelivery_ = false;
+    if (sameOfferLists(offers_, offers))
+        return;
+    offers_ = std::move(offers);
+    Q_EMIT changed();
+}
+
+void OffersListController::setDeliveredOffers(QList<Offer> offers, const OfferRepository::ListChange &change)
+{
+    // Where the shown list is the watch's last one, only the offers its change list names can
+    // differ: a change to one offer compares one, not every offer of the list.
+    const bool same = offersAreLastDelivery_ && change.ids ? sameOfferListsApartFrom(offers_, offers, *change.ids)
+                                                           : sameOfferLists(offers_, offers);
+    offersAreLastDelivery_ = true;
+    if (same)
         return;
     offers_ = std::move(offers);
     Q_EMIT changed();
@@ -285,12 +288,15 @@ QCoro::Task<void> OffersListController::startWatching()
 
     offersWatch_ = repository.watchOffers(
         user,
-        [this, generation, firstLoad](const QList<Offer> &offers) mutable {
+        [this, generation, firstLoad](const QList<Offer> &offers, const OfferRepository::ListChange &change) mutable {
             if (generation != watchGeneration_)
                 return;
             if (!refreshing_) {
-                setOffers(offers);
+                setDeliveredOffers(offers, change);
                 setLoading(false);
+            } else {
+                // The refresh sets the list; the next delivery is compared whole.
+                offersAreLastDelivery_ = false;
             }
             // The first list did arrive, even when a running refresh supplies the data: the
             // caller waiting for it must not wait on for a later change.

@@ -7,6 +7,7 @@
 #include "features/offers/models/discount_request_list_badge_status.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/models/offer_list_period_filter.h"
+#include "features/offers/repositories/offer_repository.h"
 #include "features/offers/repositories/offer_watch.h"
 
 #include <QCoroTask>
@@ -111,12 +112,17 @@ private:
     QCoro::Task<void> reloadOffersFromStorage(std::optional<auth::AppUser> user);
 
     void setOffers(QList<Offer> offers);
+    // A list the running watch delivered, with what it may differ in from the watch's last one.
+    void setDeliveredOffers(QList<Offer> offers, const OfferRepository::ListChange &change);
     void setUsers(QList<auth::AppUser> users);
     void setLoading(bool loading);
     void setDeleting(bool deleting);
     void setDiscountBadges(QHash<QString, DiscountRequestListBadgeStatus> badges);
 
     QList<Offer> offers_;
+    // Whether `offers_` is the running watch's last list: only then does a delivery's change list
+    // say where the two may differ.
+    bool offersAreLastDelivery_ = false;
     QList<auth::AppUser> users_;
     bool isLoading_ = false;
     bool isDeleting_ = false;

@@ -337,10 +337,13 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
         rules.add(std::move(rule));
     }
     // Owners' and shared offers; the rules' hint for members who see only those. The list's first
-    // screen is the newest page by date, walked on the date's rows (for a member who sees only its
-    // own and granted offers, each checked against the hint's rows).
+    // screen is the newest page by date, walked on the date's rows; for a member who sees only its
+    // own and granted offers, on the two pairs of its hint, one range each.
+    using Pair = cloud::IndexPlan::Pair;
     registry.addIndexHint({QStringLiteral("offers"),
-                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")}, {}});
+                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")},
+                           {Pair{QStringLiteral("createdByUserId"), QStringLiteral("date"), Pair::Match::Equals},
+                            Pair{QStringLiteral("visibleToUserIds"), QStringLiteral("date"), Pair::Match::ArrayContains}}});
     // The badge list (status in, optionally one requester) and an offer's requests.
     registry.addIndexHint(
         {QStringLiteral("discount_requests"), {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")}, {}});

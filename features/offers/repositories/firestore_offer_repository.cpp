@@ -16,6 +16,7 @@
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/offers_errors.h"
 #include "features/offers/repositories/repository_listener_watch.h"
+#include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_sort.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -75,19 +76,6 @@ QList<Offer> mergeCreatorAndGrants(const cloud::QuerySnapshot *creator, const cl
     return offers;
 }
 
-// Offers have no value equality; their stored form is what a screen could tell apart. Only
-// lists of a page are compared.
-bool sameOfferList(const QList<Offer> &a, const QList<Offer> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].toJson() != b[i].toJson())
-            return false;
-    }
-    return true;
-}
-
 // How many offers the list's first screen reads before the rest: a page of the date index.
 constexpr qint64 kFirstPage = 50;
 
@@ -121,10 +109,10 @@ struct WatchState {
         registrations.clear();
     }
 
-    void publish(const QList<Offer> &offers)
+    void publish(const QList<Offer> &offers, const OfferRepository::ListChange &change = {})
     {
         if (alive() && onOffers)
-            onOffers(offers);
+            onOffers(offers, change);
     }
 
     void fail(std::exception_ptr error, bool ended)
@@ -160,9 +148,10 @@ struct WatchState {
         if (!list->ready())
             return;
         const std::optional<QList<Offer>> page = std::exchange(firstPage, std::nullopt);
-        if (page && sameOfferList(*page, list->list()))
+        if (page && sameOfferLists(*page, list->list()))
             return;
-        publish(list->list());
+        // The change list tells which offers the new list may differ in (the first is built whole).
+        publish(list->list(), OfferRepository::ListChange{list->lastChanged()});
     }
 
     // The listener holds the state until the watch ends: a watch lives on when its handle is
@@ -242,7 +231,7 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
             const cloud::CollectionReference offers = collection();
             // The live queries. The first page is read from the whole collection for every viewer:
             // the access rules give a member who sees only its own and granted records exactly
-            // those, and one page of the date index serves both kinds.
+            // those, and the store reads that member's page from the ranges of its hint's pairs.
             std::vector<cloud::Query> queries;
             const std::vector<cloud::Query> pages{offers};
             if (OrderVisibility::canViewAllOrders(state->viewer)) {

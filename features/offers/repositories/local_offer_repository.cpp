@@ -83,7 +83,11 @@ LocalOfferRepository::LocalOfferRepository(Scope scope)
 
 OfferWatch LocalOfferRepository::watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError)
 {
-    const std::shared_ptr<bool> active = deliverOnce(getOffers(std::move(viewer)), std::move(onOffers), std::move(onError));
+    // One list, read whole.
+    std::function<void(const QList<Offer> &)> deliverList;
+    if (onOffers)
+        deliverList = [onOffers = std::move(onOffers)](const QList<Offer> &offers) { onOffers(offers, {}); };
+    const std::shared_ptr<bool> active = deliverOnce(getOffers(std::move(viewer)), std::move(deliverList), std::move(onError));
     return OfferWatch([active] { *active = false; }, active);
 }
 

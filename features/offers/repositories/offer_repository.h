@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 #include <exception>
@@ -28,7 +29,13 @@ struct OfferCreation {
 // in local-only mode. Reads take the viewer and answer only what it may see.
 class OfferRepository {
 public:
-    using OffersCallback = std::function<void(const QList<Offer> &)>;
+    // Which offers a list a watch delivers may differ in from the list the same watch delivered
+    // before it: `ids` where the watch knows, none where any offer may have changed (its first
+    // list, a list read afresh).
+    struct ListChange {
+        std::optional<QSet<QString>> ids;
+    };
+    using OffersCallback = std::function<void(const QList<Offer> &, const ListChange &)>;
     // A query error: the stream stays open unless `ended` is true (a connectivity block, or a
     // stream that cannot go on).
     using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;

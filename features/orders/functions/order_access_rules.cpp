@@ -407,11 +407,13 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
     }
     // The regular viewer's two lists (its own and its granted orders), the lookups by offer and
     // the assembly plan. The list's first screen is the newest page by creation time, walked on
-    // the creation time's rows.
+    // the creation time's rows; for a regular viewer, on the two pairs of its hint, one range each.
+    using Pair = cloud::IndexPlan::Pair;
     registry.addIndexHint({QStringLiteral("orders"),
                            {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("sourceOfferId"),
                             QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate"), QStringLiteral("createdAt")},
-                           {}});
+                           {Pair{QStringLiteral("createdByUserId"), QStringLiteral("createdAt"), Pair::Match::Equals},
+                            Pair{QStringLiteral("visibleToUserIds"), QStringLiteral("createdAt"), Pair::Match::ArrayContains}}});
     // An order's revisions.
     registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId")}, {}});
     // Read one at a time by id; no list filters them.

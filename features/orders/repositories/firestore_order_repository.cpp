@@ -282,7 +282,7 @@ OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> vi
             const auth::AppUser &viewer = *state->viewer;
             // The live queries. The first page is read from the whole collection for every viewer:
             // the access rules give a member who sees only its own and granted records exactly
-            // those, and one page of the date index serves both kinds.
+            // those, and the store reads that member's page from the ranges of its hint's pairs.
             std::vector<cloud::Query> queries;
             const std::vector<cloud::Query> pages{orders};
             if (OrderVisibility::canViewAllOrders(viewer)) {

@@ -40,7 +40,7 @@ QCoro::Task<OrderAccountingPdfInput> prepareAccountingInput(QString displayCurre
 
     // The drawing always shows the order's tank, even where the rows follow the offer.
     const calculator::TankParametersModel tank = OrderTankDimensions::toTankParameters(order);
-    input.isometricPng = co_await calculator::TankIsometricPngRenderer::render(tank.h(), tank.a(), tank.b());
+    input.isometricDrawing = co_await calculator::TankIsometricPngRenderer::draw(tank.h(), tank.a(), tank.b(), {});
 
     input.display = AccountingDetailDisplay::build(displayCurrencyCode, input.languageCode, offerPtr, order, record);
     input.displayCurrency = std::move(displayCurrencyCode);

@@ -32,7 +32,7 @@ QCoro::Task<OrderWorkshopPdfInput> prepareWorkshopInput(Order order)
     auto loading = OrderWorkshopSheetService::load(order);
     OrderWorkshopSheetData sheet = co_await loading;
     const calculator::TankParametersModel &tank = sheet.tankParameters;
-    input.isometricPng = co_await calculator::TankIsometricPngRenderer::render(tank.h(), tank.a(), tank.b());
+    input.isometricDrawing = co_await calculator::TankIsometricPngRenderer::draw(tank.h(), tank.a(), tank.b(), {});
     input.isStainless = order.isStainless;
     input.activeRevisionNumber = order.activeRevisionNumber;
     input.layout = std::move(sheet.layout);

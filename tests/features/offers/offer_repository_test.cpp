@@ -24,7 +24,7 @@ struct Recorder {
     QList<std::pair<std::exception_ptr, bool>> errors;
     OfferRepository::OffersCallback onOffers()
     {
-        return [this](const QList<Offer> &offers) { lists.append(offers); };
+        return [this](const QList<Offer> &offers, const OfferRepository::ListChange &) { lists.append(offers); };
     }
     OfferRepository::ErrorCallback onError()
     {
@@ -405,7 +405,7 @@ TEST_F(LocalOfferRepositoryTest, SavesNewestFirstKeepsThePlaceOfAnUpdateAndAnswe
     EXPECT_EQ(log.count(QStringLiteral("Offer successfully deleted locally: b")), 1);
 
     int lists = 0;
-    OfferWatch watch = local.watchOffers(manager, [&](const QList<Offer> &offers) { lists += offers.size() == 1 ? 1 : 100; });
+    OfferWatch watch = local.watchOffers(manager, [&](const QList<Offer> &offers, const OfferRepository::ListChange &) { lists += offers.size() == 1 ? 1 : 100; });
     ASSERT_TRUE(testsupport::waitUntil([&] { return !watch.isActive(); }));
     EXPECT_EQ(lists, 1);
 }

@@ -31,9 +31,9 @@ public:
         ++watches;
         return inner_->watchOffers(
             std::move(viewer),
-            [this, onOffers](const QList<Offer> &offers) {
+            [this, onOffers](const QList<Offer> &offers, const ListChange &change) {
                 ++deliveries;
-                onOffers(offers);
+                onOffers(offers, change);
             },
             [this, onError](std::exception_ptr error, bool ended) {
                 ++errors;
@@ -311,6 +311,49 @@ TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsM
     // Afterwards the live list is applied again.
     save(makeOffer(QStringLiteral("18CC2530000"), QStringLiteral("Third"), founder));
     ASSERT_TRUE(waitUntil([&] { return list().offers().size() == 3; }));
+}
+
+// A delivery shows a changed offer in its place, and a list the screen changed itself since the
+// last delivery is replaced by the next delivery, whatever offer that delivery's change names.
+TEST_F(OffersListControllerTest, ADeliveryChangesTheShownListExactlyWhenItsContentDiffers)
+{
+    const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
+    for (const char *number : {"18CC251F400", "18CC2520000", "18CC2530000"})
+        save(makeOffer(QString::fromLatin1(number), QStringLiteral("Customer %1").arg(QString::fromLatin1(number)), founder));
+    succeed(list().startWatching());
+    ASSERT_EQ(idsOf(list().offers()), (QStringList{QStringLiteral("18CC2530000"), QStringLiteral("18CC2520000"), QStringLiteral("18CC251F400")}));
+    // As stored.
+    const Offer third = list().offers()[0];
+    const Offer second = list().offers()[1];
+    const Offer first = list().offers()[2];
+    QSignalSpy changed(&list(), &OffersListController::changed);
+    const auto deliveredAfter = [&](const std::function<void()> &write) {
+        const int before = repository->deliveries;
+        write();
+        return waitUntil([&] { return repository->deliveries > before; });
+    };
+    // The signed-in founder changes an offer: the delivery names it, and the list shows it in place.
+    const auto write = [&](const Offer &offer) { succeed(AppRepositoryRegistry::offerRepository().saveOffer(offer)); };
+    Offer renamed = second;
+    renamed.customerTitle = QStringLiteral("Second, renamed");
+    ASSERT_TRUE(deliveredAfter([&] { write(renamed); }));
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_EQ(idsOf(list().offers()), (QStringList{third.id, second.id, first.id}));
+    EXPECT_EQ(list().offers()[1].customerTitle, renamed.customerTitle);
+
+    // The screen changed an offer itself since: the next delivery, whose change names another
+    // offer, still brings the whole list back to what is stored.
+    Offer local = first;
+    local.customerTitle = QStringLiteral("First, as this screen saved it");
+    list().replaceOffer(local);
+    EXPECT_EQ(list().offers()[2].customerTitle, local.customerTitle);
+    const qsizetype beforeDelivery = changed.count();
+    Offer renamedThird = third;
+    renamedThird.customerTitle = QStringLiteral("Third, renamed");
+    ASSERT_TRUE(deliveredAfter([&] { write(renamedThird); }));
+    EXPECT_GT(changed.count(), beforeDelivery);
+    EXPECT_EQ(list().offers()[0].customerTitle, renamedThird.customerTitle);
+    EXPECT_EQ(list().offers()[2].customerTitle, first.customerTitle);
 }
 
 TEST_F(OffersListControllerTest, AStreamEndedByAConnectivityBlockIsSubscribedAgainOnTheNextStart)

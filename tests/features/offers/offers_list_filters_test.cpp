@@ -2,6 +2,7 @@
 #include "features/offers/models/offer.h"
 #include "features/offers/models/offer_list_period_filter.h"
 #include "features/offers/services/offers_list_preferences_service.h"
+#include "features/offers/utils/offer_list_comparison.h"
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_search_filter.h"
 #include "features/offers/utils/offer_search_normalize.h"
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -193,4 +195,37 @@ TEST(OffersListPreferencesTest, TheFilterIsStoredByNameAndAFailingStoreIsOnlyLog
     EXPECT_TRUE(captured[1].startsWith(QStringLiteral("Thrown as ")));
 
     core::LocalPreferences::resetInstanceForTesting();
+}
+
+// A delivery's comparison by its change list answers as the comparison of every offer's stored
+// form, for the lists a change list can describe: the named offer changed or not, moved, gone or
+// new, and an unnamed one never compared.
+TEST(OfferListComparison, TheChangeListAnswersAsEveryOffersStoredForm)
+{
+    const auto make = [](const char *id, const char *customer) {
+        Offer offer;
+        offer.id = QString::fromLatin1(id);
+        offer.offerNumber = offer.id;
+        offer.customerTitle = QString::fromLatin1(customer);
+        offer.date = QDateTime(QDate(2024, 3, 17), QTime(10, 0));
+        return offer;
+    };
+    const QList<Offer> shown{make("c", "C"), make("b", "B"), make("a", "A")};
+    struct Case {
+        const char *what;
+        QList<Offer> delivered;
+        QSet<QString> changed;
+        bool same;
+    };
+    Offer renamed = make("b", "B, renamed");
+    Offer decodedAgain = Offer::fromJson(shown[1].toJson());
+    for (const Case &c : {Case{"the named offer read again unchanged", {shown[0], decodedAgain, shown[2]}, {QStringLiteral("b")}, true},
+                          Case{"the named offer renamed", {shown[0], renamed, shown[2]}, {QStringLiteral("b")}, false},
+                          Case{"the named offer moved", {shown[1], shown[0], shown[2]}, {QStringLiteral("b")}, false},
+                          Case{"the named offer gone", {shown[0], shown[2]}, {QStringLiteral("b")}, false},
+                          Case{"a named offer new", {shown[0], shown[1], make("d", "D"), shown[2]}, {QStringLiteral("d")}, false},
+                          Case{"a change of nothing listed", shown, {QStringLiteral("x")}, true}}) {
+        EXPECT_EQ(sameOfferLists(shown, c.delivered), c.same) << c.what;
+        EXPECT_EQ(sameOfferListsApartFrom(shown, c.delivered, c.changed), c.same) << c.what;
+    }
 }

@@ -40,11 +40,8 @@ OrderAccountingPdfInput accountingInput()
     input.languageCode = QStringLiteral("en");
     input.fonts = loadOrderPdfFonts();
     input.displayCurrency = QStringLiteral("TL");
-    QImage drawing(120, 90, QImage::Format_RGB32);
-    drawing.fill(Qt::lightGray);
-    QBuffer buffer(&input.isometricPng);
-    buffer.open(QIODevice::WriteOnly);
-    drawing.save(&buffer, "PNG");
+    input.isometricDrawing = QImage(120, 90, QImage::Format_RGB32);
+    input.isometricDrawing.fill(Qt::lightGray);
     return input;
 }
 
@@ -160,7 +157,7 @@ TEST_F(OrderPdfTest, TheWorkshopTablesFollowTheTankAndTheSteelTableIsAlwaysPrint
     input.fonts = loadOrderPdfFonts();
     input.layout.steelSectionKey = QStringLiteral("order_workshop_pdf_section_galvanized");
     input.layout.workOrderNumberValue = QStringLiteral("3001");
-    input.isometricPng = accountingInput().isometricPng;
+    input.isometricDrawing = accountingInput().isometricDrawing;
     const QString empty = squeeze(pageTexts(OrderWorkshopPdfDocument::build(input)).join(QString()));
     EXPECT_TRUE(empty.contains(squeeze(pdfTr("order_workshop_pdf_steel_section_subtitle"))));
     EXPECT_TRUE(empty.contains(squeeze(pdfTr("order_workshop_pdf_col_thickness"))));
@@ -175,7 +172,7 @@ TEST_F(OrderPdfTest, LongWorkshopColumnsRunOnToTheNextPageEachByItself)
     input.fonts = loadOrderPdfFonts();
     input.layout.steelSectionKey = QStringLiteral("order_workshop_pdf_section_galvanized");
     input.layout.workOrderNumberValue = QStringLiteral("3001");
-    input.isometricPng = accountingInput().isometricPng;
+    input.isometricDrawing = accountingInput().isometricDrawing;
     for (int i = 1; i <= 45; ++i)
         input.layout.steelRows.append({QStringLiteral("Steel%1x").arg(i), QStringLiteral("2.0"), QString::number(i), QStringLiteral("pcs")});
     for (int i = 1; i <= 70; ++i)
@@ -248,6 +245,50 @@ TEST_F(OrderPdfTest, LogosAppearOnlyWhereTheBrandingHasThem)
             EXPECT_EQ(pixelsNear(page, rightBand, green, 12) > 500, c.right) << c.left << c.right << isAccounting;
         }
     }
+}
+
+TEST_F(OrderPdfTest, BothDocumentsShowTheDrawingTheyAreGivenAndRefuseNone)
+{
+    // A drawing of one colour no other part of either page uses: the page shows it where the
+    // drawing's panel is, scaled but not recoloured.
+    const QColor magenta(QStringLiteral("#C026D3"));
+    QImage drawing(600, 450, QImage::Format_RGB32);
+    drawing.fill(magenta);
+    OrderAccountingPdfInput accountingWith = accountingInput();
+    accountingWith.isometricDrawing = drawing;
+    OrderWorkshopPdfInput workshopWith;
+    workshopWith.languageCode = QStringLiteral("en");
+    workshopWith.fonts = loadOrderPdfFonts();
+    workshopWith.layout.steelSectionKey = QStringLiteral("order_workshop_pdf_section_galvanized");
+    workshopWith.layout.workOrderNumberValue = QStringLiteral("3001");
+    workshopWith.isometricDrawing = drawing;
+    for (const QByteArray &pdf : {OrderAccountingPdfDocument::build(accountingWith), OrderWorkshopPdfDocument::build(workshopWith)}) {
+        const QImage page = firstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_GT(pixelsNear(page, page.rect(), magenta, 12), 2000);
+    }
+
+    // The services paint the order's tank into both documents: an opaque picture of the drawing's
+    // size is embedded in each.
+    for (const QByteArray &pdf : {accounting(QStringLiteral("TL")), workshop(approvedOrder())}) {
+        EXPECT_TRUE(pdf.contains("/Width 1200") && pdf.contains("/Height 900")) << pdf.left(64).toStdString();
+        const QImage page = firstPage(pdf);
+        ASSERT_FALSE(page.isNull());
+    }
+
+    accountingWith.isometricDrawing = QImage();
+    workshopWith.isometricDrawing = QImage();
+    const auto failure = [](const std::function<void()> &build) {
+        try {
+            build();
+        } catch (const core::StateError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(failure([&] { OrderAccountingPdfDocument::build(accountingWith); }),
+              QStringLiteral("Order accounting PDF drawing is not a readable image"));
+    EXPECT_EQ(failure([&] { OrderWorkshopPdfDocument::build(workshopWith); }), QStringLiteral("Workshop PDF drawing is not a readable image"));
 }
 
 TEST_F(OrderPdfTest, AMissingFontFailsBothDocumentsAndWritesNothing)

@@ -68,7 +68,7 @@ public:
     Document(const OrderAccountingPdfInput &input, Styles styles)
         : in(input),
           s(std::move(styles)),
-          drawing(QImage::fromData(input.isometricPng)),
+          drawing(input.isometricDrawing),
           leftLogo(decodeOrderPdfLogo(input.branding.leftLogo)),
           rightLogo(decodeOrderPdfLogo(input.branding.rightLogo))
     {

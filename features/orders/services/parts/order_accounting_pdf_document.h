@@ -7,6 +7,7 @@
 #include "features/orders/utils/accounting_detail_display.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -22,7 +23,8 @@ struct OrderAccountingPdfInput {
     AccountingDetailDisplay display;
     QString displayCurrency;
     std::optional<QString> exchangeRateLabel;
-    QByteArray isometricPng;
+    // The tank drawing as painted, embedded without an encoding of its own.
+    QImage isometricDrawing;
 };
 
 class OrderAccountingPdfDocument {

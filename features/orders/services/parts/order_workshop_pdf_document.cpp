@@ -81,7 +81,7 @@ public:
         : in(input),
           lay(input.layout),
           s(std::move(styles)),
-          drawing(QImage::fromData(input.isometricPng)),
+          drawing(input.isometricDrawing),
           leftLogo(decodeOrderPdfLogo(input.branding.leftLogo)),
           rightLogo(decodeOrderPdfLogo(input.branding.rightLogo)),
           material(OrderWorkshopPdfDocument::materialColor(input.isStainless))

@@ -6,6 +6,7 @@
 #include "features/orders/utils/order_workshop_pdf_layout.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QColor>
 #include <QString>
 
@@ -20,7 +21,8 @@ struct OrderWorkshopPdfInput {
     // Only the logos are printed.
     offers::OfferPdfBrandingData branding;
     OrderWorkshopPdfSheetLayout layout;
-    QByteArray isometricPng;
+    // The tank drawing as painted, embedded without an encoding of its own.
+    QImage isometricDrawing;
 };
 
 class OrderWorkshopPdfDocument {
