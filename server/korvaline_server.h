@@ -72,6 +72,9 @@ public:
     void notifyCommitted();
 
 private:
+    // Reads what changed since the last fan-out once, the changed documents with it, and hands
+    // that to every connection that listens.
+    void fanOut();
     void onNewConnection();
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
@@ -94,6 +97,9 @@ private:
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;
     int nextConnection_ = 1;
+    // The change log's sequence number up to which the listening connections were told.
+    qint64 fanOutSequence_ = 0;
+    bool fanOutQueued_ = false;
     QTimer externalPoll_;
     std::unique_ptr<QSocketNotifier> changeFeed_;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those

@@ -104,6 +104,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());
+    // The server reads each commit's changes once for all connections and hands them over.
+    client_->hub().followSharedChanges();
     makeAuth();
 
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerConnection::onText);
@@ -388,10 +390,10 @@ QJsonObject ServerConnection::session() const
     return answer;
 }
 
-void ServerConnection::notifyCommitted()
+void ServerConnection::deliver(const cloud::SharedChanges &changes)
 {
     if (!listeners_.empty())
-        client_->hub().notifyLocalCommit();
+        client_->hub().deliver(changes);
 }
 
 QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject request)
@@ -517,7 +519,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
         const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
         hubId = client_->watchDocument(path, [this, listenId](const std::optional<cloud::StoredDocument> &doc) {
             send(QJsonObject{{key(wire::kListen), listenId},
-                             {QStringLiteral("seq"), double(server_.engine()->latestSequence())},
+                             {QStringLiteral("seq"), double(client_->hub().sequence())},
                              {QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(doc)}});
         }, onError);
     } else {
@@ -527,7 +529,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const auto it = listeners_.find(listenId);
             if (it == listeners_.end())
                 return;
-            QJsonObject message{{key(wire::kListen), listenId}, {QStringLiteral("seq"), double(server_.engine()->latestSequence())}};
+            QJsonObject message{{key(wire::kListen), listenId}, {QStringLiteral("seq"), double(client_->hub().sequence())}};
             // The first state (after a resume too) is the whole result; the client works out
             // the changes against what it showed before.
             if (!it->second.delivered)
