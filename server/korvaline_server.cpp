@@ -13,6 +13,7 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
@@ -318,8 +319,22 @@ void KorvalineServer::fanOut()
     if (changes.latest <= changes.since)
         return;
     fanOutSequence_ = changes.latest;
+    fanningOut_ = true;
     for (ServerConnection *connection : listening)
         connection->deliver(changes);
+    fanningOut_ = false;
+    documentTexts_.clear();
+}
+
+QByteArray KorvalineServer::documentText(const cloud::StoredDocument &doc)
+{
+    if (!fanningOut_)
+        return cloud::WireCodec::encodeDocumentText(doc);
+    auto key = std::make_tuple(doc.path, doc.version, doc.updateTime.microsecondsSinceEpoch());
+    const auto found = documentTexts_.find(key);
+    if (found != documentTexts_.end())
+        return found->second;
+    return documentTexts_.emplace(std::move(key), cloud::WireCodec::encodeDocumentText(doc)).first->second;
 }
 
 } // namespace server

@@ -529,15 +529,22 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const auto it = listeners_.find(listenId);
             if (it == listeners_.end())
                 return;
-            QJsonObject message{{key(wire::kListen), listenId}, {QStringLiteral("seq"), double(client_->hub().sequence())}};
             // The first state (after a resume too) is the whole result; the client works out
             // the changes against what it showed before.
-            if (!it->second.delivered)
-                message.insert(QStringLiteral("snapshot"), cloud::WireCodec::encodeDocuments(docs));
-            else
-                message.insert(QStringLiteral("changes"), cloud::WireCodec::encodeChanges(changes));
-            it->second.delivered = true;
-            send(message);
+            if (!it->second.delivered) {
+                it->second.delivered = true;
+                send(QJsonObject{{key(wire::kListen), listenId},
+                                 {QStringLiteral("seq"), double(client_->hub().sequence())},
+                                 {QStringLiteral("snapshot"), cloud::WireCodec::encodeDocuments(docs)}});
+                return;
+            }
+            // Written out as text around the documents' texts, which the fan-out writes once
+            // for every connection a change goes to.
+            const QByteArray text = "{\"changes\":"
+                                    + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return server_.documentText(doc); })
+                                    + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
+            if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+                socket_->sendTextMessage(QString::fromUtf8(text));
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};
