@@ -164,9 +164,11 @@ private:
             [this, index](const QuerySnapshot &snapshot) {
                 if (seen_[index] < 0)
                     ++ready_;
-                qint64 newest = 0;
-                for (const DocumentSnapshot &doc : snapshot.docs())
-                    newest = std::max(newest, doc.get(QStringLiteral("round")).toInteger());
+                // Rounds only grow, so the newest is among what changed (everything, the first
+                // time): looking at the whole list would time the benchmark's own reading.
+                qint64 newest = std::max<qint64>(seen_[index], 0);
+                for (const DocumentChange &change : snapshot.docChanges())
+                    newest = std::max(newest, change.document().get(QStringLiteral("round")).toInteger());
                 if (newest >= round_ && seen_[index] < round_)
                     delays_[index] = clock_.nsecsElapsed();
                 if (paced_) {
