@@ -6,6 +6,9 @@
 // Embedded: one process on its SQLite file with the 100 listeners on its one app (a single
 // computer is all the embedded mode serves). Server: a real korvaline-server on a loopback port,
 // 100 clients each on its own connection, signed in as 100 members of the firm.
+// BM_PacedFanOut: the server alone, one writer at a steady 20 writes/s and 50 or 200 listening
+// clients, each on its own connection: p50, p95 and p99 from the start of a commit until each
+// listener holds it.
 #include "tests/support/korvaline_server_process.h"
 #include "bench/support/await_task.h"
 
