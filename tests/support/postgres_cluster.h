@@ -103,6 +103,15 @@ public:
                QStringLiteral("-o"), serverOptions()});
         running_ = true;
     }
+    // Starts the server again with PostgreSQL's own durability settings (every commit flushed to
+    // the disk before it is acknowledged), for a measurement that sets PostgreSQL beside a store
+    // that flushes its commits. The tests' cluster skips the flushes.
+    void restartWithDefaultDurability()
+    {
+        stop();
+        durable_ = true;
+        start();
+    }
     void stop()
     {
         if (!running_)
@@ -156,6 +165,8 @@ private:
     {
         // Durability is not under test here (a killed process, not a lost machine), so the
         // cluster skips flushing to the disk; the connections cover two servers and their pools.
+        if (durable_)
+            return QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c max_connections=300").arg(dir_.path()).arg(kPort);
         return QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off "
                               "-c shared_buffers=16MB -c max_connections=300")
             .arg(dir_.path())
@@ -223,6 +234,7 @@ private:
 
     QTemporaryDir dir_{QDir::temp().filePath(QStringLiteral("korvaline-pg-XXXXXX"))};
     bool running_ = false;
+    bool durable_ = false;
 };
 
 } // namespace testsupport

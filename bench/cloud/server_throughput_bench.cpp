@@ -1,0 +1,1290 @@
+// korvaline-server under load from many clients at once, beside PostgreSQL on the same machine
+// and disk, in one run (no benchmark loop: one report on standard output):
+//   1. writes: single-document commits from 8 and 64 clients, each on its own connection, each
+//      sending its next commit once the last is acknowledged, to the server on its default SQLite
+//      storage and to a second one on PostgreSQL storage; the anchor is single-row INSERTs in
+//      autocommit from as many PostgreSQL connections, the same way. Each client's last
+//      acknowledged document must read back, and the anchor's rows must all be there;
+//   2. pages of 50: 64 clients each asking for the newest 50 of 10,000 offers by date, back to
+//      back; the anchor is ORDER BY date DESC LIMIT 50 on an indexed table of the same rows. The
+//      two must return the same ids in the same order before anything is timed;
+//   3. listeners: 200 clients each listening to one collection while one writer commits at 20
+//      writes a second: from the start of a commit until each listener holds it;
+//   4. sign-ins: 50 clients sign in with e-mail and password at once while 8 other connections
+//      keep reading; the others' latency before and during.
+// PostgreSQL runs with its own default durability (every commit flushed), as our store flushes
+// every commit. The clients are lean: the wire protocol by hand over QWebSocket, spread over a few
+// threads with an event loop each, so the client side is not what is measured; the report gives
+// the CPU the bench process and the server used in each part.
+//
+// Members sign in with operator tokens (no password hashing in the set-up); only the 50 accounts
+// of part 4 have passwords, hashed at the production cost, which is what the server verifies.
+//
+//   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
+//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins]
+//     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
+//   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
+//   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8).
+#include "tests/support/korvaline_server_process.h"
+#include "tests/support/postgres_cluster.h"
+#include "tests/support/registered_back_end.h"
+
+#include "cloud/accounts/account_store.h"
+#include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/auth_store.h"
+#include "cloud/accounts/password_hasher.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/mutation.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/timestamp.h"
+#include "cloud/postgres/postgres_account_store.h"
+#include "cloud/postgres/postgres_storage.h"
+#include "cloud/remote/wire_codec.h"
+#include "cloud/remote/wire_protocol.h"
+#include "cloud/storage_factory.h"
+#include "features/offers/models/offer.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSslError>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <QWebSocket>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace wire = cloud::wire;
+using cloud::MapValue;
+
+const QString kCompany = QStringLiteral("c1");
+const QString kOffers = QStringLiteral("companies/c1/modular_tank/root/offers");
+// Written by the members of part 1: a collection managers may write, under the firm's product.
+const QString kWritten = QStringLiteral("companies/c1/modular_tank/root/organization_settings");
+// Written and listened to in part 3: the same rule, under a product of its own so the listeners'
+// collection starts empty.
+const QString kListened = QStringLiteral("companies/c1/bench_live/root/organization_settings");
+constexpr int kOfferCount = 10000;
+constexpr int kPage = 50;
+constexpr int kPageClients = 64;
+constexpr int kMostWriters = 64;
+constexpr int kListeners = 200;
+constexpr int kListenedWrites = 200;
+constexpr int kListenedWritesPerSecond = 20;
+constexpr int kSignIns = 50;
+constexpr int kReadersDuringSignIns = 8;
+const QString kPassword = QStringLiteral("bench-password-42");
+
+qint64 nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+void say(const QString &line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Runs the main thread's events (the server's output is read there) for `ms`, asleep between
+// them: a busy main thread would count as the clients' CPU.
+void spin(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(std::max<qint64>(ms, 0)), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Waits for `condition`, looking every 2 ms; false when `timeoutMs` passed first.
+bool waitFor(const std::function<bool()> &condition, qint64 timeoutMs)
+{
+    const qint64 until = nowNs() + timeoutMs * 1'000'000;
+    while (!condition()) {
+        if (nowNs() > until)
+            return false;
+        spin(2);
+    }
+    return true;
+}
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// CPU seconds of this process (the clients, and the anchor's libpq connections) and of the server.
+double ownCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    // After the command's closing parenthesis: state is field 3, utime and stime are 14 and 15.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU the bench process and the server used from a mark on, in cores.
+struct CpuMark {
+    qint64 pid = 0;
+    qint64 wallNs = nowNs();
+    double own = ownCpuSeconds();
+    double server = processCpuSeconds(pid);
+
+    explicit CpuMark(qint64 serverPid)
+        : pid(serverPid)
+        , server(processCpuSeconds(serverPid))
+    {
+    }
+    double ownSince() const { return ownCpuSeconds() - own; }
+    QString since() const
+    {
+        const double wall = double(nowNs() - wallNs) / 1e9;
+        return QStringLiteral("CPU over %1 s: bench process (clients) %2 cores, server %3 cores")
+            .arg(wall, 0, 'f', 1)
+            .arg((ownCpuSeconds() - own) / wall, 0, 'f', 2)
+            .arg((processCpuSeconds(pid) - server) / wall, 0, 'f', 2);
+    }
+};
+
+struct Sample {
+    qint64 endNs;
+    qint64 latencyNs;
+};
+
+struct Figures {
+    qint64 count = 0;
+    double perSecond = 0;
+    double p50Ms = 0;
+    double p95Ms = 0;
+    double p99Ms = 0;
+};
+
+double percentileMs(const std::vector<qint64> &sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    return double(sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))]) / 1e6;
+}
+
+// What the clients finished within [from, to): how many a second and their latencies.
+Figures summarize(const std::vector<const std::vector<Sample> *> &lanes, qint64 from, qint64 to)
+{
+    std::vector<qint64> latencies;
+    for (const std::vector<Sample> *samples : lanes) {
+        for (const Sample &s : *samples) {
+            if (s.endNs >= from && s.endNs < to)
+                latencies.push_back(s.latencyNs);
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    Figures f;
+    f.count = qint64(latencies.size());
+    f.perSecond = double(latencies.size()) / (double(to - from) / 1e9);
+    f.p50Ms = percentileMs(latencies, 0.50);
+    f.p95Ms = percentileMs(latencies, 0.95);
+    f.p99Ms = percentileMs(latencies, 0.99);
+    return f;
+}
+
+QString describe(const Figures &f, const char *unit)
+{
+    return QStringLiteral("%1 %2/s (p50 %3 ms, p99 %4 ms)").arg(f.perSecond, 0, 'f', 0).arg(QString::fromLatin1(unit)).arg(f.p50Ms, 0, 'f', 2).arg(f.p99Ms, 0, 'f', 2);
+}
+
+// One client connection speaking the protocol by hand. It lives on one of the driving threads;
+// every call but the constructor runs there.
+class Lane : public QObject {
+public:
+    using Reply = std::function<void(const QString &text, bool ok)>;
+
+    Lane(int port, QString fingerprint)
+        : port_(port)
+        , fingerprint_(std::move(fingerprint))
+        , socket_(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this))
+    {
+    }
+
+    void open()
+    {
+        connect(socket_, &QWebSocket::sslErrors, this, [this](const QList<QSslError> &) {
+            const QByteArray digest = socket_->sslConfiguration().peerCertificate().digest(QCryptographicHash::Sha256);
+            if (QString::fromLatin1(digest.toHex(':')).toUpper() == fingerprint_)
+                socket_->ignoreSslErrors();
+        });
+        connect(socket_, &QWebSocket::connected, this, [this] { state_ = kOpen; });
+        connect(socket_, &QWebSocket::disconnected, this, [this] { closed(); });
+        // A refused or failed connection never says "disconnected".
+        connect(socket_, &QWebSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::UnconnectedState && state_ != kClosed)
+                closed();
+        });
+        connect(socket_, &QWebSocket::textMessageReceived, this, [this](const QString &text) { received(text); });
+        socket_->open(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(port_)));
+    }
+
+    bool settled() const { return state_ != kOpening; }
+    bool isOpen() const { return state_ == kOpen; }
+
+    // Sends a request; `done` gets its reply (an empty text with ok false when the connection
+    // closed first).
+    void request(QJsonObject fields, Reply done)
+    {
+        const int id = nextId_++;
+        fields.insert(QStringLiteral("id"), id);
+        send(id, QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)), std::move(done));
+    }
+    // The same with a ready text in which "%1" is the request's id.
+    void requestText(const QString &withId, Reply done)
+    {
+        const int id = nextId_++;
+        send(id, withId.arg(id), std::move(done));
+    }
+
+    // Every frame without a request id (listener pushes).
+    std::function<void(const QString &)> onPush;
+
+    // The connection's sign-in: hello, then the operator's token.
+    void signIn(const QString &token, std::atomic<int> *signedIn, std::atomic<int> *failed)
+    {
+        request({{QStringLiteral("op"), QString::fromLatin1(wire::kOpHello)}, {QStringLiteral("version"), wire::kProtocolVersion}}, [](const QString &, bool) {});
+        request({{QStringLiteral("op"), QString::fromLatin1(wire::kOpAuthSignInWithCustomToken)}, {QStringLiteral("token"), token}},
+                [signedIn, failed](const QString &text, bool ok) {
+                    if (ok)
+                        ++*signedIn;
+                    else {
+                        if (failed->fetch_add(1) == 0)
+                            say(QStringLiteral("a sign-in failed: ") + text.left(300));
+                    }
+                });
+    }
+
+private:
+    enum State { kOpening, kOpen, kClosed };
+
+    void send(int id, const QString &text, Reply done)
+    {
+        if (state_ != kOpen) {
+            done(QString(), false);
+            return;
+        }
+        pending_.insert(id, std::move(done));
+        socket_->sendTextMessage(text);
+    }
+
+    // The readers' replies (gets, queries) come as {"id":n,"ok":true,... with the envelope first,
+    // so a page is never parsed here; every other frame is small.
+    void received(const QString &text)
+    {
+        static const QLatin1String envelope("{\"id\":");
+        if (text.startsWith(envelope)) {
+            qsizetype end = envelope.size();
+            while (end < text.size() && text.at(end).isDigit())
+                ++end;
+            // Other replies may start with their id too (their keys sorted), and carry "ok" later.
+            if (QStringView(text).mid(end).startsWith(QLatin1String(",\"ok\":true"))) {
+                answer(QStringView(text).mid(envelope.size(), end - envelope.size()).toInt(), text, true);
+                return;
+            }
+        }
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonValue id = message.value(QStringLiteral("id"));
+        if (id.isDouble()) {
+            answer(id.toInt(), text, message.value(QStringLiteral("ok")).toBool());
+            return;
+        }
+        if (onPush)
+            onPush(text);
+    }
+
+    void answer(int id, const QString &text, bool ok)
+    {
+        Reply done = pending_.take(id);
+        if (done)
+            done(text, ok);
+    }
+
+    void closed()
+    {
+        state_ = kClosed;
+        const QHash<int, Reply> pending = std::exchange(pending_, {});
+        for (const Reply &done : pending)
+            done(QString(), false);
+    }
+
+    int port_;
+    QString fingerprint_;
+    QWebSocket *socket_;
+    std::atomic<State> state_{kOpening};
+    int nextId_ = 1;
+    QHash<int, Reply> pending_;
+};
+
+// The threads that drive the connections, each with its own event loop.
+class Crew {
+public:
+    Crew(int threads, int port, QString fingerprint)
+        : port_(port)
+        , fingerprint_(std::move(fingerprint))
+    {
+        for (int i = 0; i < threads; ++i) {
+            threads_.push_back(std::make_unique<QThread>());
+            threads_.back()->start();
+        }
+    }
+    ~Crew()
+    {
+        for (Lane *lane : lanes_)
+            QMetaObject::invokeMethod(lane, [lane] { delete lane; }, Qt::BlockingQueuedConnection);
+        for (const auto &thread : threads_) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+
+    // `count` new connections, spread over the threads; waits until each is open or refused.
+    std::vector<Lane *> open(int count)
+    {
+        std::vector<Lane *> made;
+        for (int i = 0; i < count; ++i) {
+            auto *lane = new Lane(port_, fingerprint_);
+            lane->moveToThread(threads_[lanes_.size() % threads_.size()].get());
+            lanes_.push_back(lane);
+            made.push_back(lane);
+            QMetaObject::invokeMethod(lane, [lane] { lane->open(); });
+        }
+        waitFor([&] { return std::all_of(made.begin(), made.end(), [](Lane *l) { return l->settled(); }); }, 120000);
+        return made;
+    }
+
+private:
+    int port_;
+    QString fingerprint_;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    std::vector<Lane *> lanes_;
+};
+
+template<class F>
+void on(Lane *lane, F &&work)
+{
+    QMetaObject::invokeMethod(lane, std::forward<F>(work));
+}
+
+// One client sending its next request as soon as the last is answered, until `stop`.
+struct LaneLoop {
+    std::vector<Sample> samples;
+    int failures = 0;
+    QString firstFailure;
+    std::atomic<bool> finished{false};
+    std::function<void()> step;
+    qint64 next = 0;
+};
+
+using RequestMaker = std::function<QString(int client, qint64 k)>;
+
+std::vector<std::unique_ptr<LaneLoop>> startLoops(const std::vector<Lane *> &lanes, const RequestMaker &make, const std::atomic<bool> &stop)
+{
+    std::vector<std::unique_ptr<LaneLoop>> loops;
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        loops.push_back(std::make_unique<LaneLoop>());
+        LaneLoop *loop = loops.back().get();
+        Lane *lane = lanes[i];
+        const int client = int(i);
+        on(lane, [lane, loop, client, make, &stop] {
+            loop->step = [lane, loop, client, make, &stop] {
+                if (stop.load(std::memory_order_relaxed) || !lane->isOpen()) {
+                    loop->finished = true;
+                    return;
+                }
+                const qint64 started = nowNs();
+                lane->requestText(make(client, loop->next++), [loop, started](const QString &text, bool ok) {
+                    const qint64 ended = nowNs();
+                    loop->samples.push_back({ended, ended - started});
+                    if (!ok && loop->failures++ == 0)
+                        loop->firstFailure = text.left(300);
+                    loop->step();
+                });
+            };
+            loop->step();
+        });
+    }
+    return loops;
+}
+
+// Stops the loops and waits until each has its last answer; the failures, or an empty text.
+QString stopLoops(std::vector<std::unique_ptr<LaneLoop>> &loops, std::atomic<bool> &stop)
+{
+    stop = true;
+    waitFor([&] { return std::all_of(loops.begin(), loops.end(), [](const auto &l) { return l->finished.load(); }); }, 120000);
+    int failures = 0;
+    QString first;
+    for (const auto &loop : loops) {
+        if (!loop->finished)
+            return QStringLiteral("a client never had its last answer");
+        failures += loop->failures;
+        if (first.isEmpty())
+            first = loop->firstFailure;
+    }
+    return failures == 0 ? QString() : QStringLiteral("%1 requests failed, the first: %2").arg(failures).arg(first);
+}
+
+std::vector<const std::vector<Sample> *> samplesOf(const std::vector<std::unique_ptr<LaneLoop>> &loops)
+{
+    std::vector<const std::vector<Sample> *> all;
+    for (const auto &loop : loops)
+        all.push_back(&loop->samples);
+    return all;
+}
+
+// --- PostgreSQL, driven with libpq as any application would ---
+
+class Pg {
+public:
+    explicit Pg(const QString &url)
+        : conn_(PQconnectdb(url.toUtf8().constData()))
+    {
+        if (PQstatus(conn_) != CONNECTION_OK)
+            throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    }
+    ~Pg() { PQfinish(conn_); }
+    Pg(const Pg &) = delete;
+    Pg &operator=(const Pg &) = delete;
+
+    void exec(const char *sql)
+    {
+        PGresult *result = PQexec(conn_, sql);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        if (!ok)
+            throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    }
+    QString value(const char *sql)
+    {
+        PGresult *result = PQexec(conn_, sql);
+        const QString text = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0 ? QString::fromUtf8(PQgetvalue(result, 0, 0)) : QString();
+        PQclear(result);
+        return text;
+    }
+    // A statement with text parameters; its rows' first column, or nullopt on a failure.
+    std::optional<QStringList> run(const char *sql, const std::vector<QByteArray> &params)
+    {
+        std::vector<const char *> values;
+        for (const QByteArray &p : params)
+            values.push_back(p.constData());
+        PGresult *result = PQexecParams(conn_, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        std::optional<QStringList> rows;
+        if (PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK) {
+            rows.emplace();
+            for (int r = 0; r < PQntuples(result); ++r)
+                rows->append(QString::fromUtf8(PQgetvalue(result, r, 0)));
+        }
+        PQclear(result);
+        return rows;
+    }
+
+private:
+    PGconn *conn_;
+};
+
+// `clients` PostgreSQL connections, each on its own thread running `statement` back to back for
+// `warmMs` + `seconds`; what finished within the timed part.
+struct PgOutcome {
+    Figures figures;
+    QString failure;
+    QString cpu;
+    qint64 statements = 0; // every one that ran, the warm-up's and the last ones' included
+};
+
+PgOutcome pgClosedLoop(qint64 serverPid, const QString &url, int clients, int warmMs, int seconds,
+                       const std::function<bool(Pg &, int client, qint64 k)> &statement)
+{
+    std::vector<std::unique_ptr<Pg>> connections;
+    for (int i = 0; i < clients; ++i)
+        connections.push_back(std::make_unique<Pg>(url));
+    std::vector<std::vector<Sample>> samples(static_cast<size_t>(clients));
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            for (qint64 k = 0; !stop.load(std::memory_order_relaxed); ++k) {
+                const qint64 started = nowNs();
+                if (!statement(*connections[size_t(i)], i, k))
+                    ++failures;
+                const qint64 ended = nowNs();
+                samples[size_t(i)].push_back({ended, ended - started});
+            }
+        });
+    }
+    const qint64 from = nowNs() + qint64(warmMs) * 1'000'000;
+    const qint64 to = from + qint64(seconds) * 1'000'000'000;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(from - nowNs()));
+    const CpuMark mark(serverPid);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(to - nowNs()));
+    QString cpu = mark.since().replace(QStringLiteral("server"), QStringLiteral("korvaline-server (idle)"));
+    const double clientSeconds = mark.ownSince();
+    stop = true;
+    for (std::thread &t : threads)
+        t.join();
+    std::vector<const std::vector<Sample> *> all;
+    for (const auto &s : samples)
+        all.push_back(&s);
+    PgOutcome outcome{summarize(all, from, to), {}, cpu};
+    for (const auto &s : samples)
+        outcome.statements += qint64(s.size());
+    outcome.cpu += QStringLiteral("; clients %1 us of CPU per statement").arg(clientSeconds * 1e6 / double(std::max<qint64>(outcome.figures.count, 1)), 0, 'f', 0);
+    if (failures > 0)
+        outcome.failure = QStringLiteral("%1 statements failed").arg(failures.load());
+    return outcome;
+}
+
+// --- The data ---
+
+cloud::Mutation setDocument(const QString &path, MapValue data)
+{
+    cloud::Mutation mutation;
+    mutation.kind = cloud::Mutation::Kind::Set;
+    mutation.path = cloud::ResourcePath::document(path);
+    mutation.data = std::move(data);
+    return mutation;
+}
+
+// Offers as the offers list holds them: dates a minute apart, ids not in date order.
+features::offers::Offer offer(int i)
+{
+    features::offers::Offer o;
+    o.id = QStringLiteral("offer-%1").arg((qint64(i) * 7919) % kOfferCount, 5, 10, QLatin1Char('0'));
+    o.offerNumber = QString::number(0x18C0000000LL + i, 16).toUpper();
+    o.customerTitle = QStringLiteral("Customer %1").arg(i);
+    o.city = QStringLiteral("Izmir");
+    o.contactName = QStringLiteral("Contact %1").arg(i);
+    o.contactPhone = QStringLiteral("+90555000%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
+    o.currency = QStringLiteral("TL");
+    o.priceExclVat = 100000 + i;
+    o.priceInclVat = (100000 + i) * 1.2;
+    o.date = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000LL + qint64(i) * 60'000, Qt::UTC);
+    o.aFull = 2 + i % 5;
+    o.bFull = 2 + i % 3;
+    o.hFull = 2;
+    o.hHalf = i % 2;
+    o.volume = 20.5;
+    o.material = QStringLiteral("Galvaniz");
+    o.createdByUserId = QStringLiteral("member-%1").arg(i % 25);
+    o.visibleToUserIds = {QStringLiteral("member-%1").arg((i + 1) % 25)};
+    o.specialNotes = QStringLiteral("Delivery to site");
+    return o;
+}
+
+// The anchor's row body: the same offer as plain JSON.
+QByteArray offerJson(const features::offers::Offer &o)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("id"), o.id);
+    body.insert(QStringLiteral("offerNumber"), o.offerNumber);
+    body.insert(QStringLiteral("customerTitle"), o.customerTitle);
+    body.insert(QStringLiteral("city"), o.city);
+    body.insert(QStringLiteral("contactName"), o.contactName);
+    body.insert(QStringLiteral("contactPhone"), o.contactPhone);
+    body.insert(QStringLiteral("currency"), o.currency);
+    body.insert(QStringLiteral("priceExclVat"), o.priceExclVat);
+    body.insert(QStringLiteral("priceInclVat"), o.priceInclVat);
+    body.insert(QStringLiteral("date"), o.date.toString(Qt::ISODateWithMs));
+    body.insert(QStringLiteral("aFull"), o.aFull);
+    body.insert(QStringLiteral("bFull"), o.bFull);
+    body.insert(QStringLiteral("hFull"), o.hFull);
+    body.insert(QStringLiteral("hHalf"), o.hHalf);
+    body.insert(QStringLiteral("volume"), o.volume);
+    body.insert(QStringLiteral("material"), o.material);
+    body.insert(QStringLiteral("createdByUserId"), o.createdByUserId.value_or(QString()));
+    body.insert(QStringLiteral("visibleToUserIds"), QJsonArray::fromStringList(o.visibleToUserIds));
+    body.insert(QStringLiteral("specialNotes"), o.specialNotes);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+// One written document: what the commit carries and what the anchor's row holds.
+MapValue writtenFields(int client, qint64 k)
+{
+    return {{"client", client},
+            {"n", k},
+            {"date", cloud::Timestamp::now()},
+            {"note", QStringLiteral("a short note that a member wrote")}};
+}
+
+QString commitText(const QString &path, MapValue fields)
+{
+    const QJsonArray mutations = cloud::WireCodec::encodeMutations({setDocument(path, std::move(fields))});
+    QJsonObject request{{QStringLiteral("op"), QString::fromLatin1(wire::kOpCommit)},
+                        {QStringLiteral("commitId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {QStringLiteral("mutations"), mutations},
+                        {QStringLiteral("id"), 0}};
+    // The id is the lane's: "%1" stands where the number goes.
+    return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)).replace(QStringLiteral("\"id\":0"), QStringLiteral("\"id\":%1"));
+}
+
+QString pageQueryText()
+{
+    static const QString text = [] {
+        const QJsonObject query{{QStringLiteral("collection"), kOffers},
+                                {QStringLiteral("filters"), QJsonArray()},
+                                {QStringLiteral("orderBy"), QJsonArray{QJsonObject{{QStringLiteral("field"), QJsonArray{QStringLiteral("date")}},
+                                                                                   {QStringLiteral("desc"), true}}}},
+                                {QStringLiteral("limit"), kPage}};
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("id"), 0},
+                                                           {QStringLiteral("op"), QString::fromLatin1(wire::kOpQueryRun)},
+                                                           {QStringLiteral("query"), query}})
+                                     .toJson(QJsonDocument::Compact))
+            .replace(QStringLiteral("\"id\":0"), QStringLiteral("\"id\":%1"));
+    }();
+    return text;
+}
+
+QString memberUid(int i) { return QStringLiteral("member-%1").arg(i); }
+QString signInUid(int i) { return QStringLiteral("signin-%1").arg(i); }
+QString signInEmail(int i) { return QStringLiteral("signin-%1@bench.test").arg(i); }
+
+// Everything the measurements share: the server, PostgreSQL, the firm's members on their
+// connections.
+class Run {
+public:
+    // `parts`: the parts to run by name (all when empty); "sqlite-only" leaves out the server on
+    // PostgreSQL storage in the writes.
+    int main(QStringList parts)
+    {
+        const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins")};
+        const bool sqliteOnly = parts.removeAll(QStringLiteral("sqlite-only")) > 0;
+        for (const QString &part : parts) {
+            if (!known.contains(part)) {
+                say(QStringLiteral("usage: server_throughput_bench [sqlite-only] [%1 ...]").arg(known.join(QLatin1Char(' '))));
+                return 2;
+            }
+        }
+        if (parts.isEmpty())
+            parts = known;
+        seconds_ = envInt("KORVALINE_BENCH_SECONDS", 4);
+        threads_ = envInt("KORVALINE_BENCH_CLIENT_THREADS", 8);
+        say(QStringLiteral("machine: %1 cores, load average %2 at the start").arg(QThread::idealThreadCount()).arg(loadAverage()));
+        if (!startPostgres() || !startServer())
+            return 1;
+        crew_ = std::make_unique<Crew>(threads_, server_->port(), server_->fingerprint());
+        say(QStringLiteral("clients: %1 driving threads per server; %2 s timed per measurement").arg(threads_).arg(seconds_));
+        if (!seedFirm())
+            return 1;
+        members_ = signInMembers(*crew_, tokens_);
+        if (members_.empty())
+            return 1;
+        if (parts.contains(QStringLiteral("writes")) && !sqliteOnly && !startServerOnPostgres())
+            return 1;
+        bool ok = true;
+        ok = ok && (!parts.contains(QStringLiteral("writes")) || writes());
+        ok = ok && (!parts.contains(QStringLiteral("pages")) || pages());
+        ok = ok && (!parts.contains(QStringLiteral("listeners")) || listeners());
+        ok = ok && (!parts.contains(QStringLiteral("signins")) || signIns());
+        say(QStringLiteral("load average %1 at the end").arg(loadAverage()));
+        crew_.reset();
+        postgresCrew_.reset();
+        return ok ? 0 : 1;
+    }
+
+private:
+    bool fail(const QString &why)
+    {
+        say(QStringLiteral("FAILED: ") + why);
+        return false;
+    }
+
+    bool startPostgres()
+    {
+        try {
+            testsupport::PostgresCluster &cluster = testsupport::PostgresCluster::shared();
+            cluster.restartWithDefaultDurability();
+            pgUrl_ = cluster.createDatabase(QStringLiteral("throughput"));
+            Pg pg(pgUrl_);
+            say(QStringLiteral("PostgreSQL %1 on the same disk: fsync %2, synchronous_commit %3, full_page_writes %4, wal_sync_method %5")
+                    .arg(pg.value("SHOW server_version"), pg.value("SHOW fsync"), pg.value("SHOW synchronous_commit"),
+                         pg.value("SHOW full_page_writes"), pg.value("SHOW wal_sync_method")));
+            pg.exec("CREATE TABLE writes(id text PRIMARY KEY, body jsonb NOT NULL, date timestamptz NOT NULL)");
+            pg.exec("CREATE INDEX writes_date ON writes(date)");
+            pg.exec("CREATE TABLE offers(id text PRIMARY KEY, body jsonb NOT NULL, date timestamptz NOT NULL)");
+            pg.exec("CREATE INDEX offers_date ON offers(date)");
+            pg.exec("BEGIN");
+            for (int i = 0; i < kOfferCount; ++i) {
+                const features::offers::Offer o = offer(i);
+                if (!pg.run("INSERT INTO offers(id, body, date) VALUES ($1, $2::jsonb, $3::timestamptz)",
+                            {o.id.toUtf8(), offerJson(o), o.date.toString(Qt::ISODateWithMs).toUtf8()}))
+                    return fail(QStringLiteral("the anchor's offers were not written"));
+            }
+            pg.exec("COMMIT");
+            pg.exec("ANALYZE");
+            return true;
+        } catch (const std::exception &e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+    }
+
+    bool startServer()
+    {
+        // Every client of the run comes from 127.0.0.1; the default cap of an office's address
+        // would turn most of them away.
+        qputenv("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", "1000");
+        server_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), folder_.path());
+        if (!server_->init() || !server_->start())
+            return fail(QStringLiteral("the server did not start: ") + server_->error());
+        pid_ = server_->process()->processId();
+        say(QStringLiteral("korvaline-server: its default SQLite storage in %1 (same disk)").arg(folder_.path()));
+        return true;
+    }
+
+    // The firm's members (managers, so they may write the collections of parts 1 and 3 and see
+    // every offer), the accounts of part 4 and the 10,000 offers, written beside the server on its
+    // file with the plan the server's features declare.
+    bool seedFirm()
+    {
+        const int members = kPageClients + kListeners + 1;
+        const std::shared_ptr<cloud::AuthStore> accounts = cloud::AuthStore::open(server_->databasePath());
+        cloud::AuthOperator operatorTool(accounts);
+        for (int i = 0; i < members; ++i)
+            tokens_.push_back(operatorTool.createCustomToken(memberUid(i)));
+        // One production-cost hash serves the 50 accounts (the salt is inside it).
+        const qint64 hashStart = nowNs();
+        const QByteArray hash = cloud::PasswordHasher::hash(kPassword);
+        say(QStringLiteral("password hash cost of the sign-in accounts: %1 (one hash %2 ms here)")
+                .arg(cloud::PasswordHasher::cost() == cloud::PasswordHashCost::production ? QStringLiteral("production") : QStringLiteral("TEST"))
+                .arg(double(nowNs() - hashStart) / 1e6, 0, 'f', 0));
+        const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+        for (int i = 0; i < kSignIns; ++i) {
+            cloud::AccountStore::Account account;
+            account.uid = signInUid(i);
+            account.email = signInEmail(i);
+            account.passwordHash = hash;
+            account.emailVerified = true;
+            account.createdAtMs = nowMs;
+            account.passwordChangedAtMs = nowMs;
+            if (!accounts->insertAccount(account))
+                return fail(QStringLiteral("a sign-in account was not made"));
+        }
+
+        cloud::LocalDocumentBackend store(std::make_unique<cloud::SqliteDocumentEngine>(server_->databasePath()), nullptr);
+        std::vector<cloud::Mutation> seats;
+        auto seat = [&](const QString &uid) {
+            seats.push_back(setDocument(QStringLiteral("global_users/") + uid, {{"companyId", kCompany}, {"isActive", true}}));
+            seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, uid), {{"id", uid}, {"isManager", true}}));
+        };
+        for (int i = 0; i < members; ++i)
+            seat(memberUid(i));
+        for (int i = 0; i < kSignIns; ++i)
+            seat(signInUid(i));
+        store.commitNow(seats);
+        for (int start = 0; start < kOfferCount; start += 1000) {
+            std::vector<cloud::Mutation> offers;
+            for (int i = start; i < start + 1000; ++i) {
+                const features::offers::Offer o = offer(i);
+                offers.push_back(setDocument(kOffers + QLatin1Char('/') + o.id, o.toFirestore()));
+            }
+            store.commitNow(offers);
+        }
+        return true;
+    }
+
+    // A connection per token, each signed in with it; none when any failed.
+    std::vector<Lane *> signInMembers(Crew &crew, const std::vector<QString> &tokens)
+    {
+        const qint64 started = nowNs();
+        std::vector<Lane *> lanes = crew.open(int(tokens.size()));
+        if (!std::all_of(lanes.begin(), lanes.end(), [](Lane *l) { return l->isOpen(); })) {
+            fail(QStringLiteral("the server refused some of the members' connections"));
+            return {};
+        }
+        std::atomic<int> signedIn{0};
+        std::atomic<int> failed{0};
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            Lane *lane = lanes[i];
+            const QString token = tokens[i];
+            on(lane, [lane, token, &signedIn, &failed] { lane->signIn(token, &signedIn, &failed); });
+        }
+        waitFor([&] { return signedIn + failed == int(lanes.size()); }, 300000);
+        if (signedIn != int(lanes.size())) {
+            fail(QStringLiteral("%1 of %2 members signed in").arg(signedIn.load()).arg(lanes.size()));
+            return {};
+        }
+        say(QStringLiteral("%1 members connected and signed in with operator tokens in %2 ms")
+                .arg(lanes.size())
+                .arg(double(nowNs() - started) / 1e6, 0, 'f', 0));
+        return lanes;
+    }
+
+    // The same server on PostgreSQL storage (a database of the cluster the anchor uses), for the
+    // writes: its own members, seated the same way.
+    bool startServerOnPostgres()
+    {
+        try {
+            cloud::registerPostgresStorage();
+            const QString url = testsupport::PostgresCluster::shared().createDatabase(QStringLiteral("storage"));
+            postgresServer_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), postgresFolder_.path());
+            postgresServer_->usePostgres(url, postgresFolder_.filePath(QStringLiteral("token.key")));
+            if (!postgresServer_->init() || !postgresServer_->start())
+                return fail(QStringLiteral("the server on PostgreSQL did not start: ") + postgresServer_->error());
+            postgresPid_ = postgresServer_->process()->processId();
+            cloud::AuthOperator operatorTool(cloud::PostgresAccountStore::open(url, postgresServer_->signingKeyFile()));
+            std::vector<QString> tokens;
+            std::vector<cloud::Mutation> seats;
+            for (int i = 0; i < kMostWriters; ++i) {
+                tokens.push_back(operatorTool.createCustomToken(memberUid(i)));
+                seats.push_back(setDocument(QStringLiteral("global_users/") + memberUid(i), {{"companyId", kCompany}, {"isActive", true}}));
+                seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, memberUid(i)), {{"id", memberUid(i)}, {"isManager", true}}));
+            }
+            cloud::LocalDocumentBackend store(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), url), nullptr);
+            store.commitNow(seats);
+            say(QStringLiteral("korvaline-server on PostgreSQL storage: a database of the same cluster"));
+            postgresCrew_ = std::make_unique<Crew>(threads_, postgresServer_->port(), postgresServer_->fingerprint());
+            postgresMembers_ = signInMembers(*postgresCrew_, tokens);
+            return !postgresMembers_.empty();
+        } catch (const std::exception &e) {
+            return fail(QStringLiteral("the server on PostgreSQL: ") + QString::fromUtf8(e.what()));
+        }
+    }
+
+    // Runs `make` on `lanes` back to back for the warm-up and the timed seconds.
+    // `cpu` gets what the timed part cost.
+    // `sent` (when given) gets how many requests each client sent, every one answered.
+    std::optional<Figures> closedLoop(qint64 serverPid, const std::vector<Lane *> &lanes, const RequestMaker &make, QString *failure, QString *cpu,
+                                      std::vector<qint64> *sent = nullptr)
+    {
+        std::atomic<bool> stop{false};
+        std::vector<std::unique_ptr<LaneLoop>> loops = startLoops(lanes, make, stop);
+        const qint64 from = nowNs() + 500'000'000;
+        const qint64 to = from + qint64(seconds_) * 1'000'000'000;
+        spin((from - nowNs()) / 1'000'000);
+        const CpuMark mark(serverPid);
+        spin((to - nowNs()) / 1'000'000);
+        *cpu = mark.since();
+        const double clientSeconds = mark.ownSince();
+        *failure = stopLoops(loops, stop);
+        if (!failure->isEmpty())
+            return std::nullopt;
+        if (sent) {
+            sent->clear();
+            for (const auto &loop : loops)
+                sent->push_back(loop->next);
+        }
+        const Figures figures = summarize(samplesOf(loops), from, to);
+        *cpu += QStringLiteral("; clients %1 us of CPU per request").arg(clientSeconds * 1e6 / double(std::max<qint64>(figures.count, 1)), 0, 'f', 0);
+        const double clientCores = clientSeconds / (double(to - from) / 1e9);
+        if (clientCores > 0.5 * threads_)
+            *cpu += QStringLiteral(" -- WARNING: the clients kept %1 of their %2 threads busy and may be part of the limit").arg(clientCores, 0, 'f', 1).arg(threads_);
+        return figures;
+    }
+
+    // 1. Single-document commits, one at a time per client.
+    bool writes()
+    {
+        say(QString());
+        say(QStringLiteral("1. Writes: one document per commit, each client its own documents, the next sent once the last is acknowledged"));
+        for (const int clients : {8, kMostWriters}) {
+            const RequestMaker commit = [clients](int client, qint64 k) {
+                return commitText(QStringLiteral("%1/w%2-%3-%4").arg(kWritten).arg(clients).arg(client).arg(k), writtenFields(client, k));
+            };
+            QString failure;
+            QString sqliteCpu;
+            std::vector<qint64> sent;
+            const std::vector<Lane *> sqliteLanes(members_.begin(), members_.begin() + clients);
+            const std::optional<Figures> onSqlite = closedLoop(pid_, sqliteLanes, commit, &failure, &sqliteCpu, &sent);
+            if (!onSqlite)
+                return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
+            if (!lastWritesKept(sqliteLanes, clients, sent))
+                return false;
+            QString postgresCpu;
+            std::optional<Figures> onPostgres;
+            if (postgresServer_) {
+                const std::vector<Lane *> postgresLanes(postgresMembers_.begin(), postgresMembers_.begin() + clients);
+                onPostgres = closedLoop(postgresPid_, postgresLanes, commit, &failure, &postgresCpu, &sent);
+                if (!onPostgres)
+                    return fail(QStringLiteral("writes from %1 clients to the server on PostgreSQL: %2").arg(clients).arg(failure));
+                if (!lastWritesKept(postgresLanes, clients, sent))
+                    return false;
+            }
+            const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [clients](Pg &pg, int client, qint64 k) {
+                const QByteArray id = QStringLiteral("w%1-%2-%3").arg(clients).arg(client).arg(k).toUtf8();
+                const QByteArray body = QJsonDocument(QJsonObject{{"client", client}, {"n", k}, {"note", "a short note that a member wrote"}}).toJson(QJsonDocument::Compact);
+                const QByteArray date = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+                return pg.run("INSERT INTO writes(id, body, date) VALUES ($1, $2::jsonb, $3::timestamptz)", {id, body, date}).has_value();
+            });
+            if (!anchor.failure.isEmpty())
+                return fail(QStringLiteral("the anchor's writes: ") + anchor.failure);
+            const QString stored = Pg(pgUrl_).value(QStringLiteral("SELECT count(*) FROM writes WHERE id LIKE 'w%1-%%'").arg(clients).toUtf8().constData());
+            if (stored.toLongLong() != anchor.statements)
+                return fail(QStringLiteral("PostgreSQL holds %1 of the anchor's %2 rows").arg(stored).arg(anchor.statements));
+            say(QStringLiteral("   %1 clients: PostgreSQL INSERT %2").arg(clients, 2).arg(describe(anchor.figures, "writes")));
+            say(QStringLiteral("      korvaline-server (SQLite): %1; ratio %2x (target >= 0.5x)")
+                    .arg(describe(*onSqlite, "writes"))
+                    .arg(onSqlite->perSecond / anchor.figures.perSecond, 0, 'f', 2));
+            if (onPostgres) {
+                say(QStringLiteral("      korvaline-server (PostgreSQL storage): %1; ratio %2x")
+                        .arg(describe(*onPostgres, "writes"))
+                        .arg(onPostgres->perSecond / anchor.figures.perSecond, 0, 'f', 2));
+            }
+            say(QStringLiteral("      SQLite server's run: %1").arg(sqliteCpu));
+            if (onPostgres)
+                say(QStringLiteral("      PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
+            say(QStringLiteral("      anchor's run: %1").arg(anchor.cpu));
+        }
+        return true;
+    }
+
+    // Whether each client's last acknowledged document is there, read back over its connection: a
+    // server that acknowledged a commit it did not keep would look fast.
+    bool lastWritesKept(const std::vector<Lane *> &lanes, int clients, const std::vector<qint64> &sent)
+    {
+        auto found = std::make_shared<std::atomic<int>>(0);
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        int asked = 0;
+        for (size_t c = 0; c < lanes.size(); ++c) {
+            if (sent[c] == 0)
+                continue;
+            ++asked;
+            Lane *lane = lanes[c];
+            const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/w%3-%4-%5"})")
+                                    .arg(QStringLiteral("%1"), kWritten, QString::number(clients), QString::number(c), QString::number(sent[c] - 1));
+            on(lane, [lane, get, found, answered] {
+                lane->requestText(get, [found, answered](const QString &text, bool ok) {
+                    if (ok && text.contains(QLatin1String("\"doc\":{")))
+                        ++*found;
+                    ++*answered;
+                });
+            });
+        }
+        waitFor([&] { return *answered == asked; }, 60000);
+        if (*found != asked)
+            return fail(QStringLiteral("%1 of %2 clients' last acknowledged documents were read back").arg(found->load()).arg(asked));
+        return true;
+    }
+
+    // The ids of a page the server answered, in order.
+    static QStringList pageIds(const QString &reply)
+    {
+        QStringList ids;
+        const QJsonArray docs = QJsonDocument::fromJson(reply.toUtf8()).object().value(QStringLiteral("docs")).toArray();
+        for (const QJsonValue &doc : docs)
+            ids.append(doc.toObject().value(QStringLiteral("path")).toString().section(QLatin1Char('/'), -1));
+        return ids;
+    }
+
+    // 2. The newest 50 of 10,000 offers by date, from 64 clients.
+    bool pages()
+    {
+        say(QString());
+        say(QStringLiteral("2. Pages of %1: the newest %1 of %2 offers by date (indexed), %3 clients back to back").arg(kPage).arg(kOfferCount).arg(kPageClients));
+        // The same ids in the same order on both sides, or nothing is timed.
+        QString reply;
+        std::atomic<bool> answered{false};
+        Lane *first = members_.front();
+        on(first, [first, &reply, &answered] {
+            first->requestText(pageQueryText(), [&reply, &answered](const QString &text, bool) {
+                reply = text;
+                answered = true;
+            });
+        });
+        waitFor([&] { return answered.load(); }, 60000);
+        const QStringList ours = pageIds(reply);
+        Pg pg(pgUrl_);
+        const std::optional<QStringList> anchorIds = pg.run("SELECT id, body FROM offers ORDER BY date DESC LIMIT 50", {});
+        if (ours.size() != kPage || !anchorIds || ours != *anchorIds)
+            return fail(QStringLiteral("the pages differ: server %1 (%2...), PostgreSQL %3 (%4...); reply %5")
+                            .arg(ours.size())
+                            .arg(ours.mid(0, 3).join(QLatin1Char(',')))
+                            .arg(anchorIds ? anchorIds->size() : -1)
+                            .arg(anchorIds ? anchorIds->mid(0, 3).join(QLatin1Char(',')) : QString())
+                            .arg(reply.left(200)));
+        say(QStringLiteral("   both return the same %1 ids in the same order (%2 ... %3); a page is %4 KB of UTF-8 on the wire from the server")
+                .arg(kPage)
+                .arg(ours.front(), ours.back())
+                .arg(double(reply.toUtf8().size()) / 1024.0, 0, 'f', 1));
+
+        const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kPageClients);
+        QString failure;
+        QString ourCpu;
+        const std::optional<Figures> server = closedLoop(pid_, lanes, [](int, qint64) { return pageQueryText(); }, &failure, &ourCpu);
+        if (!server)
+            return fail(QStringLiteral("pages: ") + failure);
+        const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, kPageClients, 500, seconds_, [](Pg &pg, int, qint64) {
+            const std::optional<QStringList> rows = pg.run("SELECT id, body FROM offers ORDER BY date DESC LIMIT 50", {});
+            return rows && rows->size() == kPage;
+        });
+        if (!anchor.failure.isEmpty())
+            return fail(QStringLiteral("the anchor's pages: ") + anchor.failure);
+        say(QStringLiteral("   %1 clients: korvaline-server %2; PostgreSQL %3; ratio %4x (target >= 0.5x)")
+                .arg(kPageClients)
+                .arg(describe(*server, "pages"), describe(anchor.figures, "pages"))
+                .arg(server->perSecond / anchor.figures.perSecond, 0, 'f', 2));
+        say(QStringLiteral("      ours: %1").arg(ourCpu));
+        say(QStringLiteral("      anchor: %1").arg(anchor.cpu));
+        return true;
+    }
+
+    // 3. 200 listeners on one collection, one writer at 20 writes a second.
+    bool listeners()
+    {
+        say(QString());
+        say(QStringLiteral("3. Listeners: %1 clients each listening to one collection, one writer at %2 writes/s for %3 writes")
+                .arg(kListeners)
+                .arg(kListenedWritesPerSecond)
+                .arg(kListenedWrites));
+        const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kListeners);
+        Lane *writer = members_.back();
+        // When listener l first held write n (0: not yet); each row is its listener's thread's.
+        auto held = std::make_shared<std::vector<std::atomic<qint64>>>(size_t(kListeners) * (kListenedWrites + 1));
+        auto started = std::make_shared<std::vector<std::atomic<qint64>>>(size_t(kListenedWrites + 1));
+        // Pushes may still come after this part ends; what they touch outlives it.
+        auto listening = std::make_shared<std::atomic<int>>(0);
+        auto refused = std::make_shared<std::atomic<int>>(0);
+        const QJsonObject listen{{QStringLiteral("op"), QString::fromLatin1(wire::kOpListenQuery)},
+                                 {QStringLiteral("listen"), 1},
+                                 {QStringLiteral("query"), QJsonObject{{QStringLiteral("collection"), kListened},
+                                                                       {QStringLiteral("filters"), QJsonArray()},
+                                                                       {QStringLiteral("orderBy"), QJsonArray()}}}};
+        for (size_t l = 0; l < lanes.size(); ++l) {
+            Lane *lane = lanes[l];
+            on(lane, [lane, l, held, listen, listening, refused] {
+                auto snapshot = std::make_shared<bool>(false);
+                lane->onPush = [l, held, snapshot, listening](const QString &text) {
+                    const qint64 at = nowNs();
+                    if (!*snapshot) {
+                        *snapshot = true;
+                        ++*listening;
+                    }
+                    static const QLatin1String marker("/live-");
+                    for (qsizetype from = text.indexOf(marker); from >= 0; from = text.indexOf(marker, from + 1)) {
+                        qsizetype end = from + marker.size();
+                        while (end < text.size() && text.at(end).isDigit())
+                            ++end;
+                        const int n = QStringView(text).mid(from + marker.size(), end - from - marker.size()).toInt();
+                        if (n >= 1 && n <= kListenedWrites) {
+                            std::atomic<qint64> &slot = (*held)[l * (kListenedWrites + 1) + size_t(n)];
+                            if (slot.load(std::memory_order_relaxed) == 0)
+                                slot.store(at, std::memory_order_relaxed);
+                        }
+                    }
+                };
+                lane->request(listen, [refused](const QString &text, bool ok) {
+                    if (!ok && refused->fetch_add(1) == 0)
+                        say(QStringLiteral("a listener was refused: ") + text.left(300));
+                });
+            });
+        }
+        if (!waitFor([&] { return *listening == kListeners || *refused > 0; }, 120000) || *refused > 0)
+            return fail(QStringLiteral("%1 of %2 listeners had their first snapshot").arg(listening->load()).arg(kListeners));
+
+        const CpuMark mark(pid_);
+        std::atomic<int> acknowledged{0};
+        std::atomic<int> failedWrites{0};
+        auto samples = std::make_shared<std::vector<qint64>>();
+        const qint64 origin = nowNs() + 100'000'000;
+        const qint64 intervalNs = 1'000'000'000 / kListenedWritesPerSecond;
+        // The writer keeps its pace by the clock: a slow acknowledgement does not delay the next.
+        on(writer, [writer, started, origin, intervalNs, samples, &acknowledged, &failedWrites] {
+            auto tick = std::make_shared<std::function<void(int)>>();
+            *tick = [writer, started, origin, intervalNs, samples, tick, &acknowledged, &failedWrites](int n) {
+                const qint64 at = nowNs();
+                (*started)[size_t(n)] = at;
+                writer->requestText(commitText(QStringLiteral("%1/live-%2").arg(kListened).arg(n), writtenFields(0, n)),
+                                    [at, samples, &acknowledged, &failedWrites](const QString &text, bool ok) {
+                                        samples->push_back(nowNs() - at);
+                                        if (!ok && failedWrites.fetch_add(1) == 0)
+                                            say(QStringLiteral("a listened write failed: ") + text.left(300));
+                                        ++acknowledged;
+                                    });
+                if (n < kListenedWrites) {
+                    const qint64 wait = std::max<qint64>(0, origin + qint64(n) * intervalNs - nowNs());
+                    QTimer::singleShot(int((wait + 999'999) / 1'000'000), Qt::PreciseTimer, writer, [tick, n] { (*tick)(n + 1); });
+                } else {
+                    *tick = nullptr;
+                }
+            };
+            const qint64 wait = std::max<qint64>(0, origin - nowNs());
+            QTimer::singleShot(int((wait + 999'999) / 1'000'000), Qt::PreciseTimer, writer, [tick] { (*tick)(1); });
+        });
+        auto allHeld = [&] {
+            for (int l = 0; l < kListeners; ++l) {
+                for (int n = 1; n <= kListenedWrites; ++n) {
+                    if ((*held)[size_t(l) * (kListenedWrites + 1) + size_t(n)].load(std::memory_order_relaxed) == 0)
+                        return false;
+                }
+            }
+            return true;
+        };
+        waitFor([&] { return acknowledged == kListenedWrites; }, 120000);
+        waitFor(allHeld, 30000);
+        const QString cpu = mark.since();
+        if (failedWrites > 0 || acknowledged != kListenedWrites)
+            return fail(QStringLiteral("%1 of %2 listened writes acknowledged, %3 failed").arg(acknowledged.load()).arg(kListenedWrites).arg(failedWrites.load()));
+        std::vector<qint64> delays;
+        int missing = 0;
+        for (int l = 0; l < kListeners; ++l) {
+            for (int n = 1; n <= kListenedWrites; ++n) {
+                const qint64 at = (*held)[size_t(l) * (kListenedWrites + 1) + size_t(n)].load();
+                if (at == 0)
+                    ++missing;
+                else
+                    delays.push_back(at - (*started)[size_t(n)].load());
+            }
+        }
+        std::sort(delays.begin(), delays.end());
+        std::vector<qint64> acks;
+        QMetaObject::invokeMethod(writer, [&] { acks = *samples; }, Qt::BlockingQueuedConnection);
+        std::sort(acks.begin(), acks.end());
+        say(QStringLiteral("   commit start -> listener holds it, over %1 deliveries: p50 %2 ms, p95 %3 ms, p99 %4 ms, max %5 ms (target p99 < 50 ms)")
+                .arg(delays.size())
+                .arg(percentileMs(delays, 0.50), 0, 'f', 1)
+                .arg(percentileMs(delays, 0.95), 0, 'f', 1)
+                .arg(percentileMs(delays, 0.99), 0, 'f', 1)
+                .arg(delays.empty() ? 0.0 : double(delays.back()) / 1e6, 0, 'f', 1));
+        say(QStringLiteral("   the writer's acknowledgements: p50 %1 ms, p99 %2 ms").arg(percentileMs(acks, 0.50), 0, 'f', 1).arg(percentileMs(acks, 0.99), 0, 'f', 1));
+        if (missing > 0)
+            say(QStringLiteral("   %1 deliveries never arrived within 30 s of the last write").arg(missing));
+        say(QStringLiteral("      %1").arg(cpu));
+        for (Lane *lane : lanes) {
+            on(lane, [lane] {
+                lane->onPush = nullptr;
+                lane->request({{QStringLiteral("op"), QString::fromLatin1(wire::kOpUnlisten)}, {QStringLiteral("listen"), 1}}, [](const QString &, bool) {});
+            });
+        }
+        return missing == 0 || fail(QStringLiteral("listeners missed deliveries"));
+    }
+
+    // 4. 50 sign-ins with passwords at once while 8 other connections keep reading.
+    bool signIns()
+    {
+        say(QString());
+        say(QStringLiteral("4. Sign-ins: %1 clients sign in with e-mail and password at once (production hash cost); %2 other signed-in connections keep getting one offer")
+                .arg(kSignIns)
+                .arg(kReadersDuringSignIns));
+        const std::vector<Lane *> newcomers = crew_->open(kSignIns);
+        if (!std::all_of(newcomers.begin(), newcomers.end(), [](Lane *l) { return l->isOpen(); }))
+            return fail(QStringLiteral("the server refused some of the sign-in connections"));
+        std::atomic<int> greeted{0};
+        for (Lane *lane : newcomers) {
+            on(lane, [lane, &greeted] {
+                lane->request({{QStringLiteral("op"), QString::fromLatin1(wire::kOpHello)}, {QStringLiteral("version"), wire::kProtocolVersion}},
+                              [&greeted](const QString &, bool ok) { greeted += ok ? 1 : 0; });
+            });
+        }
+        waitFor([&] { return greeted == kSignIns; }, 60000);
+
+        const std::vector<Lane *> readers(members_.begin(), members_.begin() + kReadersDuringSignIns);
+        const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/%3"})").arg(QStringLiteral("%1"), kOffers, offer(0).id);
+        std::atomic<bool> stop{false};
+        std::vector<std::unique_ptr<LaneLoop>> loops = startLoops(readers, [get](int, qint64) { return get; }, stop);
+        const qint64 beforeFrom = nowNs() + 500'000'000;
+        const qint64 beforeTo = beforeFrom + qint64(seconds_) * 1'000'000'000;
+        spin((beforeTo - nowNs()) / 1'000'000);
+
+        const CpuMark mark(pid_);
+        std::vector<std::unique_ptr<std::atomic<qint64>>> answeredAt;
+        std::atomic<int> signedIn{0};
+        std::atomic<int> failed{0};
+        const qint64 during = nowNs();
+        for (int i = 0; i < kSignIns; ++i) {
+            answeredAt.push_back(std::make_unique<std::atomic<qint64>>(0));
+            std::atomic<qint64> *slot = answeredAt.back().get();
+            Lane *lane = newcomers[size_t(i)];
+            const QString email = signInEmail(i);
+            on(lane, [lane, email, slot, &signedIn, &failed] {
+                lane->request({{QStringLiteral("op"), QString::fromLatin1(wire::kOpAuthSignIn)}, {QStringLiteral("email"), email}, {QStringLiteral("password"), kPassword}},
+                              [slot, &signedIn, &failed](const QString &text, bool ok) {
+                                  *slot = nowNs();
+                                  if (ok)
+                                      ++signedIn;
+                                  else if (failed.fetch_add(1) == 0)
+                                      say(QStringLiteral("a password sign-in failed: ") + text.left(300));
+                              });
+            });
+        }
+        waitFor([&] { return signedIn + failed == kSignIns; }, 300000);
+        const qint64 duringTo = nowNs();
+        const QString cpu = mark.since();
+        const QString failure = stopLoops(loops, stop);
+        if (!failure.isEmpty())
+            return fail(QStringLiteral("the readers during the sign-ins: ") + failure);
+        if (signedIn != kSignIns)
+            return fail(QStringLiteral("%1 of %2 password sign-ins succeeded").arg(signedIn.load()).arg(kSignIns));
+        std::vector<qint64> signInTimes;
+        for (const auto &slot : answeredAt)
+            signInTimes.push_back(slot->load() - during);
+        std::sort(signInTimes.begin(), signInTimes.end());
+        const Figures before = summarize(samplesOf(loops), beforeFrom, beforeTo);
+        const Figures meanwhile = summarize(samplesOf(loops), during, duringTo);
+        say(QStringLiteral("   the %1 sign-ins: all answered after %2 ms (first %3 ms, median %4 ms)")
+                .arg(kSignIns)
+                .arg(double(duringTo - during) / 1e6, 0, 'f', 0)
+                .arg(double(signInTimes.front()) / 1e6, 0, 'f', 0)
+                .arg(percentileMs(signInTimes, 0.5), 0, 'f', 0));
+        say(QStringLiteral("   the other connections' gets before: %1; during: %2; p99 during/before %3x, p50 %4x")
+                .arg(describe(before, "gets"), describe(meanwhile, "gets"))
+                .arg(meanwhile.p99Ms / std::max(before.p99Ms, 0.001), 0, 'f', 1)
+                .arg(meanwhile.p50Ms / std::max(before.p50Ms, 0.001), 0, 'f', 1));
+        say(QStringLiteral("      %1").arg(cpu));
+        return true;
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<testsupport::KorvalineServerProcess> server_;
+    qint64 pid_ = 0;
+    QString pgUrl_;
+    int seconds_ = 4;
+    int threads_ = 8;
+    std::unique_ptr<Crew> crew_;
+    std::vector<QString> tokens_;
+    std::vector<Lane *> members_;
+    QTemporaryDir postgresFolder_;
+    std::unique_ptr<testsupport::KorvalineServerProcess> postgresServer_;
+    qint64 postgresPid_ = 0;
+    std::unique_ptr<Crew> postgresCrew_;
+    std::vector<Lane *> postgresMembers_;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList parts = application.arguments();
+    parts.removeFirst();
+    Run run;
+    return run.main(parts);
+}
