@@ -312,8 +312,10 @@ void KorvalineServer::fanOut()
             });
         }
     } catch (const cloud::BackEndException &e) {
-        // Nothing was handed out: the next fan-out reads these changes again.
+        // Nothing was handed out: the next fan-out reads these changes again, and one comes
+        // shortly even if nothing else commits.
         ServerLog::event("fan-out-failed", {{"code", e.code()}});
+        QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
         return;
     }
     if (changes.latest <= changes.since)

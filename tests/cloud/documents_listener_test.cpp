@@ -190,6 +190,9 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
         }
         for (Watched &w : watched) {
             const QStringList expected = freshIds(w.query);
+            // What the listener holds is the documents as they are, not only their order: with
+            // the server, the client keeps its result from the change lists alone.
+            const QStringList expectedContents = freshContents(w.query);
             std::vector<Recorded> &seen = w.recorder->snapshots;
             QString inconsistent;
             const bool caughtUp = testsupport::waitUntil([&] {
@@ -200,14 +203,11 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
                     w.held = r.contents;
                 }
                 seen.clear();
-                return w.applied == expected;
+                return w.applied == expected && w.held == expectedContents;
             });
             ASSERT_TRUE(inconsistent.isEmpty()) << "round " << round << ": " << inconsistent.toStdString();
-            ASSERT_TRUE(caughtUp) << "round " << round << ": " << expected.join(',').toStdString() << " but the listener holds "
-                                  << w.applied.join(',').toStdString();
-            // What the listener holds is the documents as they are, not only their order: with the
-            // server, the client keeps its result from the change lists alone.
-            EXPECT_EQ(w.held, freshContents(w.query)) << "round " << round;
+            ASSERT_TRUE(caughtUp) << "round " << round << ": " << expectedContents.join(',').toStdString() << " but the listener holds "
+                                  << w.held.join(',').toStdString();
         }
     }
 }
