@@ -13,6 +13,7 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
@@ -28,6 +29,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace server {
@@ -164,6 +166,11 @@ void KorvalineServer::start()
     // Commits made beside the connections (by the back end's functions on their own handle, or
     // by another server on the same database).
     engine_->hasExternalChanges();
+    try {
+        fanOutSequence_ = engine_->latestSequence();
+    } catch (const cloud::BackEndException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
     // A store without a feed to wait on (SQLite), or whose feed broke, is asked on a short timer.
     externalPoll_.setInterval(cloud::documents::kExternalChangePollMs);
     connect(&externalPoll_, &QTimer::timeout, this, [this] {
@@ -294,8 +301,69 @@ void KorvalineServer::groupCommitted()
 
 void KorvalineServer::notifyCommitted()
 {
-    for (const auto &entry : connections_)
-        entry.second->notifyCommitted();
+    if (fanOutQueued_)
+        return;
+    fanOutQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        fanOutQueued_ = false;
+        fanOut();
+    }, Qt::QueuedConnection);
+}
+
+void KorvalineServer::fanOut()
+{
+    std::vector<ServerConnection *> listening;
+    for (const auto &entry : connections_) {
+        if (entry.second->listens())
+            listening.push_back(entry.second);
+    }
+    cloud::SharedChanges changes;
+    changes.since = fanOutSequence_;
+    try {
+        if (listening.empty()) {
+            fanOutSequence_ = engine_->latestSequence();
+            return;
+        }
+        cloud::DocumentEngine::ChangeSet log = engine_->changesSince(fanOutSequence_);
+        changes.latest = log.latest;
+        changes.complete = log.complete;
+        std::sort(log.paths.begin(), log.paths.end());
+        log.paths.erase(std::unique(log.paths.begin(), log.paths.end()), log.paths.end());
+        changes.paths = std::move(log.paths);
+        // Read once here instead of once per connection; each connection's rules decide which
+        // of them its listeners may see.
+        if (changes.complete && !changes.paths.empty()) {
+            engine_->read([&](cloud::DocumentEngine::Reader &reader) {
+                for (const cloud::ResourcePath &path : changes.paths)
+                    changes.documents.emplace(path, reader.get(path));
+            });
+        }
+    } catch (const cloud::BackEndException &e) {
+        // Nothing was handed out: the next fan-out reads these changes again, and one comes
+        // shortly even if nothing else commits.
+        ServerLog::event("fan-out-failed", {{"code", e.code()}});
+        QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
+        return;
+    }
+    if (changes.latest <= changes.since)
+        return;
+    fanOutSequence_ = changes.latest;
+    fanningOut_ = true;
+    for (ServerConnection *connection : listening)
+        connection->deliver(changes);
+    fanningOut_ = false;
+    documentTexts_.clear();
+}
+
+QByteArray KorvalineServer::documentText(const cloud::StoredDocument &doc)
+{
+    if (!fanningOut_)
+        return cloud::WireCodec::encodeDocumentText(doc);
+    auto key = std::make_tuple(doc.path, doc.version, doc.updateTime.microsecondsSinceEpoch());
+    const auto found = documentTexts_.find(key);
+    if (found != documentTexts_.end())
+        return found->second;
+    return documentTexts_.emplace(std::move(key), cloud::WireCodec::encodeDocumentText(doc)).first->second;
 }
 
 } // namespace server

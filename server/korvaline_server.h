@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/documents/resource_path.h"
 #include "server/server_settings.h"
 
 #include <QObject>
@@ -9,10 +10,12 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 
 class QWebSocketServer;
 
 namespace cloud {
+struct StoredDocument;
 class AccessRuleSet;
 class AccountMailer;
 class AccountStore;
@@ -76,8 +79,14 @@ public:
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were).
     void notifyCommitted();
+    // A document as the wire writes it; during a fan-out, written once for every connection it
+    // goes to.
+    QByteArray documentText(const cloud::StoredDocument &doc);
 
 private:
+    // Reads what changed since the last fan-out once, the changed documents with it, and hands
+    // that to every connection that listens.
+    void fanOut();
     void onNewConnection();
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
@@ -106,6 +115,12 @@ private:
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;
     int nextConnection_ = 1;
+    // The change log's sequence number up to which the listening connections were told.
+    qint64 fanOutSequence_ = 0;
+    bool fanOutQueued_ = false;
+    bool fanningOut_ = false;
+    // The documents written out in the fan-out under way, by path, version and time of writing.
+    std::map<std::tuple<cloud::ResourcePath, qint64, qint64>, QByteArray> documentTexts_;
     QTimer externalPoll_;
     std::unique_ptr<QSocketNotifier> changeFeed_;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those

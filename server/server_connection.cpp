@@ -105,6 +105,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());
+    // The server reads each commit's changes once for all connections and hands them over.
+    client_->hub().followSharedChanges();
     makeAuth();
 
     connect(socket, &QWebSocket::textMessageReceived, this, &ServerConnection::onText);
@@ -391,10 +393,10 @@ QJsonObject ServerConnection::session() const
     return answer;
 }
 
-void ServerConnection::notifyCommitted()
+void ServerConnection::deliver(const cloud::SharedChanges &changes)
 {
     if (!listeners_.empty())
-        client_->hub().notifyLocalCommit();
+        client_->hub().deliver(changes);
 }
 
 QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject request)
@@ -546,7 +548,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
         const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
         hubId = client_->watchDocument(path, [this, listenId](const std::optional<cloud::StoredDocument> &doc) {
             send(QJsonObject{{key(wire::kListen), listenId},
-                             {QStringLiteral("seq"), double(server_.engine()->latestSequence())},
+                             {QStringLiteral("seq"), double(client_->hub().sequence())},
                              {QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(doc)}});
         }, onError);
     } else {
@@ -556,15 +558,22 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const auto it = listeners_.find(listenId);
             if (it == listeners_.end())
                 return;
-            QJsonObject message{{key(wire::kListen), listenId}, {QStringLiteral("seq"), double(server_.engine()->latestSequence())}};
             // The first state (after a resume too) is the whole result; the client works out
             // the changes against what it showed before.
-            if (!it->second.delivered)
-                message.insert(QStringLiteral("snapshot"), cloud::WireCodec::encodeDocuments(docs));
-            else
-                message.insert(QStringLiteral("changes"), cloud::WireCodec::encodeChanges(changes));
-            it->second.delivered = true;
-            send(message);
+            if (!it->second.delivered) {
+                it->second.delivered = true;
+                send(QJsonObject{{key(wire::kListen), listenId},
+                                 {QStringLiteral("seq"), double(client_->hub().sequence())},
+                                 {QStringLiteral("snapshot"), cloud::WireCodec::encodeDocuments(docs)}});
+                return;
+            }
+            // Written out as text around the documents' texts, which the fan-out writes once
+            // for every connection a change goes to.
+            const QByteArray text = "{\"changes\":"
+                                    + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return server_.documentText(doc); })
+                                    + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
+            if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+                socket_->sendTextMessage(QString::fromUtf8(text));
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};

@@ -15,6 +15,7 @@
 class QWebSocket;
 
 namespace cloud {
+struct SharedChanges;
 class CallableInvoker;
 class AccountClient;
 class LocalDocumentBackend;
@@ -40,8 +41,10 @@ public:
     int number() const { return number_; }
     // Where the connection comes from, as the caps and throttles per source count it.
     const QString &source() const { return source_; }
-    // Another connection (or a function) committed: this one's listeners look again.
-    void notifyCommitted();
+    bool listens() const { return !listeners_.empty(); }
+    // What the commits since the last delivery changed, read once for every connection: this
+    // one's listeners learn from it what their caller may see.
+    void deliver(const cloud::SharedChanges &changes);
 
 Q_SIGNALS:
     void finished(int number);

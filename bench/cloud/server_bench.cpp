@@ -6,6 +6,9 @@
 // Embedded: one process on its SQLite file with the 100 listeners on its one app (a single
 // computer is all the embedded mode serves). Server: a real korvaline-server on a loopback port,
 // 100 clients each on its own connection, signed in as 100 members of the firm.
+// BM_PacedFanOut: the server alone, one writer at a steady 20 writes/s and 50 or 200 listening
+// clients, each on its own connection: p50, p95 and p99 from the start of a commit until each
+// listener holds it.
 #include "tests/support/korvaline_server_process.h"
 #include "bench/support/await_task.h"
 
@@ -51,19 +54,20 @@ double percentile(std::vector<qint64> values, double p)
 // The back end in one mode with its 100 listeners on the list of "tasks"; the first app writes.
 class Office {
 public:
-    explicit Office(Mode mode)
+    explicit Office(Mode mode, int clients = kClients)
+        : clients_(clients)
     {
         settings_ = DeploymentSettings::fromEnvironment(QProcessEnvironment());
         settings_.databasePath = dir_.filePath(QStringLiteral("korvaline.sqlite3"));
         settings_.outboxDir = dir_.filePath(QStringLiteral("outbox"));
         if (mode == Server && !startServer())
             return;
-        const int apps = mode == Server ? kClients : 1;
+        const int apps = mode == Server ? clients_ : 1;
         for (int i = 0; i < apps; ++i)
             apps_.push_back(signedInApp(QStringLiteral("bench-user-%1").arg(i)));
-        for (int i = 0; i < kClients; ++i)
+        for (int i = 0; i < clients_; ++i)
             listen(apps_[size_t(i) % apps_.size()]->documents());
-        if (!waitFor([this] { return std::all_of(seen_.begin(), seen_.end(), [](qint64 n) { return n == 0; }) && ready_ == kClients; }))
+        if (!waitFor([this] { return std::all_of(seen_.begin(), seen_.end(), [](qint64 n) { return n == 0; }) && ready_ == clients_; }) && !error_)
             error_ = "the listeners never delivered their first snapshot";
     }
     ~Office()
@@ -87,6 +91,26 @@ public:
     }
 
     void write(qint64 n) { await(writer().doc(QStringLiteral("task-%1").arg(n % 50)).set({{QStringLiteral("round"), n}})); }
+
+    // A writer at a steady pace, whatever the listeners do: round n starts `intervalMs` after
+    // round n - 1 was due (at once when its commit answered late). Every listener's delay to each
+    // round, from the start of that round's commit to the listener holding it, goes to `delaysNs`.
+    void writePaced(qint64 rounds, qint64 intervalMs, std::vector<qint64> &delaysNs)
+    {
+        paced_ = &delaysNs;
+        roundStarts_.assign(size_t(rounds + 1), -1);
+        pacedBase_ = seen_.empty() ? 0 : *std::min_element(seen_.begin(), seen_.end());
+        clock_.start();
+        for (qint64 r = 1; r <= rounds && !error_; ++r) {
+            const qint64 due = (r - 1) * intervalMs;
+            waitFor([this, due] { return clock_.elapsed() >= due; });
+            roundStarts_[size_t(r)] = clock_.nsecsElapsed();
+            write(pacedBase_ + r);
+        }
+        if (!catchUp(pacedBase_ + rounds))
+            error_ = "a listener missed a write";
+        paced_ = nullptr;
+    }
     bool catchUp(qint64 n)
     {
         return waitFor([this, n] { return std::all_of(seen_.begin(), seen_.end(), [n](qint64 s) { return s >= n; }); });
@@ -94,7 +118,8 @@ public:
 
 private:
     CollectionReference writer() const { return apps_.front()->documents().collection(tasksPath()); }
-    static QString tasksPath() { return QStringLiteral("companies/%1/tasks").arg(kCompany); }
+    // A collection of the firm that every member lists and its managers write.
+    static QString tasksPath() { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kCompany); }
 
     bool startServer()
     {
@@ -124,6 +149,8 @@ private:
         const QString token = AuthOperator(accounts).createCustomToken(uid);
         DocumentStore operatorStore = DocumentStore::openUnchecked(settings_.databasePath);
         await(operatorStore.doc(QStringLiteral("global_users/") + uid).set({{QStringLiteral("companyId"), kCompany}, {QStringLiteral("isActive"), true}}));
+        // The writer (the first app) manages the firm; the others are members.
+        await(operatorStore.doc(QStringLiteral("companies/%1/users/%2").arg(kCompany, uid)).set({{QStringLiteral("isManager"), apps_.empty()}}));
         auto core = std::make_shared<BackEnd>(settings_);
         cores_.push_back(core);
         auto app = await(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings_)));
@@ -140,14 +167,27 @@ private:
             [this, index](const QuerySnapshot &snapshot) {
                 if (seen_[index] < 0)
                     ++ready_;
-                qint64 newest = 0;
-                for (const DocumentSnapshot &doc : snapshot.docs())
-                    newest = std::max(newest, doc.get(QStringLiteral("round")).toInteger());
+                // Rounds only grow, so the newest is among what changed (everything, the first
+                // time): looking at the whole list would time the benchmark's own reading.
+                qint64 newest = std::max<qint64>(seen_[index], 0);
+                for (const DocumentChange &change : snapshot.docChanges())
+                    newest = std::max(newest, change.document().get(QStringLiteral("round")).toInteger());
                 if (newest >= round_ && seen_[index] < round_)
                     delays_[index] = clock_.nsecsElapsed();
-                seen_[index] = newest;
+                if (paced_) {
+                    const qint64 now = clock_.nsecsElapsed();
+                    for (qint64 r = std::max<qint64>(seen_[index] + 1, pacedBase_ + 1); r <= newest; ++r) {
+                        const size_t at = size_t(r - pacedBase_);
+                        if (at < roundStarts_.size() && roundStarts_[at] >= 0)
+                            paced_->push_back(now - roundStarts_[at]);
+                    }
+                }
+                seen_[index] = std::max(seen_[index], newest);
             },
-            [this](const BackEndException &) { error_ = "a listener failed"; }));
+            [this](const BackEndException &e) {
+                errorText_ = "a listener failed: " + e.code().toStdString() + " " + e.message().toStdString();
+                error_ = errorText_.c_str();
+            }));
     }
 
     bool waitFor(const std::function<bool()> &done)
@@ -170,8 +210,12 @@ private:
     std::vector<ListenerRegistration> registrations_;
     std::vector<qint64> seen_;
     std::vector<qint64> delays_;
+    int clients_;
     int ready_ = 0;
     qint64 round_ = 0;
+    std::vector<qint64> *paced_ = nullptr;
+    std::vector<qint64> roundStarts_;
+    qint64 pacedBase_ = 0;
     QElapsedTimer clock_;
     const char *error_ = nullptr;
     std::string errorText_;
@@ -225,10 +269,40 @@ void BM_WritesWhileListening(benchmark::State &state)
 }
 BENCHMARK(BM_WritesWhileListening)->Arg(Embedded)->Arg(Server)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
+// The firm's office at a steady 20 writes/s with `range(0)` listening clients, each on its own
+// connection to a real korvaline-server: from the start of each commit until each listener holds
+// it, over every delivery of 100 writes per iteration.
+void BM_PacedFanOut(benchmark::State &state)
+{
+    const int listeners = int(state.range(0));
+    state.SetLabel("server");
+    Office office(Server, listeners);
+    if (office.error()) {
+        state.SkipWithError(office.error());
+        return;
+    }
+    std::vector<qint64> delays;
+    for (auto _ : state) {
+        office.writePaced(100, 50, delays);
+        if (office.error()) {
+            state.SkipWithError(office.error());
+            return;
+        }
+    }
+    state.counters["p50_ms"] = percentile(delays, 0.50) / 1e6;
+    state.counters["p95_ms"] = percentile(delays, 0.95) / 1e6;
+    state.counters["p99_ms"] = percentile(delays, 0.99) / 1e6;
+    state.counters["listeners"] = listeners;
+    state.counters["deliveries"] = double(delays.size());
+}
+BENCHMARK(BM_PacedFanOut)->ArgName("listeners")->Arg(50)->Arg(200)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Every client of the office comes from this one address.
+    qputenv("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", "1000");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <map>
+
 #include <sodium.h>
 #include <sqlite3.h>
 
@@ -41,7 +43,24 @@ public:
     fail(db, what);
 }
 
-// One prepared statement, finalised on every path out.
+} // namespace
+
+// Parsing one of these cost more than running it, and they run for every request of every
+// connection. Each is lent to one statement at a time: a nested use of the same one (under the
+// recursive lock) prepares its own.
+struct AuthStore::PreparedStatements {
+    std::map<const char *, sqlite3_stmt *> idle;
+
+    ~PreparedStatements()
+    {
+        for (const auto &entry : idle)
+            sqlite3_finalize(entry.second);
+    }
+};
+
+namespace {
+
+// One prepared statement, finalised (or reset and given back) on every path out.
 class Statement {
 public:
     Statement(sqlite3 *db, const char *sql)
@@ -50,7 +69,32 @@ public:
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
             fail(db, QStringLiteral("Account store query failed"));
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    // `sql` is a literal: its address names it.
+    Statement(sqlite3 *db, AuthStore::PreparedStatements &prepared, const char *sql)
+        : db_(db)
+        , prepared_(&prepared)
+        , sql_(sql)
+    {
+        const auto found = prepared.idle.find(sql);
+        if (found != prepared.idle.end()) {
+            stmt_ = found->second;
+            prepared.idle.erase(found);
+        } else if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            fail(db, QStringLiteral("Account store query failed"));
+        }
+    }
+    ~Statement()
+    {
+        if (prepared_ && stmt_ && !prepared_->idle.count(sql_)) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+            prepared_->idle.emplace(sql_, stmt_);
+            return;
+        }
+        sqlite3_finalize(stmt_);
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -105,6 +149,8 @@ public:
 
 private:
     sqlite3 *db_;
+    AuthStore::PreparedStatements *prepared_ = nullptr;
+    const char *sql_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
 };
 
@@ -186,6 +232,7 @@ AuthStore::AuthStore(std::unique_ptr<StoreFile> file)
     : path_(file->path())
     , file_(std::move(file))
     , db_(file_->handle())
+    , prepared_(std::make_unique<PreparedStatements>())
 {
 }
 
@@ -283,7 +330,7 @@ void AuthStore::transaction(const std::function<void()> &work)
 std::optional<AuthStore::Account> AuthStore::accountByUid(const QString &uid)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT uid, email, password_hash, email_verified, disabled, created_at,"
+    Statement s(db_, *prepared_, "SELECT uid, email, password_hash, email_verified, disabled, created_at,"
                      " password_changed_at FROM auth_accounts WHERE uid = ?1");
     s.bind(1, uid);
     if (!s.step())
@@ -436,7 +483,7 @@ std::optional<AuthStore::Session> AuthStore::sessionByRefreshDigest(const QByteA
 std::optional<AuthStore::Session> AuthStore::sessionByIdTokenDigest(const QByteArray &digest)
 {
     QMutexLocker lock(&mutex_);
-    Statement s(db_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at,"
+    Statement s(db_, *prepared_, "SELECT refresh_digest, uid, auth_time, id_token_digest, id_token_expires_at,"
                      " created_at, last_used_at FROM auth_sessions WHERE id_token_digest = ?1");
     s.bind(1, digest);
     if (!s.step())

@@ -80,6 +80,9 @@ public:
     // Where that key is kept.
     QString signingKeyPath() const;
 
+    // The statements every request asks (whom an ID token stands for), prepared once.
+    struct PreparedStatements;
+
 private:
     explicit AuthStore(std::unique_ptr<StoreFile> file);
     void createSchema();
@@ -88,6 +91,8 @@ private:
     QString path_;
     std::unique_ptr<StoreFile> file_;
     sqlite3 *db_;
+    // Gone before the file they were prepared on.
+    std::unique_ptr<PreparedStatements> prepared_;
     QRecursiveMutex mutex_;
     int transactionDepth_ = 0;
     QByteArray signingKey_;

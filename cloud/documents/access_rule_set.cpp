@@ -36,6 +36,33 @@ int compareSpecificity(const QStringList &a, const QStringList &b)
     return a.size() == b.size() ? 0 : (a.size() > b.size() ? -1 : 1);
 }
 
+// A pattern's segments against a path's; the variables bound on the way go to `vars`.
+bool matchParts(const QStringList &parts, const QStringList &segments, AccessRuleSet::Vars &vars)
+{
+    // Most patterns differ from the path in length or in a fixed name: they fail before anything
+    // is bound.
+    if (parts.isEmpty() || (!isRest(parts.constLast()) && parts.size() != segments.size()))
+        return false;
+    for (qsizetype i = 0; i < parts.size() && i < segments.size(); ++i) {
+        if (!isVariable(parts[i]) && segments[i] != parts[i])
+            return false;
+    }
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        if (isRest(part)) {
+            if (i >= segments.size())
+                return false;
+            vars.insert(part.mid(1, part.size() - 5), segments.mid(i).join(QLatin1Char('/')));
+            return true;
+        }
+        if (i >= segments.size())
+            return false;
+        if (isVariable(part))
+            vars.insert(part.mid(1, part.size() - 2), segments[i]);
+    }
+    return parts.size() == segments.size();
+}
+
 [[noreturn]] void badPattern(const QString &pattern, const char *why)
 {
     throw BackEndException(
@@ -80,25 +107,7 @@ void AccessRuleSet::addSignInEnder(SignInEnder ender)
 
 bool AccessRuleSet::matches(const QString &pattern, const QStringList &segments, Vars &vars)
 {
-    const QStringList parts = pattern.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QString &part = parts[i];
-        if (isRest(part)) {
-            if (i >= segments.size())
-                return false;
-            vars.insert(part.mid(1, part.size() - 5), segments.mid(i).join(QLatin1Char('/')));
-            return true;
-        }
-        if (i >= segments.size())
-            return false;
-        if (isVariable(part)) {
-            vars.insert(part.mid(1, part.size() - 2), segments[i]);
-            continue;
-        }
-        if (segments[i] != part)
-            return false;
-    }
-    return parts.size() == segments.size();
+    return matchParts(pattern.split(QLatin1Char('/')), segments, vars);
 }
 
 const AccessRuleSet::Rule *AccessRuleSet::find(const QStringList &segments, Vars &vars) const
@@ -107,7 +116,7 @@ const AccessRuleSet::Rule *AccessRuleSet::find(const QStringList &segments, Vars
     Vars bestVars;
     for (const Entry &entry : rules_) {
         Vars candidate;
-        if (!matches(entry.rule.pattern, segments, candidate))
+        if (!matchParts(entry.parts, segments, candidate))
             continue;
         if (!best || compareSpecificity(entry.parts, best->parts) < 0) {
             best = &entry;

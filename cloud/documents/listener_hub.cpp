@@ -34,6 +34,35 @@ BackEndException asBackEndError(const std::exception &e)
     return BackEndException(documents::kPlugin, codes::kInternal, QString::fromUtf8(e.what()));
 }
 
+// Who may see what follows the caller's global record, its user record in the firm and the
+// firm's own document (rights narrow some collections' results), so a change of any of them
+// makes every listener look again.
+bool decidesAccess(const ResourcePath &path)
+{
+    const QStringList &segments = path.segments();
+    if (segments.front() == QLatin1String("global_users"))
+        return true;
+    return segments.front() == QLatin1String("companies") && (segments.size() == 2 || (segments.size() == 4 && segments[2] == QLatin1String("users")));
+}
+
+// The document at `path` as a delivery read it; null when the delivery did not read it.
+const std::optional<StoredDocument> *readByDelivery(const SharedChanges *shared, const ResourcePath &path)
+{
+    if (!shared)
+        return nullptr;
+    const auto found = shared->documents.find(path);
+    return found == shared->documents.end() ? nullptr : &found->second;
+}
+
+// Whether two paths lie under the same top-level document (a firm): the rules that decide a
+// document read nothing outside its firm but the callers' global records.
+bool sameScope(const ResourcePath &a, const ResourcePath &b)
+{
+    const QStringList &x = a.segments();
+    const QStringList &y = b.segments();
+    return x.size() >= 2 && y.size() >= 2 && x[0] == y[0] && x[1] == y[1];
+}
+
 } // namespace
 
 ListenerHub::ListenerHub(LocalDocumentBackend &client)
@@ -99,7 +128,7 @@ void ListenerHub::remove(int id)
 
 void ListenerHub::updatePolling()
 {
-    if (entries_.empty())
+    if (entries_.empty() || followsShared_)
         poll_.stop();
     else if (!poll_.isActive())
         poll_.start();
@@ -107,7 +136,7 @@ void ListenerHub::updatePolling()
 
 void ListenerHub::notifyLocalCommit()
 {
-    if (entries_.empty() || catchUpQueued_)
+    if (entries_.empty() || catchUpQueued_ || followsShared_)
         return;
     catchUpQueued_ = true;
     QMetaObject::invokeMethod(this, [this] {
@@ -156,12 +185,18 @@ void ListenerHub::catchUp()
     std::vector<int> ids;
     for (const auto &entry : entries_)
         ids.push_back(entry.first);
+    refreshEach(ids, changes.paths, !changes.complete, nullptr);
+}
+
+void ListenerHub::refreshEach(const std::vector<int> &ids, const std::vector<ResourcePath> &changed, bool everything, const SharedChanges *shared)
+{
     for (int id : ids) {
+        // A listener's callback may have removed others.
         const auto it = entries_.find(id);
         if (it == entries_.end() || !it->second.delivered)
             continue;
         try {
-            refresh(id, changes.paths, !changes.complete);
+            refresh(id, changed, everything, shared);
         } catch (const BackEndException &e) {
             fail(id, e);
         } catch (const std::exception &e) {
@@ -170,14 +205,77 @@ void ListenerHub::catchUp()
     }
 }
 
-void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool everything)
+void ListenerHub::followSharedChanges()
+{
+    followsShared_ = true;
+    updatePolling();
+}
+
+void ListenerHub::deliver(const SharedChanges &changes)
+{
+    if (entries_.empty() || changes.latest <= lastSequence_)
+        return;
+    if (changes.since > lastSequence_) {
+        // Commits between the two are not in this delivery: the log is read here for them.
+        try {
+            catchUp();
+        } catch (const BackEndException &e) {
+            qDebug().noquote() << "Listener catch-up failed: " + QString::fromUtf8(e.what());
+        }
+        return;
+    }
+    lastSequence_ = changes.latest;
+
+    bool touchesAccess = !changes.complete;
+    for (const ResourcePath &path : changes.paths)
+        touchesAccess = touchesAccess || decidesAccess(path);
+    // Only the listeners the changes can concern look: a document listener at a change in its
+    // firm (its rules may read the firm's other documents), a query listener at a change in its
+    // collection. The others receive nothing, so they cannot receive what they may no longer read.
+    std::vector<int> ids;
+    for (const auto &[id, entry] : entries_) {
+        bool concerned = touchesAccess;
+        for (size_t i = 0; !concerned && i < changes.paths.size(); ++i) {
+            const ResourcePath &path = changes.paths[i];
+            concerned = entry.isQuery ? path.parent() == entry.query.collection : sameScope(path, entry.path);
+        }
+        if (concerned && entry.delivered)
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return;
+    struct Delivering {
+        ListenerHub &hub;
+        ~Delivering() { hub.deliveryCaller_.reset(); }
+    } delivering{*this};
+    deliveryCaller_.emplace(client_.caller());
+    refreshEach(ids, changes.paths, !changes.complete, &changes);
+}
+
+std::optional<CallerIdentity> ListenerHub::caller()
+{
+    return deliveryCaller_ ? *deliveryCaller_ : client_.caller();
+}
+
+void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool everything, const SharedChanges *shared)
 {
     Entry &entry = entries_.at(id);
     const bool first = !entry.delivered;
 
     if (!entry.isQuery) {
         // The rules are asked again on every change: access can end without this document moving.
-        const std::optional<StoredDocument> doc = client_.getDocumentNow(entry.path);
+        std::optional<StoredDocument> doc;
+        if (shared) {
+            // The document as the delivery read it, or as this listener last saw it when the
+            // delivery did not change it.
+            const std::optional<StoredDocument> *delivered = readByDelivery(shared, entry.path);
+            client_.engine().read([&](DocumentEngine::Reader &reader) {
+                doc = delivered ? *delivered : (everything ? reader.get(entry.path) : entry.lastDocument);
+                client_.checkGet(reader, entry.path, doc, caller());
+            });
+        } else {
+            doc = client_.getDocumentNow(entry.path);
+        }
         const bool same = !first && doc.has_value() == entry.lastDocument.has_value() && (!doc || doc->fields == entry.lastDocument->fields);
         if (same)
             return;
@@ -198,10 +296,8 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             touchesCollection = true;
             inCollection.push_back(path);
         }
-        // Who may see what follows the caller's global record and its user record in the firm
-        // (rights narrow some collections' results), so a change of either re-runs the query.
-        const QStringList segments = path.segments();
-        if (segments.front() == QLatin1String("global_users") || (segments.size() == 4 && segments[0] == QLatin1String("companies") && segments[2] == QLatin1String("users")))
+        // A change of who may see what re-runs the query.
+        if (decidesAccess(path))
             touchesAccess = true;
     }
 
@@ -211,7 +307,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
     // result was updated in place and nothing else of it was copied, sorted or compared.
     bool applied = false;
     client_.engine().read([&](DocumentEngine::Reader &reader) {
-        const ListRestriction restriction = client_.checkList(reader, entry.query);
+        const ListRestriction restriction = client_.checkList(reader, entry.query, caller());
         if (!touchesCollection && !touchesAccess && !first) {
             applied = true;
             return;
@@ -232,7 +328,8 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             wasIn.insert(old[i].path);
         std::vector<StoredDocument> now;
         for (const ResourcePath &path : moved) {
-            std::optional<StoredDocument> doc = reader.get(path);
+            const std::optional<StoredDocument> *delivered = readByDelivery(shared, path);
+            std::optional<StoredDocument> doc = delivered ? *delivered : reader.get(path);
             const bool matches = doc && matcher.matches(*doc) && restriction.admits(*doc);
             const bool withinPage = matches && (!fullPage || matcher.compare(*doc, old.back()) <= 0);
             if (wasIn.count(path) && !withinPage && fullPage) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/back_end_exception.h"
+#include "cloud/caller_identity.h"
 #include "cloud/documents/query_definition.h"
 #include "cloud/documents/stored_document.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -17,6 +19,20 @@ namespace cloud {
 
 class LocalDocumentBackend;
 class QueryMatcher;
+
+// What the commits after `since` up to `latest` changed, read once by the host of many hubs on
+// one store (the server, for all its connections) and handed to each: the changed paths, each
+// with its document as it stands now (none: deleted). Holds documents nobody has been allowed
+// to read yet; each hub lets through only what its caller may read.
+struct SharedChanges {
+    qint64 since = 0;
+    qint64 latest = 0;
+    // False when the store no longer remembers every change since `since`: every listener
+    // looks again, and `documents` is empty.
+    bool complete = true;
+    std::vector<ResourcePath> paths; // each once
+    std::map<ResourcePath, std::optional<StoredDocument>> documents;
+};
 
 // Keeps the live listeners of one store handle and tells each of them about committed changes
 // that alter what it shows: commits of this handle at once (on the next turn of the event
@@ -45,6 +61,17 @@ public:
     void remove(int id);
     // Called after every commit of this handle.
     void notifyLocalCommit();
+
+    // From now on the hub hears of commits only through deliver(): it neither polls nor reads
+    // the change log itself, and its own handle's commits wait for the host's delivery too.
+    void followSharedChanges();
+    // Brings every listener up to date with `changes`. A listener the changes cannot concern
+    // (not its document, its firm or its collection, nor anyone's access) costs nothing; the
+    // others are decided from the changed documents where that is enough, by the access rules
+    // as this handle's caller, asked once for all of them.
+    void deliver(const SharedChanges &changes);
+    // The change log's sequence number that the listeners' last results are known to include.
+    qint64 sequence() const { return lastSequence_; }
 
     // The change list between two results of one query, with indexes as a reader applying the
     // changes in order sees them: removals first, then additions, then modifications.
@@ -76,7 +103,11 @@ private:
     int add(Entry entry);
     void deliverFirst(int id);
     void catchUp();
-    void refresh(int id, const std::vector<ResourcePath> &changed, bool everything);
+    // `shared`, when given, holds the changed documents as they stand now; `caller` is asked
+    // once per delivery.
+    void refresh(int id, const std::vector<ResourcePath> &changed, bool everything, const SharedChanges *shared = nullptr);
+    void refreshEach(const std::vector<int> &ids, const std::vector<ResourcePath> &changed, bool everything, const SharedChanges *shared);
+    std::optional<CallerIdentity> caller();
     void fail(int id, const BackEndException &error);
     void updatePolling();
 
@@ -85,6 +116,9 @@ private:
     int nextId_ = 1;
     qint64 lastSequence_ = 0;
     bool catchUpQueued_ = false;
+    bool followsShared_ = false;
+    // The caller during one delivery: the identity behind it is asked once, not per listener.
+    std::optional<std::optional<CallerIdentity>> deliveryCaller_;
     QTimer poll_;
 };
 

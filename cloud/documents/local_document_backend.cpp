@@ -91,6 +91,19 @@ ListRestriction LocalDocumentBackend::checkList(DocumentEngine::Reader &reader, 
     return identity_ ? AccessRules::checkList(caller(), reader, query, rules_) : ListRestriction();
 }
 
+void LocalDocumentBackend::checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc,
+                                    const std::optional<CallerIdentity> &caller)
+{
+    if (identity_)
+        AccessRules::checkGet(caller, reader, path, doc, rules_);
+}
+
+ListRestriction LocalDocumentBackend::checkList(DocumentEngine::Reader &reader, const QueryDefinition &query,
+                                                const std::optional<CallerIdentity> &caller)
+{
+    return identity_ ? AccessRules::checkList(caller, reader, query, rules_) : ListRestriction();
+}
+
 std::optional<StoredDocument> LocalDocumentBackend::getDocumentNow(const ResourcePath &path)
 {
     std::optional<StoredDocument> result;

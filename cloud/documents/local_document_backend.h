@@ -35,6 +35,10 @@ public:
     // Rule checks inside an open read; no-ops on the maintenance handle.
     void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc);
     ListRestriction checkList(DocumentEngine::Reader &reader, const QueryDefinition &query);
+    // The same as `caller`, asked just before by whoever checks many things at once.
+    void checkGet(DocumentEngine::Reader &reader, const ResourcePath &path, const std::optional<StoredDocument> &doc,
+                  const std::optional<CallerIdentity> &caller);
+    ListRestriction checkList(DocumentEngine::Reader &reader, const QueryDefinition &query, const std::optional<CallerIdentity> &caller);
 
     // The same calls, answered before they return.
     std::optional<StoredDocument> getDocumentNow(const ResourcePath &path);

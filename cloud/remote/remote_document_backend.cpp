@@ -59,21 +59,22 @@ bool sameDocument(const std::optional<StoredDocument> &a, const std::optional<St
 void applyChanges(std::vector<StoredDocument> &result, const std::vector<ListenerHub::Change> &changes)
 {
     for (const ListenerHub::Change &change : changes) {
-        const auto at = [&](int index) {
-            if (index < 0 || index > int(result.size()))
+        // A document is taken from before the end, and put in at most at the end.
+        const auto at = [&](int index, bool existing) {
+            if (index < 0 || index > int(result.size()) - (existing ? 1 : 0))
                 throw BackEndException(kPlugin, QString::fromLatin1(codes::kInternal), QStringLiteral("The server sent a change out of order."));
             return result.begin() + index;
         };
         switch (change.type) {
         case ListenerHub::ChangeType::Removed:
-            result.erase(at(change.oldIndex));
+            result.erase(at(change.oldIndex, true));
             break;
         case ListenerHub::ChangeType::Added:
-            result.insert(at(change.newIndex), change.document);
+            result.insert(at(change.newIndex, false), change.document);
             break;
         case ListenerHub::ChangeType::Modified:
-            result.erase(at(change.oldIndex));
-            result.insert(at(change.newIndex), change.document);
+            result.erase(at(change.oldIndex, true));
+            result.insert(at(change.newIndex, false), change.document);
             break;
         }
     }
@@ -260,21 +261,22 @@ void RemoteDocumentBackend::onPush(int id, const QJsonObject &push)
             return;
         }
         std::vector<ListenerHub::Change> changes;
-        std::vector<StoredDocument> result;
         if (push.contains(QStringLiteral("snapshot"))) {
-            result = WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot")));
+            std::vector<StoredDocument> result = WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot")));
             changes = ListenerHub::diff(*listener.matcher, listener.delivered ? listener.lastResult : std::vector<StoredDocument>{}, result);
             if (listener.delivered && changes.empty())
                 return;
+            listener.lastResult = std::move(result);
         } else {
+            // In place: a change costs what it names, not a copy of the whole held result. A
+            // change list that does not fit ends the listener, so a half-applied one is never shown.
             changes = WireCodec::decodeChanges(push.value(QStringLiteral("changes")));
-            result = listener.lastResult;
-            applyChanges(result, changes);
+            applyChanges(listener.lastResult, changes);
         }
         listener.delivered = true;
-        listener.lastResult = result;
         const QueryCallback onNext = listener.onQuery;
-        onNext(result, changes);
+        // The callback may end this listener; the held result is not touched after it.
+        onNext(listener.lastResult, changes);
     } catch (const BackEndException &e) {
         fail(id, e);
     }

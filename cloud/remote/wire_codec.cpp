@@ -458,6 +458,25 @@ QJsonArray WireCodec::encodeChanges(const std::vector<ListenerHub::Change> &chan
     return out;
 }
 
+QByteArray WireCodec::encodeDocumentText(const StoredDocument &doc)
+{
+    return QJsonDocument(encodeDocument(doc)).toJson(QJsonDocument::Compact);
+}
+
+QByteArray WireCodec::encodeChangesText(const std::vector<ListenerHub::Change> &changes,
+                                        const std::function<QByteArray(const StoredDocument &)> &documentText)
+{
+    QByteArray out("[");
+    for (const ListenerHub::Change &change : changes) {
+        if (out.size() > 1)
+            out += ',';
+        out += "{\"doc\":" + documentText(change.document) + ",\"newIndex\":" + QByteArray::number(change.newIndex)
+               + ",\"oldIndex\":" + QByteArray::number(change.oldIndex) + ",\"type\":\"" + kChangeNames[int(change.type)].toLatin1() + "\"}";
+    }
+    out += ']';
+    return out;
+}
+
 std::vector<ListenerHub::Change> WireCodec::decodeChanges(const QJsonValue &json)
 {
     std::vector<ListenerHub::Change> changes;

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
     static std::vector<Mutation> decodeMutations(const QJsonValue &json);
 
     static QJsonArray encodeChanges(const std::vector<ListenerHub::Change> &changes);
+    // The same as compact JSON text, each document written out by `documentText` (which may
+    // hand out a text it wrote before: one change goes to many listeners alike).
+    static QByteArray encodeChangesText(const std::vector<ListenerHub::Change> &changes,
+                                        const std::function<QByteArray(const StoredDocument &)> &documentText);
+    static QByteArray encodeDocumentText(const StoredDocument &doc);
     static std::vector<ListenerHub::Change> decodeChanges(const QJsonValue &json);
 
     // {"code","message"} of a BackEndException; any other failure becomes "internal" with a

@@ -17,7 +17,16 @@ namespace {
 struct Recorded {
     QStringList ids;
     QStringList changes; // "added b -1>0", "modified a 0>1", "removed c 2>-1"
+    QStringList contents; // each document's id and fields, in order
 };
+
+QString contentOf(const DocumentSnapshot &doc)
+{
+    QStringList fields;
+    for (const auto &[key, value] : doc.data())
+        fields.append(key + QLatin1Char('=') + (value.isString() ? value.toString() : QString::number(value.toInteger())));
+    return doc.id() + QLatin1Char('{') + fields.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 class QueryRecorder {
 public:
@@ -26,8 +35,10 @@ public:
         registration = query.addSnapshotListener(
             [this](const QuerySnapshot &snapshot) {
                 Recorded r;
-                for (const DocumentSnapshot &doc : snapshot.docs())
+                for (const DocumentSnapshot &doc : snapshot.docs()) {
                     r.ids.append(doc.id());
+                    r.contents.append(contentOf(doc));
+                }
                 for (const DocumentChange &c : snapshot.docChanges()) {
                     const char *type = c.type() == DocumentChange::Type::Added ? "added" : (c.type() == DocumentChange::Type::Modified ? "modified" : "removed");
                     r.changes.append(QStringLiteral("%1 %2 %3>%4").arg(QLatin1String(type), c.document().id()).arg(c.oldIndex()).arg(c.newIndex()));
@@ -135,6 +146,7 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
         Query query;
         std::unique_ptr<QueryRecorder> recorder;
         QStringList applied; // the ids as the change lists build them
+        QStringList held;    // the documents of the last snapshot, fields and all
     };
     std::vector<Watched> watched;
     for (const Query &query : {items().orderBy("n"), items().orderBy("n", Query::Direction::Descending).limit(5),
@@ -148,6 +160,13 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
         for (const DocumentSnapshot &doc : snapshot.docs())
             ids.append(doc.id());
         return ids;
+    };
+    const auto freshContents = [](const Query &query) {
+        QStringList contents;
+        const QuerySnapshot snapshot = value(query.get());
+        for (const DocumentSnapshot &doc : snapshot.docs())
+            contents.append(contentOf(doc));
+        return contents;
     };
     const auto applyChanges = [](QStringList ids, const QStringList &changes) {
         for (const QString &change : changes) {
@@ -171,6 +190,9 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
         }
         for (Watched &w : watched) {
             const QStringList expected = freshIds(w.query);
+            // What the listener holds is the documents as they are, not only their order: with
+            // the server, the client keeps its result from the change lists alone.
+            const QStringList expectedContents = freshContents(w.query);
             std::vector<Recorded> &seen = w.recorder->snapshots;
             QString inconsistent;
             const bool caughtUp = testsupport::waitUntil([&] {
@@ -178,13 +200,14 @@ TEST_P(FirestoreListeners, ChangedDocumentsKeepEveryListenerEqualToAFreshQuery)
                     if (applyChanges(w.applied, r.changes) != r.ids && inconsistent.isEmpty())
                         inconsistent = r.changes.join(QLatin1Char(';')) + QStringLiteral(" gave not ") + r.ids.join(QLatin1Char(','));
                     w.applied = r.ids;
+                    w.held = r.contents;
                 }
                 seen.clear();
-                return w.applied == expected;
+                return w.applied == expected && w.held == expectedContents;
             });
             ASSERT_TRUE(inconsistent.isEmpty()) << "round " << round << ": " << inconsistent.toStdString();
-            ASSERT_TRUE(caughtUp) << "round " << round << ": " << expected.join(',').toStdString() << " but the listener holds "
-                                  << w.applied.join(',').toStdString();
+            ASSERT_TRUE(caughtUp) << "round " << round << ": " << expectedContents.join(',').toStdString() << " but the listener holds "
+                                  << w.held.join(',').toStdString();
         }
     }
 }

@@ -313,6 +313,182 @@ TEST_P(ServerOnEitherStorage, JudgesEveryRequestAndEveryListenerChangeAsTheConne
     EXPECT_FALSE(alice->pushes()[2].contains(QStringLiteral("changes")));
 }
 
+// What a crafted client holds for listener `listen` after all its pushes so far: the first
+// snapshot with every change list after it applied in order. Empty when the pushes do not fit.
+std::optional<std::vector<cloud::StoredDocument>> heldResult(const std::vector<QJsonObject> &pushes, int listen)
+{
+    std::optional<std::vector<cloud::StoredDocument>> held;
+    for (const QJsonObject &push : pushes) {
+        if (push.value(QStringLiteral("listen")).toInt() != listen)
+            continue;
+        if (push.contains(QStringLiteral("snapshot"))) {
+            held = cloud::WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot")));
+            continue;
+        }
+        if (!held || !push.contains(QStringLiteral("changes")))
+            return std::nullopt;
+        for (const cloud::ListenerHub::Change &change : cloud::WireCodec::decodeChanges(push.value(QStringLiteral("changes")))) {
+            if (change.oldIndex >= 0) {
+                if (change.oldIndex >= int(held->size()) || held->at(size_t(change.oldIndex)).path != change.document.path)
+                    return std::nullopt;
+                held->erase(held->begin() + change.oldIndex);
+            }
+            if (change.newIndex >= 0) {
+                if (change.newIndex > int(held->size()))
+                    return std::nullopt;
+                held->insert(held->begin() + change.newIndex, change.document);
+            }
+        }
+    }
+    return held;
+}
+
+QString describe(const std::optional<std::vector<cloud::StoredDocument>> &docs)
+{
+    if (!docs)
+        return QStringLiteral("(pushes that do not fit together)");
+    QStringList out;
+    for (const cloud::StoredDocument &doc : *docs)
+        out.append(doc.path.lastSegment() + QLatin1Char('=') + QString::number(doc.fields.count(QStringLiteral("n")) ? doc.fields.at(QStringLiteral("n")).toInteger() : -1));
+    return out.join(QLatin1Char(','));
+}
+
+bool sameDocuments(const std::optional<std::vector<cloud::StoredDocument>> &a, const std::vector<cloud::StoredDocument> &b)
+{
+    if (!a || a->size() != b.size())
+        return false;
+    for (size_t i = 0; i < b.size(); ++i) {
+        if (a->at(i).path != b[i].path || !(a->at(i).fields == b[i].fields) || a->at(i).version != b[i].version)
+            return false;
+    }
+    return true;
+}
+
+// The server reads each commit's changes once and lets every connection's rules pick what its
+// listeners see. Whatever a commit does, each listener's held result must then be exactly what
+// the same query run afresh by the same client returns, and a member who sees only its own and
+// granted offers must never be sent another offer, neither in a snapshot nor in a change.
+TEST_P(ServerOnEitherStorage, ListenersHoldWhatAFreshQueryGivesAndOnlyWhatTheirCallerMayRead)
+{
+    auto manager = connect();
+    auto member = connect();
+    const QString managerUid = signUp(*manager, QStringLiteral("manager@firm-one.test"));
+    const QString memberUid = signUp(*member, QStringLiteral("member@firm-one.test"));
+    seatIn(managerUid, QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
+                       setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})});
+    const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers/");
+    const auto offer = [&](const QString &id, qint64 n, const QString &creator, const cloud::ArrayValue &grants = {}) {
+        return setDocument(offers + id, {{"n", n}, {"createdByUserId", creator}, {"visibleToUserIds", grants}});
+    };
+    const auto remove = [&](const QString &id) {
+        cloud::Mutation mutation;
+        mutation.kind = cloud::Mutation::Kind::Delete;
+        mutation.path = cloud::ResourcePath::document(offers + id);
+        return mutation;
+    };
+    store_->commitNow({offer(QStringLiteral("m1"), 10, memberUid), offer(QStringLiteral("g1"), 20, managerUid, {cloud::Value(memberUid)}),
+                       offer(QStringLiteral("x1"), 30, managerUid), offer(QStringLiteral("m2"), 40, memberUid)});
+
+    cloud::QueryDefinition all;
+    all.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/offers"));
+    all.orderBy.push_back({cloud::FieldPath({QStringLiteral("n")}), false});
+    cloud::QueryDefinition page = all;
+    page.limit = 2;
+    cloud::QueryDefinition lastPage = all;
+    lastPage.limit = 2;
+    lastPage.limitType = cloud::QueryDefinition::LimitType::Last;
+    const std::vector<cloud::QueryDefinition> queries{all, page, lastPage};
+    for (WireTestClient *client : {manager.get(), member.get()}) {
+        for (size_t q = 0; q < queries.size(); ++q) {
+            ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpListenQuery, fields({{QStringLiteral("listen"), int(q) + 1},
+                                                                                          {QStringLiteral("query"), cloud::WireCodec::encodeQuery(queries[q])}}))),
+                      QStringLiteral("ok"));
+        }
+    }
+
+    const auto memberMayRead = [&](const cloud::StoredDocument &doc) {
+        if (doc.fields.count(QStringLiteral("createdByUserId")) && doc.fields.at(QStringLiteral("createdByUserId")).toString() == memberUid)
+            return true;
+        const auto grants = doc.fields.find(QStringLiteral("visibleToUserIds"));
+        if (grants == doc.fields.end() || !grants->second.isArray())
+            return false;
+        for (const cloud::Value &uid : grants->second.toArray()) {
+            if (uid.isString() && uid.toString() == memberUid)
+                return true;
+        }
+        return false;
+    };
+    size_t checkedPushes = 0;
+    bool memberManages = false;
+    const auto checkStep = [&](const char *step) {
+        for (WireTestClient *client : {manager.get(), member.get()}) {
+            for (size_t q = 0; q < queries.size(); ++q) {
+                const QJsonObject fresh = client->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(queries[q])}}));
+                ASSERT_EQ(WireTestClient::outcome(fresh), QStringLiteral("ok")) << step;
+                const std::vector<cloud::StoredDocument> expected = cloud::WireCodec::decodeDocuments(fresh.value(QStringLiteral("docs")));
+                const bool caughtUp = testsupport::waitUntil([&] { return sameDocuments(heldResult(client->pushes(), int(q) + 1), expected); });
+                EXPECT_TRUE(caughtUp) << step << ", " << (client == manager.get() ? "manager" : "member") << ", query " << q << ": holds "
+                                      << describe(heldResult(client->pushes(), int(q) + 1)).toStdString() << " where a fresh query gives "
+                                      << describe(expected).toStdString();
+            }
+        }
+        // What the member was sent while it was a plain member: a snapshot or an added or
+        // modified document it may read; a removal names the document as the member last saw it.
+        for (; checkedPushes < member->pushes().size(); ++checkedPushes) {
+            const QJsonObject &push = member->pushes()[checkedPushes];
+            EXPECT_FALSE(push.contains(QStringLiteral("error"))) << step;
+            if (memberManages)
+                continue;
+            const std::vector<cloud::StoredDocument> snapshot = push.contains(QStringLiteral("snapshot"))
+                ? cloud::WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot"))) : std::vector<cloud::StoredDocument>{};
+            for (const cloud::StoredDocument &doc : snapshot)
+                EXPECT_TRUE(memberMayRead(doc)) << step << ": the member was sent " << doc.path.toString().toStdString();
+            const std::vector<cloud::ListenerHub::Change> changes = push.contains(QStringLiteral("changes"))
+                ? cloud::WireCodec::decodeChanges(push.value(QStringLiteral("changes"))) : std::vector<cloud::ListenerHub::Change>{};
+            for (const cloud::ListenerHub::Change &change : changes) {
+                if (change.type != cloud::ListenerHub::ChangeType::Removed) {
+                    EXPECT_TRUE(memberMayRead(change.document)) << step << ": the member was sent " << change.document.path.toString().toStdString();
+                }
+            }
+        }
+    };
+    checkStep("first snapshots");
+
+    struct Step {
+        const char *name;
+        std::vector<cloud::Mutation> mutations;
+        bool memberManages = false;
+    };
+    const std::vector<Step> steps{
+        {"insert inside, readable by the member", {offer(QStringLiteral("m3"), 5, memberUid)}},
+        {"insert inside, not readable by the member", {offer(QStringLiteral("x2"), 1, managerUid)}},
+        {"insert outside the collection", {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})}},
+        {"insert without the order field (outside every query)", {setDocument(offers + QStringLiteral("u1"), {{"createdByUserId", memberUid}})}},
+        {"modify inside without moving", {offer(QStringLiteral("m1"), 10, memberUid, {cloud::Value(QStringLiteral("someone"))})}},
+        {"modify that changes the order", {offer(QStringLiteral("m2"), 2, memberUid)}},
+        {"a granted offer's grant withdrawn", {offer(QStringLiteral("g1"), 20, managerUid)}},
+        {"an unreadable offer granted", {offer(QStringLiteral("x1"), 3, managerUid, {cloud::Value(memberUid)})}},
+        {"the first of a full page deleted (refilled from beyond it)", {remove(QStringLiteral("x2")), remove(QStringLiteral("m3"))}},
+        {"a document from beyond the page moves into it", {offer(QStringLiteral("m1"), 0, memberUid)}},
+        {"a page member moves beyond the page", {offer(QStringLiteral("m1"), 99, memberUid)}},
+        {"the member made a manager (sees every offer)", {setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", true}})}, true},
+        {"and back to a member", {setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})}},
+        {"several in one commit", {offer(QStringLiteral("a1"), 7, memberUid), offer(QStringLiteral("m2"), 50, memberUid), remove(QStringLiteral("x1")),
+                                   offer(QStringLiteral("x3"), 6, managerUid)}},
+        {"the whole collection deleted", {remove(QStringLiteral("m1")), remove(QStringLiteral("g1")), remove(QStringLiteral("m2")), remove(QStringLiteral("a1")),
+                                          remove(QStringLiteral("x3")), remove(QStringLiteral("u1"))}},
+        {"a new one after", {offer(QStringLiteral("m9"), 9, memberUid)}},
+    };
+    for (const Step &step : steps) {
+        memberManages = step.memberManages;
+        store_->commitNow(step.mutations);
+        checkStep(step.name);
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_P(ServerOnEitherStorage, RunsTheBackEndsFunctionsAsTheCaller)
 {
     // The same functions as the application registers in embedded mode.
