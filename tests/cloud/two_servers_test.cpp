@@ -38,6 +38,10 @@ public:
             },
             [this](const BackEndException &e) { errors.append(e.code()); });
     }
+    // The handle going away does not end a listener, and a push may still come after the test.
+    ~IdsRecorder() { registration.remove(); }
+    IdsRecorder(const IdsRecorder &) = delete;
+    IdsRecorder &operator=(const IdsRecorder &) = delete;
     bool shows(const QStringList &ids)
     {
         return testsupport::waitUntil([&] { return !snapshots.empty() && snapshots.back() == ids; });
