@@ -6,6 +6,25 @@
 
 namespace cloud {
 
+PagePair pagePair(const QueryDefinition &definition, const FieldPath &sortField, const IndexPlan::Collection *plan)
+{
+    if (!plan)
+        return {};
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (f.field.isDocumentId())
+            continue;
+        const IndexPlan::Pair *pair = nullptr;
+        if (f.op == QueryDefinition::Operator::Equal)
+            pair = plan->pair(f.field.toString(), sortField.toString(), IndexPlan::Pair::Match::Equals);
+        else if (f.op == QueryDefinition::Operator::ArrayContains)
+            pair = plan->pair(f.field.toString(), sortField.toString(), IndexPlan::Pair::Match::ArrayContains);
+        if (pair)
+            return {pair, int(i)};
+    }
+    return {};
+}
+
 std::optional<std::vector<StoredDocument>> readHintedPairPage(
     const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan,
     const std::function<std::vector<StoredDocument>(const QueryMatcher &, const ListRestriction &)> &run)

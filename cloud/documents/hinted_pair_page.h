@@ -10,6 +10,14 @@
 
 namespace cloud {
 
+// The declared pair a limited page filtered by `definition` and sorted on `sortField` reads as one
+// range, and the filter it serves; none when no equality or array-contains filter has one.
+struct PagePair {
+    const IndexPlan::Pair *pair = nullptr;
+    int filter = -1;
+};
+PagePair pagePair(const QueryDefinition &definition, const FieldPath &sortField, const IndexPlan::Collection *plan);
+
 // A page of a whole collection that the access rules narrow to documents meeting one of their
 // hints (a member's own and granted records) is the newest of the union of one declared pair's
 // range per hint: the page of each hint's query merged and cut again holds the page. When every

@@ -708,20 +708,9 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     const bool byId = first.field.isDocumentId();
     // An equality filter with a declared pair on the sort field: the page is one range of the
     // pair's rows, already in order.
-    const IndexPlan::Pair *pair = nullptr;
-    int pairFilter = -1;
-    if (definition.limit && !byId && plan) {
-        for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
-            const QueryDefinition::Filter &f = definition.filters[i];
-            if (f.field.isDocumentId())
-                continue;
-            if (f.op == QueryDefinition::Operator::Equal)
-                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::Equals);
-            else if (f.op == QueryDefinition::Operator::ArrayContains)
-                pair = plan->pair(f.field.toString(), first.field.toString(), IndexPlan::Pair::Match::ArrayContains);
-            pairFilter = pair ? int(i) : -1;
-        }
-    }
+    const PagePair chosen = (definition.limit && !byId) ? pagePair(definition, first.field, plan) : PagePair{};
+    const IndexPlan::Pair *pair = chosen.pair;
+    const int pairFilter = chosen.filter;
     // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
     if (!pair) {
         std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
