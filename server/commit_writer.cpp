@@ -1,5 +1,7 @@
 #include "server/commit_writer.h"
 
+#include <algorithm>
+
 #include "cloud/back_end_exception.h"
 
 #include <QCoroFuture>
@@ -130,19 +132,20 @@ void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
     } catch (...) {
         outcomes.assign(requests.size(), cloud::DocumentEngine::CommitOutcome{{}, std::current_exception()});
     }
-    bool landed = false;
+    for (size_t i = outcomes.size(); i < group.size(); ++i)
+        outcomes.push_back(cloud::DocumentEngine::CommitOutcome{
+            {}, std::make_exception_ptr(cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kInternal),
+                                                                QStringLiteral("The commit was not answered.")))});
+    const bool landed = std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return !o.failure && o.result.applied; });
+    // Told before the answers: the listeners' pushes then leave ahead of the acknowledgements, so
+    // a client whose commit is answered already holds it in its own listeners.
+    if (landed && committed_)
+        committed_();
     for (size_t i = 0; i < group.size(); ++i) {
-        cloud::DocumentEngine::CommitOutcome outcome = i < outcomes.size() ? std::move(outcomes[i]) : cloud::DocumentEngine::CommitOutcome{};
-        if (i >= outcomes.size())
-            outcome.failure = std::make_exception_ptr(cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kInternal),
-                                                                               QStringLiteral("The commit was not answered.")));
-        landed = landed || (!outcome.failure && outcome.result.applied);
-        group[i]->promise.addResult(std::move(outcome));
+        group[i]->promise.addResult(std::move(outcomes[i]));
         group[i]->promise.finish();
     }
     group.clear();
-    if (landed && committed_)
-        committed_();
 }
 
 } // namespace server

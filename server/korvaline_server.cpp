@@ -296,7 +296,8 @@ void KorvalineServer::groupCommitted()
     } catch (const cloud::BackEndException &e) {
         ServerLog::event("change-feed-failed", {{"code", e.code()}});
     }
-    notifyCommitted();
+    // At once, not on a later turn: the group's answers are queued behind this call.
+    fanOut();
 }
 
 void KorvalineServer::notifyCommitted()
