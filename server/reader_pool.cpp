@@ -167,10 +167,18 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                                                                              std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
                                                                              nullptr, rules_);
                 // Written out here, envelope and all: a large answer costs the connections'
-                // thread nothing but the sending.
-                const QByteArray answer = QJsonDocument(work(*client)).toJson(QJsonDocument::Compact);
-                QByteArray message = "{\"id\":" + id + ",\"ok\":true";
-                message += answer.size() > 2 ? "," + answer.mid(1) : QByteArray("}");
+                // thread nothing but the sending. The text is built in a buffer this thread keeps,
+                // grown to its largest reply once.
+                thread_local QByteArray message;
+                message.resize(0);
+                message += "{\"id\":";
+                message += id;
+                message += ",\"ok\":true,";
+                const qsizetype envelope = message.size();
+                work(*client, message);
+                if (message.size() == envelope)
+                    message.chop(1);
+                message += '}';
                 outcome.reply = QString::fromUtf8(message);
             } catch (...) {
                 outcome.failure = std::current_exception();

@@ -29,7 +29,8 @@ namespace server {
 // sends the answers.
 class ReaderPool {
 public:
-    using Work = std::function<QJsonObject(cloud::LocalDocumentBackend &)>;
+    // Appends the reply's members after the envelope ("doc":..., "docs":[...]) as compact JSON.
+    using Work = std::function<void(cloud::LocalDocumentBackend &, QByteArray &reply)>;
 
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
     // `accounts` is the server's own handle on the accounts, asked when a reader could not open

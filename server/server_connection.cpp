@@ -476,15 +476,32 @@ QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
     // and the connections' thread only hands them over. The work and the task are named before
     // they are awaited: GCC destroys temporaries of a co_await expression twice.
     ReaderPool::Work work;
+    // The documents go out as the store holds their fields, written straight into the reply.
     if (op == QLatin1String(wire::kOpDocGet)) {
-        work = [request](cloud::LocalDocumentBackend &reader) {
+        work = [request](cloud::LocalDocumentBackend &reader, QByteArray &reply) {
             const cloud::ResourcePath path = cloud::ResourcePath::document(requireString(request, "path"));
-            return QJsonObject{{QStringLiteral("doc"), cloud::WireCodec::encodeOptionalDocument(reader.getDocumentNow(path))}};
+            const std::optional<std::pair<cloud::StoredDocument, QByteArray>> found = reader.getStoredNow(path);
+            reply += "\"doc\":";
+            if (found)
+                cloud::WireCodec::appendDocumentText(reply, found->first, &found->second);
+            else
+                reply += "null";
         };
     } else {
-        work = [request](cloud::LocalDocumentBackend &reader) {
+        work = [request](cloud::LocalDocumentBackend &reader, QByteArray &reply) {
             const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
-            return QJsonObject{{QStringLiteral("docs"), cloud::WireCodec::encodeDocuments(reader.runQueryNow(query))}};
+            const cloud::DocumentEngine::Reader::StoredPage page = reader.runQueryStoredNow(query);
+            qsizetype size = 0;
+            for (const QByteArray &fields : page.storedFields)
+                size += fields.size() * 4 / 3 + 256;
+            reply.reserve(reply.size() + size);
+            reply += "\"docs\":[";
+            for (size_t i = 0; i < page.documents.size(); ++i) {
+                if (i > 0)
+                    reply += ',';
+                cloud::WireCodec::appendDocumentText(reply, page.documents[i], &page.storedFields[i]);
+            }
+            reply += ']';
         };
     }
     const QByteArray id = QJsonDocument(QJsonArray{request.value(key(wire::kId))}).toJson(QJsonDocument::Compact).mid(1).chopped(1);

@@ -24,7 +24,8 @@
 //   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins]
 //     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
-//   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8).
+//   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8),
+//   KORVALINE_BENCH_SERVER (the korvaline-server to drive, default this build's: two builds in turn).
 #include "tests/support/korvaline_server_process.h"
 #include "tests/support/postgres_cluster.h"
 #include "tests/support/registered_back_end.h"
@@ -758,12 +759,18 @@ private:
         }
     }
 
+    static QString serverExecutable()
+    {
+        const QString chosen = qEnvironmentVariable("KORVALINE_BENCH_SERVER");
+        return chosen.isEmpty() ? QStringLiteral(KORVALINE_SERVER_EXECUTABLE) : chosen;
+    }
+
     bool startServer()
     {
         // Every client of the run comes from 127.0.0.1; the default cap of an office's address
         // would turn most of them away.
         qputenv("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", "1000");
-        server_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), folder_.path());
+        server_ = std::make_unique<testsupport::KorvalineServerProcess>(serverExecutable(), folder_.path());
         if (!server_->init() || !server_->start())
             return fail(QStringLiteral("the server did not start: ") + server_->error());
         pid_ = server_->process()->processId();
@@ -856,7 +863,7 @@ private:
         try {
             cloud::registerPostgresStorage();
             const QString url = testsupport::PostgresCluster::shared().createDatabase(QStringLiteral("storage"));
-            postgresServer_ = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), postgresFolder_.path());
+            postgresServer_ = std::make_unique<testsupport::KorvalineServerProcess>(serverExecutable(), postgresFolder_.path());
             postgresServer_->usePostgres(url, postgresFolder_.filePath(QStringLiteral("token.key")));
             if (!postgresServer_->init() || !postgresServer_->start())
                 return fail(QStringLiteral("the server on PostgreSQL did not start: ") + postgresServer_->error());

@@ -7,12 +7,14 @@
 #include "cloud/documents/query_matcher.h"
 #include "cloud/documents/query_definition.h"
 #include "cloud/documents/stored_document.h"
+#include "cloud/documents/value_codec.h"
 
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace cloud {
@@ -34,6 +36,33 @@ public:
         // The paths of every document nested under `document` at any depth, not the document
         // itself, in path order.
         virtual std::vector<ResourcePath> descendants(const ResourcePath &document) = 0;
+
+        // A result as the wire carries it: storedFields[i] is the codec bytes documents[i]'s
+        // fields are stored as.
+        struct StoredPage {
+            std::vector<StoredDocument> documents;
+            std::vector<QByteArray> storedFields;
+        };
+        // The same as query(), each document beside its stored bytes. An engine that has the
+        // bytes at hand may give each document only the fields the query's filters and order look
+        // at, and all of them whenever `restriction.predicate` judges the documents.
+        virtual StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction)
+        {
+            StoredPage page;
+            page.documents = query(matcher, restriction);
+            for (const StoredDocument &doc : page.documents)
+                page.storedFields.push_back(ValueCodec::encodeFields(doc.fields));
+            return page;
+        }
+        // The same as get(), the document beside its stored bytes.
+        virtual std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path)
+        {
+            std::optional<StoredDocument> doc = get(path);
+            if (!doc)
+                return std::nullopt;
+            QByteArray stored = ValueCodec::encodeFields(doc->fields);
+            return std::make_pair(std::move(*doc), std::move(stored));
+        }
     };
 
     // One write of a commit as the commit guard sees it: the document before and after.

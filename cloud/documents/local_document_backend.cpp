@@ -125,6 +125,33 @@ std::vector<StoredDocument> LocalDocumentBackend::runQueryNow(const QueryDefinit
     return result;
 }
 
+std::optional<std::pair<StoredDocument, QByteArray>> LocalDocumentBackend::getStoredNow(const ResourcePath &path)
+{
+    std::optional<std::pair<StoredDocument, QByteArray>> result;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        result = reader.getStored(path);
+        std::optional<StoredDocument> doc;
+        if (result)
+            doc = std::move(result->first);
+        // Judged on the whole document, as getDocumentNow does.
+        checkGet(reader, path, doc);
+        if (result)
+            result->first = std::move(*doc);
+    });
+    return result;
+}
+
+DocumentEngine::Reader::StoredPage LocalDocumentBackend::runQueryStoredNow(const QueryDefinition &query)
+{
+    const QueryMatcher matcher(query);
+    DocumentEngine::Reader::StoredPage result;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        const ListRestriction restriction = checkList(reader, query);
+        result = reader.queryStored(matcher, restriction);
+    });
+    return result;
+}
+
 std::vector<ResourcePath> LocalDocumentBackend::descendantsNow(const ResourcePath &document)
 {
     if (enforcesRules()) {

@@ -43,6 +43,10 @@ public:
     // The same calls, answered before they return.
     std::optional<StoredDocument> getDocumentNow(const ResourcePath &path);
     std::vector<StoredDocument> runQueryNow(const QueryDefinition &query);
+    // The same, each document beside the codec bytes its fields are stored as, for a reply that
+    // carries them as they are. The query's documents may hold only the fields it looks at.
+    std::optional<std::pair<StoredDocument, QByteArray>> getStoredNow(const ResourcePath &path);
+    DocumentEngine::Reader::StoredPage runQueryStoredNow(const QueryDefinition &query);
     // The maintenance handle only: no rule can judge a listing of everything under a path.
     std::vector<ResourcePath> descendantsNow(const ResourcePath &document);
     // With a `commitId` (a remote client's name for the commit) the store records it with the

@@ -172,7 +172,22 @@ private:
 
 class SqliteDocumentEngine::SqlReader final : public EngineReader<SqliteDocumentEngine> {
 public:
-    using EngineReader::EngineReader;
+    explicit SqlReader(SqliteDocumentEngine &engine)
+        : EngineReader(engine)
+        , engine_(engine)
+    {
+    }
+    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        return engine_.runQueryStored(matcher, restriction);
+    }
+    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
+    {
+        return engine_.loadDocumentStored(path);
+    }
+
+private:
+    SqliteDocumentEngine &engine_;
 };
 
 class SqliteDocumentEngine::SqlCommitView final : public EngineCommitView<SqliteDocumentEngine> {
@@ -531,7 +546,7 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     StoredDocument doc;
     doc.path = path;
     const auto [data, size] = st.rawBlob(0);
-    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.fields = readFields(path, data, size, false);
     doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(1));
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
     doc.version = st.integer(3);
@@ -539,7 +554,7 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     return doc;
 }
 
-std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &collection, qint64 rowId)
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted)
 {
     Statement st(*this, "SELECT doc_id, fields, create_time, update_time, version, created_by FROM documents WHERE id = ?1");
     st.bind(1, rowId);
@@ -548,12 +563,91 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     StoredDocument doc;
     doc.path = collection.child(st.text(0));
     const auto [data, size] = st.rawBlob(1);
-    doc.fields = ValueCodec::decodeFields(data, size);
+    doc.fields = readFields(doc.path, data, size, onlyWanted);
     doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(3));
     doc.version = st.integer(4);
     doc.createdBy = st.text(5);
     return doc;
+}
+
+MapValue SqliteDocumentEngine::readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted)
+{
+    if (!capture_)
+        return ValueCodec::decodeFields(data, size);
+    // Bytes that would not decode back to themselves are decoded whole and carried as the
+    // decoded fields encode, as every reply carried them before.
+    if (!ValueCodec::decodesAsStored(data, size)) {
+        MapValue fields = ValueCodec::decodeFields(data, size);
+        capture_->fields.insert(path.toString(), ValueCodec::encodeFields(fields));
+        return fields;
+    }
+    capture_->fields.insert(path.toString(), QByteArray(data, size));
+    return onlyWanted ? ValueCodec::decodeFields(data, size, capture_->wanted) : ValueCodec::decodeFields(data, size);
+}
+
+// Sets the engine's capture for one read and takes it away again, however the read ends.
+class SqliteDocumentEngine::CaptureScope {
+public:
+    CaptureScope(StoredCapture *&slot, StoredCapture &capture)
+        : slot_(slot)
+        , outer_(std::exchange(slot, &capture))
+    {
+    }
+    ~CaptureScope() { slot_ = outer_; }
+    CaptureScope(const CaptureScope &) = delete;
+    CaptureScope &operator=(const CaptureScope &) = delete;
+
+private:
+    StoredCapture *&slot_;
+    StoredCapture *outer_;
+};
+
+DocumentEngine::Reader::StoredPage SqliteDocumentEngine::runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction)
+{
+    // The documents that reach the reply travel as their stored bytes; unless the access rules
+    // judge each document, the query itself decides on them, and it looks only at the fields of its
+    // filters and its order, so only those are built.
+    StoredCapture capture;
+    capture.matcher = &matcher;
+    const auto want = [&](const FieldPath &field) {
+        if (field.isDocumentId())
+            return;
+        const QByteArray name = field.segments().front().toUtf8();
+        if (std::find(capture.wanted.begin(), capture.wanted.end(), name) == capture.wanted.end())
+            capture.wanted.push_back(name);
+    };
+    for (const QueryDefinition::Filter &filter : matcher.definition().filters)
+        want(filter.field);
+    for (const QueryDefinition::Order &order : matcher.normalizedOrder())
+        want(order.field);
+    DocumentEngine::Reader::StoredPage page;
+    {
+        const CaptureScope scope(capture_, capture);
+        page.documents = runQuery(matcher, restriction);
+    }
+    page.storedFields.reserve(page.documents.size());
+    for (const StoredDocument &doc : page.documents) {
+        const auto found = capture.fields.constFind(doc.path.toString());
+        // Every document a query returns was read from its row, and so kept; encoding anew is
+        // only a safeguard, right for documents read whole.
+        page.storedFields.push_back(found != capture.fields.constEnd() ? *found : ValueCodec::encodeFields(doc.fields));
+    }
+    return page;
+}
+
+std::optional<std::pair<StoredDocument, QByteArray>> SqliteDocumentEngine::loadDocumentStored(const ResourcePath &path)
+{
+    StoredCapture capture;
+    std::optional<StoredDocument> doc;
+    {
+        const CaptureScope scope(capture_, capture);
+        doc = loadDocument(path);
+    }
+    if (!doc)
+        return std::nullopt;
+    QByteArray stored = capture.fields.value(path.toString());
+    return std::make_pair(std::move(*doc), std::move(stored));
 }
 
 std::vector<ResourcePath> SqliteDocumentEngine::descendantPaths(const ResourcePath &document)
@@ -902,6 +996,8 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     const qint64 pageLimit = std::clamp<qint64>(definition.limit.value_or(0), 0, documents::kMaxQueryLimit);
     qint64 window = lazy ? std::max<qint64>(2 * pageLimit, pageLimit + 64) : 0;
 
+    // Documents a predicate of the access rules judges are read whole.
+    const bool onlyWanted = capture_ && capture_->matcher == &matcher && !restriction.predicate;
     std::vector<StoredDocument> matched;
     std::unordered_set<qint64> seen;
     QByteArray lastAcceptedKey;
@@ -932,12 +1028,12 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
                 continue;
             std::optional<StoredDocument> doc;
             if (lazy) {
-                doc = loadDocument(parent, rowId);
+                doc = loadDocument(parent, rowId, onlyWanted);
             } else {
                 doc.emplace();
                 doc->path = parent.child(st.text(2));
                 const auto [data, size] = st.rawBlob(3);
-                doc->fields = ValueCodec::decodeFields(data, size);
+                doc->fields = readFields(doc->path, data, size, onlyWanted);
                 doc->createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
                 doc->updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
                 doc->version = st.integer(6);

@@ -5,6 +5,8 @@
 #include "cloud/documents/index_plan.h"
 #include "cloud/store_file.h"
 
+#include <QHash>
+
 #include <atomic>
 #include <memory>
 #include <set>
@@ -120,7 +122,20 @@ private:
     qint64 dataVersion();
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
-    std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId);
+    // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
+    std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
+    // While a read for the wire runs: the stored bytes of every document read, by path, and the
+    // query whose documents need only the fields its filters and order look at.
+    struct StoredCapture {
+        QHash<QString, QByteArray> fields;
+        const QueryMatcher *matcher = nullptr;
+        std::vector<QByteArray> wanted;
+    };
+    class CaptureScope;
+    // A document's fields from its stored bytes, which are kept aside while a capture runs.
+    MapValue readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted);
+    DocumentEngine::Reader::StoredPage runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction);
+    std::optional<std::pair<StoredDocument, QByteArray>> loadDocumentStored(const ResourcePath &path);
     qint64 collectionSize(qint64 coll);
     // Whether an equality-like filter matches few enough index rows to drive a page of `limit`.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit);
@@ -161,6 +176,8 @@ private:
     qint64 lastDataVersion_ = -1;
     qint64 lastCommitMicros_ = 0;
     bool inTransaction_ = false;
+    // Set while runQueryStored or loadDocumentStored runs.
+    StoredCapture *capture_ = nullptr;
     // The last SQLite failure that fail() turned into an exception, with the system's error
     // code of that moment (the rollback after it changes the connection's).
     mutable int lastFailure_ = 0;

@@ -3,6 +3,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cloud {
@@ -190,6 +191,67 @@ public:
         }
     }
 
+    // Steps over one value as value() would read it, building nothing.
+    void skip(int depth)
+    {
+        if (depth > documents::kMaxNestingDepth + 1)
+            fail();
+        switch (byte()) {
+        case kNull:
+        case kFalse:
+        case kTrue:
+            return;
+        case kInteger:
+        case kTimestamp:
+            varint();
+            return;
+        case kDouble:
+            take(8);
+            return;
+        case kString:
+        case kBytes:
+            take(varint());
+            return;
+        case kArray: {
+            const quint64 n = varint();
+            need(n);
+            for (quint64 i = 0; i < n; ++i)
+                skip(depth + 1);
+            return;
+        }
+        case kMap: {
+            const quint64 n = varint();
+            need(n);
+            for (quint64 i = 0; i < n; ++i) {
+                take(varint());
+                skip(depth + 1);
+            }
+            return;
+        }
+        default:
+            fail();
+        }
+    }
+
+    MapValue map(int depth, const std::vector<QByteArray> &wanted)
+    {
+        const quint64 n = varint();
+        need(n);
+        MapValue map;
+        for (quint64 i = 0; i < n; ++i) {
+            const quint64 length = varint();
+            const char *key = take(length);
+            const bool kept = std::any_of(wanted.begin(), wanted.end(), [&](const QByteArray &name) {
+                return quint64(name.size()) == length && std::memcmp(name.constData(), key, size_t(length)) == 0;
+            });
+            if (kept)
+                map.emplace_hint(map.end(), QString::fromUtf8(key, qsizetype(length)), value(depth));
+            else
+                skip(depth);
+        }
+        return map;
+    }
+
     MapValue map(int depth)
     {
         const quint64 n = varint();
@@ -242,6 +304,26 @@ MapValue ValueCodec::decodeFields(const char *data, qsizetype size)
                                 QStringLiteral("A stored document has an unknown format."));
     }
     MapValue result = reader.map(1);
+    if (!reader.atEnd()) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A stored document is damaged and cannot be read."));
+    }
+    return result;
+}
+
+bool ValueCodec::decodesAsStored(const char *data, qsizetype size)
+{
+    return QByteArrayView(data, size).indexOf(QByteArrayView("\xEF\xBB\xBF")) < 0;
+}
+
+MapValue ValueCodec::decodeFields(const char *data, qsizetype size, const std::vector<QByteArray> &wanted)
+{
+    Reader reader(data, size);
+    if (reader.byte() != quint8(kFormatVersion)) {
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                                QStringLiteral("A stored document has an unknown format."));
+    }
+    MapValue result = reader.map(1, wanted);
     if (!reader.atEnd()) {
         throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
                                 QStringLiteral("A stored document is damaged and cannot be read."));

@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -197,6 +198,62 @@ ResourcePath decodePath(const QJsonValue &json)
         return ResourcePath::parse(string(json));
     } catch (const BackEndException &) {
         malformed();
+    }
+}
+
+// A JSON string as Qt's writer puts it: plain ASCII (paths, uids) as it is, anything else
+// through that writer itself, so escapes and non-ASCII text come out exactly as they always have.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
+    });
+    if (!plain) {
+        const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        out.append(quoted.constData() + 1, quoted.size() - 2);
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char *o = out.data() + start;
+    *o++ = '"';
+    for (QChar c : text)
+        *o++ = char(c.unicode());
+    *o = '"';
+}
+
+// What encodeInteger gives, as JSON text.
+void appendIntegerText(QByteArray &out, qint64 value)
+{
+    out += '"';
+    out += QByteArray::number(value);
+    out += '"';
+}
+
+// Standard base64 with padding, as QByteArray::toBase64 writes it, straight into `out`.
+void appendBase64(QByteArray &out, const char *data, qsizetype size)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const qsizetype start = out.size();
+    out.resize(start + (size + 2) / 3 * 4);
+    char *o = out.data() + start;
+    const auto *in = reinterpret_cast<const uchar *>(data);
+    qsizetype i = 0;
+    for (; i + 3 <= size; i += 3) {
+        const quint32 n = (quint32(in[i]) << 16) | (quint32(in[i + 1]) << 8) | quint32(in[i + 2]);
+        *o++ = kAlphabet[n >> 18];
+        *o++ = kAlphabet[(n >> 12) & 63];
+        *o++ = kAlphabet[(n >> 6) & 63];
+        *o++ = kAlphabet[n & 63];
+    }
+    if (i < size) {
+        const bool two = i + 1 < size;
+        const quint32 n = (quint32(in[i]) << 16) | (two ? quint32(in[i + 1]) << 8 : 0);
+        *o++ = kAlphabet[n >> 18];
+        *o++ = kAlphabet[(n >> 12) & 63];
+        *o++ = two ? kAlphabet[(n >> 6) & 63] : '=';
+        *o = '=';
     }
 }
 
@@ -460,7 +517,29 @@ QJsonArray WireCodec::encodeChanges(const std::vector<ListenerHub::Change> &chan
 
 QByteArray WireCodec::encodeDocumentText(const StoredDocument &doc)
 {
-    return QJsonDocument(encodeDocument(doc)).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    appendDocumentText(out, doc);
+    return out;
+}
+
+void WireCodec::appendDocumentText(QByteArray &out, const StoredDocument &doc, const QByteArray *storedFields)
+{
+    // The keys in the order QJsonObject keeps them.
+    const QByteArray encoded = storedFields ? QByteArray() : ValueCodec::encodeFields(doc.fields);
+    const QByteArray &fields = storedFields ? *storedFields : encoded;
+    out += "{\"createTime\":";
+    appendIntegerText(out, doc.createTime.microsecondsSinceEpoch());
+    out += ",\"createdBy\":";
+    appendJsonString(out, doc.createdBy);
+    out += ",\"fields\":\"";
+    appendBase64(out, fields.constData(), fields.size());
+    out += "\",\"path\":";
+    appendJsonString(out, doc.path.toString());
+    out += ",\"updateTime\":";
+    appendIntegerText(out, doc.updateTime.microsecondsSinceEpoch());
+    out += ",\"version\":";
+    appendIntegerText(out, doc.version);
+    out += '}';
 }
 
 QByteArray WireCodec::encodeChangesText(const std::vector<ListenerHub::Change> &changes,

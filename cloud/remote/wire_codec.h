@@ -51,6 +51,11 @@ public:
     static QByteArray encodeChangesText(const std::vector<ListenerHub::Change> &changes,
                                         const std::function<QByteArray(const StoredDocument &)> &documentText);
     static QByteArray encodeDocumentText(const StoredDocument &doc);
+    // Appends the compact JSON text of encodeDocument(doc) to `out`, written straight out: the
+    // same bytes QJsonDocument gives, without building the object. `storedFields`, when given,
+    // are the codec bytes the store holds for doc.fields, carried as they are (doc.fields is
+    // then not looked at, so it may hold only some of them).
+    static void appendDocumentText(QByteArray &out, const StoredDocument &doc, const QByteArray *storedFields = nullptr);
     static std::vector<ListenerHub::Change> decodeChanges(const QJsonValue &json);
 
     // {"code","message"} of a BackEndException; any other failure becomes "internal" with a

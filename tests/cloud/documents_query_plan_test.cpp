@@ -250,6 +250,18 @@ protected:
             const QStringList want = p.expected(model_);
             ASSERT_EQ(got, want) << round << " query " << i << " filter " << int(p.filter) << " value " << p.value.toStdString()
                                  << " limit " << p.limit.value_or(-1) << (p.toLast ? " last" : "") << (p.descending ? " desc" : "");
+            // The server's replies read the same plan for the wire: the same documents, each with the
+            // bytes the whole document's fields encode to.
+            const QueryDefinition definition = p.apply(items()).definition();
+            const std::vector<StoredDocument> whole = client()->runQueryNow(definition);
+            const DocumentEngine::Reader::StoredPage stored = client()->runQueryStoredNow(definition);
+            ASSERT_EQ(stored.documents.size(), whole.size()) << round << " query " << i;
+            ASSERT_EQ(stored.storedFields.size(), whole.size()) << round << " query " << i;
+            for (size_t d = 0; d < whole.size(); ++d) {
+                EXPECT_EQ(stored.documents[d].path, whole[d].path) << round << " query " << i;
+                EXPECT_EQ(stored.documents[d].version, whole[d].version) << round << " query " << i;
+                EXPECT_EQ(stored.storedFields[d], ValueCodec::encodeFields(whole[d].fields)) << round << " query " << i;
+            }
         }
     }
 
@@ -541,4 +553,32 @@ TEST_F(FirestoreQueryPlans, AStoreOfTheSecondLayoutGetsTheRowsOfThePlan)
     EXPECT_EQ(scalar(file(), "SELECT count(*) FROM field_index"), QString::number(expectedIndexRows()));
     EXPECT_LT(expectedIndexRows(), allRows.toLongLong());
     compareQueries(150, "second layout migrated");
+}
+
+// Stored bytes that would not decode to themselves (a text starting with a byte-order mark, which
+// decoding drops) go out for the wire as the decoded fields encode, as every reply sent them.
+TEST_F(FirestoreQueryPlans, BytesThatDoNotDecodeToThemselvesGoOutAsTheDecodedFieldsEncode)
+{
+    const QString bom = QString(QChar(0xfeff));
+    WriteBatch batch(client());
+    batch.set(items().doc(QStringLiteral("b1")), MapValue{{QStringLiteral("status"), Value(bom + QStringLiteral("open"))},
+                                                          {QStringLiteral("note"), Value(bom + QStringLiteral("x"))}});
+    batch.set(items().doc(QStringLiteral("b2")), MapValue{{QStringLiteral("status"), Value(QStringLiteral("open"))},
+                                                          {QStringLiteral("note"), Value(QStringLiteral("y"))}});
+    succeed(batch.commit());
+    const QueryDefinition definition = items().orderBy(QStringLiteral("status")).definition();
+    const std::vector<StoredDocument> whole = client()->runQueryNow(definition);
+    const DocumentEngine::Reader::StoredPage stored = client()->runQueryStoredNow(definition);
+    ASSERT_EQ(whole.size(), 2u);
+    ASSERT_EQ(stored.documents.size(), 2u);
+    for (size_t d = 0; d < whole.size(); ++d) {
+        EXPECT_EQ(stored.documents[d].path, whole[d].path);
+        EXPECT_EQ(stored.storedFields[d], ValueCodec::encodeFields(whole[d].fields)) << d;
+        const ResourcePath path = whole[d].path;
+        const auto got = client()->getStoredNow(path);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->first.fields, whole[d].fields);
+        EXPECT_EQ(got->second, ValueCodec::encodeFields(whole[d].fields)) << d;
+    }
+    EXPECT_FALSE(client()->getStoredNow(ResourcePath::document(QStringLiteral("plans/p1/items/none"))).has_value());
 }

@@ -2,6 +2,7 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/document_constants.h"
 #include "cloud/documents/mutation_factory.h"
+#include "cloud/documents/value_codec.h"
 #include "cloud/remote/wire_codec.h"
 
 #include <QJsonDocument>
@@ -193,4 +194,131 @@ TEST(WireCodecTest, IntegersOutOfRangeAreRefused)
     const QJsonObject verify{{QStringLiteral("kind"), QStringLiteral("verify")}, {QStringLiteral("path"), QStringLiteral("a/b")},
                              {QStringLiteral("version"), QStringLiteral("9223372036854775807")}};
     EXPECT_EQ(WireCodec::decodeMutation(verify).expectedVersion, std::numeric_limits<qint64>::max());
+}
+
+namespace {
+
+// Documents with every kind of value the store keeps, the edges of each, and paths and creators
+// whose text JSON must escape.
+std::vector<StoredDocument> documentTable()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const MapValue everyKind{
+        {QStringLiteral("null"), Value()},
+        {QStringLiteral("no"), Value(false)},
+        {QStringLiteral("yes"), Value(true)},
+        {QStringLiteral("zero"), Value(qint64(0))},
+        {QStringLiteral("big"), Value(std::numeric_limits<qint64>::max())},
+        {QStringLiteral("small"), Value(std::numeric_limits<qint64>::min())},
+        {QStringLiteral("beyondJson"), Value((qint64(1) << 53) + 1)},
+        {QStringLiteral("half"), Value(0.5)},
+        {QStringLiteral("negativeZero"), Value(-0.0)},
+        {QStringLiteral("nan"), Value(nan)},
+        {QStringLiteral("inf"), Value(inf)},
+        {QStringLiteral("minusInf"), Value(-inf)},
+        {QStringLiteral("tiny"), Value(std::numeric_limits<double>::denorm_min())},
+        {QStringLiteral("when"), Value(Timestamp::fromMicrosecondsSinceEpoch(-62135596800000000))},
+        {QStringLiteral("now"), Value(Timestamp::fromMicrosecondsSinceEpoch(1700000000123456))},
+        {QStringLiteral("text"), Value(QStringLiteral("Tank \"A\" \\ 50 m\u00b3\n\t\u0001\u007f"))},
+        {QStringLiteral("unicode"), Value(QString::fromUtf8("Lämpö 🌡️ 温度"))},
+        {QStringLiteral("empty"), Value(QString())},
+        {QStringLiteral("nul"), Value(QString(QChar(0)) + QStringLiteral("x"))},
+        {QStringLiteral("lone"), Value(QString(QChar(0xdc00)) + QStringLiteral("x"))},
+        {QStringLiteral("reference"), Value(QStringLiteral("tenants/t1/customers/c1"))},
+        {QStringLiteral("bytes"), Value::fromBytes(QByteArray("\x00\xff\x10\x80", 4))},
+        {QStringLiteral("noBytes"), Value::fromBytes(QByteArray())},
+        {QStringLiteral("list"), Value(ArrayValue{Value(qint64(1)), Value(QStringLiteral("a")), Value(), Value(ArrayValue{}),
+                                                  Value(MapValue{{QStringLiteral("x"), Value(2.25)}})})},
+        {QString::fromUtf8("ключ \"quoted\""), Value(MapValue{{QStringLiteral("deeper"), Value(MapValue{{QStringLiteral("deepest"), Value(true)}})},
+                                                             {QString(), Value(qint64(-1))}})},
+        {QStringLiteral("emptyMap"), Value(MapValue{})},
+    };
+    std::vector<StoredDocument> docs;
+    const auto add = [&](const QString &path, const MapValue &fields, const QString &createdBy, qint64 version) {
+        StoredDocument doc;
+        doc.path = ResourcePath::document(path);
+        doc.fields = fields;
+        doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(version == 0 ? 0 : -1);
+        doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(1700000000123456 + version);
+        doc.version = version;
+        doc.createdBy = createdBy;
+        docs.push_back(doc);
+    };
+    add(QStringLiteral("tenants/t1/offers/o1"), everyKind, QStringLiteral("u1"), 42);
+    add(QStringLiteral("tenants/t1/offers/o2"), {}, QString(), 0);
+    add(QString::fromUtf8("tenants/t1/offers/Lämpö \"1\" \\ 🌡️"), {{QStringLiteral("a"), Value(qint64(1))}}, QString::fromUtf8("ü\"\\x"),
+        std::numeric_limits<qint64>::max());
+    add(QStringLiteral("tenants/t1/offers/o3"), {{QStringLiteral("n"), Value(1.0)}}, QString(QChar(0xd800)) + QStringLiteral("lone"),
+        std::numeric_limits<qint64>::min());
+    add(QStringLiteral("tenants/t1/offers/o4"), {{QStringLiteral("bom"), Value(QString(QChar(0xfeff)) + QStringLiteral("x"))}}, QStringLiteral("u1"), 1);
+    return docs;
+}
+
+} // namespace
+
+// A reply's documents are written straight out, from the stored bytes where they are at hand: the
+// text must be what the object form gave, byte for byte, or old clients would read it otherwise.
+TEST(WireCodecTest, DocumentTextIsTheObjectsCompactJson)
+{
+    for (const StoredDocument &doc : documentTable()) {
+        SCOPED_TRACE(doc.path.toString().toStdString());
+        const QByteArray before = QJsonDocument(WireCodec::encodeDocument(doc)).toJson(QJsonDocument::Compact);
+        EXPECT_EQ(WireCodec::encodeDocumentText(doc), before);
+
+        // The stored bytes are carried as they are, beside a document holding only some fields,
+        // where they decode to themselves; a text starting with a byte-order mark loses it in
+        // decoding, and that is told.
+        const QByteArray stored = ValueCodec::encodeFields(doc.fields);
+        const bool asStored = ValueCodec::encodeFields(ValueCodec::decodeFields(stored.constData(), stored.size())) == stored;
+        EXPECT_EQ(ValueCodec::decodesAsStored(stored.constData(), stored.size()), !doc.fields.count(QStringLiteral("bom")));
+        if (!ValueCodec::decodesAsStored(stored.constData(), stored.size()))
+            continue;
+        EXPECT_TRUE(asStored);
+        StoredDocument partial = doc;
+        partial.fields = ValueCodec::decodeFields(stored.constData(), stored.size(), {QByteArray("a")});
+        QByteArray out("[");
+        WireCodec::appendDocumentText(out, partial, &stored);
+        out += ',';
+        WireCodec::appendDocumentText(out, doc);
+        out += ']';
+        EXPECT_EQ(out, "[" + before + "," + before + "]");
+        EXPECT_EQ(WireCodec::decodeDocument(QJsonDocument::fromJson(before).object()).fields.size(), doc.fields.size());
+    }
+}
+
+// Decoding only the fields a query looks at gives exactly those fields as the whole decoding has
+// them, and damaged bytes fail alike whichever fields are asked for.
+TEST(WireCodecTest, PartialDecodingKeepsTheAskedFieldsAndRefusesDamageAlike)
+{
+    const StoredDocument doc = documentTable().front();
+    const QByteArray stored = ValueCodec::encodeFields(doc.fields);
+    const std::vector<std::vector<QByteArray>> asks{
+        {}, {QByteArray("now")}, {QByteArray("list"), QByteArray("missing"), QString::fromUtf8("ключ \"quoted\"").toUtf8()}};
+    for (const std::vector<QByteArray> &wanted : asks) {
+        MapValue expected;
+        for (const QByteArray &name : wanted) {
+            const auto found = doc.fields.find(QString::fromUtf8(name));
+            if (found != doc.fields.end())
+                expected.insert(*found);
+        }
+        const MapValue partial = ValueCodec::decodeFields(stored.constData(), stored.size(), wanted);
+        EXPECT_EQ(ValueCodec::encodeFields(partial), ValueCodec::encodeFields(expected));
+    }
+    const auto fails = [](const std::function<void()> &decode) {
+        try {
+            decode();
+        } catch (const BackEndException &e) {
+            EXPECT_EQ(e.code(), QString::fromLatin1(codes::kFailedPrecondition));
+            return true;
+        }
+        return false;
+    };
+    // Every cut, and a tag no version knows in place of each byte.
+    for (qsizetype cut = 0; cut < stored.size(); ++cut) {
+        for (const QByteArray &damaged : {stored.left(cut), QByteArray(stored).replace(cut, 1, "\x0f")}) {
+            const bool whole = fails([&] { ValueCodec::decodeFields(damaged.constData(), damaged.size()); });
+            EXPECT_EQ(fails([&] { ValueCodec::decodeFields(damaged.constData(), damaged.size(), {}); }), whole) << cut;
+        }
+    }
 }

@@ -489,6 +489,68 @@ TEST_P(ServerOnEitherStorage, ListenersHoldWhatAFreshQueryGivesAndOnlyWhatTheirC
     }
 }
 
+// Pages and gets go out as the store holds the documents: every field whatever the query looks
+// at, and only what the caller may read, a member's list judged document by document.
+TEST_P(ServerOnEitherStorage, PagesAndGetsCarryWholeDocumentsAndOnlyWhatTheCallerMayRead)
+{
+    auto manager = connect();
+    auto member = connect();
+    const QString managerUid = signUp(*manager, QStringLiteral("manager@firm-one.test"));
+    const QString memberUid = signUp(*member, QStringLiteral("member@firm-one.test"));
+    seatIn(managerUid, QStringLiteral("c1"));
+    store_->commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
+                       setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})});
+    const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers");
+    const auto offer = [&](const QString &id, qint64 n, const QString &status, const QString &creator, const cloud::ArrayValue &grants = {}) {
+        return setDocument(offers + QLatin1Char('/') + id,
+                           {{"n", n}, {"status", status}, {"createdByUserId", creator}, {"visibleToUserIds", grants},
+                            {"customer", cloud::MapValue{{QStringLiteral("name"), cloud::Value(QString::fromUtf8("Lämpö \"Oy\" 🌡️"))},
+                                                         {QStringLiteral("share"), cloud::Value(0.25)}}},
+                            {"drawing", cloud::Value::fromBytes(QByteArray("\x00\x01\xfe", 3))}});
+    };
+    store_->commitNow({offer(QStringLiteral("m1"), 10, QStringLiteral("open"), memberUid), offer(QStringLiteral("g1"), 20, QStringLiteral("open"), managerUid, {cloud::Value(memberUid)}),
+                       offer(QStringLiteral("x1"), 30, QStringLiteral("open"), managerUid), offer(QStringLiteral("m2"), 40, QStringLiteral("open"), memberUid),
+                       offer(QStringLiteral("m3"), 50, QStringLiteral("closed"), memberUid), offer(QStringLiteral("x2"), 60, QStringLiteral("open"), managerUid)});
+
+    cloud::QueryDefinition open;
+    open.collection = cloud::ResourcePath::collection(offers);
+    open.filters.push_back({cloud::FieldPath({QStringLiteral("status")}), cloud::QueryDefinition::Operator::Equal, cloud::Value(QStringLiteral("open"))});
+    open.orderBy.push_back({cloud::FieldPath({QStringLiteral("n")}), true});
+    cloud::QueryDefinition page = open;
+    page.limit = 3;
+    // The maintenance handle reads whole documents; the member's page is the first three of those
+    // the member may read.
+    const std::vector<cloud::StoredDocument> everything = store_->runQueryNow(open);
+    const std::vector<cloud::StoredDocument> managersPage(everything.begin(), everything.begin() + 3);
+    std::vector<cloud::StoredDocument> membersPage;
+    for (const cloud::StoredDocument &doc : everything) {
+        const QString id = doc.path.lastSegment();
+        if (membersPage.size() < 3 && (id == QStringLiteral("m1") || id == QStringLiteral("g1") || id == QStringLiteral("m2")))
+            membersPage.push_back(doc);
+    }
+    ASSERT_EQ(managersPage.size(), 3u);
+    ASSERT_EQ(membersPage.size(), 3u);
+    for (const auto &[client, expected] : {std::pair{manager.get(), managersPage}, std::pair{member.get(), membersPage}}) {
+        const QJsonObject reply = client->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(page)}}));
+        ASSERT_EQ(WireTestClient::outcome(reply), QStringLiteral("ok"));
+        EXPECT_EQ(reply.value(QStringLiteral("docs")).toArray(), cloud::WireCodec::encodeDocuments(expected)) << (client == manager.get() ? "manager" : "member");
+    }
+
+    const auto get = [&](WireTestClient &client, const QString &id) {
+        return client.request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(offers + QLatin1Char('/') + id)}}));
+    };
+    for (const QString &id : {QStringLiteral("x1"), QStringLiteral("g1")}) {
+        const QJsonObject reply = get(*(id == QStringLiteral("x1") ? manager : member), id);
+        ASSERT_EQ(WireTestClient::outcome(reply), QStringLiteral("ok"));
+        EXPECT_EQ(reply.value(QStringLiteral("doc")), cloud::WireCodec::encodeOptionalDocument(store_->getDocumentNow(cloud::ResourcePath::document(offers + QLatin1Char('/') + id))));
+    }
+    const QJsonObject missing = get(*manager, QStringLiteral("none"));
+    ASSERT_EQ(WireTestClient::outcome(missing), QStringLiteral("ok"));
+    EXPECT_TRUE(missing.contains(QStringLiteral("doc")) && missing.value(QStringLiteral("doc")).isNull());
+    // Another's offer the member was not granted stays refused, whole or in a page.
+    EXPECT_EQ(WireTestClient::outcome(get(*member, QStringLiteral("x1"))), QStringLiteral("permission-denied"));
+}
+
 TEST_P(ServerOnEitherStorage, RunsTheBackEndsFunctionsAsTheCaller)
 {
     // The same functions as the application registers in embedded mode.
