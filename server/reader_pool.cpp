@@ -21,6 +21,8 @@ namespace server {
 
 namespace {
 
+constexpr qsizetype kKeptReplyBytes = 1 << 20;
+
 // The caller as the connection knew it when it handed the request over.
 class FixedCaller final : public cloud::IdentitySource {
 public:
@@ -180,6 +182,9 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                     message.chop(1);
                 message += '}';
                 outcome.reply = QString::fromUtf8(message);
+                // A rare huge answer does not stay held by the thread.
+                if (message.capacity() > kKeptReplyBytes)
+                    message = QByteArray();
             } catch (...) {
                 outcome.failure = std::current_exception();
             }
