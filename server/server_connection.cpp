@@ -336,8 +336,8 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         reply.insert(key(wire::kOk), true);
         send(reply);
     }
-    // A commit answered found the sign-in alive when it was judged, like a read; one that ended
-    // sign-ins (its own account's, say) is looked at again.
+    // A commit answered found the sign-in alive when it was judged, like a read; after one that
+    // ended sign-ins the session is looked at again, as after every other request.
     if (!std::exchange(sessionSeenAlive_, false))
         checkSession();
     applySignInLimits();
