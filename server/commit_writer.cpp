@@ -6,9 +6,11 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QObject>
 #include <QPromise>
 
 #include <exception>
+#include <map>
 
 namespace server {
 
@@ -19,11 +21,44 @@ struct SettleOutcome {
     std::exception_ptr failure;
 };
 
+// Lives on each thread that hands commits over, so the answers resume there: one event per group
+// and thread wakes it, not one per commit.
+QObject *answersHere()
+{
+    thread_local QObject answers;
+    return &answers;
+}
+
 } // namespace
 
 struct CommitWriter::CommitJob {
     cloud::DocumentEngine::CommitRequest request;
-    QPromise<cloud::DocumentEngine::CommitOutcome> promise;
+    cloud::DocumentEngine::CommitOutcome outcome;
+    // Resumed on `answers`' thread once the group is on disk (or failed).
+    QObject *answers = nullptr;
+    std::coroutine_handle<> waiting;
+};
+
+// Handed over only once the awaiting coroutine is suspended, so the answer can never come first.
+class CommitWriter::Handover {
+public:
+    Handover(CommitWriter &writer, std::shared_ptr<CommitJob> job)
+        : writer_(writer)
+        , job_(std::move(job))
+    {
+    }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        job_->waiting = waiting;
+        job_->answers = answersHere();
+        writer_.enqueue(job_);
+    }
+    void await_resume() const noexcept {}
+
+private:
+    CommitWriter &writer_;
+    std::shared_ptr<CommitJob> job_;
 };
 
 struct CommitWriter::SettleJob {
@@ -62,11 +97,8 @@ QCoro::Task<cloud::DocumentEngine::CommitOutcome> CommitWriter::commit(cloud::Do
 {
     auto job = std::make_shared<CommitJob>();
     job->request = std::move(request);
-    QFuture<cloud::DocumentEngine::CommitOutcome> future = job->promise.future();
-    job->promise.start();
-    enqueue(std::move(job));
-    const cloud::DocumentEngine::CommitOutcome outcome = co_await future;
-    co_return outcome;
+    co_await Handover(*this, job);
+    co_return std::move(job->outcome);
 }
 
 QCoro::Task<bool> CommitWriter::settleCommit(QString account, QString commitId)
@@ -141,11 +173,19 @@ void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
     // a client whose commit is answered already holds it in its own listeners.
     if (landed && committed_)
         committed_();
+    // In the order handed over, by one event for each thread that handed some over.
+    std::map<QObject *, std::vector<std::shared_ptr<CommitJob>>> byThread;
     for (size_t i = 0; i < group.size(); ++i) {
-        group[i]->promise.addResult(std::move(outcomes[i]));
-        group[i]->promise.finish();
+        group[i]->outcome = std::move(outcomes[i]);
+        byThread[group[i]->answers].push_back(std::move(group[i]));
     }
     group.clear();
+    for (auto &entry : byThread) {
+        QMetaObject::invokeMethod(entry.first, [jobs = std::move(entry.second)] {
+            for (const auto &job : jobs)
+                job->waiting.resume();
+        }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace server

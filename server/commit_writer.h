@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ public:
 private:
     struct CommitJob;
     struct SettleJob;
+    class Handover;
     using Job = std::variant<std::shared_ptr<CommitJob>, std::shared_ptr<SettleJob>>;
 
     void enqueue(Job job);

@@ -288,6 +288,11 @@ void KorvalineServer::changeFeedSignalled()
 
 void KorvalineServer::groupCommitted()
 {
+    // Nobody to tell: this thread's handle on the store is left alone (each look at it after a
+    // group's writes starts its page cache over). The change poll or feed brings the fan-out's
+    // mark up to date at its own pace, as for a commit made beside the server.
+    if (std::none_of(connections_.begin(), connections_.end(), [](const auto &entry) { return entry.second->listens(); }))
+        return;
     // The writer's commits are news to this thread's connection too. Taken here, so the change
     // feed does not wake every listener a second time for them: the looks that follow read the
     // change log up to now, a commit made beside the server in the meantime included.

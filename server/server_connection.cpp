@@ -25,11 +25,13 @@
 #include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QWebSocket>
 
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace server {
 
@@ -334,7 +336,10 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         reply.insert(key(wire::kOk), true);
         send(reply);
     }
-    checkSession();
+    // A commit answered found the sign-in alive when it was judged, like a read; after one that
+    // ended sign-ins the session is looked at again, as after every other request.
+    if (!std::exchange(sessionSeenAlive_, false))
+        checkSession();
     applySignInLimits();
 }
 
@@ -528,6 +533,7 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     // Held by the coroutine, which runs on if the connection closes while the disk flushes: a
     // commit that landed still starts its trigger runs.
     const std::shared_ptr<cloud::LocalDocumentBackend> client = client_;
+    const QPointer<ServerConnection> self(this);
     auto committing = server_.writer().commit(prepared->request);
     const cloud::DocumentEngine::CommitOutcome outcome = co_await committing;
     if (outcome.failure) {
@@ -539,6 +545,8 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
         }
     }
     client->finishCommit(*prepared, outcome.result);
+    if (self)
+        self->sessionSeenAlive_ = prepared->endedSignIns->isEmpty();
     co_return QJsonObject{{QStringLiteral("committed"), true}};
 }
 

@@ -106,6 +106,9 @@ private:
     std::deque<QJsonObject> queue_;
     bool serving_ = false;
     bool flooded_ = false;
+    // Set by a commit that found its caller signed in and ended no sign-in: the session needs no
+    // second look after its answer.
+    bool sessionSeenAlive_ = false;
     QTimer signInDeadline_;
     QTimer pingTimer_;
     QTimer pongDeadline_;

@@ -211,6 +211,11 @@ SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile:
                                                   &sortKeyFunction, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             fail(rc, QStringLiteral("registering the sort key function"));
+        // Each commit of a group runs in a savepoint, whose undo copies of the pages it changes
+        // would otherwise go to a temporary file, two writes a page, beside the log's own. They
+        // only serve a rollback within the open transaction, never a recovery, so memory is
+        // enough: what survives a power cut is still only what the log's durable COMMIT holds.
+        exec("PRAGMA temp_store=MEMORY");
         openSchema();
     } catch (...) {
         for (auto &entry : statements_)

@@ -250,3 +250,81 @@ TEST_F(StoreCommitLogTest, AGroupAppliesEachCommitAloneInOrderAndAllOfItIsInTheF
         changed.push_back(path.toString());
     EXPECT_EQ(changed, (std::vector<QString>{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
 }
+
+// Commits that change hundreds of pages each (far more undo than a few pages) share groups with
+// a refused one: each ends as its own, the refused one leaves nothing behind, and the groups
+// after a refusal run the same statements again.
+TEST_F(StoreCommitLogTest, LargeCommitsBesideARefusedOneInTheirGroupEachEndAsTheirOwn)
+{
+    const auto documents = [](const QString &prefix, int count) {
+        std::vector<Mutation> mutations;
+        for (int i = 0; i < count; ++i) {
+            Mutation mutation;
+            mutation.kind = Mutation::Kind::Set;
+            mutation.path = ResourcePath::document(QStringLiteral("c/%1%2").arg(prefix).arg(i));
+            MapValue fields;
+            for (int f = 0; f < 8; ++f)
+                fields.emplace(QStringLiteral("f%1").arg(f), Value(QStringLiteral("%1-%2-%3 ").arg(prefix).arg(i).arg(f).repeated(20)));
+            mutation.data = std::move(fields);
+            mutations.push_back(std::move(mutation));
+        }
+        return mutations;
+    };
+    const DocumentEngine::CommitGuard refuse = [](DocumentEngine::CommitView &) {
+        throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+    };
+    const auto request = [](std::vector<Mutation> mutations, const QString &id, DocumentEngine::CommitGuard guard = {}) {
+        return DocumentEngine::CommitRequest{std::move(mutations), QStringLiteral("ada"), std::move(guard), id};
+    };
+    const auto exists = [](SqliteDocumentEngine &engine, const QString &path) {
+        bool found = false;
+        engine.read([&](DocumentEngine::Reader &reader) { found = reader.get(ResourcePath::document(path)).has_value(); });
+        return found;
+    };
+    {
+        SqliteDocumentEngine engine(file());
+        for (int round = 0; round < 3; ++round) {
+            const QString r = QString::number(round);
+            const std::vector<DocumentEngine::CommitOutcome> outcomes = engine.commitGroup({
+                request(documents(QStringLiteral("before") + r + QLatin1Char('_'), 20), QStringLiteral("before") + r),
+                request(documents(QStringLiteral("refused") + r + QLatin1Char('_'), 400), QStringLiteral("refused") + r, refuse),
+                request(documents(QStringLiteral("large") + r + QLatin1Char('_'), 400), QStringLiteral("large") + r),
+                request(documents(QStringLiteral("after") + r + QLatin1Char('_'), 20), QStringLiteral("after") + r),
+            });
+            ASSERT_EQ(outcomes.size(), 4u);
+            EXPECT_EQ(failureOfPtr(outcomes[0].failure), QString()) << round;
+            EXPECT_EQ(failureOfPtr(outcomes[1].failure), QStringLiteral("permission-denied")) << round;
+            EXPECT_EQ(failureOfPtr(outcomes[2].failure), QString()) << round;
+            EXPECT_EQ(failureOfPtr(outcomes[3].failure), QString()) << round;
+        }
+    }
+    SqliteDocumentEngine engine(file());
+    for (int round = 0; round < 3; ++round) {
+        const QString r = QString::number(round);
+        for (int i : {0, 19}) {
+            EXPECT_TRUE(exists(engine, QStringLiteral("c/before%1_%2").arg(r).arg(i))) << round << ' ' << i;
+            EXPECT_TRUE(exists(engine, QStringLiteral("c/after%1_%2").arg(r).arg(i))) << round << ' ' << i;
+        }
+        for (int i : {0, 199, 399}) {
+            EXPECT_FALSE(exists(engine, QStringLiteral("c/refused%1_%2").arg(r).arg(i))) << round << ' ' << i;
+            EXPECT_TRUE(exists(engine, QStringLiteral("c/large%1_%2").arg(r).arg(i))) << round << ' ' << i;
+        }
+        EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("before") + r));
+        EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("large") + r));
+        EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("after") + r));
+        // Never recorded: it is settled as not saved now.
+        EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("refused") + r));
+    }
+    // Only the commits that stood are in the change log and the index.
+    EXPECT_EQ(engine.changesSince(0).paths.size(), size_t(3 * 440));
+    QueryDefinition query;
+    query.collection = ResourcePath::collection(QStringLiteral("c"));
+    query.filters.push_back({FieldPath::fromDotted(QStringLiteral("f0")), QueryDefinition::Operator::Equal,
+                             Value(QStringLiteral("refused1_-7-0 ").repeated(20))});
+    std::vector<StoredDocument> found;
+    engine.read([&](DocumentEngine::Reader &reader) { found = reader.query(QueryMatcher(query), ListRestriction()); });
+    EXPECT_TRUE(found.empty());
+    query.filters.back().value = Value(QStringLiteral("large1_-7-0 ").repeated(20));
+    engine.read([&](DocumentEngine::Reader &reader) { found = reader.query(QueryMatcher(query), ListRestriction()); });
+    EXPECT_EQ(found.size(), 1u);
+}

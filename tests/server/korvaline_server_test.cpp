@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -754,6 +755,46 @@ TEST_P(ServerOnEitherStorage, ARevokedSignInIsRefusedAndToldItEndedAnExpiredToke
     EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}))),
               QStringLiteral("user-token-expired"));
+}
+
+// A commit that was answered does not look at its sign-in again afterwards; the next one does:
+// an account switched off, or a sign-in ended, behind the connection's back is refused at its
+// next commit and told the sign-in ended, however many commits were answered before.
+TEST_P(ServerOnEitherStorage, ACommitAfterTheSignInEndedBehindItsBackIsRefusedAndToldSo)
+{
+    const std::shared_ptr<cloud::AccountStore> accounts = this->accounts();
+    const struct {
+        const char *email;
+        std::function<void(const QString &uid)> end;
+    } cases[] = {
+        {"switched-off@firm-one.test", [&](const QString &uid) { accounts->setDisabled(uid, true); }},
+        {"signed-out@firm-one.test", [&](const QString &uid) { accounts->deleteSessionsOf(uid, QByteArray()); }},
+    };
+    for (const auto &scenario : cases) {
+        SCOPED_TRACE(scenario.email);
+        auto client = connect();
+        ASSERT_EQ(WireTestClient::outcome(client->hello()), QStringLiteral("ok"));
+        const QJsonObject session = client->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QString::fromLatin1(scenario.email)},
+                                                                                  {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+        ASSERT_EQ(WireTestClient::outcome(session), QStringLiteral("ok"));
+        const QString uid = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
+        seatIn(uid, QStringLiteral("c1"));
+        const auto commit = [&](int n) {
+            const cloud::Mutation write = setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_%2").arg(uid).arg(n), {{"n", n}});
+            return WireTestClient::outcome(client->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("%1_%2").arg(uid).arg(n)},
+                                                                                     {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({write})}})));
+        };
+        for (int n = 0; n < 3; ++n)
+            ASSERT_EQ(commit(n), QStringLiteral("ok"));
+        EXPECT_TRUE(client->pushes().empty());
+
+        scenario.end(uid);
+        EXPECT_EQ(commit(3), QStringLiteral("unauthenticated"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !client->pushes().empty(); }));
+        EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
+        EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_3").arg(uid))));
+        EXPECT_TRUE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_2").arg(uid))));
+    }
 }
 
 TEST_F(ServerTest, AuthCallsAreLimitedPerConnection)
