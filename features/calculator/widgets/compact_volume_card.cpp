@@ -10,6 +10,7 @@
 #include "features/calculator/utils/height_area_error_messages.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
 #include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/currency_selector.h"
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
@@ -17,20 +18,23 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace features::calculator {
 
 namespace {
 
-QLabel *textLabel(const QString &name, int pixelSize, int weight,
-                  QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
+// One line of the card, cut with an ellipsis when the card is narrower. Its size hint follows the
+// shape of its text, so a new figure of the same shape is only repainted.
+ConfiguratorLineText *textLabel(const QString &name, int pixelSize, int weight,
+                                QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
 {
-    auto *label = new QLabel;
+    auto *label = new ConfiguratorLineText(VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight),
+                                           [role] { return VyrelThemeScope::current().colors.*role; }, Qt::AlignLeft,
+                                           ConfiguratorLineText::Overflow::elide);
     label->setObjectName(name);
-    label->setFont(VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font());
-    VyrelThemeScope::colorLabel(label, role);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    VyrelThemeScope::followTheme(label, [label] { label->update(); });
     return label;
 }
 

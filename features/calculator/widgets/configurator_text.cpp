@@ -3,12 +3,79 @@
 #include "ui/utils/clamped_text_lines.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
 
 namespace features::calculator {
+
+namespace {
+
+// The fonts' widest digits and the widths of the shapes measured, shared by every figure: the
+// page shows the same few shapes over and over.
+struct ShapeWidths {
+    QHash<QString, QChar> widestDigit;
+    QHash<QString, qreal> widths;
+};
+
+ShapeWidths &shapeWidths()
+{
+    static ShapeWidths cache;
+    return cache;
+}
+
+QChar widestDigitOf(const QFont &font, const QString &fontKey)
+{
+    ShapeWidths &cache = shapeWidths();
+    if (const auto known = cache.widestDigit.constFind(fontKey); known != cache.widestDigit.constEnd())
+        return *known;
+    const QFontMetricsF metrics(font);
+    QChar widest(u'0');
+    qreal widestAdvance = -1;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        const qreal advance = metrics.horizontalAdvance(QChar(digit));
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = QChar(digit);
+        }
+    }
+    cache.widestDigit.insert(fontKey, widest);
+    return widest;
+}
+
+// The hints a layout reads of `widget`, within its own minimum and maximum: a figure of fixed
+// width changes nothing for its layout whatever its text's width.
+QSize bounded(const QWidget *widget, QSize hint)
+{
+    return hint.expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+}
+
+} // namespace
+
+qreal figureShapeWidth(const QFont &font, const QString &text)
+{
+    const QString fontKey = font.key();
+    const QChar widest = widestDigitOf(font, fontKey);
+    QString shape = text;
+    for (QChar &character : shape) {
+        if (character.isDigit())
+            character = widest;
+    }
+    ShapeWidths &cache = shapeWidths();
+    const QString key = fontKey + QChar(u'\n') + shape;
+    if (const auto known = cache.widths.constFind(key); known != cache.widths.constEnd())
+        return *known;
+    // Bounded: a long session writes many shapes (every language, every form).
+    constexpr qsizetype kMaxShapes = 512;
+    if (cache.widths.size() >= kMaxShapes)
+        cache.widths.clear();
+    const qreal width = QFontMetricsF(font).horizontalAdvance(shape);
+    cache.widths.insert(key, width);
+    return width;
+}
 
 ConfiguratorLineText::ConfiguratorLineText(VyrelTextStyle style, std::function<QColor()> color,
                                            Qt::Alignment alignment, Overflow overflow, QWidget *parent)
@@ -27,18 +94,19 @@ void ConfiguratorLineText::setText(const QString &text)
 {
     if (text == text_)
         return;
-    const QSize before = sizeHint();
+    const QSize hintBefore = bounded(this, sizeHint());
     text_ = text;
-    natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
-    // A figure of the same width leaves every layout above it as it was: only the paint changes.
-    if (sizeHint() != before)
+    natural_ = -1; // measured when painted
+    shape_ = figureShapeWidth(font_, text_);
+    // A figure of the same shape leaves every layout above it as it was: only the paint changes.
+    if (bounded(this, sizeHint()) != hintBefore)
         updateGeometry();
     update();
 }
 
 QSize ConfiguratorLineText::sizeHint() const
 {
-    return QSize(qCeil(natural_), lineHeight_);
+    return QSize(qCeil(shape_), lineHeight_);
 }
 
 QSize ConfiguratorLineText::minimumSizeHint() const
@@ -50,6 +118,8 @@ void ConfiguratorLineText::paintEvent(QPaintEvent *)
 {
     if (text_.isEmpty() || width() <= 0)
         return;
+    if (natural_ < 0)
+        natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
@@ -72,6 +142,7 @@ ConfiguratorClampedText::ConfiguratorClampedText(VyrelTextStyle style, std::func
                                                  int maxLines, QWidget *parent)
     : QWidget(parent)
     , style_(std::move(style))
+    , font_(style_.font())
     , color_(std::move(color))
     , maxLines_(maxLines)
 {
@@ -84,10 +155,45 @@ void ConfiguratorClampedText::setText(const QString &text)
 {
     if (text == text_)
         return;
+    // Before it is placed, or when its shape or its height where it stands changes, the layouts
+    // above read it again; otherwise only its paint changes.
+    const bool placed = isVisible() && width() > 0;
+    const QSize hintBefore = sizeHint();
+    const int heightBefore = placed ? heightForWidth(width()) : -1;
     text_ = text;
     wrapped_.clear();
+    shape_ = figureShapeWidth(font_, text_);
+    if (!placed || sizeHint() != hintBefore || heightForWidth(width()) != heightBefore) {
+        otherWidthsStale_ = false;
+        updateGeometry();
+    } else {
+        otherWidthsStale_ = true;
+    }
+    update();
+}
+
+void ConfiguratorClampedText::setStyle(const VyrelTextStyle &style)
+{
+    style_ = style;
+    const QFont font = style_.font();
+    if (font == font_)
+        return;
+    font_ = font;
+    wrapped_.clear();
+    shape_ = figureShapeWidth(font_, text_);
+    otherWidthsStale_ = false;
     updateGeometry();
     update();
+}
+
+void ConfiguratorClampedText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The layouts may have kept heights at this width measured for an earlier text.
+    if (otherWidthsStale_ && event->size().width() != event->oldSize().width()) {
+        otherWidthsStale_ = false;
+        updateGeometry();
+    }
 }
 
 QStringList ConfiguratorClampedText::linesFor(int width) const
@@ -96,28 +202,27 @@ QStringList ConfiguratorClampedText::linesFor(int width) const
         return {};
     // A layout pass asks for the height at a few widths, and every pass asks again: the text is
     // broken into lines once per width until it or its font changes.
-    const QFont font = style_.font();
     for (const Wrapped &known : std::as_const(wrapped_)) {
-        if (known.width == width && known.font == font)
+        if (known.width == width && known.font == font_)
             return known.lines;
     }
-    QStringList lines = ui::clampedTextLines(text_, font, width, maxLines_, QTextOption::WordWrap);
+    QStringList lines = ui::clampedTextLines(text_, font_, width, maxLines_, QTextOption::WordWrap);
     if (wrapped_.size() >= kWrappedWidths)
         wrapped_.removeFirst();
-    wrapped_.append({width, font, lines});
+    wrapped_.append({width, font_, lines});
     return lines;
 }
 
 int ConfiguratorClampedText::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(style_.font());
+    const QFontMetricsF metrics(font_);
     return qCeil(metrics.lineSpacing() * qMax<qsizetype>(1, linesFor(width).size()));
 }
 
 QSize ConfiguratorClampedText::sizeHint() const
 {
-    const QFontMetricsF metrics(style_.font());
-    return QSize(qCeil(metrics.horizontalAdvance(text_)), qCeil(metrics.lineSpacing()));
+    const QFontMetricsF metrics(font_);
+    return QSize(qCeil(shape_), qCeil(metrics.lineSpacing()));
 }
 
 void ConfiguratorClampedText::paintEvent(QPaintEvent *)
@@ -125,8 +230,8 @@ void ConfiguratorClampedText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
-    painter.setFont(style_.font());
-    const QFontMetricsF metrics(style_.font());
+    painter.setFont(font_);
+    const QFontMetricsF metrics(font_);
     qreal y = metrics.ascent();
     for (const QString &line : linesFor(width())) {
         painter.drawText(QPointF(0, y), line);

@@ -13,6 +13,11 @@
 
 namespace features::calculator {
 
+// The width `text` takes with every digit written as the font's widest one: the width of any
+// figure of the same shape. A figure's size hint follows this, so a new value of the same shape
+// (a press of a counter) leaves the layouts above it as they were and only repaints it.
+qreal figureShapeWidth(const QFont &font, const QString &text);
+
 // One line of text painted in the theme's colour of the moment. Too long a text is either
 // shrunk until it fits (figures, which must stay whole) or cut with an ellipsis.
 class ConfiguratorLineText : public QWidget {
@@ -27,6 +32,7 @@ public:
     void setText(const QString &text);
     QString text() const { return text_; }
 
+    // As wide as the widest figure of the text's shape, so it does not move with the digits.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -35,10 +41,11 @@ protected:
 
 private:
     VyrelTextStyle style_;
-    // The style's font and the text's natural width, measured once per text: layouts ask for the
-    // size hint many times per pass, and a measure shapes the whole text again.
+    // The style's font, the text's natural width and its shape's width, measured once per text:
+    // layouts ask for the size hint many times per pass, and a measure shapes the whole text again.
     QFont font_;
     qreal natural_ = 0;
+    qreal shape_ = 0;
     int lineHeight_ = 0;
     std::function<QColor()> color_;
     Qt::Alignment alignment_;
@@ -47,6 +54,10 @@ private:
 };
 
 // Wrapped text of at most `maxLines` lines, the last one cut with an ellipsis when needed.
+//
+// A new text asks the layouts above for a new pass only when what they read of it changes: the
+// width of its shape (see `figureShapeWidth`) or its height at the width it has. Its heights at
+// other widths are asked for again when it is next given another width.
 class ConfiguratorClampedText : public QWidget {
     Q_OBJECT
 
@@ -56,6 +67,9 @@ public:
 
     void setText(const QString &text);
     QString text() const { return text_; }
+    // A new font (a change of form or of the theme's sizes), laid out again.
+    void setStyle(const VyrelTextStyle &style);
+    const VyrelTextStyle &style() const { return style_; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -63,6 +77,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QStringList linesFor(int width) const;
@@ -75,10 +90,15 @@ private:
     static constexpr qsizetype kWrappedWidths = 4;
 
     VyrelTextStyle style_;
+    QFont font_;
+    qreal shape_ = 0;
     std::function<QColor()> color_;
     int maxLines_;
     QString text_;
     mutable QList<Wrapped> wrapped_;
+    // A text was taken without a new layout pass: the heights the layouts keep for other widths
+    // may be old.
+    bool otherWidthsStale_ = false;
 };
 
 } // namespace features::calculator

@@ -395,10 +395,10 @@ public:
         figure_ = LocaleNumberHelper::format(language(), tankConfigController().volumeM3(), 2);
         setAccessibleName(figure_ + unit());
         // Measured once per figure: the caption's layout asks for the hint several times a pass.
-        hint_ = QSize(qCeil(QFontMetricsF(figureFont()).horizontalAdvance(figure_)
-                            + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
+        // As wide as the widest figure of its shape, so a new volume is only repainted.
+        hint_ = QSize(qCeil(figureShapeWidth(figureFont(), figure_) + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
                       qCeil(QFontMetricsF(figureFont()).height()));
-        // The caption's row is laid out again only when the figure's width changed.
+        // The caption's row is laid out again only when the figure's shape changed.
         if (hint_ != laidOutHint_) {
             laidOutHint_ = hint_;
             updateGeometry();
@@ -464,7 +464,10 @@ AppSlidingSegmentedControl *booleanToggle(const QString &name, const QString &fi
     TankConfiguratorController *c = &tankConfigController();
     AppSlidingSegmentedControl::Options options;
     options.selected = (c->*read)();
-    options.onChanged = [c, write](const QVariant &value) { (c->*write)(value.toBool()); };
+    options.onChanged = [c, write](const QVariant &value) {
+        const TankConfiguratorController::ChangeGroup group(*c);
+        (c->*write)(value.toBool());
+    };
     auto *toggle = new AppSlidingSegmentedControl(options);
     toggle->setObjectName(name);
     toggle->setFixedHeight(AppSlidingSegmentedControl::kHeight);

@@ -3,6 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ public:
         label_ = label;
         amount_ = amount;
         setAccessibleName(label + QLatin1Char(' ') + amount);
-        // The size follows the amount's width; an amount of the same width is only repainted.
+        // The size follows the amount's shape; an amount of the same shape is only repainted.
         if (sizeHint() != before)
             updateGeometry();
         update();
@@ -40,8 +41,8 @@ public:
     const QString &label() const { return label_; }
     const QString &amount() const { return amount_; }
 
-    QSize sizeHint() const override { return QSize(amountWidth() + 80, height()); }
-    QSize minimumSizeHint() const override { return QSize(amountWidth() + 24, height()); }
+    QSize sizeHint() const override { return QSize(amountShapeWidth() + 80, height()); }
+    QSize minimumSizeHint() const override { return QSize(amountShapeWidth() + 24, height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -73,13 +74,25 @@ private:
     // measure shapes the text again.
     int amountWidth() const
     {
+        measure();
+        return measuredWidth_;
+    }
+    // The widest amount of the same shape: what the hints follow, so a new amount of the same
+    // shape leaves the card's layout as it was.
+    int amountShapeWidth() const
+    {
+        measure();
+        return measuredShapeWidth_;
+    }
+    void measure() const
+    {
         const QFont amountFont = font(amountWeight_);
         if (amount_ != measuredAmount_ || amountFont != measuredFont_) {
             measuredAmount_ = amount_;
             measuredFont_ = amountFont;
             measuredWidth_ = QFontMetrics(amountFont).horizontalAdvance(amount_);
+            measuredShapeWidth_ = qMax(measuredWidth_, qCeil(figureShapeWidth(amountFont, amount_)));
         }
-        return measuredWidth_;
     }
 
     int pixelSize_;
@@ -90,6 +103,7 @@ private:
     mutable QString measuredAmount_;
     mutable QFont measuredFont_;
     mutable int measuredWidth_ = 0;
+    mutable int measuredShapeWidth_ = 0;
 };
 
 TankConfiguratorPriceSummaryRows::TankConfiguratorPriceSummaryRows(bool compact, QWidget *parent)

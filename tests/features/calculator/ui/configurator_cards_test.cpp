@@ -12,6 +12,7 @@
 #include "features/calculator/widgets/compact_volume_card.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
 #include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/currency_selector.h"
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_actions_panel.h"
@@ -302,17 +303,20 @@ TEST_F(ConfiguratorDisplayTest, StatsRowStacksBelow560AndSharesTheRowTwoTwoThree
     EXPECT_TRUE(volumeOnly.findChildren<CurrencySelector *>().isEmpty());
 }
 
-// The stats' word-wrapped labels keep the heights they measured only for the text and font they
+// The stats' wrapped texts keep the heights they measured only for the text and font they
 // measured: after a new text, and after the row changes form (and with it the fonts), each asks
-// for the height a fresh label of the same text and font would.
+// for the height a fresh text of the same text and style would.
 TEST_F(ConfiguratorDisplayTest, StatsLabelsMeasureTheirNewTextAndFont)
 {
     TankConfiguratorStatsRow stats(true);
+    const auto labels = [&] {
+        return QList<ConfiguratorClampedText *>{stats.volumeLabel(), stats.litresLabel(), stats.materialLabel(),
+                                                stats.dimensionsLabel()};
+    };
     const auto expectFreshHeights = [&](const char *when) {
-        for (QLabel *label : {stats.volumeLabel(), stats.litresLabel(), stats.materialLabel(), stats.dimensionsLabel()}) {
-            QLabel fresh(label->text());
-            fresh.setWordWrap(true);
-            fresh.setFont(label->font());
+        for (ConfiguratorClampedText *label : labels()) {
+            ConfiguratorClampedText fresh(label->style(), [] { return QColor(Qt::black); }, 1000);
+            fresh.setText(label->text());
             for (const int width : {60, 140, 400})
                 EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width))
                     << when << " " << label->objectName().toStdString() << " at " << width;
@@ -330,10 +334,10 @@ TEST_F(ConfiguratorDisplayTest, StatsLabelsMeasureTheirNewTextAndFont)
     ASSERT_FALSE(stats.isRowForm());
     expectFreshHeights("stacked form");
     // A font changed under the same text (as a change of theme does) is measured again.
-    for (QLabel *label : {stats.volumeLabel(), stats.dimensionsLabel()}) {
-        QFont larger = label->font();
-        larger.setPixelSize(2 * larger.pixelSize());
-        label->setFont(larger);
+    for (ConfiguratorClampedText *label : {stats.volumeLabel(), stats.dimensionsLabel()}) {
+        VyrelTextStyle larger = label->style();
+        larger.pixelSize *= 2;
+        label->setStyle(larger);
     }
     expectFreshHeights("a larger font");
 }
