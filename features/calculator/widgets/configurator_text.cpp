@@ -77,12 +77,33 @@ qreal figureShapeWidth(const QFont &font, const QString &text)
     return width;
 }
 
+void ShapedLine::set(const QString &text, const QFont &font)
+{
+    if (set_ && text == text_ && font == font_)
+        return;
+    set_ = true;
+    text_ = text;
+    font_ = font;
+    shaped_ = QStaticText(text);
+    shaped_.setTextFormat(Qt::PlainText);
+    shaped_.prepare(QTransform(), font);
+    width_ = shaped_.size().width();
+    ascent_ = QFontMetricsF(font).ascent();
+}
+
+void ShapedLine::draw(QPainter &painter, QPointF baselineLeft) const
+{
+    painter.setFont(font_);
+    painter.drawStaticText(baselineLeft - QPointF(0, ascent_), shaped_);
+}
+
 ConfiguratorLineText::ConfiguratorLineText(VyrelTextStyle style, std::function<QColor()> color,
                                            Qt::Alignment alignment, Overflow overflow, QWidget *parent)
     : QWidget(parent)
     , style_(std::move(style))
     , font_(style_.font())
-    , lineHeight_(qCeil(QFontMetricsF(font_).height()))
+    , fontHeight_(QFontMetricsF(font_).height())
+    , lineHeight_(qCeil(fontHeight_))
     , color_(std::move(color))
     , alignment_(alignment)
     , overflow_(overflow)
@@ -96,7 +117,6 @@ void ConfiguratorLineText::setText(const QString &text)
         return;
     const QSize hintBefore = bounded(this, sizeHint());
     text_ = text;
-    natural_ = -1; // measured when painted
     shape_ = figureShapeWidth(font_, text_);
     // A figure of the same shape leaves every layout above it as it was: only the paint changes.
     if (bounded(this, sizeHint()) != hintBefore)
@@ -118,21 +138,29 @@ void ConfiguratorLineText::paintEvent(QPaintEvent *)
 {
     if (text_.isEmpty() || width() <= 0)
         return;
-    if (natural_ < 0)
-        natural_ = QFontMetricsF(font_).horizontalAdvance(text_);
+    shaped_.set(text_, font_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
+    const qreal natural = shaped_.width();
+    if (natural <= width()) {
+        // Where a single line drawn into the rect with this alignment would stand.
+        qreal x = 0;
+        if (alignment_ & Qt::AlignRight)
+            x = width() - natural;
+        else if (alignment_ & Qt::AlignHCenter)
+            x = (width() - natural) / 2;
+        const qreal top = (height() - fontHeight_) / 2;
+        shaped_.draw(painter, QPointF(x, top + QFontMetricsF(font_).ascent()));
+        return;
+    }
     QFont font = font_;
     QString shown = text_;
-    const qreal natural = natural_;
-    if (natural > width()) {
-        if (overflow_ == Overflow::shrink) {
-            // Scaled down, never up, so the whole figure stays readable.
-            font.setPixelSize(qMax(1, int(std::floor(font.pixelSize() * width() / natural))));
-        } else {
-            shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width());
-        }
+    if (overflow_ == Overflow::shrink) {
+        // Scaled down, never up, so the whole figure stays readable.
+        font.setPixelSize(qMax(1, int(std::floor(font.pixelSize() * width() / natural))));
+    } else {
+        shown = QFontMetricsF(font).elidedText(text_, Qt::ElideRight, width());
     }
     painter.setFont(font);
     painter.drawText(rect(), int(alignment_ | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
@@ -196,10 +224,19 @@ void ConfiguratorClampedText::resizeEvent(QResizeEvent *event)
     }
 }
 
+const ShapedLine &ConfiguratorClampedText::whole() const
+{
+    whole_.set(text_, font_);
+    return whole_;
+}
+
 QStringList ConfiguratorClampedText::linesFor(int width) const
 {
     if (text_.isEmpty() || width <= 0)
         return {};
+    // Most figures fit on one line: no breaking into lines, and the paint draws the shaped text.
+    if (whole().width() <= width && !text_.contains(QLatin1Char('\n')))
+        return {text_};
     // A layout pass asks for the height at a few widths, and every pass asks again: the text is
     // broken into lines once per width until it or its font changes.
     for (const Wrapped &known : std::as_const(wrapped_)) {
@@ -233,7 +270,12 @@ void ConfiguratorClampedText::paintEvent(QPaintEvent *)
     painter.setFont(font_);
     const QFontMetricsF metrics(font_);
     qreal y = metrics.ascent();
-    for (const QString &line : linesFor(width())) {
+    const QStringList lines = linesFor(width());
+    if (lines.size() == 1 && lines.first() == text_) {
+        whole().draw(painter, QPointF(0, y));
+        return;
+    }
+    for (const QString &line : lines) {
         painter.drawText(QPointF(0, y), line);
         y += metrics.lineSpacing();
     }

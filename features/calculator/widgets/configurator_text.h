@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -17,6 +18,27 @@ namespace features::calculator {
 // figure of the same shape. A figure's size hint follows this, so a new value of the same shape
 // (a press of a counter) leaves the layouts above it as they were and only repaints it.
 qreal figureShapeWidth(const QFont &font, const QString &text);
+
+// One line of text shaped once for its font, then measured and drawn as often as needed: a card
+// repainted around a changed figure does not shape its unchanged texts again.
+class ShapedLine {
+public:
+    // Shapes `text` unless it is the text and font already shaped.
+    void set(const QString &text, const QFont &font);
+    const QString &text() const { return text_; }
+    const QFont &font() const { return font_; }
+    qreal width() const { return width_; }
+    // Draws the line with its left end at `baselineLeft`, in the painter's pen.
+    void draw(QPainter &painter, QPointF baselineLeft) const;
+
+private:
+    QString text_;
+    QFont font_;
+    QStaticText shaped_;
+    qreal width_ = 0;
+    qreal ascent_ = 0;
+    bool set_ = false;
+};
 
 // One line of text painted in the theme's colour of the moment. Too long a text is either
 // shrunk until it fits (figures, which must stay whole) or cut with an ellipsis.
@@ -44,9 +66,11 @@ private:
     // The style's font, the text's natural width and its shape's width, measured once per text:
     // layouts ask for the size hint many times per pass, and a measure shapes the whole text again.
     QFont font_;
-    qreal natural_ = 0;
     qreal shape_ = 0;
+    qreal fontHeight_ = 0;
     int lineHeight_ = 0;
+    // Shaped when first painted, then drawn from its shape until the text changes.
+    ShapedLine shaped_;
     std::function<QColor()> color_;
     Qt::Alignment alignment_;
     Overflow overflow_;
@@ -81,6 +105,8 @@ protected:
 
 private:
     QStringList linesFor(int width) const;
+    // The whole text on one line, shaped once per text and font.
+    const ShapedLine &whole() const;
 
     struct Wrapped {
         int width;
@@ -95,6 +121,7 @@ private:
     std::function<QColor()> color_;
     int maxLines_;
     QString text_;
+    mutable ShapedLine whole_;
     mutable QList<Wrapped> wrapped_;
     // A text was taken without a new layout pass: the heights the layouts keep for other widths
     // may be old.

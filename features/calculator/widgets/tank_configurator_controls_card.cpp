@@ -230,8 +230,11 @@ public:
 
     void setTexts(const QString &label, const QString &summary)
     {
-        label_ = label;
-        summary_ = summary;
+        if (label == label_.text() && summary == summary_.text())
+            return;
+        // Shaped once per text: the axis name is drawn again unchanged on every press.
+        label_.set(label, labelStyle().font());
+        summary_.set(summary, summaryStyle().font());
         setAccessibleName(label + QLatin1Char(' ') + summary);
         update();
     }
@@ -248,10 +251,10 @@ protected:
         const qreal available = width() - 4;
         if (available <= 0)
             return;
-        const QFontMetricsF labelMetrics(labelStyle().font());
-        const QFontMetricsF summaryMetrics(summaryStyle().font());
-        const qreal lw = labelMetrics.horizontalAdvance(label_);
-        const qreal sw = summaryMetrics.horizontalAdvance(summary_);
+        const QFontMetricsF labelMetrics(label_.font());
+        const QFontMetricsF summaryMetrics(summary_.font());
+        const qreal lw = label_.width();
+        const qreal sw = summary_.width();
         const bool oneLine = usesSingleLine(lw, sw, width());
         const qreal blockWidth = oneLine ? lw + kGap + sw : std::max(lw, sw);
         const qreal blockHeight = oneLine ? std::max(labelMetrics.height(), summaryMetrics.height())
@@ -262,19 +265,16 @@ protected:
         p.setRenderHint(QPainter::TextAntialiasing);
         p.translate(0, (height() - blockHeight * scale) / 2);
         p.scale(scale, scale);
-        p.setFont(labelStyle().font());
         p.setPen(colors().foreground);
         if (oneLine) {
             const qreal baseline = std::max(labelMetrics.ascent(), summaryMetrics.ascent());
-            p.drawText(QPointF(0, baseline), label_);
-            p.setFont(summaryStyle().font());
+            label_.draw(p, QPointF(0, baseline));
             p.setPen(colors().mutedForeground);
-            p.drawText(QPointF(lw + kGap, baseline), summary_);
+            summary_.draw(p, QPointF(lw + kGap, baseline));
         } else {
-            p.drawText(QPointF(0, labelMetrics.ascent()), label_);
-            p.setFont(summaryStyle().font());
+            label_.draw(p, QPointF(0, labelMetrics.ascent()));
             p.setPen(colors().mutedForeground);
-            p.drawText(QPointF(0, labelMetrics.height() + 2 + summaryMetrics.ascent()), summary_);
+            summary_.draw(p, QPointF(0, labelMetrics.height() + 2 + summaryMetrics.ascent()));
         }
     }
 
@@ -294,8 +294,8 @@ private:
         return s;
     }
 
-    QString label_;
-    QString summary_;
+    ShapedLine label_;
+    ShapedLine summary_;
 };
 
 // One axis: its name and size at the left, minus, the whole count, plus and the half button

@@ -55,13 +55,18 @@ protected:
         const QFontMetrics amountMetrics(amountFont);
         const int baseline = amountMetrics.ascent();
         const int amountWidth = this->amountWidth();
-        p.setFont(amountFont);
         p.setPen(colors.foreground);
-        p.drawText(QPoint(width() - amountWidth, baseline), amount_);
-        p.setFont(labelFont);
+        shapedAmount_.draw(p, QPointF(width() - amountWidth, baseline));
         p.setPen(colors.mutedForeground);
+        // The label is cut and shaped again only when it, its room or its font changes, not
+        // whenever the amount beside it is repainted.
         const int room = qMax(0, width() - amountWidth - 12);
-        p.drawText(QPoint(0, baseline), QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, room));
+        if (label_ != elidedLabel_ || room != elidedRoom_ || labelFont != shapedLabel_.font()) {
+            elidedLabel_ = label_;
+            elidedRoom_ = room;
+            shapedLabel_.set(QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, room), labelFont);
+        }
+        shapedLabel_.draw(p, QPointF(0, baseline));
     }
 
 private:
@@ -90,7 +95,8 @@ private:
         if (amount_ != measuredAmount_ || amountFont != measuredFont_) {
             measuredAmount_ = amount_;
             measuredFont_ = amountFont;
-            measuredWidth_ = QFontMetrics(amountFont).horizontalAdvance(amount_);
+            shapedAmount_.set(amount_, amountFont);
+            measuredWidth_ = qRound(shapedAmount_.width());
             measuredShapeWidth_ = qMax(measuredWidth_, qCeil(figureShapeWidth(amountFont, amount_)));
         }
     }
@@ -104,6 +110,10 @@ private:
     mutable QFont measuredFont_;
     mutable int measuredWidth_ = 0;
     mutable int measuredShapeWidth_ = 0;
+    mutable ShapedLine shapedAmount_;
+    QString elidedLabel_;
+    int elidedRoom_ = -1;
+    ShapedLine shapedLabel_;
 };
 
 TankConfiguratorPriceSummaryRows::TankConfiguratorPriceSummaryRows(bool compact, QWidget *parent)

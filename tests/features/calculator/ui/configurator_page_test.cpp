@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -407,3 +408,99 @@ TEST_F(ConfiguratorPageTest, ARevisionRequestInFlightShowsOnItsOwnPageOnly)
 }
 
 } // namespace
+
+namespace relabel {
+
+// The layout passes asked of `root` and every widget in it.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *root)
+        : root_(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~LayoutRequests() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::LayoutRequest && widget && (widget == root_ || root_->isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *root_;
+};
+
+// Every text the page shows, in the order of its widgets.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (auto *line = qobject_cast<ConfiguratorLineText *>(widget))
+            texts << line->text();
+        else if (auto *clamped = qobject_cast<ConfiguratorClampedText *>(widget))
+            texts << clamped->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+    }
+    return texts;
+}
+
+// The texts with every digit alike: what their widths follow.
+QStringList shapesOf(QStringList texts)
+{
+    for (QString &text : texts) {
+        for (QChar &character : text) {
+            if (character.isDigit())
+                character = u'0';
+        }
+    }
+    return texts;
+}
+
+// Every posted relayout, refresh and paint, to the last.
+void settleAll()
+{
+    for (int pass = 0; pass < 16; ++pass)
+        QCoreApplication::processEvents();
+}
+
+} // namespace relabel
+
+// A press of a counter relabels the figures where they stand: when every figure keeps its shape
+// nothing is laid out again, and the page shows what a page built after the press shows, in the
+// wide and the narrow arrangement.
+TEST_F(ConfiguratorPageTest, ACounterPressRelabelsTheFiguresWithoutALayoutPass)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(500, 800)}) {
+        SCOPED_TRACE(size.width());
+        // 5 to 6 modules long: every figure keeps its number of digits.
+        setAxis(Axis::length, 5, false);
+        open(size);
+        relabel::settleAll();
+        const QStringList before = relabel::shownTexts(page_);
+        relabel::LayoutRequests requests(window_.get());
+        tap(QStringLiteral("lengthPlus"));
+        relabel::settleAll();
+        const QStringList after = relabel::shownTexts(page_);
+        ASSERT_NE(after, before);
+        ASSERT_EQ(relabel::shapesOf(after), relabel::shapesOf(before)) << "every figure keeps its shape";
+        EXPECT_EQ(requests.count, 0);
+
+        QWidget freshWindow;
+        auto *layout = new QVBoxLayout(&freshWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *fresh = new TankConfiguratorPage;
+        layout->addWidget(fresh);
+        freshWindow.resize(size);
+        freshWindow.show();
+        relabel::settleAll();
+        EXPECT_EQ(after, relabel::shownTexts(fresh));
+    }
+}
