@@ -71,18 +71,27 @@ CompactVolumeCard::CompactVolumeCard(bool showPricing, QWidget *parent)
         column->addWidget(toolbarGap_);
     }
 
+    // The figures are as wide as the widest figure of their shape, so the lines break where
+    // they are as the digits change; each stands at its own text's width, moved after a new text.
+    const auto shownWidth = [](QLayoutItem *item, int hintWidth) {
+        if (auto *text = qobject_cast<ConfiguratorLineText *>(item->widget()))
+            return qCeil(text->naturalWidth());
+        return hintWidth;
+    };
     auto *header = new QWidget;
-    auto *headerFlow = new AppWrapLayout(6, 2, header);
-    headerFlow->addWidget(volume_);
-    headerFlow->addWidget(litres_);
-    headerFlow->addWidget(official_);
+    headerFlow_ = new AppWrapLayout(6, 2, header);
+    headerFlow_->setShownWidth(shownWidth);
+    headerFlow_->addWidget(volume_);
+    headerFlow_->addWidget(litres_);
+    headerFlow_->addWidget(official_);
     column->addWidget(header);
     column->addSpacing(6);
 
     auto *metadata = new QWidget;
-    auto *metadataFlow = new AppWrapLayout(12, 4, metadata);
-    metadataFlow->addWidget(dimensions_);
-    metadataFlow->addWidget(material_);
+    metadataFlow_ = new AppWrapLayout(12, 4, metadata);
+    metadataFlow_->setShownWidth(shownWidth);
+    metadataFlow_->addWidget(dimensions_);
+    metadataFlow_->addWidget(material_);
     column->addWidget(metadata);
 
     if (showPricing_) {
@@ -130,6 +139,8 @@ void CompactVolumeCard::refresh()
     material_->setText(LabelTranslation::translate(QStringLiteral("material_label")) + QStringLiteral(": ")
                        + LabelTranslation::translate(c.isStainless() ? QStringLiteral("material_stainless")
                                                                      : QStringLiteral("material_galvanized")));
+    headerFlow_->rearrange();
+    metadataFlow_->rearrange();
     if (!showPricing_)
         return;
 

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-namespace common { class ExchangeRateBadge; }
+namespace common {
+class AppWrapLayout;
+class ExchangeRateBadge;
+} // namespace common
 
 namespace features::calculator {
 
@@ -48,6 +51,8 @@ private:
     QWidget *toolbarGap_ = nullptr;
     ExchangeRateBadge *badge_ = nullptr;
     CurrencySelector *selector_ = nullptr;
+    common::AppWrapLayout *headerFlow_ = nullptr;
+    common::AppWrapLayout *metadataFlow_ = nullptr;
     ConfiguratorLineText *volume_;
     ConfiguratorLineText *litres_;
     CompactVolumeOfficialBadge *official_;

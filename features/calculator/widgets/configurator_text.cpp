@@ -124,6 +124,12 @@ void ConfiguratorLineText::setText(const QString &text)
     update();
 }
 
+qreal ConfiguratorLineText::naturalWidth() const
+{
+    shaped_.set(text_, font_);
+    return shaped_.width();
+}
+
 QSize ConfiguratorLineText::sizeHint() const
 {
     return QSize(qCeil(shape_), lineHeight_);

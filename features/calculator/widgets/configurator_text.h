@@ -53,6 +53,8 @@ public:
 
     void setText(const QString &text);
     QString text() const { return text_; }
+    // The width of the text itself, at most its size hint's.
+    qreal naturalWidth() const;
 
     // As wide as the widest figure of the text's shape, so it does not move with the digits.
     QSize sizeHint() const override;
@@ -69,8 +71,8 @@ private:
     qreal shape_ = 0;
     qreal fontHeight_ = 0;
     int lineHeight_ = 0;
-    // Shaped when first painted, then drawn from its shape until the text changes.
-    ShapedLine shaped_;
+    // Shaped when first measured or painted, then drawn from its shape until the text changes.
+    mutable ShapedLine shaped_;
     std::function<QColor()> color_;
     Qt::Alignment alignment_;
     Overflow overflow_;
