@@ -487,6 +487,40 @@ TEST(ConfiguratorTextsTest, EveryKeyOfTheCardsAndTheBillOfMaterialsIsTranslated)
                 << key << " in " << language;
 }
 
+// The compact card's figures stand one after another at their own texts' widths, as labels
+// did, after every new text; a row breaks only when the widest figures of their shapes would not
+// fit, and then no figure is cut.
+TEST_F(ConfiguratorDisplayTest, CompactCardFiguresStandAtTheirOwnWidths)
+{
+    CompactVolumeCard card(false);
+    card.resize(480, 300);
+    card.show();
+    QCoreApplication::processEvents();
+    const auto expectSideBySide = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ConfiguratorLineText *volume = card.volumeLabel();
+        ConfiguratorLineText *dimensions = card.dimensionsLabel();
+        EXPECT_EQ(card.litresLabel()->y(), volume->y());
+        EXPECT_EQ(card.litresLabel()->x(), volume->x() + qCeil(volume->naturalWidth()) + 6);
+        EXPECT_EQ(card.materialLabel()->x(), dimensions->x() + qCeil(dimensions->naturalWidth()) + 12);
+        for (ConfiguratorLineText *text : {volume, card.litresLabel(), dimensions, card.materialLabel()})
+            EXPECT_GE(text->width(), qCeil(text->naturalWidth())) << text->objectName().toStdString();
+    };
+    expectSideBySide("at first");
+    // Figures of the same shape move at once; longer ones after the layout pass they ask for.
+    setTank(3, 2, 2);
+    expectSideBySide("after a figure of the same shape");
+    setTank(12, 8, 4.5);
+    QCoreApplication::processEvents();
+    expectSideBySide("after longer figures");
+    // Too narrow for both: the litres go under the volume, whole.
+    card.resize(200, 300);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_GT(card.litresLabel()->y(), card.volumeLabel()->y());
+    EXPECT_EQ(card.litresLabel()->x(), card.volumeLabel()->x());
+}
+
 namespace figures {
 
 // Counts the layout passes asked of `widget`.
