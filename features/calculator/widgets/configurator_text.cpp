@@ -57,7 +57,14 @@ QSize bounded(const QWidget *widget, QSize hint)
 
 qreal figureShapeWidth(const QFont &font, const QString &text)
 {
-    const QString fontKey = font.key();
+    // The figures of a widget share its font: its key is built again only for another font.
+    static QFont lastFont;
+    static QString lastKey;
+    if (lastKey.isEmpty() || !(font == lastFont)) {
+        lastFont = font;
+        lastKey = font.key();
+    }
+    const QString &fontKey = lastKey;
     const QChar widest = widestDigitOf(font, fontKey);
     QString shape = text;
     for (QChar &character : shape) {

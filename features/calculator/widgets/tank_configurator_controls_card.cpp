@@ -396,7 +396,9 @@ public:
         setAccessibleName(figure_ + unit());
         // Measured once per figure: the caption's layout asks for the hint several times a pass.
         // As wide as the widest figure of its shape, so a new volume is only repainted.
-        hint_ = QSize(qCeil(figureShapeWidth(figureFont(), figure_) + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
+        shapedFigure_.set(figure_, figureFont());
+        shapedUnit_.set(unit(), unitFont());
+        hint_ = QSize(qCeil(figureShapeWidth(figureFont(), figure_) + shapedUnit_.width()),
                       qCeil(QFontMetricsF(figureFont()).height()));
         // The caption's row is laid out again only when the figure's shape changed.
         if (hint_ != laidOutHint_) {
@@ -416,25 +418,29 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(colors().foreground);
-        const QFontMetricsF figureMetrics(figureFont());
-        const QFontMetricsF unitMetrics(unitFont());
-        QString number = figure();
-        const qreal unitWidth = unitMetrics.horizontalAdvance(unit());
-        qreal numberWidth = figureMetrics.horizontalAdvance(number);
-        if (numberWidth + unitWidth > width()) {
-            number = figureMetrics.elidedText(number, Qt::ElideRight, std::max<qreal>(0, width() - unitWidth));
-            numberWidth = figureMetrics.horizontalAdvance(number);
-        }
+        const QFontMetricsF figureMetrics(shapedFigure_.font());
+        const qreal unitWidth = shapedUnit_.width();
         const qreal baseline = (height() + figureMetrics.ascent() - figureMetrics.descent()) / 2;
+        // Drawn from the texts shaped when the volume changed, unless too narrow for the figure.
+        if (shapedFigure_.width() + unitWidth <= width()) {
+            const qreal x = width() - shapedFigure_.width() - unitWidth;
+            shapedFigure_.draw(p, QPointF(x, baseline));
+            shapedUnit_.draw(p, QPointF(x + shapedFigure_.width(), baseline));
+            return;
+        }
+        const QString number =
+            figureMetrics.elidedText(figure(), Qt::ElideRight, std::max<qreal>(0, width() - unitWidth));
+        const qreal numberWidth = figureMetrics.horizontalAdvance(number);
         const qreal x = width() - numberWidth - unitWidth;
         p.setFont(figureFont());
         p.drawText(QPointF(x, baseline), number);
-        p.setFont(unitFont());
-        p.drawText(QPointF(x + numberWidth, baseline), unit());
+        shapedUnit_.draw(p, QPointF(x + numberWidth, baseline));
     }
 
 private:
     QString figure_;
+    ShapedLine shapedFigure_;
+    ShapedLine shapedUnit_;
     QSize hint_;
     QSize laidOutHint_;
 

@@ -61,6 +61,11 @@ protected:
         // The label is cut and shaped again only when it, its room or its font changes, not
         // whenever the amount beside it is repainted.
         const int room = qMax(0, width() - amountWidth - 12);
+        fullLabel_.set(label_, labelFont);
+        if (fullLabel_.width() <= room) {
+            fullLabel_.draw(p, QPointF(0, baseline));
+            return;
+        }
         if (label_ != elidedLabel_ || room != elidedRoom_ || labelFont != shapedLabel_.font()) {
             elidedLabel_ = label_;
             elidedRoom_ = room;
@@ -111,6 +116,7 @@ private:
     mutable int measuredWidth_ = 0;
     mutable int measuredShapeWidth_ = 0;
     mutable ShapedLine shapedAmount_;
+    ShapedLine fullLabel_;
     QString elidedLabel_;
     int elidedRoom_ = -1;
     ShapedLine shapedLabel_;
