@@ -1,5 +1,6 @@
 #include "features/calculator/widgets/configurator_text.h"
 
+#include "common/dashboard/dashboard_list_card.h"
 #include "ui/utils/clamped_text_lines.h"
 
 #include <QFontMetricsF>
@@ -9,6 +10,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace features::calculator {
 
@@ -53,7 +55,62 @@ QSize bounded(const QWidget *widget, QSize hint)
     return hint.expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
 }
 
+// The colour of the card `widget` stands on where that card is only its colour, or nothing.
+std::optional<QColor> plainCardColorUnder(const QWidget *widget)
+{
+    const common::DashboardListCard *card = nullptr;
+    for (const QWidget *ancestor = widget->parentWidget(); ancestor && !card; ancestor = ancestor->parentWidget()) {
+        card = qobject_cast<const common::DashboardListCard *>(ancestor);
+        if (ancestor->isWindow())
+            break;
+    }
+    if (!card)
+        return std::nullopt;
+    const ui::BoxDecoration look = card->decoration();
+    if (look.color.alpha() != 255)
+        return std::nullopt;
+    const QRectF box(card->rect());
+    const QRectF text(QRectF(widget->rect()).translated(widget->mapTo(card, QPoint(0, 0))));
+    // Clear of the border and of the pixels the edge's antialiasing touches.
+    const qreal edge = (look.hasBorder() ? look.borderWidth : 0) + 1;
+    if (!box.adjusted(edge, edge, -edge, -edge).contains(text))
+        return std::nullopt;
+    // Within a corner's square, the text's corner there must lie inside the rounded outline.
+    const qreal r = look.radius;
+    const qreal reach = r - edge - 0.5;
+    const struct {
+        QPointF point;
+        QPointF centre;
+        bool inSquare;
+    } corners[] = {
+        {text.topLeft(), box.topLeft() + QPointF(r, r), text.left() < box.left() + r && text.top() < box.top() + r},
+        {text.topRight(), box.topRight() + QPointF(-r, r), text.right() > box.right() - r && text.top() < box.top() + r},
+        {text.bottomLeft(), box.bottomLeft() + QPointF(r, -r),
+         text.left() < box.left() + r && text.bottom() > box.bottom() - r},
+        {text.bottomRight(), box.bottomRight() + QPointF(-r, -r),
+         text.right() > box.right() - r && text.bottom() > box.bottom() - r},
+    };
+    for (const auto &corner : corners) {
+        const QPointF away = corner.point - corner.centre;
+        if (corner.inSquare && std::hypot(away.x(), away.y()) > reach)
+            return std::nullopt;
+    }
+    return look.color;
+}
+
 } // namespace
+
+void CardBackdrop::paint(QWidget *widget, QPainter &painter)
+{
+    const std::optional<QColor> color = plainCardColorUnder(widget);
+    if (color)
+        painter.fillRect(widget->rect(), *color);
+    const bool wasOpaque = std::exchange(opaque_, color.has_value());
+    widget->setAttribute(Qt::WA_OpaquePaintEvent, opaque_);
+    // What lies behind was not painted this time: paint it, and the text over it, again.
+    if (wasOpaque && !opaque_)
+        widget->update();
+}
 
 qreal figureShapeWidth(const QFont &font, const QString &text)
 {
@@ -149,10 +206,11 @@ QSize ConfiguratorLineText::minimumSizeHint() const
 
 void ConfiguratorLineText::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    backdrop_.paint(this, painter);
     if (text_.isEmpty() || width() <= 0)
         return;
     shaped_.set(text_, font_);
-    QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
     const qreal natural = shaped_.width();
@@ -278,6 +336,7 @@ QSize ConfiguratorClampedText::sizeHint() const
 void ConfiguratorClampedText::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    backdrop_.paint(this, painter);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color_());
     painter.setFont(font_);

@@ -12,7 +12,23 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace features::calculator {
+
+// A text standing on a card's plain part (inside its rounded corners and its border) paints the
+// card's colour under itself and is opaque: a new text repaints the text alone, not the card, the
+// page and the window behind it. Elsewhere the text is painted over what lies behind it.
+class CardBackdrop {
+public:
+    // Before `widget` paints, in its paint event: whether it stands on a card's plain part now
+    // (layouts move it and the card), and the card's colour under it when it does. A text that
+    // stood on the card and no longer does is painted again with what lies behind it.
+    void paint(QWidget *widget, QPainter &painter);
+
+private:
+    bool opaque_ = false;
+};
 
 // The width `text` takes with every digit written as the font's widest one: the width of any
 // figure of the same shape. A figure's size hint follows this, so a new value of the same shape
@@ -73,6 +89,7 @@ private:
     int lineHeight_ = 0;
     // Shaped when first measured or painted, then drawn from its shape until the text changes.
     mutable ShapedLine shaped_;
+    CardBackdrop backdrop_;
     std::function<QColor()> color_;
     Qt::Alignment alignment_;
     Overflow overflow_;
@@ -125,6 +142,7 @@ private:
     QString text_;
     mutable ShapedLine whole_;
     mutable QList<Wrapped> wrapped_;
+    CardBackdrop backdrop_;
     // A text was taken without a new layout pass: the heights the layouts keep for other widths
     // may be old.
     bool otherWidthsStale_ = false;

@@ -123,6 +123,9 @@ void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent
 {
     extents_ = {bExtent, aExtent, hExtent};
     update();
+    // The opaque part is a child of its own: the view's update does not reach it.
+    if (interior_ && interior_->isVisible())
+        interior_->update();
 }
 
 qreal Tank3DVisualizer::bakeRatio(qreal screenRatio)

@@ -248,6 +248,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        QPainter p(this);
+        backdrop_.paint(this, p);
         const qreal available = width() - 4;
         if (available <= 0)
             return;
@@ -261,7 +263,6 @@ protected:
                                           : labelMetrics.height() + 2 + summaryMetrics.height();
         const qreal scale = std::min(1.0, available / blockWidth);
 
-        QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.translate(0, (height() - blockHeight * scale) / 2);
         p.scale(scale, scale);
@@ -296,6 +297,7 @@ private:
 
     ShapedLine label_;
     ShapedLine summary_;
+    CardBackdrop backdrop_;
 };
 
 // One axis: its name and size at the left, minus, the whole count, plus and the half button

@@ -49,6 +49,7 @@ protected:
     {
         const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
         QPainter p(this);
+        backdrop_.paint(this, p);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QFont amountFont = font(amountWeight_);
         const QFont labelFont = font(labelWeight_);
@@ -116,6 +117,7 @@ private:
     mutable int measuredWidth_ = 0;
     mutable int measuredShapeWidth_ = 0;
     mutable ShapedLine shapedAmount_;
+    CardBackdrop backdrop_;
     ShapedLine fullLabel_;
     QString elidedLabel_;
     int elidedRoom_ = -1;
