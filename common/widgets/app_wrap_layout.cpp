@@ -29,6 +29,18 @@ QLayoutItem *AppWrapLayout::takeAt(int index)
     return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
 }
 
+void AppWrapLayout::setShownWidth(std::function<int(QLayoutItem *, int)> shownWidth)
+{
+    shownWidth_ = std::move(shownWidth);
+    invalidate();
+}
+
+void AppWrapLayout::rearrange()
+{
+    if (geometry().isValid())
+        arrange(geometry(), true);
+}
+
 void AppWrapLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
@@ -70,6 +82,8 @@ int AppWrapLayout::arrange(const QRect &rect, bool apply) const
         QSize size;
         int x;
     };
+    // Lines break by the hints; items stand one after another at their shown widths.
+    int shownX = 0;
     QList<QList<Placed>> lines(1);
     QList<int> lineHeights(1, 0);
     int x = 0;
@@ -81,10 +95,14 @@ int AppWrapLayout::arrange(const QRect &rect, bool apply) const
             lines.append(QList<Placed>());
             lineHeights.append(0);
             x = 0;
+            shownX = 0;
         }
-        lines.last().append({item, size, x});
+        const QSize shown(shownWidth_ ? qMin(size.width(), shownWidth_(item, size.width())) : size.width(),
+                          size.height());
+        lines.last().append({item, shown, shownX});
         lineHeights.last() = qMax(lineHeights.last(), size.height());
         x += size.width() + itemSpacing_;
+        shownX += shown.width() + itemSpacing_;
     }
     int y = area.y();
     for (int i = 0; i < lines.size(); ++i) {

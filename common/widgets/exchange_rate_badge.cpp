@@ -38,6 +38,9 @@ QString ExchangeRateBadge::formatLabel(const QString &currencyCode, const QStrin
 
 void ExchangeRateBadge::setRate(const QString &currencyCode, double rate, const QString &languageCode)
 {
+    // Every change of the tank sets the same rate again: nothing to lay out or paint.
+    if (currencyCode == currencyCode_ && rate == rate_ && languageCode == languageCode_)
+        return;
     currencyCode_ = currencyCode;
     rate_ = rate;
     languageCode_ = languageCode;

@@ -7,6 +7,7 @@
 #include "core/utils/money_rounding.h"
 #include "features/calculator/controllers/tank_configurator_controller.h"
 #include "features/calculator/pages/tank_configurator_page.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
 #include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/offers/controllers/offers_list_controller.h"

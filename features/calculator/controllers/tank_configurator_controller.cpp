@@ -79,6 +79,41 @@ TankConfiguratorController::TankConfiguratorController()
 {
     setUpComputedValues();
     setUpEffects();
+    setUpDisplayChanges();
+}
+
+TankConfiguratorController::ChangeGroup::ChangeGroup(TankConfiguratorController &controller)
+    : controller_(controller)
+{
+    ++controller_.changeGroups_;
+}
+
+TankConfiguratorController::ChangeGroup::~ChangeGroup()
+{
+    if (--controller_.changeGroups_ > 0 || !controller_.displayChangePending_)
+        return;
+    controller_.displayChangePending_ = false;
+    emit controller_.displayChanged();
+}
+
+void TankConfiguratorController::setUpDisplayChanges()
+{
+    using C = TankConfiguratorController;
+    for (auto signal : {&C::aFullChanged, &C::aHalfChanged, &C::bFullChanged, &C::bHalfChanged, &C::hFullChanged,
+                        &C::hHalfChanged, &C::isOfficialChanged, &C::isStainlessChanged, &C::lengthCmChanged,
+                        &C::widthCmChanged, &C::heightCmChanged, &C::volumeM3Changed, &C::isValidChanged,
+                        &C::usdRateChanged, &C::displayEurRateChanged, &C::displayCurrencyChanged,
+                        &C::displayPricesChanged})
+        connect(this, signal, this, &C::noteDisplayChange);
+}
+
+void TankConfiguratorController::noteDisplayChange()
+{
+    if (changeGroups_ > 0) {
+        displayChangePending_ = true;
+        return;
+    }
+    emit displayChanged();
 }
 
 TankConfiguratorController::~TankConfiguratorController()
@@ -376,6 +411,7 @@ void TankConfiguratorController::setHalfOf(DimensionAxis axis, bool value)
 // Each handler writes the whole count before the half flag, as two changes.
 void TankConfiguratorController::incrementDimension(DimensionAxis axis)
 {
+    const ChangeGroup group(*this);
     const bool height = axis == DimensionAxis::height;
     const int whole = wholeOf(axis);
     const bool half = halfOf(axis);
@@ -397,6 +433,7 @@ void TankConfiguratorController::incrementDimension(DimensionAxis axis)
 
 void TankConfiguratorController::decrementDimension(DimensionAxis axis)
 {
+    const ChangeGroup group(*this);
     int whole = wholeOf(axis);
     if (whole > dimensionMinimum(axis))
         setWholeOf(axis, --whole);
@@ -408,6 +445,7 @@ void TankConfiguratorController::decrementDimension(DimensionAxis axis)
 
 void TankConfiguratorController::toggleHalfModule(DimensionAxis axis)
 {
+    const ChangeGroup group(*this);
     const int whole = wholeOf(axis);
     const bool half = halfOf(axis);
 

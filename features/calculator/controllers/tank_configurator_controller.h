@@ -94,6 +94,21 @@ public:
 
     ~TankConfiguratorController() override;
 
+    // The changes one operation makes, told to the figures once: a press of a counter writes the
+    // whole count and then the half flag, and each write moves many figures, each with a signal
+    // of its own. While a group lives `displayChanged` waits; when the outermost group ends it is
+    // emitted once if any figure changed. Outside a group every change emits it at once.
+    class ChangeGroup {
+    public:
+        explicit ChangeGroup(TankConfiguratorController &controller);
+        ~ChangeGroup();
+        ChangeGroup(const ChangeGroup &) = delete;
+        ChangeGroup &operator=(const ChangeGroup &) = delete;
+
+    private:
+        TankConfiguratorController &controller_;
+    };
+
     // --- State cells.
     int aFull() const { return aFull_.value(); }
     void setAFull(int value) { aFull_.setValue(value); }
@@ -249,6 +264,9 @@ Q_SIGNALS:
     void totalCostTlChanged();
     void finalPriceTlChanged();
     void displayPricesChanged();
+    // Something the configurator's figures are drawn from changed: the tank, its dimensions and
+    // volume, validity, the display currency, its rates or prices. Once per change group.
+    void displayChanged();
 
 private:
     using Dimensions = std::array<int, 6>;
@@ -261,6 +279,8 @@ private:
     void setHalfOf(DimensionAxis axis, bool value);
     void setUpComputedValues();
     void setUpEffects();
+    void setUpDisplayChanges();
+    void noteDisplayChange();
     void onDimensionsChanged(const Dimensions &dimensions);
     void onTankChanged(const TankConfiguratorPreferencesModel &record);
     QCoro::Task<void> drainSaves();
@@ -321,6 +341,8 @@ private:
     bool preferencesLoaded_ = false;
     std::optional<TankConfiguratorPreferencesModel> pendingSave_;
     bool saving_ = false;
+    int changeGroups_ = 0;
+    bool displayChangePending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

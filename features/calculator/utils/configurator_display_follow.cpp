@@ -9,16 +9,10 @@ namespace features::calculator {
 
 void followConfiguratorDisplay(QObject *context, std::function<void()> refresh)
 {
-    using C = TankConfiguratorController;
-    C &controller = tankConfigController();
+    // One refresh per change of the controller's figures: a press of a counter moves many of them
+    // together, and the controller tells them once, with every value in place.
     const auto run = [refresh] { refresh(); };
-    for (auto signal : {&C::aFullChanged, &C::aHalfChanged, &C::bFullChanged, &C::bHalfChanged,
-                        &C::hFullChanged, &C::hHalfChanged, &C::isOfficialChanged,
-                        &C::isStainlessChanged, &C::lengthCmChanged, &C::widthCmChanged,
-                        &C::heightCmChanged, &C::volumeM3Changed, &C::isValidChanged,
-                        &C::usdRateChanged, &C::displayEurRateChanged, &C::displayCurrencyChanged,
-                        &C::displayPricesChanged})
-        QObject::connect(&controller, signal, context, run);
+    QObject::connect(&tankConfigController(), &TankConfiguratorController::displayChanged, context, run);
     AppSettings &settings = AppSettings::instance();
     QObject::connect(&settings, &AppSettings::kdvRateChanged, context, run);
     QObject::connect(&settings, &AppSettings::isManagerChanged, context, run);

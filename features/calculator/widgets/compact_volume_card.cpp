@@ -10,6 +10,7 @@
 #include "features/calculator/utils/height_area_error_messages.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
 #include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/currency_selector.h"
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
@@ -17,20 +18,23 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace features::calculator {
 
 namespace {
 
-QLabel *textLabel(const QString &name, int pixelSize, int weight,
-                  QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
+// One line of the card, cut with an ellipsis when the card is narrower. Its size hint follows the
+// shape of its text, so a new figure of the same shape is only repainted.
+ConfiguratorLineText *textLabel(const QString &name, int pixelSize, int weight,
+                                QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
 {
-    auto *label = new QLabel;
+    auto *label = new ConfiguratorLineText(VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight),
+                                           [role] { return VyrelThemeScope::current().colors.*role; }, Qt::AlignLeft,
+                                           ConfiguratorLineText::Overflow::elide);
     label->setObjectName(name);
-    label->setFont(VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font());
-    VyrelThemeScope::colorLabel(label, role);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    VyrelThemeScope::followTheme(label, [label] { label->update(); });
     return label;
 }
 
@@ -67,18 +71,27 @@ CompactVolumeCard::CompactVolumeCard(bool showPricing, QWidget *parent)
         column->addWidget(toolbarGap_);
     }
 
+    // The figures are as wide as the widest figure of their shape, so the lines break where
+    // they are as the digits change; each stands at its own text's width, moved after a new text.
+    const auto shownWidth = [](QLayoutItem *item, int hintWidth) {
+        if (auto *text = qobject_cast<ConfiguratorLineText *>(item->widget()))
+            return qCeil(text->naturalWidth());
+        return hintWidth;
+    };
     auto *header = new QWidget;
-    auto *headerFlow = new AppWrapLayout(6, 2, header);
-    headerFlow->addWidget(volume_);
-    headerFlow->addWidget(litres_);
-    headerFlow->addWidget(official_);
+    headerFlow_ = new AppWrapLayout(6, 2, header);
+    headerFlow_->setShownWidth(shownWidth);
+    headerFlow_->addWidget(volume_);
+    headerFlow_->addWidget(litres_);
+    headerFlow_->addWidget(official_);
     column->addWidget(header);
     column->addSpacing(6);
 
     auto *metadata = new QWidget;
-    auto *metadataFlow = new AppWrapLayout(12, 4, metadata);
-    metadataFlow->addWidget(dimensions_);
-    metadataFlow->addWidget(material_);
+    metadataFlow_ = new AppWrapLayout(12, 4, metadata);
+    metadataFlow_->setShownWidth(shownWidth);
+    metadataFlow_->addWidget(dimensions_);
+    metadataFlow_->addWidget(material_);
     column->addWidget(metadata);
 
     if (showPricing_) {
@@ -126,6 +139,8 @@ void CompactVolumeCard::refresh()
     material_->setText(LabelTranslation::translate(QStringLiteral("material_label")) + QStringLiteral(": ")
                        + LabelTranslation::translate(c.isStainless() ? QStringLiteral("material_stainless")
                                                                      : QStringLiteral("material_galvanized")));
+    headerFlow_->rearrange();
+    metadataFlow_->rearrange();
     if (!showPricing_)
         return;
 

@@ -4,13 +4,15 @@
 
 #include <QWidget>
 
-class QLabel;
-
-namespace common { class ExchangeRateBadge; }
+namespace common {
+class AppWrapLayout;
+class ExchangeRateBadge;
+} // namespace common
 
 namespace features::calculator {
 
 class CompactVolumeOfficialBadge;
+class ConfiguratorLineText;
 class CompactVolumeWarningBanner;
 class CurrencySelector;
 class TankConfiguratorPriceSummaryRows;
@@ -32,11 +34,11 @@ public:
     QWidget *currencyToolbar() const { return toolbar_; }
     ExchangeRateBadge *rateBadge() const { return badge_; }
     CurrencySelector *currencySelector() const { return selector_; }
-    QLabel *volumeLabel() const { return volume_; }
-    QLabel *litresLabel() const { return litres_; }
+    ConfiguratorLineText *volumeLabel() const { return volume_; }
+    ConfiguratorLineText *litresLabel() const { return litres_; }
     CompactVolumeOfficialBadge *officialBadge() const { return official_; }
-    QLabel *dimensionsLabel() const { return dimensions_; }
-    QLabel *materialLabel() const { return material_; }
+    ConfiguratorLineText *dimensionsLabel() const { return dimensions_; }
+    ConfiguratorLineText *materialLabel() const { return material_; }
     QWidget *priceSection() const { return priceSection_; }
     TankConfiguratorPriceSummaryRows *priceRows() const { return priceRows_; }
     CompactVolumeWarningBanner *warningBanner() const { return banner_; }
@@ -49,11 +51,13 @@ private:
     QWidget *toolbarGap_ = nullptr;
     ExchangeRateBadge *badge_ = nullptr;
     CurrencySelector *selector_ = nullptr;
-    QLabel *volume_;
-    QLabel *litres_;
+    common::AppWrapLayout *headerFlow_ = nullptr;
+    common::AppWrapLayout *metadataFlow_ = nullptr;
+    ConfiguratorLineText *volume_;
+    ConfiguratorLineText *litres_;
     CompactVolumeOfficialBadge *official_;
-    QLabel *dimensions_;
-    QLabel *material_;
+    ConfiguratorLineText *dimensions_;
+    ConfiguratorLineText *material_;
     QWidget *priceSection_ = nullptr;
     TankConfiguratorPriceSummaryRows *priceRows_ = nullptr;
     CompactVolumeWarningBanner *banner_ = nullptr;

@@ -123,6 +123,9 @@ void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent
 {
     extents_ = {bExtent, aExtent, hExtent};
     update();
+    // The opaque part is a child of its own: the view's update does not reach it.
+    if (interior_ && interior_->isVisible())
+        interior_->update();
 }
 
 qreal Tank3DVisualizer::bakeRatio(qreal screenRatio)
@@ -164,8 +167,12 @@ QImage Tank3DVisualizer::paintFirstFrame() const
     // replaying the recorded picture on this thread cannot do, and a counter press must not
     // cost the window its frame.
     const qreal ratio = devicePixelRatioF();
-    QImage frame(QSize(int(std::lround(lastSize_.width() * ratio)), int(std::lround(lastSize_.height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(int(std::lround(lastSize_.width() * ratio)), int(std::lround(lastSize_.height() * ratio)));
+    // The bitmap of the drawing this one replaces, when nothing else holds it: a press does not
+    // allocate (and fault in) a new bitmap of the whole view. Its rows are all painted again.
+    QImage frame = std::exchange(spareFrame_, QImage());
+    if (frame.size() != pixels || frame.format() != QImage::Format_ARGB32_Premultiplied || !frame.isDetached())
+        frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())
         return frame;
     {
@@ -191,6 +198,7 @@ void Tank3DVisualizer::syncPicture(QSizeF size)
     // The recording is made only when something replays it: a counter press paints the drawing
     // once, into the first frame, not a second time into a picture nobody may use.
     picture_.reset();
+    spareFrame_ = !firstFrame_.isNull() ? std::exchange(firstFrame_, QImage()) : std::exchange(image_, QImage());
     image_ = QImage();
     firstFrame_ = QImage();
     lastSize_ = size;

@@ -83,6 +83,8 @@ private:
     std::optional<QPicture> picture_;
     QImage image_;
     QImage firstFrame_;
+    // The last bitmap shown, kept for the next first frame to paint into.
+    mutable QImage spareFrame_;
     QSizeF lastSize_;
     std::array<double, 3> lastExtents_{};
     double lastMargin_ = 0;

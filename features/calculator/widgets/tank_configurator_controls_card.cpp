@@ -230,8 +230,11 @@ public:
 
     void setTexts(const QString &label, const QString &summary)
     {
-        label_ = label;
-        summary_ = summary;
+        if (label == label_.text() && summary == summary_.text())
+            return;
+        // Shaped once per text: the axis name is drawn again unchanged on every press.
+        label_.set(label, labelStyle().font());
+        summary_.set(summary, summaryStyle().font());
         setAccessibleName(label + QLatin1Char(' ') + summary);
         update();
     }
@@ -245,36 +248,34 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        QPainter p(this);
+        backdrop_.paint(this, p);
         const qreal available = width() - 4;
         if (available <= 0)
             return;
-        const QFontMetricsF labelMetrics(labelStyle().font());
-        const QFontMetricsF summaryMetrics(summaryStyle().font());
-        const qreal lw = labelMetrics.horizontalAdvance(label_);
-        const qreal sw = summaryMetrics.horizontalAdvance(summary_);
+        const QFontMetricsF labelMetrics(label_.font());
+        const QFontMetricsF summaryMetrics(summary_.font());
+        const qreal lw = label_.width();
+        const qreal sw = summary_.width();
         const bool oneLine = usesSingleLine(lw, sw, width());
         const qreal blockWidth = oneLine ? lw + kGap + sw : std::max(lw, sw);
         const qreal blockHeight = oneLine ? std::max(labelMetrics.height(), summaryMetrics.height())
                                           : labelMetrics.height() + 2 + summaryMetrics.height();
         const qreal scale = std::min(1.0, available / blockWidth);
 
-        QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.translate(0, (height() - blockHeight * scale) / 2);
         p.scale(scale, scale);
-        p.setFont(labelStyle().font());
         p.setPen(colors().foreground);
         if (oneLine) {
             const qreal baseline = std::max(labelMetrics.ascent(), summaryMetrics.ascent());
-            p.drawText(QPointF(0, baseline), label_);
-            p.setFont(summaryStyle().font());
+            label_.draw(p, QPointF(0, baseline));
             p.setPen(colors().mutedForeground);
-            p.drawText(QPointF(lw + kGap, baseline), summary_);
+            summary_.draw(p, QPointF(lw + kGap, baseline));
         } else {
-            p.drawText(QPointF(0, labelMetrics.ascent()), label_);
-            p.setFont(summaryStyle().font());
+            label_.draw(p, QPointF(0, labelMetrics.ascent()));
             p.setPen(colors().mutedForeground);
-            p.drawText(QPointF(0, labelMetrics.height() + 2 + summaryMetrics.ascent()), summary_);
+            summary_.draw(p, QPointF(0, labelMetrics.height() + 2 + summaryMetrics.ascent()));
         }
     }
 
@@ -294,8 +295,9 @@ private:
         return s;
     }
 
-    QString label_;
-    QString summary_;
+    ShapedLine label_;
+    ShapedLine summary_;
+    CardBackdrop backdrop_;
 };
 
 // One axis: its name and size at the left, minus, the whole count, plus and the half button
@@ -395,10 +397,12 @@ public:
         figure_ = LocaleNumberHelper::format(language(), tankConfigController().volumeM3(), 2);
         setAccessibleName(figure_ + unit());
         // Measured once per figure: the caption's layout asks for the hint several times a pass.
-        hint_ = QSize(qCeil(QFontMetricsF(figureFont()).horizontalAdvance(figure_)
-                            + QFontMetricsF(unitFont()).horizontalAdvance(unit())),
+        // As wide as the widest figure of its shape, so a new volume is only repainted.
+        shapedFigure_.set(figure_, figureFont());
+        shapedUnit_.set(unit(), unitFont());
+        hint_ = QSize(qCeil(figureShapeWidth(figureFont(), figure_) + shapedUnit_.width()),
                       qCeil(QFontMetricsF(figureFont()).height()));
-        // The caption's row is laid out again only when the figure's width changed.
+        // The caption's row is laid out again only when the figure's shape changed.
         if (hint_ != laidOutHint_) {
             laidOutHint_ = hint_;
             updateGeometry();
@@ -416,25 +420,29 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(colors().foreground);
-        const QFontMetricsF figureMetrics(figureFont());
-        const QFontMetricsF unitMetrics(unitFont());
-        QString number = figure();
-        const qreal unitWidth = unitMetrics.horizontalAdvance(unit());
-        qreal numberWidth = figureMetrics.horizontalAdvance(number);
-        if (numberWidth + unitWidth > width()) {
-            number = figureMetrics.elidedText(number, Qt::ElideRight, std::max<qreal>(0, width() - unitWidth));
-            numberWidth = figureMetrics.horizontalAdvance(number);
-        }
+        const QFontMetricsF figureMetrics(shapedFigure_.font());
+        const qreal unitWidth = shapedUnit_.width();
         const qreal baseline = (height() + figureMetrics.ascent() - figureMetrics.descent()) / 2;
+        // Drawn from the texts shaped when the volume changed, unless too narrow for the figure.
+        if (shapedFigure_.width() + unitWidth <= width()) {
+            const qreal x = width() - shapedFigure_.width() - unitWidth;
+            shapedFigure_.draw(p, QPointF(x, baseline));
+            shapedUnit_.draw(p, QPointF(x + shapedFigure_.width(), baseline));
+            return;
+        }
+        const QString number =
+            figureMetrics.elidedText(figure(), Qt::ElideRight, std::max<qreal>(0, width() - unitWidth));
+        const qreal numberWidth = figureMetrics.horizontalAdvance(number);
         const qreal x = width() - numberWidth - unitWidth;
         p.setFont(figureFont());
         p.drawText(QPointF(x, baseline), number);
-        p.setFont(unitFont());
-        p.drawText(QPointF(x + numberWidth, baseline), unit());
+        shapedUnit_.draw(p, QPointF(x + numberWidth, baseline));
     }
 
 private:
     QString figure_;
+    ShapedLine shapedFigure_;
+    ShapedLine shapedUnit_;
     QSize hint_;
     QSize laidOutHint_;
 
@@ -464,7 +472,10 @@ AppSlidingSegmentedControl *booleanToggle(const QString &name, const QString &fi
     TankConfiguratorController *c = &tankConfigController();
     AppSlidingSegmentedControl::Options options;
     options.selected = (c->*read)();
-    options.onChanged = [c, write](const QVariant &value) { (c->*write)(value.toBool()); };
+    options.onChanged = [c, write](const QVariant &value) {
+        const TankConfiguratorController::ChangeGroup group(*c);
+        (c->*write)(value.toBool());
+    };
     auto *toggle = new AppSlidingSegmentedControl(options);
     toggle->setObjectName(name);
     toggle->setFixedHeight(AppSlidingSegmentedControl::kHeight);

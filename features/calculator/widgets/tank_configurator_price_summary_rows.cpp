@@ -3,6 +3,7 @@
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/locale_number_helper.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
@@ -32,7 +33,7 @@ public:
         label_ = label;
         amount_ = amount;
         setAccessibleName(label + QLatin1Char(' ') + amount);
-        // The size follows the amount's width; an amount of the same width is only repainted.
+        // The size follows the amount's shape; an amount of the same shape is only repainted.
         if (sizeHint() != before)
             updateGeometry();
         update();
@@ -40,27 +41,38 @@ public:
     const QString &label() const { return label_; }
     const QString &amount() const { return amount_; }
 
-    QSize sizeHint() const override { return QSize(amountWidth() + 80, height()); }
-    QSize minimumSizeHint() const override { return QSize(amountWidth() + 24, height()); }
+    QSize sizeHint() const override { return QSize(amountShapeWidth() + 80, height()); }
+    QSize minimumSizeHint() const override { return QSize(amountShapeWidth() + 24, height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
         QPainter p(this);
+        backdrop_.paint(this, p);
         p.setRenderHint(QPainter::TextAntialiasing);
         const QFont amountFont = font(amountWeight_);
         const QFont labelFont = font(labelWeight_);
         const QFontMetrics amountMetrics(amountFont);
         const int baseline = amountMetrics.ascent();
         const int amountWidth = this->amountWidth();
-        p.setFont(amountFont);
         p.setPen(colors.foreground);
-        p.drawText(QPoint(width() - amountWidth, baseline), amount_);
-        p.setFont(labelFont);
+        shapedAmount_.draw(p, QPointF(width() - amountWidth, baseline));
         p.setPen(colors.mutedForeground);
+        // The label is cut and shaped again only when it, its room or its font changes, not
+        // whenever the amount beside it is repainted.
         const int room = qMax(0, width() - amountWidth - 12);
-        p.drawText(QPoint(0, baseline), QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, room));
+        fullLabel_.set(label_, labelFont);
+        if (fullLabel_.width() <= room) {
+            fullLabel_.draw(p, QPointF(0, baseline));
+            return;
+        }
+        if (label_ != elidedLabel_ || room != elidedRoom_ || labelFont != shapedLabel_.font()) {
+            elidedLabel_ = label_;
+            elidedRoom_ = room;
+            shapedLabel_.set(QFontMetrics(labelFont).elidedText(label_, Qt::ElideRight, room), labelFont);
+        }
+        shapedLabel_.draw(p, QPointF(0, baseline));
     }
 
 private:
@@ -73,13 +85,26 @@ private:
     // measure shapes the text again.
     int amountWidth() const
     {
+        measure();
+        return measuredWidth_;
+    }
+    // The widest amount of the same shape: what the hints follow, so a new amount of the same
+    // shape leaves the card's layout as it was.
+    int amountShapeWidth() const
+    {
+        measure();
+        return measuredShapeWidth_;
+    }
+    void measure() const
+    {
         const QFont amountFont = font(amountWeight_);
         if (amount_ != measuredAmount_ || amountFont != measuredFont_) {
             measuredAmount_ = amount_;
             measuredFont_ = amountFont;
-            measuredWidth_ = QFontMetrics(amountFont).horizontalAdvance(amount_);
+            shapedAmount_.set(amount_, amountFont);
+            measuredWidth_ = qRound(shapedAmount_.width());
+            measuredShapeWidth_ = qMax(measuredWidth_, qCeil(figureShapeWidth(amountFont, amount_)));
         }
-        return measuredWidth_;
     }
 
     int pixelSize_;
@@ -90,6 +115,13 @@ private:
     mutable QString measuredAmount_;
     mutable QFont measuredFont_;
     mutable int measuredWidth_ = 0;
+    mutable int measuredShapeWidth_ = 0;
+    mutable ShapedLine shapedAmount_;
+    CardBackdrop backdrop_;
+    ShapedLine fullLabel_;
+    QString elidedLabel_;
+    int elidedRoom_ = -1;
+    ShapedLine shapedLabel_;
 };
 
 TankConfiguratorPriceSummaryRows::TankConfiguratorPriceSummaryRows(bool compact, QWidget *parent)

@@ -8,6 +8,7 @@
 #include "features/calculator/utils/height_area_error_messages.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
 #include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_price_summary_rows.h"
 #include "ui/theme/vyrel_theme_scope.h"
@@ -20,49 +21,26 @@ namespace features::calculator {
 
 namespace {
 
-QFont textFont(int pixelSize, int weight)
+VyrelTextStyle textStyle(int pixelSize, int weight)
 {
-    return VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight).font();
+    return VyrelThemeScope::current().typography.step(4).withSize(pixelSize).withWeight(weight);
 }
 
-// A word-wrapped label that keeps the heights it measured for its text and font. A layout pass
-// asks for the height at the same few widths again and again, and QLabel breaks the whole text
-// into lines for each question.
-class WrappedLabel : public QLabel {
-public:
-    int heightForWidth(int width) const override
-    {
-        if (text() != measuredText_ || font() != measuredFont_) {
-            measuredText_ = text();
-            measuredFont_ = font();
-            heights_.clear();
-        }
-        for (const QPoint &known : std::as_const(heights_)) {
-            if (known.x() == width)
-                return known.y();
-        }
-        const int height = QLabel::heightForWidth(width);
-        constexpr qsizetype kWidths = 4;
-        if (heights_.size() >= kWidths)
-            heights_.removeFirst();
-        heights_.append(QPoint(width, height));
-        return height;
-    }
-
-private:
-    mutable QString measuredText_;
-    mutable QFont measuredFont_;
-    // (width, height) pairs.
-    mutable QList<QPoint> heights_;
-};
-
-QLabel *bodyLabel(const QString &name, QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
+QFont textFont(int pixelSize, int weight)
 {
-    auto *label = new WrappedLabel;
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    VyrelThemeScope::colorLabel(label, role);
-    return label;
+    return textStyle(pixelSize, weight).font();
+}
+
+// A figure or name of a card, wrapped when the card is narrow. Its size hints follow the shape of
+// its text (see ConfiguratorClampedText), so a press of a counter repaints it alone.
+ConfiguratorClampedText *bodyText(const QString &name, QColor VyrelColorScheme::*role = &VyrelColorScheme::foreground)
+{
+    constexpr int kUnclamped = 1000;
+    auto *text = new ConfiguratorClampedText(textStyle(14, 400), [role] { return VyrelThemeScope::current().colors.*role; },
+                                             kUnclamped);
+    text->setObjectName(name);
+    VyrelThemeScope::followTheme(text, [text] { text->update(); });
+    return text;
 }
 
 // The upper-case caption of a summary card: at most two lines.
@@ -122,11 +100,11 @@ QWidget *titleWithBadge(QLabel *title, QWidget *badge)
 TankConfiguratorStatsRow::TankConfiguratorStatsRow(bool showPricing, QWidget *parent)
     : QWidget(parent)
     , showPricing_(showPricing)
-    , volume_(bodyLabel(QStringLiteral("volume")))
-    , litres_(bodyLabel(QStringLiteral("litres")))
+    , volume_(bodyText(QStringLiteral("volume")))
+    , litres_(bodyText(QStringLiteral("litres")))
     , official_(new CompactVolumeOfficialBadge)
-    , material_(bodyLabel(QStringLiteral("material")))
-    , dimensions_(bodyLabel(QStringLiteral("dimensions"), &VyrelColorScheme::mutedForeground))
+    , material_(bodyText(QStringLiteral("material")))
+    , dimensions_(bodyText(QStringLiteral("dimensions"), &VyrelColorScheme::mutedForeground))
 {
     auto *volumeBody = column({volume_, litres_}, 2);
     cards_.append(summaryCard(titleWithBadge(cardTitle(QStringLiteral("configurator_stat_volume")), official_),
@@ -169,10 +147,10 @@ void TankConfiguratorStatsRow::applyForm(bool rowForm)
     for (QWidget *card : cards_)
         card->setSizePolicy(rowForm ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
     const int headline = rowForm ? 26 : 22;
-    volume_->setFont(textFont(headline, 800));
-    litres_->setFont(textFont(rowForm ? 14 : 16, 300));
-    material_->setFont(textFont(headline, 400));
-    dimensions_->setFont(textFont(14, 400));
+    volume_->setStyle(textStyle(headline, 800));
+    litres_->setStyle(textStyle(rowForm ? 14 : 16, 300));
+    material_->setStyle(textStyle(headline, 400));
+    dimensions_->setStyle(textStyle(14, 400));
 }
 
 void TankConfiguratorStatsRow::refresh()

@@ -5,18 +5,19 @@
 #include <QWidget>
 
 class QBoxLayout;
-class QLabel;
 
 namespace features::calculator {
 
 class CompactVolumeOfficialBadge;
+class ConfiguratorClampedText;
 class CompactVolumeWarningBanner;
 class CurrencySelectorHeaderBlock;
 class TankConfiguratorPriceSummaryRows;
 
 // The summary cards heading the configurator's wide and medium layouts: volume, dimensions and
 // material, and with pricing the selling price. Side by side (2 : 2 : 3) from 560 px up,
-// stacked below that. Follows the configurator and the language as they change.
+// stacked below that. Follows the configurator and the language as they change; a new figure of
+// the same shape repaints its text alone, with no layout pass.
 class TankConfiguratorStatsRow : public QWidget {
     Q_OBJECT
 
@@ -29,11 +30,11 @@ public:
     int cardCount() const { return int(cards_.size()); }
     QWidget *card(int index) const { return cards_.value(index); }
 
-    QLabel *volumeLabel() const { return volume_; }
-    QLabel *litresLabel() const { return litres_; }
+    ConfiguratorClampedText *volumeLabel() const { return volume_; }
+    ConfiguratorClampedText *litresLabel() const { return litres_; }
     CompactVolumeOfficialBadge *officialBadge() const { return official_; }
-    QLabel *materialLabel() const { return material_; }
-    QLabel *dimensionsLabel() const { return dimensions_; }
+    ConfiguratorClampedText *materialLabel() const { return material_; }
+    ConfiguratorClampedText *dimensionsLabel() const { return dimensions_; }
     // Null without pricing.
     CurrencySelectorHeaderBlock *priceHeader() const { return priceHeader_; }
     TankConfiguratorPriceSummaryRows *priceRows() const { return priceRows_; }
@@ -50,11 +51,11 @@ private:
     bool rowForm_ = false;
     QBoxLayout *cardsLayout_;
     QList<QWidget *> cards_;
-    QLabel *volume_;
-    QLabel *litres_;
+    ConfiguratorClampedText *volume_;
+    ConfiguratorClampedText *litres_;
     CompactVolumeOfficialBadge *official_;
-    QLabel *material_;
-    QLabel *dimensions_;
+    ConfiguratorClampedText *material_;
+    ConfiguratorClampedText *dimensions_;
     QWidget *plainPriceTitle_ = nullptr;
     CurrencySelectorHeaderBlock *priceHeader_ = nullptr;
     TankConfiguratorPriceSummaryRows *priceRows_ = nullptr;

@@ -329,3 +329,63 @@ TEST_F(TankConfiguratorControllerTest, CountersStayInsideTheirRanges)
 }
 
 } // namespace
+
+// A press of a counter tells the figures once, when every value is in place, even when it writes
+// the whole count and the half flag and moves every figure; a press that changes nothing tells
+// nothing; a change made outside a press is told at once, before the setter returns.
+TEST_F(TankConfiguratorControllerTest, APressTellsTheFiguresOnceWithEveryValueInPlace)
+{
+    TankConfiguratorController &c = controller();
+    c.setAFull(19);
+    c.setAHalf(true);
+    c.setDiscountPercent(10);
+    struct Told {
+        int aFull;
+        bool aHalf;
+        double volume;
+        double lengthCm;
+        double discount;
+        std::optional<double> price;
+    };
+    QList<Told> told;
+    QObject::connect(&c, &TankConfiguratorController::displayChanged, &c, [&] {
+        told.append({c.aFull(), c.aHalf(), c.volumeM3(), c.lengthCm(), c.discountPercent(), c.displayPriceInclVat()});
+    });
+
+    // 19.5 modules up to 20: the whole count, then the half flag, then the adjustments cleared.
+    c.incrementDimension(Axis::length);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].aFull, 20);
+    EXPECT_FALSE(told[0].aHalf);
+    EXPECT_EQ(told[0].volume, c.volumeM3());
+    EXPECT_EQ(told[0].lengthCm, c.lengthCm());
+    EXPECT_EQ(told[0].discount, 0);
+    EXPECT_EQ(told[0].price, c.displayPriceInclVat());
+
+    told.clear();
+    c.incrementDimension(Axis::length); // at the top already
+    EXPECT_TRUE(told.isEmpty());
+    c.toggleHalfModule(Axis::width);
+    c.decrementDimension(Axis::height);
+    EXPECT_EQ(told.size(), 2);
+
+    // Outside a press: told at once, possibly once per figure that moved.
+    told.clear();
+    c.setIsStainless(!c.isStainless());
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last().price, c.displayPriceInclVat());
+
+    // Groups nest: only the outermost one's end tells.
+    told.clear();
+    {
+        const TankConfiguratorController::ChangeGroup outer(c);
+        {
+            const TankConfiguratorController::ChangeGroup inner(c);
+            c.setIsOfficial(!c.isOfficial());
+        }
+        EXPECT_TRUE(told.isEmpty());
+        c.incrementDimension(Axis::width);
+        EXPECT_TRUE(told.isEmpty());
+    }
+    EXPECT_EQ(told.size(), 1);
+}

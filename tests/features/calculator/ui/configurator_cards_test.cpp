@@ -12,6 +12,7 @@
 #include "features/calculator/widgets/compact_volume_card.h"
 #include "features/calculator/widgets/compact_volume_official_badge.h"
 #include "features/calculator/widgets/compact_volume_warning_banner.h"
+#include "features/calculator/widgets/configurator_text.h"
 #include "features/calculator/widgets/currency_selector.h"
 #include "features/calculator/widgets/currency_selector_header_block.h"
 #include "features/calculator/widgets/tank_configurator_actions_panel.h"
@@ -23,11 +24,13 @@
 #include "ui/navigation/navigation_service.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 
 using namespace features;
 
@@ -302,17 +305,20 @@ TEST_F(ConfiguratorDisplayTest, StatsRowStacksBelow560AndSharesTheRowTwoTwoThree
     EXPECT_TRUE(volumeOnly.findChildren<CurrencySelector *>().isEmpty());
 }
 
-// The stats' word-wrapped labels keep the heights they measured only for the text and font they
+// The stats' wrapped texts keep the heights they measured only for the text and font they
 // measured: after a new text, and after the row changes form (and with it the fonts), each asks
-// for the height a fresh label of the same text and font would.
+// for the height a fresh text of the same text and style would.
 TEST_F(ConfiguratorDisplayTest, StatsLabelsMeasureTheirNewTextAndFont)
 {
     TankConfiguratorStatsRow stats(true);
+    const auto labels = [&] {
+        return QList<ConfiguratorClampedText *>{stats.volumeLabel(), stats.litresLabel(), stats.materialLabel(),
+                                                stats.dimensionsLabel()};
+    };
     const auto expectFreshHeights = [&](const char *when) {
-        for (QLabel *label : {stats.volumeLabel(), stats.litresLabel(), stats.materialLabel(), stats.dimensionsLabel()}) {
-            QLabel fresh(label->text());
-            fresh.setWordWrap(true);
-            fresh.setFont(label->font());
+        for (ConfiguratorClampedText *label : labels()) {
+            ConfiguratorClampedText fresh(label->style(), [] { return QColor(Qt::black); }, 1000);
+            fresh.setText(label->text());
             for (const int width : {60, 140, 400})
                 EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width))
                     << when << " " << label->objectName().toStdString() << " at " << width;
@@ -330,10 +336,10 @@ TEST_F(ConfiguratorDisplayTest, StatsLabelsMeasureTheirNewTextAndFont)
     ASSERT_FALSE(stats.isRowForm());
     expectFreshHeights("stacked form");
     // A font changed under the same text (as a change of theme does) is measured again.
-    for (QLabel *label : {stats.volumeLabel(), stats.dimensionsLabel()}) {
-        QFont larger = label->font();
-        larger.setPixelSize(2 * larger.pixelSize());
-        label->setFont(larger);
+    for (ConfiguratorClampedText *label : {stats.volumeLabel(), stats.dimensionsLabel()}) {
+        VyrelTextStyle larger = label->style();
+        larger.pixelSize *= 2;
+        label->setStyle(larger);
     }
     expectFreshHeights("a larger font");
 }
@@ -479,4 +485,185 @@ TEST(ConfiguratorTextsTest, EveryKeyOfTheCardsAndTheBillOfMaterialsIsTranslated)
         for (const char *key : keys)
             EXPECT_FALSE(LabelTranslation::translate(QString::fromLatin1(key), QString::fromLatin1(language)).isEmpty())
                 << key << " in " << language;
+}
+
+// The compact card's figures stand one after another at their own texts' widths, as labels
+// did, after every new text; a row breaks only when the widest figures of their shapes would not
+// fit, and then no figure is cut.
+TEST_F(ConfiguratorDisplayTest, CompactCardFiguresStandAtTheirOwnWidths)
+{
+    CompactVolumeCard card(false);
+    card.resize(480, 300);
+    card.show();
+    QCoreApplication::processEvents();
+    const auto expectSideBySide = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ConfiguratorLineText *volume = card.volumeLabel();
+        ConfiguratorLineText *dimensions = card.dimensionsLabel();
+        EXPECT_EQ(card.litresLabel()->y(), volume->y());
+        EXPECT_EQ(card.litresLabel()->x(), volume->x() + qCeil(volume->naturalWidth()) + 6);
+        EXPECT_EQ(card.materialLabel()->x(), dimensions->x() + qCeil(dimensions->naturalWidth()) + 12);
+        for (ConfiguratorLineText *text : {volume, card.litresLabel(), dimensions, card.materialLabel()})
+            EXPECT_GE(text->width(), qCeil(text->naturalWidth())) << text->objectName().toStdString();
+    };
+    expectSideBySide("at first");
+    // Figures of the same shape move at once; longer ones after the layout pass they ask for.
+    setTank(3, 2, 2);
+    expectSideBySide("after a figure of the same shape");
+    setTank(12, 8, 4.5);
+    QCoreApplication::processEvents();
+    expectSideBySide("after longer figures");
+    // Too narrow for both: the litres go under the volume, whole.
+    card.resize(200, 300);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_GT(card.litresLabel()->y(), card.volumeLabel()->y());
+    EXPECT_EQ(card.litresLabel()->x(), card.volumeLabel()->x());
+}
+
+namespace figures {
+
+// Counts the layout passes asked of `widget`.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            ++count;
+        return false;
+    }
+};
+
+VyrelTextStyle style(qreal pixelSize, int weight)
+{
+    VyrelTextStyle s;
+    s.pixelSize = pixelSize;
+    s.weight = weight;
+    return s;
+}
+
+// Two digits of different widths in `font`, or nothing for a font whose digits are all as wide.
+std::optional<std::pair<QChar, QChar>> narrowAndWideDigits(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    QChar narrow(u'0');
+    QChar wide(u'0');
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) < metrics.horizontalAdvance(narrow))
+            narrow = QChar(digit);
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(wide))
+            wide = QChar(digit);
+    }
+    if (metrics.horizontalAdvance(narrow) == metrics.horizontalAdvance(wide))
+        return std::nullopt;
+    return std::make_pair(narrow, wide);
+}
+
+} // namespace figures
+
+// A figure's size hint is the width of the widest figure of its shape: it fits every figure of
+// that shape, in each language's notation, at the page's sizes and at twice them, and it is the
+// same for all of them, so a new value leaves the layouts as they were.
+TEST(ConfiguratorFigureTextTest, HintsFitEveryFigureOfTheirShape)
+{
+    const QList<QStringList> shapes{
+        {QStringLiteral("10.08 m³"), QStringLiteral("99.99 m³"), QStringLiteral("11.11 m³")},
+        {QStringLiteral("10,08 m³"), QStringLiteral("47,36 m³")},
+        {QStringLiteral("(10,078 liters)"), QStringLiteral("(88,888 liters)"), QStringLiteral("(11,111 liters)")},
+        {QStringLiteral("10.078 Liter"), QStringLiteral("99.417 Liter")},
+        {QStringLiteral("2.16 x 2.16 x 2.16 m"), QStringLiteral("9.72 x 4.32 x 1.08 m")},
+        {QStringLiteral("1.234.567,89 TRY"), QStringLiteral("8.888.888,88 TRY"), QStringLiteral("1.111.111,11 TRY")},
+        {QStringLiteral("12,345.67 USD"), QStringLiteral("90,001.10 USD")},
+        {QStringLiteral("2,30 m"), QStringLiteral("9,88 m")},
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        for (const auto &[size, weight] : QList<std::pair<int, int>>{{12, 600}, {14, 400}, {16, 700}, {19, 700}, {26, 800}}) {
+            const VyrelTextStyle figureStyle = figures::style(size * scale, weight);
+            const QFont font = figureStyle.font();
+            for (const QStringList &figuresOfAShape : shapes) {
+                ConfiguratorLineText line(figureStyle, [] { return QColor(Qt::black); }, Qt::AlignLeft,
+                                          ConfiguratorLineText::Overflow::shrink);
+                ConfiguratorClampedText wrapped(figureStyle, [] { return QColor(Qt::black); }, 3);
+                std::optional<QSize> lineHint;
+                std::optional<QSize> wrappedHint;
+                for (const QString &figure : figuresOfAShape) {
+                    SCOPED_TRACE(QStringLiteral("%1 at %2px").arg(figure).arg(size * scale).toStdString());
+                    const qreal natural = QFontMetricsF(font).horizontalAdvance(figure);
+                    EXPECT_GE(figureShapeWidth(font, figure), natural);
+                    line.setText(figure);
+                    wrapped.setText(figure);
+                    EXPECT_GE(line.sizeHint().width(), natural);
+                    EXPECT_GE(wrapped.sizeHint().width(), natural);
+                    // Given its hint, the text needs one line.
+                    EXPECT_EQ(wrapped.heightForWidth(wrapped.sizeHint().width()), wrapped.sizeHint().height());
+                    EXPECT_EQ(line.sizeHint(), lineHint.value_or(line.sizeHint()));
+                    EXPECT_EQ(wrapped.sizeHint(), wrappedHint.value_or(wrapped.sizeHint()));
+                    lineHint = line.sizeHint();
+                    wrappedHint = wrapped.sizeHint();
+                }
+            }
+        }
+    }
+}
+
+// In a layout: a new figure of the same shape is only repainted; one of another shape, or one
+// that needs more lines where it stands, is laid out again; and a wrapped text given a width whose
+// height the layout measured for an earlier text is measured again, so it is never cut.
+TEST(ConfiguratorFigureTextTest, OnlyANewShapeOrHeightAsksForALayoutPass)
+{
+    const VyrelTextStyle figureStyle = figures::style(16, 700);
+    const auto digits = figures::narrowAndWideDigits(figureStyle.font());
+    if (!digits)
+        GTEST_SKIP() << "the font's digits are all as wide";
+    const auto figure = [&](QChar digit, int count) -> QString { return QString(count, digit) + QStringLiteral(" m"); };
+    const auto [narrow, wide] = *digits;
+
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *line = new ConfiguratorLineText(figureStyle, [] { return QColor(Qt::black); }, Qt::AlignLeft,
+                                          ConfiguratorLineText::Overflow::shrink);
+    auto *wrapped = new ConfiguratorClampedText(figureStyle, [] { return QColor(Qt::black); }, 4);
+    column->addWidget(line);
+    column->addWidget(wrapped);
+    column->addStretch(1);
+    // Two words of narrow digits: at `between` they fit one line, two words of wide ones do not.
+    const QString narrowWords = figure(narrow, 6) + QLatin1Char(' ') + figure(narrow, 6);
+    const QString wideWords = figure(wide, 6) + QLatin1Char(' ') + figure(wide, 6);
+    const QFontMetricsF metrics(figureStyle.font());
+    const int between = qCeil((metrics.horizontalAdvance(narrowWords) + metrics.horizontalAdvance(wideWords)) / 2);
+    ASSERT_GT(metrics.horizontalAdvance(wideWords), between);
+    line->setText(figure(narrow, 4));
+    wrapped->setText(narrowWords);
+    // First laid out at `between` (the layouts keep the text's height there), then wider.
+    host.resize(between, 300);
+    host.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(wrapped->height(), wrapped->heightForWidth(between));
+    host.resize(3 * between, 300);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    figures::LayoutRequests requests(&host);
+    line->setText(figure(wide, 4));
+    wrapped->setText(wideWords);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0) << "a new figure of the same shape is only repainted";
+    EXPECT_EQ(line->text(), figure(wide, 4));
+
+    line->setText(figure(wide, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 1) << "a longer figure is laid out again";
+    EXPECT_GE(line->width(), qCeil(metrics.horizontalAdvance(figure(wide, 5))));
+
+    // Back at `between`, the wide words need two lines there.
+    host.resize(between, 300);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(wrapped->heightForWidth(wrapped->width()), qCeil(2 * metrics.lineSpacing()));
+    EXPECT_EQ(wrapped->height(), wrapped->heightForWidth(wrapped->width()));
 }

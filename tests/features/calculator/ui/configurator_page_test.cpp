@@ -12,15 +12,21 @@
 #include "common/widgets/app_primary_button_expanded.h"
 #include "tests/features/calculator/ui/configurator_page_fixture.h"
 #include "tests/support/test_support.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QScreen>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace features;
@@ -407,3 +413,150 @@ TEST_F(ConfiguratorPageTest, ARevisionRequestInFlightShowsOnItsOwnPageOnly)
 }
 
 } // namespace
+
+namespace relabel {
+
+// The layout passes asked of `root` and every widget in it.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget *root)
+        : root_(root)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~LayoutRequests() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::LayoutRequest && widget && (widget == root_ || root_->isAncestorOf(widget)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *root_;
+};
+
+// Every text the page shows, in the order of its widgets.
+QStringList shownTexts(QWidget *root)
+{
+    QStringList texts;
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root))
+            continue;
+        if (auto *line = qobject_cast<ConfiguratorLineText *>(widget))
+            texts << line->text();
+        else if (auto *clamped = qobject_cast<ConfiguratorClampedText *>(widget))
+            texts << clamped->text();
+        else if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+    }
+    return texts;
+}
+
+// The texts with every digit alike: what their widths follow.
+QStringList shapesOf(QStringList texts)
+{
+    for (QString &text : texts) {
+        for (QChar &character : text) {
+            if (character.isDigit())
+                character = u'0';
+        }
+    }
+    return texts;
+}
+
+// Every posted relayout, refresh and paint, to the last.
+void settleAll()
+{
+    for (int pass = 0; pass < 16; ++pass)
+        QCoreApplication::processEvents();
+}
+
+} // namespace relabel
+
+// A press of a counter relabels the figures where they stand: when every figure keeps its shape
+// nothing is laid out again, and the page shows what a page built after the press shows, in the
+// wide and the narrow arrangement.
+TEST_F(ConfiguratorPageTest, ACounterPressRelabelsTheFiguresWithoutALayoutPass)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(500, 800)}) {
+        SCOPED_TRACE(size.width());
+        // 5 to 6 modules long: every figure keeps its number of digits.
+        setAxis(Axis::length, 5, false);
+        open(size);
+        relabel::settleAll();
+        const QStringList before = relabel::shownTexts(page_);
+        relabel::LayoutRequests requests(window_.get());
+        tap(QStringLiteral("lengthPlus"));
+        relabel::settleAll();
+        const QStringList after = relabel::shownTexts(page_);
+        ASSERT_NE(after, before);
+        ASSERT_EQ(relabel::shapesOf(after), relabel::shapesOf(before)) << "every figure keeps its shape";
+        EXPECT_EQ(requests.count, 0);
+
+        QWidget freshWindow;
+        auto *layout = new QVBoxLayout(&freshWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *fresh = new TankConfiguratorPage;
+        layout->addWidget(fresh);
+        freshWindow.resize(size);
+        freshWindow.show();
+        relabel::settleAll();
+        EXPECT_EQ(after, relabel::shownTexts(fresh));
+    }
+}
+
+// What the window shows after presses (its picture painted in parts: only the changed texts, each
+// over its card's colour, and the drawing) is what a page built for the new tank shows, pixel for
+// pixel, in both themes and arrangements.
+TEST_F(ConfiguratorPageTest, PressesPaintWhatAFreshPageShows)
+{
+    const auto shown = [](QWidget *window) {
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        for (const QSize size : {QSize(1280, 720), QSize(500, 800)}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(dark ? "dark" : "light").arg(size.width()).toStdString());
+            setAxis(Axis::length, 5, false);
+            open(size);
+            relabel::settleAll();
+            controller().incrementDimension(Axis::length);
+            relabel::settleAll();
+            controller().incrementDimension(Axis::width);
+            relabel::settleAll();
+            controller().decrementDimension(Axis::length);
+            relabel::settleAll();
+            const QImage afterPresses = shown(window_.get());
+
+            QWidget freshWindow;
+            auto *layout = new QVBoxLayout(&freshWindow);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new TankConfiguratorPage);
+            freshWindow.resize(size);
+            freshWindow.show();
+            relabel::settleAll();
+            const QImage fresh = shown(&freshWindow);
+            ASSERT_FALSE(fresh.isNull());
+            ASSERT_EQ(afterPresses.size(), fresh.size());
+            // The glass bar over the page's top shows a blur of what lies under its edge, brought
+            // up to date when the page scrolls, not when a text near it changes: a level at most.
+            int differing = 0;
+            for (int y = 0; y < fresh.height(); ++y) {
+                const auto *a = reinterpret_cast<const QRgb *>(afterPresses.constScanLine(y));
+                const auto *b = reinterpret_cast<const QRgb *>(fresh.constScanLine(y));
+                for (int x = 0; x < fresh.width(); ++x) {
+                    if (std::abs(qRed(a[x]) - qRed(b[x])) > 1 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 1
+                        || std::abs(qBlue(a[x]) - qBlue(b[x])) > 1)
+                        ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0) << "pixels where the pressed page differs from a fresh one";
+        }
+    }
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
+}
