@@ -709,13 +709,20 @@ TEST_F(ServerTest, AuthCallsAreLimitedPerConnection)
 
 TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
 {
-    auto big = connect();
-    auto bystander = connect();
-    ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
-    big->sendRaw(QString(int(wire::kMaxRequestBytes) + 1, QLatin1Char('x')));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
-    EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    for (const char *networkThreads : {"1", "3"}) {
+        restart({{QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QString::fromLatin1(networkThreads)}});
+        auto big = connect();
+        auto bystander = connect();
+        ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+        big->sendRaw(QString(int(wire::kMaxRequestBytes) + 1, QLatin1Char('x')));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
+        // On a thread of its own the server closes while the client is still sending the rest,
+        // and the system then cuts the connection (a reset) rather than waiting for the close
+        // frame to be read; on the test's thread the client has sent it all by then.
+        if (QLatin1String(networkThreads) == QLatin1String("1"))
+            EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
