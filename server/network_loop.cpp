@@ -100,6 +100,11 @@ void NetworkLoop::adopt(qintptr descriptor)
     tls->startServerEncryption();
 }
 
+quint64 NetworkLoop::groupsLanded() const
+{
+    return server_.groupsLanded();
+}
+
 void NetworkLoop::setHandshakeTimeout(qint64 milliseconds)
 {
     handshakeTimeoutMs_ = milliseconds;

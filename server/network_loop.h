@@ -95,6 +95,7 @@ public:
         quint64 group_;
     };
     GroupTold told(quint64 group) { return GroupTold(*this, group); }
+    quint64 groupsLanded() const;
 
 private:
     void upgraded();

@@ -529,6 +529,8 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     // Held by the coroutine, which runs on if the connection closes while the disk flushes: a
     // commit that landed still starts its trigger runs.
     const std::shared_ptr<cloud::LocalDocumentBackend> client = client_;
+    // Gone only with the server, when its thread is done or on this thread.
+    const QPointer<NetworkLoop> loop(&loop_);
     auto committing = server_.writer().commit(prepared->request);
     const cloud::DocumentEngine::CommitOutcome outcome = co_await committing;
     if (outcome.failure) {
@@ -542,9 +544,11 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     client->finishCommit(*prepared, outcome.result);
     // Answered only once this thread's listeners were told of the commit's group (the writer
     // counted it before it answered): on every thread the pushes leave before the answer. The
-    // connection is not touched after this wait; it may be gone.
-    auto told = loop_.told(server_.groupsLanded());
-    co_await told;
+    // connection may be gone by now, and is not touched after the commit was handed over.
+    if (loop) {
+        auto told = loop->told(loop->groupsLanded());
+        co_await told;
+    }
     co_return QJsonObject{{QStringLiteral("committed"), true}};
 }
 
