@@ -413,15 +413,35 @@ void KorvalineServer::fanOut()
         ServerLog::event("fan-out-failed", {{"code", e.code()}});
         QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
     }
-    // Each thread tells its listeners and then lets the group's commits be answered, both in
-    // its own order of events: the pushes leave before the acknowledgements on every thread.
-    const std::shared_ptr<const FanOutBatch> shared = std::move(batch);
+    // Published for every thread at once; each tells its listeners and then lets the group's
+    // commits be answered. A thread with neither listeners nor commits waiting is not woken: it
+    // takes the batch before its next request.
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches_.push_back(std::move(batch));
+        constexpr size_t kKeptBatches = 64;
+        while (batches_.size() > kKeptBatches) {
+            batches_.pop_front();
+            ++firstBatch_;
+        }
+        published_.store(firstBatch_ + batches_.size() - 1);
+    }
     for (NetworkLoop *loop : loops_) {
         if (loop->thread() == QThread::currentThread())
-            loop->deliver(shared);
-        else
-            QMetaObject::invokeMethod(loop, [loop, shared] { loop->deliver(shared); }, Qt::QueuedConnection);
+            loop->catchUp();
+        else if (loop->interested())
+            QMetaObject::invokeMethod(loop, &NetworkLoop::catchUp, Qt::QueuedConnection);
     }
+}
+
+std::vector<std::shared_ptr<const FanOutBatch>> KorvalineServer::batchesAfter(quint64 taken, quint64 &last)
+{
+    std::lock_guard lock(batchesMutex_);
+    std::vector<std::shared_ptr<const FanOutBatch>> after;
+    last = firstBatch_ + batches_.size() - 1;
+    for (quint64 number = std::max(taken + 1, firstBatch_); number <= last; ++number)
+        after.push_back(batches_[size_t(number - firstBatch_)]);
+    return after;
 }
 
 } // namespace server

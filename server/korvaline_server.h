@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@ class TriggerRegistry;
 namespace server {
 
 class CommitWriter;
+class FanOutBatch;
 class NetworkLoop;
 class ReaderPool;
 class ServerConnection;
@@ -101,6 +103,14 @@ public:
     // Connections holding at least one listener, across the threads: with none the fan-out reads
     // nothing. Any thread.
     void countListening(int delta) { listening_.fetch_add(delta); }
+    // The fan-outs, numbered from 1, published for every network thread at once: a thread takes
+    // those it has not taken before it reads a client's next request, so no request that came
+    // after a commit's answer is answered ahead of the commit's pushes, on any thread. Any thread.
+    quint64 batchesPublished() const { return published_.load(); }
+    // The batches after number `taken` still kept (the oldest go once many are kept: a thread
+    // that fell that far behind hears of the newest, and its listeners read the rest themselves),
+    // and the number of the last.
+    std::vector<std::shared_ptr<const FanOutBatch>> batchesAfter(quint64 taken, quint64 &last);
 
 private:
     // Reads what changed since the last fan-out once, the changed documents with it, and hands
@@ -148,6 +158,10 @@ private:
     // The change log's sequence number up to which the listening connections were told.
     qint64 fanOutSequence_ = 0;
     std::atomic<bool> fanOutQueued_{false};
+    std::mutex batchesMutex_;
+    std::deque<std::shared_ptr<const FanOutBatch>> batches_;
+    quint64 firstBatch_ = 1;
+    std::atomic<quint64> published_{0};
     QTimer externalPoll_;
     std::unique_ptr<QSocketNotifier> changeFeed_;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those

@@ -40,6 +40,7 @@ NetworkLoop::NetworkLoop(KorvalineServer &server, QSslConfiguration ssl, std::sh
     , engine_(std::move(engine))
     , accounts_(std::move(accounts))
     , handshakeTimeoutMs_(server.timeouts().handshakeTimeoutMs)
+    , taken_(server.batchesPublished())
     , toldGroups_(server.groupsLanded())
 {
     verifier_ = std::make_shared<cloud::AccountClient>(accounts_, server.mailer());
@@ -148,25 +149,46 @@ QByteArray NetworkLoop::documentText(const cloud::StoredDocument &doc) const
     return delivering_->documentText(doc);
 }
 
-void NetworkLoop::deliver(const std::shared_ptr<const FanOutBatch> &batch)
+void NetworkLoop::catchUp()
 {
-    if (batch->hasChanges) {
+    if (catchingUp_ || server_.batchesPublished() <= taken_)
+        return;
+    catchingUp_ = true;
+    quint64 last = taken_;
+    const std::vector<std::shared_ptr<const FanOutBatch>> batches = server_.batchesAfter(taken_, last);
+    taken_ = last;
+    for (const std::shared_ptr<const FanOutBatch> &batch : batches)
+        deliver(*batch);
+    catchingUp_ = false;
+    resumeTold();
+}
+
+void NetworkLoop::deliver(const FanOutBatch &batch)
+{
+    if (batch.hasChanges) {
         std::vector<QPointer<ServerConnection>> listening;
         for (const auto &entry : connections_) {
             if (entry.second->listens())
                 listening.emplace_back(entry.second);
         }
-        delivering_ = batch;
+        delivering_ = &batch;
         for (const QPointer<ServerConnection> &connection : listening) {
             if (connection)
-                connection->deliver(batch->changes);
+                connection->deliver(batch.changes);
         }
-        delivering_.reset();
+        delivering_ = nullptr;
     }
-    if (batch->groups > toldGroups_) {
-        toldGroups_ = batch->groups;
-        resumeTold();
-    }
+    toldGroups_ = std::max(toldGroups_, batch.groups);
+}
+
+void NetworkLoop::wait(quint64 group, std::coroutine_handle<> waiting)
+{
+    waiting_.emplace(group, waiting);
+    interest_.fetch_add(1);
+    // Counted before looking: a fan-out published meanwhile either is seen here or sees the
+    // count and wakes this loop.
+    if (server_.batchesPublished() > taken_)
+        QMetaObject::invokeMethod(this, &NetworkLoop::catchUp, Qt::QueuedConnection);
 }
 
 void NetworkLoop::resumeTold()
@@ -176,6 +198,7 @@ void NetworkLoop::resumeTold()
     while (!waiting_.empty() && (stopped_ || waiting_.begin()->first <= toldGroups_)) {
         ready.push_back(waiting_.begin()->second);
         waiting_.erase(waiting_.begin());
+        interest_.fetch_sub(1);
     }
     for (std::coroutine_handle<> waiting : ready)
         waiting.resume();
@@ -191,6 +214,8 @@ void NetworkLoop::quiesce()
 
 void NetworkLoop::stop()
 {
+    // The commits the writer answered while stopping: their pushes, then their answers.
+    catchUp();
     quiesce();
     // Taken out of the map first: closing a connection reports its end, which looks the
     // connection up there.

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSslConfiguration>
 
+#include <atomic>
 #include <coroutine>
 #include <map>
 #include <memory>
@@ -62,9 +63,14 @@ public:
     // allow it.
     void adopt(qintptr descriptor);
     void setHandshakeTimeout(qint64 milliseconds);
-    // Tells this loop's listening connections, then lets the commits of the groups it covers be
-    // answered: a client holds its own commit in its listeners once it is acknowledged.
-    void deliver(const std::shared_ptr<const FanOutBatch> &batch);
+    // Takes the fan-outs published since the last time: tells this loop's listening connections
+    // of each, then lets the commits of the groups it covers be answered (a client holds its own
+    // commit in its listeners once it is acknowledged). Before every request, and when woken.
+    void catchUp();
+    // Whether a fan-out must wake this loop: it has listeners or commits waiting. Any thread.
+    bool interested() const { return interest_.load() > 0; }
+    // A connection of this loop began or stopped listening.
+    void countListening(int delta) { interest_.fetch_add(delta); }
     // A document as the wire writes it, written once per fan-out.
     QByteArray documentText(const cloud::StoredDocument &doc) const;
 
@@ -86,8 +92,12 @@ public:
             , group_(group)
         {
         }
-        bool await_ready() const noexcept { return loop_.stopped_ || loop_.toldGroups_ >= group_; }
-        void await_suspend(std::coroutine_handle<> waiting) { loop_.waiting_.emplace(group_, waiting); }
+        bool await_ready() const
+        {
+            loop_.catchUp();
+            return loop_.stopped_ || loop_.toldGroups_ >= group_;
+        }
+        void await_suspend(std::coroutine_handle<> waiting) { loop_.wait(group_, waiting); }
         void await_resume() const noexcept {}
 
     private:
@@ -99,7 +109,9 @@ public:
 
 private:
     void upgraded();
+    void deliver(const FanOutBatch &batch);
     void resumeTold();
+    void wait(quint64 group, std::coroutine_handle<> waiting);
 
     KorvalineServer &server_;
     QSslConfiguration ssl_;
@@ -110,7 +122,11 @@ private:
     std::unique_ptr<QWebSocketServer> upgrader_;
     qint64 handshakeTimeoutMs_ = 0;
     std::map<int, ServerConnection *> connections_;
-    std::shared_ptr<const FanOutBatch> delivering_;
+    const FanOutBatch *delivering_ = nullptr;
+    quint64 taken_ = 0;
+    bool catchingUp_ = false;
+    // Listening connections and waiting commits.
+    std::atomic<int> interest_{0};
     quint64 toldGroups_ = 0;
     std::multimap<quint64, std::coroutine_handle<>> waiting_;
     bool quiescent_ = false;

@@ -192,6 +192,7 @@ void ServerConnection::countListening()
     if (counted_ == listeners_.empty()) {
         counted_ = !counted_;
         server_.countListening(counted_ ? 1 : -1);
+        loop_.countListening(counted_ ? 1 : -1);
     }
 }
 
@@ -237,6 +238,8 @@ void ServerConnection::onText(const QString &text)
 {
     if (flooded_)
         return;
+    // What was committed before this request came is pushed before it is answered.
+    loop_.catchUp();
     idleTimer_.start();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
