@@ -19,6 +19,7 @@
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "server/commit_writer.h"
+#include "server/network_loop.h"
 #include "server/reader_pool.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
@@ -26,8 +27,8 @@
 #include <QFile>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QWebSocket>
-#include <QWebSocketServer>
+#include <QTcpServer>
+#include <QThread>
 
 #include <algorithm>
 #include <stdexcept>
@@ -67,6 +68,22 @@ QSslConfiguration sslConfiguration(const ServerSettings &settings)
     return configuration;
 }
 
+// Takes the sockets as the system accepts them and hands each to a network thread, which does
+// the TLS and WebSocket handshakes there.
+class Acceptor final : public QTcpServer {
+public:
+    explicit Acceptor(std::function<void(qintptr)> accepted)
+        : accepted_(std::move(accepted))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { accepted_(descriptor); }
+
+private:
+    std::function<void(qintptr)> accepted_;
+};
+
 } // namespace
 
 KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
@@ -82,17 +99,37 @@ KorvalineServer::~KorvalineServer()
     externalPoll_.stop();
     outboxSweep_.stop();
     changeFeed_.reset();
-    if (server_)
-        server_->close();
+    if (acceptor_)
+        acceptor_->close();
+    // No connection begins another request: the readers and the writer may go.
+    for (NetworkLoop *loop : loops_)
+        runOn(loop, [loop] { loop->quiesce(); });
     // A heavy read still running ends now rather than at its budget: stopping is prompt.
     readers_.reset();
-    // The commits handed over are still written and answered before the thread ends.
+    // The commits handed over are still written and answered before the thread ends: their
+    // listeners are told, then the network threads send the answers before they stop.
     writer_.reset();
-    // Connections (and their listeners) go before the store they read. Taken out of the map
-    // first: closing a connection reports its end, which looks the connection up there.
-    const std::map<int, ServerConnection *> connections = std::exchange(connections_, {});
-    for (const auto &entry : connections)
-        delete entry.second;
+    if (engine_ && !loops_.empty())
+        fanOut();
+    // Connections (and their listeners) go before the store they read.
+    for (NetworkLoop *loop : loops_)
+        runOn(loop, [loop] { loop->stop(); });
+    for (const std::unique_ptr<QThread> &thread : threads_) {
+        thread->quit();
+        thread->wait();
+    }
+    threads_.clear();
+    for (NetworkLoop *loop : loops_)
+        delete loop;
+    loops_.clear();
+}
+
+void KorvalineServer::runOn(NetworkLoop *loop, const std::function<void()> &work)
+{
+    if (loop->thread() == QThread::currentThread())
+        work();
+    else
+        QMetaObject::invokeMethod(loop, work, Qt::BlockingQueuedConnection);
 }
 
 void KorvalineServer::start()
@@ -128,8 +165,13 @@ void KorvalineServer::start()
         // A connection of its own: the listeners' looks on this thread read beside its flushes.
         cloud::StoreFile::Options checked = options;
         checked.pagesCheckedByOpener = true;
+        // Counted before the group's commits are answered: a connection that has its answer asks
+        // its thread to have been told of at least that many groups before it sends it.
         writer_ = std::make_unique<CommitWriter>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), checked),
-                                                 [this] { QMetaObject::invokeMethod(this, &KorvalineServer::groupCommitted, Qt::QueuedConnection); });
+                                                 [this] {
+                                                     groupsLanded_.fetch_add(1);
+                                                     QMetaObject::invokeMethod(this, &KorvalineServer::groupCommitted, Qt::QueuedConnection);
+                                                 });
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
@@ -146,21 +188,34 @@ void KorvalineServer::start()
     }
     triggers_->sweep(outboxStore_);
 
-    server_ = std::make_unique<QWebSocketServer>(QStringLiteral("korvaline-server"), QWebSocketServer::SecureMode);
-    server_->setSslConfiguration(ssl);
-    server_->setHandshakeTimeout(int(timeouts_.handshakeTimeoutMs));
-    connect(server_.get(), &QWebSocketServer::newConnection, this, &KorvalineServer::onNewConnection);
-    connect(server_.get(), &QWebSocketServer::serverError, this, [](QWebSocketProtocol::CloseCode code) {
-        ServerLog::event("handshake-failed", {{"closeCode", QString::number(int(code))}});
-    });
-    connect(server_.get(), &QWebSocketServer::sslErrors, this, [](const QList<QSslError> &errors) {
-        ServerLog::event("tls-failed", {{"errors", QString::number(errors.size())}});
-    });
-    if (!server_->listen(settings_.listenAddress, settings_.port))
+    if (settings_.networkThreads <= 1) {
+        // Every socket on this thread, on the server's own handles.
+        loops_.push_back(new NetworkLoop(*this, ssl, engine_, authStore_));
+    } else {
+        for (int i = 0; i < settings_.networkThreads; ++i) {
+            try {
+                cloud::StoreFile::Options checked = options;
+                checked.pagesCheckedByOpener = true;
+                std::shared_ptr<cloud::DocumentEngine> engine = cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), checked);
+                engine->setReadBudget(settings_.requestBudgetMs);
+                std::shared_ptr<cloud::AccountStore> accounts = cloud::StorageFactory::accountStore(settings_.deployment.backendEngine, settings_.storageLocation(), checked);
+                loops_.push_back(new NetworkLoop(*this, ssl, std::move(engine), std::move(accounts)));
+            } catch (const cloud::BackEndException &e) {
+                throw std::runtime_error(e.message().toStdString());
+            }
+            auto thread = std::make_unique<QThread>();
+            thread->setObjectName(QStringLiteral("network-%1").arg(i + 1));
+            loops_.back()->moveToThread(thread.get());
+            thread->start();
+            threads_.push_back(std::move(thread));
+        }
+    }
+    acceptor_ = std::make_unique<Acceptor>([this](qintptr descriptor) { accepted(descriptor); });
+    if (!acceptor_->listen(settings_.listenAddress, settings_.port))
         throw std::runtime_error(QStringLiteral("Cannot listen on %1 port %2: %3")
                                      .arg(settings_.listenAddress.toString())
                                      .arg(settings_.port)
-                                     .arg(server_->errorString())
+                                     .arg(acceptor_->errorString())
                                      .toStdString());
 
     // Commits made beside the connections (by the back end's functions on their own handle, or
@@ -175,7 +230,7 @@ void KorvalineServer::start()
     externalPoll_.setInterval(cloud::documents::kExternalChangePollMs);
     connect(&externalPoll_, &QTimer::timeout, this, [this] {
         try {
-            if (!connections_.empty() && engine_->hasExternalChanges())
+            if (connectionCount() > 0 && engine_->hasExternalChanges())
                 notifyCommitted();
         } catch (const cloud::BackEndException &e) {
             ServerLog::event("change-feed-failed", {{"code", e.code()}});
@@ -200,56 +255,68 @@ void KorvalineServer::start()
                                    {"port", QString::number(port())},
                                    {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
                                    {"database", settings_.storageForLog()},
+                                   {"networkThreads", QString::number(loops_.size())},
                                    {"functions", registry_->names().join(QLatin1Char(','))},
                                    {"triggers", triggers_->names().join(QLatin1Char(','))}});
 }
 
 void KorvalineServer::setTimeouts(const Timeouts &timeouts)
 {
-    timeouts_ = timeouts;
-    if (server_)
-        server_->setHandshakeTimeout(int(timeouts_.handshakeTimeoutMs));
+    {
+        std::lock_guard lock(timeoutsMutex_);
+        timeouts_ = timeouts;
+    }
+    for (NetworkLoop *loop : loops_)
+        runOn(loop, [loop, ms = timeouts.handshakeTimeoutMs] { loop->setHandshakeTimeout(ms); });
+}
+
+KorvalineServer::Timeouts KorvalineServer::timeouts() const
+{
+    std::lock_guard lock(timeoutsMutex_);
+    return timeouts_;
 }
 
 quint16 KorvalineServer::port() const
 {
-    return server_ ? server_->serverPort() : 0;
+    return acceptor_ ? acceptor_->serverPort() : 0;
 }
 
-void KorvalineServer::onNewConnection()
+int KorvalineServer::connectionCount() const
 {
-    while (QWebSocket *socket = server_->nextPendingConnection()) {
-        const QString source = cloud::RequestSource::of(socket->peerAddress());
-        const bool full = int(connections_.size()) >= settings_.maxConnections;
-        if (full || connectionsPerSource_[source] >= settings_.maxConnectionsPerAddress) {
-            // Closed before it has a connection of its own: it holds no listener, no store handle
-            // and no sign-in, and the clients already here never notice.
-            ServerLog::event("connection-refused", {{"peer", socket->peerAddress().toString()},
-                                                    {"reason", full ? QStringLiteral("total") : QStringLiteral("address")}});
-            if (connectionsPerSource_[source] == 0)
-                connectionsPerSource_.erase(source);
-            socket->setParent(this);
-            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Too many connections; try again later."));
-            // A peer that never answers the close is cut off all the same.
-            QTimer::singleShot(int(timeouts_.handshakeTimeoutMs), socket, [socket] { socket->abort(); });
-            continue;
-        }
-        const int number = nextConnection_++;
-        auto *connection = new ServerConnection(number, socket, *this);
-        connections_.emplace(number, connection);
-        ++connectionsPerSource_[source];
-        connect(connection, &ServerConnection::finished, this, [this](int finished) {
-            const auto it = connections_.find(finished);
-            if (it == connections_.end())
-                return;
-            const auto counted = connectionsPerSource_.find(it->second->source());
-            if (counted != connectionsPerSource_.end() && --counted->second <= 0)
-                connectionsPerSource_.erase(counted);
-            it->second->deleteLater();
-            connections_.erase(it);
-        });
-    }
+    std::lock_guard lock(countsMutex_);
+    return connectionTotal_;
+}
+
+const char *KorvalineServer::admit(const QString &source)
+{
+    std::lock_guard lock(countsMutex_);
+    if (connectionTotal_ >= settings_.maxConnections)
+        return "total";
+    int &fromSource = connectionsPerSource_[source];
+    if (fromSource >= settings_.maxConnectionsPerAddress)
+        return "address";
+    ++fromSource;
+    ++connectionTotal_;
+    return nullptr;
+}
+
+void KorvalineServer::release(const QString &source)
+{
+    std::lock_guard lock(countsMutex_);
+    --connectionTotal_;
+    const auto counted = connectionsPerSource_.find(source);
+    if (counted != connectionsPerSource_.end() && --counted->second <= 0)
+        connectionsPerSource_.erase(counted);
+}
+
+void KorvalineServer::accepted(qintptr descriptor)
+{
+    // In turn: the connections spread evenly over the threads.
+    NetworkLoop *loop = loops_[nextLoop_++ % loops_.size()];
+    if (loop->thread() == QThread::currentThread())
+        loop->adopt(descriptor);
+    else
+        QMetaObject::invokeMethod(loop, [loop, descriptor] { loop->adopt(descriptor); }, Qt::QueuedConnection);
 }
 
 void KorvalineServer::watchChangeFeed()
@@ -282,17 +349,12 @@ void KorvalineServer::changeFeedSignalled()
         changeFeed_.reset();
         externalPoll_.start();
     }
-    if (changed && !connections_.empty())
+    if (changed && connectionCount() > 0)
         notifyCommitted();
 }
 
 void KorvalineServer::groupCommitted()
 {
-    // Nobody to tell: this thread's handle on the store is left alone (each look at it after a
-    // group's writes starts its page cache over). The change poll or feed brings the fan-out's
-    // mark up to date at its own pace, as for a commit made beside the server.
-    if (std::none_of(connections_.begin(), connections_.end(), [](const auto &entry) { return entry.second->listens(); }))
-        return;
     // The writer's commits are news to this thread's connection too. Taken here, so the change
     // feed does not wake every listener a second time for them: the looks that follow read the
     // change log up to now, a commit made beside the server in the meantime included.
@@ -307,9 +369,8 @@ void KorvalineServer::groupCommitted()
 
 void KorvalineServer::notifyCommitted()
 {
-    if (fanOutQueued_)
+    if (fanOutQueued_.exchange(true))
         return;
-    fanOutQueued_ = true;
     QMetaObject::invokeMethod(this, [this] {
         fanOutQueued_ = false;
         fanOut();
@@ -318,58 +379,69 @@ void KorvalineServer::notifyCommitted()
 
 void KorvalineServer::fanOut()
 {
-    std::vector<ServerConnection *> listening;
-    for (const auto &entry : connections_) {
-        if (entry.second->listens())
-            listening.push_back(entry.second);
-    }
-    cloud::SharedChanges changes;
+    auto batch = std::make_shared<FanOutBatch>();
+    // Taken before the changes are read: every group counted has its changes in what is read.
+    batch->groups = groupsLanded_.load();
+    cloud::SharedChanges &changes = batch->changes;
     changes.since = fanOutSequence_;
     try {
-        if (listening.empty()) {
+        if (listening_.load() <= 0) {
             fanOutSequence_ = engine_->latestSequence();
-            return;
-        }
-        cloud::DocumentEngine::ChangeSet log = engine_->changesSince(fanOutSequence_);
-        changes.latest = log.latest;
-        changes.complete = log.complete;
-        std::sort(log.paths.begin(), log.paths.end());
-        log.paths.erase(std::unique(log.paths.begin(), log.paths.end()), log.paths.end());
-        changes.paths = std::move(log.paths);
-        // Read once here instead of once per connection; each connection's rules decide which
-        // of them its listeners may see.
-        if (changes.complete && !changes.paths.empty()) {
-            engine_->read([&](cloud::DocumentEngine::Reader &reader) {
-                for (const cloud::ResourcePath &path : changes.paths)
-                    changes.documents.emplace(path, reader.get(path));
-            });
+        } else {
+            cloud::DocumentEngine::ChangeSet log = engine_->changesSince(fanOutSequence_);
+            changes.latest = log.latest;
+            changes.complete = log.complete;
+            std::sort(log.paths.begin(), log.paths.end());
+            log.paths.erase(std::unique(log.paths.begin(), log.paths.end()), log.paths.end());
+            changes.paths = std::move(log.paths);
+            // Read once here instead of once per connection; each connection's rules decide which
+            // of them its listeners may see.
+            if (changes.complete && !changes.paths.empty()) {
+                engine_->read([&](cloud::DocumentEngine::Reader &reader) {
+                    for (const cloud::ResourcePath &path : changes.paths)
+                        changes.documents.emplace(path, reader.get(path));
+                });
+            }
+            if (changes.latest > changes.since) {
+                fanOutSequence_ = changes.latest;
+                batch->hasChanges = true;
+            }
         }
     } catch (const cloud::BackEndException &e) {
         // Nothing was handed out: the next fan-out reads these changes again, and one comes
-        // shortly even if nothing else commits.
+        // shortly even if nothing else commits. The commits waiting are answered all the same.
         ServerLog::event("fan-out-failed", {{"code", e.code()}});
         QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
-        return;
     }
-    if (changes.latest <= changes.since)
-        return;
-    fanOutSequence_ = changes.latest;
-    fanningOut_ = true;
-    for (ServerConnection *connection : listening)
-        connection->deliver(changes);
-    fanningOut_ = false;
-    documentTexts_.clear();
+    // Published for every thread at once; each tells its listeners and then lets the group's
+    // commits be answered. A thread with neither listeners nor commits waiting is not woken: it
+    // takes the batch before its next request.
+    {
+        std::lock_guard lock(batchesMutex_);
+        batches_.push_back(std::move(batch));
+        constexpr size_t kKeptBatches = 64;
+        while (batches_.size() > kKeptBatches) {
+            batches_.pop_front();
+            ++firstBatch_;
+        }
+        published_.store(firstBatch_ + batches_.size() - 1);
+    }
+    for (NetworkLoop *loop : loops_) {
+        if (loop->thread() == QThread::currentThread())
+            loop->catchUp();
+        else if (loop->interested())
+            QMetaObject::invokeMethod(loop, &NetworkLoop::catchUp, Qt::QueuedConnection);
+    }
 }
 
-QByteArray KorvalineServer::documentText(const cloud::StoredDocument &doc)
+std::vector<std::shared_ptr<const FanOutBatch>> KorvalineServer::batchesAfter(quint64 taken, quint64 &last)
 {
-    if (!fanningOut_)
-        return cloud::WireCodec::encodeDocumentText(doc);
-    auto key = std::make_tuple(doc.path, doc.version, doc.updateTime.microsecondsSinceEpoch());
-    const auto found = documentTexts_.find(key);
-    if (found != documentTexts_.end())
-        return found->second;
-    return documentTexts_.emplace(std::move(key), cloud::WireCodec::encodeDocumentText(doc)).first->second;
+    std::lock_guard lock(batchesMutex_);
+    std::vector<std::shared_ptr<const FanOutBatch>> after;
+    last = firstBatch_ + batches_.size() - 1;
+    for (quint64 number = std::max(taken + 1, firstBatch_); number <= last; ++number)
+        after.push_back(batches_[size_t(number - firstBatch_)]);
+    return after;
 }
 
 } // namespace server

@@ -8,11 +8,17 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-class QWebSocketServer;
+class QTcpServer;
+class QThread;
 
 namespace cloud {
 struct StoredDocument;
@@ -29,12 +35,15 @@ class TriggerRegistry;
 namespace server {
 
 class CommitWriter;
+class FanOutBatch;
+class NetworkLoop;
 class ReaderPool;
 class ServerConnection;
 
 // The firm's back end for many desktop clients: one store (engine and accounts) shared by every
 // connection, the back end's functions, and a WebSocket server on TLS that gives each client a
-// ServerConnection. Runs on the thread that made it.
+// ServerConnection. Accepts and fans out on the thread that made it; the connections live on the
+// network threads (ServerSettings::networkThreads), on this thread too when there is one.
 class KorvalineServer : public QObject {
     Q_OBJECT
 
@@ -54,12 +63,14 @@ public:
     // std::runtime_error with a message for the operator when it cannot.
     void start();
     quint16 port() const;
-    int connectionCount() const { return int(connections_.size()); }
+    // Every thread's connections together. Any thread.
+    int connectionCount() const;
 
     // For connections made from now on: shorter timeouts for the tests of idle and half-open
     // connections.
     void setTimeouts(const Timeouts &timeouts);
-    const Timeouts &timeouts() const { return timeouts_; }
+    // Any thread.
+    Timeouts timeouts() const;
 
     const ServerSettings &settings() const { return settings_; }
     std::shared_ptr<cloud::DocumentEngine> engine() const { return engine_; }
@@ -77,17 +88,37 @@ public:
     CommitWriter &writer() { return *writer_; }
 
     // Something committed: every connection's listeners look again (on the next turn of the
-    // event loop, once per turn however many commits there were).
+    // event loop, once per turn however many commits there were). Any thread.
     void notifyCommitted();
-    // A document as the wire writes it; during a fan-out, written once for every connection it
-    // goes to.
-    QByteArray documentText(const cloud::StoredDocument &doc);
+
+    // The caps on connections, counted across every network thread: null when one from `source`
+    // may open (and is counted), else why not ("total", "address"). Any thread.
+    const char *admit(const QString &source);
+    // A connection admitted from `source` ended.
+    void release(const QString &source);
+    int nextConnectionNumber() { return nextConnection_.fetch_add(1); }
+    // How many of the writer's groups landed so far; counted before the group's commits are
+    // answered. Any thread.
+    quint64 groupsLanded() const { return groupsLanded_.load(); }
+    // Connections holding at least one listener, across the threads: with none the fan-out reads
+    // nothing. Any thread.
+    void countListening(int delta) { listening_.fetch_add(delta); }
+    // The fan-outs, numbered from 1, published for every network thread at once: a thread takes
+    // those it has not taken before it reads a client's next request, so no request that came
+    // after a commit's answer is answered ahead of the commit's pushes, on any thread. Any thread.
+    quint64 batchesPublished() const { return published_.load(); }
+    // The batches after number `taken` still kept (the oldest go once many are kept: a thread
+    // that fell that far behind hears of the newest, and its listeners read the rest themselves),
+    // and the number of the last.
+    std::vector<std::shared_ptr<const FanOutBatch>> batchesAfter(quint64 taken, quint64 &last);
 
 private:
     // Reads what changed since the last fan-out once, the changed documents with it, and hands
     // that to every connection that listens.
     void fanOut();
-    void onNewConnection();
+    void accepted(qintptr descriptor);
+    // Runs `work` on `loop`'s thread and returns once it ran.
+    static void runOn(NetworkLoop *loop, const std::function<void()> &work);
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
     void changeFeedSignalled();
@@ -95,11 +126,17 @@ private:
     void groupCommitted();
 
     ServerSettings settings_;
+    mutable std::mutex timeoutsMutex_;
     Timeouts timeouts_;
     // Declared early so it goes last: the hashes still queued finish before it is gone, and
     // every connection that waits on one is gone before it.
     QThreadPool hashers_;
-    std::unique_ptr<QWebSocketServer> server_;
+    std::unique_ptr<QTcpServer> acceptor_;
+    // One per network thread, each made here and living on its thread; with one network thread,
+    // the one loop lives on this thread.
+    std::vector<NetworkLoop *> loops_;
+    std::vector<std::unique_ptr<QThread>> threads_;
+    size_t nextLoop_ = 0;
     std::shared_ptr<cloud::DocumentEngine> engine_;
     std::shared_ptr<cloud::AccountStore> authStore_;
     std::shared_ptr<cloud::AccountMailer> mailer_;
@@ -111,16 +148,20 @@ private:
     std::unique_ptr<CommitWriter> writer_;
     // The rule-free handle that runs what the outbox held at start.
     std::shared_ptr<cloud::LocalDocumentBackend> outboxStore_;
-    std::map<int, ServerConnection *> connections_;
+    mutable std::mutex countsMutex_;
+    int connectionTotal_ = 0;
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;
-    int nextConnection_ = 1;
+    std::atomic<int> nextConnection_{1};
+    std::atomic<quint64> groupsLanded_{0};
+    std::atomic<int> listening_{0};
     // The change log's sequence number up to which the listening connections were told.
     qint64 fanOutSequence_ = 0;
-    bool fanOutQueued_ = false;
-    bool fanningOut_ = false;
-    // The documents written out in the fan-out under way, by path, version and time of writing.
-    std::map<std::tuple<cloud::ResourcePath, qint64, qint64>, QByteArray> documentTexts_;
+    std::atomic<bool> fanOutQueued_{false};
+    std::mutex batchesMutex_;
+    std::deque<std::shared_ptr<const FanOutBatch>> batches_;
+    quint64 firstBatch_ = 1;
+    std::atomic<quint64> published_{0};
     QTimer externalPoll_;
     std::unique_ptr<QSocketNotifier> changeFeed_;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those

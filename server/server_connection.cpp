@@ -18,6 +18,7 @@
 #include "server/connection_auth_persistence.h"
 #include "server/connection_identity.h"
 #include "server/korvaline_server.h"
+#include "server/network_loop.h"
 #include "server/reader_pool.h"
 #include "server/server_log.h"
 #include "server/shared_document_engine.h"
@@ -93,18 +94,19 @@ QJsonObject userJson(const cloud::AuthUser &user)
 
 } // namespace
 
-ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServer &server)
+ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServer &server, NetworkLoop &loop)
     : number_(number)
     , socket_(socket)
     , server_(server)
+    , loop_(loop)
     , peer_(socket->peerAddress().toString())
     , peerAddress_(socket->peerAddress())
     , source_(cloud::RequestSource::of(socket->peerAddress()))
 {
     socket->setParent(this);
 
-    identity_ = std::make_shared<ConnectionIdentity>(server.authStore(), server.verifier());
-    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(server.engine()), identity_,
+    identity_ = std::make_shared<ConnectionIdentity>(loop.accounts(), loop.verifier());
+    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(loop.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());
     // The server reads each commit's changes once for all connections and hands them over.
@@ -116,7 +118,7 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     connect(socket, &QWebSocket::disconnected, this, &ServerConnection::onDisconnected);
     connect(socket, &QWebSocket::pong, this, [this] { pongDeadline_.stop(); });
 
-    const KorvalineServer::Timeouts &timeouts = server.timeouts();
+    const KorvalineServer::Timeouts timeouts = server.timeouts();
     pingTimer_.setInterval(int(timeouts.pingIntervalMs));
     connect(&pingTimer_, &QTimer::timeout, this, &ServerConnection::onPing);
     pingTimer_.start();
@@ -161,6 +163,8 @@ ServerConnection::~ServerConnection()
 {
     for (const auto &entry : listeners_)
         client_->removeListener(entry.second.hubId);
+    listeners_.clear();
+    countListening();
     // The server is stopping: the client hears it at once and reconnects with backoff.
     if (socket_ && socket_->state() == QAbstractSocket::ConnectedState) {
         socket_->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("The server is stopping."));
@@ -173,7 +177,7 @@ void ServerConnection::makeAuth()
     persistence_ = std::make_shared<ConnectionAuthPersistence>();
     // The throttles per source count the address this socket comes from, never anything the
     // client says about itself.
-    auth_ = std::make_shared<cloud::AccountClient>(server_.authStore(), server_.mailer(), persistence_, peerAddress_);
+    auth_ = std::make_shared<cloud::AccountClient>(loop_.accounts(), server_.mailer(), persistence_, peerAddress_);
     auth_->setHashingPool(&server_.hashers());
 }
 
@@ -183,6 +187,21 @@ void ServerConnection::log(const char *event, const QString &detail, const char 
         ServerLog::event(event, {{"conn", QString::number(number_)}});
     else
         ServerLog::event(event, {{"conn", QString::number(number_)}, {key, detail}});
+}
+
+void ServerConnection::countListening()
+{
+    if (counted_ == listeners_.empty()) {
+        counted_ = !counted_;
+        server_.countListening(counted_ ? 1 : -1);
+        loop_.countListening(counted_ ? 1 : -1);
+    }
+}
+
+void ServerConnection::stopServing()
+{
+    flooded_ = true;
+    queue_.clear();
 }
 
 void ServerConnection::send(const QJsonObject &message)
@@ -221,6 +240,8 @@ void ServerConnection::onText(const QString &text)
 {
     if (flooded_)
         return;
+    // What was committed before this request came is pushed before it is answered.
+    loop_.catchUp();
     idleTimer_.start();
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
     const QJsonValue id = document.isObject() ? document.object().value(key(wire::kId)) : QJsonValue();
@@ -461,7 +482,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
             invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                         server_.authStore(), server_.triggers());
+                                                                         loop_.accounts(), server_.triggers());
         }
         auto invoking = invokeThenNotify(invoker_, &server_, name, data);
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
@@ -534,6 +555,8 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     // commit that landed still starts its trigger runs.
     const std::shared_ptr<cloud::LocalDocumentBackend> client = client_;
     const QPointer<ServerConnection> self(this);
+    // Gone only with the server, when its thread is done or on this thread.
+    const QPointer<NetworkLoop> loop(&loop_);
     auto committing = server_.writer().commit(prepared->request);
     const cloud::DocumentEngine::CommitOutcome outcome = co_await committing;
     if (outcome.failure) {
@@ -547,6 +570,13 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     client->finishCommit(*prepared, outcome.result);
     if (self)
         self->sessionSeenAlive_ = prepared->endedSignIns->isEmpty();
+    // Answered only once this thread's listeners were told of the commit's group (the writer
+    // counted it before it answered): on every thread the pushes leave before the answer. The
+    // connection may be gone by now, and is not touched after the commit was handed over.
+    if (loop) {
+        auto told = loop->told(loop->groupsLanded());
+        co_await told;
+    }
     co_return QJsonObject{{QStringLiteral("committed"), true}};
 }
 
@@ -566,6 +596,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
 
     const auto onError = [this, listenId](const BackEndException &e) {
         listeners_.erase(listenId);
+        countListening();
         send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), cloud::WireCodec::encodeError(e)}});
     };
     int hubId = 0;
@@ -595,13 +626,14 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             // Written out as text around the documents' texts, which the fan-out writes once
             // for every connection a change goes to.
             const QByteArray text = "{\"changes\":"
-                                    + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return server_.documentText(doc); })
+                                    + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return loop_.documentText(doc); })
                                     + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
             if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
                 socket_->sendTextMessage(QString::fromUtf8(text));
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};
+    countListening();
     return {};
 }
 
@@ -612,6 +644,7 @@ QJsonObject ServerConnection::unlisten(const QJsonObject &request)
     if (it != listeners_.end()) {
         client_->removeListener(it->second.hubId);
         listeners_.erase(it);
+        countListening();
     }
     return {};
 }
@@ -673,7 +706,7 @@ QCoro::Task<QJsonObject> ServerConnection::dispatchAuth(QString op, QJsonObject 
         if (!refreshToken.isEmpty() && refreshToken == persistence_->refreshToken()) {
             co_await whileAlive(this, auth->signOut());
         } else if (!refreshToken.isEmpty()) {
-            server_.authStore()->deleteSession(cloud::SecretToken::digest(refreshToken));
+            loop_.accounts()->deleteSession(cloud::SecretToken::digest(refreshToken));
         }
         if (!identity_->currentCaller()) {
             identity_->setIdToken({});

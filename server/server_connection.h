@@ -26,16 +26,18 @@ namespace server {
 class ConnectionAuthPersistence;
 class ConnectionIdentity;
 class KorvalineServer;
+class NetworkLoop;
 
 // One client on the server: its WebSocket, the account its ID token names, its own handle on the
 // shared store that judges every request by the access rules as that account, its listeners and
 // its own authentication client for the account operations. Answers every request of
-// cloud/remote/wire_protocol.h once; replies carry only a failure's code and its message.
+// cloud/remote/wire_protocol.h once; replies carry only a failure's code and its message. Lives
+// on its network loop's thread and reads through that loop's handles.
 class ServerConnection : public QObject {
     Q_OBJECT
 
 public:
-    ServerConnection(int number, QWebSocket *socket, KorvalineServer &server);
+    ServerConnection(int number, QWebSocket *socket, KorvalineServer &server, NetworkLoop &loop);
     ~ServerConnection() override;
 
     int number() const { return number_; }
@@ -45,6 +47,8 @@ public:
     // What the commits since the last delivery changed, read once for every connection: this
     // one's listeners learn from it what their caller may see.
     void deliver(const cloud::SharedChanges &changes);
+    // The server is stopping: the requests not begun are dropped, and new ones are not read.
+    void stopServing();
 
 Q_SIGNALS:
     void finished(int number);
@@ -84,10 +88,13 @@ private:
     void checkSession();
     void send(const QJsonObject &message);
     void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
+    // Keeps the server's count of listening connections in step with listeners_.
+    void countListening();
 
     int number_;
     QPointer<QWebSocket> socket_;
     KorvalineServer &server_;
+    NetworkLoop &loop_;
     QString peer_;
     QHostAddress peerAddress_;
     QString source_;
@@ -109,6 +116,7 @@ private:
     // Set by a commit that found its caller signed in and ended no sign-in: the session needs no
     // second look after its answer.
     bool sessionSeenAlive_ = false;
+    bool counted_ = false;
     QTimer signInDeadline_;
     QTimer pingTimer_;
     QTimer pongDeadline_;

@@ -98,6 +98,7 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
     s.requestBudgetMs = number(environment, "KORVALINE_SERVER_REQUEST_BUDGET_MS", s.requestBudgetMs, 1, 60LL * 60 * 1000);
     s.readerThreads = int(number(environment, "KORVALINE_SERVER_READER_THREADS", s.readerThreads, 1, 256));
     s.hashThreads = int(number(environment, "KORVALINE_SERVER_HASH_THREADS", s.hashThreads, 1, 64));
+    s.networkThreads = int(number(environment, "KORVALINE_SERVER_NETWORK_THREADS", s.networkThreads, 1, 64));
     return s;
 }
 
@@ -110,6 +111,12 @@ int ServerSettings::defaultHashThreads()
 {
     // Half the cores at most: the readers keep the rest while sign-ins queue.
     return std::clamp(QThread::idealThreadCount() / 2, 1, 4);
+}
+
+int ServerSettings::defaultNetworkThreads()
+{
+    // The other half answers the reads and writes the commits the sockets bring in.
+    return std::max(QThread::idealThreadCount() / 2, 2);
 }
 
 bool ServerSettings::onPostgres() const

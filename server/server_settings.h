@@ -52,9 +52,14 @@ struct ServerSettings {
     // holds tens of megabytes while it runs, so a crowd of sign-ins waits its turn here and never
     // takes the readers' threads or the connections' one.
     int hashThreads = defaultHashThreads();
+    // KORVALINE_SERVER_NETWORK_THREADS: the threads that hold the clients' sockets (TLS, frames,
+    // requests and replies), each connection on one of them for its whole life; by default half
+    // the cores, at least two. With 1 every socket stays on the server's own thread.
+    int networkThreads = defaultNetworkThreads();
 
     static int defaultReaderThreads();
     static int defaultHashThreads();
+    static int defaultNetworkThreads();
 
     bool onPostgres() const;
     // Where the engine finds the data: the SQLite file or the connection string.

@@ -3,6 +3,7 @@
 #include "cloud/documents/local_document_backend.h"
 
 #include <QDebug>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroSignal>
@@ -142,6 +143,26 @@ void TriggerRegistry::setRetryPolicy(qint64 firstMs, qint64 maxMs, int attemptsP
 
 void TriggerRegistry::dispatch(const std::shared_ptr<LocalDocumentBackend> &privileged, const std::vector<DocumentEngine::OutboxEntry> &entries)
 {
+    // The runs go on this registry's thread. A handle that committed on another thread goes on
+    // being used there, so the runs go through a store this registry swept on the same database,
+    // which is this thread's own.
+    if (QThread::currentThread() != thread()) {
+        std::shared_ptr<LocalDocumentBackend> own;
+        {
+            QMutexLocker lock(&mutex_);
+            for (const std::weak_ptr<LocalDocumentBackend> &weak : swept_) {
+                std::shared_ptr<LocalDocumentBackend> store = weak.lock();
+                if (store && store->location() == privileged->location()) {
+                    own = std::move(store);
+                    break;
+                }
+            }
+        }
+        if (own) {
+            enqueue(own, entries);
+            return;
+        }
+    }
     enqueue(privileged, entries);
 }
 

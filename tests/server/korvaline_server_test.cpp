@@ -812,13 +812,20 @@ TEST_F(ServerTest, AuthCallsAreLimitedPerConnection)
 
 TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
 {
-    auto big = connect();
-    auto bystander = connect();
-    ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
-    big->sendRaw(QString(int(wire::kMaxRequestBytes) + 1, QLatin1Char('x')));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
-    EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    for (const char *networkThreads : {"1", "3"}) {
+        restart({{QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QString::fromLatin1(networkThreads)}});
+        auto big = connect();
+        auto bystander = connect();
+        ASSERT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+        big->sendRaw(QString(int(wire::kMaxRequestBytes) + 1, QLatin1Char('x')));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return big->socket().state() == QAbstractSocket::UnconnectedState; }));
+        // On a thread of its own the server closes while the client is still sending the rest,
+        // and the system then cuts the connection (a reset) rather than waiting for the close
+        // frame to be read; on the test's thread the client has sent it all by then.
+        if (QLatin1String(networkThreads) == QLatin1String("1"))
+            EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
+    }
 }
 
 TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
@@ -1371,6 +1378,168 @@ TEST_F(ServerTest, AStoppingServerTellsItsClientsItIsGoingAway)
     EXPECT_EQ(client->socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
 }
 
+// The connections spread over the network threads in turn: with several, neighbouring clients sit
+// on different threads; with one, every socket is on the server's own thread as it always was.
+class ServerOnNetworkThreads : public ServerFixture, public ::testing::WithParamInterface<const char *> {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        restart({{QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QString::fromLatin1(GetParam())}});
+    }
+
+    // Clients of one account, in the firm c1: the first signs up, the others present its ID token.
+    std::vector<std::unique_ptr<WireTestClient>> colleagues(int count, const QString &email, QString *uid = nullptr)
+    {
+        std::vector<std::unique_ptr<WireTestClient>> clients;
+        clients.push_back(connect());
+        EXPECT_EQ(WireTestClient::outcome(clients[0]->hello()), QStringLiteral("ok"));
+        const QJsonObject signedUp = clients[0]->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), email},
+                                                                                       {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+        EXPECT_EQ(WireTestClient::outcome(signedUp), QStringLiteral("ok"));
+        const QString account = signedUp.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
+        seatIn(account, QStringLiteral("c1"));
+        if (uid)
+            *uid = account;
+        for (int i = 1; i < count; ++i) {
+            clients.push_back(connect());
+            EXPECT_EQ(WireTestClient::outcome(clients.back()->hello()), QStringLiteral("ok"));
+            EXPECT_EQ(WireTestClient::outcome(clients.back()->request(wire::kOpToken, fields({{QStringLiteral("idToken"), signedUp.value(QStringLiteral("idToken"))}}))),
+                      QStringLiteral("ok"));
+        }
+        return clients;
+    }
+
+    static cloud::QueryDefinition settingsQuery()
+    {
+        cloud::QueryDefinition query;
+        query.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+        return query;
+    }
+
+    static QString settingsPath(int k) { return QStringLiteral("companies/c1/modular_tank/root/organization_settings/s%1").arg(k); }
+
+    // Whether the first `count` pushes of `client` hold `path` at version `n`, in a snapshot or a
+    // change.
+    static bool pushesHold(WireTestClient &client, size_t count, const QString &path, int n)
+    {
+        for (size_t i = 0; i < count && i < client.pushes().size(); ++i) {
+            const QJsonObject &push = client.pushes()[i];
+            std::vector<cloud::StoredDocument> docs;
+            if (push.contains(QStringLiteral("snapshot")))
+                docs = cloud::WireCodec::decodeDocuments(push.value(QStringLiteral("snapshot")));
+            if (push.contains(QStringLiteral("changes"))) {
+                for (const cloud::ListenerHub::Change &change : cloud::WireCodec::decodeChanges(push.value(QStringLiteral("changes"))))
+                    docs.push_back(change.document);
+            }
+            for (const cloud::StoredDocument &doc : docs) {
+                if (doc.path.toString() == path && doc.fields.count(QStringLiteral("n")) && doc.fields.at(QStringLiteral("n")) == cloud::Value(qint64(n)))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+// Every client listens; each in turn commits. Its own listener holds the commit before the answer
+// comes on the same socket, a query it sent right behind the commit sees it, and every other
+// client, whatever thread holds it, was told before the commit was answered: the answer to a
+// request it sends once the commit was answered comes behind the push.
+TEST_P(ServerOnNetworkThreads, EveryThreadsListenersAreToldOfACommitBeforeItIsAnswered)
+{
+    constexpr int kClients = 7;
+    std::vector<std::unique_ptr<WireTestClient>> clients = colleagues(kClients, QStringLiteral("spread@firm-one.test"));
+    for (auto &client : clients) {
+        ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpListenQuery, fields({{QStringLiteral("listen"), 1},
+                                                                                        {QStringLiteral("query"), cloud::WireCodec::encodeQuery(settingsQuery())}}))),
+                  QStringLiteral("ok"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !client->pushes().empty(); }));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < kClients; ++k) {
+            WireTestClient &writer = *clients[size_t(k)];
+            const int n = round * kClients + k + 1;
+            const QString path = settingsPath(k);
+            const int commit = writer.send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("c%1").arg(n)},
+                                                                    {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", n}})})}}));
+            const int query = writer.send(wire::kOpDocGet, fields({{QStringLiteral("path"), path}}));
+            ASSERT_EQ(WireTestClient::outcome(writer.reply(commit)), QStringLiteral("ok")) << n;
+            EXPECT_TRUE(pushesHold(writer, writer.pushesBefore(commit), path, n)) << "own listener, commit " << n;
+            const QJsonObject read = writer.reply(query);
+            ASSERT_EQ(WireTestClient::outcome(read), QStringLiteral("ok")) << n;
+            EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(read.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(qint64(n)));
+            for (int j = 0; j < kClients; ++j) {
+                if (j == k)
+                    continue;
+                WireTestClient &other = *clients[size_t(j)];
+                const int hello = other.send(wire::kOpHello, fields({{QStringLiteral("version"), wire::kProtocolVersion}}));
+                ASSERT_EQ(WireTestClient::outcome(other.reply(hello)), QStringLiteral("ok"));
+                EXPECT_TRUE(pushesHold(other, other.pushesBefore(hello), path, n)) << "client " << j << ", commit " << n;
+            }
+        }
+    }
+}
+
+// A switched-off account's sign-ins end on every thread that holds one of its connections; the
+// others' go on.
+TEST_P(ServerOnNetworkThreads, AnAccountSwitchedOffIsSignedOutOnEveryThread)
+{
+    // Pings often: each connection looks at its sign-in at every ping.
+    server_->setTimeouts({20, 60 * 60 * 1000, 60 * 60 * 1000, 10 * 1000});
+    QString uid;
+    std::vector<std::unique_ptr<WireTestClient>> clients = colleagues(5, QStringLiteral("leaving@firm-one.test"), &uid);
+    auto bystander = connect();
+    seatIn(signUp(*bystander, QStringLiteral("staying@firm-one.test")), QStringLiteral("c1"));
+    const QJsonObject get = fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}});
+    for (auto &client : clients)
+        ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("ok"));
+
+    accounts()->setDisabled(uid, true);
+    const auto toldEnded = [](WireTestClient &client) {
+        return std::any_of(client.pushes().begin(), client.pushes().end(), [](const QJsonObject &push) {
+            return push.value(QStringLiteral("event")).toString() == QLatin1String(wire::kEventSessionEnded);
+        });
+    };
+    for (auto &client : clients) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return toldEnded(*client); }));
+        EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, get)), QStringLiteral("unauthenticated"));
+    }
+    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1")}}))),
+              QStringLiteral("ok"));
+    EXPECT_FALSE(toldEnded(*bystander));
+}
+
+// Stopping with clients on every thread, commits in flight: the server ends, each client hears it
+// is going away, and every commit answered before that is in the file.
+TEST_P(ServerOnNetworkThreads, AStoppingServerEndsEveryThreadsConnectionsAndKeepsWhatItAnswered)
+{
+    constexpr int kClients = 6;
+    std::vector<std::unique_ptr<WireTestClient>> clients = colleagues(kClients, QStringLiteral("late@firm-one.test"));
+    std::vector<int> commits;
+    for (int k = 0; k < kClients; ++k) {
+        ASSERT_EQ(WireTestClient::outcome(clients[size_t(k)]->request(wire::kOpListenQuery, fields({{QStringLiteral("listen"), 1},
+                                                                                                    {QStringLiteral("query"), cloud::WireCodec::encodeQuery(settingsQuery())}}))),
+                  QStringLiteral("ok"));
+        commits.push_back(clients[size_t(k)]->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("late%1").arg(k)},
+                                                                             {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(settingsPath(k), {{"n", k}})})}})));
+    }
+    server_.reset();
+    for (auto &client : clients) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return client->socket().state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_EQ(client->socket().closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+    }
+    store_.reset();
+    const auto reopened = std::make_shared<cloud::LocalDocumentBackend>(
+        cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation()), nullptr);
+    for (int k = 0; k < kClients; ++k) {
+        if (clients[size_t(k)]->answered(commits[size_t(k)]))
+            EXPECT_TRUE(reopened->getDocumentNow(cloud::ResourcePath::document(settingsPath(k)))) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ServerOnNetworkThreads, ::testing::Values("1", "3"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string("networkThreads") + info.param; });
+
 TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheDatabase)
 {
     QProcessEnvironment environment;
@@ -1389,6 +1558,14 @@ TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheD
     EXPECT_EQ(chosen.port, 9443);
     for (const char *bad : {"https", "65536", "-1"}) {
         environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QString::fromLatin1(bad));
+        EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
+    }
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("9443"));
+    EXPECT_GE(defaults.networkThreads, 2);
+    environment.insert(QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QStringLiteral("1"));
+    EXPECT_EQ(ServerSettings::fromEnvironment(environment).networkThreads, 1);
+    for (const char *bad : {"0", "many"}) {
+        environment.insert(QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QString::fromLatin1(bad));
         EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
     }
 }

@@ -23,9 +23,10 @@ public:
         });
         QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString &text) {
             const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-            if (message.contains(QStringLiteral("id")) && !message.value(QStringLiteral("id")).isNull())
+            if (message.contains(QStringLiteral("id")) && !message.value(QStringLiteral("id")).isNull()) {
                 replies_.insert(message.value(QStringLiteral("id")).toInt(), message);
-            else
+                pushesBefore_.insert(message.value(QStringLiteral("id")).toInt(), pushes_.size());
+            } else
                 pushes_.push_back(message);
         });
         socket_.open(QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(port)));
@@ -60,6 +61,8 @@ public:
     }
     // Whether the reply to request `id` has come, without waiting for it.
     bool answered(int id) const { return replies_.contains(id); }
+    // The pushes that had come when the reply to request `id` came: pushes()[0, that).
+    size_t pushesBefore(int id) const { return pushesBefore_.value(id); }
     // Waits for the reply to request `id` (an empty object when none came).
     QJsonObject reply(int id)
     {
@@ -82,5 +85,6 @@ private:
     bool connected_ = false;
     int nextId_ = 1;
     QHash<int, QJsonObject> replies_;
+    QHash<int, size_t> pushesBefore_;
     std::vector<QJsonObject> pushes_;
 };
