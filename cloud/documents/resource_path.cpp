@@ -3,6 +3,8 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
 
+#include <algorithm>
+
 namespace cloud {
 
 namespace {
@@ -16,6 +18,13 @@ namespace {
 
 void ResourcePath::validateId(const QString &id)
 {
+    // Ids are nearly always printable ASCII (every id the store hands out is): such an id has one
+    // byte per character and no control character, so it needs none of the Unicode checks below.
+    const bool printableAscii = std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+    if (printableAscii && !id.isEmpty() && id.size() <= documents::kMaxIdBytes && !id.contains(QLatin1Char('/'))
+        && id != QLatin1String(".") && id != QLatin1String("..")
+        && !(id.size() >= 4 && id.startsWith(QLatin1String("__")) && id.endsWith(QLatin1String("__"))))
+        return;
     if (id.isEmpty())
         invalid(QStringLiteral("An id must not be empty."));
     if (id.contains(QLatin1Char('/')))

@@ -313,7 +313,18 @@ MapValue ValueCodec::decodeFields(const char *data, qsizetype size)
 
 bool ValueCodec::decodesAsStored(const char *data, qsizetype size)
 {
-    return QByteArrayView(data, size).indexOf(QByteArrayView("\xEF\xBB\xBF")) < 0;
+    // memchr for the mark's first byte: Qt's search for a three-byte needle walks every byte.
+    const char *at = data;
+    const char *const end = data + size;
+    while (end - at >= 3) {
+        at = static_cast<const char *>(std::memchr(at, '\xEF', size_t(end - at - 2)));
+        if (!at)
+            return true;
+        if (quint8(at[1]) == 0xBB && quint8(at[2]) == 0xBF)
+            return false;
+        ++at;
+    }
+    return true;
 }
 
 MapValue ValueCodec::decodeFields(const char *data, qsizetype size, const std::vector<QByteArray> &wanted)

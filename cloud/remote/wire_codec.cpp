@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -223,12 +224,41 @@ void appendJsonString(QByteArray &out, const QString &text)
     *o = '"';
 }
 
+// A path as appendJsonString writes its text, without joining the segments first.
+void appendJsonPath(QByteArray &out, const ResourcePath &path)
+{
+    const QStringList &segments = path.segments();
+    const bool plain = std::all_of(segments.begin(), segments.end(), [](const QString &segment) {
+        return std::all_of(segment.begin(), segment.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
+        });
+    });
+    if (!plain) {
+        appendJsonString(out, path.toString());
+        return;
+    }
+    out += '"';
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            out += '/';
+        const qsizetype start = out.size();
+        out.resize(start + segments[i].size());
+        char *o = out.data() + start;
+        for (QChar c : segments[i])
+            *o++ = char(c.unicode());
+    }
+    out += '"';
+}
+
 // What encodeInteger gives, as JSON text.
 void appendIntegerText(QByteArray &out, qint64 value)
 {
-    out += '"';
-    out += QByteArray::number(value);
-    out += '"';
+    char text[24];
+    text[0] = '"';
+    const auto end = std::to_chars(text + 1, text + sizeof text - 1, value).ptr;
+    *end = '"';
+    out.append(text, end + 1 - text);
 }
 
 // Standard base64 with padding, as QByteArray::toBase64 writes it, straight into `out`.
@@ -534,7 +564,7 @@ void WireCodec::appendDocumentText(QByteArray &out, const StoredDocument &doc, c
     out += ",\"fields\":\"";
     appendBase64(out, fields.constData(), fields.size());
     out += "\",\"path\":";
-    appendJsonString(out, doc.path.toString());
+    appendJsonPath(out, doc.path);
     out += ",\"updateTime\":";
     appendIntegerText(out, doc.updateTime.microsecondsSinceEpoch());
     out += ",\"version\":";

@@ -106,7 +106,8 @@ TEST_P(FirestoreDocuments, IdsThatCouldReachAnotherDocumentAreRefused)
 {
     const CollectionReference users = db().collection(QStringLiteral("companies/c1/users"));
     for (const QString &bad : {QString(), QStringLiteral("a/b"), QStringLiteral("../c2"), QStringLiteral("."), QStringLiteral(".."),
-                               QStringLiteral("__name__"), QString(1501, QLatin1Char('x'))}) {
+                               QStringLiteral("__name__"), QString(1501, QLatin1Char('x')), QStringLiteral("a\tb"),
+                               QString(QChar(0x7f))}) {
         try {
             users.doc(bad);
             ADD_FAILURE() << "accepted id " << bad.left(20).toStdString();

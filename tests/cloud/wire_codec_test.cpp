@@ -287,6 +287,26 @@ TEST(WireCodecTest, DocumentTextIsTheObjectsCompactJson)
     }
 }
 
+// A byte-order mark anywhere in the stored bytes sends the document the long way; a near miss or
+// a mark cut off by the end does not.
+TEST(WireCodecTest, AByteOrderMarkIsFoundWhereverItStands)
+{
+    const struct {
+        QByteArray bytes;
+        bool asStored;
+    } cases[] = {
+        {QByteArray(), true},
+        {QByteArray("\xEF\xBB\xBF"), false},
+        {QByteArray("abc\xEF\xBB\xBF"), false},
+        {QByteArray("\xEF\xEF\xBB\xBFz"), false},
+        {QByteArray("x\xEF\xBB"), true},
+        {QByteArray("\xEF\xBB\xBE\xEF"), true},
+        {QByteArray("\xBB\xBF\xEF"), true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ValueCodec::decodesAsStored(c.bytes.constData(), c.bytes.size()), c.asStored) << c.bytes.toHex().toStdString();
+}
+
 // Decoding only the fields a query looks at gives exactly those fields as the whole decoding has
 // them, and damaged bytes fail alike whichever fields are asked for.
 TEST(WireCodecTest, PartialDecodingKeepsTheAskedFieldsAndRefusesDamageAlike)
