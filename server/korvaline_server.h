@@ -103,6 +103,7 @@ public:
     // Connections holding at least one listener, across the threads: with none the fan-out reads
     // nothing. Any thread.
     void countListening(int delta) { listening_.fetch_add(delta); }
+    bool anyoneListening() const { return listening_.load() > 0; }
     // The fan-outs, numbered from 1, published for every network thread at once: a thread takes
     // those it has not taken before it reads a client's next request, so no request that came
     // after a commit's answer is answered ahead of the commit's pushes, on any thread. Any thread.

@@ -557,6 +557,7 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     const QPointer<ServerConnection> self(this);
     // Gone only with the server, when its thread is done or on this thread.
     const QPointer<NetworkLoop> loop(&loop_);
+    KorvalineServer *const server = &server_;
     auto committing = server_.writer().commit(prepared->request);
     const cloud::DocumentEngine::CommitOutcome outcome = co_await committing;
     if (outcome.failure) {
@@ -573,7 +574,10 @@ QCoro::Task<QJsonObject> ServerConnection::commit(QJsonObject request)
     // Answered only once this thread's listeners were told of the commit's group (the writer
     // counted it before it answered): on every thread the pushes leave before the answer. The
     // connection may be gone by now, and is not touched after the commit was handed over.
-    if (loop) {
+    // With nobody listening anywhere once the group is on disk there are no pushes to wait for: a
+    // listener opened from now on reads the commit in its first result, and one opened just
+    // before catches up from the change log at its first delivery.
+    if (loop && server->anyoneListening()) {
         auto told = loop->told(loop->groupsLanded());
         co_await told;
     }

@@ -276,7 +276,10 @@ bool QueryMatcher::withinBounds(const StoredDocument &doc) const
 
 std::vector<StoredDocument> QueryMatcher::finish(std::vector<StoredDocument> matched) const
 {
-    std::sort(matched.begin(), matched.end(), [this](const StoredDocument &a, const StoredDocument &b) { return compare(a, b) < 0; });
+    const auto before = [this](const StoredDocument &a, const StoredDocument &b) { return compare(a, b) < 0; };
+    // A page read along an index arrives in order already: one pass tells, instead of a sort.
+    if (!std::is_sorted(matched.begin(), matched.end(), before))
+        std::sort(matched.begin(), matched.end(), before);
     if (definition_.limit && qint64(matched.size()) > *definition_.limit) {
         const size_t keep = size_t(*definition_.limit);
         if (definition_.limitType == QueryDefinition::LimitType::First)
