@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_export.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,7 @@ public:
 
     friend bool operator==(const ResourcePath &a, const ResourcePath &b) { return a.segments_ == b.segments_; }
     friend bool operator<(const ResourcePath &a, const ResourcePath &b) { return a.segments_ < b.segments_; }
+    friend size_t qHash(const ResourcePath &path, size_t seed = 0) { return qHashRange(path.segments_.begin(), path.segments_.end(), seed); }
 
 private:
     QStringList segments_;

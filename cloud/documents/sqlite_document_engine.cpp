@@ -584,10 +584,10 @@ MapValue SqliteDocumentEngine::readFields(const ResourcePath &path, const char *
     // decoded fields encode, as every reply carried them before.
     if (!ValueCodec::decodesAsStored(data, size)) {
         MapValue fields = ValueCodec::decodeFields(data, size);
-        capture_->fields.insert(path.toString(), ValueCodec::encodeFields(fields));
+        capture_->fields.insert(path, ValueCodec::encodeFields(fields));
         return fields;
     }
-    capture_->fields.insert(path.toString(), QByteArray(data, size));
+    capture_->fields.insert(path, QByteArray(data, size));
     return onlyWanted ? ValueCodec::decodeFields(data, size, capture_->wanted) : ValueCodec::decodeFields(data, size);
 }
 
@@ -633,7 +633,7 @@ DocumentEngine::Reader::StoredPage SqliteDocumentEngine::runQueryStored(const Qu
     }
     page.storedFields.reserve(page.documents.size());
     for (const StoredDocument &doc : page.documents) {
-        const auto found = capture.fields.constFind(doc.path.toString());
+        const auto found = capture.fields.constFind(doc.path);
         // Every document a query returns was read from its row, and so kept; encoding anew is
         // only a safeguard, right for documents read whole.
         page.storedFields.push_back(found != capture.fields.constEnd() ? *found : ValueCodec::encodeFields(doc.fields));
@@ -651,7 +651,7 @@ std::optional<std::pair<StoredDocument, QByteArray>> SqliteDocumentEngine::loadD
     }
     if (!doc)
         return std::nullopt;
-    QByteArray stored = capture.fields.value(path.toString());
+    QByteArray stored = capture.fields.value(path);
     return std::make_pair(std::move(*doc), std::move(stored));
 }
 

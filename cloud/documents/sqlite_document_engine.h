@@ -127,7 +127,7 @@ private:
     // While a read for the wire runs: the stored bytes of every document read, by path, and the
     // query whose documents need only the fields its filters and order look at.
     struct StoredCapture {
-        QHash<QString, QByteArray> fields;
+        QHash<ResourcePath, QByteArray> fields;
         const QueryMatcher *matcher = nullptr;
         std::vector<QByteArray> wanted;
     };
