@@ -136,6 +136,17 @@ protected:
                            setDocument(QStringLiteral("companies/%1/users/%2").arg(company, uid), {{"isManager", true}})});
     }
 
+    // Firm c1 with a manager and a regular member, each signed up on its own connection.
+    std::pair<QString, QString> seatManagerAndMember(WireTestClient &manager, WireTestClient &member)
+    {
+        const QString managerUid = signUp(manager, QStringLiteral("manager@firm-one.test"));
+        const QString memberUid = signUp(member, QStringLiteral("member@firm-one.test"));
+        seatIn(managerUid, QStringLiteral("c1"));
+        store_->commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
+                           setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})});
+        return {managerUid, memberUid};
+    }
+
     QTemporaryDir dir_;
     QString databaseUrl_;
     ServerSettings settings_;
@@ -373,11 +384,7 @@ TEST_P(ServerOnEitherStorage, ListenersHoldWhatAFreshQueryGivesAndOnlyWhatTheirC
 {
     auto manager = connect();
     auto member = connect();
-    const QString managerUid = signUp(*manager, QStringLiteral("manager@firm-one.test"));
-    const QString memberUid = signUp(*member, QStringLiteral("member@firm-one.test"));
-    seatIn(managerUid, QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
-                       setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})});
+    const auto [managerUid, memberUid] = seatManagerAndMember(*manager, *member);
     const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers/");
     const auto offer = [&](const QString &id, qint64 n, const QString &creator, const cloud::ArrayValue &grants = {}) {
         return setDocument(offers + id, {{"n", n}, {"createdByUserId", creator}, {"visibleToUserIds", grants}});
@@ -496,11 +503,7 @@ TEST_P(ServerOnEitherStorage, PagesAndGetsCarryWholeDocumentsAndOnlyWhatTheCalle
 {
     auto manager = connect();
     auto member = connect();
-    const QString managerUid = signUp(*manager, QStringLiteral("manager@firm-one.test"));
-    const QString memberUid = signUp(*member, QStringLiteral("member@firm-one.test"));
-    seatIn(managerUid, QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("global_users/") + memberUid, {{"companyId", "c1"}, {"isActive", true}}),
-                       setDocument(QStringLiteral("companies/c1/users/") + memberUid, {{"isManager", false}})});
+    const auto [managerUid, memberUid] = seatManagerAndMember(*manager, *member);
     const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers");
     const auto offer = [&](const QString &id, qint64 n, const QString &status, const QString &creator, const cloud::ArrayValue &grants = {}) {
         return setDocument(offers + QLatin1Char('/') + id,
@@ -822,8 +825,9 @@ TEST_F(ServerTest, AnOversizedMessageClosesOnlyItsOwnConnection)
         // On a thread of its own the server closes while the client is still sending the rest,
         // and the system then cuts the connection (a reset) rather than waiting for the close
         // frame to be read; on the test's thread the client has sent it all by then.
-        if (QLatin1String(networkThreads) == QLatin1String("1"))
+        if (QLatin1String(networkThreads) == QLatin1String("1")) {
             EXPECT_EQ(big->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+        }
         EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
     }
 }
@@ -1532,8 +1536,9 @@ TEST_P(ServerOnNetworkThreads, AStoppingServerEndsEveryThreadsConnectionsAndKeep
     const auto reopened = std::make_shared<cloud::LocalDocumentBackend>(
         cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation()), nullptr);
     for (int k = 0; k < kClients; ++k) {
-        if (clients[size_t(k)]->answered(commits[size_t(k)]))
+        if (clients[size_t(k)]->answered(commits[size_t(k)])) {
             EXPECT_TRUE(reopened->getDocumentNow(cloud::ResourcePath::document(settingsPath(k)))) << k;
+        }
     }
 }
 
