@@ -296,19 +296,30 @@ QByteArray ValueCodec::encodeFields(const MapValue &fields)
     return out;
 }
 
-MapValue ValueCodec::decodeFields(const char *data, qsizetype size)
+namespace {
+
+// The stored form's frame around its map: the format byte before, nothing after.
+template <typename ReadMap>
+MapValue decodeFramed(const char *data, qsizetype size, ReadMap readMap)
 {
     Reader reader(data, size);
     if (reader.byte() != quint8(kFormatVersion)) {
         throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
                                 QStringLiteral("A stored document has an unknown format."));
     }
-    MapValue result = reader.map(1);
+    MapValue result = readMap(reader);
     if (!reader.atEnd()) {
         throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
                                 QStringLiteral("A stored document is damaged and cannot be read."));
     }
     return result;
+}
+
+} // namespace
+
+MapValue ValueCodec::decodeFields(const char *data, qsizetype size)
+{
+    return decodeFramed(data, size, [](Reader &reader) { return reader.map(1); });
 }
 
 bool ValueCodec::decodesAsStored(const char *data, qsizetype size)
@@ -329,17 +340,7 @@ bool ValueCodec::decodesAsStored(const char *data, qsizetype size)
 
 MapValue ValueCodec::decodeFields(const char *data, qsizetype size, const std::vector<QByteArray> &wanted)
 {
-    Reader reader(data, size);
-    if (reader.byte() != quint8(kFormatVersion)) {
-        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
-                                QStringLiteral("A stored document has an unknown format."));
-    }
-    MapValue result = reader.map(1, wanted);
-    if (!reader.atEnd()) {
-        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
-                                QStringLiteral("A stored document is damaged and cannot be read."));
-    }
-    return result;
+    return decodeFramed(data, size, [&](Reader &reader) { return reader.map(1, wanted); });
 }
 
 } // namespace cloud

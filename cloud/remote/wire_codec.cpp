@@ -202,39 +202,44 @@ ResourcePath decodePath(const QJsonValue &json)
     }
 }
 
+// Text JSON carries as it is: printable ASCII without a quote or a backslash.
+bool plainJsonText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
+    });
+}
+
+// Appends plain text (see plainJsonText) a byte per character.
+void appendPlainText(QByteArray &out, const QString &text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char *o = out.data() + start;
+    for (QChar c : text)
+        *o++ = char(c.unicode());
+}
+
 // A JSON string as Qt's writer puts it: plain ASCII (paths, uids) as it is, anything else
 // through that writer itself, so escapes and non-ASCII text come out exactly as they always have.
 void appendJsonString(QByteArray &out, const QString &text)
 {
-    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
-    });
-    if (!plain) {
+    if (!plainJsonText(text)) {
         const QByteArray quoted = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
         out.append(quoted.constData() + 1, quoted.size() - 2);
         return;
     }
-    const qsizetype start = out.size();
-    out.resize(start + text.size() + 2);
-    char *o = out.data() + start;
-    *o++ = '"';
-    for (QChar c : text)
-        *o++ = char(c.unicode());
-    *o = '"';
+    out += '"';
+    appendPlainText(out, text);
+    out += '"';
 }
 
 // A path as appendJsonString writes its text, without joining the segments first.
 void appendJsonPath(QByteArray &out, const ResourcePath &path)
 {
     const QStringList &segments = path.segments();
-    const bool plain = std::all_of(segments.begin(), segments.end(), [](const QString &segment) {
-        return std::all_of(segment.begin(), segment.end(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return u >= 0x20 && u < 0x80 && u != u'"' && u != u'\\';
-        });
-    });
-    if (!plain) {
+    if (!std::all_of(segments.begin(), segments.end(), plainJsonText)) {
         appendJsonString(out, path.toString());
         return;
     }
@@ -242,11 +247,7 @@ void appendJsonPath(QByteArray &out, const ResourcePath &path)
     for (qsizetype i = 0; i < segments.size(); ++i) {
         if (i > 0)
             out += '/';
-        const qsizetype start = out.size();
-        out.resize(start + segments[i].size());
-        char *o = out.data() + start;
-        for (QChar c : segments[i])
-            *o++ = char(c.unicode());
+        appendPlainText(out, segments[i]);
     }
     out += '"';
 }
