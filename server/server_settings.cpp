@@ -115,11 +115,8 @@ int ServerSettings::defaultHashThreads()
 
 int ServerSettings::defaultNetworkThreads()
 {
-    // Every socket on the server's own thread unless chosen otherwise: with the sockets spread, a
-    // client's check of a server that hangs (stopped, not closed) has been seen to find it
-    // answering, which the single thread never did; until that is understood the spread is a
-    // choice, not the default.
-    return 1;
+    // The other half answers the reads and writes the commits the sockets bring in.
+    return std::max(QThread::idealThreadCount() / 2, 2);
 }
 
 bool ServerSettings::onPostgres() const

@@ -770,9 +770,6 @@ private:
         // Every client of the run comes from 127.0.0.1; the default cap of an office's address
         // would turn most of them away.
         qputenv("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS", "1000");
-        // The sockets spread over half the cores, as measured; a value set outside is kept.
-        if (!qEnvironmentVariableIsSet("KORVALINE_SERVER_NETWORK_THREADS"))
-            qputenv("KORVALINE_SERVER_NETWORK_THREADS", QByteArray::number(std::max(QThread::idealThreadCount() / 2, 2)));
         server_ = std::make_unique<testsupport::KorvalineServerProcess>(serverExecutable(), folder_.path());
         if (!server_->init() || !server_->start())
             return fail(QStringLiteral("the server did not start: ") + server_->error());

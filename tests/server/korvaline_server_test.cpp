@@ -1566,9 +1566,9 @@ TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheD
         EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;
     }
     environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("9443"));
-    EXPECT_EQ(defaults.networkThreads, 1);
-    environment.insert(QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QStringLiteral("4"));
-    EXPECT_EQ(ServerSettings::fromEnvironment(environment).networkThreads, 4);
+    EXPECT_GE(defaults.networkThreads, 2);
+    environment.insert(QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QStringLiteral("1"));
+    EXPECT_EQ(ServerSettings::fromEnvironment(environment).networkThreads, 1);
     for (const char *bad : {"0", "many"}) {
         environment.insert(QStringLiteral("KORVALINE_SERVER_NETWORK_THREADS"), QString::fromLatin1(bad));
         EXPECT_THROW(ServerSettings::fromEnvironment(environment), std::invalid_argument) << bad;

@@ -119,10 +119,16 @@ public:
     }
 
     // As a hung machine: its connections stay open and nothing on them is answered.
+    // kill() only starts the stop: the thread that takes the signal stops its siblings once it
+    // next runs, and until then a network thread woken by a request can still answer it. So
+    // this returns only once every thread of the server is seen stopped.
     void freeze()
     {
-        if (process_ && process_->state() == QProcess::Running)
-            ::kill(pid_t(process_->processId()), SIGSTOP);
+        if (!process_ || process_->state() != QProcess::Running)
+            return;
+        const auto pid = pid_t(process_->processId());
+        ::kill(pid, SIGSTOP);
+        waitUntil([pid] { return everyThreadStopped(pid); });
     }
 
     // As a crash or a power cut ends it: no goodbye to its clients.
@@ -160,6 +166,25 @@ public:
     }
 
 private:
+    static bool everyThreadStopped(pid_t pid)
+    {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString &thread : threads) {
+            QFile stat(tasks + QLatin1Char('/') + thread + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue; // a thread that ended meanwhile
+            // "pid (name) S ...": the state follows the last ')', as a name may hold one.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'T')
+                return false;
+        }
+        return true;
+    }
+
     QProcessEnvironment environment(int port) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
