@@ -842,6 +842,72 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mu
     }
 }
 
+std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(const std::vector<CommitRequest> &requests)
+{
+    if (requests.size() < 2 || inTransaction_)
+        return DocumentEngine::commitGroup(requests);
+    std::vector<CommitOutcome> outcomes(requests.size());
+    try {
+        connection_.transaction([&] {
+            // Every document and commit id of the group is locked before any commit of it takes
+            // the change counter's row, as a single commit does: two servers' groups and commits
+            // then wait for each other in one order and never deadlock on that row. Taking a
+            // lock again inside a commit below only counts it twice.
+            std::vector<QString> keys;
+            for (const CommitRequest &request : requests) {
+                for (const Mutation &mutation : request.mutations)
+                    keys.push_back(mutation.path.toString());
+                if (!request.commitId.isEmpty())
+                    keys.push_back(commitLockKey(request.caller, request.commitId));
+            }
+            lockKeys(keys);
+            for (size_t i = 0; i < requests.size(); ++i) {
+                const CommitRequest &request = requests[i];
+                for (int attempt = 1;; ++attempt) {
+                    bool final = false;
+                    connection_.exec(QStringLiteral("SAVEPOINT korvaline_commit"));
+                    try {
+                        outcomes[i].result = commitOnce(request.mutations, request.caller, request.guard, request.commitId, final);
+                        connection_.exec(QStringLiteral("RELEASE SAVEPOINT korvaline_commit"));
+                        break;
+                    } catch (...) {
+                        // This commit alone is undone; the ones before it stand and the next one
+                        // starts from them. Should the undoing fail, the whole group does.
+                        const std::exception_ptr failure = std::current_exception();
+                        inTransaction_ = false;
+                        collectionIds_.clear();
+                        outcomes[i].result = {};
+                        connection_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT korvaline_commit"));
+                        connection_.exec(QStringLiteral("RELEASE SAVEPOINT korvaline_commit"));
+                        bool again = false;
+                        try {
+                            std::rethrow_exception(failure);
+                        } catch (const BackEndException &e) {
+                            again = !final && e.code() == QLatin1String(codes::kAborted) && attempt < kCommitAttempts;
+                        } catch (...) {
+                        }
+                        if (!again) {
+                            outcomes[i].failure = failure;
+                            break;
+                        }
+                    }
+                }
+            }
+        });
+    } catch (...) {
+        // The flush failed (or undoing one commit did): nothing of the group may be answered as
+        // saved.
+        inTransaction_ = false;
+        collectionIds_.clear();
+        const std::exception_ptr failure = std::current_exception();
+        for (CommitOutcome &outcome : outcomes) {
+            outcome.result = {};
+            outcome.failure = failure;
+        }
+    }
+    return outcomes;
+}
+
 DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                                                                 const QString &commitId, bool &final)
 {

@@ -56,6 +56,8 @@ public:
     void read(const std::function<void(Reader &)> &work) override;
     CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
                         const QString &commitId = {}) override;
+    // One transaction for the group, each commit in a savepoint of its own: one flush for all.
+    std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
     std::vector<OutboxEntry> pendingWork() override;
     void finishWork(qint64 id) override;
