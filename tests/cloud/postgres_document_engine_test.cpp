@@ -2,6 +2,7 @@
 // results are compared with it on the same random data), plus what several servers on one
 // database need: commits on one document from two connections, change numbers in commit order,
 // leased trigger runs and wake-ups by notification.
+#include "tests/support/commit_group_contract.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/accounts/backend_clock.h"
@@ -535,71 +536,11 @@ DocumentEngine::CommitGuard enqueueing(const QString &trigger)
 
 } // namespace
 
-// A group of commits in one transaction, as the server's writer hands them over: each in the
-// order given and failing alone (a refusal, a stale read, a settled id), an id twice in the group
-// landing once, the outbox and the change log holding only what the commits that stood wrote.
+// A group of commits in one transaction, as the server's writer hands them over, read back by
+// another handle on the database.
 TEST_F(PostgresDocumentEngineTest, AGroupAppliesEachCommitAloneInOrder)
 {
-    const auto failure = [](const DocumentEngine::CommitOutcome &outcome) {
-        if (!outcome.failure)
-            return QString();
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const BackEndException &e) {
-            return e.code();
-        } catch (...) {
-            return QStringLiteral("(not a back end failure)");
-        }
-    };
-    const DocumentEngine::CommitGuard refuse = [](DocumentEngine::CommitView &view) {
-        enqueueing(QStringLiteral("refused"))(view);
-        throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
-    };
-    Mutation stale;
-    stale.kind = Mutation::Kind::Verify;
-    stale.path = ResourcePath::document(QStringLiteral("c/counter"));
-    stale.expectedVersion = 0; // it will exist by then: an earlier commit of the group made it
-    const auto request = [](std::vector<Mutation> mutations, const QString &id, DocumentEngine::CommitGuard guard = {}) {
-        return DocumentEngine::CommitRequest{std::move(mutations), QStringLiteral("ada"), std::move(guard), id};
-    };
-    PostgresDocumentEngine engine(url, IndexPlan(), QStringLiteral("a"));
-    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("settled")));
-    const qint64 before = engine.latestSequence();
-    const std::vector<DocumentEngine::CommitOutcome> outcomes = engine.commitGroup({
-        request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(QStringLiteral("count"))),
-        request({increment(QStringLiteral("c/counter")), setDoc(QStringLiteral("c/refused"), {})}, QStringLiteral("k2"), refuse),
-        request({stale, setDoc(QStringLiteral("c/stale"), {})}, QStringLiteral("k3")),
-        request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(QStringLiteral("count"))),
-        request({setDoc(QStringLiteral("c/late"), {})}, QStringLiteral("settled")),
-        request({increment(QStringLiteral("c/counter")), setDoc(QStringLiteral("c/other"), {})}, QStringLiteral("k4"), enqueueing(QStringLiteral("count"))),
-    });
-    ASSERT_EQ(outcomes.size(), 6u);
-    EXPECT_EQ(failure(outcomes[0]), QString());
-    EXPECT_TRUE(outcomes[0].result.applied);
-    EXPECT_EQ(failure(outcomes[1]), QStringLiteral("permission-denied"));
-    EXPECT_EQ(failure(outcomes[2]), QStringLiteral("aborted"));
-    EXPECT_EQ(failure(outcomes[3]), QString());
-    EXPECT_FALSE(outcomes[3].result.applied);
-    EXPECT_EQ(failure(outcomes[4]), QStringLiteral("failed-precondition"));
-    EXPECT_EQ(failure(outcomes[5]), QString());
-    EXPECT_EQ(outcomes[5].result.outbox.size(), 2u);
-
-    PostgresDocumentEngine other(url);
-    EXPECT_EQ(getDoc(other, QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), 2);
-    for (const char *gone : {"c/refused", "c/stale", "c/late"})
-        EXPECT_FALSE(getDoc(other, QString::fromLatin1(gone))) << gone;
-    EXPECT_TRUE(other.settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
-    EXPECT_FALSE(other.settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
-    EXPECT_FALSE(other.settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
-    EXPECT_TRUE(other.settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
-    QStringList outboxPaths;
-    for (const DocumentEngine::OutboxEntry &entry : engine.pendingWork())
-        outboxPaths << entry.path.toString() + QLatin1Char(':') + entry.trigger;
-    EXPECT_EQ(outboxPaths, (QStringList{QStringLiteral("c/counter:count"), QStringLiteral("c/counter:count"), QStringLiteral("c/other:count")}));
-    QStringList changed;
-    for (const ResourcePath &path : other.changesSince(before).paths)
-        changed << path.toString();
-    EXPECT_EQ(changed, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+    testsupport::expectAGroupAppliesEachCommitAloneInOrder([this] { return std::make_unique<PostgresDocumentEngine>(url); });
 }
 
 // Groups from several servers on overlapping documents at once, each group's documents in

@@ -2,6 +2,7 @@
 // the outcome of each client's commit id and the outbox of trigger runs, both written in the
 // commit's own transaction and both still there when the file is opened again.
 #include "store_test_support.h"
+#include "tests/support/commit_group_contract.h"
 
 #include "cloud/accounts/backend_clock.h"
 #include "cloud/documents/field_value.h"
@@ -164,91 +165,10 @@ TEST_F(StoreCommitLogTest, TheOutboxHoldsWhatACommitThatStoodEnqueuedUntilItIsFi
     EXPECT_EQ(pending[0].attempts, 1);
 }
 
-// A group of commits in one transaction: each in the order given, each failing alone and writing
-// nothing then, each id recorded with its own writes (twice in one group or across groups, it
-// lands once), the outbox holding only what the commits that stood enqueued, and the change log
-// listing every write in commit order, all of it in the file once the group returns.
+// A group of commits in one transaction, all of it in the file once the group returns.
 TEST_F(StoreCommitLogTest, AGroupAppliesEachCommitAloneInOrderAndAllOfItIsInTheFile)
 {
-    const auto enqueueing = [](bool refuse) -> DocumentEngine::CommitGuard {
-        return [refuse](DocumentEngine::CommitView &view) {
-            for (const DocumentEngine::PendingWrite &write : view.writes()) {
-                DocumentEngine::OutboxEntry entry;
-                entry.trigger = QStringLiteral("count");
-                entry.path = write.path;
-                entry.after = write.after->fields;
-                view.enqueue(entry);
-            }
-            if (refuse)
-                throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
-        };
-    };
-    Mutation stale;
-    stale.kind = Mutation::Kind::Verify;
-    stale.path = ResourcePath::document(QStringLiteral("c/counter"));
-    stale.expectedVersion = 0; // it will exist by then: an earlier commit of the group made it
-    const auto request = [](std::vector<Mutation> mutations, const QString &id, DocumentEngine::CommitGuard guard = {}) {
-        return DocumentEngine::CommitRequest{std::move(mutations), QStringLiteral("ada"), std::move(guard), id};
-    };
-    {
-        SqliteDocumentEngine engine(file());
-        EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("settled")));
-        const std::vector<DocumentEngine::CommitRequest> group{
-            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
-            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/refused"))}, QStringLiteral("k2"), enqueueing(true)),
-            request({stale, increment(QStringLiteral("c/stale"))}, QStringLiteral("k3")),
-            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
-            request({increment(QStringLiteral("c/late"))}, QStringLiteral("settled")),
-            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/other"))}, QStringLiteral("k4"), enqueueing(false)),
-        };
-        const std::vector<DocumentEngine::CommitOutcome> outcomes = engine.commitGroup(group);
-        ASSERT_EQ(outcomes.size(), group.size());
-        const auto failure = [](const DocumentEngine::CommitOutcome &outcome) {
-            return QString(failureOfPtr(outcome.failure));
-        };
-        EXPECT_EQ(failure(outcomes[0]), QString());
-        EXPECT_TRUE(outcomes[0].result.applied);
-        EXPECT_EQ(failure(outcomes[1]), QStringLiteral("permission-denied"));
-        EXPECT_EQ(failure(outcomes[2]), QStringLiteral("aborted"));
-        EXPECT_EQ(failure(outcomes[3]), QString());
-        EXPECT_FALSE(outcomes[3].result.applied);
-        EXPECT_TRUE(outcomes[3].result.outbox.empty());
-        EXPECT_EQ(failure(outcomes[4]), QStringLiteral("failed-precondition"));
-        EXPECT_EQ(failure(outcomes[5]), QString());
-        ASSERT_EQ(outcomes[5].result.outbox.size(), 2u);
-
-        // Across groups too, the id answers as it first did.
-        const std::vector<DocumentEngine::CommitOutcome> again = engine.commitGroup({request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k4"))});
-        EXPECT_FALSE(again[0].failure);
-        EXPECT_FALSE(again[0].result.applied);
-    }
-    SqliteDocumentEngine engine(file());
-    EXPECT_EQ(counter(engine), 2);
-    std::optional<StoredDocument> refused;
-    std::optional<StoredDocument> staleWrite;
-    std::optional<StoredDocument> late;
-    engine.read([&](DocumentEngine::Reader &reader) {
-        refused = reader.get(ResourcePath::document(QStringLiteral("c/refused")));
-        staleWrite = reader.get(ResourcePath::document(QStringLiteral("c/stale")));
-        late = reader.get(ResourcePath::document(QStringLiteral("c/late")));
-    });
-    EXPECT_FALSE(refused);
-    EXPECT_FALSE(staleWrite);
-    EXPECT_FALSE(late);
-    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
-    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
-    EXPECT_FALSE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
-    EXPECT_TRUE(engine.settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
-
-    std::vector<QString> outboxPaths;
-    for (const DocumentEngine::OutboxEntry &entry : engine.pendingWork())
-        outboxPaths.push_back(entry.path.toString());
-    EXPECT_EQ(outboxPaths, (std::vector<QString>{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
-
-    std::vector<QString> changed;
-    for (const ResourcePath &path : engine.changesSince(0).paths)
-        changed.push_back(path.toString());
-    EXPECT_EQ(changed, (std::vector<QString>{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+    testsupport::expectAGroupAppliesEachCommitAloneInOrder([this] { return std::make_unique<SqliteDocumentEngine>(file()); });
 }
 
 // Commits that change hundreds of pages each (far more undo than a few pages) share groups with

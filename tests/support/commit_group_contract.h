@@ -1,0 +1,123 @@
+#pragma once
+
+#include "cloud/back_end_exception.h"
+#include "cloud/documents/document_engine.h"
+#include "cloud/documents/field_value.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// What every engine's commitGroup keeps, whatever it stores in. `open` gives a new handle on the
+// same store each time, so what the group wrote is read back as another handle (or a restarted
+// server) finds it: each commit in the order given, each failing alone and writing nothing then
+// (a refusal, a stale read, an id settled as not saved), each id recorded with its own writes
+// (twice in one group or across groups, it lands once), the outbox holding only what the commits
+// that stood enqueued, and the change log listing every write in commit order.
+inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::unique_ptr<cloud::DocumentEngine>()> &open)
+{
+    using namespace cloud;
+    const auto increment = [](const QString &path) {
+        Mutation mutation;
+        mutation.kind = Mutation::Kind::Set;
+        mutation.path = ResourcePath::document(path);
+        mutation.data = MapValue{{QStringLiteral("n"), FieldValue::increment(qint64(1))}};
+        mutation.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
+        return mutation;
+    };
+    const auto enqueueing = [](bool refuse) -> DocumentEngine::CommitGuard {
+        return [refuse](DocumentEngine::CommitView &view) {
+            for (const DocumentEngine::PendingWrite &write : view.writes()) {
+                DocumentEngine::OutboxEntry entry;
+                entry.trigger = QStringLiteral("count");
+                entry.path = write.path;
+                entry.after = write.after->fields;
+                entry.createdBy = QStringLiteral("ada");
+                entry.writtenBy = QStringLiteral("ada");
+                view.enqueue(entry);
+            }
+            if (refuse)
+                throw BackEndException(QStringLiteral("test"), QStringLiteral("permission-denied"), QStringLiteral("no"));
+        };
+    };
+    const auto failure = [](const DocumentEngine::CommitOutcome &outcome) {
+        if (!outcome.failure)
+            return QString();
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const BackEndException &e) {
+            return e.code();
+        } catch (...) {
+            return QStringLiteral("(not a back end failure)");
+        }
+    };
+    Mutation stale;
+    stale.kind = Mutation::Kind::Verify;
+    stale.path = ResourcePath::document(QStringLiteral("c/counter"));
+    stale.expectedVersion = 0; // it will exist by then: an earlier commit of the group made it
+    const auto request = [](std::vector<Mutation> mutations, const QString &id, DocumentEngine::CommitGuard guard = {}) {
+        return DocumentEngine::CommitRequest{std::move(mutations), QStringLiteral("ada"), std::move(guard), id};
+    };
+    qint64 before = 0;
+    {
+        const std::unique_ptr<DocumentEngine> engine = open();
+        EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("settled")));
+        before = engine->latestSequence();
+        const std::vector<DocumentEngine::CommitRequest> group{
+            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
+            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/refused"))}, QStringLiteral("k2"), enqueueing(true)),
+            request({stale, increment(QStringLiteral("c/stale"))}, QStringLiteral("k3")),
+            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
+            request({increment(QStringLiteral("c/late"))}, QStringLiteral("settled")),
+            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/other"))}, QStringLiteral("k4"), enqueueing(false)),
+        };
+        const std::vector<DocumentEngine::CommitOutcome> outcomes = engine->commitGroup(group);
+        ASSERT_EQ(outcomes.size(), group.size());
+        EXPECT_EQ(failure(outcomes[0]), QString());
+        EXPECT_TRUE(outcomes[0].result.applied);
+        EXPECT_EQ(failure(outcomes[1]), QStringLiteral("permission-denied"));
+        EXPECT_EQ(failure(outcomes[2]), QStringLiteral("aborted"));
+        EXPECT_EQ(failure(outcomes[3]), QString());
+        EXPECT_FALSE(outcomes[3].result.applied);
+        EXPECT_TRUE(outcomes[3].result.outbox.empty());
+        EXPECT_EQ(failure(outcomes[4]), QStringLiteral("failed-precondition"));
+        EXPECT_EQ(failure(outcomes[5]), QString());
+        ASSERT_EQ(outcomes[5].result.outbox.size(), 2u);
+
+        // Across groups too, the id answers as it first did.
+        const std::vector<DocumentEngine::CommitOutcome> again = engine->commitGroup({request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k4"))});
+        EXPECT_FALSE(again[0].failure);
+        EXPECT_FALSE(again[0].result.applied);
+    }
+    const std::unique_ptr<DocumentEngine> engine = open();
+    const auto stored = [&](const QString &path) {
+        std::optional<StoredDocument> doc;
+        engine->read([&](DocumentEngine::Reader &reader) { doc = reader.get(ResourcePath::document(path)); });
+        return doc;
+    };
+    ASSERT_TRUE(stored(QStringLiteral("c/counter")));
+    EXPECT_EQ(stored(QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), 2);
+    for (const char *gone : {"c/refused", "c/stale", "c/late"})
+        EXPECT_FALSE(stored(QString::fromLatin1(gone))) << gone;
+    EXPECT_TRUE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
+    EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
+    EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
+    EXPECT_TRUE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
+
+    QStringList outboxPaths;
+    for (const DocumentEngine::OutboxEntry &entry : engine->pendingWork())
+        outboxPaths << entry.path.toString();
+    EXPECT_EQ(outboxPaths, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+
+    QStringList changed;
+    for (const ResourcePath &path : engine->changesSince(before).paths)
+        changed << path.toString();
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("c/counter"), QStringLiteral("c/counter"), QStringLiteral("c/other")}));
+}
+
+} // namespace testsupport
