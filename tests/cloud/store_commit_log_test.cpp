@@ -12,15 +12,7 @@ using namespace cloud;
 
 namespace {
 
-Mutation increment(const QString &path)
-{
-    Mutation mutation;
-    mutation.kind = Mutation::Kind::Set;
-    mutation.path = ResourcePath::document(path);
-    mutation.data = MapValue{{QStringLiteral("n"), FieldValue::increment(qint64(1))}};
-    mutation.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
-    return mutation;
-}
+using testsupport::incrementN;
 
 class StoreCommitLogTest : public ::testing::Test {
 protected:
@@ -61,7 +53,7 @@ protected:
 
 TEST_F(StoreCommitLogTest, ACommitIdLandsOnceForItsAccountAcrossAReopenAndIsSettledFromTheFile)
 {
-    const std::vector<Mutation> bump{increment(QStringLiteral("c/counter"))};
+    const std::vector<Mutation> bump{incrementN(QStringLiteral("c/counter"))};
     {
         SqliteDocumentEngine engine(file());
         EXPECT_TRUE(engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1")).applied);
@@ -101,7 +93,7 @@ TEST_F(StoreCommitLogTest, RecordsOlderThanTheirKeepingTimeArePruned)
 {
     qint64 now = 1'700'000'000'000;
     BackendClock::set([&] { return now; });
-    const std::vector<Mutation> bump{increment(QStringLiteral("c/counter"))};
+    const std::vector<Mutation> bump{incrementN(QStringLiteral("c/counter"))};
     {
         SqliteDocumentEngine engine(file());
         engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("old"));
@@ -138,11 +130,11 @@ TEST_F(StoreCommitLogTest, TheOutboxHoldsWhatACommitThatStoodEnqueuedUntilItIsFi
     std::vector<qint64> ids;
     {
         SqliteDocumentEngine engine(file());
-        EXPECT_EQ(failureOf([&] { engine.commit({increment(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QStringLiteral("refused"), true)); }),
+        EXPECT_EQ(failureOf([&] { engine.commit({incrementN(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QStringLiteral("refused"), true)); }),
                   QStringLiteral("permission-denied"));
         for (const char *name : {"first", "second"}) {
             const DocumentEngine::CommitResult result =
-                engine.commit({increment(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QString::fromLatin1(name), false));
+                engine.commit({incrementN(QStringLiteral("c/a"))}, QStringLiteral("ada"), enqueueing(QString::fromLatin1(name), false));
             ASSERT_EQ(result.outbox.size(), 1u);
             ids.push_back(result.outbox.front().id);
         }

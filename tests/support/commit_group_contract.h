@@ -13,6 +13,17 @@
 
 namespace testsupport {
 
+// A merge that adds one to the document's "n", creating it at 1.
+inline cloud::Mutation incrementN(const QString &path)
+{
+    cloud::Mutation mutation;
+    mutation.kind = cloud::Mutation::Kind::Set;
+    mutation.path = cloud::ResourcePath::document(path);
+    mutation.data = cloud::MapValue{{QStringLiteral("n"), cloud::FieldValue::increment(qint64(1))}};
+    mutation.mergeMask = std::vector<cloud::FieldPath>{cloud::FieldPath::fromDotted(QStringLiteral("n"))};
+    return mutation;
+}
+
 // What every engine's commitGroup keeps, whatever it stores in. `open` gives a new handle on the
 // same store each time, so what the group wrote is read back as another handle (or a restarted
 // server) finds it: each commit in the order given, each failing alone and writing nothing then
@@ -22,14 +33,6 @@ namespace testsupport {
 inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::unique_ptr<cloud::DocumentEngine>()> &open)
 {
     using namespace cloud;
-    const auto increment = [](const QString &path) {
-        Mutation mutation;
-        mutation.kind = Mutation::Kind::Set;
-        mutation.path = ResourcePath::document(path);
-        mutation.data = MapValue{{QStringLiteral("n"), FieldValue::increment(qint64(1))}};
-        mutation.mergeMask = std::vector<FieldPath>{FieldPath::fromDotted(QStringLiteral("n"))};
-        return mutation;
-    };
     const auto enqueueing = [](bool refuse) -> DocumentEngine::CommitGuard {
         return [refuse](DocumentEngine::CommitView &view) {
             for (const DocumentEngine::PendingWrite &write : view.writes()) {
@@ -69,12 +72,12 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
         EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("settled")));
         before = engine->latestSequence();
         const std::vector<DocumentEngine::CommitRequest> group{
-            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
-            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/refused"))}, QStringLiteral("k2"), enqueueing(true)),
-            request({stale, increment(QStringLiteral("c/stale"))}, QStringLiteral("k3")),
-            request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
-            request({increment(QStringLiteral("c/late"))}, QStringLiteral("settled")),
-            request({increment(QStringLiteral("c/counter")), increment(QStringLiteral("c/other"))}, QStringLiteral("k4"), enqueueing(false)),
+            request({incrementN(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
+            request({incrementN(QStringLiteral("c/counter")), incrementN(QStringLiteral("c/refused"))}, QStringLiteral("k2"), enqueueing(true)),
+            request({stale, incrementN(QStringLiteral("c/stale"))}, QStringLiteral("k3")),
+            request({incrementN(QStringLiteral("c/counter"))}, QStringLiteral("k1"), enqueueing(false)),
+            request({incrementN(QStringLiteral("c/late"))}, QStringLiteral("settled")),
+            request({incrementN(QStringLiteral("c/counter")), incrementN(QStringLiteral("c/other"))}, QStringLiteral("k4"), enqueueing(false)),
         };
         const std::vector<DocumentEngine::CommitOutcome> outcomes = engine->commitGroup(group);
         ASSERT_EQ(outcomes.size(), group.size());
@@ -90,7 +93,7 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
         ASSERT_EQ(outcomes[5].result.outbox.size(), 2u);
 
         // Across groups too, the id answers as it first did.
-        const std::vector<DocumentEngine::CommitOutcome> again = engine->commitGroup({request({increment(QStringLiteral("c/counter"))}, QStringLiteral("k4"))});
+        const std::vector<DocumentEngine::CommitOutcome> again = engine->commitGroup({request({incrementN(QStringLiteral("c/counter"))}, QStringLiteral("k4"))});
         EXPECT_FALSE(again[0].failure);
         EXPECT_FALSE(again[0].result.applied);
     }
