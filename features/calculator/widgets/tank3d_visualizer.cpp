@@ -121,7 +121,11 @@ void Tank3DVisualizer::placeInterior()
 
 void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent)
 {
-    extents_ = {bExtent, aExtent, hExtent};
+    const std::array<double, 3> extents{bExtent, aExtent, hExtent};
+    if (extents == extents_)
+        return;
+    extents_ = extents;
+    paintFrameAhead();
     update();
     // The opaque part is a child of its own: the view's update does not reach it.
     if (interior_ && interior_->isVisible())
@@ -150,8 +154,14 @@ void Tank3DVisualizer::paintDrawing(QPainter &canvas)
         canvas.drawImage(QRectF(QPointF(0, 0), logical), image_);
         return;
     }
-    if (firstFrame_.isNull())
-        firstFrame_ = paintFirstFrame();
+    if (firstFrame_.isNull()) {
+        // The frame painted ahead, if it is of this very state; else it is painted here.
+        if (ahead_ && ahead_->key == FrameKey{lastSize_, devicePixelRatioF(), extents_, lastDark_})
+            firstFrame_ = ahead_->frame.result();
+        ahead_.reset();
+        if (firstFrame_.isNull())
+            firstFrame_ = paintFirstFrame();
+    }
     if (!firstFrame_.isNull()) {
         canvas.drawImage(QPointF(0, 0), firstFrame_);
         return;
@@ -160,30 +170,53 @@ void Tank3DVisualizer::paintDrawing(QPainter &canvas)
     canvas.drawPicture(0, 0, *picture_);
 }
 
+Tank3DVisualizer::FrameKey Tank3DVisualizer::frameKeyNow() const
+{
+    return {QSizeF(size()), devicePixelRatioF(), extents_, ConfiguratorShareThemeScope::isDarkOf(this)};
+}
+
+void Tank3DVisualizer::paintFrameAhead()
+{
+    ahead_.reset();
+    // A hidden view paints nothing until it is shown; its state then may be another one.
+    if (!isVisible() || width() <= 0 || height() <= 0 || visibleRegion().isEmpty())
+        return;
+    const FrameKey key = frameKeyNow();
+    // The bitmap of an earlier frame no longer shown, when nothing else holds it.
+    QImage spare = std::exchange(spareFrame_, QImage());
+    ahead_ = FrameAhead{key, QtConcurrent::run([key, spare = std::move(spare)]() mutable {
+                            return paintFrame(key, std::move(spare));
+                        })};
+}
+
 QImage Tank3DVisualizer::paintFirstFrame() const
 {
     // Until the bake is done, the new drawing is painted straight into a bitmap of the widget's
     // own density: the painter splits a raster target into bands over the cores, which
     // replaying the recorded picture on this thread cannot do, and a counter press must not
     // cost the window its frame.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(lastSize_.width() * ratio)), int(std::lround(lastSize_.height() * ratio)));
+    return paintFrame({lastSize_, devicePixelRatioF(), extents_, lastDark_}, std::exchange(spareFrame_, QImage()));
+}
+
+QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame)
+{
+    const QSize pixels(int(std::lround(key.size.width() * key.ratio)), int(std::lround(key.size.height() * key.ratio)));
     // The bitmap of the drawing this one replaces, when nothing else holds it: a press does not
     // allocate (and fault in) a new bitmap of the whole view. Its rows are all painted again.
-    QImage frame = std::exchange(spareFrame_, QImage());
     if (frame.size() != pixels || frame.format() != QImage::Format_ARGB32_Premultiplied || !frame.isDetached())
         frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())
         return frame;
+    frame.setDevicePixelRatio(1);
     {
         // Scaled by the painter, not by the image's own ratio: the banded path takes plain
         // device pixels. The bands clear their own rows on their threads.
         QPainter canvas(&frame);
-        canvas.scale(ratio, ratio);
-        Tank3DPainter(extents_[0], extents_[1], extents_[2], lastDark_, false, kMarginPercent, kLabelFontSize)
-            .paintOverCleared(canvas, lastSize_);
+        canvas.scale(key.ratio, key.ratio);
+        Tank3DPainter(key.extents[0], key.extents[1], key.extents[2], key.dark, false, kMarginPercent, kLabelFontSize)
+            .paintOverCleared(canvas, key.size);
     }
-    frame.setDevicePixelRatio(ratio);
+    frame.setDevicePixelRatio(key.ratio);
     return frame;
 }
 
