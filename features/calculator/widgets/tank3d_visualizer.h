@@ -60,6 +60,8 @@ public:
     bool isBakeRunning() const { return bakeWatcher_.isRunning(); }
     // Whether a first frame painted ahead on the pool is waiting for the next paint.
     bool hasFrameAhead() const { return ahead_.has_value(); }
+    // Whether the opaque part shows its pixels composed with the frame painted ahead.
+    bool showsComposedInterior() const { return image_.isNull() && !interiorFrame_.isNull(); }
     // Runs a pending bake now (the timer is stopped).
     void runPendingBake();
     void setScreenRatioForTesting(qreal ratio) { screenRatioOverride_ = ratio; }
@@ -82,6 +84,8 @@ private:
     void placeInterior();
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
+    // Takes the frame painted ahead for the current state, or paints the first frame here.
+    void ensureFirstFrame();
     // What a first frame is painted for: a frame painted ahead is shown only for the state the
     // paint finds.
     struct FrameKey {
@@ -93,6 +97,16 @@ private:
     };
     FrameKey frameKeyNow() const;
     static QImage paintFrame(const FrameKey &key, QImage frame);
+    // The opaque part's pixels: the card's colour with the frame's part over it.
+    struct InteriorKey {
+        QRect rect;
+        QColor color;
+        bool operator==(const InteriorKey &) const = default;
+    };
+    std::optional<InteriorKey> interiorKeyNow() const;
+    static QImage composeInterior(const InteriorKey &key, const QImage &frame, QImage into);
+    // Paints the opaque part of `interior_`'s paint event.
+    void paintInterior(QPainter &canvas, const QRect &area);
     // Starts painting the first frame of the current state on the pool.
     void paintFrameAhead();
     // Records the drawing of the current state into the picture, unless it is there already.
@@ -101,11 +115,20 @@ private:
 
     std::array<double, 3> extents_;
     std::optional<QPicture> picture_;
+    struct Frames {
+        QImage frame;
+        QImage interior;
+    };
     struct FrameAhead {
         FrameKey key;
-        QFuture<QImage> frame;
+        std::optional<InteriorKey> interior;
+        QFuture<Frames> frames;
     };
     std::optional<FrameAhead> ahead_;
+    // The opaque part of the first frame shown, composed with it on the pool, and for what.
+    QImage interiorFrame_;
+    std::optional<InteriorKey> interiorFrameKey_;
+    mutable QImage spareInterior_;
     QImage image_;
     QImage firstFrame_;
     // The last bitmap shown, kept for the next first frame to paint into.

@@ -185,9 +185,10 @@ TEST_F(DrawingViewTest, ThePanelFollowsTheConfiguredTank)
     EXPECT_EQ(narrow.visualizer()->generation(), before + 1);
 }
 
-// A change of the tank repaints the drawing by itself, the card's colour under it included: the
-// card and the window behind it are painted again only around the card's rounded corners, and the
-// pixels are those of the whole panel painted without that shortcut, in both themes and heights.
+// A change of the tank repaints the drawing by itself, the card's colour under it included (composed
+// with the frame on the pool): the card and the window behind it are painted again only around the
+// card's rounded corners, and the pixels are those of the whole panel painted without that
+// shortcut, in both themes and heights.
 TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
 {
     class PaintedRegion : public QObject {
@@ -217,6 +218,8 @@ TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
             tankConfigController().setBHalf(!tankConfigController().bHalf());
             view->repaint();
             panel.card()->removeEventFilter(&card);
+            // The opaque part's pixels came composed with the frame painted ahead.
+            EXPECT_TRUE(view->showsComposedInterior()) << dark << wide;
             const QRect drawing(view->mapTo(panel.card(), QPoint()), view->size());
             qint64 cardPixels = 0;
             for (const QRect &r : card.region & drawing)
