@@ -281,14 +281,23 @@ void CardBackdrop::paint(QWidget *widget, QPainter &painter)
 
 qreal figureShapeWidth(const QFont &font, const QString &text)
 {
-    // The figures of a widget share its font: its key is built again only for another font.
-    static QFont lastFont;
-    static QString lastKey;
-    if (lastKey.isEmpty() || !(font == lastFont)) {
-        lastFont = font;
-        lastKey = font.key();
+    // A press sets figures in a handful of fonts, one after the other: each font's key (written
+    // out whole by QFont) is built once, not again at every change of font.
+    static QList<std::pair<QFont, QString>> keys;
+    qsizetype known = -1;
+    for (qsizetype i = 0; i < keys.size() && known < 0; ++i) {
+        if (keys.at(i).first == font)
+            known = i;
     }
-    const QString &fontKey = lastKey;
+    if (known < 0) {
+        constexpr qsizetype kMaxFonts = 32;
+        if (keys.size() >= kMaxFonts)
+            keys.removeLast();
+        keys.prepend({font, font.key()});
+    } else if (known > 0) {
+        keys.move(known, 0);
+    }
+    const QString fontKey = keys.first().second;
     const QChar widest = widestDigitOf(font, fontKey);
     QString shape = text;
     for (QChar &character : shape) {
