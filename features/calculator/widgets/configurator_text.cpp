@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -98,6 +99,172 @@ std::optional<QColor> plainCardColorUnder(const QWidget *widget)
     return look.color;
 }
 
+// The characters a font's table starts with: digits, the marks between them and the spaces
+// around units, in every language the page speaks. The letters of the units and words beside the
+// figures join as the texts bring them.
+constexpr char16_t kFigureCharacters[] = u"0123456789.,%+-\u2212 \u00A0\u202F()";
+// Past this many characters a font's table stops growing (the pairs shaped grow as its square):
+// texts with other characters are shaped whole.
+constexpr qsizetype kMaxTableCharacters = 72;
+
+// A font's characters shaped once, alone and in every ordered pair: the glyph of each, and how far
+// it moves the pen before each other one (fonts kern: "07" is narrower than "00") and at the end of
+// a text. A text of these characters is then placed glyph by glyph, with the very glyphs and
+// positions shaping it whole gives.
+struct GlyphTable {
+    QFont font;
+    QString characters;
+    // Characters that change their glyph by their neighbours (a colon raised between digits), or
+    // join others, or move beyond the pair side by side: texts with them are shaped whole.
+    QString excluded;
+    QRawFont raw;
+    QHash<char16_t, qsizetype> index;
+    QList<quint32> glyphs;
+    // advances[first * (count + 1) + second]; the last column is the advance at the end.
+    QList<qreal> advances;
+
+    qreal advance(qsizetype first, qsizetype next) const { return advances.at(first * (glyphs.size() + 1) + next); }
+};
+
+// The glyph runs of `text` laid out on one line, and the line's natural width.
+std::pair<QList<QGlyphRun>, qreal> shapeLine(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    return {line.glyphRuns(), line.naturalTextWidth()};
+}
+
+// Shapes `characters` alone and in pairs into `table`. False when they cannot be placed pair by
+// pair; the characters whose glyph changes with its neighbours are added to `changing`.
+bool shapeGlyphTable(GlyphTable &table, const QString &characters, QString &changing)
+{
+    const qsizetype count = characters.size();
+    constexpr qreal kUnknown = -1e9;
+    QList<qreal> advances(count * (count + 1), kUnknown);
+    QList<quint32> glyphs(count, 0);
+    std::optional<QRawFont> raw;
+    // Each character alone: its glyph and its advance at the end of a text.
+    for (qsizetype c = 0; c < count; ++c) {
+        const auto [runs, width] = shapeLine(characters.at(c), table.font);
+        if (runs.size() != 1 || runs.first().glyphIndexes().size() != 1)
+            return false;
+        glyphs[c] = runs.first().glyphIndexes().first();
+        advances[c * (count + 1) + count] = width;
+    }
+    // Every ordered pair side by side, each after every other pair: a glyph that moves with more
+    // than the character after it shows.
+    QString pairs;
+    pairs.reserve(2 * count * count);
+    for (const QChar first : characters) {
+        for (const QChar second : characters) {
+            pairs.append(first);
+            pairs.append(second);
+        }
+    }
+    const auto [runs, width] = shapeLine(pairs, table.font);
+    if (runs.size() != 1)
+        return false;
+    const QList<quint32> indexes = runs.first().glyphIndexes();
+    const QList<QPointF> positions = runs.first().positions();
+    if (indexes.size() != pairs.size() || positions.size() != pairs.size())
+        return false;
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        if (indexes.at(i) != glyphs.at(characters.indexOf(pairs.at(i))) && !changing.contains(pairs.at(i)))
+            changing.append(pairs.at(i));
+    }
+    if (!changing.isEmpty())
+        return false;
+    for (qsizetype i = 0; i + 1 < pairs.size(); ++i) {
+        const qsizetype c = characters.indexOf(pairs.at(i));
+        const qsizetype next = characters.indexOf(pairs.at(i + 1));
+        const qreal advance = positions.at(i + 1).x() - positions.at(i).x();
+        qreal &known = advances[c * (count + 1) + next];
+        if ((known != kUnknown && known != advance) || positions.at(i).y() != positions.first().y())
+            return false;
+        known = advance;
+    }
+    // The last pair's end must be what its last character shaped alone gives.
+    const qsizetype last = characters.indexOf(pairs.back());
+    if (width - positions.back().x() != advances.at(last * (count + 1) + count))
+        return false;
+    table.characters = characters;
+    table.index.clear();
+    for (qsizetype c = 0; c < count; ++c)
+        table.index.insert(characters.at(c).unicode(), c);
+    table.glyphs = glyphs;
+    table.advances = advances;
+    table.raw = runs.first().rawFont();
+    return true;
+}
+
+// Adds `added` to the table's characters; those it cannot place pair by pair are excluded and the
+// table keeps the characters it had.
+void growGlyphTable(GlyphTable &table, const QString &added)
+{
+    QString characters = table.characters + added;
+    QString changing;
+    if (shapeGlyphTable(table, characters, changing))
+        return;
+    // Once more without the characters that change by their neighbours.
+    if (!changing.isEmpty()) {
+        for (const QChar character : std::as_const(changing))
+            characters.remove(character);
+        table.excluded += changing;
+        changing.clear();
+        if (shapeGlyphTable(table, characters, changing))
+            return;
+    }
+    for (const QChar character : added) {
+        if (!table.excluded.contains(character) && !table.characters.contains(character))
+            table.excluded.append(character);
+    }
+}
+
+// The table of `font`, grown by the characters of `text` it lacks; a page uses a handful of fonts.
+const GlyphTable &glyphTableFor(const QFont &font, const QString &text)
+{
+    static QList<GlyphTable> tables;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < tables.size() && found < 0; ++i) {
+        if (tables.at(i).font == font)
+            found = i;
+    }
+    if (found < 0) {
+        constexpr qsizetype kMaxFonts = 32;
+        if (tables.size() >= kMaxFonts)
+            tables.removeLast();
+        tables.prepend(GlyphTable{font, {}, {}, {}, {}, {}, {}});
+        growGlyphTable(tables.first(),
+                       QString::fromUtf16(kFigureCharacters, qsizetype(std::size(kFigureCharacters)) - 1));
+    } else if (found > 0) {
+        tables.move(found, 0);
+    }
+    GlyphTable &table = tables.first();
+    QString added;
+    for (const QChar character : text) {
+        if (!table.index.contains(character.unicode()) && !table.excluded.contains(character)
+            && !added.contains(character))
+            added.append(character);
+    }
+    if (!added.isEmpty() && table.characters.size() + added.size() <= kMaxTableCharacters)
+        growGlyphTable(table, added);
+    return table;
+}
+
+bool tableCovers(const QString &text, const GlyphTable &table)
+{
+    if (text.isEmpty() || !table.raw.isValid())
+        return false;
+    for (const QChar character : text) {
+        if (!table.index.contains(character.unicode()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CardBackdrop::paint(QWidget *widget, QPainter &painter)
@@ -114,14 +281,23 @@ void CardBackdrop::paint(QWidget *widget, QPainter &painter)
 
 qreal figureShapeWidth(const QFont &font, const QString &text)
 {
-    // The figures of a widget share its font: its key is built again only for another font.
-    static QFont lastFont;
-    static QString lastKey;
-    if (lastKey.isEmpty() || !(font == lastFont)) {
-        lastFont = font;
-        lastKey = font.key();
+    // A press sets figures in a handful of fonts, one after the other: each font's key (written
+    // out whole by QFont) is built once, not again at every change of font.
+    static QList<std::pair<QFont, QString>> keys;
+    qsizetype known = -1;
+    for (qsizetype i = 0; i < keys.size() && known < 0; ++i) {
+        if (keys.at(i).first == font)
+            known = i;
     }
-    const QString &fontKey = lastKey;
+    if (known < 0) {
+        constexpr qsizetype kMaxFonts = 32;
+        if (keys.size() >= kMaxFonts)
+            keys.removeLast();
+        keys.prepend({font, font.key()});
+    } else if (known > 0) {
+        keys.move(known, 0);
+    }
+    const QString fontKey = keys.first().second;
     const QChar widest = widestDigitOf(font, fontKey);
     QString shape = text;
     for (QChar &character : shape) {
@@ -141,6 +317,11 @@ qreal figureShapeWidth(const QFont &font, const QString &text)
     return width;
 }
 
+bool ShapedLine::placedFromGlyphs(const QString &text, const QFont &font)
+{
+    return tableCovers(text, glyphTableFor(font, text));
+}
+
 void ShapedLine::set(const QString &text, const QFont &font)
 {
     if (set_ && text == text_ && font == font_)
@@ -148,16 +329,45 @@ void ShapedLine::set(const QString &text, const QFont &font)
     set_ = true;
     text_ = text;
     font_ = font;
+    ascent_ = QFontMetricsF(font).ascent();
+    const GlyphTable &figures = glyphTableFor(font, text);
+    if (tableCovers(text, figures)) {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        indexes.reserve(text.size());
+        positions.reserve(text.size());
+        const qsizetype end = figures.glyphs.size();
+        qreal x = 0;
+        qsizetype current = figures.index.value(text.front().unicode());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype next = i + 1 < text.size() ? figures.index.value(text.at(i + 1).unicode()) : end;
+            indexes.append(figures.glyphs.at(current));
+            positions.append(QPointF(x, 0));
+            x += figures.advance(current, next);
+            current = next;
+        }
+        figure_ = QGlyphRun();
+        figure_.setRawFont(figures.raw);
+        figure_.setGlyphIndexes(indexes);
+        figure_.setPositions(positions);
+        shaped_ = QStaticText();
+        width_ = x;
+        return;
+    }
+    figure_ = QGlyphRun();
     shaped_ = QStaticText(text);
     shaped_.setTextFormat(Qt::PlainText);
     shaped_.prepare(QTransform(), font);
     width_ = shaped_.size().width();
-    ascent_ = QFontMetricsF(font).ascent();
 }
 
 void ShapedLine::draw(QPainter &painter, QPointF baselineLeft) const
 {
     painter.setFont(font_);
+    if (!figure_.isEmpty()) {
+        painter.drawGlyphRun(baselineLeft, figure_);
+        return;
+    }
     painter.drawStaticText(baselineLeft - QPointF(0, ascent_), shaped_);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QStaticText>
 #include <QStringList>
@@ -37,10 +38,19 @@ qreal figureShapeWidth(const QFont &font, const QString &text);
 
 // One line of text shaped once for its font, then measured and drawn as often as needed: a card
 // repainted around a changed figure does not shape its unchanged texts again.
+//
+// A figure and the units beside it are not shaped at all: their glyphs are placed one after the
+// other from a table of the font's characters shaped once, alone and in every ordered pair (the
+// glyph of each and its advance before each other one, kerning included), which gives the very
+// glyphs and positions shaping the whole text gives. A character the table cannot place that way
+// (one whose glyph changes with its neighbours, or that joins others) is left out, and texts with
+// it are shaped whole.
 class ShapedLine {
 public:
     // Shapes `text` unless it is the text and font already shaped.
     void set(const QString &text, const QFont &font);
+    // Whether `text` in `font` is placed from the font's glyph table rather than shaped.
+    static bool placedFromGlyphs(const QString &text, const QFont &font);
     const QString &text() const { return text_; }
     const QFont &font() const { return font_; }
     qreal width() const { return width_; }
@@ -51,6 +61,8 @@ private:
     QString text_;
     QFont font_;
     QStaticText shaped_;
+    // Set instead of `shaped_` for a figure.
+    QGlyphRun figure_;
     qreal width_ = 0;
     qreal ascent_ = 0;
     bool set_ = false;

@@ -33,9 +33,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter canvas(this);
-        canvas.fillRect(event->rect(), color);
-        canvas.translate(-pos());
-        view_->paintDrawing(canvas);
+        view_->paintInterior(canvas, event->rect());
     }
 
 private:
@@ -121,7 +119,11 @@ void Tank3DVisualizer::placeInterior()
 
 void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent)
 {
-    extents_ = {bExtent, aExtent, hExtent};
+    const std::array<double, 3> extents{bExtent, aExtent, hExtent};
+    if (extents == extents_)
+        return;
+    extents_ = extents;
+    paintFrameAhead();
     update();
     // The opaque part is a child of its own: the view's update does not reach it.
     if (interior_ && interior_->isVisible())
@@ -150,8 +152,7 @@ void Tank3DVisualizer::paintDrawing(QPainter &canvas)
         canvas.drawImage(QRectF(QPointF(0, 0), logical), image_);
         return;
     }
-    if (firstFrame_.isNull())
-        firstFrame_ = paintFirstFrame();
+    ensureFirstFrame();
     if (!firstFrame_.isNull()) {
         canvas.drawImage(QPointF(0, 0), firstFrame_);
         return;
@@ -160,30 +161,127 @@ void Tank3DVisualizer::paintDrawing(QPainter &canvas)
     canvas.drawPicture(0, 0, *picture_);
 }
 
+void Tank3DVisualizer::ensureFirstFrame()
+{
+    if (firstFrame_.isNull()) {
+        // The frame painted ahead, if it is of this very state; else it is painted here.
+        if (ahead_ && ahead_->key == FrameKey{lastSize_, devicePixelRatioF(), extents_, lastDark_}) {
+            Frames frames = ahead_->frames.result();
+            firstFrame_ = std::move(frames.frame);
+            if (!frames.interior.isNull()) {
+                interiorFrame_ = std::move(frames.interior);
+                interiorFrameKey_ = ahead_->interior;
+            }
+        }
+        ahead_.reset();
+        if (firstFrame_.isNull())
+            firstFrame_ = paintFirstFrame();
+    }
+}
+
+Tank3DVisualizer::FrameKey Tank3DVisualizer::frameKeyNow() const
+{
+    return {QSizeF(size()), devicePixelRatioF(), extents_, ConfiguratorShareThemeScope::isDarkOf(this)};
+}
+
+void Tank3DVisualizer::paintInterior(QPainter &canvas, const QRect &area)
+{
+    const QPoint at = interior_->pos();
+    canvas.translate(-at);
+    const QSizeF logical = size();
+    if (logical.width() > 0 && logical.height() > 0) {
+        syncPicture(logical);
+        // The frame painted ahead brings this part composed: one copy, no fill and no blend here.
+        if (image_.isNull()) {
+            ensureFirstFrame();
+            if (!firstFrame_.isNull() && !interiorFrame_.isNull() && interiorFrameKey_ == interiorKeyNow()) {
+                canvas.drawImage(QPointF(at), interiorFrame_);
+                return;
+            }
+        }
+    }
+    canvas.fillRect(area.translated(at), interior_->color);
+    paintDrawing(canvas);
+}
+
+std::optional<Tank3DVisualizer::InteriorKey> Tank3DVisualizer::interiorKeyNow() const
+{
+    // At a fractional density the part's edges fall between the frame's pixels: painted as before.
+    const qreal ratio = devicePixelRatioF();
+    if (!interior_ || !interior_->isVisible() || ratio != std::round(ratio))
+        return std::nullopt;
+    return InteriorKey{interior_->geometry(), interior_->color};
+}
+
+QImage Tank3DVisualizer::composeInterior(const InteriorKey &key, const QImage &frame, QImage into)
+{
+    const qreal ratio = frame.devicePixelRatio();
+    const QRect pixels(key.rect.topLeft() * ratio, key.rect.size() * ratio);
+    if (into.size() != pixels.size() || into.format() != QImage::Format_RGB32 || !into.isDetached())
+        into = QImage(pixels.size(), QImage::Format_RGB32);
+    if (into.isNull())
+        return into;
+    into.setDevicePixelRatio(1);
+    into.fill(key.color);
+    {
+        QPainter canvas(&into);
+        QImage source = frame;
+        source.setDevicePixelRatio(1);
+        canvas.drawImage(QPoint(0, 0), source, pixels);
+    }
+    into.setDevicePixelRatio(ratio);
+    return into;
+}
+
+void Tank3DVisualizer::paintFrameAhead()
+{
+    ahead_.reset();
+    // A hidden view paints nothing until it is shown; its state then may be another one.
+    if (!isVisible() || width() <= 0 || height() <= 0 || visibleRegion().isEmpty())
+        return;
+    const FrameKey key = frameKeyNow();
+    const std::optional<InteriorKey> interior = interiorKeyNow();
+    // The bitmaps of an earlier frame no longer shown, when nothing else holds them.
+    QImage spare = std::exchange(spareFrame_, QImage());
+    QImage spareInterior = std::exchange(spareInterior_, QImage());
+    ahead_ = FrameAhead{key, interior,
+                        QtConcurrent::run([key, interior, spare = std::move(spare),
+                                           spareInterior = std::move(spareInterior)]() mutable {
+                            Frames frames{paintFrame(key, std::move(spare)), {}};
+                            if (interior && !frames.frame.isNull())
+                                frames.interior = composeInterior(*interior, frames.frame, std::move(spareInterior));
+                            return frames;
+                        })};
+}
+
 QImage Tank3DVisualizer::paintFirstFrame() const
 {
     // Until the bake is done, the new drawing is painted straight into a bitmap of the widget's
     // own density: the painter splits a raster target into bands over the cores, which
     // replaying the recorded picture on this thread cannot do, and a counter press must not
     // cost the window its frame.
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(lastSize_.width() * ratio)), int(std::lround(lastSize_.height() * ratio)));
+    return paintFrame({lastSize_, devicePixelRatioF(), extents_, lastDark_}, std::exchange(spareFrame_, QImage()));
+}
+
+QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame)
+{
+    const QSize pixels(int(std::lround(key.size.width() * key.ratio)), int(std::lround(key.size.height() * key.ratio)));
     // The bitmap of the drawing this one replaces, when nothing else holds it: a press does not
     // allocate (and fault in) a new bitmap of the whole view. Its rows are all painted again.
-    QImage frame = std::exchange(spareFrame_, QImage());
     if (frame.size() != pixels || frame.format() != QImage::Format_ARGB32_Premultiplied || !frame.isDetached())
         frame = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     if (frame.isNull())
         return frame;
+    frame.setDevicePixelRatio(1);
     {
         // Scaled by the painter, not by the image's own ratio: the banded path takes plain
         // device pixels. The bands clear their own rows on their threads.
         QPainter canvas(&frame);
-        canvas.scale(ratio, ratio);
-        Tank3DPainter(extents_[0], extents_[1], extents_[2], lastDark_, false, kMarginPercent, kLabelFontSize)
-            .paintOverCleared(canvas, lastSize_);
+        canvas.scale(key.ratio, key.ratio);
+        Tank3DPainter(key.extents[0], key.extents[1], key.extents[2], key.dark, false, kMarginPercent, kLabelFontSize)
+            .paintOverCleared(canvas, key.size);
     }
-    frame.setDevicePixelRatio(ratio);
+    frame.setDevicePixelRatio(key.ratio);
     return frame;
 }
 
@@ -199,6 +297,8 @@ void Tank3DVisualizer::syncPicture(QSizeF size)
     // once, into the first frame, not a second time into a picture nobody may use.
     picture_.reset();
     spareFrame_ = !firstFrame_.isNull() ? std::exchange(firstFrame_, QImage()) : std::exchange(image_, QImage());
+    spareInterior_ = std::exchange(interiorFrame_, QImage());
+    interiorFrameKey_.reset();
     image_ = QImage();
     firstFrame_ = QImage();
     lastSize_ = size;

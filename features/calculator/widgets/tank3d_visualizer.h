@@ -25,6 +25,11 @@ namespace features::calculator {
 // else the drawing is recorded into a picture and baked at that density on a worker, and that
 // bitmap is shown instead. A bake that finishes after a newer change is thrown away; without a
 // bitmap the recorded picture itself is replayed. The picture is recorded only for these two.
+//
+// A new tank (`setExtents`) starts its first frame on the thread pool at once, while the UI
+// thread goes on with the rest of the change (the page's other figures, their paints); the paint
+// that follows waits for that frame and shows it, so the window's next frame shows the new tank,
+// never the old one.
 class Tank3DVisualizer : public QWidget {
     Q_OBJECT
 
@@ -53,6 +58,10 @@ public:
     const QImage &bakedImage() const { return image_; }
     bool isBakePending() const { return bakeTimer_.isActive(); }
     bool isBakeRunning() const { return bakeWatcher_.isRunning(); }
+    // Whether a first frame painted ahead on the pool is waiting for the next paint.
+    bool hasFrameAhead() const { return ahead_.has_value(); }
+    // Whether the opaque part shows its pixels composed with the frame painted ahead.
+    bool showsComposedInterior() const { return image_.isNull() && !interiorFrame_.isNull(); }
     // Runs a pending bake now (the timer is stopped).
     void runPendingBake();
     void setScreenRatioForTesting(qreal ratio) { screenRatioOverride_ = ratio; }
@@ -75,12 +84,51 @@ private:
     void placeInterior();
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
+    // Takes the frame painted ahead for the current state, or paints the first frame here.
+    void ensureFirstFrame();
+    // What a first frame is painted for: a frame painted ahead is shown only for the state the
+    // paint finds.
+    struct FrameKey {
+        QSizeF size;
+        qreal ratio = 1;
+        std::array<double, 3> extents{};
+        bool dark = false;
+        bool operator==(const FrameKey &) const = default;
+    };
+    FrameKey frameKeyNow() const;
+    static QImage paintFrame(const FrameKey &key, QImage frame);
+    // The opaque part's pixels: the card's colour with the frame's part over it.
+    struct InteriorKey {
+        QRect rect;
+        QColor color;
+        bool operator==(const InteriorKey &) const = default;
+    };
+    std::optional<InteriorKey> interiorKeyNow() const;
+    static QImage composeInterior(const InteriorKey &key, const QImage &frame, QImage into);
+    // Paints the opaque part of `interior_`'s paint event.
+    void paintInterior(QPainter &canvas, const QRect &area);
+    // Starts painting the first frame of the current state on the pool.
+    void paintFrameAhead();
     // Records the drawing of the current state into the picture, unless it is there already.
     void ensurePicture();
     void bake();
 
     std::array<double, 3> extents_;
     std::optional<QPicture> picture_;
+    struct Frames {
+        QImage frame;
+        QImage interior;
+    };
+    struct FrameAhead {
+        FrameKey key;
+        std::optional<InteriorKey> interior;
+        QFuture<Frames> frames;
+    };
+    std::optional<FrameAhead> ahead_;
+    // The opaque part of the first frame shown, composed with it on the pool, and for what.
+    QImage interiorFrame_;
+    std::optional<InteriorKey> interiorFrameKey_;
+    mutable QImage spareInterior_;
     QImage image_;
     QImage firstFrame_;
     // The last bitmap shown, kept for the next first frame to paint into.

@@ -36,15 +36,14 @@ TankConfiguratorVisualizerPanel::TankConfiguratorVisualizerPanel(bool wide, QWid
 
 void TankConfiguratorVisualizerPanel::followTank()
 {
+    // Once per change, with every value in place: a press writes the whole count and then the
+    // half flag, and the drawing's new frame starts as soon as it is told (see `setExtents`), so
+    // it must not be told the tank in between.
     TankConfiguratorController &controller = tankConfigController();
-    const auto refresh = [this, &controller] {
+    connect(&controller, &TankConfiguratorController::displayChanged, this, [this, &controller] {
         const TankParametersModel tank = controller.tankParams();
         visualizer_->setExtents(tank.b(), tank.a(), tank.h());
-    };
-    for (auto signal : {&TankConfiguratorController::aFullChanged, &TankConfiguratorController::aHalfChanged,
-                        &TankConfiguratorController::bFullChanged, &TankConfiguratorController::bHalfChanged,
-                        &TankConfiguratorController::hFullChanged, &TankConfiguratorController::hHalfChanged})
-        connect(&controller, signal, this, refresh);
+    });
 }
 
 } // namespace features::calculator

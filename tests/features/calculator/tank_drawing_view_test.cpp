@@ -104,6 +104,53 @@ TEST_F(DrawingViewTest, BeforeTheBakeTheViewShowsTheNewDrawing)
     EXPECT_EQ(view.bakedImage().convertToFormat(expected.format()), expected);
 }
 
+// A new tank starts its frame on the pool when it is set; the next paint shows that frame, which
+// is the drawing of the state the paint finds. A frame painted for a state changed before the paint
+// (here the theme) is not shown: the paint draws the state it finds.
+TEST_F(DrawingViewTest, AFramePaintedAheadShowsTheStateThePaintFinds)
+{
+    const auto drawingOf = [](double b, double a, double h, bool dark) {
+        QImage expected(400, 300, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter canvas(&expected);
+        Tank3DPainter(b, a, h, dark, false, Tank3DVisualizer::kMarginPercent, Tank3DVisualizer::kLabelFontSize)
+            .paint(canvas, QSizeF(400, 300));
+        return expected;
+    };
+    const auto shown = [](Tank3DVisualizer &view) {
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    Tank3DVisualizer view(3, 2, 2);
+    showAt(view, {400, 300});
+    view.setExtents(5, 3, 2.5);
+    EXPECT_TRUE(view.hasFrameAhead());
+    view.repaint();
+    EXPECT_FALSE(view.hasFrameAhead());
+    EXPECT_EQ(shown(view), drawingOf(5, 3, 2.5, false));
+
+    // Twice in a row (the bitmap of the frame before last is painted again), then the same tank.
+    for (const double b : {6.0, 5.0}) {
+        view.setExtents(b, 3, 2.5);
+        view.repaint();
+        EXPECT_EQ(shown(view), drawingOf(b, 3, 2.5, false)) << b;
+    }
+    view.setExtents(5, 3, 2.5);
+    EXPECT_FALSE(view.hasFrameAhead());
+
+    view.setExtents(4, 3, 2.5);
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(true));
+    view.repaint();
+    EXPECT_EQ(shown(view), drawingOf(4, 3, 2.5, true));
+
+    // A hidden view paints nothing ahead.
+    view.hide();
+    view.setExtents(3, 3, 2.5);
+    EXPECT_FALSE(view.hasFrameAhead());
+}
+
 TEST_F(DrawingViewTest, HalfAPixelOfResizeKeepsThePictureAndTheThemeRecordsAnew)
 {
     Tank3DVisualizer view(3, 2, 2);
@@ -138,9 +185,10 @@ TEST_F(DrawingViewTest, ThePanelFollowsTheConfiguredTank)
     EXPECT_EQ(narrow.visualizer()->generation(), before + 1);
 }
 
-// A change of the tank repaints the drawing by itself, the card's colour under it included: the
-// card and the window behind it are painted again only around the card's rounded corners, and the
-// pixels are those of the whole panel painted without that shortcut, in both themes and heights.
+// A change of the tank repaints the drawing by itself, the card's colour under it included (composed
+// with the frame on the pool): the card and the window behind it are painted again only around the
+// card's rounded corners, and the pixels are those of the whole panel painted without that
+// shortcut, in both themes and heights.
 TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
 {
     class PaintedRegion : public QObject {
@@ -170,6 +218,8 @@ TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
             tankConfigController().setBHalf(!tankConfigController().bHalf());
             view->repaint();
             panel.card()->removeEventFilter(&card);
+            // The opaque part's pixels came composed with the frame painted ahead.
+            EXPECT_TRUE(view->showsComposedInterior()) << dark << wide;
             const QRect drawing(view->mapTo(panel.card(), QPoint()), view->size());
             qint64 cardPixels = 0;
             for (const QRect &r : card.region & drawing)

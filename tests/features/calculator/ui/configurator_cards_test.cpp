@@ -25,6 +25,9 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QStaticText>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -608,6 +611,65 @@ TEST(ConfiguratorFigureTextTest, HintsFitEveryFigureOfTheirShape)
             }
         }
     }
+}
+
+// A figure and its unit are placed from the font's glyph table instead of being shaped whole: they
+// measure and draw exactly as the text shaped whole, in both themes' colours, at the page's sizes
+// and larger, at whole and fractional positions. A text the table cannot place (here a colon the
+// font raises between digits) is shaped whole, with the same result.
+TEST(ConfiguratorFigureTextTest, AFigurePlacedFromGlyphsDrawsAsTheTextShapedWhole)
+{
+    const QList<std::pair<QString, bool>> texts{
+        {QStringLiteral("10.08"), true},
+        {QStringLiteral("1.234.567,89"), true},
+        {QStringLiteral("15.12 m³"), true},
+        {QStringLiteral("205,976.29 TL"), true},
+        // The page's font draws a bracket and an x between figures by their neighbours.
+        {QStringLiteral("3 Modules (3.24 m)"), false},
+        {QStringLiteral("4.32 x 2.16 x 2.16 m"), false},
+        {QStringLiteral("20.155 Litre"), true},
+        {QStringLiteral("1\u202F111 117,07 %"), true},
+        {QStringLiteral("Yükseklik 7"), true},
+        {QStringLiteral("0:45"), false},
+    };
+    for (const bool dark : {false, true}) {
+        const VyrelColorScheme colors = KorvalineVyrelTheme::resolve(dark).colors;
+        for (const auto &[size, weight] : QList<std::pair<int, int>>{{11, 400}, {13, 700}, {16, 700}, {26, 800}, {52, 800}}) {
+            const QFont font = figures::style(size, weight).font();
+            for (const auto &[text, placed] : texts) {
+                SCOPED_TRACE(QStringLiteral("%1 at %2px, dark %3").arg(text).arg(size).arg(dark).toStdString());
+                EXPECT_EQ(ShapedLine::placedFromGlyphs(text, font), placed);
+                ShapedLine line;
+                line.set(text, font);
+                QStaticText whole(text);
+                whole.setTextFormat(Qt::PlainText);
+                whole.prepare(QTransform(), font);
+                EXPECT_EQ(line.width(), whole.size().width());
+                const qreal ascent = QFontMetricsF(font).ascent();
+                for (const QPointF at : {QPointF(4, 3), QPointF(7.37, 2.5)}) {
+                    const QSize canvas(qCeil(whole.size().width()) + 12, qCeil(whole.size().height()) + 6);
+                    QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
+                    expected.fill(colors.card);
+                    QImage shown = expected;
+                    {
+                        QPainter painter(&expected);
+                        painter.setRenderHint(QPainter::TextAntialiasing);
+                        painter.setPen(colors.foreground);
+                        painter.setFont(font);
+                        painter.drawStaticText(at, whole);
+                    }
+                    {
+                        QPainter painter(&shown);
+                        painter.setRenderHint(QPainter::TextAntialiasing);
+                        painter.setPen(colors.foreground);
+                        line.draw(painter, at + QPointF(0, ascent));
+                    }
+                    EXPECT_EQ(shown, expected) << at.x();
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(ShapedLine::placedFromGlyphs(QString(), figures::style(13, 700).font()));
 }
 
 // In a layout: a new figure of the same shape is only repainted; one of another shape, or one
