@@ -4,9 +4,12 @@
 #include "cloud/caller_identity.h"
 #include "cloud/documents/sign_in_revocation.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace cloud {
 class AccountClient;
@@ -41,6 +44,26 @@ private:
     std::shared_ptr<cloud::AccountStore> store_;
     std::shared_ptr<cloud::AccountClient> verifier_;
     QString idToken_;
+};
+
+// The callers one handle on the accounts found, kept only while nothing was committed to the
+// accounts since (their change stamp, asked at every request), so a reader answers its next
+// request from the same ID token without the look-ups; an expired token is refused all the same.
+// Not shared between threads: each reader's handle has its own.
+class KnownCallers {
+public:
+    // As ConnectionIdentity::callerOf(store, idToken) answers at `nowMs` (BackendClock's time);
+    // `store` is always the same handle.
+    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs);
+
+private:
+    struct Known {
+        cloud::CallerIdentity caller;
+        qint64 idTokenExpiresAtMs = 0;
+    };
+    std::optional<cloud::AccountStore::ChangeStamp> stamp_;
+    // By the ID token's digest, as the accounts keep it: no token is held here.
+    QHash<QByteArray, Known> known_;
 };
 
 } // namespace server

@@ -1,6 +1,7 @@
 #include "server/reader_pool.h"
 
 #include "cloud/accounts/account_store.h"
+#include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
@@ -111,8 +112,10 @@ ReaderPool::Handles ReaderPool::take()
         }
     }
     if (idle) {
-        if (!idle->accounts)
+        if (!idle->accounts) {
             idle->accounts = openAccounts();
+            idle->callers.reset();
+        }
         return std::move(*idle);
     }
     // The server opened (and checked) the same file at its start.
@@ -157,10 +160,18 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
         try {
             Handles handles = take();
             try {
-                // Asked afresh for every read, as on the connection's own thread: a revoked
+                // Judged afresh for every read, as on the connection's own thread: a revoked
                 // sign-in, a switched-off account or an expired token stops counting here.
-                cloud::AccountStore &accounts = handles.accounts ? *handles.accounts : *sharedAccounts_;
-                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(accounts, idToken);
+                // The reader's own handle keeps whom the tokens stood for while the accounts stay
+                // as they were; the server's handle, shared with other threads, keeps nothing.
+                std::optional<cloud::CallerIdentity> caller;
+                if (handles.accounts) {
+                    if (!handles.callers)
+                        handles.callers = std::make_shared<KnownCallers>();
+                    caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs());
+                } else {
+                    caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
+                }
                 if (!caller) {
                     throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
                                                    QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
