@@ -31,13 +31,11 @@ std::optional<cloud::CallerIdentity> ConnectionIdentity::callerOf(cloud::Account
     return cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
 }
 
-std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs)
+std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                           const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp)
 {
     if (idToken.isEmpty())
         return std::nullopt;
-    // Asked before the look-ups: a change committed while they run moves the next stamp, so what
-    // they found is not kept past it.
-    const std::optional<cloud::AccountStore::ChangeStamp> stamp = store.changeStamp();
     if (!stamp || stamp != stamp_) {
         known_.clear();
         stamp_ = stamp;

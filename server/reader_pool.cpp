@@ -160,25 +160,6 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
         try {
             Handles handles = take();
             try {
-                // Judged afresh for every read, as on the connection's own thread: a revoked
-                // sign-in, a switched-off account or an expired token stops counting here.
-                // The reader's own handle keeps whom the tokens stood for while the accounts stay
-                // as they were; the server's handle, shared with other threads, keeps nothing.
-                std::optional<cloud::CallerIdentity> caller;
-                if (handles.accounts) {
-                    if (!handles.callers)
-                        handles.callers = std::make_shared<KnownCallers>();
-                    caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs());
-                } else {
-                    caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
-                }
-                if (!caller) {
-                    throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
-                                                   QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
-                }
-                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
-                                                                             std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
-                                                                             nullptr, rules_);
                 // Written out here, envelope and all: a large answer costs the connections'
                 // thread nothing but the sending. The text is built in a buffer this thread keeps,
                 // grown to its largest reply once.
@@ -188,7 +169,32 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 message += id;
                 message += ",\"ok\":true,";
                 const qsizetype envelope = message.size();
-                work(*client, message);
+                // One snapshot for the caller's check and the read: the store's own reads inside
+                // it join it.
+                handles.engine->read([&](cloud::DocumentEngine::Reader &snapshot) {
+                    // Judged afresh for every read, as on the connection's own thread: a revoked
+                    // sign-in, a switched-off account or an expired token stops counting here.
+                    // The reader's own handle keeps whom the tokens stood for while nothing was
+                    // committed to the file since (the accounts live in the documents' file, so
+                    // the snapshot's stamp covers them); the server's handle, shared with other
+                    // threads, keeps nothing.
+                    std::optional<cloud::CallerIdentity> caller;
+                    if (handles.accounts) {
+                        if (!handles.callers)
+                            handles.callers = std::make_shared<KnownCallers>();
+                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), snapshot.snapshotStamp());
+                    } else {
+                        caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
+                    }
+                    if (!caller) {
+                        throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
+                                                       QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
+                    }
+                    const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
+                                                                                 std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
+                                                                                 nullptr, rules_);
+                    work(*client, message);
+                });
                 if (message.size() == envelope)
                     message.chop(1);
                 message += '}';

@@ -7,7 +7,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace cloud {
 
@@ -105,12 +104,6 @@ public:
     // The key that signs custom tokens, the same for every process on this store. It is never
     // kept with the data, so a copy of the data is no copy of the key.
     virtual QByteArray signingKey() = 0;
-
-    // Differs from the one this handle gave last whenever something may have been committed to
-    // the accounts since, by any handle in any process; none where the store cannot tell, and
-    // then nothing read from it may be kept.
-    using ChangeStamp = std::pair<qint64, qint64>;
-    virtual std::optional<ChangeStamp> changeStamp() { return std::nullopt; }
 };
 
 } // namespace cloud

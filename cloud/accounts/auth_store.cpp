@@ -480,17 +480,6 @@ std::optional<AuthStore::Session> AuthStore::sessionByRefreshDigest(const QByteA
     return readSession(s);
 }
 
-std::optional<AccountStore::ChangeStamp> AuthStore::changeStamp()
-{
-    QMutexLocker lock(&mutex_);
-    // The data version stands still for this connection's own commits: its count of changed rows
-    // covers those.
-    Statement s(db_, *prepared_, "PRAGMA data_version");
-    if (!s.step())
-        return std::nullopt;
-    return ChangeStamp{s.integer(0), qint64(sqlite3_total_changes64(db_))};
-}
-
 std::optional<AuthStore::Session> AuthStore::sessionByIdTokenDigest(const QByteArray &digest)
 {
     QMutexLocker lock(&mutex_);

@@ -77,9 +77,6 @@ public:
     // made from the random source on first use), never in the database with the documents, so
     // a copy of the data is no copy of the key; every process on this database shares it.
     QByteArray signingKey() override;
-    // SQLite's data version of this connection (moved by every other connection's commit to the
-    // file) beside this connection's own changes.
-    std::optional<ChangeStamp> changeStamp() override;
     // Where that key is kept.
     QString signingKeyPath() const;
 

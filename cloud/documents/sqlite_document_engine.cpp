@@ -178,6 +178,7 @@ public:
     {
     }
     std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
+    std::optional<SnapshotStamp> snapshotStamp() override { return engine_.readStamp(); }
     StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
     {
         return engine_.runQueryStored(matcher, restriction);
@@ -560,21 +561,30 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     return doc;
 }
 
-std::optional<StoredDocument> SqliteDocumentEngine::loadDocumentKept(const ResourcePath &path)
+std::optional<DocumentEngine::Reader::SnapshotStamp> SqliteDocumentEngine::readStamp()
 {
     // Inside a write transaction, or a read nested in one, this connection's own pending writes
     // count, which no stamp tells.
     if (!ownRead_)
-        return loadDocument(path);
+        return std::nullopt;
     if (!keptChecked_) {
-        // The data version moves only as a read transaction starts, so this is the snapshot's.
-        const std::pair<qint64, qint64> stamp{dataVersion(), qint64(sqlite3_total_changes64(db_))};
+        // The data version moves only as a read transaction starts, so this is the snapshot's;
+        // it stands still for this connection's own commits, which its count of changed rows
+        // covers.
+        const Reader::SnapshotStamp stamp{dataVersion(), qint64(sqlite3_total_changes64(db_))};
         if (stamp != keptStamp_) {
             kept_.clear();
             keptStamp_ = stamp;
         }
         keptChecked_ = true;
     }
+    return keptStamp_;
+}
+
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocumentKept(const ResourcePath &path)
+{
+    if (!readStamp())
+        return loadDocument(path);
     const auto found = kept_.constFind(path);
     if (found != kept_.cend())
         return *found;

@@ -6,6 +6,7 @@
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_account_store.h"
@@ -1628,14 +1629,16 @@ TEST_P(ServerOnNetworkThreads, AStoppingServerEndsEveryThreadsConnectionsAndKeep
 INSTANTIATE_TEST_SUITE_P(Threads, ServerOnNetworkThreads, ::testing::Values("1", "3"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string("networkThreads") + info.param; });
 
-// What a reader's handle on the accounts keeps answers as the accounts do after every change,
-// whichever handle made it (another, as an administrator's tool, or the same), and a token that
-// ran out is refused by the clock alone, with nothing written.
+// What a reader keeps of its handle's look-ups in the accounts answers as the accounts do after
+// every change, whichever handle made it (another, as an administrator's tool, or the reader's
+// own), with the stamp of its document handle's snapshot of the same file; and a token that ran
+// out is refused by the clock alone, with nothing written.
 TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("accounts.sqlite3"));
+    const QString file = dir.filePath(QStringLiteral("server.sqlite3"));
+    cloud::SqliteDocumentEngine documents(file);
     const std::shared_ptr<cloud::AccountStore> reader = cloud::AuthStore::open(file);
     const std::shared_ptr<cloud::AccountStore> tool = cloud::AuthStore::open(file);
     cloud::AccountStore::Account account;
@@ -1651,7 +1654,8 @@ TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
     qint64 now = 2'000'000;
     // "none", or the caller's uid, e-mail verification and password time.
     const auto caller = [&](const char *token) {
-        const std::optional<cloud::CallerIdentity> found = known.callerOf(*reader, QString::fromLatin1(token), now);
+        std::optional<cloud::CallerIdentity> found;
+        documents.read([&](cloud::DocumentEngine::Reader &snapshot) { found = known.callerOf(*reader, QString::fromLatin1(token), now, snapshot.snapshotStamp()); });
         return found ? QStringLiteral("%1 verified=%2 password=%3").arg(found->uid).arg(found->emailVerified).arg(found->passwordChangedAtMs)
                      : QStringLiteral("none");
     };
