@@ -31,6 +31,42 @@ std::optional<cloud::CallerIdentity> ConnectionIdentity::callerOf(cloud::Account
     return cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
 }
 
+std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                           const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp)
+{
+    if (idToken.isEmpty())
+        return std::nullopt;
+    if (!stamp || stamp != stamp_) {
+        known_.clear();
+        stamp_ = stamp;
+    }
+    const QByteArray digest = cloud::SecretToken::digest(idToken);
+    auto it = known_.constFind(digest);
+    if (it == known_.cend()) {
+        const auto session = store.sessionByIdTokenDigest(digest);
+        if (!session)
+            return std::nullopt;
+        const auto account = store.accountByUid(session->uid);
+        if (!account || account->disabled)
+            return std::nullopt;
+        Known known{cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs},
+                    session->idTokenExpiresAtMs};
+        if (!stamp_) {
+            if (nowMs >= known.idTokenExpiresAtMs)
+                return std::nullopt;
+            return known.caller;
+        }
+        // One entry per sign-in that reads through this handle; a server with many more starts over.
+        constexpr qsizetype kMostKept = 4096;
+        if (known_.size() >= kMostKept)
+            known_.clear();
+        it = known_.insert(digest, std::move(known));
+    }
+    if (nowMs >= it->idTokenExpiresAtMs)
+        return std::nullopt;
+    return it->caller;
+}
+
 bool ConnectionIdentity::signInEnded() const
 {
     const auto session = store_->sessionByIdTokenDigest(cloud::SecretToken::digest(idToken_));

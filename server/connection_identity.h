@@ -2,11 +2,15 @@
 
 #include "cloud/accounts/account_store.h"
 #include "cloud/caller_identity.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/documents/sign_in_revocation.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace cloud {
 class AccountClient;
@@ -41,6 +45,28 @@ private:
     std::shared_ptr<cloud::AccountStore> store_;
     std::shared_ptr<cloud::AccountClient> verifier_;
     QString idToken_;
+};
+
+// The callers a reader's handle on the accounts found, kept only while nothing was committed to
+// the file the accounts live in (a snapshot's stamp of that file, asked at every request), so a
+// reader answers its next request from the same ID token without the look-ups; an expired token
+// is refused all the same. Not shared between threads: each reader's handles have their own.
+class KnownCallers {
+public:
+    // As ConnectionIdentity::callerOf(store, idToken) answers at `nowMs` (BackendClock's time).
+    // `stamp` comes from a read of one and the same connection to the accounts' file, begun before
+    // the look-ups (a change committed while they run moves the next one); none keeps nothing.
+    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
+                                                  const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp);
+
+private:
+    struct Known {
+        cloud::CallerIdentity caller;
+        qint64 idTokenExpiresAtMs = 0;
+    };
+    std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> stamp_;
+    // By the ID token's digest, as the accounts keep it: no token is held here.
+    QHash<QByteArray, Known> known_;
 };
 
 } // namespace server

@@ -1,6 +1,7 @@
 #include "server/reader_pool.h"
 
 #include "cloud/accounts/account_store.h"
+#include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
@@ -111,8 +112,10 @@ ReaderPool::Handles ReaderPool::take()
         }
     }
     if (idle) {
-        if (!idle->accounts)
+        if (!idle->accounts) {
             idle->accounts = openAccounts();
+            idle->callers.reset();
+        }
         return std::move(*idle);
     }
     // The server opened (and checked) the same file at its start.
@@ -157,17 +160,6 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
         try {
             Handles handles = take();
             try {
-                // Asked afresh for every read, as on the connection's own thread: a revoked
-                // sign-in, a switched-off account or an expired token stops counting here.
-                cloud::AccountStore &accounts = handles.accounts ? *handles.accounts : *sharedAccounts_;
-                const std::optional<cloud::CallerIdentity> caller = ConnectionIdentity::callerOf(accounts, idToken);
-                if (!caller) {
-                    throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
-                                                   QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
-                }
-                const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
-                                                                             std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
-                                                                             nullptr, rules_);
                 // Written out here, envelope and all: a large answer costs the connections'
                 // thread nothing but the sending. The text is built in a buffer this thread keeps,
                 // grown to its largest reply once.
@@ -177,7 +169,32 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 message += id;
                 message += ",\"ok\":true,";
                 const qsizetype envelope = message.size();
-                work(*client, message);
+                // One snapshot for the caller's check and the read: the store's own reads inside
+                // it join it.
+                handles.engine->read([&](cloud::DocumentEngine::Reader &snapshot) {
+                    // Judged afresh for every read, as on the connection's own thread: a revoked
+                    // sign-in, a switched-off account or an expired token stops counting here.
+                    // The reader's own handle keeps whom the tokens stood for while nothing was
+                    // committed to the file since (the accounts live in the documents' file, so
+                    // the snapshot's stamp covers them); the server's handle, shared with other
+                    // threads, keeps nothing.
+                    std::optional<cloud::CallerIdentity> caller;
+                    if (handles.accounts) {
+                        if (!handles.callers)
+                            handles.callers = std::make_shared<KnownCallers>();
+                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), snapshot.snapshotStamp());
+                    } else {
+                        caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
+                    }
+                    if (!caller) {
+                        throw cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnauthenticated),
+                                                       QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
+                    }
+                    const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
+                                                                                 std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
+                                                                                 nullptr, rules_);
+                    work(*client, message);
+                });
                 if (message.size() == envelope)
                     message.chop(1);
                 message += '}';

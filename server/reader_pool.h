@@ -21,6 +21,8 @@ class DocumentEngine;
 
 namespace server {
 
+class KnownCallers;
+
 // The threads that answer the clients' gets and queries, each read on a database connection of
 // its own: SQLite in WAL mode lets them read beside each other and beside the one writer, so a
 // heavy query occupies a reader thread, not the server. Each read has the request budget and
@@ -51,6 +53,8 @@ private:
     struct Handles {
         std::shared_ptr<cloud::DocumentEngine> engine;
         std::shared_ptr<cloud::AccountStore> accounts;
+        // Whom `accounts` found the readers' ID tokens stand for.
+        std::shared_ptr<KnownCallers> callers;
     };
     // Handles no other thread uses now; opened when none are free.
     Handles take();

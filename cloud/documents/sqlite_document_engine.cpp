@@ -177,6 +177,8 @@ public:
         , engine_(engine)
     {
     }
+    std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
+    std::optional<SnapshotStamp> snapshotStamp() override { return engine_.readStamp(); }
     StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
     {
         return engine_.runQueryStored(matcher, restriction);
@@ -556,6 +558,43 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
     doc.version = st.integer(3);
     doc.createdBy = st.text(4);
+    return doc;
+}
+
+std::optional<DocumentEngine::Reader::SnapshotStamp> SqliteDocumentEngine::readStamp()
+{
+    // Inside a write transaction, or a read nested in one, this connection's own pending writes
+    // count, which no stamp tells.
+    if (!ownRead_)
+        return std::nullopt;
+    if (!keptChecked_) {
+        // The data version moves only as a read transaction starts, so this is the snapshot's;
+        // it stands still for this connection's own commits, which its count of changed rows
+        // covers.
+        const Reader::SnapshotStamp stamp{dataVersion(), qint64(sqlite3_total_changes64(db_))};
+        if (stamp != keptStamp_) {
+            kept_.clear();
+            keptStamp_ = stamp;
+        }
+        keptChecked_ = true;
+    }
+    return keptStamp_;
+}
+
+std::optional<StoredDocument> SqliteDocumentEngine::loadDocumentKept(const ResourcePath &path)
+{
+    if (!readStamp())
+        return loadDocument(path);
+    const auto found = kept_.constFind(path);
+    if (found != kept_.cend())
+        return *found;
+    std::optional<StoredDocument> doc = loadDocument(path);
+    // The callers' own records and their firms' are what is read again and again; a reader
+    // asked about many more starts over.
+    constexpr qsizetype kMostKept = 256;
+    if (kept_.size() >= kMostKept)
+        kept_.clear();
+    kept_.insert(path, doc);
     return doc;
 }
 
@@ -1070,17 +1109,21 @@ void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
     // Prepared once: a read is often a single small query, and parsing these would show.
     Statement(*this, "BEGIN").run();
     inTransaction_ = true;
+    ownRead_ = true;
+    keptChecked_ = false;
     if (readBudgetMs_ > 0)
         readDeadlineMs_ = BackendClock::nowMs() + readBudgetMs_;
     try {
         work(reader);
     } catch (...) {
         inTransaction_ = false;
+        ownRead_ = false;
         readDeadlineMs_ = 0;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     inTransaction_ = false;
+    ownRead_ = false;
     readDeadlineMs_ = 0;
     Statement(*this, "COMMIT").run();
 }

@@ -122,6 +122,11 @@ private:
     qint64 dataVersion();
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    // loadDocument as the readers' gets (the access rules' look-ups above all) ask it: inside a
+    // read transaction of read()'s own, kept while nothing changed the file.
+    std::optional<StoredDocument> loadDocumentKept(const ResourcePath &path);
+    // The snapshot's stamp inside read()'s own transaction (see kept_), none elsewhere.
+    std::optional<Reader::SnapshotStamp> readStamp();
     // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
     std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
     // While a read for the wire runs: the stored bytes of every document read, by path, and the
@@ -176,6 +181,13 @@ private:
     qint64 lastDataVersion_ = -1;
     qint64 lastCommitMicros_ = 0;
     bool inTransaction_ = false;
+    // The documents read()'s gets found, kept for the next reads while the file is as it was:
+    // SQLite's data version (moved by every other connection's commit) and this connection's own
+    // changes, compared once per read transaction.
+    QHash<ResourcePath, std::optional<StoredDocument>> kept_;
+    std::optional<Reader::SnapshotStamp> keptStamp_;
+    bool ownRead_ = false;
+    bool keptChecked_ = false;
     // Set while runQueryStored or loadDocumentStored runs.
     StoredCapture *capture_ = nullptr;
     // The last SQLite failure that fail() turned into an exception, with the system's error

@@ -6,12 +6,14 @@
 #include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/field_value.h"
+#include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_account_store.h"
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
+#include "server/connection_identity.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/trigger_registry.h"
 #include "server/korvaline_server.h"
@@ -758,6 +760,88 @@ TEST_P(ServerOnEitherStorage, ARevokedSignInIsRefusedAndToldItEndedAnExpiredToke
     EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpAuthRefresh, fields({{QStringLiteral("refreshToken"), session.value(QStringLiteral("refreshToken"))}}))),
               QStringLiteral("user-token-expired"));
+}
+
+// The readers keep whom an ID token stands for, and the records the rules read, only while
+// nothing was committed since: a sign-in revoked, an account switched off, a token run out, a role
+// or a seat taken away between two reads is refused at the very next read, whichever reader
+// answers it. The same sign-in reads on several connections at once, so each reader has answered
+// it before the change.
+TEST_P(ServerOnEitherStorage, AReadRightAfterTheSignInOrTheRoleChangedIsRefusedWhicheverReaderAnswers)
+{
+    restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("3")}});
+    const QString offers = QStringLiteral("companies/c1/modular_tank/root/offers");
+    store_->commitNow({setDocument(offers + QStringLiteral("/theirs"), {{"n", 1}, {"status", "open"}, {"createdByUserId", "someone-else"}, {"visibleToUserIds", cloud::ArrayValue{}}})});
+    cloud::QueryDefinition page;
+    page.collection = cloud::ResourcePath::collection(offers);
+    page.orderBy.push_back({cloud::FieldPath({QStringLiteral("n")}), true});
+    page.limit = 50;
+    const QJsonObject get = fields({{QStringLiteral("path"), QString(offers + QStringLiteral("/theirs"))}});
+    const QJsonObject query = fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(page)}});
+    // The outcome, and for a page how many documents it held.
+    const auto answer = [](const QJsonObject &reply) {
+        const QString outcome = WireTestClient::outcome(reply);
+        return reply.contains(QStringLiteral("docs")) ? QStringLiteral("%1, %2 docs").arg(outcome).arg(reply.value(QStringLiteral("docs")).toArray().size()) : outcome;
+    };
+
+    const std::shared_ptr<cloud::AccountStore> accounts = this->accounts();
+    const struct {
+        const char *email;
+        std::function<void(const QString &uid, const QJsonObject &session)> change;
+        const char *get;
+        const char *page;
+    } cases[] = {
+        {"revoked@firm-one.test", [&](const QString &uid, const QJsonObject &) { accounts->deleteSessionsOf(uid, QByteArray()); }, "unauthenticated", "unauthenticated"},
+        {"switched-off@firm-one.test", [&](const QString &uid, const QJsonObject &) { accounts->setDisabled(uid, true); }, "unauthenticated", "unauthenticated"},
+        {"run-out@firm-one.test",
+         [&](const QString &, const QJsonObject &session) {
+             accounts->setSessionIdToken(cloud::SecretToken::digest(session.value(QStringLiteral("refreshToken")).toString()),
+                                         cloud::SecretToken::digest(session.value(QStringLiteral("idToken")).toString()), 1);
+         },
+         "unauthenticated", "unauthenticated"},
+        {"demoted@firm-one.test",
+         [&](const QString &uid, const QJsonObject &) {
+             store_->commitNow({setDocument(QStringLiteral("companies/c1/users/") + uid, {{"isManager", false}})});
+         },
+         "permission-denied", "ok, 0 docs"},
+        {"unseated@firm-one.test", [&](const QString &uid, const QJsonObject &) { seatIn(uid, QStringLiteral("c1"), false); }, "permission-denied", "permission-denied"},
+    };
+    for (const auto &scenario : cases) {
+        SCOPED_TRACE(scenario.email);
+        std::vector<std::unique_ptr<WireTestClient>> clients;
+        clients.push_back(connect());
+        ASSERT_EQ(WireTestClient::outcome(clients[0]->hello()), QStringLiteral("ok"));
+        const QJsonObject session = clients[0]->request(wire::kOpAuthSignUp, fields({{QStringLiteral("email"), QString::fromLatin1(scenario.email)},
+                                                                                       {QStringLiteral("password"), QStringLiteral("secret-42")}}));
+        ASSERT_EQ(WireTestClient::outcome(session), QStringLiteral("ok"));
+        const QString uid = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
+        seatIn(uid, QStringLiteral("c1"));
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(connect());
+            ASSERT_EQ(WireTestClient::outcome(clients.back()->hello()), QStringLiteral("ok"));
+            ASSERT_EQ(WireTestClient::outcome(clients.back()->request(wire::kOpToken, fields({{QStringLiteral("idToken"), session.value(QStringLiteral("idToken"))}}))),
+                      QStringLiteral("ok"));
+        }
+        // Every connection sends its reads without waiting, so the readers answer them side by side.
+        const auto readEverywhere = [&](const QString &expectedGet, const QString &expectedPage) {
+            std::vector<std::pair<WireTestClient *, int>> gets;
+            std::vector<std::pair<WireTestClient *, int>> pages;
+            for (int round = 0; round < 3; ++round) {
+                for (const auto &client : clients) {
+                    gets.emplace_back(client.get(), client->send(wire::kOpDocGet, get));
+                    pages.emplace_back(client.get(), client->send(wire::kOpQueryRun, query));
+                }
+            }
+            for (const auto &[client, id] : gets)
+                EXPECT_EQ(answer(client->reply(id)), expectedGet) << id;
+            for (const auto &[client, id] : pages)
+                EXPECT_EQ(answer(client->reply(id)), expectedPage) << id;
+        };
+        readEverywhere(QStringLiteral("ok"), QStringLiteral("ok, 1 docs"));
+        readEverywhere(QStringLiteral("ok"), QStringLiteral("ok, 1 docs"));
+        scenario.change(uid, session);
+        readEverywhere(QString::fromLatin1(scenario.get), QString::fromLatin1(scenario.page));
+    }
 }
 
 // A commit that was answered does not look at its sign-in again afterwards; the next one does:
@@ -1544,6 +1628,68 @@ TEST_P(ServerOnNetworkThreads, AStoppingServerEndsEveryThreadsConnectionsAndKeep
 
 INSTANTIATE_TEST_SUITE_P(Threads, ServerOnNetworkThreads, ::testing::Values("1", "3"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string("networkThreads") + info.param; });
+
+// What a reader keeps of its handle's look-ups in the accounts answers as the accounts do after
+// every change, whichever handle made it (another, as an administrator's tool, or the reader's
+// own), with the stamp of its document handle's snapshot of the same file; and a token that ran
+// out is refused by the clock alone, with nothing written.
+TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("server.sqlite3"));
+    cloud::SqliteDocumentEngine documents(file);
+    const std::shared_ptr<cloud::AccountStore> reader = cloud::AuthStore::open(file);
+    const std::shared_ptr<cloud::AccountStore> tool = cloud::AuthStore::open(file);
+    cloud::AccountStore::Account account;
+    account.uid = QStringLiteral("u1");
+    account.email = QStringLiteral("ada@firm.test");
+    account.createdAtMs = 1000;
+    ASSERT_TRUE(tool->insertAccount(account));
+    constexpr qint64 kExpires = 5'000'000;
+    const QByteArray refresh = cloud::SecretToken::digest(QStringLiteral("refresh-1"));
+    tool->insertSession({refresh, QStringLiteral("u1"), 1000, cloud::SecretToken::digest(QStringLiteral("token-1")), kExpires, 1000, 1000});
+
+    KnownCallers known;
+    qint64 now = 2'000'000;
+    // "none", or the caller's uid, e-mail verification and password time.
+    const auto caller = [&](const char *token) {
+        std::optional<cloud::CallerIdentity> found;
+        documents.read([&](cloud::DocumentEngine::Reader &snapshot) { found = known.callerOf(*reader, QString::fromLatin1(token), now, snapshot.snapshotStamp()); });
+        return found ? QStringLiteral("%1 verified=%2 password=%3").arg(found->uid).arg(found->emailVerified).arg(found->passwordChangedAtMs)
+                     : QStringLiteral("none");
+    };
+    EXPECT_EQ(caller("token-1"), QStringLiteral("u1 verified=0 password=0"));
+    EXPECT_EQ(caller("token-1"), QStringLiteral("u1 verified=0 password=0"));
+    EXPECT_EQ(caller("token-2"), QStringLiteral("none"));
+    EXPECT_EQ(caller(""), QStringLiteral("none"));
+
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        const char *token1;
+        const char *token2;
+    } steps[] = {
+        {"password changed by the tool", [&] { tool->setPasswordHash(QStringLiteral("u1"), QByteArray("hash"), 3000); }, "u1 verified=0 password=3000", "none"},
+        {"e-mail verified by the tool", [&] { tool->setEmailVerified(QStringLiteral("u1"), true); }, "u1 verified=1 password=3000", "none"},
+        {"switched off through the reader's own handle", [&] { reader->setDisabled(QStringLiteral("u1"), true); }, "none", "none"},
+        {"switched on again by the tool", [&] { tool->setDisabled(QStringLiteral("u1"), false); }, "u1 verified=1 password=3000", "none"},
+        {"the clock one moment before the token runs out", [&] { now = kExpires - 1; }, "u1 verified=1 password=3000", "none"},
+        {"the clock at the token's end, nothing written", [&] { now = kExpires; }, "none", "none"},
+        {"refreshed by the tool", [&] { tool->setSessionIdToken(refresh, cloud::SecretToken::digest(QStringLiteral("token-2")), kExpires * 2); },
+         "none", "u1 verified=1 password=3000"},
+        {"signed out everywhere by the tool", [&] { tool->deleteSessionsOf(QStringLiteral("u1"), QByteArray()); }, "none", "none"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // Asked twice: what the first answer kept is what the second gives.
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(caller("token-1"), QString::fromLatin1(step.token1));
+            EXPECT_EQ(caller("token-2"), QString::fromLatin1(step.token2));
+        }
+    }
+}
 
 TEST(ServerPartsTest, SettingsComeFromTheEnvironmentWithTheCertificateBesideTheDatabase)
 {
