@@ -220,13 +220,7 @@ void ServerConnection::transmit(QString text, quint64 groups)
     }
     // What the client hears could otherwise show a commit a power cut might still take back.
     held_.push_back({groups, std::move(text)});
-    if (std::exchange(releaseAsked_, true))
-        return;
-    const QPointer<ServerConnection> self(this);
-    server_.writer().whenFlushed(held_.front().groups, [self] {
-        if (self)
-            self->releaseHeld();
-    });
+    awaitFlush();
 }
 
 void ServerConnection::releaseHeld()
@@ -238,9 +232,13 @@ void ServerConnection::releaseHeld()
             socket_->sendTextMessage(held_.front().text);
         held_.pop_front();
     }
-    if (held_.empty())
+    awaitFlush();
+}
+
+void ServerConnection::awaitFlush()
+{
+    if (held_.empty() || std::exchange(releaseAsked_, true))
         return;
-    releaseAsked_ = true;
     const QPointer<ServerConnection> self(this);
     server_.writer().whenFlushed(held_.front().groups, [self] {
         if (self)

@@ -93,6 +93,7 @@ private:
     // its group having been flushed before the writer answered.
     void transmit(QString text, quint64 groups);
     void releaseHeld();
+    void awaitFlush();
     void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
     // Keeps the server's count of listening connections in step with listeners_.
     void countListening();
