@@ -96,6 +96,13 @@ CommitWriter::CommitWriter(std::shared_ptr<cloud::DocumentEngine> engine, std::f
 
 CommitWriter::~CommitWriter()
 {
+    stop();
+}
+
+void CommitWriter::stop()
+{
+    if (!thread_.joinable())
+        return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -39,6 +39,10 @@ public:
     // The commits and settlements handed over so far are still applied and answered; then the
     // thread ends.
     ~CommitWriter();
+    // The same, ahead of the destructor: the counts of groups stay readable (and whenFlushed
+    // callable) for the connections still sending their last messages. Nothing may be handed
+    // over afterwards.
+    void stop();
 
     // Applies `request` in the next group and resumes the awaiting coroutine on its own thread
     // with how it ended. Never throws.
