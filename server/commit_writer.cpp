@@ -10,6 +10,7 @@
 #include <QPromise>
 
 #include <exception>
+#include <iterator>
 #include <map>
 
 namespace server {
@@ -67,21 +68,75 @@ struct CommitWriter::SettleJob {
     QPromise<SettleOutcome> promise;
 };
 
+// A group (or a settlement) whose COMMIT returned, with how each of its commits ended, until the
+// log's flush lets it be answered.
+struct CommitWriter::Applied {
+    std::vector<std::shared_ptr<CommitJob>> jobs;
+    bool landed = false;
+    std::shared_ptr<SettleJob> settle;
+    SettleOutcome settled;
+    // visibleGroups() once this one was counted.
+    quint64 number = 0;
+};
+
 CommitWriter::CommitWriter(std::shared_ptr<cloud::DocumentEngine> engine, std::function<void()> committed)
     : engine_(std::move(engine))
     , committed_(std::move(committed))
 {
+    try {
+        deferred_ = engine_->deferLogFlush();
+    } catch (const std::exception &) {
+        // The engine keeps each COMMIT durable by itself.
+        deferred_ = false;
+    }
+    if (deferred_)
+        flusher_ = std::thread([this] { flushing(); });
     thread_ = std::thread([this] { run(); });
 }
 
 CommitWriter::~CommitWriter()
 {
+    stop();
+}
+
+void CommitWriter::stop()
+{
+    if (!thread_.joinable())
+        return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
     thread_.join();
+    // Everything the writer applied is flushed and answered before the flusher ends.
+    if (flusher_.joinable()) {
+        {
+            std::lock_guard lock(flushMutex_);
+            flushStopping_ = true;
+        }
+        flushWake_.notify_one();
+        flusher_.join();
+    }
+}
+
+void CommitWriter::whenFlushed(quint64 groups, std::function<void()> then)
+{
+    QObject *here = answersHere();
+    {
+        std::lock_guard lock(waitersMutex_);
+        if (flushed_.load() < groups) {
+            waiters_.push_back({groups, here, std::move(then)});
+            return;
+        }
+    }
+    QMetaObject::invokeMethod(here, std::move(then), Qt::QueuedConnection);
+}
+
+size_t CommitWriter::flushWaiters()
+{
+    std::lock_guard lock(waitersMutex_);
+    return waiters_.size();
 }
 
 void CommitWriter::enqueue(Job job)
@@ -136,50 +191,164 @@ void CommitWriter::run()
             // A settlement takes its turn after the commits handed over before it: a client
             // asking about its own commit finds it.
             applyGroup(group);
-            const std::shared_ptr<SettleJob> settle = std::get<std::shared_ptr<SettleJob>>(std::move(job));
-            SettleOutcome outcome;
-            try {
-                outcome.committed = engine_->settleCommit(settle->account, settle->commitId);
-            } catch (...) {
-                outcome.failure = std::current_exception();
-            }
-            settle->promise.addResult(std::move(outcome));
-            settle->promise.finish();
+            settle(std::get<std::shared_ptr<SettleJob>>(std::move(job)));
         }
         applyGroup(group);
     }
+}
+
+namespace {
+
+std::exception_ptr unflushed()
+{
+    return std::make_exception_ptr(cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kUnavailable),
+                                                           QStringLiteral("The document store could not be written to disk; nothing is saved until the server restarts.")));
+}
+
+} // namespace
+
+void CommitWriter::settle(const std::shared_ptr<SettleJob> &job)
+{
+    Applied applied;
+    applied.settle = job;
+    if (broken_) {
+        applied.settled.failure = unflushed();
+        answer(applied);
+        return;
+    }
+    if (deferred_)
+        applied.number = visible_.fetch_add(1) + 1;
+    try {
+        applied.settled.committed = engine_->settleCommit(job->account, job->commitId);
+    } catch (...) {
+        applied.settled.failure = std::current_exception();
+    }
+    if (deferred_)
+        flushAfter(std::move(applied));
+    else
+        answer(applied);
 }
 
 void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
 {
     if (group.empty())
         return;
+    Applied applied;
+    applied.jobs = std::move(group);
+    group.clear();
+    if (broken_) {
+        for (const auto &job : applied.jobs)
+            job->outcome = cloud::DocumentEngine::CommitOutcome{{}, unflushed()};
+        answer(applied);
+        return;
+    }
     std::vector<cloud::DocumentEngine::CommitRequest> requests;
-    requests.reserve(group.size());
-    for (const auto &job : group)
+    requests.reserve(applied.jobs.size());
+    for (const auto &job : applied.jobs)
         requests.push_back(std::move(job->request));
+    // Counted before the COMMIT: a reader that finds the group counted it already.
+    if (deferred_)
+        applied.number = visible_.fetch_add(1) + 1;
     std::vector<cloud::DocumentEngine::CommitOutcome> outcomes;
     try {
         outcomes = engine_->commitGroup(requests);
     } catch (...) {
         outcomes.assign(requests.size(), cloud::DocumentEngine::CommitOutcome{{}, std::current_exception()});
     }
-    for (size_t i = outcomes.size(); i < group.size(); ++i)
+    for (size_t i = outcomes.size(); i < applied.jobs.size(); ++i)
         outcomes.push_back(cloud::DocumentEngine::CommitOutcome{
             {}, std::make_exception_ptr(cloud::BackEndException(QStringLiteral("korvaline_server"), QString::fromLatin1(cloud::codes::kInternal),
                                                                 QStringLiteral("The commit was not answered.")))});
-    const bool landed = std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return !o.failure && o.result.applied; });
+    applied.landed = std::any_of(outcomes.begin(), outcomes.end(), [](const auto &o) { return !o.failure && o.result.applied; });
+    for (size_t i = 0; i < applied.jobs.size(); ++i)
+        applied.jobs[i]->outcome = std::move(outcomes[i]);
+    if (deferred_)
+        flushAfter(std::move(applied));
+    else
+        answer(applied);
+}
+
+void CommitWriter::flushAfter(Applied applied)
+{
+    {
+        std::lock_guard lock(flushMutex_);
+        toFlush_.push_back(std::move(applied));
+    }
+    flushWake_.notify_one();
+}
+
+void CommitWriter::flushing()
+{
+    for (;;) {
+        std::deque<Applied> batch;
+        {
+            std::unique_lock lock(flushMutex_);
+            flushWake_.wait(lock, [this] { return flushStopping_ || !toFlush_.empty(); });
+            if (toFlush_.empty())
+                return;
+            // Every group whose COMMIT returned while the last flush ran: one flush covers them.
+            batch.swap(toFlush_);
+        }
+        // A batch in which nothing landed wrote nothing to the log (each refused commit rolled
+        // back), so there is nothing to flush; it still waited for the flushes before it.
+        const bool wrote = std::any_of(batch.begin(), batch.end(), [](const Applied &a) {
+            return a.landed || (a.settle && !a.settled.failure);
+        });
+        std::exception_ptr failure;
+        if (broken_) {
+            failure = unflushed();
+        } else if (wrote) {
+            try {
+                if (beforeFlush_)
+                    beforeFlush_();
+                engine_->flushLog();
+            } catch (...) {
+                failure = std::current_exception();
+                broken_ = true;
+            }
+        }
+        if (!failure) {
+            std::vector<Waiter> ready;
+            {
+                std::lock_guard lock(waitersMutex_);
+                flushed_ = batch.back().number;
+                const auto waiting = std::partition(waiters_.begin(), waiters_.end(), [this](const Waiter &w) { return w.groups > flushed_.load(); });
+                std::move(waiting, waiters_.end(), std::back_inserter(ready));
+                waiters_.erase(waiting, waiters_.end());
+            }
+            for (Waiter &waiter : ready)
+                QMetaObject::invokeMethod(waiter.context, std::move(waiter.then), Qt::QueuedConnection);
+        }
+        for (Applied &applied : batch) {
+            if (failure) {
+                // On disk or not, nobody can tell: none of it is answered as saved.
+                for (const auto &job : applied.jobs)
+                    job->outcome = cloud::DocumentEngine::CommitOutcome{{}, failure};
+                applied.landed = false;
+                applied.settled = SettleOutcome{false, failure};
+            }
+            answer(applied);
+        }
+    }
+}
+
+void CommitWriter::answer(Applied &applied)
+{
+    if (applied.settle) {
+        applied.settle->promise.addResult(std::move(applied.settled));
+        applied.settle->promise.finish();
+    }
+    if (applied.jobs.empty())
+        return;
     // Told before the answers: the listeners' pushes then leave ahead of the acknowledgements, so
     // a client whose commit is answered already holds it in its own listeners.
-    if (landed && committed_)
+    if (applied.landed && committed_)
         committed_();
     // In the order handed over, by one event for each thread that handed some over.
     std::map<QObject *, std::vector<std::shared_ptr<CommitJob>>> byThread;
-    for (size_t i = 0; i < group.size(); ++i) {
-        group[i]->outcome = std::move(outcomes[i]);
-        byThread[group[i]->answers].push_back(std::move(group[i]));
-    }
-    group.clear();
+    for (auto &job : applied.jobs)
+        byThread[job->answers].push_back(std::move(job));
+    applied.jobs.clear();
     for (auto &entry : byThread) {
         QMetaObject::invokeMethod(entry.first, [jobs = std::move(entry.second)] {
             for (const auto &job : jobs)

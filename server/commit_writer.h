@@ -3,8 +3,10 @@
 #include "cloud/documents/document_engine.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -21,6 +23,14 @@ namespace server {
 // for the group instead of one per commit, and the connections' thread goes on serving reads,
 // listeners and other clients while the disk flushes. Each commit is answered once the group is
 // on disk; the commits are applied in the order they were handed over.
+//
+// Where the engine lets its log's flush be taken apart from the COMMIT (DocumentEngine::
+// deferLogFlush), a second thread flushes: the writer applies the next group while the last one's
+// log goes to disk. A group's commits are answered, and its listeners told, only after a flush
+// that began once its COMMIT had returned. Other handles can read a group before that flush, so
+// whatever the server tells a client after reading the store waits for the flush of every group
+// that could have been read (visibleGroups, whenFlushed): nobody hears of a commit a power cut
+// could still take back.
 class CommitWriter {
 public:
     // `committed` runs on the writer's thread after each group in which a commit landed, once
@@ -29,6 +39,10 @@ public:
     // The commits and settlements handed over so far are still applied and answered; then the
     // thread ends.
     ~CommitWriter();
+    // The same, ahead of the destructor: the counts of groups stay readable (and whenFlushed
+    // callable) for the connections still sending their last messages. Nothing may be handed
+    // over afterwards.
+    void stop();
 
     // Applies `request` in the next group and resumes the awaiting coroutine on its own thread
     // with how it ended. Never throws.
@@ -36,23 +50,61 @@ public:
     // DocumentEngine::settleCommit, in its turn between the groups: it writes as well.
     QCoro::Task<bool> settleCommit(QString account, QString commitId);
 
+    // Groups (settlements included) whose COMMIT another handle may have read, and groups known
+    // to be on disk. Both stay 0 where each COMMIT is durable by itself. Any thread.
+    quint64 visibleGroups() const { return visible_.load(); }
+    quint64 flushedGroups() const { return flushed_.load(); }
+    // Runs `then` on the calling thread, on a later turn of its event loop, once flushedGroups()
+    // reached `groups`. A flush that failed leaves the later groups unflushed for good.
+    void whenFlushed(quint64 groups, std::function<void()> then);
+    // How many whenFlushed calls wait; for tests.
+    size_t flushWaiters();
+    // Runs on the flushing thread before each flush of the log, for tests that hold a flush back;
+    // what it throws fails the flush as a disk's refusal would. Set before the first commit.
+    void setBeforeFlush(std::function<void()> hook) { beforeFlush_ = std::move(hook); }
+
 private:
     struct CommitJob;
     struct SettleJob;
+    struct Applied;
     class Handover;
     using Job = std::variant<std::shared_ptr<CommitJob>, std::shared_ptr<SettleJob>>;
 
     void enqueue(Job job);
     void run();
     void applyGroup(std::vector<std::shared_ptr<CommitJob>> &group);
+    void settle(const std::shared_ptr<SettleJob> &job);
+    void flushAfter(Applied applied);
+    void flushing();
+    void answer(Applied &applied);
 
     std::shared_ptr<cloud::DocumentEngine> engine_;
     std::function<void()> committed_;
+    std::function<void()> beforeFlush_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_;
     bool stopping_ = false;
+    // Whether the flush runs on flusher_, apart from the COMMIT.
+    bool deferred_ = false;
+    std::atomic<quint64> visible_{0};
+    std::atomic<quint64> flushed_{0};
+    // Set by a failed flush: the disk may have dropped what it was handed, so nothing is written
+    // or answered as saved any more.
+    std::atomic<bool> broken_{false};
+    std::mutex flushMutex_;
+    std::condition_variable flushWake_;
+    std::deque<Applied> toFlush_;
+    bool flushStopping_ = false;
+    struct Waiter {
+        quint64 groups = 0;
+        QObject *context = nullptr;
+        std::function<void()> then;
+    };
+    std::mutex waitersMutex_;
+    std::vector<Waiter> waiters_;
     std::thread thread_;
+    std::thread flusher_;
 };
 
 } // namespace server

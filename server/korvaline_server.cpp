@@ -107,8 +107,10 @@ KorvalineServer::~KorvalineServer()
     // A heavy read still running ends now rather than at its budget: stopping is prompt.
     readers_.reset();
     // The commits handed over are still written and answered before the thread ends: their
-    // listeners are told, then the network threads send the answers before they stop.
-    writer_.reset();
+    // listeners are told, then the network threads send the answers before they stop (asking
+    // the writer's flush counts as they do, so it stays until the server goes).
+    if (writer_)
+        writer_->stop();
     if (engine_ && !loops_.empty())
         fanOut();
     // Connections (and their listeners) go before the store they read.

@@ -207,7 +207,43 @@ void ServerConnection::stopServing()
 void ServerConnection::send(const QJsonObject &message)
 {
     if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-        socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        transmit(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)), server_.writer().visibleGroups());
+}
+
+void ServerConnection::transmit(QString text, quint64 groups)
+{
+    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (held_.empty() && server_.writer().flushedGroups() >= groups) {
+        socket_->sendTextMessage(text);
+        return;
+    }
+    // What the client hears could otherwise show a commit a power cut might still take back.
+    held_.push_back({groups, std::move(text)});
+    awaitFlush();
+}
+
+void ServerConnection::releaseHeld()
+{
+    releaseAsked_ = false;
+    const quint64 flushed = server_.writer().flushedGroups();
+    while (!held_.empty() && held_.front().groups <= flushed) {
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->sendTextMessage(held_.front().text);
+        held_.pop_front();
+    }
+    awaitFlush();
+}
+
+void ServerConnection::awaitFlush()
+{
+    if (held_.empty() || std::exchange(releaseAsked_, true))
+        return;
+    const QPointer<ServerConnection> self(this);
+    server_.writer().whenFlushed(held_.front().groups, [self] {
+        if (self)
+            self->releaseHeld();
+    });
 }
 
 void ServerConnection::onPing()
@@ -347,15 +383,17 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         send(QJsonObject{{key(wire::kId), id}, {key(wire::kError), error}});
     } else if (isRead) {
         // Written out whole on the reader thread.
-        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-            socket_->sendTextMessage(readReply);
+        transmit(std::move(readReply), server_.writer().visibleGroups());
         // A read answered found the sign-in alive just now, so the session is not looked at
         // again here; a refused one is (below), and the pings look in any case.
         co_return;
     } else {
         reply.insert(key(wire::kId), id);
         reply.insert(key(wire::kOk), true);
-        send(reply);
+        // A commit answered was flushed with its group before the writer answered it, and says
+        // nothing of other groups; everything else may carry what a read found.
+        const quint64 groups = op == QLatin1String(wire::kOpCommit) ? 0 : server_.writer().visibleGroups();
+        transmit(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)), groups);
     }
     // A commit answered found the sign-in alive when it was judged, like a read; after one that
     // ended sign-ins the session is looked at again, as after every other request.
@@ -632,8 +670,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
             const QByteArray text = "{\"changes\":"
                                     + cloud::WireCodec::encodeChangesText(changes, [this](const cloud::StoredDocument &doc) { return loop_.documentText(doc); })
                                     + ",\"listen\":" + QByteArray::number(listenId) + ",\"seq\":" + QByteArray::number(client_->hub().sequence()) + "}";
-            if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-                socket_->sendTextMessage(QString::fromUtf8(text));
+            transmit(QString::fromUtf8(text), server_.writer().visibleGroups());
         }, onError);
     }
     listeners_[listenId] = Listener{hubId, false};

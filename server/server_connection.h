@@ -87,6 +87,13 @@ private:
     // Tells the client once when its sign-in ended (revoked, deactivated, deleted) and forgets it.
     void checkSession();
     void send(const QJsonObject &message);
+    // Sends `text` once the writer's flushes reached `groups`, after every message held before
+    // it. A message that comes from reading the store needs every group a read could have seen
+    // (CommitWriter::visibleGroups when it is sent); a commit's own answer needs nothing more,
+    // its group having been flushed before the writer answered.
+    void transmit(QString text, quint64 groups);
+    void releaseHeld();
+    void awaitFlush();
     void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
     // Keeps the server's count of listening connections in step with listeners_.
     void countListening();
@@ -116,6 +123,13 @@ private:
     // Set by a commit that found its caller signed in and ended no sign-in: the session needs no
     // second look after its answer.
     bool sessionSeenAlive_ = false;
+    // Messages waiting for a flush of the store's log, oldest first.
+    struct Held {
+        quint64 groups = 0;
+        QString text;
+    };
+    std::deque<Held> held_;
+    bool releaseAsked_ = false;
     bool counted_ = false;
     QTimer signInDeadline_;
     QTimer pingTimer_;

@@ -172,6 +172,15 @@ public:
     // Whether `account`'s commit `commitId` landed. An id never seen is recorded as not committed
     // there and then, so the commit cannot land later and the answer stays true.
     virtual bool settleCommit(const QString &account, const QString &commitId) = 0;
+    // For a writer that flushes one group's log to disk while it applies the next. Once this
+    // returned true, a COMMIT of this handle (commitGroup, settleCommit) returns before its log is
+    // on disk, and is durable only once a flushLog() called after it returned has returned;
+    // other handles may read it before that. False (the default): every COMMIT is durable by
+    // itself, as before.
+    virtual bool deferLogFlush() { return false; }
+    // Makes every COMMIT of this handle that returned before the call durable, or throws
+    // BackEndException. Unlike every other call it may run on another thread beside them.
+    virtual void flushLog() {}
 
     // The outbox: every recorded trigger run that has not finished, oldest first.
     virtual std::vector<OutboxEntry> pendingWork() = 0;

@@ -13,9 +13,15 @@
 #include <QDebug>
 #include <QDir>
 #include <QtEndian>
+#include <QFile>
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -234,6 +240,8 @@ SqliteDocumentEngine::~SqliteDocumentEngine()
 {
     for (auto &entry : statements_)
         sqlite3_finalize(entry.second);
+    if (logDescriptor_ >= 0)
+        ::close(logDescriptor_);
 }
 
 void SqliteDocumentEngine::fail(int rc, const QString &what) const
@@ -1370,6 +1378,43 @@ bool SqliteDocumentEngine::settleCommit(const QString &account, const QString &c
         throw;
     }
     return committed;
+}
+
+bool SqliteDocumentEngine::deferLogFlush()
+{
+    // In write-ahead logging, NORMAL writes a COMMIT's frames to the log without syncing it; a
+    // checkpoint still syncs the log before it copies frames into the file, and a log started
+    // anew still has its header synced. A power cut before the flush loses whole commits from
+    // the log's end (each frame's checksum chains to the one before), never a part of one, and
+    // never a commit whose flush returned.
+    exec("PRAGMA synchronous=NORMAL");
+    return true;
+}
+
+void SqliteDocumentEngine::flushLog()
+{
+    const QByteArray log = QFile::encodeName(file_ + QStringLiteral("-wal"));
+    const auto failed = [&](const char *what) {
+        throw BackEndException(documents::kPlugin, codes::kUnavailable,
+                                QStringLiteral("The document store %1 cannot be used (%2 its log: %3).")
+                                    .arg(file_, QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno))));
+    };
+    // SQLite removes the log only when its last connection closes (this handle's writer holds
+    // one), after copying it into the file; the descriptor follows a log made anew all the same.
+    struct stat named {};
+    if (::stat(log.constData(), &named) != 0)
+        failed("finding");
+    struct stat held {};
+    if (logDescriptor_ < 0 || ::fstat(logDescriptor_, &held) != 0 || held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+        if (logDescriptor_ >= 0)
+            ::close(logDescriptor_);
+        logDescriptor_ = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
+        if (logDescriptor_ < 0)
+            failed("opening");
+    }
+    // The whole file: every frame written before this call, whichever group wrote it.
+    if (::fdatasync(logDescriptor_) != 0)
+        failed("flushing");
 }
 
 namespace {

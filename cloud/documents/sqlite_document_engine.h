@@ -69,6 +69,10 @@ public:
     // One transaction for the whole group, each commit in a savepoint of its own, one COMMIT.
     std::vector<CommitOutcome> commitGroup(const std::vector<CommitRequest> &requests) override;
     bool settleCommit(const QString &account, const QString &commitId) override;
+    // The log stays the write-ahead log; only its flush moves to flushLog(), an fdatasync of the
+    // log file on a descriptor of its own.
+    bool deferLogFlush() override;
+    void flushLog() override;
     std::vector<OutboxEntry> pendingWork() override;
     void finishWork(qint64 id) override;
     void postponeWork(qint64 id) override;
@@ -199,6 +203,8 @@ private:
     std::atomic<bool> interrupted_{false};
     // Commit records written through this connection, to prune old ones now and then.
     qint64 recordsWritten_ = 0;
+    // The log file, for flushLog() (-1 until its first call).
+    int logDescriptor_ = -1;
 };
 
 } // namespace cloud

@@ -1,5 +1,6 @@
 // The server's writer, on its own: commits handed over from several threads at once land in the
 // store, and each is answered on the thread that handed it over, in the order it was handed over.
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/sqlite_document_engine.h"
 #include "server/commit_writer.h"
 #include "tests/support/test_support.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 using namespace server;
@@ -103,4 +105,158 @@ TEST(CommitWriterTest, CommitsFromTwoThreadsAreEachAnsweredOnTheirOwnThreadInThe
         for (int number : {0, kEach - 1, 1000, 1000 + kEach - 1})
             EXPECT_TRUE(reader.get(cloud::ResourcePath::document(QStringLiteral("c/d%1").arg(number)))) << number;
     });
+}
+
+namespace {
+
+// Holds the writer's log flushes until the test lets them go, one at a time: a group's COMMIT
+// has returned while its flush is held, so what the writer does meanwhile can be looked at.
+class HeldFlushes {
+public:
+    // The writer's hook: waits for its turn, then lets the flush run or fails it.
+    void operator()()
+    {
+        std::unique_lock lock(mutex_);
+        const int mine = ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return allowed_ >= mine; });
+        if (failing_)
+            throw cloud::BackEndException(QStringLiteral("test"), QString::fromLatin1(cloud::codes::kUnavailable), QStringLiteral("The disk refused."));
+    }
+    int entered()
+    {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+    void allow(int flushes, bool failing = false)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            allowed_ = flushes;
+            failing_ = failing;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int entered_ = 0;
+    int allowed_ = 0;
+    bool failing_ = false;
+};
+
+QCoro::Task<void> settleAndNote(CommitWriter &writer, bool &committed, bool &answered)
+{
+    auto settling = writer.settleCommit(QStringLiteral("ada"), QStringLiteral("never-sent"));
+    committed = co_await settling;
+    answered = true;
+}
+
+bool stored(const QString &file, int number)
+{
+    bool found = false;
+    cloud::SqliteDocumentEngine(file).read([&](cloud::DocumentEngine::Reader &reader) {
+        found = reader.get(cloud::ResourcePath::document(QStringLiteral("c/d%1").arg(number))).has_value();
+    });
+    return found;
+}
+
+} // namespace
+
+// The writer applies the next group while the last one's log is flushed, and answers a group only
+// after a flush that began once its COMMIT had returned; whatever waits on the flushes
+// (whenFlushed) is let go in step with them, never before.
+TEST(CommitWriterTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIsApplied)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    auto flushes = std::make_shared<HeldFlushes>();
+    Answers answers;
+    std::atomic<int> told{0};
+    {
+        CommitWriter writer(std::make_shared<cloud::SqliteDocumentEngine>(file), [&told] { ++told; });
+        writer.setBeforeFlush([flushes] { (*flushes)(); });
+        commitAndNote(writer, 1, answers);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return flushes->entered() == 1; }));
+        // Committed and readable on another handle, not yet on disk: not answered, not told.
+        EXPECT_TRUE(stored(file, 1));
+        EXPECT_EQ(writer.visibleGroups(), 1u);
+        EXPECT_EQ(writer.flushedGroups(), 0u);
+        bool firstFlushed = false;
+        bool secondFlushed = false;
+        writer.whenFlushed(1, [&] { firstFlushed = true; });
+        writer.whenFlushed(2, [&] { secondFlushed = true; });
+        EXPECT_EQ(writer.flushWaiters(), 2u);
+
+        // The next group lands while the first flush is held.
+        commitAndNote(writer, 2, answers);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return stored(file, 2); }));
+        EXPECT_EQ(writer.visibleGroups(), 2u);
+        EXPECT_EQ(answers.count.load(), 0);
+        EXPECT_EQ(told.load(), 0);
+        EXPECT_FALSE(firstFlushed);
+
+        // The first flush returns: the first commit only is answered; the second's flush began
+        // after its COMMIT and is held in turn.
+        flushes->allow(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 1 && firstFlushed && flushes->entered() == 2; }));
+        EXPECT_EQ(answers.list[0].number, 1);
+        EXPECT_TRUE(answers.list[0].applied);
+        EXPECT_EQ(told.load(), 1);
+        EXPECT_EQ(writer.flushedGroups(), 1u);
+        EXPECT_FALSE(secondFlushed);
+        EXPECT_EQ(writer.flushWaiters(), 1u);
+
+        flushes->allow(2);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 2 && secondFlushed; }));
+        EXPECT_EQ(answers.list[1].number, 2);
+        EXPECT_TRUE(answers.list[1].applied);
+        EXPECT_EQ(told.load(), 2);
+        EXPECT_EQ(writer.flushedGroups(), 2u);
+        // Settling a commit id writes too, and is answered after its own flush.
+        bool settled = true;
+        bool settleAnswered = false;
+        settleAndNote(writer, settled, settleAnswered);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return flushes->entered() == 3; }));
+        EXPECT_EQ(writer.visibleGroups(), 3u);
+        EXPECT_FALSE(settleAnswered);
+        flushes->allow(3);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return settleAnswered; }));
+        EXPECT_FALSE(settled);
+        EXPECT_EQ(writer.flushedGroups(), 3u);
+    }
+    EXPECT_TRUE(stored(file, 1));
+    EXPECT_TRUE(stored(file, 2));
+}
+
+// A flush the disk refused: the groups it was to cover are answered as failed, nobody is told of
+// them, and from then on nothing is written or answered as saved.
+TEST(CommitWriterTest, AFailedFlushFailsItsGroupAndEveryLaterOne)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    auto flushes = std::make_shared<HeldFlushes>();
+    Answers answers;
+    std::atomic<int> told{0};
+    {
+        CommitWriter writer(std::make_shared<cloud::SqliteDocumentEngine>(file), [&told] { ++told; });
+        writer.setBeforeFlush([flushes] { (*flushes)(); });
+        bool released = false;
+        writer.whenFlushed(1, [&] { released = true; });
+        commitAndNote(writer, 1, answers);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return flushes->entered() == 1; }));
+        flushes->allow(1, true);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 1; }));
+        EXPECT_TRUE(answers.list[0].failed);
+
+        commitAndNote(writer, 2, answers);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 2; }));
+        EXPECT_TRUE(answers.list[1].failed);
+        EXPECT_EQ(told.load(), 0);
+        EXPECT_EQ(writer.flushedGroups(), 0u);
+        EXPECT_FALSE(released);
+        EXPECT_EQ(flushes->entered(), 1);
+    }
+    EXPECT_FALSE(stored(file, 2));
 }

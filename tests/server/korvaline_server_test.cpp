@@ -13,6 +13,7 @@
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
+#include "server/commit_writer.h"
 #include "server/connection_identity.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/trigger_registry.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <set>
@@ -969,6 +971,58 @@ TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
     ASSERT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(answer), QStringLiteral("ok"));
     EXPECT_EQ(answer.value(QStringLiteral("docs")).toArray().size(), 1);
+}
+
+// A commit is readable on the store's other handles once its group's COMMIT returned, before the
+// flush that puts it on disk: a client that reads it then hears of it only after that flush, and
+// the committing client's answer comes after it too.
+TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
+{
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = true;
+        int entered = 0;
+    };
+    const auto hold = std::make_shared<Hold>();
+    const auto release = [hold] {
+        {
+            std::lock_guard lock(hold->mutex);
+            hold->held = false;
+        }
+        hold->changed.notify_all();
+    };
+    // Let go however the test ends, before the server (and its flushing thread) stops.
+    const std::unique_ptr<void, std::function<void(void *)>> releasing(hold.get(), [release](void *) { release(); });
+    server_->writer().setBeforeFlush([hold] {
+        std::unique_lock lock(hold->mutex);
+        ++hold->entered;
+        hold->changed.wait(lock, [&] { return !hold->held; });
+    });
+    const auto entered = [hold] {
+        std::lock_guard lock(hold->mutex);
+        return hold->entered;
+    };
+
+    auto alice = connect();
+    auto bob = connect();
+    seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
+    seatIn(signUp(*bob, QStringLiteral("bob@firm-one.test")), QStringLiteral("c1"));
+    const QString path = QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1");
+    const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
+                                                            {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", 1}})})}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 1 && store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); }));
+    const int read = bob->send(wire::kOpDocGet, fields({{QStringLiteral("path"), path}}));
+    // Bob's answer is written and held for the flush.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server_->writer().flushWaiters() == 1; }));
+    EXPECT_FALSE(bob->answered(read));
+    EXPECT_FALSE(alice->answered(commit));
+
+    release();
+    const QJsonObject found = bob->reply(read);
+    ASSERT_EQ(WireTestClient::outcome(found), QStringLiteral("ok"));
+    EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(found.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
+    EXPECT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
 }
 
 TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
