@@ -278,7 +278,7 @@ QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame)
         // device pixels. The bands clear their own rows on their threads.
         QPainter canvas(&frame);
         canvas.scale(key.ratio, key.ratio);
-        Tank3DPainter(key.extents[0], key.extents[1], key.extents[2], key.dark, false, kMarginPercent, kLabelFontSize)
+        Tank3DPainter(key.extents[0], key.extents[1], key.extents[2], key.isDark, false, kMarginPercent, kLabelFontSize)
             .paintOverCleared(canvas, key.size);
     }
     frame.setDevicePixelRatio(key.ratio);

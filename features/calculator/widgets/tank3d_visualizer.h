@@ -92,7 +92,7 @@ private:
         QSizeF size;
         qreal ratio = 1;
         std::array<double, 3> extents{};
-        bool dark = false;
+        bool isDark = false;
         bool operator==(const FrameKey &) const = default;
     };
     FrameKey frameKeyNow() const;
