@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 using namespace server;
@@ -162,21 +163,33 @@ bool stored(const QString &file, int number)
     return found;
 }
 
+// A writer on a store of its own whose every flush waits for the test's word.
+class CommitWriterFlushTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CommitWriter> openWriter()
+    {
+        auto writer = std::make_unique<CommitWriter>(std::make_shared<cloud::SqliteDocumentEngine>(file), [this] { ++told; });
+        writer->setBeforeFlush([flushes = flushes] { (*flushes)(); });
+        return writer;
+    }
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("store.db"));
+    std::shared_ptr<HeldFlushes> flushes = std::make_shared<HeldFlushes>();
+    Answers answers;
+    std::atomic<int> told{0};
+};
+
 } // namespace
 
 // The writer applies the next group while the last one's log is flushed, and answers a group only
 // after a flush that began once its COMMIT had returned; whatever waits on the flushes
 // (whenFlushed) is let go in step with them, never before.
-TEST(CommitWriterTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIsApplied)
+TEST_F(CommitWriterFlushTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIsApplied)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("store.db"));
-    auto flushes = std::make_shared<HeldFlushes>();
-    Answers answers;
-    std::atomic<int> told{0};
     {
-        CommitWriter writer(std::make_shared<cloud::SqliteDocumentEngine>(file), [&told] { ++told; });
-        writer.setBeforeFlush([flushes] { (*flushes)(); });
+        const std::unique_ptr<CommitWriter> opened = openWriter();
+        CommitWriter &writer = *opened;
         commitAndNote(writer, 1, answers);
         ASSERT_TRUE(testsupport::waitUntil([&] { return flushes->entered() == 1; }));
         // Committed and readable on another handle, not yet on disk: not answered, not told.
@@ -232,16 +245,11 @@ TEST(CommitWriterTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIsApplied
 
 // A flush the disk refused: the groups it was to cover are answered as failed, nobody is told of
 // them, and from then on nothing is written or answered as saved.
-TEST(CommitWriterTest, AFailedFlushFailsItsGroupAndEveryLaterOne)
+TEST_F(CommitWriterFlushTest, AFailedFlushFailsItsGroupAndEveryLaterOne)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("store.db"));
-    auto flushes = std::make_shared<HeldFlushes>();
-    Answers answers;
-    std::atomic<int> told{0};
     {
-        CommitWriter writer(std::make_shared<cloud::SqliteDocumentEngine>(file), [&told] { ++told; });
-        writer.setBeforeFlush([flushes] { (*flushes)(); });
+        const std::unique_ptr<CommitWriter> opened = openWriter();
+        CommitWriter &writer = *opened;
         bool released = false;
         writer.whenFlushed(1, [&] { released = true; });
         commitAndNote(writer, 1, answers);
