@@ -1411,6 +1411,20 @@ void SqliteDocumentEngine::flushLog()
         logDescriptor_ = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
         if (logDescriptor_ < 0)
             failed("opening");
+        // A log made anew is a new name in the folder: SQLite syncs the folder at the log's first
+        // sync of its own, which in this mode waits for a checkpoint, so the flush that answers
+        // the first commits in it must make the name durable too.
+        const QByteArray folder = QFile::encodeName(QFileInfo(file_).absolutePath());
+        const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderDescriptor < 0)
+            failed("opening the folder of");
+        if (::fsync(folderDescriptor) != 0) {
+            const int error = errno;
+            ::close(folderDescriptor);
+            errno = error;
+            failed("syncing the folder of");
+        }
+        ::close(folderDescriptor);
     }
     // The whole file: every frame written before this call, whichever group wrote it.
     if (::fdatasync(logDescriptor_) != 0)
