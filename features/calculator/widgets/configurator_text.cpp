@@ -111,6 +111,32 @@ constexpr qsizetype kMaxTableCharacters = 72;
 // it moves the pen before each other one (fonts kern: "07" is narrower than "00") and at the end of
 // a text. A text of these characters is then placed glyph by glyph, with the very glyphs and
 // positions shaping it whole gives.
+// The entry of `font` in a short list kept with the most recently used first; `make` makes a
+// missing one. A page uses a handful of fonts, so a walk of the list beats hashing a QFont.
+template <typename Entry, typename Make>
+Entry &recentForFont(QList<Entry> &entries, const QFont &font, const Make &make)
+{
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < entries.size() && found < 0; ++i) {
+        if (entries.at(i).font == font)
+            found = i;
+    }
+    if (found < 0) {
+        constexpr qsizetype kMaxFonts = 32;
+        if (entries.size() >= kMaxFonts)
+            entries.removeLast();
+        entries.prepend(make());
+    } else if (found > 0) {
+        entries.move(found, 0);
+    }
+    return entries.first();
+}
+
+struct FontKey {
+    QFont font;
+    QString key;
+};
+
 struct GlyphTable {
     QFont font;
     QString characters;
@@ -227,22 +253,11 @@ void growGlyphTable(GlyphTable &table, const QString &added)
 const GlyphTable &glyphTableFor(const QFont &font, const QString &text)
 {
     static QList<GlyphTable> tables;
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < tables.size() && found < 0; ++i) {
-        if (tables.at(i).font == font)
-            found = i;
-    }
-    if (found < 0) {
-        constexpr qsizetype kMaxFonts = 32;
-        if (tables.size() >= kMaxFonts)
-            tables.removeLast();
-        tables.prepend(GlyphTable{font, {}, {}, {}, {}, {}, {}});
-        growGlyphTable(tables.first(),
-                       QString::fromUtf16(kFigureCharacters, qsizetype(std::size(kFigureCharacters)) - 1));
-    } else if (found > 0) {
-        tables.move(found, 0);
-    }
-    GlyphTable &table = tables.first();
+    GlyphTable &table = recentForFont(tables, font, [&] {
+        GlyphTable made{font, {}, {}, {}, {}, {}, {}};
+        growGlyphTable(made, QString::fromUtf16(kFigureCharacters, qsizetype(std::size(kFigureCharacters)) - 1));
+        return made;
+    });
     QString added;
     for (const QChar character : text) {
         if (!table.index.contains(character.unicode()) && !table.excluded.contains(character)
@@ -283,21 +298,8 @@ qreal figureShapeWidth(const QFont &font, const QString &text)
 {
     // A press sets figures in a handful of fonts, one after the other: each font's key (written
     // out whole by QFont) is built once, not again at every change of font.
-    static QList<std::pair<QFont, QString>> keys;
-    qsizetype known = -1;
-    for (qsizetype i = 0; i < keys.size() && known < 0; ++i) {
-        if (keys.at(i).first == font)
-            known = i;
-    }
-    if (known < 0) {
-        constexpr qsizetype kMaxFonts = 32;
-        if (keys.size() >= kMaxFonts)
-            keys.removeLast();
-        keys.prepend({font, font.key()});
-    } else if (known > 0) {
-        keys.move(known, 0);
-    }
-    const QString fontKey = keys.first().second;
+    static QList<FontKey> keys;
+    const QString fontKey = recentForFont(keys, font, [&] { return FontKey{font, font.key()}; }).key;
     const QChar widest = widestDigitOf(font, fontKey);
     QString shape = text;
     for (QChar &character : shape) {
