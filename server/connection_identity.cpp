@@ -21,14 +21,23 @@ std::optional<cloud::CallerIdentity> ConnectionIdentity::callerOf(cloud::Account
 {
     if (idToken.isEmpty())
         return std::nullopt;
+    const std::optional<SignedIn> found = signedIn(store, cloud::SecretToken::digest(idToken));
+    if (!found || cloud::BackendClock::nowMs() >= found->idTokenExpiresAtMs)
+        return std::nullopt;
+    return found->caller;
+}
+
+std::optional<ConnectionIdentity::SignedIn> ConnectionIdentity::signedIn(cloud::AccountStore &store, const QByteArray &digest)
+{
     // As the accounts' own verification of an ID token judges it, with the account read once.
-    const auto session = store.sessionByIdTokenDigest(cloud::SecretToken::digest(idToken));
-    if (!session || cloud::BackendClock::nowMs() >= session->idTokenExpiresAtMs)
+    const auto session = store.sessionByIdTokenDigest(digest);
+    if (!session)
         return std::nullopt;
     const auto account = store.accountByUid(session->uid);
     if (!account || account->disabled)
         return std::nullopt;
-    return cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs};
+    return SignedIn{cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs},
+                    session->idTokenExpiresAtMs};
 }
 
 std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
@@ -43,24 +52,16 @@ std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore 
     const QByteArray digest = cloud::SecretToken::digest(idToken);
     auto it = known_.constFind(digest);
     if (it == known_.cend()) {
-        const auto session = store.sessionByIdTokenDigest(digest);
-        if (!session)
+        std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
+        if (!found || nowMs >= found->idTokenExpiresAtMs)
             return std::nullopt;
-        const auto account = store.accountByUid(session->uid);
-        if (!account || account->disabled)
-            return std::nullopt;
-        Known known{cloud::CallerIdentity{account->uid, account->email, account->emailVerified, account->passwordChangedAtMs},
-                    session->idTokenExpiresAtMs};
-        if (!stamp_) {
-            if (nowMs >= known.idTokenExpiresAtMs)
-                return std::nullopt;
-            return known.caller;
-        }
+        if (!stamp_)
+            return found->caller;
         // One entry per sign-in that reads through this handle; a server with many more starts over.
         constexpr qsizetype kMostKept = 4096;
         if (known_.size() >= kMostKept)
             known_.clear();
-        it = known_.insert(digest, std::move(known));
+        it = known_.insert(digest, std::move(*found));
     }
     if (nowMs >= it->idTokenExpiresAtMs)
         return std::nullopt;
@@ -69,11 +70,7 @@ std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore 
 
 bool ConnectionIdentity::signInEnded() const
 {
-    const auto session = store_->sessionByIdTokenDigest(cloud::SecretToken::digest(idToken_));
-    if (!session)
-        return true;
-    const auto account = store_->accountByUid(session->uid);
-    return !account || account->disabled;
+    return !signedIn(*store_, cloud::SecretToken::digest(idToken_));
 }
 
 void ConnectionIdentity::revokeSignInsOf(const QString &uid)

@@ -37,6 +37,14 @@ public:
     // reader thread asks its own): nothing once the token expired, its sign-in ended, or its
     // account was switched off or deleted.
     static std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken);
+    // Whom the sign-in of the ID token with `digest` stands for, and until when the token holds:
+    // nothing once its sign-in ended or its account was switched off or deleted. The expiry is
+    // the caller's to judge.
+    struct SignedIn {
+        cloud::CallerIdentity caller;
+        qint64 idTokenExpiresAtMs = 0;
+    };
+    static std::optional<SignedIn> signedIn(cloud::AccountStore &store, const QByteArray &digest);
     // A commit that switched an account off or revoked its seat ends its sign-ins, as in the
     // application's own back end.
     void revokeSignInsOf(const QString &uid) override;
@@ -60,13 +68,9 @@ public:
                                                   const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp);
 
 private:
-    struct Known {
-        cloud::CallerIdentity caller;
-        qint64 idTokenExpiresAtMs = 0;
-    };
     std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> stamp_;
     // By the ID token's digest, as the accounts keep it: no token is held here.
-    QHash<QByteArray, Known> known_;
+    QHash<QByteArray, ConnectionIdentity::SignedIn> known_;
 };
 
 } // namespace server
