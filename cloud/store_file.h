@@ -79,6 +79,11 @@ public:
         int busyTimeoutMs = 10000;
         // SQLITE_OPEN_NOMUTEX or SQLITE_OPEN_FULLMUTEX.
         int threadingFlag = 0;
+        // Reads through a memory map of the file (the document store). After another handle's
+        // commit SQLite unmaps the whole file before its next read, which stops every thread of
+        // the process to drop the mapping: a handle that reads a few rows after each commit pays
+        // more for that than the map saves it.
+        bool mappedReads = true;
     };
 
     // Throws StoreFileException with plugin `plugin`.

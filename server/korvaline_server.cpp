@@ -146,6 +146,9 @@ void KorvalineServer::start()
 
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
+    // Each of these handles reads a few rows after every group the writer commits; only the
+    // readers, which read whole pages of documents, keep the store mapped.
+    options.mappedReads = false;
     if (settings_.onPostgres())
         cloud::setPostgresSigningKeyFile(settings_.signingKeyFile);
     try {
@@ -357,6 +360,10 @@ void KorvalineServer::changeFeedSignalled()
 
 void KorvalineServer::groupCommitted()
 {
+    // One event is queued per group; when this thread fell behind, the first of them fans out
+    // every group counted by then, and the others find nothing left to tell.
+    if (groupsLanded_.load() <= groupsFannedOut_)
+        return;
     // The writer's commits are news to this thread's connection too. Taken here, so the change
     // feed does not wake every listener a second time for them: the looks that follow read the
     // change log up to now, a commit made beside the server in the meantime included.
@@ -384,6 +391,7 @@ void KorvalineServer::fanOut()
     auto batch = std::make_shared<FanOutBatch>();
     // Taken before the changes are read: every group counted has its changes in what is read.
     batch->groups = groupsLanded_.load();
+    groupsFannedOut_ = batch->groups;
     cloud::SharedChanges &changes = batch->changes;
     changes.since = fanOutSequence_;
     try {

@@ -155,6 +155,8 @@ private:
     std::map<QString, int> connectionsPerSource_;
     std::atomic<int> nextConnection_{1};
     std::atomic<quint64> groupsLanded_{0};
+    // groupsLanded_ as the last fan-out read it; this thread only.
+    quint64 groupsFannedOut_ = 0;
     std::atomic<int> listening_{0};
     // The change log's sequence number up to which the listening connections were told.
     qint64 fanOutSequence_ = 0;

@@ -224,7 +224,7 @@ SqliteDocumentEngine::SqliteDocumentEngine(const QString &file, const StoreFile:
         // only serve a rollback within the open transaction, never a recovery, so memory is
         // enough: what survives a power cut is still only what the log's durable COMMIT holds.
         exec("PRAGMA temp_store=MEMORY");
-        openSchema();
+        openSchema(options.mappedReads);
     } catch (...) {
         for (auto &entry : statements_)
             sqlite3_finalize(entry.second);
@@ -417,13 +417,14 @@ QByteArray SqliteDocumentEngine::packIndexRows(const MapValue &fields, const Ind
     return packRows(rows);
 }
 
-void SqliteDocumentEngine::openSchema()
+void SqliteDocumentEngine::openSchema(bool mappedReads)
 {
     exec("PRAGMA foreign_keys=OFF");
     // Queries jump between index and document pages; a roomy page cache and memory-mapped reads
     // keep them off the read() system call.
     exec("PRAGMA cache_size=-65536");
-    exec("PRAGMA mmap_size=268435456");
+    if (mappedReads)
+        exec("PRAGMA mmap_size=268435456");
 
     const auto hasTable = [&](const char *name) {
         Statement st(*this, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?1");

@@ -102,7 +102,7 @@ private:
     static int progress(void *engine);
     bool pastReadDeadline() const;
     void checkReadDeadline() const;
-    void openSchema();
+    void openSchema(bool mappedReads);
     // Writes every document's index rows and doc_keys row anew, to plan_.
     void rebuildIndex();
     // The plan entry of a collection (nullptr: every field has rows).
