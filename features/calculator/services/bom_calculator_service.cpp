@@ -38,14 +38,16 @@ QString translated(const QString &key)
 // A steel line: priced by weight at the steel price of the slot nearest `priceThicknessMm`.
 // Module lines of layers the tank does not have show no thickness but still carry the price of
 // their slot, hence the two thicknesses.
-BomItem steelLine(const QString &fallbackName, const BomPriceParameter &steel,
+BomItem steelLine(bool named, const QString &fallbackName, const BomPriceParameter &steel,
                   const QString &translationKey, double usdRate, double eurRate, double quantity,
                   double thicknessMm, double weightKg,
                   std::optional<double> priceThicknessMm = std::nullopt)
 {
     BomItem item;
-    const QString text = translated(translationKey);
-    item.name = text.isEmpty() ? fallbackName : text;
+    if (named) {
+        const QString text = translated(translationKey);
+        item.name = text.isEmpty() ? fallbackName : text;
+    }
     item.thicknessMm = thicknessMm;
     item.quantity = quantity;
     item.weightKg = weightKg;
@@ -55,21 +57,26 @@ BomItem steelLine(const QString &fallbackName, const BomPriceParameter &steel,
     return item;
 }
 
+// The name of a line priced by a unit price parameter: its own translation, else the parameter's.
+QString parameterLineName(const BomPriceParameter &parameter, const QString &translationKey)
+{
+    const QString keyText = translated(translationKey);
+    if (!keyText.isEmpty())
+        return keyText;
+    if (parameter.key().isEmpty())
+        return parameter.name();
+    const QString byParameter = translated(QStringLiteral("bom_item_") + parameter.key());
+    return byParameter.isEmpty() ? parameter.name() : byParameter;
+}
+
 // A line priced by quantity at a unit price parameter (or at a price worked out by the caller).
-BomItem parameterLine(const BomPriceParameter &parameter, double usdRate, double eurRate,
+BomItem parameterLine(bool named, const BomPriceParameter &parameter, double usdRate, double eurRate,
                       double quantity, const QString &translationKey = {},
                       std::optional<double> customPriceTl = std::nullopt, double weightKg = 0.0)
 {
     BomItem item;
-    const QString keyText = translated(translationKey);
-    if (!keyText.isEmpty()) {
-        item.name = keyText;
-    } else if (parameter.key().isEmpty()) {
-        item.name = parameter.name();
-    } else {
-        const QString byParameter = translated(QStringLiteral("bom_item_") + parameter.key());
-        item.name = byParameter.isEmpty() ? parameter.name() : byParameter;
-    }
+    if (named)
+        item.name = parameterLineName(parameter, translationKey);
     item.quantity = quantity;
     item.weightKg = weightKg;
     item.unitPriceTl = customPriceTl ? *customPriceTl : parameter.toTl(usdRate, eurRate);
@@ -493,6 +500,11 @@ const BomPriceParameter &BomCalculatorService::steelParameter() const
 
 QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
 {
+    return bomItems(usdRate, true);
+}
+
+QList<BomItem> BomCalculatorService::bomItems(double usdRate, bool named) const
+{
     const double eurRate = CalculatorSettings::eurRate();
     const BomPriceParameter &steel = steelParameter();
     const BomUnitPriceParameters &p = priceParams_;
@@ -512,16 +524,16 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
     for (int i = 1; i <= kModuleLineLayers; ++i) {
         const double t = layerMm[i - 1];
         const double quantity = (i <= k && !isHalfTop(i)) ? ring : 0.0;
-        items.append(steelLine(QStringLiteral("Tam Modül %1.Kat").arg(i), steel,
-                               QStringLiteral("bom_item_tam_modul_%1_kat").arg(i), usdRate,
+        items.append(steelLine(named, named ? QStringLiteral("Tam Modül %1.Kat").arg(i) : QString(), steel,
+                               named ? QStringLiteral("bom_item_tam_modul_%1_kat").arg(i) : QString(), usdRate,
                                eurRate, quantity, (i <= k && quantity > 0) ? t : 0.0,
                                quantity * kFullModuleSheetFactor * t * kSteelDensityFactor, t));
     }
     for (int i = 1; i <= kModuleLineLayers; ++i) {
         const double t = layerMm[i - 1];
         const double quantity = i > k ? 0.0 : (isHalfTop(i) ? ring : halfRing);
-        items.append(steelLine(QStringLiteral("Yarım Modül %1.Kat").arg(i), steel,
-                               QStringLiteral("bom_item_yarim_modul_%1_kat").arg(i), usdRate,
+        items.append(steelLine(named, named ? QStringLiteral("Yarım Modül %1.Kat").arg(i) : QString(), steel,
+                               named ? QStringLiteral("bom_item_yarim_modul_%1_kat").arg(i) : QString(), usdRate,
                                eurRate, quantity, (i <= k && quantity > 0) ? t : 0.0,
                                quantity * kHalfModuleSheetFactor * t * kSteelDensityFactor, t));
     }
@@ -551,26 +563,26 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
         return count * kTensionPlateWidthM * kTensionPlateLengthM * tensionMm * kSteelDensityFactor;
     };
 
-    items.append(steelLine(QStringLiteral("Taban Sacı"), steel, QStringLiteral("bom_item_taban_saci"),
+    items.append(steelLine(named, QStringLiteral("Taban Sacı"), steel, QStringLiteral("bom_item_taban_saci"),
                            usdRate, eurRate, floor, baseMm, baseMm * kFloorSheetKgPerMm * floor));
-    items.append(steelLine(QStringLiteral("Tavan Sacı"), steel, QStringLiteral("bom_item_tavan_saci"),
+    items.append(steelLine(named, QStringLiteral("Tavan Sacı"), steel, QStringLiteral("bom_item_tavan_saci"),
                            usdRate, eurRate, floor, roofMm, roofMm * kFloorSheetKgPerMm * floor));
-    items.append(steelLine(QStringLiteral("Köşe Direkleri"), steel,
+    items.append(steelLine(named, QStringLiteral("Köşe Direkleri"), steel,
                            QStringLiteral("bom_item_kose_direkleri"), usdRate, eurRate, 4, postMm,
                            kCornerPostsSection * postLength * kPostDensity));
-    items.append(steelLine(QStringLiteral("İç Direkler"), steel, QStringLiteral("bom_item_ic_direkler"),
+    items.append(steelLine(named, QStringLiteral("İç Direkler"), steel, QStringLiteral("bom_item_ic_direkler"),
                            usdRate, eurRate, innerPosts, postMm,
                            innerPosts * kPostSection * postLength * kPostDensity));
-    items.append(steelLine(QStringLiteral("Gergi Plakası"), steel,
+    items.append(steelLine(named, QStringLiteral("Gergi Plakası"), steel,
                            QStringLiteral("bom_item_gergi_plakasi"), usdRate, eurRate, plates,
                            tensionMm, platesKg(plates)));
-    items.append(steelLine(QStringLiteral("Gergi Sacı"), steel, QStringLiteral("bom_item_gergi_saci"),
+    items.append(steelLine(named, QStringLiteral("Gergi Sacı"), steel, QStringLiteral("bom_item_gergi_saci"),
                            usdRate, eurRate, roundToCents(faceA * faceALength + faceB * faceBLength),
                            tensionMm, sheetKg(faceA, faceALength) + sheetKg(faceB, faceBLength)));
-    items.append(steelLine(QStringLiteral("Ara Gergi Plakası"), steel,
+    items.append(steelLine(named, QStringLiteral("Ara Gergi Plakası"), steel,
                            QStringLiteral("bom_item_ara_gergi_plakasi"), usdRate, eurRate, araPlates,
                            tensionMm, platesKg(araPlates)));
-    items.append(steelLine(QStringLiteral("Ara Gergi Sacı"), steel,
+    items.append(steelLine(named, QStringLiteral("Ara Gergi Sacı"), steel,
                            QStringLiteral("bom_item_ara_gergi_saci"), usdRate, eurRate,
                            roundToCents(araFaceA * faceALength + araFaceB * faceBLength), tensionMm,
                            sheetKg(araFaceA, faceALength) + sheetKg(araFaceB, faceBLength)));
@@ -583,46 +595,46 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
     const double ladderLength = TankCalculator::requiresClimbingLadder(tank_)
                                   ? tank_.hFull * kLadderPerLayerM + tank_.hHalf * kLadderPerHalfLayerM
                                   : 0.0;
-    items.append(parameterLine(p.ladderBase(), usdRate, eurRate, ladderLength,
+    items.append(parameterLine(named, p.ladderBase(), usdRate, eurRate, ladderLength,
                                QStringLiteral("bom_item_tirmanma_merdiveni")));
     const int seal18 = seal18mm();
     const int seal30 = seal30x30();
-    items.append(parameterLine(p.seal18mm(), usdRate, eurRate, seal18,
+    items.append(parameterLine(named, p.seal18mm(), usdRate, eurRate, seal18,
                                QStringLiteral("bom_item_epdm_conta_18mm"), std::nullopt,
                                seal18 * kSealKgPerPiece));
-    items.append(parameterLine(p.seal30x30(), usdRate, eurRate, seal30,
+    items.append(parameterLine(named, p.seal30x30(), usdRate, eurRate, seal30,
                                QStringLiteral("bom_item_epdm_conta_30x30"), std::nullopt,
                                seal30 * kSealKgPerPiece));
     const double strip = walls.fullModules * kEpdmPerFullModuleM
                        + walls.halfModules * kEpdmPerHalfModuleM
                        + std::ceil(floor) * kEpdmPerFloorSheetM
                        + (floor - std::floor(floor) > 0.01 ? kEpdmHalfFloorAdditionM : 0.0);
-    items.append(parameterLine(p.epdm(), usdRate, eurRate, roundToCents(strip),
+    items.append(parameterLine(named, p.epdm(), usdRate, eurRate, roundToCents(strip),
                                QStringLiteral("bom_item_epdm_conta_5x40")));
-    items.append(parameterLine(tank_.isStainless ? p.boltStainless() : p.boltGalvanized(), usdRate,
+    items.append(parameterLine(named, tank_.isStainless ? p.boltStainless() : p.boltGalvanized(), usdRate,
                                eurRate, totalBolts()));
-    items.append(parameterLine(p.kaide(), usdRate, eurRate,
+    items.append(parameterLine(named, p.kaide(), usdRate, eurRate,
                                (2.0 * tank_.aFull + tank_.aHalf) * (2.0 * tank_.bFull + tank_.bHalf),
                                QStringLiteral("bom_item_plastik_kaide")));
-    items.append(parameterLine(p.plasticCover(), usdRate, eurRate, 1,
+    items.append(parameterLine(named, p.plasticCover(), usdRate, eurRate, 1,
                                QStringLiteral("bom_item_plastik_kapak")));
     items.append(parameterLine(
-        p.glue502(), usdRate, eurRate,
+        named, p.glue502(), usdRate, eurRate,
         std::ceil(volume / (tank_.isStainless ? kGlueStainlessM3 : kGlueGalvanizedM3)),
         QStringLiteral("bom_item_conta_yapistirici")));
-    items.append(parameterLine(p.silicone(), usdRate, eurRate, std::ceil(volume / kSiliconeM3),
+    items.append(parameterLine(named, p.silicone(), usdRate, eurRate, std::ceil(volume / kSiliconeM3),
                                QStringLiteral("bom_item_silikon")));
-    items.append(parameterLine(tank_.isStainless ? p.fittingsStainless() : p.fittingsGalvanized(),
+    items.append(parameterLine(named, tank_.isStainless ? p.fittingsStainless() : p.fittingsGalvanized(),
                                usdRate, eurRate, 1, QStringLiteral("bom_item_fittings")));
-    items.append(parameterLine(p.levelHose(), usdRate, eurRate, heightCm() / 100,
+    items.append(parameterLine(named, p.levelHose(), usdRate, eurRate, heightCm() / 100,
                                QStringLiteral("bom_item_seviye_hortumu")));
-    items.append(parameterLine(p.sprayPaint(), usdRate, eurRate, 1,
+    items.append(parameterLine(named, p.sprayPaint(), usdRate, eurRate, 1,
                                QStringLiteral("bom_item_sprey_boya")));
-    items.append(parameterLine(p.weldingWire(), usdRate, eurRate, 1,
+    items.append(parameterLine(named, p.weldingWire(), usdRate, eurRate, 1,
                                QStringLiteral("bom_item_kaynak_teli")));
-    items.append(parameterLine(p.labor(), usdRate, eurRate, walls.wallModuleCount,
+    items.append(parameterLine(named, p.labor(), usdRate, eurRate, walls.wallModuleCount,
                                QStringLiteral("bom_item_uretim_isciligi")));
-    items.append(parameterLine(p.electricity(), usdRate, eurRate, firstThreeLayers,
+    items.append(parameterLine(named, p.electricity(), usdRate, eurRate, firstThreeLayers,
                                QStringLiteral("bom_item_elektrik")));
 
     // 5. Services.
@@ -630,13 +642,13 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
     const double transportPrice =
         (k * perimeter + tank_.a() * tank_.b()) * p.transport().toTl(usdRate, eurRate)
         + p.transportBase().toTl(usdRate, eurRate);
-    items.append(parameterLine(p.transport(), usdRate, eurRate, 1,
+    items.append(parameterLine(named, p.transport(), usdRate, eurRate, 1,
                                QStringLiteral("bom_item_nakliye"), transportPrice));
     const double montagePrice = p.montage().toTl(usdRate, eurRate) * walls.wallModuleCount
                               + kAssemblyTlPerM3 * volume;
-    items.append(parameterLine(p.montage(), usdRate, eurRate, 1,
+    items.append(parameterLine(named, p.montage(), usdRate, eurRate, 1,
                                QStringLiteral("bom_item_montaj_isciligi"), montagePrice));
-    items.append(parameterLine(p.montageBonus(), usdRate, eurRate, walls.wallModuleCount,
+    items.append(parameterLine(named, p.montageBonus(), usdRate, eurRate, walls.wallModuleCount,
                                QStringLiteral("bom_item_montaj_primi")));
     return items;
 }
@@ -644,7 +656,7 @@ QList<BomItem> BomCalculatorService::getBomItems(double usdRate) const
 double BomCalculatorService::totalCostTl(double usdRate) const
 {
     double total = 0.0;
-    for (const BomItem &item : getBomItems(usdRate))
+    for (const BomItem &item : bomItems(usdRate, false))
         total += item.totalTl;
     return total;
 }

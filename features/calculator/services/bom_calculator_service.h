@@ -101,6 +101,10 @@ public:
     int workshopTensionSheetFaceBCount() const;
 
 private:
+    // The priced lines; without names when `named` is false (a total reads only the prices, and
+    // naming the lines looks up a translation for each of them).
+    QList<BomItem> bomItems(double usdRate, bool named) const;
+
     // Every thickness one bill of materials needs, resolved once.
     struct Thicknesses {
         double roofMm = 0.0;

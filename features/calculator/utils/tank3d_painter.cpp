@@ -206,9 +206,9 @@ void Tank3DPainter::paint(QPainter &canvas, QSizeF size) const
     paintBanded(canvas, size, false);
 }
 
-void Tank3DPainter::paintOverCleared(QPainter &canvas, QSizeF size) const
+void Tank3DPainter::paintOverCleared(QPainter &canvas, QSizeF size, const RowsPainted &painted) const
 {
-    paintBanded(canvas, size, true);
+    paintBanded(canvas, size, true, painted);
 }
 
 namespace {
@@ -225,7 +225,7 @@ void clearRows(QPainter &canvas, const QRect &rows)
 
 } // namespace
 
-void Tank3DPainter::paintBanded(QPainter &canvas, QSizeF size, bool clear) const
+void Tank3DPainter::paintBanded(QPainter &canvas, QSizeF size, bool clear, const RowsPainted &painted) const
 {
     const bool positive = isPositive(bExtent_) && isPositive(aExtent_) && isPositive(hExtent_);
     if (!positive && !clear)
@@ -236,6 +236,8 @@ void Tank3DPainter::paintBanded(QPainter &canvas, QSizeF size, bool clear) const
         if (clear && canvas.device())
             clearRows(canvas, QRect(0, 0, canvas.device()->width(), canvas.device()->height()));
         paintInOnePass(canvas, size);
+        if (painted && image)
+            painted(*image, 0, image->height());
         return;
     }
     // Each band paints the whole image through its own painter clipped to the band's rows: one
@@ -250,16 +252,20 @@ void Tank3DPainter::paintBanded(QPainter &canvas, QSizeF size, bool clear) const
     QtConcurrent::blockingMap(bands, [&](const Band &band) {
         QImage whole(bits, image->width(), image->height(), bytesPerLine, image->format());
         const QRect rows(0, band.top, image->width(), band.rows);
-        QPainter bandCanvas(&whole);
-        bandCanvas.setClipRect(rows);
-        if (clear)
-            clearRows(bandCanvas, rows);
-        if (!positive)
-            return;
-        bandCanvas.setRenderHints(canvas.renderHints());
-        bandCanvas.setBrushOrigin(canvas.brushOrigin());
-        bandCanvas.setWorldTransform(world);
-        paintScene(bandCanvas, size, toLogical.mapRect(QRectF(rows)));
+        {
+            QPainter bandCanvas(&whole);
+            bandCanvas.setClipRect(rows);
+            if (clear)
+                clearRows(bandCanvas, rows);
+            if (positive) {
+                bandCanvas.setRenderHints(canvas.renderHints());
+                bandCanvas.setBrushOrigin(canvas.brushOrigin());
+                bandCanvas.setWorldTransform(world);
+                paintScene(bandCanvas, size, toLogical.mapRect(QRectF(rows)));
+            }
+        }
+        if (painted)
+            painted(whole, band.top, band.rows);
     });
 }
 

@@ -5,6 +5,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+
+class QImage;
 class QPainter;
 
 namespace features::calculator {
@@ -24,7 +27,11 @@ public:
     void paint(QPainter &canvas, QSizeF size) const;
     // The same, onto a canvas whose pixels are not set yet: each band clears its own rows to
     // transparent first, on its own thread, instead of the caller clearing the whole image.
-    void paintOverCleared(QPainter &canvas, QSizeF size) const;
+    // `painted`, when given, is called with the image and each run of its rows (device pixels)
+    // as soon as they are final, on the thread that painted them: what is made of the drawing
+    // row by row is made on the bands' threads too.
+    using RowsPainted = std::function<void(const QImage &image, int top, int rows)>;
+    void paintOverCleared(QPainter &canvas, QSizeF size, const RowsPainted &painted = {}) const;
     // The same drawing in one pass on the calling thread, whatever the canvas.
     void paintInOnePass(QPainter &canvas, QSizeF size) const;
 
@@ -33,7 +40,7 @@ public:
     double hExtent() const { return hExtent_; }
 
 private:
-    void paintBanded(QPainter &canvas, QSizeF size, bool clear) const;
+    void paintBanded(QPainter &canvas, QSizeF size, bool clear, const RowsPainted &painted = {}) const;
     void paintScene(QPainter &canvas, QSizeF size, const QRectF &visibleArea) const;
 
     double bExtent_;

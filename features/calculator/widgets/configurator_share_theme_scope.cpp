@@ -22,8 +22,11 @@ void ConfiguratorShareThemeScope::mark(QWidget *root)
 
 bool ConfiguratorShareThemeScope::isDarkOf(const QWidget *widget)
 {
+    // The marker is a dynamic property: its names are looked up first, so the widgets without
+    // one (all but the root) cost no search of their classes' declared properties by name. The
+    // drawing asks at every change of the tank, through every ancestor.
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        if (w->property(kMarker).toBool())
+        if (w->dynamicPropertyNames().contains(kMarker) && w->property(kMarker).toBool())
             return false;
     }
     return VyrelThemeScope::current().isDark();

@@ -269,6 +269,31 @@ const GlyphTable &glyphTableFor(const QFont &font, const QString &text)
     return table;
 }
 
+// A text the glyph table cannot place, shaped whole once per font and kept: a counter's summary
+// and the tank's dimensions go back and forth between the same few texts as the counters move,
+// and each shaping of them runs the font's whole set of contextual rules again.
+struct ShapedTexts {
+    QFont font;
+    QHash<QString, QStaticText> texts;
+};
+
+QStaticText shapedWhole(const QString &text, const QFont &font)
+{
+    static QList<ShapedTexts> fonts;
+    ShapedTexts &entry = recentForFont(fonts, font, [&] { return ShapedTexts{font, {}}; });
+    if (const auto known = entry.texts.constFind(text); known != entry.texts.constEnd())
+        return *known;
+    // Bounded: a long session shows many texts (every size, every language).
+    constexpr qsizetype kMaxTexts = 64;
+    if (entry.texts.size() >= kMaxTexts)
+        entry.texts.clear();
+    QStaticText shaped(text);
+    shaped.setTextFormat(Qt::PlainText);
+    shaped.prepare(QTransform(), font);
+    entry.texts.insert(text, shaped);
+    return shaped;
+}
+
 bool tableCovers(const QString &text, const GlyphTable &table)
 {
     if (text.isEmpty() || !table.raw.isValid())
@@ -357,9 +382,7 @@ void ShapedLine::set(const QString &text, const QFont &font)
         return;
     }
     figure_ = QGlyphRun();
-    shaped_ = QStaticText(text);
-    shaped_.setTextFormat(Qt::PlainText);
-    shaped_.prepare(QTransform(), font);
+    shaped_ = shapedWhole(text, font);
     width_ = shaped_.size().width();
 }
 

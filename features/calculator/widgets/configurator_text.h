@@ -44,7 +44,7 @@ qreal figureShapeWidth(const QFont &font, const QString &text);
 // glyph of each and its advance before each other one, kerning included), which gives the very
 // glyphs and positions shaping the whole text gives. A character the table cannot place that way
 // (one whose glyph changes with its neighbours, or that joins others) is left out, and texts with
-// it are shaped whole.
+// it are shaped whole, once per font: the few such texts a page shows are kept.
 class ShapedLine {
 public:
     // Shapes `text` unless it is the text and font already shaped.

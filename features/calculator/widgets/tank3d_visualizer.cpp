@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -213,15 +214,41 @@ std::optional<Tank3DVisualizer::InteriorKey> Tank3DVisualizer::interiorKeyNow() 
     return InteriorKey{interior_->geometry(), interior_->color};
 }
 
+QImage Tank3DVisualizer::interiorImage(const InteriorKey &key, qreal ratio, QImage into)
+{
+    const QSize pixels = key.rect.size() * ratio;
+    if (into.size() != pixels || into.format() != QImage::Format_RGB32 || !into.isDetached())
+        into = QImage(pixels, QImage::Format_RGB32);
+    into.setDevicePixelRatio(1);
+    return into;
+}
+
+int Tank3DVisualizer::composeInteriorRows(const InteriorKey &key, qreal ratio, const QImage &frame, int top, int rows,
+                                          uchar *into, qsizetype bytesPerLine)
+{
+    const QRect pixels(key.rect.topLeft() * ratio, key.rect.size() * ratio);
+    const int from = std::max(top, pixels.top());
+    const int to = std::min(top + rows, pixels.top() + pixels.height());
+    if (from >= to)
+        return 0;
+    // The same fill and the same blend as the whole part's, over these rows only.
+    QImage part(into + qsizetype(from - pixels.top()) * bytesPerLine, pixels.width(), to - from, bytesPerLine,
+                QImage::Format_RGB32);
+    part.fill(key.color);
+    QPainter canvas(&part);
+    QImage source = frame;
+    source.setDevicePixelRatio(1);
+    canvas.drawImage(QPoint(0, 0), source, QRect(pixels.left(), from, pixels.width(), to - from));
+    return to - from;
+}
+
 QImage Tank3DVisualizer::composeInterior(const InteriorKey &key, const QImage &frame, QImage into)
 {
     const qreal ratio = frame.devicePixelRatio();
     const QRect pixels(key.rect.topLeft() * ratio, key.rect.size() * ratio);
-    if (into.size() != pixels.size() || into.format() != QImage::Format_RGB32 || !into.isDetached())
-        into = QImage(pixels.size(), QImage::Format_RGB32);
+    into = interiorImage(key, ratio, std::move(into));
     if (into.isNull())
         return into;
-    into.setDevicePixelRatio(1);
     into.fill(key.color);
     {
         QPainter canvas(&into);
@@ -247,9 +274,29 @@ void Tank3DVisualizer::paintFrameAhead()
     ahead_ = FrameAhead{key, interior,
                         QtConcurrent::run([key, interior, spare = std::move(spare),
                                            spareInterior = std::move(spareInterior)]() mutable {
-                            Frames frames{paintFrame(key, std::move(spare)), {}};
-                            if (interior && !frames.frame.isNull())
-                                frames.interior = composeInterior(*interior, frames.frame, std::move(spareInterior));
+                            Frames frames;
+                            if (!interior) {
+                                frames.frame = paintFrame(key, std::move(spare));
+                                return frames;
+                            }
+                            // Each band of the frame composes its rows of the opaque part as soon
+                            // as it has painted them, on its own thread.
+                            QImage into = interiorImage(*interior, key.ratio, std::move(spareInterior));
+                            uchar *const bits = into.isNull() ? nullptr : into.bits();
+                            const qsizetype bytesPerLine = into.bytesPerLine();
+                            std::atomic<int> composed = 0;
+                            frames.frame = paintFrame(key, std::move(spare), [&](const QImage &frame, int top, int rows) {
+                                if (bits)
+                                    composed += composeInteriorRows(*interior, key.ratio, frame, top, rows, bits, bytesPerLine);
+                            });
+                            if (frames.frame.isNull())
+                                return frames;
+                            if (bits && composed == into.height()) {
+                                into.setDevicePixelRatio(key.ratio);
+                                frames.interior = std::move(into);
+                            } else {
+                                frames.interior = composeInterior(*interior, frames.frame, std::move(into));
+                            }
                             return frames;
                         })};
 }
@@ -263,7 +310,7 @@ QImage Tank3DVisualizer::paintFirstFrame() const
     return paintFrame({lastSize_, devicePixelRatioF(), extents_, lastDark_}, std::exchange(spareFrame_, QImage()));
 }
 
-QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame)
+QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame, const Tank3DPainter::RowsPainted &painted)
 {
     const QSize pixels(int(std::lround(key.size.width() * key.ratio)), int(std::lround(key.size.height() * key.ratio)));
     // The bitmap of the drawing this one replaces, when nothing else holds it: a press does not
@@ -279,7 +326,7 @@ QImage Tank3DVisualizer::paintFrame(const FrameKey &key, QImage frame)
         QPainter canvas(&frame);
         canvas.scale(key.ratio, key.ratio);
         Tank3DPainter(key.extents[0], key.extents[1], key.extents[2], key.isDark, false, kMarginPercent, kLabelFontSize)
-            .paintOverCleared(canvas, key.size);
+            .paintOverCleared(canvas, key.size, painted);
     }
     frame.setDevicePixelRatio(key.ratio);
     return frame;

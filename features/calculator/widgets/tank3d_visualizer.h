@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/calculator/utils/tank3d_painter.h"
 #include "features/features_namespace.h"
 
 #include <QFutureWatcher>
@@ -96,7 +97,8 @@ private:
         bool operator==(const FrameKey &) const = default;
     };
     FrameKey frameKeyNow() const;
-    static QImage paintFrame(const FrameKey &key, QImage frame);
+    // `painted` as in Tank3DPainter::paintOverCleared.
+    static QImage paintFrame(const FrameKey &key, QImage frame, const Tank3DPainter::RowsPainted &painted = {});
     // The opaque part's pixels: the card's colour with the frame's part over it.
     struct InteriorKey {
         QRect rect;
@@ -105,6 +107,12 @@ private:
     };
     std::optional<InteriorKey> interiorKeyNow() const;
     static QImage composeInterior(const InteriorKey &key, const QImage &frame, QImage into);
+    // The opaque part's bitmap for `key` at `ratio`, its pixels not set yet (`into` when it fits).
+    static QImage interiorImage(const InteriorKey &key, qreal ratio, QImage into);
+    // Composes the frame's device rows [top, top + rows) into `into`'s bits, which hold the opaque
+    // part of `key` at `ratio`: any thread may compose rows no other one composes.
+    static int composeInteriorRows(const InteriorKey &key, qreal ratio, const QImage &frame, int top, int rows,
+                                   uchar *into, qsizetype bytesPerLine);
     // Paints the opaque part of `interior_`'s paint event.
     void paintInterior(QPainter &canvas, const QRect &area);
     // Starts painting the first frame of the current state on the pool.

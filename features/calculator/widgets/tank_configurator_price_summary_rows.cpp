@@ -30,13 +30,14 @@ public:
         if (label == label_ && amount == amount_)
             return;
         const QSize before = sizeHint();
+        const int amountWidthBefore = amountWidth();
         label_ = label;
         amount_ = amount;
         setAccessibleName(label + QLatin1Char(' ') + amount);
         // The size follows the amount's shape; an amount of the same shape is only repainted.
         if (sizeHint() != before)
             updateGeometry();
-        update();
+        update(changedArea(amountWidthBefore));
     }
     const QString &label() const { return label_; }
     const QString &amount() const { return amount_; }
@@ -45,7 +46,7 @@ public:
     QSize minimumSizeHint() const override { return QSize(amountShapeWidth() + 24, height()); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         const VyrelColorScheme &colors = VyrelThemeScope::current().colors;
         QPainter p(this);
@@ -61,10 +62,12 @@ protected:
         p.setPen(colors.mutedForeground);
         // The label is cut and shaped again only when it, its room or its font changes, not
         // whenever the amount beside it is repainted.
-        const int room = qMax(0, width() - amountWidth - 12);
+        const int room = roomBeside(amountWidth);
         fullLabel_.set(label_, labelFont);
         if (fullLabel_.width() <= room) {
-            fullLabel_.draw(p, QPointF(0, baseline));
+            // A new amount repaints its end of the row alone: the label is not drawn again.
+            if (event->rect().left() < qCeil(fullLabel_.width()) + inkReach())
+                fullLabel_.draw(p, QPointF(0, baseline));
             return;
         }
         if (label_ != elidedLabel_ || room != elidedRoom_ || labelFont != shapedLabel_.font()) {
@@ -76,6 +79,22 @@ protected:
     }
 
 private:
+    int roomBeside(int amountWidth) const { return qMax(0, width() - amountWidth - 12); }
+    // How far a text's glyphs may reach past its advances.
+    int inkReach() const { return pixelSize_; }
+
+    // What a new amount changes: the row's end under the amounts before and after, while the
+    // label beside them is the one drawn last, whole in the room both leave it. Else the row.
+    QRect changedArea(int amountWidthBefore) const
+    {
+        const int widest = qMax(amountWidth(), amountWidthBefore);
+        if (fullLabel_.text() != label_ || fullLabel_.font() != font(labelWeight_)
+            || fullLabel_.width() > roomBeside(widest))
+            return rect();
+        const int left = width() - widest - inkReach();
+        return QRect(left, 0, width() - left, height()) & rect();
+    }
+
     QFont font(int weight) const
     {
         return VyrelThemeScope::current().typography.step(4).withSize(pixelSize_).withWeight(weight).font();

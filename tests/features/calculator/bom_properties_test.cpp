@@ -63,7 +63,8 @@ TEST(BomPropertiesTest, RandomValidGeometriesKeepTheInvariants)
             ASSERT_FALSE(item.name.isEmpty());
             sum += item.totalTl;
         }
-        ASSERT_DOUBLE_EQ(byRules.totalCostTl(usdRate), sum);
+        // The total is of the very lines listed, to the last bit (it is worked out without naming them).
+        ASSERT_EQ(byRules.totalCostTl(usdRate), sum);
         // The steel lines weigh what the workshop documents' weight operations say.
         ASSERT_EQ(items.at(8).weightKg, byRules.baseSheetWeightKg());
         ASSERT_EQ(items.at(9).weightKg, byRules.roofSheetWeightKg());

@@ -616,7 +616,7 @@ TEST(ConfiguratorFigureTextTest, HintsFitEveryFigureOfTheirShape)
 // A figure and its unit are placed from the font's glyph table instead of being shaped whole: they
 // measure and draw exactly as the text shaped whole, in both themes' colours, at the page's sizes
 // and larger, at whole and fractional positions. A text the table cannot place (here a colon the
-// font raises between digits) is shaped whole, with the same result.
+// font raises between digits) is shaped whole, with the same result, also when it was shaped before.
 TEST(ConfiguratorFigureTextTest, AFigurePlacedFromGlyphsDrawsAsTheTextShapedWhole)
 {
     const QList<std::pair<QString, bool>> texts{
@@ -646,6 +646,16 @@ TEST(ConfiguratorFigureTextTest, AFigurePlacedFromGlyphsDrawsAsTheTextShapedWhol
                 whole.prepare(QTransform(), font);
                 EXPECT_EQ(line.width(), whole.size().width());
                 const qreal ascent = QFontMetricsF(font).ascent();
+                // A text shaped whole is kept for every line showing it, and one of them may be
+                // drawn scaled down (a narrow counter's summary): the others still draw as before.
+                {
+                    ShapedLine scaled;
+                    scaled.set(text, font);
+                    QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
+                    QPainter painter(&scratch);
+                    painter.scale(0.8, 0.8);
+                    scaled.draw(painter, QPointF(0, ascent));
+                }
                 for (const QPointF at : {QPointF(4, 3), QPointF(7.37, 2.5)}) {
                     const QSize canvas(qCeil(whole.size().width()) + 12, qCeil(whole.size().height()) + 6);
                     QImage expected(canvas, QImage::Format_ARGB32_Premultiplied);
