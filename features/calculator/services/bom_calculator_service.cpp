@@ -524,16 +524,16 @@ QList<BomItem> BomCalculatorService::bomItems(double usdRate, bool named) const
     for (int i = 1; i <= kModuleLineLayers; ++i) {
         const double t = layerMm[i - 1];
         const double quantity = (i <= k && !isHalfTop(i)) ? ring : 0.0;
-        items.append(steelLine(named, named ? QStringLiteral("Tam Modül %1.Kat").arg(i) : QString(), steel,
-                               named ? QStringLiteral("bom_item_tam_modul_%1_kat").arg(i) : QString(), usdRate,
+        items.append(steelLine(named, QStringLiteral("Tam Modül %1.Kat").arg(i), steel,
+                               QStringLiteral("bom_item_tam_modul_%1_kat").arg(i), usdRate,
                                eurRate, quantity, (i <= k && quantity > 0) ? t : 0.0,
                                quantity * kFullModuleSheetFactor * t * kSteelDensityFactor, t));
     }
     for (int i = 1; i <= kModuleLineLayers; ++i) {
         const double t = layerMm[i - 1];
         const double quantity = i > k ? 0.0 : (isHalfTop(i) ? ring : halfRing);
-        items.append(steelLine(named, named ? QStringLiteral("Yarım Modül %1.Kat").arg(i) : QString(), steel,
-                               named ? QStringLiteral("bom_item_yarim_modul_%1_kat").arg(i) : QString(), usdRate,
+        items.append(steelLine(named, QStringLiteral("Yarım Modül %1.Kat").arg(i), steel,
+                               QStringLiteral("bom_item_yarim_modul_%1_kat").arg(i), usdRate,
                                eurRate, quantity, (i <= k && quantity > 0) ? t : 0.0,
                                quantity * kHalfModuleSheetFactor * t * kSteelDensityFactor, t));
     }
