@@ -1,5 +1,7 @@
 #include "cloud/store_file.h"
 
+#include "cloud/gathered_log_vfs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -376,7 +378,9 @@ StoreFile::StoreFile(const QString &path, const Options &options, const QString 
         }
     }
 
-    const int rc = sqlite3_open_v2(encoded.constData(), &db_, SQLITE_OPEN_READWRITE | options.threadingFlag, nullptr);
+    const char *layer = options.logWritesGathered ? gatheredLogVfs() : nullptr;
+    logWritesGathered_ = layer != nullptr;
+    const int rc = sqlite3_open_v2(encoded.constData(), &db_, SQLITE_OPEN_READWRITE | options.threadingFlag, layer);
     if (rc != SQLITE_OK) {
         const StoreProblem problem = db_ ? problemForSqlite(db_, rc) : StoreProblem::unusable;
         const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));

@@ -84,6 +84,8 @@ public:
         // the process to drop the mapping: a handle that reads a few rows after each commit pays
         // more for that than the map saves it.
         bool mappedReads = true;
+        // Opens through gatheredLogVfs(): for the one writer whose log another thread flushes.
+        bool logWritesGathered = false;
     };
 
     // Throws StoreFileException with plugin `plugin`.
@@ -102,6 +104,8 @@ public:
     const QString &path() const noexcept { return path_; }
     // The layout the file had when it was opened (kLayoutVersion for a new file).
     int layoutVersion() const noexcept { return layoutVersion_; }
+    // Whether the file was opened through gatheredLogVfs() (asked for and available).
+    bool logWritesGathered() const noexcept { return logWritesGathered_; }
 
     // What a failure with SQLite's extended code `rc` on `db`, a connection to a store, says
     // about the store.
@@ -123,6 +127,7 @@ private:
     sqlite3 *db_ = nullptr;
     std::unique_ptr<Identity> identity_;
     int layoutVersion_ = kLayoutVersion;
+    bool logWritesGathered_ = false;
 };
 
 } // namespace cloud

@@ -170,6 +170,7 @@ void KorvalineServer::start()
         // A connection of its own: the listeners' looks on this thread read beside its flushes.
         cloud::StoreFile::Options checked = options;
         checked.pagesCheckedByOpener = true;
+        checked.logWritesGathered = true;
         // Counted before the group's commits are answered: a connection that has its answer asks
         // its thread to have been told of at least that many groups before it sends it.
         writer_ = std::make_unique<CommitWriter>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), checked),

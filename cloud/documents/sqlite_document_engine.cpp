@@ -1388,7 +1388,14 @@ bool SqliteDocumentEngine::deferLogFlush()
     // anew still has its header synced. A power cut before the flush loses whole commits from
     // the log's end (each frame's checksum chains to the one before), never a part of one, and
     // never a commit whose flush returned.
-    exec("PRAGMA synchronous=NORMAL");
+    // Through the gathering layer a FULL COMMIT's log sync becomes the one write of its frames,
+    // and is no sync: the same durability as NORMAL, with a group's frames written in one call.
+    exec(store_->logWritesGathered() ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    // A checkpoint runs inside the COMMIT that crosses the threshold and holds up every commit
+    // queued behind it while it syncs the log and the file. Ten times SQLite's default interval
+    // (about 40 MB of log) runs it a tenth as often, and a page rewritten by many groups between
+    // two checkpoints is copied into the file once.
+    exec("PRAGMA wal_autocheckpoint=10000");
     return true;
 }
 
