@@ -147,11 +147,14 @@ void Tank3DVisualizer::updateDrawing(const QRect &changed)
         update();
         return;
     }
-    // The opaque parts are children of their own: the view's update does not reach them.
+    // The opaque parts are children of their own: the view's update does not reach them. Beyond
+    // the drawings they are the card's colour before and after, and keep their pixels.
     QRegion own(rect() & changed);
     for (Interior *piece : interior_) {
         if (piece && piece->isVisible()) {
-            piece->update();
+            const QRect part = changed & piece->geometry();
+            if (!part.isEmpty())
+                piece->update(part.translated(-piece->pos()));
             own -= piece->geometry();
         }
     }

@@ -85,7 +85,7 @@ private:
     void placeInterior();
     bool hasInterior() const;
     bool isDrawingVisible() const;
-    // Repaints the drawing within `changed` (the view's coordinates), its opaque parts whole.
+    // Repaints the drawing within `changed` (the view's coordinates).
     void updateDrawing(const QRect &changed);
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
