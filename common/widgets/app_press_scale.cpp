@@ -7,6 +7,7 @@
 #include <QGraphicsEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -23,6 +24,8 @@ public:
     }
     void setScale(qreal s)
     {
+        if (s == scale_)
+            return;
         scale_ = s;
         update();
     }
@@ -87,10 +90,15 @@ void AppPressScale::setPressed(bool pressed)
     pressed_ = pressed;
     const qreal target = pressed_ && enabled_ ? pressedScale : 1.0;
     animation_->stop();
-    animation_->setStartValue(scale_);
-    animation_->setEndValue(target);
-    animation_->setDuration(pressed_ ? 70 : 180);
-    animation_->setEasingCurve(pressed_ ? QEasingCurve::OutCubic : QEasingCurve::OutBack);
+    {
+        // A stopped animation keeps its time: each new end would be told as the scale at that
+        // time (a flicker of a scale never shown) before the start goes back to the first value.
+        const QSignalBlocker quiet(animation_);
+        animation_->setStartValue(scale_);
+        animation_->setEndValue(target);
+        animation_->setDuration(pressed_ ? 70 : 180);
+        animation_->setEasingCurve(pressed_ ? QEasingCurve::OutCubic : QEasingCurve::OutBack);
+    }
     animation_->start();
 }
 

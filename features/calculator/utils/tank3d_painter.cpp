@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPolygonF>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -120,22 +122,38 @@ void paintShiftedDimension(QPainter &canvas, const DimensionStyle &style, const 
     drawDimensionLabel(canvas, style, text, (p + q) / 2);
 }
 
+// The markers "b", "a" and "h": each a line beside an edge of the box, moved sideways by `shift`.
+struct DimensionMarker {
+    QString text;
+    QPointF from;
+    QPointF to;
+    double shift = 0;
+};
+
+std::array<DimensionMarker, 3> dimensionMarkers(const Tank3DProjection &projection, double bExtent, double aExtent,
+                                                double hExtent, double labelFontSize)
+{
+    const double f = labelFontSize;
+    const double t = tank3DDimensionShiftFactor(f, projection.scale);
+    const double a = aExtent;
+    const double b = bExtent;
+    const double h = hExtent;
+    return {{
+        {QStringLiteral("b"), projection.project(0, a + 0.55, 0), projection.project(b, a + 0.55, 0), -1.15 * f * t},
+        {QStringLiteral("a"), projection.project(b + 0.55, 0, 0), projection.project(b + 0.55, a, 0), 1.15 * f * t},
+        {QStringLiteral("h"), projection.project(0, a + 0.55, 0.35), projection.project(0, a + 0.55, h + 0.3),
+         2 - 0.575 * f},
+    }};
+}
+
 void paintDimensionLabels(const Tank3DPaintScene &scene, double labelFontSize)
 {
     const Tank3DPaintContext &context = scene.context;
     QPainter &canvas = *context.canvas;
-    const double f = labelFontSize;
-    const double t = tank3DDimensionShiftFactor(f, context.scale());
-    const double a = scene.aExtent;
-    const double b = scene.bExtent;
-    const double h = scene.hExtent;
-    const DimensionStyle style{f, context.palette};
-    paintShiftedDimension(canvas, style, QStringLiteral("b"), context.project(0, a + 0.55, 0),
-                          context.project(b, a + 0.55, 0), -1.15 * f * t);
-    paintShiftedDimension(canvas, style, QStringLiteral("a"), context.project(b + 0.55, 0, 0),
-                          context.project(b + 0.55, a, 0), 1.15 * f * t);
-    paintShiftedDimension(canvas, style, QStringLiteral("h"), context.project(0, a + 0.55, 0.35),
-                          context.project(0, a + 0.55, h + 0.3), 2 - 0.575 * f);
+    const DimensionStyle style{labelFontSize, context.palette};
+    for (const DimensionMarker &marker :
+         dimensionMarkers(context.projection, scene.bExtent, scene.aExtent, scene.hExtent, labelFontSize))
+        paintShiftedDimension(canvas, style, marker.text, marker.from, marker.to, marker.shift);
 }
 
 bool isPositive(double extent)
@@ -275,6 +293,24 @@ void Tank3DPainter::paintInOnePass(QPainter &canvas, QSizeF size) const
         return;
     constexpr double everywhere = std::numeric_limits<double>::max() / 4;
     paintScene(canvas, size, QRectF(-everywhere, -everywhere, 2 * everywhere, 2 * everywhere));
+}
+
+QRectF Tank3DPainter::reach(QSizeF size) const
+{
+    if (!isPositive(bExtent_) || !isPositive(aExtent_) || !isPositive(hExtent_))
+        return {};
+    const Tank3DProjection projection = Tank3DProjection::fit(size, bExtent_, aExtent_, hExtent_, marginPercent_);
+    QPolygonF points;
+    for (const double x : {0.0, bExtent_})
+        for (const double y : {0.0, aExtent_})
+            for (const double z : {0.0, hExtent_})
+                points.append(projection.project(x, y, z));
+    for (const DimensionMarker &marker : dimensionMarkers(projection, bExtent_, aExtent_, hExtent_, labelFontSize_))
+        points << marker.from + QPointF(marker.shift, 0) << marker.to + QPointF(marker.shift, 0);
+    // A marker's label box (a letter and its padding) is well within two font sizes of its line's
+    // middle, the end ticks within a third of one; the rest covers strokes and antialiased edges.
+    const double room = 2 * labelFontSize_ + 4;
+    return points.boundingRect().adjusted(-room, -room, room, room);
 }
 
 void Tank3DPainter::paintScene(QPainter &canvas, QSizeF size, const QRectF &visibleArea) const

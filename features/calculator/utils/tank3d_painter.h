@@ -34,6 +34,10 @@ public:
     void paintOverCleared(QPainter &canvas, QSizeF size, const RowsPainted &painted = {}) const;
     // The same drawing in one pass on the calling thread, whatever the canvas.
     void paintInOnePass(QPainter &canvas, QSizeF size) const;
+    // Where the drawing on a canvas of `size` may set pixels: its box, markers and labels with room
+    // for their strokes; worked out from the fit alone, nothing is painted. Empty when nothing is
+    // drawn. What lies outside is left as it was by every paint of this tank at this size.
+    QRectF reach(QSizeF size) const;
 
     double bExtent() const { return bExtent_; }
     double aExtent() const { return aExtent_; }

@@ -10,13 +10,14 @@
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
 
 namespace features::calculator {
 
-// The part of the drawing over the card's plain colour: opaque, so the window, the page and the
+// A part of the drawing over the card's plain colour: opaque, so the window, the page and the
 // card behind it are not painted again when the drawing changes.
 class Tank3DVisualizer::Interior : public QWidget {
 public:
@@ -28,13 +29,11 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    QColor color;
-
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter canvas(this);
-        view_->paintInterior(canvas, event->rect());
+        view_->paintInterior(*this, canvas, event->rect());
     }
 
 private:
@@ -59,7 +58,7 @@ Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExten
             } else {
                 image_ = baked;
                 firstFrame_ = QImage();
-                update();
+                updateDrawing(rect());
             }
         }
         const bool stale = bakingGeneration_ != generation_;
@@ -69,7 +68,7 @@ Tank3DVisualizer::Tank3DVisualizer(double bExtent, double aExtent, double hExten
     });
     VyrelThemeScope::followTheme(this, [this] {
         placeInterior();
-        update();
+        updateDrawing(rect());
     });
 }
 
@@ -93,29 +92,76 @@ void Tank3DVisualizer::moveEvent(QMoveEvent *event)
 
 void Tank3DVisualizer::placeInterior()
 {
-    QRect plain;
+    // The band between the rows of the card's rounded corners, and those rows between the corners.
+    std::array<QRect, 3> plain;
     QColor color;
     if (card_ && card_->isAncestorOf(this)) {
         const BoxDecoration look = card_->decoration();
-        // Within a rounded corner's rows or on the border the card is more than its colour.
-        const int rows = qCeil(std::max(look.radius, look.hasBorder() ? look.borderWidth : 0.0)) + 1;
-        const int columns = look.hasBorder() ? qCeil(look.borderWidth) + 1 : 0;
+        // Within a rounded corner or on the border the card is more than its colour.
+        const int corner = qCeil(std::max(look.radius, look.hasBorder() ? look.borderWidth : 0.0)) + 1;
+        const int border = look.hasBorder() ? qCeil(look.borderWidth) + 1 : 0;
         const QRect card(mapFrom(card_, QPoint(0, 0)), card_->size());
         if (look.color.alpha() == 255) {
-            plain = card.adjusted(columns, rows, -columns, -rows) & rect();
+            plain[0] = card.adjusted(border, corner, -border, -corner) & rect();
+            const QRect above(card.left() + corner, card.top() + border, card.width() - 2 * corner, corner - border);
+            plain[1] = above & rect();
+            plain[2] = above.translated(0, card.height() - corner - border) & rect();
             color = look.color;
         }
     }
-    if (plain.isEmpty()) {
-        if (interior_)
-            interior_->hide();
+    interiorRect_ = QRect();
+    for (size_t i = 0; i < plain.size(); ++i) {
+        Interior *&piece = interior_[i];
+        // Without the band the rows beside it are left to the view as well.
+        if (plain[i].isEmpty() || plain[0].isEmpty()) {
+            if (piece)
+                piece->hide();
+            continue;
+        }
+        if (!piece)
+            piece = new Interior(this);
+        piece->setGeometry(plain[i]);
+        piece->show();
+        interiorRect_ |= plain[i];
+    }
+    interiorColor_ = color;
+}
+
+bool Tank3DVisualizer::hasInterior() const
+{
+    return interior_[0] && interior_[0]->isVisible();
+}
+
+bool Tank3DVisualizer::isDrawingVisible() const
+{
+    if (!visibleRegion().isEmpty())
+        return true;
+    // The opaque parts may cover the whole view.
+    return std::any_of(interior_.begin(), interior_.end(),
+                       [](const Interior *piece) { return piece && piece->isVisible() && !piece->visibleRegion().isEmpty(); });
+}
+
+void Tank3DVisualizer::updateDrawing(const QRect &changed)
+{
+    if (!hasInterior()) {
+        update();
         return;
     }
-    if (!interior_)
-        interior_ = new Interior(this);
-    interior_->color = color;
-    interior_->setGeometry(plain);
-    interior_->show();
+    // The opaque parts are children of their own: the view's update does not reach them. Beyond
+    // the drawings they are the card's colour before and after, and keep their pixels.
+    QRegion own(rect() & changed);
+    for (Interior *piece : interior_) {
+        if (piece && piece->isVisible()) {
+            const QRect part = changed & piece->geometry();
+            if (!part.isEmpty())
+                piece->update(part.translated(-piece->pos()));
+            own -= piece->geometry();
+        }
+    }
+    // Around the card's rounded corners the card and the window behind show through: they are
+    // painted again only where the drawing was or will be.
+    if (!own.isEmpty())
+        update(own);
 }
 
 void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent)
@@ -123,12 +169,19 @@ void Tank3DVisualizer::setExtents(double bExtent, double aExtent, double hExtent
     const std::array<double, 3> extents{bExtent, aExtent, hExtent};
     if (extents == extents_)
         return;
+    // Where the drawing shown now lies, and where the new one will: beyond both the pixels stay.
+    QRectF changed = generation_ > 0
+        ? Tank3DPainter(lastExtents_[0], lastExtents_[1], lastExtents_[2], lastDark_, false, lastMargin_, kLabelFontSize)
+              .reach(lastSize_)
+        : QRectF(rect());
     extents_ = extents;
     paintFrameAhead();
-    update();
-    // The opaque part is a child of its own: the view's update does not reach it.
-    if (interior_ && interior_->isVisible())
-        interior_->update();
+    const QSizeF logical = size();
+    if (logical != lastSize_)
+        changed = rect();
+    changed |= Tank3DPainter(extents_[0], extents_[1], extents_[2], lastDark_, false, kMarginPercent, kLabelFontSize)
+                   .reach(logical);
+    updateDrawing(changed.toAlignedRect());
 }
 
 qreal Tank3DVisualizer::bakeRatio(qreal screenRatio)
@@ -185,9 +238,9 @@ Tank3DVisualizer::FrameKey Tank3DVisualizer::frameKeyNow() const
     return {QSizeF(size()), devicePixelRatioF(), extents_, ConfiguratorShareThemeScope::isDarkOf(this)};
 }
 
-void Tank3DVisualizer::paintInterior(QPainter &canvas, const QRect &area)
+void Tank3DVisualizer::paintInterior(const Interior &piece, QPainter &canvas, const QRect &area)
 {
-    const QPoint at = interior_->pos();
+    const QPoint at = piece.pos();
     canvas.translate(-at);
     const QSizeF logical = size();
     if (logical.width() > 0 && logical.height() > 0) {
@@ -196,12 +249,15 @@ void Tank3DVisualizer::paintInterior(QPainter &canvas, const QRect &area)
         if (image_.isNull()) {
             ensureFirstFrame();
             if (!firstFrame_.isNull() && !interiorFrame_.isNull() && interiorFrameKey_ == interiorKeyNow()) {
-                canvas.drawImage(QPointF(at), interiorFrame_);
+                const qreal ratio = interiorFrame_.devicePixelRatio();
+                const QRect part = piece.geometry().translated(-interiorFrameKey_->rect.topLeft());
+                canvas.drawImage(QPointF(at), interiorFrame_,
+                                 QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
                 return;
             }
         }
     }
-    canvas.fillRect(area.translated(at), interior_->color);
+    canvas.fillRect(area.translated(at), interiorColor_);
     paintDrawing(canvas);
 }
 
@@ -209,9 +265,9 @@ std::optional<Tank3DVisualizer::InteriorKey> Tank3DVisualizer::interiorKeyNow() 
 {
     // At a fractional density the part's edges fall between the frame's pixels: painted as before.
     const qreal ratio = devicePixelRatioF();
-    if (!interior_ || !interior_->isVisible() || ratio != std::round(ratio))
+    if (!hasInterior() || ratio != std::round(ratio))
         return std::nullopt;
-    return InteriorKey{interior_->geometry(), interior_->color};
+    return InteriorKey{interiorRect_, interiorColor_};
 }
 
 QImage Tank3DVisualizer::interiorImage(const InteriorKey &key, qreal ratio, QImage into)
@@ -264,7 +320,7 @@ void Tank3DVisualizer::paintFrameAhead()
 {
     ahead_.reset();
     // A hidden view paints nothing until it is shown; its state then may be another one.
-    if (!isVisible() || width() <= 0 || height() <= 0 || visibleRegion().isEmpty())
+    if (!isVisible() || width() <= 0 || height() <= 0 || !isDrawingVisible())
         return;
     const FrameKey key = frameKeyNow();
     const std::optional<InteriorKey> interior = interiorKeyNow();
@@ -394,7 +450,7 @@ void Tank3DVisualizer::bake()
     // than it was painted for: nothing left to bake.
     if (!firstFrame_.isNull() && firstFrame_.size() == QSize(width, height)) {
         image_ = std::exchange(firstFrame_, QImage());
-        update();
+        updateDrawing(rect());
         Q_EMIT bakeFinished();
         return;
     }

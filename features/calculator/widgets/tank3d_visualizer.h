@@ -81,8 +81,12 @@ private:
 
     // Draws the current state with the widget's top left at the painter's origin.
     void paintDrawing(QPainter &canvas);
-    // Places the opaque interior over the card's plain part, or hides it.
+    // Places the opaque parts over the card's plain colour, or hides them.
     void placeInterior();
+    bool hasInterior() const;
+    bool isDrawingVisible() const;
+    // Repaints the drawing within `changed` (the view's coordinates).
+    void updateDrawing(const QRect &changed);
     void syncPicture(QSizeF size);
     QImage paintFirstFrame() const;
     // Takes the frame painted ahead for the current state, or paints the first frame here.
@@ -113,8 +117,8 @@ private:
     // part of `key` at `ratio`: any thread may compose rows no other one composes.
     static int composeInteriorRows(const InteriorKey &key, qreal ratio, const QImage &frame, int top, int rows,
                                    uchar *into, qsizetype bytesPerLine);
-    // Paints the opaque part of `interior_`'s paint event.
-    void paintInterior(QPainter &canvas, const QRect &area);
+    // Paints `piece`'s part of the opaque part (`area` in its coordinates).
+    void paintInterior(const Interior &piece, QPainter &canvas, const QRect &area);
     // Starts painting the first frame of the current state on the pool.
     void paintFrameAhead();
     // Records the drawing of the current state into the picture, unless it is there already.
@@ -151,7 +155,11 @@ private:
     QFutureWatcher<QImage> bakeWatcher_;
     std::optional<qreal> screenRatioOverride_;
     QPointer<common::DashboardListCard> card_;
-    Interior *interior_ = nullptr;
+    // The opaque parts: the band between the rows of the card's rounded corners, and those rows
+    // between the corners above and below it. The bitmap composed ahead covers their bounds.
+    std::array<Interior *, 3> interior_{};
+    QRect interiorRect_;
+    QColor interiorColor_;
 };
 
 } // namespace features::calculator

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 using namespace features;
@@ -293,4 +294,45 @@ TEST(TankDrawing, PaintingInBandsGivesThePicturesOfOnePass)
         EXPECT_LE(testsupport::differingPixels(inBands, onePass, 24), c.size.width() * c.size.height() / 10000)
             << c.b << " " << c.a << " " << c.h << " at " << c.size.width();
     }
+}
+
+// A change of the tank repaints the screen only within the reach of the drawings before and after
+// it: a pixel drawn outside would stay behind. Long, wide, tall and tiny tanks, canvases of the
+// configurator and extreme ones (a canvas too small for the smallest scale overflows it), both looks.
+TEST(TankDrawing, EveryPixelDrawnLiesWithinTheReach)
+{
+    const std::array<double, 3> tanks[] = {{3, 2, 2}, {12, 1, 1}, {1, 12, 1}, {1, 1, 6}, {0.5, 0.5, 0.5}, {20, 20, 4}};
+    const QSize sizes[] = {{822, 480}, {470, 260}, {300, 900}, {1400, 200}, {60, 40}};
+    for (const auto &[b, a, h] : tanks) {
+        for (const QSize size : sizes) {
+            for (const bool dark : {false, true}) {
+                const Tank3DPainter painter(b, a, h, dark, false, 0.05, 12);
+                // Wider than the canvas, so a drawing that overflows it is seen whole.
+                const QPoint origin(size.width(), size.height());
+                QImage image(size * 3, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                {
+                    QPainter canvas(&image);
+                    canvas.translate(origin);
+                    painter.paintInOnePass(canvas, QSizeF(size));
+                }
+                QRect drawn;
+                for (int y = 0; y < image.height(); ++y) {
+                    const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (qAlpha(row[x]) != 0)
+                            drawn |= QRect(x, y, 1, 1);
+                    }
+                }
+                ASSERT_FALSE(drawn.isEmpty());
+                const QRect reach = painter.reach(QSizeF(size)).toAlignedRect();
+                EXPECT_TRUE(reach.contains(drawn.translated(-origin)))
+                    << b << " " << a << " " << h << " at " << size.width() << "x" << size.height() << " dark " << dark
+                    << ": drawn " << drawn.translated(-origin).left() << "," << drawn.translated(-origin).top() << " "
+                    << drawn.width() << "x" << drawn.height() << ", reach " << reach.left() << "," << reach.top() << " "
+                    << reach.width() << "x" << reach.height();
+            }
+        }
+    }
+    EXPECT_TRUE(Tank3DPainter(0, 2, 2, false, false, 0.05, 12).reach(QSizeF(400, 300)).isEmpty());
 }

@@ -186,9 +186,9 @@ TEST_F(DrawingViewTest, ThePanelFollowsTheConfiguredTank)
 }
 
 // A change of the tank repaints the drawing by itself, the card's colour under it included (composed
-// with the frame on the pool): the card and the window behind it are painted again only around the
-// card's rounded corners, and the pixels are those of the whole panel painted without that
-// shortcut, in both themes and heights.
+// with the frame on the pool): the card and the window behind it are painted again only where the
+// card's rounded corners show through and the drawing reaches them, here nowhere, and the pixels
+// are those of the whole panel painted without that shortcut, in both themes and heights.
 TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
 {
     class PaintedRegion : public QObject {
@@ -216,7 +216,8 @@ TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
             PaintedRegion card;
             panel.card()->installEventFilter(&card);
             tankConfigController().setBHalf(!tankConfigController().bHalf());
-            view->repaint();
+            // The frame the change asks for, as the window would paint it.
+            QCoreApplication::sendPostedEvents();
             panel.card()->removeEventFilter(&card);
             // The opaque part's pixels came composed with the frame painted ahead.
             EXPECT_TRUE(view->showsComposedInterior()) << dark << wide;
@@ -224,7 +225,7 @@ TEST_F(DrawingViewTest, TheDrawingRepaintedAloneMatchesThePanelPaintedWhole)
             qint64 cardPixels = 0;
             for (const QRect &r : card.region & drawing)
                 cardPixels += qint64(r.width()) * r.height();
-            EXPECT_LT(cardPixels * 5, qint64(drawing.width()) * drawing.height()) << dark << wide;
+            EXPECT_EQ(cardPixels, 0) << dark << wide;
 
             const QRect inPanel(view->mapTo(&panel, QPoint()), view->size());
             QImage alone(panel.size(), QImage::Format_ARGB32_Premultiplied);

@@ -510,6 +510,40 @@ TEST_F(ConfiguratorPageTest, ACounterPressRelabelsTheFiguresWithoutALayoutPass)
     }
 }
 
+// A tap is pressed and let go within one frame: the button's press scale starts and turns back
+// before anything is painted, so the button is not painted again, however often it is tapped (a
+// stopped animation once told each new end as a scale in between, which repainted the button).
+TEST_F(ConfiguratorPageTest, ATapDoesNotRepaintItsButton)
+{
+    class Paints : public QObject {
+    public:
+        int count = 0;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    open(QSize(1280, 720));
+    relabel::settleAll();
+    Paints plus;
+    Paints minus;
+    find(QStringLiteral("lengthPlusButton"))->installEventFilter(&plus);
+    find(QStringLiteral("lengthMinusButton"))->installEventFilter(&minus);
+    const int length = controller().aFull();
+    for (int i = 0; i < 3; ++i) {
+        tap(QStringLiteral("lengthPlus"));
+        relabel::settleAll();
+        tap(QStringLiteral("lengthMinus"));
+        relabel::settleAll();
+    }
+    EXPECT_EQ(controller().aFull(), length);
+    EXPECT_EQ(plus.count, 0);
+    EXPECT_EQ(minus.count, 0);
+}
+
 // What the window shows after presses (its picture painted in parts: only the changed texts, each
 // over its card's colour, and the drawing) is what a page built for the new tank shows, pixel for
 // pixel, in both themes and arrangements.
