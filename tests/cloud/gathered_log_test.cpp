@@ -1,7 +1,9 @@
 #include "cloud/gathered_log_vfs.h"
 #include "cloud/store_file.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,46 @@ TEST(GatheredLogTest, CommitsAreWholeForOtherConnectionsAndInTheFilesAcrossCheck
         }
     }
     EXPECT_EQ(single(writer.get(), "SELECT count(*) FROM t"), kGroups * 5);
+}
+
+// The gathered frames go out at the COMMIT: a write the disk refuses there fails the COMMIT, and
+// nobody sees any of it; once the disk has room the next commits land and the file is sound.
+TEST(GatheredLogTest, AWriteRefusedAtTheCommitFailsItAndShowsNothingOfIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
+    Connection writer = openOn(path, cloud::gatheredLogVfs());
+    run(writer.get(), "PRAGMA journal_mode=WAL");
+    run(writer.get(), "PRAGMA synchronous=FULL");
+    run(writer.get(), "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
+    run(writer.get(), "INSERT INTO t(body) VALUES (randomblob(100))");
+    Connection reader = openOn(path, nullptr);
+    ASSERT_EQ(single(reader.get(), "SELECT count(*) FROM t"), 1);
+
+    const qint64 logSize = QFileInfo(path + QStringLiteral("-wal")).size();
+    {
+        testsupport::FileSizeLimit disk(rlim_t(logSize + 4096));
+        run(writer.get(), "BEGIN IMMEDIATE");
+        // Far more than the room left: the frames cannot all go out.
+        run(writer.get(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                          " INSERT INTO t(body) SELECT randomblob(1000) FROM n");
+        char *error = nullptr;
+        EXPECT_NE(sqlite3_exec(writer.get(), "COMMIT", nullptr, nullptr, &error), SQLITE_OK);
+        sqlite3_free(error);
+        sqlite3_exec(writer.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        EXPECT_EQ(single(reader.get(), "SELECT count(*) FROM t"), 1);
+    }
+    run(writer.get(), "INSERT INTO t(body) VALUES (randomblob(100))");
+    EXPECT_EQ(single(reader.get(), "SELECT count(*) FROM t"), 2);
+    writer.reset();
+    reader.reset();
+    Connection reopened = openOn(path, nullptr);
+    EXPECT_EQ(single(reopened.get(), "SELECT count(*) FROM t"), 2);
+    sqlite3_stmt *check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reopened.get(), "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
 }
 
 TEST(GatheredLogTest, AStoreFileOpensThroughTheLayerOnlyWhenAskedTo)
