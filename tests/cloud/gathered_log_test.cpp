@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,6 +46,27 @@ qint64 single(sqlite3 *db, const char *sql)
     return value;
 }
 
+// A writer as the server's runs: through the layer, the log synced at every COMMIT as far as
+// SQLite knows; with the table the tests fill.
+Connection gatheredWriter(const QString &path)
+{
+    Connection writer = openOn(path, cloud::gatheredLogVfs());
+    run(writer.get(), "PRAGMA journal_mode=WAL");
+    run(writer.get(), "PRAGMA synchronous=FULL");
+    run(writer.get(), "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
+    return writer;
+}
+
+std::string integrityOf(sqlite3 *db)
+{
+    sqlite3_stmt *check = nullptr;
+    std::string result = "not checked";
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
+        result = reinterpret_cast<const char *>(sqlite3_column_text(check, 0));
+    sqlite3_finalize(check);
+    return result;
+}
+
 void copyFile(const QString &from, const QString &to)
 {
     QFile::remove(to);
@@ -60,14 +82,11 @@ TEST(GatheredLogTest, CommitsAreWholeForOtherConnectionsAndInTheFilesAcrossCheck
     ASSERT_NE(cloud::gatheredLogVfs(), nullptr);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
-    Connection writer = openOn(path, cloud::gatheredLogVfs());
-    run(writer.get(), "PRAGMA journal_mode=WAL");
-    run(writer.get(), "PRAGMA synchronous=FULL");
+    Connection writer = gatheredWriter(path);
     // Small, so the run crosses many checkpoints and starts the log anew many times.
     run(writer.get(), "PRAGMA wal_autocheckpoint=20");
     // And a small cache, so a big transaction writes pages to the log before its COMMIT.
     run(writer.get(), "PRAGMA cache_size=8");
-    run(writer.get(), "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
     run(writer.get(), "CREATE INDEX t_body ON t(body)");
     Connection reader = openOn(path, nullptr);
 
@@ -90,11 +109,7 @@ TEST(GatheredLogTest, CommitsAreWholeForOtherConnectionsAndInTheFilesAcrossCheck
                 copyFile(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
             Connection reopened = openOn(copy, nullptr);
             EXPECT_EQ(single(reopened.get(), "SELECT count(*) FROM t"), group * 5) << "copy at group " << group;
-            sqlite3_stmt *check = nullptr;
-            ASSERT_EQ(sqlite3_prepare_v2(reopened.get(), "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-            ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-            EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") << "copy at group " << group;
-            sqlite3_finalize(check);
+            EXPECT_EQ(integrityOf(reopened.get()), "ok") << "copy at group " << group;
         }
     }
     EXPECT_EQ(single(writer.get(), "SELECT count(*) FROM t"), kGroups * 5);
@@ -106,10 +121,7 @@ TEST(GatheredLogTest, AWriteRefusedAtTheCommitFailsItAndShowsNothingOfIt)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("store.sqlite3"));
-    Connection writer = openOn(path, cloud::gatheredLogVfs());
-    run(writer.get(), "PRAGMA journal_mode=WAL");
-    run(writer.get(), "PRAGMA synchronous=FULL");
-    run(writer.get(), "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB NOT NULL)");
+    Connection writer = gatheredWriter(path);
     run(writer.get(), "INSERT INTO t(body) VALUES (randomblob(100))");
     Connection reader = openOn(path, nullptr);
     ASSERT_EQ(single(reader.get(), "SELECT count(*) FROM t"), 1);
@@ -133,11 +145,7 @@ TEST(GatheredLogTest, AWriteRefusedAtTheCommitFailsItAndShowsNothingOfIt)
     reader.reset();
     Connection reopened = openOn(path, nullptr);
     EXPECT_EQ(single(reopened.get(), "SELECT count(*) FROM t"), 2);
-    sqlite3_stmt *check = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(reopened.get(), "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok");
-    sqlite3_finalize(check);
+    EXPECT_EQ(integrityOf(reopened.get()), "ok");
 }
 
 TEST(GatheredLogTest, AStoreFileOpensThroughTheLayerOnlyWhenAskedTo)
