@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -54,6 +53,16 @@ int writeGathered(GatheredFile *f)
     return rc;
 }
 
+// `call` on the system layer's file once what is gathered is in the file, so it finds the file as
+// SQLite left it.
+template <typename Call>
+int afterGathered(sqlite3_file *file, Call call)
+{
+    GatheredFile *f = self(file);
+    const int rc = writeGathered(f);
+    return rc != SQLITE_OK ? rc : call(f->real);
+}
+
 int xClose(sqlite3_file *file)
 {
     GatheredFile *f = self(file);
@@ -66,10 +75,7 @@ int xClose(sqlite3_file *file)
 
 int xRead(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
 {
-    GatheredFile *f = self(file);
-    if (const int rc = writeGathered(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xRead(f->real, buffer, amount, offset);
+    return afterGathered(file, [&](sqlite3_file *real) { return real->pMethods->xRead(real, buffer, amount, offset); });
 }
 
 int xWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offset)
@@ -86,7 +92,13 @@ int xWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offse
     if (gathered.empty())
         f->gatheredAt = offset;
     const char *bytes = static_cast<const char *>(data);
-    gathered.insert(gathered.end(), bytes, bytes + amount);
+    try {
+        gathered.insert(gathered.end(), bytes, bytes + amount);
+    } catch (const std::bad_alloc &) {
+        // No exception may cross SQLite's frames; it fails the write as out of memory.
+        gathered.clear();
+        return SQLITE_IOERR_NOMEM;
+    }
     if (gathered.size() >= kMostGathered)
         return writeGathered(f);
     return SQLITE_OK;
@@ -94,10 +106,7 @@ int xWrite(sqlite3_file *file, const void *data, int amount, sqlite3_int64 offse
 
 int xTruncate(sqlite3_file *file, sqlite3_int64 size)
 {
-    GatheredFile *f = self(file);
-    if (const int rc = writeGathered(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xTruncate(f->real, size);
+    return afterGathered(file, [&](sqlite3_file *real) { return real->pMethods->xTruncate(real, size); });
 }
 
 int xSync(sqlite3_file *file, int flags)
@@ -108,17 +117,12 @@ int xSync(sqlite3_file *file, int flags)
         // written now, before SQLite publishes them; durable at the owner's flush of the log.
         return writeGathered(f);
     }
-    if (const int rc = writeGathered(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xSync(f->real, flags);
+    return afterGathered(file, [&](sqlite3_file *real) { return real->pMethods->xSync(real, flags); });
 }
 
 int xFileSize(sqlite3_file *file, sqlite3_int64 *size)
 {
-    GatheredFile *f = self(file);
-    if (const int rc = writeGathered(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xFileSize(f->real, size);
+    return afterGathered(file, [&](sqlite3_file *real) { return real->pMethods->xFileSize(real, size); });
 }
 
 int xLock(sqlite3_file *file, int level)
@@ -138,13 +142,11 @@ int xCheckReservedLock(sqlite3_file *file, int *out)
 
 int xFileControl(sqlite3_file *file, int op, void *arg)
 {
-    GatheredFile *f = self(file);
+    const auto control = [&](sqlite3_file *real) { return real->pMethods->xFileControl(real, op, arg); };
     // The last error is asked for after a failure and must stay the failure's.
-    if (op != SQLITE_FCNTL_LAST_ERRNO) {
-        if (const int rc = writeGathered(f); rc != SQLITE_OK)
-            return rc;
-    }
-    return f->real->pMethods->xFileControl(f->real, op, arg);
+    if (op == SQLITE_FCNTL_LAST_ERRNO)
+        return control(self(file)->real);
+    return afterGathered(file, control);
 }
 
 int xSectorSize(sqlite3_file *file)
@@ -179,10 +181,7 @@ int xShmUnmap(sqlite3_file *file, int deleteFlag)
 
 int xFetch(sqlite3_file *file, sqlite3_int64 offset, int amount, void **out)
 {
-    GatheredFile *f = self(file);
-    if (const int rc = writeGathered(f); rc != SQLITE_OK)
-        return rc;
-    return f->real->pMethods->xFetch(f->real, offset, amount, out);
+    return afterGathered(file, [&](sqlite3_file *real) { return real->pMethods->xFetch(real, offset, amount, out); });
 }
 
 int xUnfetch(sqlite3_file *file, sqlite3_int64 offset, void *page)
