@@ -16,6 +16,7 @@
 #include <exception>
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -79,6 +80,10 @@ int main(int argc, char *argv[])
     // Freed memory is kept for the next reply instead, up to a bound.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // SQLite counts every allocation of every connection under one process-wide lock, for
+    // figures the server never reads; the writer and the connections' threads queued on it.
+    // Must come before SQLite's first use.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-server"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
