@@ -1,8 +1,11 @@
 #include "cloud/functions/trigger_registry.h"
 
+#include <QStringTokenizer>
+
 #include "cloud/documents/local_document_backend.h"
 
 #include <QDebug>
+#include <QStringTokenizer>
 #include <QThread>
 #include <QTimer>
 
@@ -122,12 +125,32 @@ std::optional<std::map<QString, QString>> TriggerRegistry::match(const QString &
     return params;
 }
 
+namespace {
+
+// match() without building the wildcards: every commit asks this of every trigger for every path
+// it writes.
+bool fits(QStringView pattern, const QStringList &segments)
+{
+    qsizetype i = 0;
+    for (const QStringView part : QStringTokenizer(pattern, QLatin1Char('/'))) {
+        if (i == segments.size())
+            return false;
+        const bool wildcard = part.size() > 2 && part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1Char('}'));
+        if (!wildcard && part != segments[i])
+            return false;
+        ++i;
+    }
+    return i == segments.size();
+}
+
+} // namespace
+
 QStringList TriggerRegistry::triggersFor(const ResourcePath &path) const
 {
     QMutexLocker lock(&mutex_);
     QStringList names;
     for (const auto &[name, entry] : triggers_) {
-        if (match(entry.pattern, path))
+        if (fits(entry.pattern, path.segments()))
             names << name;
     }
     return names;
