@@ -416,6 +416,8 @@ void AccountAccessRules::registerIn(cloud::BackEndRegistry &registry)
     registry.addIndexHint({QStringLiteral("users"), {QStringLiteral("isManager")}, {}});
     // Accounts of one company (the deletion function and the managers' list).
     registry.addIndexHint({QStringLiteral("global_users"), {QStringLiteral("companyId"), QStringLiteral("tenant_company_id")}, {}});
+    // A user's one "current" session, read by id only.
+    registry.addIndexHint({QStringLiteral("active_session"), {}, {}});
 }
 
 } // namespace features::auth

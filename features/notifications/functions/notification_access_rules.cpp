@@ -42,6 +42,8 @@ void NotificationAccessRules::registerIn(cloud::BackEndRegistry &registry)
         Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", Checks::ownerRead, Checks::ownerList, nullptr, nullptr, Checks::ownerWrite});
     rules.add(Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", Checks::ownerRead, Checks::ownerList, notificationPreferencesWrite,
         notificationPreferencesWrite, nullptr});
+    // A user's one "global" preferences document, read by id only.
+    registry.addIndexHint({QStringLiteral("notification_preferences"), {}, {}});
 }
 
 } // namespace features::notifications

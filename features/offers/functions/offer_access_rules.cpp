@@ -347,6 +347,9 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
     // The badge list (status in, optionally one requester) and an offer's requests.
     registry.addIndexHint(
         {QStringLiteral("discount_requests"), {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")}, {}});
+    // The company's single "settings" documents, read by id only.
+    for (const char *settings : {"offer_company_profile", "offer_archive_config", "offer_archive_secrets"})
+        registry.addIndexHint({QString::fromLatin1(settings), {}, {}});
 }
 
 } // namespace features::offers

@@ -24,6 +24,9 @@ void OrganizationSettingsAccessRules::registerIn(cloud::BackEndRegistry &registr
         managerWrite, [](RuleContext &ctx, const Vars &v, const Write &w) {
             return managerWrite(ctx, v, w) || Checks::unverifiedFounder(ctx, v[QStringLiteral("c")]);
         }});
+    // One document per product ("global"), read by its id: no list filters or sorts its many
+    // fields, so none of them earns index rows on every save.
+    registry.addIndexHint({QStringLiteral("organization_settings"), {}, {}});
 }
 
 } // namespace features::parameters
