@@ -1540,8 +1540,24 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
         return outcomes;
     }
     inTransaction_ = true;
+    if (requests.size() == 1) {
+        // Alone in its group, a commit needs no savepoint: undoing it is undoing the transaction.
+        try {
+            outcomes[0].result = applyCommit(requests[0]);
+        } catch (...) {
+            outcomes[0].failure = std::current_exception();
+            outcomes[0].result = {};
+            if (lastFailure_ != SQLITE_OK)
+                storeFailure = std::exchange(lastFailure_, SQLITE_OK);
+            inTransaction_ = false;
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            forgetRolledBackCollections();
+            return outcomes;
+        }
+    }
     try {
-        for (size_t i = 0; i < requests.size(); ++i) {
+        const size_t withSavepoints = requests.size() > 1 ? requests.size() : 0;
+        for (size_t i = 0; i < withSavepoints; ++i) {
             Statement(*this, "SAVEPOINT korvaline_commit").run();
             try {
                 outcomes[i].result = applyCommit(requests[i]);

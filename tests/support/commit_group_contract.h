@@ -92,6 +92,11 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
         EXPECT_EQ(failure(outcomes[5]), QString());
         ASSERT_EQ(outcomes[5].result.outbox.size(), 2u);
 
+        // Alone in its group, a refused commit writes nothing either, and the next group goes on.
+        const std::vector<DocumentEngine::CommitOutcome> alone =
+            engine->commitGroup({request({incrementN(QStringLiteral("c/alone"))}, QStringLiteral("k5"), enqueueing(true))});
+        EXPECT_EQ(failure(alone[0]), QStringLiteral("permission-denied"));
+
         // Across groups too, the id answers as it first did.
         const std::vector<DocumentEngine::CommitOutcome> again = engine->commitGroup({request({incrementN(QStringLiteral("c/counter"))}, QStringLiteral("k4"))});
         EXPECT_FALSE(again[0].failure);
@@ -105,12 +110,13 @@ inline void expectAGroupAppliesEachCommitAloneInOrder(const std::function<std::u
     };
     ASSERT_TRUE(stored(QStringLiteral("c/counter")));
     EXPECT_EQ(stored(QStringLiteral("c/counter"))->fields.at(QStringLiteral("n")).toInteger(), 2);
-    for (const char *gone : {"c/refused", "c/stale", "c/late"})
+    for (const char *gone : {"c/refused", "c/stale", "c/late", "c/alone"})
         EXPECT_FALSE(stored(QString::fromLatin1(gone))) << gone;
     EXPECT_TRUE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k1")));
     EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k2")));
     EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k3")));
     EXPECT_TRUE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k4")));
+    EXPECT_FALSE(engine->settleCommit(QStringLiteral("ada"), QStringLiteral("k5")));
 
     QStringList outboxPaths;
     for (const DocumentEngine::OutboxEntry &entry : engine->pendingWork())
