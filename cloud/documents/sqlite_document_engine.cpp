@@ -1540,28 +1540,16 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
         return outcomes;
     }
     inTransaction_ = true;
-    if (requests.size() == 1) {
-        // Alone in its group, a commit needs no savepoint: undoing it is undoing the transaction.
-        try {
-            outcomes[0].result = applyCommit(requests[0]);
-        } catch (...) {
-            outcomes[0].failure = std::current_exception();
-            outcomes[0].result = {};
-            if (lastFailure_ != SQLITE_OK)
-                storeFailure = std::exchange(lastFailure_, SQLITE_OK);
-            inTransaction_ = false;
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            forgetRolledBackCollections();
-            return outcomes;
-        }
-    }
+    // Alone in its group, a commit needs no savepoint: undoing it is undoing the transaction.
+    const bool alone = requests.size() == 1;
     try {
-        const size_t withSavepoints = requests.size() > 1 ? requests.size() : 0;
-        for (size_t i = 0; i < withSavepoints; ++i) {
-            Statement(*this, "SAVEPOINT korvaline_commit").run();
+        for (size_t i = 0; i < requests.size(); ++i) {
+            if (!alone)
+                Statement(*this, "SAVEPOINT korvaline_commit").run();
             try {
                 outcomes[i].result = applyCommit(requests[i]);
-                Statement(*this, "RELEASE korvaline_commit").run();
+                if (!alone)
+                    Statement(*this, "RELEASE korvaline_commit").run();
             } catch (...) {
                 // This commit alone is undone; the ones before it stand and the next one starts
                 // from them.
@@ -1569,6 +1557,12 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
                 outcomes[i].result = {};
                 if (lastFailure_ != SQLITE_OK)
                     storeFailure = std::exchange(lastFailure_, SQLITE_OK);
+                if (alone) {
+                    inTransaction_ = false;
+                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                    forgetRolledBackCollections();
+                    return outcomes;
+                }
                 Statement(*this, "ROLLBACK TO korvaline_commit").run();
                 Statement(*this, "RELEASE korvaline_commit").run();
                 forgetRolledBackCollections();

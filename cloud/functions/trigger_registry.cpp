@@ -1,7 +1,5 @@
 #include "cloud/functions/trigger_registry.h"
 
-#include <QStringTokenizer>
-
 #include "cloud/documents/local_document_backend.h"
 
 #include <QDebug>
@@ -19,7 +17,7 @@ namespace cloud {
 
 namespace {
 
-bool isWildcard(const QString &segment)
+bool isWildcard(QStringView segment)
 {
     return segment.size() > 2 && segment.startsWith(QLatin1Char('{')) && segment.endsWith(QLatin1Char('}'));
 }
@@ -135,8 +133,7 @@ bool fits(QStringView pattern, const QStringList &segments)
     for (const QStringView part : QStringTokenizer(pattern, QLatin1Char('/'))) {
         if (i == segments.size())
             return false;
-        const bool wildcard = part.size() > 2 && part.startsWith(QLatin1Char('{')) && part.endsWith(QLatin1Char('}'));
-        if (!wildcard && part != segments[i])
+        if (!isWildcard(part) && part != segments[i])
             return false;
         ++i;
     }
