@@ -1289,6 +1289,10 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // The driving threads run Qt's plain poll loop rather than its GLib one, which spends more of
+    // each turn in GLib's bookkeeping than a lane's request and reply cost: the clients stay as
+    // lean as the anchor's libpq ones. Chosen before any loop starts.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     QStringList parts = application.arguments();
     parts.removeFirst();

@@ -198,6 +198,8 @@ private:
         env.remove(QStringLiteral("KORVALINE_SMTP_HOST"));
         env.remove(QStringLiteral("KORVALINE_SERVER_STORAGE"));
         env.remove(QStringLiteral("KORVALINE_DATABASE_URL"));
+        // The server runs on the event loop it ships with, whichever the driving process chose.
+        env.remove(QStringLiteral("QT_NO_GLIB"));
         env.remove(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"));
         env.insert(storage_);
         return env;
