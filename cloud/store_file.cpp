@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace cloud {
@@ -285,14 +286,16 @@ struct StoreFile::Identity {
 
 namespace {
 
-// Refuses a commit when the path no longer names the opened file.
+// Refuses a commit when the path no longer names the opened file. Asks for the inode alone:
+// reading a file's times makes its next write stamp a fine-grained time on kernels that keep
+// them, and the sync after that write (the checkpoint's) then writes the inode as well.
 int refuseCommitToAnotherFile(void *context)
 {
     const auto *identity = static_cast<const StoreFile::Identity *>(context);
-    struct stat st {};
-    if (::stat(identity->path.constData(), &st) != 0)
+    struct statx st {};
+    if (::statx(AT_FDCWD, identity->path.constData(), 0, STATX_INO, &st) != 0)
         return 1;
-    return st.st_dev == identity->device && st.st_ino == identity->inode ? 0 : 1;
+    return makedev(st.stx_dev_major, st.stx_dev_minor) == identity->device && st.stx_ino == identity->inode ? 0 : 1;
 }
 
 } // namespace
