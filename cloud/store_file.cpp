@@ -26,6 +26,29 @@ namespace cloud {
 
 namespace {
 
+std::optional<FileId> fileIdFrom(int rc, const struct statx &st)
+{
+    if (rc != 0)
+        return std::nullopt;
+    return FileId{makedev(st.stx_dev_major, st.stx_dev_minor), ino_t(st.stx_ino)};
+}
+
+} // namespace
+
+std::optional<FileId> fileIdOf(const char *path)
+{
+    struct statx st {};
+    return fileIdFrom(::statx(AT_FDCWD, path, 0, STATX_INO, &st), st);
+}
+
+std::optional<FileId> fileIdOf(int descriptor)
+{
+    struct statx st {};
+    return fileIdFrom(::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO, &st), st);
+}
+
+namespace {
+
 const char *codeFor(StoreProblem problem)
 {
     switch (problem) {
@@ -225,33 +248,33 @@ bool logIsDamaged(const QString &logPath)
 // first has written the layout).
 struct MadeFiles {
     QMutex mutex;
-    std::set<std::pair<dev_t, ino_t>> files;
+    std::set<FileId> files;
 
     static MadeFiles &instance()
     {
         static MadeFiles made;
         return made;
     }
-    void add(dev_t device, ino_t inode)
+    void add(const FileId &file)
     {
         QMutexLocker lock(&mutex);
-        files.emplace(device, inode);
+        files.insert(file);
     }
     void remove(const QByteArray &path)
     {
-        struct stat st {};
-        if (::stat(path.constData(), &st) != 0)
+        const std::optional<FileId> file = fileIdOf(path.constData());
+        if (!file)
             return;
         QMutexLocker lock(&mutex);
-        files.erase({st.st_dev, st.st_ino});
+        files.erase(*file);
     }
     bool contains(const QByteArray &path)
     {
-        struct stat st {};
-        if (::stat(path.constData(), &st) != 0)
+        const std::optional<FileId> file = fileIdOf(path.constData());
+        if (!file)
             return false;
         QMutexLocker lock(&mutex);
-        return files.count({st.st_dev, st.st_ino}) > 0;
+        return files.count(*file) > 0;
     }
 };
 
@@ -280,22 +303,16 @@ StoreFileException::StoreFileException(QString plugin, const StoreFileException 
 
 struct StoreFile::Identity {
     QByteArray path;
-    dev_t device = 0;
-    ino_t inode = 0;
+    FileId file;
 };
 
 namespace {
 
-// Refuses a commit when the path no longer names the opened file. Asks for the inode alone:
-// reading a file's times makes its next write stamp a fine-grained time on kernels that keep
-// them, and the sync after that write (the checkpoint's) then writes the inode as well.
+// Refuses a commit when the path no longer names the opened file.
 int refuseCommitToAnotherFile(void *context)
 {
     const auto *identity = static_cast<const StoreFile::Identity *>(context);
-    struct statx st {};
-    if (::statx(AT_FDCWD, identity->path.constData(), 0, STATX_INO, &st) != 0)
-        return 1;
-    return makedev(st.stx_dev_major, st.stx_dev_minor) == identity->device && st.stx_ino == identity->inode ? 0 : 1;
+    return fileIdOf(identity->path.constData()) == identity->file ? 0 : 1;
 }
 
 } // namespace
@@ -374,9 +391,8 @@ StoreFile::StoreFile(const QString &path, const Options &options, const QString 
             fail(problemForErrno(errno, StoreProblem::readOnly), systemError(errno));
         if (fd >= 0) {
             ::fchmod(fd, 0600);
-            struct stat st {};
-            if (::fstat(fd, &st) == 0)
-                MadeFiles::instance().add(st.st_dev, st.st_ino);
+            if (const std::optional<FileId> made = fileIdOf(fd))
+                MadeFiles::instance().add(*made);
             ::close(fd);
         }
     }
@@ -571,10 +587,11 @@ void StoreFile::validate(const QString &plugin, bool isNew, const Options &optio
     if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
         fail(StoreProblem::unusable, QStringLiteral("write-ahead logging is not available"));
 
-    struct stat st {};
-    if (::stat(QFile::encodeName(path_).constData(), &st) != 0)
+    QByteArray encodedPath = QFile::encodeName(path_);
+    const std::optional<FileId> opened = fileIdOf(encodedPath.constData());
+    if (!opened)
         fail(StoreProblem::replaced);
-    identity_ = std::make_unique<Identity>(Identity{QFile::encodeName(path_), st.st_dev, st.st_ino});
+    identity_ = std::make_unique<Identity>(Identity{std::move(encodedPath), *opened});
     sqlite3_commit_hook(db_, &refuseCommitToAnotherFile, identity_.get());
 }
 

@@ -6,10 +6,22 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
+
+#include <sys/types.h>
 
 struct sqlite3;
 
 namespace cloud {
+
+// Which file `path`, or the open `descriptor`, names: its device and inode; nothing when the
+// path names none. Asks for nothing else: on kernels that keep fine-grained times, reading a
+// file's times makes its next write stamp a new one, and a sync after that write (a log's flush,
+// a checkpoint's) then writes the inode too, one more wait on the disk.
+using FileId = std::pair<dev_t, ino_t>;
+KORVALINE_CLOUD_EXPORT std::optional<FileId> fileIdOf(const char *path);
+KORVALINE_CLOUD_EXPORT std::optional<FileId> fileIdOf(int descriptor);
 
 // Why the database file cannot be used. Each has its own message for the user.
 enum class StoreProblem {

@@ -20,7 +20,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1409,15 +1408,10 @@ void SqliteDocumentEngine::flushLog()
     };
     // SQLite removes the log only when its last connection closes (this handle's writer holds
     // one), after copying it into the file; the descriptor follows a log made anew all the same.
-    // Only the inode is asked for: where the file system keeps fine-grained times, asking for a
-    // file's times makes its next write stamp a new one, and on ext4 the flush after that write
-    // then writes the inode too, one more wait on the disk in every flush.
-    struct statx named {};
-    if (::statx(AT_FDCWD, log.constData(), 0, STATX_INO, &named) != 0)
+    const std::optional<FileId> named = fileIdOf(log.constData());
+    if (!named)
         failed("finding");
-    struct statx held {};
-    if (logDescriptor_ < 0 || ::statx(logDescriptor_, "", AT_EMPTY_PATH, STATX_INO, &held) != 0 || held.stx_ino != named.stx_ino
-        || held.stx_dev_major != named.stx_dev_major || held.stx_dev_minor != named.stx_dev_minor) {
+    if (logDescriptor_ < 0 || fileIdOf(logDescriptor_) != named) {
         if (logDescriptor_ >= 0)
             ::close(logDescriptor_);
         logDescriptor_ = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
