@@ -6,14 +6,18 @@
 
 namespace server {
 
-ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier)
+ConnectionIdentity::ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier,
+                                       std::shared_ptr<KnownCallers> known)
     : store_(std::move(store))
     , verifier_(std::move(verifier))
+    , known_(std::move(known))
 {
 }
 
 std::optional<cloud::CallerIdentity> ConnectionIdentity::currentCaller() const
 {
+    if (known_)
+        return known_->callerOf(*store_, idToken_, cloud::BackendClock::nowMs());
     return callerOf(*store_, idToken_);
 }
 
@@ -40,24 +44,27 @@ std::optional<ConnectionIdentity::SignedIn> ConnectionIdentity::signedIn(cloud::
                     session->idTokenExpiresAtMs};
 }
 
-std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
-                                                           const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp)
+std::optional<cloud::CallerIdentity> KnownCallers::callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs)
 {
     if (idToken.isEmpty())
         return std::nullopt;
-    if (!stamp || stamp != stamp_) {
-        known_.clear();
-        stamp_ = stamp;
-    }
     const QByteArray digest = cloud::SecretToken::digest(idToken);
+    std::lock_guard lock(mutex_);
+    // Asked before the look-ups: a change committed while they run moves the count the next
+    // request sees, so nothing read before the change outlives it.
+    const std::optional<qint64> count = store.changeCount();
+    if (!count || count != count_) {
+        known_.clear();
+        count_ = count;
+    }
     auto it = known_.constFind(digest);
     if (it == known_.cend()) {
         std::optional<ConnectionIdentity::SignedIn> found = ConnectionIdentity::signedIn(store, digest);
         if (!found || nowMs >= found->idTokenExpiresAtMs)
             return std::nullopt;
-        if (!stamp_)
+        if (!count_)
             return found->caller;
-        // One entry per sign-in that reads through this handle; a server with many more starts over.
+        // One entry per sign-in that comes through this handle; a server with many more starts over.
         constexpr qsizetype kMostKept = 4096;
         if (known_.size() >= kMostKept)
             known_.clear();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace cloud {
@@ -18,12 +19,16 @@ class AccountClient;
 
 namespace server {
 
+class KnownCallers;
+
 // Who one connection's requests come from: the account of the ID token the connection last
 // presented, checked afresh at every request, so a revoked sign-in, a deactivated or deleted
 // account or an expired token stops counting at the next request.
 class ConnectionIdentity : public cloud::IdentitySource, public cloud::SignInRevoker {
 public:
-    ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier);
+    // `known`, when given, keeps what the look-ups found for every connection on `store`.
+    ConnectionIdentity(std::shared_ptr<cloud::AccountStore> store, std::shared_ptr<cloud::AccountClient> verifier,
+                       std::shared_ptr<KnownCallers> known = nullptr);
 
     void setIdToken(const QString &idToken) { idToken_ = idToken; }
     bool hasIdToken() const { return !idToken_.isEmpty(); }
@@ -52,23 +57,23 @@ public:
 private:
     std::shared_ptr<cloud::AccountStore> store_;
     std::shared_ptr<cloud::AccountClient> verifier_;
+    std::shared_ptr<KnownCallers> known_;
     QString idToken_;
 };
 
-// The callers a reader's handle on the accounts found, kept only while nothing was committed to
-// the file the accounts live in (a snapshot's stamp of that file, asked at every request), so a
-// reader answers its next request from the same ID token without the look-ups; an expired token
-// is refused all the same. Not shared between threads: each reader's handles have their own.
+// The callers one handle on the accounts found, kept while the accounts' count of changes
+// (asked at every request, before any look-up) stands still, so the next request from the same ID
+// token is answered without the look-ups; an expired token is refused all the same. A store that
+// keeps no such count gets no keeping: every request looks up afresh. Safe from any thread.
 class KnownCallers {
 public:
     // As ConnectionIdentity::callerOf(store, idToken) answers at `nowMs` (BackendClock's time).
-    // `stamp` comes from a read of one and the same connection to the accounts' file, begun before
-    // the look-ups (a change committed while they run moves the next one); none keeps nothing.
-    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs,
-                                                  const std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> &stamp);
+    // Always asked of the same store.
+    std::optional<cloud::CallerIdentity> callerOf(cloud::AccountStore &store, const QString &idToken, qint64 nowMs);
 
 private:
-    std::optional<cloud::DocumentEngine::Reader::SnapshotStamp> stamp_;
+    std::mutex mutex_;
+    std::optional<qint64> count_;
     // By the ID token's digest, as the accounts keep it: no token is held here.
     QHash<QByteArray, ConnectionIdentity::SignedIn> known_;
 };

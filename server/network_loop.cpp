@@ -5,6 +5,7 @@
 #include "cloud/accounts/request_source.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/remote/wire_codec.h"
+#include "server/connection_identity.h"
 #include "server/korvaline_server.h"
 #include "server/server_connection.h"
 #include "server/server_log.h"
@@ -45,6 +46,7 @@ NetworkLoop::NetworkLoop(KorvalineServer &server, QSslConfiguration ssl, std::sh
 {
     verifier_ = std::make_shared<cloud::AccountClient>(accounts_, server.mailer());
     verifier_->setHashingPool(&server.hashers());
+    callers_ = std::make_shared<KnownCallers>();
 }
 
 NetworkLoop::~NetworkLoop() = default;

@@ -24,6 +24,7 @@ class DocumentEngine;
 
 namespace server {
 
+class KnownCallers;
 class KorvalineServer;
 class ServerConnection;
 
@@ -82,6 +83,8 @@ public:
     std::shared_ptr<cloud::DocumentEngine> engine() const { return engine_; }
     std::shared_ptr<cloud::AccountStore> accounts() const { return accounts_; }
     std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
+    // Whom the ID tokens of this loop's connections stood for, while the accounts stand still.
+    std::shared_ptr<KnownCallers> callers() const { return callers_; }
 
     // Awaited by a commit once the writer answered it: resumes when this loop's listeners were
     // told of `group` (KorvalineServer::groupsLanded read after the answer came).
@@ -118,6 +121,7 @@ private:
     std::shared_ptr<cloud::DocumentEngine> engine_;
     std::shared_ptr<cloud::AccountStore> accounts_;
     std::shared_ptr<cloud::AccountClient> verifier_;
+    std::shared_ptr<KnownCallers> callers_;
     // Made on the loop's thread, so the sockets it upgrades live there.
     std::unique_ptr<QWebSocketServer> upgrader_;
     qint64 handshakeTimeoutMs_ = 0;

@@ -174,15 +174,14 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 handles.engine->read([&](cloud::DocumentEngine::Reader &snapshot) {
                     // Judged afresh for every read, as on the connection's own thread: a revoked
                     // sign-in, a switched-off account or an expired token stops counting here.
-                    // The reader's own handle keeps whom the tokens stood for while nothing was
-                    // committed to the file since (the accounts live in the documents' file, so
-                    // the snapshot's stamp covers them); the server's handle, shared with other
-                    // threads, keeps nothing.
+                    // The reader's own handle keeps whom the tokens stood for while no account
+                    // or session changed since; the server's handle, shared with other threads,
+                    // keeps nothing.
                     std::optional<cloud::CallerIdentity> caller;
                     if (handles.accounts) {
                         if (!handles.callers)
                             handles.callers = std::make_shared<KnownCallers>();
-                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs(), snapshot.snapshotStamp());
+                        caller = handles.callers->callerOf(*handles.accounts, idToken, cloud::BackendClock::nowMs());
                     } else {
                         caller = ConnectionIdentity::callerOf(*sharedAccounts_, idToken);
                     }

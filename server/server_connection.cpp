@@ -105,7 +105,7 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
 {
     socket->setParent(this);
 
-    identity_ = std::make_shared<ConnectionIdentity>(loop.accounts(), loop.verifier());
+    identity_ = std::make_shared<ConnectionIdentity>(loop.accounts(), loop.verifier(), loop.callers());
     client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(loop.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());

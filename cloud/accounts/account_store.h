@@ -104,6 +104,11 @@ public:
     // The key that signs custom tokens, the same for every process on this store. It is never
     // kept with the data, so a copy of the data is no copy of the key.
     virtual QByteArray signingKey() = 0;
+
+    // A count that moves with every change to an account or a session, made through any handle or
+    // process, so whoever keeps what it read of them can tell when to read again. Ask it before
+    // the reads it vouches for. None when the store keeps no such count: keep nothing then.
+    virtual std::optional<qint64> changeCount() { return std::nullopt; }
 };
 
 } // namespace cloud

@@ -285,6 +285,22 @@ void AuthStore::createSchema()
         addColumnIfMissing("auth_accounts", "password_changed_at", "INTEGER NOT NULL DEFAULT 0");
         addColumnIfMissing("auth_sessions", "created_at", "INTEGER NOT NULL DEFAULT 0");
         addColumnIfMissing("auth_sessions", "last_used_at", "INTEGER NOT NULL DEFAULT 0");
+        // Counted by the file itself, so a change made by any handle or process, including an
+        // older build of this program, moves it. The count starts wherever it stands: a reader
+        // keeps nothing from before it asked.
+        exec(db_, "CREATE TABLE IF NOT EXISTS auth_changes ("
+                  " id INTEGER PRIMARY KEY CHECK (id = 1),"
+                  " count INTEGER NOT NULL)");
+        exec(db_, "INSERT OR IGNORE INTO auth_changes (id, count) VALUES (1, 0)");
+        for (const char *table : {"auth_accounts", "auth_sessions"}) {
+            for (const char *event : {"insert", "update", "delete"}) {
+                exec(db_, QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_counted_on_%2 AFTER %2 ON %1"
+                                         " BEGIN UPDATE auth_changes SET count = count + 1 WHERE id = 1; END")
+                              .arg(QLatin1String(table), QLatin1String(event))
+                              .toUtf8()
+                              .constData());
+            }
+        }
         // The signing key lived in the database once; tokens signed with it stop working.
         exec(db_, "DELETE FROM auth_meta WHERE key = 'custom_token_key'");
     });
@@ -478,6 +494,15 @@ std::optional<AuthStore::Session> AuthStore::sessionByRefreshDigest(const QByteA
     if (!s.step())
         return std::nullopt;
     return readSession(s);
+}
+
+std::optional<qint64> AuthStore::changeCount()
+{
+    QMutexLocker lock(&mutex_);
+    Statement s(db_, *prepared_, "SELECT count FROM auth_changes WHERE id = 1");
+    if (!s.step())
+        return std::nullopt;
+    return s.integer(0);
 }
 
 std::optional<AuthStore::Session> AuthStore::sessionByIdTokenDigest(const QByteArray &digest)

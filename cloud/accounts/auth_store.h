@@ -77,6 +77,7 @@ public:
     // made from the random source on first use), never in the database with the documents, so
     // a copy of the data is no copy of the key; every process on this database shares it.
     QByteArray signingKey() override;
+    std::optional<qint64> changeCount() override;
     // Where that key is kept.
     QString signingKeyPath() const;
 

@@ -36,13 +36,6 @@ public:
         // The paths of every document nested under `document` at any depth, not the document
         // itself, in path order.
         virtual std::vector<ResourcePath> descendants(const ResourcePath &document) = 0;
-        // Within one read: differs from the stamp an earlier read of this engine's connection
-        // gave whenever anything was committed to the store's file in between, by any connection
-        // in any process (the accounts kept in the same file too). None where the engine cannot
-        // tell, and then nothing read may be kept past this read.
-        using SnapshotStamp = std::pair<qint64, qint64>;
-        virtual std::optional<SnapshotStamp> snapshotStamp() { return std::nullopt; }
-
         // A result as the wire carries it: storedFields[i] is the codec bytes documents[i]'s
         // fields are stored as.
         struct StoredPage {

@@ -183,7 +183,6 @@ public:
     {
     }
     std::optional<StoredDocument> get(const ResourcePath &path) override { return engine_.loadDocumentKept(path); }
-    std::optional<SnapshotStamp> snapshotStamp() override { return engine_.readStamp(); }
     StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
     {
         return engine_.runQueryStored(matcher, restriction);
@@ -569,7 +568,7 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     return doc;
 }
 
-std::optional<DocumentEngine::Reader::SnapshotStamp> SqliteDocumentEngine::readStamp()
+std::optional<SqliteDocumentEngine::ReadStamp> SqliteDocumentEngine::readStamp()
 {
     // Inside a write transaction, or a read nested in one, this connection's own pending writes
     // count, which no stamp tells.
@@ -579,7 +578,7 @@ std::optional<DocumentEngine::Reader::SnapshotStamp> SqliteDocumentEngine::readS
         // The data version moves only as a read transaction starts, so this is the snapshot's;
         // it stands still for this connection's own commits, which its count of changed rows
         // covers.
-        const Reader::SnapshotStamp stamp{dataVersion(), qint64(sqlite3_total_changes64(db_))};
+        const ReadStamp stamp{dataVersion(), qint64(sqlite3_total_changes64(db_))};
         if (stamp != keptStamp_) {
             kept_.clear();
             keptStamp_ = stamp;

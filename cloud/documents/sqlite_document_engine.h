@@ -130,7 +130,8 @@ private:
     // read transaction of read()'s own, kept while nothing changed the file.
     std::optional<StoredDocument> loadDocumentKept(const ResourcePath &path);
     // The snapshot's stamp inside read()'s own transaction (see kept_), none elsewhere.
-    std::optional<Reader::SnapshotStamp> readStamp();
+    using ReadStamp = std::pair<qint64, qint64>;
+    std::optional<ReadStamp> readStamp();
     // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
     std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
     // While a read for the wire runs: the stored bytes of every document read, by path, and the
@@ -189,7 +190,7 @@ private:
     // SQLite's data version (moved by every other connection's commit) and this connection's own
     // changes, compared once per read transaction.
     QHash<ResourcePath, std::optional<StoredDocument>> kept_;
-    std::optional<Reader::SnapshotStamp> keptStamp_;
+    std::optional<ReadStamp> keptStamp_;
     bool ownRead_ = false;
     bool keptChecked_ = false;
     // Set while runQueryStored or loadDocumentStored runs.

@@ -1683,10 +1683,10 @@ TEST_P(ServerOnNetworkThreads, AStoppingServerEndsEveryThreadsConnectionsAndKeep
 INSTANTIATE_TEST_SUITE_P(Threads, ServerOnNetworkThreads, ::testing::Values("1", "3"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string("networkThreads") + info.param; });
 
-// What a reader keeps of its handle's look-ups in the accounts answers as the accounts do after
-// every change, whichever handle made it (another, as an administrator's tool, or the reader's
-// own), with the stamp of its document handle's snapshot of the same file; and a token that ran
-// out is refused by the clock alone, with nothing written.
+// What a handle's look-ups in the accounts keep answers as the accounts do after every change,
+// whichever handle made it (another, as an administrator's tool, or the keeping handle itself),
+// while documents committed to the same file in between keep it; and a token that ran out is
+// refused by the clock alone, with nothing written.
 TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
 {
     QTemporaryDir dir;
@@ -1709,7 +1709,7 @@ TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
     // "none", or the caller's uid, e-mail verification and password time.
     const auto caller = [&](const char *token) {
         std::optional<cloud::CallerIdentity> found;
-        documents.read([&](cloud::DocumentEngine::Reader &snapshot) { found = known.callerOf(*reader, QString::fromLatin1(token), now, snapshot.snapshotStamp()); });
+        documents.read([&](cloud::DocumentEngine::Reader &) { found = known.callerOf(*reader, QString::fromLatin1(token), now); });
         return found ? QStringLiteral("%1 verified=%2 password=%3").arg(found->uid).arg(found->emailVerified).arg(found->passwordChangedAtMs)
                      : QStringLiteral("none");
     };
@@ -1723,20 +1723,27 @@ TEST(ServerPartsTest, KnownCallersAnswerAsTheAccountsDoAfterEveryChange)
         std::function<void()> change;
         const char *token1;
         const char *token2;
+        // Whether the accounts' count of changes moves: what was kept is read again.
+        bool counted;
     } steps[] = {
-        {"password changed by the tool", [&] { tool->setPasswordHash(QStringLiteral("u1"), QByteArray("hash"), 3000); }, "u1 verified=0 password=3000", "none"},
-        {"e-mail verified by the tool", [&] { tool->setEmailVerified(QStringLiteral("u1"), true); }, "u1 verified=1 password=3000", "none"},
-        {"switched off through the reader's own handle", [&] { reader->setDisabled(QStringLiteral("u1"), true); }, "none", "none"},
-        {"switched on again by the tool", [&] { tool->setDisabled(QStringLiteral("u1"), false); }, "u1 verified=1 password=3000", "none"},
-        {"the clock one moment before the token runs out", [&] { now = kExpires - 1; }, "u1 verified=1 password=3000", "none"},
-        {"the clock at the token's end, nothing written", [&] { now = kExpires; }, "none", "none"},
+        {"a document committed to the same file", [&] { documents.commit({setDocument(QStringLiteral("notes/n1"), {{"n", 1}})}, QStringLiteral("u1"), {}); },
+         "u1 verified=0 password=0", "none", false},
+        {"password changed by the tool", [&] { tool->setPasswordHash(QStringLiteral("u1"), QByteArray("hash"), 3000); }, "u1 verified=0 password=3000", "none", true},
+        {"e-mail verified by the tool", [&] { tool->setEmailVerified(QStringLiteral("u1"), true); }, "u1 verified=1 password=3000", "none", true},
+        {"switched off through the reader's own handle", [&] { reader->setDisabled(QStringLiteral("u1"), true); }, "none", "none", true},
+        {"switched on again by the tool", [&] { tool->setDisabled(QStringLiteral("u1"), false); }, "u1 verified=1 password=3000", "none", true},
+        {"the clock one moment before the token runs out", [&] { now = kExpires - 1; }, "u1 verified=1 password=3000", "none", false},
+        {"the clock at the token's end, nothing written", [&] { now = kExpires; }, "none", "none", false},
         {"refreshed by the tool", [&] { tool->setSessionIdToken(refresh, cloud::SecretToken::digest(QStringLiteral("token-2")), kExpires * 2); },
-         "none", "u1 verified=1 password=3000"},
-        {"signed out everywhere by the tool", [&] { tool->deleteSessionsOf(QStringLiteral("u1"), QByteArray()); }, "none", "none"},
+         "none", "u1 verified=1 password=3000", true},
+        {"signed out everywhere by the tool", [&] { tool->deleteSessionsOf(QStringLiteral("u1"), QByteArray()); }, "none", "none", true},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
+        const std::optional<qint64> before = reader->changeCount();
         step.change();
+        ASSERT_TRUE(before && reader->changeCount());
+        EXPECT_EQ(*reader->changeCount() != *before, step.counted);
         // Asked twice: what the first answer kept is what the second gives.
         for (int again = 0; again < 2; ++again) {
             EXPECT_EQ(caller("token-1"), QString::fromLatin1(step.token1));
