@@ -19,6 +19,7 @@
 #include "cloud/storage_factory.h"
 #include "server/certificate_maker.h"
 #include "server/commit_writer.h"
+#include "server/epoll_event_dispatcher.h"
 #include "server/network_loop.h"
 #include "server/reader_pool.h"
 #include "server/server_connection.h"
@@ -211,6 +212,8 @@ void KorvalineServer::start()
             }
             auto thread = std::make_unique<QThread>();
             thread->setObjectName(QStringLiteral("network-%1").arg(i + 1));
+            // Each of these threads holds its share of every connection.
+            thread->setEventDispatcher(new EpollEventDispatcher);
             loops_.back()->moveToThread(thread.get());
             thread->start();
             threads_.push_back(std::move(thread));
