@@ -2,7 +2,6 @@
 
 #include "cloud/accounts/account_store.h"
 #include "cloud/caller_identity.h"
-#include "cloud/documents/document_engine.h"
 #include "cloud/documents/sign_in_revocation.h"
 
 #include <QByteArray>

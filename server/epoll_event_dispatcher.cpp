@@ -22,6 +22,10 @@ namespace {
 
 constexpr int kEventsAPass = 256;
 
+// What wakes each kind of notifier (by QSocketNotifier::Type), as Qt's own loops map poll's
+// answer: a hang-up or an error wakes every kind.
+constexpr uint32_t kWakes[3] = {EPOLLIN | EPOLLHUP | EPOLLERR, EPOLLOUT | EPOLLHUP | EPOLLERR, EPOLLPRI | EPOLLHUP | EPOLLERR};
+
 int checked(int result, const char *what)
 {
     if (result < 0)
@@ -88,11 +92,9 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
         const auto it = sockets_.find(fd);
         if (it == sockets_.end())
             continue;
-        // As Qt's own loops map poll's answer: a hang-up or an error wakes every kind.
         const uint32_t got = events[i].events;
-        const uint32_t wakes[3] = {EPOLLIN | EPOLLHUP | EPOLLERR, EPOLLOUT | EPOLLHUP | EPOLLERR, EPOLLPRI | EPOLLHUP | EPOLLERR};
         for (int type = 0; type < 3; ++type) {
-            if (QSocketNotifier *notifier = it->second.notifiers[type]; notifier && (got & wakes[type]))
+            if (QSocketNotifier *notifier = it->second.notifiers[type]; notifier && (got & kWakes[type]))
                 pending_.push_back(notifier);
         }
     }
@@ -204,16 +206,16 @@ void EpollEventDispatcher::watch(int fd, Watched &watched)
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject *object)
 {
-    timers_.push_back(Timer{timerId, std::max<qint64>(interval, 0), timerType, object,
-                            Clock::now() + std::chrono::milliseconds(std::max<qint64>(interval, 0)), false});
+    const qint64 intervalMs = std::max<qint64>(interval, 0);
+    timers_.push_back(Timer{timerId, intervalMs, timerType, object, Clock::now() + std::chrono::milliseconds(intervalMs), false});
 }
 
 bool EpollEventDispatcher::unregisterTimer(int timerId)
 {
-    const auto it = std::find_if(timers_.begin(), timers_.end(), [timerId](const Timer &t) { return t.id == timerId; });
-    if (it == timers_.end())
+    const Timer *t = timer(timerId);
+    if (!t)
         return false;
-    timers_.erase(it);
+    timers_.erase(timers_.begin() + (t - timers_.data()));
     return true;
 }
 
@@ -266,9 +268,10 @@ int EpollEventDispatcher::timeToNextTimer() const
 
 int EpollEventDispatcher::activateTimers()
 {
-    if (timers_.empty())
-        return 0;
     const Clock::time_point now = Clock::now();
+    // Most passes find none due: they are spared the list below.
+    if (std::none_of(timers_.begin(), timers_.end(), [now](const Timer &t) { return !t.firing && t.deadline <= now; }))
+        return 0;
     std::vector<std::pair<Clock::time_point, int>> due;
     for (const Timer &t : timers_) {
         if (!t.firing && t.deadline <= now)

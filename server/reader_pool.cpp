@@ -171,7 +171,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 const qsizetype envelope = message.size();
                 // One snapshot for the caller's check and the read: the store's own reads inside
                 // it join it.
-                handles.engine->read([&](cloud::DocumentEngine::Reader &snapshot) {
+                handles.engine->read([&](cloud::DocumentEngine::Reader &) {
                     // Judged afresh for every read, as on the connection's own thread: a revoked
                     // sign-in, a switched-off account or an expired token stops counting here.
                     // The reader's own handle keeps whom the tokens stood for while no account
