@@ -36,6 +36,57 @@ function(korvaline_add_module_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# korvaline_place_startup_code(<target> <list>)
+# Places the functions the list names (one mangled name a line) together in the target's code:
+# the code every start of the program runs, up to the signed-in shell. The kernel maps code in
+# blocks around each page a program runs, so start-up code spread over a library would keep most
+# of it resident for the rest of the run. bench/startup/startup_code_order.py writes the lists;
+# names a list holds that the code no longer has match nothing, so a stale list costs memory,
+# never a link. The functions go inside the linker's own .text (its script for a shared object,
+# as this compiler drives the link, with one line added), not into an output section of their
+# own, which debuggers and profilers would not take for code.
+function(korvaline_place_startup_code target list)
+  if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  set(probe_dir ${CMAKE_BINARY_DIR}/startup_code_probe)
+  file(CONFIGURE OUTPUT ${probe_dir}/empty.cpp CONTENT "\n")
+  set(probe_options -shared -fPIC -Wl,--verbose)
+  if(KORVALINE_LINKER_PACKS_RELATIVE_RELOCS)
+    list(APPEND probe_options -Wl,-z,pack-relative-relocs)
+  endif()
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} ${probe_options} -o ${probe_dir}/probe.so ${probe_dir}/empty.cpp
+    OUTPUT_VARIABLE linker_output ERROR_QUIET RESULT_VARIABLE probe_result)
+  set(separator "==================================================\n")
+  string(FIND "${linker_output}" "${separator}" script_start)
+  string(FIND "${linker_output}" "\n${separator}" script_end REVERSE)
+  set(hot_code "*(.text.hot .text.hot.*)")
+  set(hot_code_at -1)
+  if(probe_result EQUAL 0 AND script_start GREATER -1 AND script_end GREATER script_start)
+    string(LENGTH "${separator}" separator_length)
+    math(EXPR script_start "${script_start} + ${separator_length}")
+    math(EXPR script_length "${script_end} - ${script_start} + 1")
+    string(SUBSTRING "${linker_output}" ${script_start} ${script_length} linker_script)
+    string(FIND "${linker_script}" "${hot_code}" hot_code_at)
+  endif()
+  if(hot_code_at EQUAL -1)
+    message(WARNING "The linker's script for a shared object was not found; ${target}'s start-up code is not placed together")
+    return()
+  endif()
+  file(STRINGS ${list} functions REGEX "^[A-Za-z0-9_.]+$")
+  if(NOT functions)
+    return()
+  endif()
+  list(TRANSFORM functions PREPEND "      .text.")
+  list(JOIN functions "\n" sections)
+  string(REPLACE "${hot_code}" "${hot_code}\n    *(\n${sections})" linker_script "${linker_script}")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_startup_code.ld)
+  file(CONFIGURE OUTPUT ${script} @ONLY CONTENT "${linker_script}")
+  target_link_options(${target} PRIVATE "LINKER:-T,${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+endfunction()
+
 # A library of the program's own that is loaded when a feature first needs it
 # (cloud::DeferredModule), not at start. It lands beside the program's shared libraries, where
 # the loader looks, and exports only its entry point: hidden visibility leaves the standard
