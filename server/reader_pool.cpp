@@ -169,8 +169,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                 message += id;
                 message += ",\"ok\":true,";
                 const qsizetype envelope = message.size();
-                // One snapshot for the caller's check and the read: the store's own reads inside
-                // it join it.
+                // One snapshot for the read: the store's own reads inside it join it.
                 handles.engine->read([&](cloud::DocumentEngine::Reader &) {
                     // Judged afresh for every read, as on the connection's own thread: a revoked
                     // sign-in, a switched-off account or an expired token stops counting here.
