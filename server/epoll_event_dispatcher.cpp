@@ -75,6 +75,7 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
     if (canWait)
         timeoutMs = includeTimers ? timeToNextTimer() : -1;
 
+    tellChanges();
     epoll_event events[kEventsAPass];
     const int ready = epoll_wait(includeNotifiers ? epoll_ : wakeOnlyEpoll_, events, kEventsAPass, timeoutMs);
     if (ready < 0 && errno != EINTR)
@@ -151,7 +152,7 @@ void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier *notifier)
     if (watched.notifiers[type] && watched.notifiers[type] != notifier)
         qWarning("QSocketNotifier: Multiple socket notifiers for same socket %d and type %d", fd, type);
     watched.notifiers[type] = notifier;
-    watch(fd, watched);
+    changed(fd, watched);
 }
 
 void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier *notifier)
@@ -168,8 +169,41 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier *notifier)
             found = true;
         }
     }
-    if (found)
-        watch(fd, it->second);
+    if (!found)
+        return;
+    Watched &watched = it->second;
+    if (!watched.notifiers[0] && !watched.notifiers[1] && !watched.notifiers[2]) {
+        // Out of the set at once, not at the next wait: the descriptor may be closed and its
+        // number given to a new socket before then.
+        watch(fd, watched);
+        return;
+    }
+    changed(fd, watched);
+}
+
+void EpollEventDispatcher::changed(int fd, Watched &watched)
+{
+    if (watched.changed)
+        return;
+    watched.changed = true;
+    changed_.push_back(fd);
+}
+
+void EpollEventDispatcher::tellChanges()
+{
+    // A socket's write notifier is switched on for each answer written and off once the answer
+    // is out, mostly within one pass; told only at the wait, the two cost no system call.
+    for (const int fd : changed_) {
+        const auto it = sockets_.find(fd);
+        if (it == sockets_.end() || !it->second.changed)
+            continue;
+        Watched &watched = it->second;
+        watched.changed = false;
+        if (watched.added && std::equal(std::begin(watched.notifiers), std::end(watched.notifiers), std::begin(watched.told)))
+            continue;
+        watch(fd, watched);
+    }
+    changed_.clear();
 }
 
 void EpollEventDispatcher::watch(int fd, Watched &watched)
@@ -189,8 +223,8 @@ void EpollEventDispatcher::watch(int fd, Watched &watched)
         sockets_.erase(fd);
         return;
     }
-    // Told every time, even when the kinds stand: a descriptor closed behind its notifiers and
-    // opened again under the same number left the set on its close.
+    // Told whenever a notifier changed, even when the kinds stand: a descriptor closed behind its
+    // notifiers and opened again under the same number left the set on its close.
     int result = epoll_ctl(epoll_, watched.added ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
     if (result < 0 && errno == ENOENT)
         result = epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
@@ -202,6 +236,7 @@ void EpollEventDispatcher::watch(int fd, Watched &watched)
         return;
     }
     watched.added = true;
+    std::copy(std::begin(watched.notifiers), std::end(watched.notifiers), std::begin(watched.told));
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject *object)

@@ -39,7 +39,12 @@ private:
 
     struct Watched {
         QSocketNotifier *notifiers[3] = {nullptr, nullptr, nullptr}; // by QSocketNotifier::Type
+        // What the kernel was last told: whether the descriptor is in the set, and for which
+        // notifiers (their kinds make the events asked for).
         bool added = false;
+        QSocketNotifier *told[3] = {nullptr, nullptr, nullptr};
+        // Waiting in changed_ to be told before the next wait.
+        bool changed = false;
     };
     struct Timer {
         int id = 0;
@@ -51,6 +56,9 @@ private:
         bool firing = false;
     };
 
+    // Marks a descriptor whose notifiers changed; the kernel hears of it before the next wait.
+    void changed(int fd, Watched &watched);
+    void tellChanges();
     void watch(int fd, Watched &watched);
     // Milliseconds to the first timer due (0 when one is), -1 without timers.
     int timeToNextTimer() const;
@@ -65,6 +73,8 @@ private:
     std::atomic<bool> wakeUpPending_{false};
     std::atomic<bool> interrupted_{false};
     std::unordered_map<int, Watched> sockets_;
+    // Descriptors whose notifiers changed since the last wait.
+    std::vector<int> changed_;
     // The notifiers a pass found ready; one unregistered before its turn is taken out (null).
     std::vector<QSocketNotifier *> pending_;
     std::vector<Timer> timers_;

@@ -165,3 +165,65 @@ TEST(EpollEventDispatcherTest, SocketNotifiersFireForDataAndHangUpsButNotWhileDi
     loop.run([&] { notifier.reset(); });
     ::close(pair[0]);
 }
+
+// Notifiers switched within one pass reach the kernel before the next wait: one switched on and
+// off again (an answer written at once) never fires, one switched on fires, and a socket closed
+// and replaced under the same number in that pass is watched under its new notifier.
+TEST(EpollEventDispatcherTest, NotifierChangesWithinAPassAreToldBeforeTheWait)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair), 0);
+    LoopThread loop;
+    std::atomic<int> writable = 0;
+    std::unique_ptr<QSocketNotifier> reader;
+    std::unique_ptr<QSocketNotifier> writer;
+    loop.run([&] {
+        reader = std::make_unique<QSocketNotifier>(pair[0], QSocketNotifier::Read);
+        writer = std::make_unique<QSocketNotifier>(pair[0], QSocketNotifier::Write);
+        QObject::connect(writer.get(), &QSocketNotifier::activated, [&] {
+            writable.fetch_add(1);
+            writer->setEnabled(false);
+        });
+        // The socket can be written to all along: switched off before the wait, it must not fire.
+        writer->setEnabled(false);
+    });
+    for (int i = 0; i < 3; ++i)
+        loop.run([] {});
+    EXPECT_EQ(writable.load(), 0);
+    loop.run([&] {
+        writer->setEnabled(false);
+        writer->setEnabled(true);
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return writable.load() == 1; }));
+    for (int i = 0; i < 3; ++i)
+        loop.run([] {});
+    EXPECT_EQ(writable.load(), 1);
+
+    std::atomic<int> bytes = 0;
+    int other[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> replacement;
+    loop.run([&] {
+        const int number = pair[0];
+        writer.reset();
+        reader.reset();
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, other), 0);
+        // The new socket takes the old one's number, as a connection accepted right after
+        // another closed would.
+        ASSERT_EQ(::dup2(other[0], number), number);
+        ::close(other[0]);
+        other[0] = number;
+        replacement = std::make_unique<QSocketNotifier>(other[0], QSocketNotifier::Read);
+        QObject::connect(replacement.get(), &QSocketNotifier::activated, [&] {
+            char buffer[16];
+            const ssize_t got = ::read(other[0], buffer, sizeof buffer);
+            if (got > 0)
+                bytes.fetch_add(int(got));
+        });
+    });
+    ASSERT_EQ(::write(other[1], "xy", 2), 2);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return bytes.load() == 2; }));
+    loop.run([&] { replacement.reset(); });
+    ::close(other[0]);
+    ::close(other[1]);
+    ::close(pair[1]);
+}
