@@ -57,8 +57,14 @@ EpollEventDispatcher::~EpollEventDispatcher()
 
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    loopThread_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     interrupted_.store(false, std::memory_order_relaxed);
     emit awake();
+    if (std::exchange(wokeItself_, false)) {
+        // Cleared before the posted events are sent, as a drained wake-up is: what was posted
+        // before is sent below, what is posted after wakes the loop again.
+        wakeUpPending_.store(false, std::memory_order_release);
+    }
     // An event posted from here on wakes the wait below (postEvent calls wakeUp), so the wait
     // needs no look at the posted events of its own.
     QCoreApplication::sendPostedEvents();
@@ -72,7 +78,7 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
         return false;
 
     int timeoutMs = 0;
-    if (canWait)
+    if (canWait && !wokeItself_)
         timeoutMs = includeTimers ? timeToNextTimer() : -1;
 
     tellChanges();
@@ -131,6 +137,11 @@ void EpollEventDispatcher::wakeUp()
 {
     if (wakeUpPending_.exchange(true, std::memory_order_acq_rel))
         return;
+    if (loopThread_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+        // The loop is not waiting, it is running this: its next wait only must not block.
+        wokeItself_ = true;
+        return;
+    }
     const uint64_t one = 1;
     while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
     }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +72,11 @@ private:
     int wakeOnlyEpoll_ = -1;
     int wake_ = -1;
     std::atomic<bool> wakeUpPending_{false};
+    // The thread running the loop, and whether it woke itself: a post from the loop's own thread
+    // (a request's next step queued while its socket is read) needs no write to the descriptor,
+    // only a wait that does not block.
+    std::atomic<std::thread::id> loopThread_{};
+    bool wokeItself_ = false;
     std::atomic<bool> interrupted_{false};
     std::unordered_map<int, Watched> sockets_;
     // Descriptors whose notifiers changed since the last wait.

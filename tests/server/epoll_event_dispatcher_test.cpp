@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -56,13 +57,22 @@ private:
 } // namespace
 
 // Several threads post as fast as they can while the loop takes in their wake-ups and goes back
-// to waiting, many times over: every post is delivered with nothing else to wake the loop.
-TEST(EpollEventDispatcherTest, EveryPostFromOtherThreadsIsDelivered)
+// to waiting, many times over, and the loop posts to itself all along (each of its posts posts
+// the next, so only its own wake-ups carry the chain once the others are done): every post is
+// delivered with nothing else to wake the loop.
+TEST(EpollEventDispatcherTest, EveryPostFromOtherThreadsAndItsOwnIsDelivered)
 {
     LoopThread loop;
     constexpr int kPosters = 4;
     constexpr int kPostsEach = 50000;
+    constexpr int kOwnPosts = 200000;
     std::atomic<int> delivered = 0;
+    std::atomic<int> ownDelivered = 0;
+    std::function<void()> postOwn = [&] {
+        if (ownDelivered.fetch_add(1) + 1 < kOwnPosts)
+            QMetaObject::invokeMethod(loop.context(), postOwn, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(loop.context(), postOwn, Qt::QueuedConnection);
     std::vector<std::thread> posters;
     for (int p = 0; p < kPosters; ++p) {
         posters.emplace_back([&, p] {
@@ -77,6 +87,7 @@ TEST(EpollEventDispatcherTest, EveryPostFromOtherThreadsIsDelivered)
     for (auto &poster : posters)
         poster.join();
     EXPECT_TRUE(testsupport::waitUntil([&] { return delivered.load() == kPosters * kPostsEach; })) << delivered.load();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ownDelivered.load() == kOwnPosts; })) << ownDelivered.load();
 }
 
 TEST(EpollEventDispatcherTest, TimersFireAsQtsDoAndStopWhenStopped)
