@@ -1,6 +1,6 @@
-// The network threads' event loop on its own: what is posted from other threads wakes it, timers
-// keep Qt's contract, socket notifiers fire for data and hang-ups and not while disabled, and
-// quitting ends it.
+// The network threads' event loop on its own: what is posted from other threads or its own wakes
+// it, timers keep Qt's contract, socket notifiers fire for data and hang-ups and not while
+// disabled, changes to them within a pass are in force at the next wait, and quitting ends it.
 #include "server/epoll_event_dispatcher.h"
 #include "tests/support/test_support.h"
 
@@ -53,6 +53,19 @@ private:
     QThread thread_;
     QObject context_;
 };
+
+// Adds what the notifier's socket gives to `bytes` each time it fires; `atEnd` runs at its end.
+void countReads(QSocketNotifier &notifier, std::atomic<int> &bytes, std::function<void()> atEnd = {})
+{
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&bytes, atEnd, fd = int(notifier.socket())] {
+        char buffer[16];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            bytes.fetch_add(int(got));
+        else if (got == 0 && atEnd)
+            atEnd();
+    });
+}
 
 } // namespace
 
@@ -146,15 +159,9 @@ TEST(EpollEventDispatcherTest, SocketNotifiersFireForDataAndHangUpsButNotWhileDi
     std::unique_ptr<QSocketNotifier> notifier;
     loop.run([&] {
         notifier = std::make_unique<QSocketNotifier>(pair[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, [&] {
-            char buffer[16];
-            const ssize_t got = ::read(pair[0], buffer, sizeof buffer);
-            if (got > 0)
-                bytes.fetch_add(int(got));
-            else if (got == 0) {
-                hungUp = true;
-                notifier->setEnabled(false);
-            }
+        countReads(*notifier, bytes, [&] {
+            hungUp = true;
+            notifier->setEnabled(false);
         });
     });
     ASSERT_EQ(::write(pair[1], "a", 1), 1);
@@ -224,12 +231,7 @@ TEST(EpollEventDispatcherTest, NotifierChangesWithinAPassAreToldBeforeTheWait)
         ::close(other[0]);
         other[0] = number;
         replacement = std::make_unique<QSocketNotifier>(other[0], QSocketNotifier::Read);
-        QObject::connect(replacement.get(), &QSocketNotifier::activated, [&] {
-            char buffer[16];
-            const ssize_t got = ::read(other[0], buffer, sizeof buffer);
-            if (got > 0)
-                bytes.fetch_add(int(got));
-        });
+        countReads(*replacement, bytes);
     });
     ASSERT_EQ(::write(other[1], "xy", 2), 2);
     EXPECT_TRUE(testsupport::waitUntil([&] { return bytes.load() == 2; }));
