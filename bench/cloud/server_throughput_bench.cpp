@@ -3,7 +3,8 @@
 //   1. writes: single-document commits from 8 and 64 clients, each on its own connection, each
 //      sending its next commit once the last is acknowledged, to the server on its default SQLite
 //      storage and to a second one on PostgreSQL storage; the anchor is single-row INSERTs in
-//      autocommit from as many PostgreSQL connections, the same way. Each client's last
+//      autocommit from as many PostgreSQL connections, the same way, in three rounds with ours
+//      and the anchor's in turn; the ratio is the rounds' median. Each client's last
 //      acknowledged document must read back, and the anchor's rows must all be there;
 //   2. pages of 50: 64 clients each asking for the newest 50 of 10,000 offers by date, back to
 //      back; the anchor is ORDER BY date DESC LIMIT 50 on an indexed table of the same rows. The
@@ -90,6 +91,8 @@ constexpr int kOfferCount = 10000;
 constexpr int kPage = 50;
 constexpr int kPageClients = 64;
 constexpr int kMostWriters = 64;
+// Rounds of the writes part; odd, so the median is one of them.
+constexpr int kWriteRounds = 3;
 constexpr int kListeners = 200;
 constexpr int kListenedWrites = 200;
 constexpr int kListenedWritesPerSecond = 20;
@@ -918,65 +921,89 @@ private:
         return figures;
     }
 
-    // 1. Single-document commits, one at a time per client.
+    // 1. Single-document commits, one at a time per client. The machine's other work comes and
+    // goes over a run; measured once each, a few busy seconds on one side decide the ratio. So
+    // each count of clients is measured in rounds, ours and the anchor's in turn (the side that
+    // goes first alternates), and the ratio stands as the median of the rounds'.
     bool writes()
     {
         say(QString());
-        say(QStringLiteral("1. Writes: one document per commit, each client its own documents, the next sent once the last is acknowledged"));
+        say(QStringLiteral("1. Writes: one document per commit, each client its own documents, the next sent once the last is acknowledged;"
+                           " %1 rounds, the server and the anchor in turn").arg(kWriteRounds));
         for (const int clients : {8, kMostWriters}) {
-            const RequestMaker commit = [clients](int client, qint64 k) {
-                return commitText(QStringLiteral("%1/w%2-%3-%4").arg(kWritten).arg(clients).arg(client).arg(k), writtenFields(client, k));
-            };
-            QString failure;
-            QString sqliteCpu;
-            std::vector<qint64> sent;
-            const std::vector<Lane *> sqliteLanes(members_.begin(), members_.begin() + clients);
-            const std::optional<Figures> onSqlite = closedLoop(pid_, sqliteLanes, commit, &failure, &sqliteCpu, &sent);
-            if (!onSqlite)
-                return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
-            if (!lastWritesKept(sqliteLanes, clients, sent))
-                return false;
-            QString postgresCpu;
-            std::optional<Figures> onPostgres;
+            say(QStringLiteral("   %1 clients:").arg(clients));
+            std::vector<double> ratios;
+            for (int round = 1; round <= kWriteRounds; ++round) {
+                // Every round writes documents and rows of its own.
+                const QString series = QStringLiteral("w%1r%2").arg(clients).arg(round);
+                std::optional<Figures> onSqlite;
+                QString sqliteCpu;
+                PgOutcome anchor;
+                const auto ours = [&] {
+                    const RequestMaker commit = [series](int client, qint64 k) {
+                        return commitText(QStringLiteral("%1/%2-%3-%4").arg(kWritten, series).arg(client).arg(k), writtenFields(client, k));
+                    };
+                    QString failure;
+                    std::vector<qint64> sent;
+                    const std::vector<Lane *> lanes(members_.begin(), members_.begin() + clients);
+                    onSqlite = closedLoop(pid_, lanes, commit, &failure, &sqliteCpu, &sent);
+                    if (!onSqlite)
+                        return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
+                    return lastWritesKept(lanes, series, sent);
+                };
+                const auto theirs = [&] {
+                    anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [series](Pg &pg, int client, qint64 k) {
+                        const QByteArray id = QStringLiteral("%1-%2-%3").arg(series).arg(client).arg(k).toUtf8();
+                        const QByteArray body = QJsonDocument(QJsonObject{{"client", client}, {"n", k}, {"note", "a short note that a member wrote"}}).toJson(QJsonDocument::Compact);
+                        const QByteArray date = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
+                        return pg.run("INSERT INTO writes(id, body, date) VALUES ($1, $2::jsonb, $3::timestamptz)", {id, body, date}).has_value();
+                    });
+                    if (!anchor.failure.isEmpty())
+                        return fail(QStringLiteral("the anchor's writes: ") + anchor.failure);
+                    const QString stored = Pg(pgUrl_).value(QStringLiteral("SELECT count(*) FROM writes WHERE id LIKE '%1-%%'").arg(series).toUtf8().constData());
+                    if (stored.toLongLong() != anchor.statements)
+                        return fail(QStringLiteral("PostgreSQL holds %1 of the anchor's %2 rows").arg(stored).arg(anchor.statements));
+                    return true;
+                };
+                const bool oursFirst = round % 2 == 1;
+                if (!(oursFirst ? ours() && theirs() : theirs() && ours()))
+                    return false;
+                const double ratio = onSqlite->perSecond / anchor.figures.perSecond;
+                ratios.push_back(ratio);
+                say(QStringLiteral("      round %1 (%2 first): PostgreSQL INSERT %3").arg(round).arg(oursFirst ? "ours" : "the anchor's").arg(describe(anchor.figures, "writes")));
+                say(QStringLiteral("         korvaline-server (SQLite): %1; ratio %2x").arg(describe(*onSqlite, "writes")).arg(ratio, 0, 'f', 2));
+                say(QStringLiteral("         SQLite server's run: %1").arg(sqliteCpu));
+                say(QStringLiteral("         anchor's run: %1").arg(anchor.cpu));
+            }
+            std::sort(ratios.begin(), ratios.end());
+            say(QStringLiteral("      korvaline-server (SQLite) / PostgreSQL INSERT, median of the %1 rounds: ratio %2x (target >= 0.5x)")
+                    .arg(kWriteRounds)
+                    .arg(ratios[ratios.size() / 2], 0, 'f', 2));
             if (postgresServer_) {
-                const std::vector<Lane *> postgresLanes(postgresMembers_.begin(), postgresMembers_.begin() + clients);
-                onPostgres = closedLoop(postgresPid_, postgresLanes, commit, &failure, &postgresCpu, &sent);
+                // Not a target: once, after the rounds.
+                const QString series = QStringLiteral("w%1pg").arg(clients);
+                const RequestMaker commit = [series](int client, qint64 k) {
+                    return commitText(QStringLiteral("%1/%2-%3-%4").arg(kWritten, series).arg(client).arg(k), writtenFields(client, k));
+                };
+                QString failure;
+                QString postgresCpu;
+                std::vector<qint64> sent;
+                const std::vector<Lane *> lanes(postgresMembers_.begin(), postgresMembers_.begin() + clients);
+                const std::optional<Figures> onPostgres = closedLoop(postgresPid_, lanes, commit, &failure, &postgresCpu, &sent);
                 if (!onPostgres)
                     return fail(QStringLiteral("writes from %1 clients to the server on PostgreSQL: %2").arg(clients).arg(failure));
-                if (!lastWritesKept(postgresLanes, clients, sent))
+                if (!lastWritesKept(lanes, series, sent))
                     return false;
+                say(QStringLiteral("      korvaline-server (PostgreSQL storage): %1").arg(describe(*onPostgres, "writes")));
+                say(QStringLiteral("         PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
             }
-            const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [clients](Pg &pg, int client, qint64 k) {
-                const QByteArray id = QStringLiteral("w%1-%2-%3").arg(clients).arg(client).arg(k).toUtf8();
-                const QByteArray body = QJsonDocument(QJsonObject{{"client", client}, {"n", k}, {"note", "a short note that a member wrote"}}).toJson(QJsonDocument::Compact);
-                const QByteArray date = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8();
-                return pg.run("INSERT INTO writes(id, body, date) VALUES ($1, $2::jsonb, $3::timestamptz)", {id, body, date}).has_value();
-            });
-            if (!anchor.failure.isEmpty())
-                return fail(QStringLiteral("the anchor's writes: ") + anchor.failure);
-            const QString stored = Pg(pgUrl_).value(QStringLiteral("SELECT count(*) FROM writes WHERE id LIKE 'w%1-%%'").arg(clients).toUtf8().constData());
-            if (stored.toLongLong() != anchor.statements)
-                return fail(QStringLiteral("PostgreSQL holds %1 of the anchor's %2 rows").arg(stored).arg(anchor.statements));
-            say(QStringLiteral("   %1 clients: PostgreSQL INSERT %2").arg(clients, 2).arg(describe(anchor.figures, "writes")));
-            say(QStringLiteral("      korvaline-server (SQLite): %1; ratio %2x (target >= 0.5x)")
-                    .arg(describe(*onSqlite, "writes"))
-                    .arg(onSqlite->perSecond / anchor.figures.perSecond, 0, 'f', 2));
-            if (onPostgres) {
-                say(QStringLiteral("      korvaline-server (PostgreSQL storage): %1; ratio %2x")
-                        .arg(describe(*onPostgres, "writes"))
-                        .arg(onPostgres->perSecond / anchor.figures.perSecond, 0, 'f', 2));
-            }
-            say(QStringLiteral("      SQLite server's run: %1").arg(sqliteCpu));
-            if (onPostgres)
-                say(QStringLiteral("      PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
-            say(QStringLiteral("      anchor's run: %1").arg(anchor.cpu));
         }
         return true;
     }
 
     // Whether each client's last acknowledged document is there, read back over its connection: a
     // server that acknowledged a commit it did not keep would look fast.
-    bool lastWritesKept(const std::vector<Lane *> &lanes, int clients, const std::vector<qint64> &sent)
+    bool lastWritesKept(const std::vector<Lane *> &lanes, const QString &series, const std::vector<qint64> &sent)
     {
         auto found = std::make_shared<std::atomic<int>>(0);
         auto answered = std::make_shared<std::atomic<int>>(0);
@@ -986,8 +1013,8 @@ private:
                 continue;
             ++asked;
             Lane *lane = lanes[c];
-            const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/w%3-%4-%5"})")
-                                    .arg(QStringLiteral("%1"), kWritten, QString::number(clients), QString::number(c), QString::number(sent[c] - 1));
+            const QString get = QStringLiteral(R"({"id":%1,"op":"doc.get","path":"%2/%3-%4-%5"})")
+                                    .arg(QStringLiteral("%1"), kWritten, series, QString::number(c), QString::number(sent[c] - 1));
             on(lane, [lane, get, found, answered] {
                 lane->requestText(get, [found, answered](const QString &text, bool ok) {
                     if (ok && text.contains(QLatin1String("\"doc\":{")))
