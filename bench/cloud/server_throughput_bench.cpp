@@ -940,16 +940,9 @@ private:
                 QString sqliteCpu;
                 PgOutcome anchor;
                 const auto ours = [&] {
-                    const RequestMaker commit = [series](int client, qint64 k) {
-                        return commitText(QStringLiteral("%1/%2-%3-%4").arg(kWritten, series).arg(client).arg(k), writtenFields(client, k));
-                    };
-                    QString failure;
-                    std::vector<qint64> sent;
-                    const std::vector<Lane *> lanes(members_.begin(), members_.begin() + clients);
-                    onSqlite = closedLoop(pid_, lanes, commit, &failure, &sqliteCpu, &sent);
-                    if (!onSqlite)
-                        return fail(QStringLiteral("writes from %1 clients: %2").arg(clients).arg(failure));
-                    return lastWritesKept(lanes, series, sent);
+                    onSqlite = writeSeries(pid_, {members_.begin(), members_.begin() + clients}, series,
+                                           QStringLiteral("writes from %1 clients").arg(clients), &sqliteCpu);
+                    return onSqlite.has_value();
                 };
                 const auto theirs = [&] {
                     anchor = pgClosedLoop(pid_, pgUrl_, clients, 500, seconds_, [series](Pg &pg, int client, qint64 k) {
@@ -981,24 +974,37 @@ private:
                     .arg(ratios[ratios.size() / 2], 0, 'f', 2));
             if (postgresServer_) {
                 // Not a target: once, after the rounds.
-                const QString series = QStringLiteral("w%1pg").arg(clients);
-                const RequestMaker commit = [series](int client, qint64 k) {
-                    return commitText(QStringLiteral("%1/%2-%3-%4").arg(kWritten, series).arg(client).arg(k), writtenFields(client, k));
-                };
-                QString failure;
                 QString postgresCpu;
-                std::vector<qint64> sent;
-                const std::vector<Lane *> lanes(postgresMembers_.begin(), postgresMembers_.begin() + clients);
-                const std::optional<Figures> onPostgres = closedLoop(postgresPid_, lanes, commit, &failure, &postgresCpu, &sent);
+                const std::optional<Figures> onPostgres
+                    = writeSeries(postgresPid_, {postgresMembers_.begin(), postgresMembers_.begin() + clients}, QStringLiteral("w%1pg").arg(clients),
+                                  QStringLiteral("writes from %1 clients to the server on PostgreSQL").arg(clients), &postgresCpu);
                 if (!onPostgres)
-                    return fail(QStringLiteral("writes from %1 clients to the server on PostgreSQL: %2").arg(clients).arg(failure));
-                if (!lastWritesKept(lanes, series, sent))
                     return false;
                 say(QStringLiteral("      korvaline-server (PostgreSQL storage): %1").arg(describe(*onPostgres, "writes")));
                 say(QStringLiteral("         PostgreSQL-storage server's run: %1 (PostgreSQL's own processes not counted)").arg(postgresCpu));
             }
         }
         return true;
+    }
+
+    // Each of `lanes` commits new documents named after `series` back to back (closedLoop), then
+    // its last acknowledged one must read back. Fails the run, naming `what`, when either falls
+    // short.
+    std::optional<Figures> writeSeries(qint64 serverPid, const std::vector<Lane *> &lanes, const QString &series, const QString &what, QString *cpu)
+    {
+        const RequestMaker commit = [series](int client, qint64 k) {
+            return commitText(QStringLiteral("%1/%2-%3-%4").arg(kWritten, series).arg(client).arg(k), writtenFields(client, k));
+        };
+        QString failure;
+        std::vector<qint64> sent;
+        std::optional<Figures> figures = closedLoop(serverPid, lanes, commit, &failure, cpu, &sent);
+        if (!figures) {
+            fail(QStringLiteral("%1: %2").arg(what, failure));
+            return std::nullopt;
+        }
+        if (!lastWritesKept(lanes, series, sent))
+            return std::nullopt;
+        return figures;
     }
 
     // Whether each client's last acknowledged document is there, read back over its connection: a
