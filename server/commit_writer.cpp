@@ -213,7 +213,7 @@ void CommitWriter::settle(const std::shared_ptr<SettleJob> &job)
     applied.settle = job;
     if (broken_) {
         applied.settled.failure = unflushed();
-        answer(applied);
+        answer({&applied, 1});
         return;
     }
     if (deferred_)
@@ -226,7 +226,7 @@ void CommitWriter::settle(const std::shared_ptr<SettleJob> &job)
     if (deferred_)
         flushAfter(std::move(applied));
     else
-        answer(applied);
+        answer({&applied, 1});
 }
 
 void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
@@ -239,7 +239,7 @@ void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
     if (broken_) {
         for (const auto &job : applied.jobs)
             job->outcome = cloud::DocumentEngine::CommitOutcome{{}, unflushed()};
-        answer(applied);
+        answer({&applied, 1});
         return;
     }
     std::vector<cloud::DocumentEngine::CommitRequest> requests;
@@ -265,7 +265,7 @@ void CommitWriter::applyGroup(std::vector<std::shared_ptr<CommitJob>> &group)
     if (deferred_)
         flushAfter(std::move(applied));
     else
-        answer(applied);
+        answer({&applied, 1});
 }
 
 void CommitWriter::flushAfter(Applied applied)
@@ -280,7 +280,7 @@ void CommitWriter::flushAfter(Applied applied)
 void CommitWriter::flushing()
 {
     for (;;) {
-        std::deque<Applied> batch;
+        std::vector<Applied> batch;
         {
             std::unique_lock lock(flushMutex_);
             flushWake_.wait(lock, [this] { return flushStopping_ || !toFlush_.empty(); });
@@ -319,42 +319,53 @@ void CommitWriter::flushing()
             for (Waiter &waiter : ready)
                 QMetaObject::invokeMethod(waiter.context, std::move(waiter.then), Qt::QueuedConnection);
         }
-        for (Applied &applied : batch) {
-            if (failure) {
-                // On disk or not, nobody can tell: none of it is answered as saved.
+        if (failure) {
+            // On disk or not, nobody can tell: none of it is answered as saved.
+            for (Applied &applied : batch) {
                 for (const auto &job : applied.jobs)
                     job->outcome = cloud::DocumentEngine::CommitOutcome{{}, failure};
                 applied.landed = false;
                 applied.settled = SettleOutcome{false, failure};
             }
-            answer(applied);
         }
+        answer(batch);
     }
 }
 
-void CommitWriter::answer(Applied &applied)
+void CommitWriter::answer(std::span<Applied> batch)
 {
-    if (applied.settle) {
-        applied.settle->promise.addResult(std::move(applied.settled));
-        applied.settle->promise.finish();
-    }
-    if (applied.jobs.empty())
-        return;
-    // Told before the answers: the listeners' pushes then leave ahead of the acknowledgements, so
-    // a client whose commit is answered already holds it in its own listeners.
-    if (applied.landed && committed_)
-        committed_();
-    // In the order handed over, by one event for each thread that handed some over.
+    quint64 landed = 0;
+    // In the order handed over, by one event for each thread that handed some over, for all the
+    // groups at once: each event wakes a thread.
     std::map<QObject *, std::vector<std::shared_ptr<CommitJob>>> byThread;
-    for (auto &job : applied.jobs)
-        byThread[job->answers].push_back(std::move(job));
-    applied.jobs.clear();
+    for (Applied &applied : batch) {
+        if (applied.settle) {
+            applied.settle->promise.addResult(std::move(applied.settled));
+            applied.settle->promise.finish();
+        }
+        if (applied.jobs.empty())
+            continue;
+        if (applied.landed)
+            ++landed;
+        for (auto &job : applied.jobs)
+            byThread[job->answers].push_back(std::move(job));
+        applied.jobs.clear();
+    }
+    // Counted before the answers leave: a connection whose listeners must hold its commit before
+    // it is acknowledged waits on its thread for a fan-out that covers this count, so the pushes
+    // still go out ahead of the acknowledgements.
+    if (landed > 0)
+        landed_.fetch_add(landed);
     for (auto &entry : byThread) {
         QMetaObject::invokeMethod(entry.first, [jobs = std::move(entry.second)] {
             for (const auto &job : jobs)
                 job->waiting.resume();
         }, Qt::QueuedConnection);
     }
+    // After the answers: nothing waits for this to send an answer, and waking the fan-out's
+    // thread first would hold every answer back by that wake.
+    if (landed > 0 && committed_)
+        committed_();
 }
 
 } // namespace server

@@ -13,8 +13,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace server {
 
@@ -33,8 +35,9 @@ namespace server {
 // could still take back.
 class CommitWriter {
 public:
-    // `committed` runs on the writer's thread after each group in which a commit landed, once
-    // per group.
+    // `committed` runs on the thread that answers (the flushing thread, or the writer's where
+    // each COMMIT is durable by itself) once the answers of groups in which a commit landed were
+    // handed to their threads: once for all the groups one flush covered.
     CommitWriter(std::shared_ptr<cloud::DocumentEngine> engine, std::function<void()> committed);
     // The commits and settlements handed over so far are still applied and answered; then the
     // thread ends.
@@ -54,6 +57,9 @@ public:
     // to be on disk. Both stay 0 where each COMMIT is durable by itself. Any thread.
     quint64 visibleGroups() const { return visible_.load(); }
     quint64 flushedGroups() const { return flushed_.load(); }
+    // Groups in which a commit landed, counted before their answers are handed over: a thread
+    // resumed with an answer reads at least its group here. Any thread.
+    quint64 landedGroups() const { return landed_.load(); }
     // Runs `then` on the calling thread, on a later turn of its event loop, once flushedGroups()
     // reached `groups`. A flush that failed leaves the later groups unflushed for good.
     void whenFlushed(quint64 groups, std::function<void()> then);
@@ -76,7 +82,7 @@ private:
     void settle(const std::shared_ptr<SettleJob> &job);
     void flushAfter(Applied applied);
     void flushing();
-    void answer(Applied &applied);
+    void answer(std::span<Applied> batch);
 
     std::shared_ptr<cloud::DocumentEngine> engine_;
     std::function<void()> committed_;
@@ -89,12 +95,13 @@ private:
     bool deferred_ = false;
     std::atomic<quint64> visible_{0};
     std::atomic<quint64> flushed_{0};
+    std::atomic<quint64> landed_{0};
     // Set by a failed flush: the disk may have dropped what it was handed, so nothing is written
     // or answered as saved any more.
     std::atomic<bool> broken_{false};
     std::mutex flushMutex_;
     std::condition_variable flushWake_;
-    std::deque<Applied> toFlush_;
+    std::vector<Applied> toFlush_;
     bool flushStopping_ = false;
     struct Waiter {
         quint64 groups = 0;

@@ -172,13 +172,8 @@ void KorvalineServer::start()
         cloud::StoreFile::Options checked = options;
         checked.pagesCheckedByOpener = true;
         checked.logWritesGathered = true;
-        // Counted before the group's commits are answered: a connection that has its answer asks
-        // its thread to have been told of at least that many groups before it sends it.
         writer_ = std::make_unique<CommitWriter>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), checked),
-                                                 [this] {
-                                                     groupsLanded_.fetch_add(1);
-                                                     QMetaObject::invokeMethod(this, &KorvalineServer::groupCommitted, Qt::QueuedConnection);
-                                                 });
+                                                 [this] { QMetaObject::invokeMethod(this, &KorvalineServer::groupCommitted, Qt::QueuedConnection); });
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
@@ -290,6 +285,11 @@ quint16 KorvalineServer::port() const
     return acceptor_ ? acceptor_->serverPort() : 0;
 }
 
+quint64 KorvalineServer::groupsLanded() const
+{
+    return writer_ ? writer_->landedGroups() : 0;
+}
+
 int KorvalineServer::connectionCount() const
 {
     std::lock_guard lock(countsMutex_);
@@ -366,7 +366,7 @@ void KorvalineServer::groupCommitted()
 {
     // One event is queued per group; when this thread fell behind, the first of them fans out
     // every group counted by then, and the others find nothing left to tell.
-    if (groupsLanded_.load() <= groupsFannedOut_)
+    if (groupsLanded() <= groupsFannedOut_)
         return;
     // The writer's commits are news to this thread's connection too. Taken here, so the change
     // feed does not wake every listener a second time for them: the looks that follow read the
@@ -394,7 +394,7 @@ void KorvalineServer::fanOut()
 {
     auto batch = std::make_shared<FanOutBatch>();
     // Taken before the changes are read: every group counted has its changes in what is read.
-    batch->groups = groupsLanded_.load();
+    batch->groups = groupsLanded();
     groupsFannedOut_ = batch->groups;
     cloud::SharedChanges &changes = batch->changes;
     changes.since = fanOutSequence_;

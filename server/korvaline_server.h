@@ -98,8 +98,8 @@ public:
     void release(const QString &source);
     int nextConnectionNumber() { return nextConnection_.fetch_add(1); }
     // How many of the writer's groups landed so far; counted before the group's commits are
-    // answered. Any thread.
-    quint64 groupsLanded() const { return groupsLanded_.load(); }
+    // answered (CommitWriter::landedGroups). Any thread.
+    quint64 groupsLanded() const;
     // Connections holding at least one listener, across the threads: with none the fan-out reads
     // nothing. Any thread.
     void countListening(int delta) { listening_.fetch_add(delta); }
@@ -154,8 +154,7 @@ private:
     // Open connections per source (RequestSource), for the cap per address.
     std::map<QString, int> connectionsPerSource_;
     std::atomic<int> nextConnection_{1};
-    std::atomic<quint64> groupsLanded_{0};
-    // groupsLanded_ as the last fan-out read it; this thread only.
+    // groupsLanded() as the last fan-out read it; this thread only.
     quint64 groupsFannedOut_ = 0;
     std::atomic<int> listening_{0};
     // The change log's sequence number up to which the listening connections were told.

@@ -1410,12 +1410,16 @@ void SqliteDocumentEngine::flushLog()
     const std::optional<FileId> named = fileIdOf(log.constData());
     if (!named)
         failed("finding");
-    if (logDescriptor_ < 0 || fileIdOf(logDescriptor_) != named) {
+    if (logDescriptor_ < 0 || logId_ != named) {
         if (logDescriptor_ >= 0)
             ::close(logDescriptor_);
+        logId_.reset();
         logDescriptor_ = ::open(log.constData(), O_RDONLY | O_CLOEXEC);
         if (logDescriptor_ < 0)
             failed("opening");
+        // Of what was opened, not of the path looked at before: a log replaced in between is
+        // found at the next flush and opened again.
+        logId_ = fileIdOf(logDescriptor_);
         // A log made anew is a new name in the folder: SQLite syncs the folder at the log's first
         // sync of its own, which in this mode waits for a checkpoint, so the flush that answers
         // the first commits in it must make the name durable too.

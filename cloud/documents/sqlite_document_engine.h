@@ -204,8 +204,10 @@ private:
     std::atomic<bool> interrupted_{false};
     // Commit records written through this connection, to prune old ones now and then.
     qint64 recordsWritten_ = 0;
-    // The log file, for flushLog() (-1 until its first call).
+    // The log file, for flushLog() (-1 until its first call), and which file it is: an open
+    // descriptor keeps naming the file it opened, so only the path is looked at again.
     int logDescriptor_ = -1;
+    std::optional<FileId> logId_;
 };
 
 } // namespace cloud

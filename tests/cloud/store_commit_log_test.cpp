@@ -8,6 +8,10 @@
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/sqlite_document_engine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 using namespace cloud;
 
 namespace {
@@ -239,4 +243,44 @@ TEST_F(StoreCommitLogTest, LargeCommitsBesideARefusedOneInTheirGroupEachEndAsThe
     query.filters.back().value = Value(QStringLiteral("large1_-7-0 ").repeated(20));
     engine.read([&](DocumentEngine::Reader &reader) { found = reader.query(QueryMatcher(query), ListRestriction()); });
     EXPECT_EQ(found.size(), 1u);
+}
+
+namespace {
+
+// How many of this process's descriptors name `path` now (a renamed file's no longer do).
+int descriptorsNaming(const QString &path)
+{
+    int naming = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == path)
+            ++naming;
+    }
+    return naming;
+}
+
+} // namespace
+
+// The log's flush syncs the file the log's name stands for: a log made anew under that name is
+// opened and synced, not the one the name used to stand for.
+TEST_F(StoreCommitLogTest, TheLogsFlushFollowsALogMadeAnewUnderItsName)
+{
+    SqliteDocumentEngine engine(file());
+    ASSERT_TRUE(engine.deferLogFlush());
+    const std::vector<Mutation> bump{incrementN(QStringLiteral("c/counter"))};
+    engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k1"));
+    engine.flushLog();
+    const QString log = QFileInfo(file() + QStringLiteral("-wal")).canonicalFilePath();
+    // The engine's connection and its flush each hold the log.
+    const int holding = descriptorsNaming(log);
+    ASSERT_GE(holding, 2);
+    engine.commit(bump, QStringLiteral("ada"), {}, QStringLiteral("k2"));
+    engine.flushLog();
+    EXPECT_EQ(descriptorsNaming(log), holding);
+
+    ASSERT_TRUE(QFile::rename(log, log + QStringLiteral(".old")));
+    ASSERT_TRUE(QFile::copy(log + QStringLiteral(".old"), log));
+    EXPECT_EQ(descriptorsNaming(log), 0);
+    engine.flushLog();
+    EXPECT_EQ(descriptorsNaming(log), 1);
 }

@@ -207,6 +207,7 @@ TEST_F(CommitWriterFlushTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIs
         ASSERT_TRUE(testsupport::waitUntil([&] { return stored(file, 2); }));
         EXPECT_EQ(writer.visibleGroups(), 2u);
         EXPECT_EQ(answers.count.load(), 0);
+        EXPECT_EQ(writer.landedGroups(), 0u);
         EXPECT_EQ(told.load(), 0);
         EXPECT_FALSE(firstFlushed);
 
@@ -216,7 +217,9 @@ TEST_F(CommitWriterFlushTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIs
         ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 1 && firstFlushed && flushes->entered() == 2; }));
         EXPECT_EQ(answers.list[0].number, 1);
         EXPECT_TRUE(answers.list[0].applied);
-        EXPECT_EQ(told.load(), 1);
+        // Counted before the answer left; the fan-out is told once the answers are on their way.
+        EXPECT_EQ(writer.landedGroups(), 1u);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return told == 1; }));
         EXPECT_EQ(writer.flushedGroups(), 1u);
         EXPECT_FALSE(secondFlushed);
         EXPECT_EQ(writer.flushWaiters(), 1u);
@@ -225,7 +228,8 @@ TEST_F(CommitWriterFlushTest, AGroupIsAnsweredOnlyAfterItsFlushWhileTheNextOneIs
         ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 2 && secondFlushed; }));
         EXPECT_EQ(answers.list[1].number, 2);
         EXPECT_TRUE(answers.list[1].applied);
-        EXPECT_EQ(told.load(), 2);
+        EXPECT_EQ(writer.landedGroups(), 2u);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return told == 2; }));
         EXPECT_EQ(writer.flushedGroups(), 2u);
         // Settling a commit id writes too, and is answered after its own flush.
         bool settled = true;
@@ -262,6 +266,7 @@ TEST_F(CommitWriterFlushTest, AFailedFlushFailsItsGroupAndEveryLaterOne)
         ASSERT_TRUE(testsupport::waitUntil([&] { return answers.count == 2; }));
         EXPECT_TRUE(answers.list[1].failed);
         EXPECT_EQ(told.load(), 0);
+        EXPECT_EQ(writer.landedGroups(), 0u);
         EXPECT_EQ(writer.flushedGroups(), 0u);
         EXPECT_FALSE(released);
         EXPECT_EQ(flushes->entered(), 1);
