@@ -42,6 +42,30 @@ IDLE_EMAIL = "owner@idle-bench.test"
 IDLE_PASSWORD = "idle-bench-pass-1"
 
 
+def signed_in_firm(account, platform, timeout_seconds, prefix):
+    """A temporary data folder in which bench/startup_idle_account signed a firm up and left its
+    founder signed in, and the environment that makes the program use it (no start-up probe set):
+    (folder, environment). The caller removes the folder."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    environment = dict(os.environ)
+    environment.update({
+        "QT_QPA_PLATFORM": platform,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+    })
+    environment.pop("KORVALINE_STARTUP_PROBE", None)
+    # The program's database and mail outbox stay in its data folder (the defaults).
+    for variable in ("KORVALINE_DATABASE_PATH", "KORVALINE_OUTBOX_DIR", "KORVALINE_BACKEND_URL",
+                     "KORVALINE_BACKEND_ENGINE"):
+        environment.pop(variable, None)
+    made = subprocess.run([account, IDLE_EMAIL, IDLE_PASSWORD], env=environment, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout_seconds)
+    if made.returncode != 0:
+        shutil.rmtree(home, ignore_errors=True)
+        sys.exit("the signed-in firm could not be prepared:\n" + made.stdout.decode(errors="replace"))
+    return home, environment
+
+
 def launch_idle(executable, environment, timeout_seconds):
     """One idle run: (resident kilobytes, threads) 10 s after the first frame."""
     process = subprocess.Popen([executable], env=environment, stdin=subprocess.DEVNULL,
@@ -75,26 +99,11 @@ def idle_main(arguments, build_dir):
     for name, path in list(programs.items()) + [("account maker", account)]:
         if not os.access(path, os.X_OK):
             sys.exit("%s not found at %s (build it, or pass --build)" % (name, path))
-    home = tempfile.mkdtemp(prefix="korvaline-idle-bench-")
-    environment = dict(os.environ)
-    environment.update({
-        "QT_QPA_PLATFORM": arguments.platform,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-    })
-    environment.pop("KORVALINE_STARTUP_PROBE", None)
-    # The program's database and mail outbox stay in its data folder (the defaults).
-    for variable in ("KORVALINE_DATABASE_PATH", "KORVALINE_OUTBOX_DIR", "KORVALINE_BACKEND_URL",
-                     "KORVALINE_BACKEND_ENGINE"):
-        environment.pop(variable, None)
     probes = {name: "idle" for name in programs}
     probes["korvaline"] = "idle:appShellPage"
     results = {name: [] for name in programs}
+    home, environment = signed_in_firm(account, arguments.platform, arguments.timeout, "korvaline-idle-bench-")
     try:
-        made = subprocess.run([account, IDLE_EMAIL, IDLE_PASSWORD], env=environment, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=arguments.timeout)
-        if made.returncode != 0:
-            sys.exit("the signed-in firm could not be prepared:\n" + made.stdout.decode(errors="replace"))
         for run in range(arguments.runs):
             order = list(programs.items())
             shift = run % len(order)

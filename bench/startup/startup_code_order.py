@@ -24,10 +24,9 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from startup_bench import IDLE_EMAIL, IDLE_PASSWORD  # noqa: E402
+from startup_bench import signed_in_firm  # noqa: E402
 
 HEADER = """\
 # This library's functions that every start of the program runs, up to the signed-in shell left
@@ -112,23 +111,10 @@ def main():
     if not shutil.which("valgrind"):
         sys.exit("valgrind is needed")
 
-    home = tempfile.mkdtemp(prefix="korvaline-startup-code-")
-    environment = dict(os.environ)
-    environment.update({
-        "QT_QPA_PLATFORM": "offscreen",
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "KORVALINE_STARTUP_PROBE": "idle:appShellPage",
-    })
-    for variable in ("KORVALINE_DATABASE_PATH", "KORVALINE_OUTBOX_DIR", "KORVALINE_BACKEND_URL",
-                     "KORVALINE_BACKEND_ENGINE"):
-        environment.pop(variable, None)
+    home, environment = signed_in_firm(account, "offscreen", arguments.timeout, "korvaline-startup-code-")
+    environment["KORVALINE_STARTUP_PROBE"] = "idle:appShellPage"
     profile = os.path.join(home, "callgrind.out")
     try:
-        made = subprocess.run([account, IDLE_EMAIL, IDLE_PASSWORD], env=environment, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=arguments.timeout)
-        if made.returncode != 0:
-            sys.exit("the signed-in firm could not be prepared:\n" + made.stdout.decode(errors="replace"))
         run = {suffix: set() for suffix, _, _ in LIBRARIES}
         for _ in range(arguments.runs):
             profiled = subprocess.run(["valgrind", "--tool=callgrind", "--demangle=no", "--dump-line=no",
