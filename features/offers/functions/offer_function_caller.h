@@ -5,7 +5,9 @@
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/functions/callable_request.h"
 #include "cloud/functions/functions_constants.h"
+#include "core/firebase/firestore_path_resolver.h"
 #include "core/models/global_user.h"
+#include "core/models/organization_settings_firestore.h"
 
 #include <QCoroTask>
 
@@ -32,6 +34,15 @@ inline QCoro::Task<core::GlobalUser> activeCallerAccount(cloud::CallableRequest 
                                        QStringLiteral("The caller belongs to no firm."));
     }
     co_return *user;
+}
+
+// The firm's prices, rates, tiers, VAT and production stages as its organisation settings
+// document holds them: what the back end prices, checks and records with, never a computer's
+// figures. A firm that never saved them works with the defaults, as its computers do.
+inline QCoro::Task<core::OrganizationSettings> firmSettings(core::FirestorePathResolver tenant)
+{
+    const cloud::DocumentSnapshot doc = co_await tenant.organizationSettingsDocument().get();
+    co_return core::OrganizationSettingsFirestore::fromFirestore(doc.exists() ? doc.data() : cloud::MapValue());
 }
 
 } // namespace features::offers

@@ -3,15 +3,18 @@
 
 #include "cloud/back_end_exception.h"
 #include "cloud/functions/functions_constants.h"
+#include "core/models/payment_type_config.h"
 #include "core/utils/exchange_rate_rounding.h"
 #include "features/calculator/services/bom_calculator_service.h"
 #include "features/calculator/services/calculator_settings.h"
 #include "features/calculator/services/tank_validator.h"
+#include "features/calculator/services/thickness_rules_resolver.h"
 #include "features/calculator/services/volume_pricing_policy_resolver.h"
 #include "features/calculator/utils/configurator_pricing.h"
 #include "features/offers/controllers/price_adjustment_state.h"
 
 #include <cmath>
+#include <optional>
 
 namespace features::offers {
 
@@ -54,6 +57,33 @@ double quantityOf(const Offer &offer)
     return offer.quantity > 0 ? static_cast<double>(offer.quantity) : 1.0;
 }
 
+// What the screens show of a volume: hundredths of a cubic metre.
+constexpr double kVolumeTolerance = 0.005;
+
+// The offer's tank in modules, when it has one the configurator could have made.
+std::optional<calculator::TankParametersModel> tankOf(const Offer &offer)
+{
+    const bool countsInRange = offer.aFull >= 0 && offer.aFull <= 1000 && offer.bFull >= 0 && offer.bFull <= 1000 && offer.hFull >= 0
+        && offer.hFull <= 1000 && offer.aHalf >= 0 && offer.aHalf <= 1 && offer.bHalf >= 0 && offer.bHalf <= 1 && offer.hHalf >= 0
+        && offer.hHalf <= 1;
+    if (!offer.hasModuleConfiguration || !countsInRange)
+        return std::nullopt;
+    return calculator::TankParametersModel{int(offer.aFull), int(offer.bFull), int(offer.hFull), int(offer.aHalf),
+                                           int(offer.bHalf),  int(offer.hHalf), offer.isOfficial, offer.isStainless};
+}
+
+// The engine reads the module sizes and the euro rate of the firm, not of this process.
+class FirmScope {
+public:
+    explicit FirmScope(const core::OrganizationSettings &firm)
+        : scope_({firm.fullModuleWidth(), firm.fullModuleLength(), firm.halfModuleWidth()}, firm.eurRate())
+    {
+    }
+
+private:
+    calculator::CalculatorSettings::Scope scope_;
+};
+
 } // namespace
 
 void OfferPriceCheck::assertFiguresSound(const Offer &offer, const core::OrganizationSettings &firm)
@@ -82,29 +112,44 @@ void OfferPriceCheck::assertFiguresSound(const Offer &offer, const core::Organiz
             fail(cloud::codes::kInvalidArgument, QStringLiteral("A foreign-currency offer needs its exchange rate."));
     }
     // The VAT-inclusive figure is always the exclusive one with the firm's VAT, VAT-free offers
-    // included; rounding to cents may move each tank's figure by half a cent.
-    const double expected = offer.priceExclVat * (1.0 + firm.kdvRate() / 100.0);
-    const double tolerance = 0.01 * quantityOf(offer) + 1e-9 * std::abs(expected);
+    // included. Both are rounded once from the exact price of one tank: the total without VAT is
+    // the unit price to the cent times the quantity (half a cent a tank, with its VAT), the total
+    // with VAT half a cent on its own.
+    const double vatFactor = 1.0 + firm.kdvRate() / 100.0;
+    const double expected = offer.priceExclVat * vatFactor;
+    const double tolerance = 0.005 + 0.005 * quantityOf(offer) * vatFactor + 1e-9 * std::abs(expected);
     if (std::abs(offer.priceInclVat - expected) > tolerance)
         fail(cloud::codes::kInvalidArgument, QStringLiteral("The price with VAT does not match the price without VAT."));
 }
 
+double OfferPriceCheck::paymentAdjustmentPercent(const QString &label, const core::OrganizationSettings &firm)
+{
+    return core::PaymentTypeConfig::adjustmentForLabel(firm.paymentTypes(), label);
+}
+
+void OfferPriceCheck::deriveTankFigures(Offer &offer, const core::OrganizationSettings &firm)
+{
+    const std::optional<calculator::TankParametersModel> tank = tankOf(offer);
+    if (!tank)
+        fail(cloud::codes::kInvalidArgument, QStringLiteral("An offer is made for a tank of whole and half modules."));
+    const FirmScope scope(firm);
+    const double volume = calculator::BomCalculatorService(*tank, firm.thicknessRules()).volumeM3();
+    if (!(std::abs(offer.volume - volume) <= kVolumeTolerance))
+        fail(cloud::codes::kInvalidArgument, QStringLiteral("The offer's volume is not its tank's."));
+    offer.volume = volume;
+    offer.thicknessSnapshot = calculator::ThicknessRulesResolver::resolve(tank->hFull, tank->hHalf, offer.isOfficial, offer.isStainless,
+                                                                         firm.thicknessRules(), volume);
+}
+
 double OfferPriceCheck::staffUnitFloorTl(const Offer &offer, const core::OrganizationSettings &firm)
 {
-    const calculator::TankParametersModel tank{int(offer.aFull), int(offer.bFull), int(offer.hFull), int(offer.aHalf),
-                                               int(offer.bHalf), int(offer.hHalf), offer.isOfficial, offer.isStainless};
-    const bool countsInRange = offer.aFull >= 0 && offer.aFull <= 1000 && offer.bFull >= 0 && offer.bFull <= 1000 && offer.hFull >= 0
-        && offer.hFull <= 1000 && offer.aHalf >= 0 && offer.aHalf <= 1 && offer.bHalf >= 0 && offer.bHalf <= 1 && offer.hHalf >= 0
-        && offer.hHalf <= 1;
+    const std::optional<calculator::TankParametersModel> priced = tankOf(offer);
     const calculator::TankValidator validator;
-    if (!offer.hasModuleConfiguration || !countsInRange || !validator.validate(tank, QStringLiteral("en")).isEmpty()
-        || validator.hasHeightAreaError(tank)) {
+    if (!priced || !validator.validate(*priced, QStringLiteral("en")).isEmpty() || validator.hasHeightAreaError(*priced))
         fail(cloud::codes::kInvalidArgument, QStringLiteral("The offer's tank has no price that can be worked out."));
-    }
+    const calculator::TankParametersModel &tank = *priced;
 
-    // The engine reads the module sizes and the euro rate of the firm, not of this process.
-    const calculator::CalculatorSettings::Scope scope({firm.fullModuleWidth(), firm.fullModuleLength(), firm.halfModuleWidth()},
-                                                      firm.eurRate());
+    const FirmScope scope(firm);
     const calculator::BomCalculatorService service(tank, firm.thicknessRules(), firm.priceParams());
     const double usd = core::ExchangeRateRounding::round(firm.usdRate());
     const double eur = core::ExchangeRateRounding::round(firm.eurRate());
@@ -123,7 +168,8 @@ double OfferPriceCheck::staffUnitFloorTl(const Offer &offer, const core::Organiz
     // As the price adjustment page has it: the margin is earned on the full total, an excluded
     // service is taken off at cost, and the payment adjustment applies to what is left.
     const double costTl = totalTl - excludedTl;
-    const double baseTl = (totalTl * (1.0 + policy.marginPercent / 100.0) - excludedTl) * (1.0 + offer.paymentTypeAdjustmentPercent / 100.0);
+    const double paymentPercent = paymentAdjustmentPercent(offer.paymentType, firm);
+    const double baseTl = (totalTl * (1.0 + policy.marginPercent / 100.0) - excludedTl) * (1.0 + paymentPercent / 100.0);
     return PriceAdjustmentState::staffFloorTl(baseTl, costTl, policy.maxDiscountPercent);
 }
 

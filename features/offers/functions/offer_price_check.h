@@ -20,10 +20,22 @@ public:
     static void assertFiguresSound(const Offer &offer, const core::OrganizationSettings &firm);
 
     // The lowest price of one tank excl. VAT in lira that staff may give for the offer's tank,
-    // exclusions and payment adjustment: the larger of the list price less the volume tier's
-    // maximum discount and the cost. Fails "invalid-argument" for a tank that cannot be priced (no
+    // exclusions and payment type: the larger of the list price less the volume tier's maximum
+    // discount and the cost. Every input is the firm's: its unit prices, rates, module sizes and
+    // tiers, and the adjustment its settings give the offer's payment type label (never the
+    // offer's own percentage). Fails "invalid-argument" for a tank that cannot be priced (no
     // module counts, or sizes the configurator refuses).
     static double staffUnitFloorTl(const Offer &offer, const core::OrganizationSettings &firm);
+
+    // The adjustment the firm's payment types give `label` (the first type with exactly that
+    // label), 0 for a label the firm has no payment type for.
+    static double paymentAdjustmentPercent(const QString &label, const core::OrganizationSettings &firm);
+
+    // The figures a new offer derives from its tank, worked out with the firm's module sizes and
+    // thickness rules: its volume and its sheet thicknesses are set to them. Fails
+    // "invalid-argument" for an offer without module counts, with counts the configurator never
+    // makes, or whose volume is not its tank's (beyond the hundredth the screens show).
+    static void deriveTankFigures(Offer &offer, const core::OrganizationSettings &firm);
 
     // One tank's price excl. VAT in lira, converted at the firm's rounded rate of the currency.
     static double unitPriceTl(const Offer &offer, const core::OrganizationSettings &firm);

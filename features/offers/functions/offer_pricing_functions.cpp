@@ -132,14 +132,6 @@ core::FirestorePathResolver tenantOf(const cloud::CallableRequest &request, cons
     }
 }
 
-// The firm's prices, rates, tiers and VAT; a firm that never saved them prices with the defaults,
-// as its computers do.
-QCoro::Task<core::OrganizationSettings> firmSettings(core::FirestorePathResolver tenant)
-{
-    const cloud::DocumentSnapshot doc = co_await tenant.organizationSettingsDocument().get();
-    co_return core::OrganizationSettingsFirestore::fromFirestore(doc.exists() ? doc.data() : cloud::MapValue());
-}
-
 cloud::DocumentReference numberClaim(const core::FirestorePathResolver &tenant, const QString &number)
 {
     return tenant.productRootDocument().collection(QStringLiteral("offer_number_claims")).doc(number);
@@ -284,6 +276,10 @@ QCoro::Task<cloud::MapValue> createOffer(cloud::CallableRequest request)
     }
     const core::FirestorePathResolver tenant = tenantOf(request, caller);
     const core::OrganizationSettings firm = co_await firmSettings(tenant);
+    // What the firm's settings give is the firm's to say: the payment type's adjustment by its
+    // label, the tank's volume and thicknesses.
+    offer.paymentTypeAdjustmentPercent = OfferPriceCheck::paymentAdjustmentPercent(offer.paymentType, firm);
+    OfferPriceCheck::deriveTankFigures(offer, firm);
     assertPriceAllowed(caller, offer, firm);
 
     // What only later steps write never comes with a new offer.
@@ -417,6 +413,7 @@ QCoro::Task<Offer> stageReprice(cloud::Transaction &tx, core::FirestorePathResol
         fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller may not change this offer's price."));
 
     Offer::PricingUpdate update = input->update;
+    update.paymentTypeAdjustmentPercent = OfferPriceCheck::paymentAdjustmentPercent(update.paymentType, input->firm);
     update.lastEditedAt = OfferDateText::parse(nowText());
     update.lastEditedByUserId = input->caller.uid;
     Offer updated = stored.withUpdatedPricing(update);

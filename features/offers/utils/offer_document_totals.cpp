@@ -46,9 +46,13 @@ double OfferDocumentTotals::documentVatRate(const Offer &offer, double currentRa
     const double incl = offer.priceInclVat;
     if (!(excl > 0) || !std::isfinite(excl) || !std::isfinite(incl))
         return currentRate;
-    // Half a cent either way is the rounding of the stored total with VAT.
-    const double expected = excl * (1.0 + currentRate / 100.0);
-    if (std::fabs(expected - incl) <= 0.005 + 1e-9 * std::fabs(incl))
+    // The totals are each rounded once from the exact price of one tank (OfferMoney::pricesFor):
+    // half a cent a tank of the total without VAT, with its VAT, and half a cent of the total with
+    // it; anything further means another rate.
+    const double factor = 1.0 + currentRate / 100.0;
+    const double units = offer.quantity > 0 ? static_cast<double>(offer.quantity) : 1.0;
+    const double expected = excl * factor;
+    if (std::fabs(expected - incl) <= 0.005 + 0.005 * units * factor + 1e-9 * std::fabs(incl))
         return currentRate;
     return (incl / excl - 1.0) * 100.0;
 }

@@ -27,7 +27,10 @@ OfferMoney::Prices OfferMoney::pricesFor(double unitPriceExclVat, qint64 quantit
     Prices prices;
     prices.unitPriceExclVat = core::MoneyRounding::toCents(unitPriceExclVat);
     prices.priceExclVat = core::MoneyRounding::toCents(prices.unitPriceExclVat * units);
-    prices.priceInclVat = core::MoneyRounding::toCents(prices.priceExclVat * (1.0 + kdvRate / 100.0));
+    // From the exact price, not from the rounded total: the customer's price with VAT for every
+    // tank is what the screen showed him, and a second rounding would drift from it by a cent a
+    // tank or more.
+    prices.priceInclVat = core::MoneyRounding::toCents(unitPriceExclVat * units * (1.0 + kdvRate / 100.0));
     return prices;
 }
 

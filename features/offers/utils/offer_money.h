@@ -17,15 +17,16 @@ public:
         double unitPriceExclVat = 0.0;
         // All tanks without VAT: the unit price times the quantity, to the cent.
         double priceExclVat = 0.0;
-        // All tanks with VAT, rounded once from `priceExclVat`.
+        // All tanks with VAT, rounded once from the exact price.
         double priceInclVat = 0.0;
     };
 
     // One tank's price without VAT in the offer's currency, made into the figures an offer
-    // stores. The unit price is rounded first, so that the printed unit price times the quantity
-    // is the printed amount; the VAT-inclusive total comes from the rounded total, so that the
-    // two totals differ by a VAT the document can print. A quantity below 1 counts as 1, as
-    // everywhere an offer is priced.
+    // stores, each rounded once from that exact price. The unit price is rounded, so that the
+    // printed unit price times the quantity is the printed amount; the VAT-inclusive total is the
+    // exact price with VAT for every tank to the cent (the VAT line a document prints takes what
+    // the rounded subtotal leaves of it). A quantity below 1 counts as 1, as everywhere an offer
+    // is priced.
     static Prices pricesFor(double unitPriceExclVat, qint64 quantity, double kdvRate);
 
     // Whether every real-valued figure of the offer is a number. Neither the local list nor a

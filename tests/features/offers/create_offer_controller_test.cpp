@@ -124,12 +124,12 @@ TEST_F(CreateOfferControllerTest, PricesPerUnitAndQuantityInTheOfferCurrency)
         std::optional<double> rate;
     };
     // 12,500 lira a tank, two tanks, VAT 20 %; the dollar rate is used with two decimals: 40.00.
-    // A euro tank is 260.4166... and is kept as 260.42; two of them 520.84, with VAT 625.008,
-    // kept as 625.01.
+    // A euro tank is 260.4166... and is kept as 260.42; two of them 520.84. With VAT the two are
+    // exactly 625.00, rounded once from the exact price, not from the rounded 520.84.
     const Row rows[] = {
         {"TL", false, 25000, 30000, std::nullopt},
         {"USD", false, 625, 750, 40.0},
-        {"EUR", false, 520.84, 625.01, 48.0},
+        {"EUR", false, 520.84, 625.00, 48.0},
         // VAT-free offers keep the VAT-inclusive figure all the same.
         {"TL", true, 25000, 30000, std::nullopt},
     };

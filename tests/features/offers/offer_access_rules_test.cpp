@@ -250,6 +250,7 @@ TEST_F(OfferAccessRulesTest, ARevisionOfferIsWrittenAgainWholeByWhoMakesItsOrder
     ASSERT_EQ(create(priced(offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true))), QString());
     Offer again = offer(QStringLiteral("rev-2"), 0xA000, 1, me, {}, true);
     again.aFull = 3;
+    again.volume = tankVolumeM3(again);
     EXPECT_EQ(create(priced(again)), QString());
     EXPECT_EQ(valueOf(store->doc(offerPath(firmA, QStringLiteral("rev-2"))).get()).get(QStringLiteral("aFull")).toInteger(), 3);
     EXPECT_EQ(write(QStringLiteral("rev-2"), priced(again)), kDenied);

@@ -319,7 +319,7 @@ TEST_F(OfferArchiveEmailFunctionTest, OnlyAPdfWithPagesIsMailedUnderTheNameTheBa
     EXPECT_EQ(statusOf(answer), QStringLiteral("sent"));
     ASSERT_EQ(server.messages().size(), 1);
     const auto [name, bytes] = attachmentOf(server.messages().first().data);
-    EXPECT_EQ(name, QStringLiteral("Customer a1 9.3 G 1000.pdf"));
+    EXPECT_EQ(name, QStringLiteral("Customer a1 10.08 G 1000.pdf"));
     EXPECT_EQ(name, expectedName(QStringLiteral("a1")));
     EXPECT_FALSE(QString::fromUtf8(server.messages().first().data).contains(QStringLiteral("invoice")));
     EXPECT_EQ(bytes, crossReferenceStreamPdf());

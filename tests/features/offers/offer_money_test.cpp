@@ -13,7 +13,10 @@ using namespace features::offers;
 
 namespace {
 
-TEST(OfferMoney, TheUnitPriceIsRoundedFirstAndTheTotalsFollowIt)
+// Each figure is rounded once from the exact price of one tank: the unit price (so that the
+// printed unit price times the quantity is the printed amount) and the total with VAT, which is
+// what the customer was shown for every tank together.
+TEST(OfferMoney, EachTotalIsRoundedOnceFromTheExactPrice)
 {
     struct Row {
         double unit;
@@ -24,12 +27,13 @@ TEST(OfferMoney, TheUnitPriceIsRoundedFirstAndTheTotalsFollowIt)
         double inclVat;
     };
     const Row rows[] = {
-        {12345.678901, 1, 20, 12345.68, 12345.68, 14814.82},
+        {12345.678901, 1, 20, 12345.68, 12345.68, 14814.81},
         // 999 tanks at 12.344999: unrounded, the total would be 12,332.65 while the printed unit
-        // price times the quantity makes 12,327.66.
-        {12.344999, 999, 20, 12.34, 12327.66, 14793.19},
-        {1000.0 / 3, 3, 20, 333.33, 999.99, 1199.99},
-        {260.41666666, 2, 18, 260.42, 520.84, 614.59},
+        // price times the quantity makes 12,327.66; with VAT the exact 14,799.1848.
+        {12.344999, 999, 20, 12.34, 12327.66, 14799.18},
+        // Three tanks at 400.00 with VAT: 1,200.00, not 999.99 × 1.2.
+        {1000.0 / 3, 3, 20, 333.33, 999.99, 1200.00},
+        {260.41666666, 2, 18, 260.42, 520.84, 614.58},
         // No offer is priced for fewer than one tank.
         {99.999, 0, 20, 100, 100, 120},
     };

@@ -76,12 +76,13 @@ TEST_F(OfferPdfTest, PrintedTotalsAddUpAndNameTheRateOfTheStoredFigures)
         double inclVat;
         QStringList printed;
     };
-    // 12,345.678901 a tank, built now: kept as 12,345.68 with 14,814.82 including VAT.
+    // 12,345.678901 a tank, built now: kept as 12,345.68 with 14,814.81 including VAT, each rounded
+    // once from the exact price.
     const OfferMoney::Prices built = OfferMoney::pricesFor(12345.678901, 1, 20);
     const Row rows[] = {
         {"the example, built", 1, built.priceExclVat, built.priceInclVat,
          {QStringLiteral("1pcs12,345.68 $12,345.68 $"), QStringLiteral("Subtotal12,345.68 $"),
-          QStringLiteral("VAT (20%)2,469.14 $"), QStringLiteral("14,814.82 $")}},
+          QStringLiteral("VAT (20%)2,469.13 $"), QStringLiteral("14,814.81 $")}},
         {"the example, stored unrounded", 1, 12345.678901, 12345.678901 * 1.2,
          {QStringLiteral("Subtotal12,345.68 $"), QStringLiteral("VAT (20%)2,469.13 $"), QStringLiteral("14,814.81 $")}},
         {"three tanks for 100", 3, 100, 120,

@@ -184,7 +184,11 @@ TEST_F(OfferPersistenceTest, TheBackEndsStaffFloorIsTheConfiguratorsWithTheFirms
     fields.halfModuleWidth = 500;
     fields.usdRate = 41.37;
     fields.eurRate = 44.52;
+    // The payment type's adjustment is the firm's for the offer's label, never the offer's own.
+    fields.paymentTypes = {core::PaymentTypeConfig(QStringLiteral("Cash"), 0), core::PaymentTypeConfig(QStringLiteral("Cheque"), 2.5),
+                           core::PaymentTypeConfig(QStringLiteral("Card"), -5)};
     const core::OrganizationSettings firm(fields);
+    const auto labelOf = [](double percent) { return percent > 0 ? QStringLiteral("Cheque") : percent < 0 ? QStringLiteral("Card") : QStringLiteral("Cash"); };
     struct Row {
         int a, b, h;
         bool halfHeight, stainless, official, shipping, assembly;
@@ -219,7 +223,8 @@ TEST_F(OfferPersistenceTest, TheBackEndsStaffFloorIsTheConfiguratorsWithTheFirms
         o.isOfficial = row.official;
         o.isShippingExcluded = row.shipping;
         o.isAssemblyExcluded = row.assembly;
-        o.paymentTypeAdjustmentPercent = row.payment;
+        o.paymentType = labelOf(row.payment);
+        o.paymentTypeAdjustmentPercent = -99;
         core::OrganizationSettings::defaults().applyTo(AppSettings::instance());
         EXPECT_NEAR(OfferPriceCheck::staffUnitFloorTl(o, firm), onScreen, 1e-6) << row.a << "x" << row.b << "x" << row.h;
     }

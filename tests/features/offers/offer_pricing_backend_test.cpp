@@ -1,4 +1,5 @@
 #include "tests/cloud/backend_testbed.h"
+#include "tests/features/offers/offers_backend_fixture.h"
 
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/query_snapshot.h"
@@ -44,7 +45,7 @@ Offer tankOffer(const QString &number, const QString &creator, double unitTl, qi
     o.aFull = 3;
     o.bFull = 2;
     o.hFull = 2;
-    o.volume = 15.1;
+    o.volume = ::offers::tankVolumeM3(o);
     o.material = QStringLiteral("Galvaniz");
     o.createdByUserId = creator;
     o.quantity = quantity;

@@ -3,6 +3,9 @@
 #include "cloud/documents/document_reference.h"
 #include "cloud/documents/listener_registration.h"
 #include "core/firebase/firebase_service.h"
+#include "core/models/organization_settings.h"
+#include "features/calculator/services/bom_calculator_service.h"
+#include "features/calculator/services/calculator_settings.h"
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/repositories/offer_repositories.h"
@@ -15,6 +18,16 @@ using namespace features::offers;
 namespace offers {
 
 using namespace accounts;
+
+// The volume the back end gives an offer's tank with a firm's default module sizes: what a
+// configurator of such a firm shows and stores.
+inline double tankVolumeM3(const Offer &offer)
+{
+    const core::OrganizationSettings firm = core::OrganizationSettings::defaults();
+    const features::calculator::CalculatorSettings::Scope scope({firm.fullModuleWidth(), firm.fullModuleLength(), firm.halfModuleWidth()},
+                                                                firm.eurRate());
+    return features::calculator::BomCalculatorService(offer.toTankParameters(), firm.thicknessRules()).volumeM3();
+}
 
 // Two firms on one back end. Firm A has its founder (the root), a clerk without rights, a
 // quoting clerk, an order clerk and a viewer of every record; firm B has its founder only.
@@ -68,7 +81,7 @@ public:
         o.aFull = 2;
         o.bFull = 2;
         o.hFull = 2;
-        o.volume = 9.3;
+        o.volume = tankVolumeM3(o);
         o.material = QStringLiteral("Galvaniz");
         o.createdByUserId = creator;
         o.visibleToUserIds = grants;

@@ -7,6 +7,7 @@
 #include "features/offers/repositories/offer_repository.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "tests/features/offers/offers_backend_fixture.h"
 
 #include <QSignalSpy>
 
@@ -128,7 +129,7 @@ Offer makeOffer(const QString &number, const QString &customer, const QString &c
     offer.aFull = 2;
     offer.bFull = 2;
     offer.hFull = 2;
-    offer.volume = 9.5;
+    offer.volume = ::offers::tankVolumeM3(offer);
     offer.createdByUserId = creator;
     return offer;
 }
