@@ -13,7 +13,9 @@
 #include "features/offers/functions/offer_archive_email_functions.h"
 #include "features/offers/functions/offer_pricing_functions.h"
 #include "features/orders/functions/order_access_functions.h"
+#include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
 #include "features/orders/functions/order_access_rules.h"
+#include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/functions/order_triggers.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
@@ -48,6 +50,8 @@ void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
     features::notifications::BackEndTimeFunctions::registerIn(registry.callables());
     features::orders::OrderAccessFunctions::registerIn(registry.callables());
     features::orders::OrderCreationFunctions::registerIn(registry.callables());
+    features::orders::OrderApprovalFunctions::registerIn(registry.callables());
+    features::orders::OfferLinkedOrderPricingSyncService::registerIn(registry.triggers());
     features::orders::OrderTriggers::registerIn(registry.triggers());
     features::reporting::ReportRollupTriggers::registerIn(registry.triggers());
 }

@@ -22,16 +22,6 @@ public:
     }
 };
 
-// A financial record was to be filed by a user whose records the back end does not keep: a record
-// kept on this device alone would never reach the firm's accounting, so nothing is saved.
-class FinancialRecordNotStoredException : public std::runtime_error {
-public:
-    FinancialRecordNotStoredException()
-        : std::runtime_error("FinancialRecordNotStoredException")
-    {
-    }
-};
-
 // The order as stored no longer allows what was asked of it: another computer changed it since
 // this one showed it (approved, cancelled, held, moved a stage). Nothing was written; the order
 // as stored comes along (none when it was deleted) so the screen can show what is true now.

@@ -35,11 +35,8 @@ std::shared_ptr<OfferEditFollowUps> &followUpStorage()
     return followUps;
 }
 
-QCoro::Task<void> runFollowUps(OfferEditFollowUps *followUps, Offer offer,
-                               std::optional<EditOfferDiscountRequest> request)
+QCoro::Task<void> runFollowUps(OfferEditFollowUps *followUps, std::optional<EditOfferDiscountRequest> request)
 {
-    co_await followUps->syncLinkedOrderPricing(offer, request);
-    co_await followUps->syncRevisionOperationalCost(offer);
     const std::optional<auth::AppUser> user = auth::AuthController::instance().currentUser();
     if (request && user)
         co_await followUps->completeDiscountRequest(*user, *request);
@@ -132,17 +129,17 @@ QCoro::Task<Offer> EditOfferController::saveUpdatedPricing(Offer offer, Offer::P
     const Offer stored =
         co_await core::AppRepositoryRegistry::offerRepository().updateOfferPricing(offer.id, std::move(update), renumber);
     OffersListController::instance().replaceOffer(stored);
-    co_await syncSavedOfferFollowUp(stored, std::move(request));
+    co_await syncSavedOfferFollowUp(std::move(request));
     co_return stored;
 }
 
-QCoro::Task<void> EditOfferController::syncSavedOfferFollowUp(Offer offer, std::optional<EditOfferDiscountRequest> request)
+QCoro::Task<void> EditOfferController::syncSavedOfferFollowUp(std::optional<EditOfferDiscountRequest> request)
 {
     OfferEditFollowUps *steps = followUps();
     if (!steps)
         co_return;
     // The offer is saved: a failing follow-up is logged and the edit still counts as done.
-    const core::Caught<void> outcome = co_await core::caught(runFollowUps(steps, std::move(offer), std::move(request)));
+    const core::Caught<void> outcome = co_await core::caught(runFollowUps(steps, std::move(request)));
     if (outcome.error)
         qDebug().noquote() << QStringLiteral("Offer follow-up sync failed after save: ") + core::describeError(outcome.error);
 }

@@ -13,20 +13,15 @@
 
 namespace features::offers {
 
-// What depends on an offer's pricing outside the offers feature: the discount request being
-// fulfilled, the orders made from the offer with their financial records, and the order
-// revisions that carry a revision offer's operational cost. Those records come with the orders
-// and discount request work; until an implementation is installed an edit updates the offer and
-// the offers list only.
+// What a pricing edit does to the discount request it fulfils, outside the offers feature's
+// editing flow. The orders made from the offer, their financial records and the revisions that
+// carry a revision offer's operational cost follow the stored price in the back end
+// ("followOfferPricing"), whichever computer edits it, so no step of this computer carries them.
 class OfferEditFollowUps {
 public:
     virtual ~OfferEditFollowUps() = default;
     // The request with that id, or none when it is not there.
     virtual QCoro::Task<std::optional<EditOfferDiscountRequest>> getDiscountRequest(QString requestId) = 0;
-    // Copies the offer's pricing into its active orders and their financial records; the count.
-    virtual QCoro::Task<int> syncLinkedOrderPricing(Offer offer, std::optional<EditOfferDiscountRequest> request) = 0;
-    // Writes a revision offer's operational cost into the order revisions that share the offer.
-    virtual QCoro::Task<void> syncRevisionOperationalCost(Offer offer) = 0;
     virtual QCoro::Task<void> completeDiscountRequest(auth::AppUser user, EditOfferDiscountRequest request) = 0;
 };
 
@@ -55,9 +50,10 @@ public:
 
     // Writes the new pricing of `offer` into the stored offer, in one step on the stored document
     // that changes nothing else (a colleague's access change or another computer's archive stamp
-    // made meanwhile stays), with a fresh number when the fulfilled request asks for it. A
-    // failure ends the save and reaches the caller. Then puts the stored offer into the offers
-    // list and runs the follow-ups, whose failures are only logged. The stored offer.
+    // made meanwhile stays), with a fresh number when the fulfilled request asks for it; the back
+    // end carries the new price into the offer's orders and records. A failure ends the save and
+    // reaches the caller. Then puts the stored offer into the offers list and completes the
+    // fulfilled request, whose failure is only logged. The stored offer.
     static QCoro::Task<Offer> saveUpdatedPricing(Offer offer, Offer::PricingUpdate update,
                                                  std::optional<EditOfferDiscountRequest> request);
 
@@ -66,7 +62,7 @@ public:
     static QCoro::Task<Offer> saveEditedOffer(EditOfferContext context, double previewExclVat, double previewInclVat);
 
 private:
-    static QCoro::Task<void> syncSavedOfferFollowUp(Offer offer, std::optional<EditOfferDiscountRequest> request);
+    static QCoro::Task<void> syncSavedOfferFollowUp(std::optional<EditOfferDiscountRequest> request);
 };
 
 } // namespace features::offers

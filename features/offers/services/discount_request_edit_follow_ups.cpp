@@ -29,16 +29,6 @@ QCoro::Task<std::optional<EditOfferDiscountRequest>> DiscountRequestEditFollowUp
     co_return request;
 }
 
-QCoro::Task<int> DiscountRequestEditFollowUps::syncLinkedOrderPricing(Offer, std::optional<EditOfferDiscountRequest>)
-{
-    co_return 0;
-}
-
-QCoro::Task<void> DiscountRequestEditFollowUps::syncRevisionOperationalCost(Offer)
-{
-    co_return;
-}
-
 QCoro::Task<void> DiscountRequestEditFollowUps::completeDiscountRequest(auth::AppUser user, EditOfferDiscountRequest request)
 {
     const std::optional<DiscountRequest> stored =

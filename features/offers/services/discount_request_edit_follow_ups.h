@@ -6,15 +6,13 @@
 namespace features::offers {
 
 // What a pricing edit does to the discount request it fulfils: looks the request up before the
-// save and completes it after. The order follow-ups do nothing until orders exist.
+// save and completes it after.
 class DiscountRequestEditFollowUps : public OfferEditFollowUps {
 public:
     // Makes the pricing edit complete the requests it fulfils.
     static void install();
 
     QCoro::Task<std::optional<EditOfferDiscountRequest>> getDiscountRequest(QString requestId) override;
-    QCoro::Task<int> syncLinkedOrderPricing(Offer offer, std::optional<EditOfferDiscountRequest> request) override;
-    QCoro::Task<void> syncRevisionOperationalCost(Offer offer) override;
     // Completes the stored request, re-read so that the answer goes over its current state; a
     // request answered or withdrawn meanwhile raises DiscountRequestStaleStateException.
     QCoro::Task<void> completeDiscountRequest(auth::AppUser user, EditOfferDiscountRequest request) override;

@@ -1,12 +1,14 @@
 #include "features/orders/controllers/order_detail_controller.h"
+#include "features/orders/repositories/order_store_fields.h"
 #include "features/features_namespace.h"
 
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/transaction.h"
+#include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
+#include "core/services/firebase_write_guard.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/startup/app_repository_registry.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/app_clock.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/utils/offer_delete_policy.h"
@@ -30,8 +32,12 @@ OrderDetailController::Environment OrderDetailController::Environment::applicati
         co_await core::FirebaseConnectivityGuard::requireAccess();
         co_return core::FirestoreScope::active();
     };
-    environment.productionStages = [] { return core::AppSettings::instance().productionStages(); };
     environment.orderStore = []() -> OrderRepository & { return core::AppRepositoryRegistry::orderRepository(); };
+    environment.callFunction = [](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+        co_await core::FirebaseWriteGuard::requireWriteAccess();
+        QCoro::Task<cloud::MapValue> calling = core::FirebaseService::instance().functions().callable(name).call(std::move(data));
+        co_return co_await std::move(calling);
+    };
     return environment;
 }
 
@@ -110,7 +116,7 @@ void OrderDetailController::publish(const Order &order)
 
 Order OrderDetailController::asStored(const Order &order)
 {
-    return OrderJson::fromFirestore(order.id, OrderJson::toFirestore(order));
+    return OrderStoreFields::asStored(order);
 }
 
 cloud::Timestamp OrderDetailController::now()
@@ -120,23 +126,7 @@ cloud::Timestamp OrderDetailController::now()
 
 std::vector<std::pair<cloud::FieldPath, cloud::Value>> OrderDetailController::fieldUpdates(const Order &before, const Order &after)
 {
-    const cloud::MapValue from = OrderJson::toFirestore(before);
-    const cloud::MapValue to = OrderJson::toFirestore(after);
-    std::set<QString> keys;
-    for (const auto &[key, value] : from)
-        keys.insert(key);
-    for (const auto &[key, value] : to)
-        keys.insert(key);
-    std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates;
-    for (const QString &key : keys) {
-        const auto was = from.find(key);
-        const auto is = to.find(key);
-        if (is == to.end())
-            updates.emplace_back(cloud::FieldPath({key}), cloud::FieldValue::deleteField());
-        else if (was == from.end() || !(was->second == is->second))
-            updates.emplace_back(cloud::FieldPath({key}), is->second);
-    }
-    return updates;
+    return OrderStoreFields::orderUpdates(before, after);
 }
 
 namespace {

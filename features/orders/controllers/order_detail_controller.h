@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/documents/value.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
@@ -34,10 +35,11 @@ public:
         std::function<std::optional<QString>(const std::optional<auth::AppUser> &user)> ownerId;
         // The firm's paths after the connectivity check.
         std::function<QCoro::Task<core::FirestorePathResolver>()> scope;
-        std::function<QStringList()> productionStages;
         // The order store whose device copy takes every published order; without one the copy is
         // left alone (a computer that is not this device).
         std::function<OrderRepository &()> orderStore;
+        // Calls one of the back end's functions as the signed-in member ("approveOrder").
+        std::function<QCoro::Task<cloud::MapValue>(QString name, cloud::MapValue data)> callFunction;
 
         static Environment application();
     };

@@ -1,13 +1,15 @@
 #include "features/orders/controllers/order_revision_controller.h"
 
+#include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
+#include "core/services/firebase_write_guard.h"
+#include "core/utils/caught.h"
 #include "core/startup/app_repository_registry.h"
-#include "core/stores/app_settings.h"
 #include "core/utils/money_rounding.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -17,6 +19,7 @@
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/functions/order_access_functions.h"
+#include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
@@ -26,7 +29,6 @@
 #include "features/orders/services/order_revision_baseline_resolver.h"
 #include "features/orders/services/order_revision_group_resolver.h"
 #include "features/orders/services/order_revision_revert_service.h"
-#include "features/orders/utils/financial_record_builder.h"
 #include "features/orders/utils/order_record_access_policy.h"
 #include "features/orders/utils/order_revision_policy.h"
 
@@ -45,14 +47,12 @@ struct Collections {
     cloud::CollectionReference orders;
     cloud::CollectionReference revisions;
     cloud::CollectionReference counters;
-    cloud::CollectionReference records;
     cloud::CollectionReference offers;
 
     explicit Collections(const core::FirestorePathResolver &paths)
         : orders(paths.ordersCollection())
         , revisions(paths.orderRevisionsCollection())
         , counters(paths.productRootDocument().collection(QString::fromLatin1(FirestoreOrderRevisionRepository::kCountersCollection)))
-        , records(paths.financialRecordsCollection())
         , offers(paths.offersCollection())
     {
     }
@@ -182,52 +182,6 @@ QCoro::Task<std::optional<QList<OrderRevision>>> stageRevisionMoves(cloud::Trans
     co_return changed;
 }
 
-struct ApprovalOutcome {
-    QList<OrderRevision> revisions;
-    QList<Order> orders;
-};
-
-// One attempt of an approval: per member its revision approved, its order rebuilt from the
-// revision offer and its financial record filed, for every member or for none.
-QCoro::Task<std::optional<ApprovalOutcome>> stageApproval(cloud::Transaction &transaction, Collections at, QList<OrderRevision> members,
-                                                          offers::Offer offer, auth::AppUser user, std::optional<QString> actor,
-                                                          cloud::Timestamp now, QStringList stages)
-{
-    QList<OrderRevision> revisions;
-    QList<Order> before;
-    for (const OrderRevision &member : members) {
-        const cloud::DocumentSnapshot revisionDoc = co_await transaction.get(at.revisions.doc(member.id));
-        const cloud::DocumentSnapshot orderDoc = co_await transaction.get(at.orders.doc(member.orderId));
-        const std::optional<OrderRevision> stored = revisionIn(revisionDoc);
-        const std::optional<Order> order = orderIn(orderDoc);
-        if (!stored || !order || order->status != OrderStatus::approved || !OrderRevisionPolicy::canApproveRevision(*stored, user)
-            || stored->revisionOfferId != offer.id)
-            co_return std::nullopt;
-        revisions.append(*stored);
-        before.append(*order);
-    }
-    ApprovalOutcome outcome;
-    for (int i = 0; i < revisions.size(); ++i) {
-        OrderRevisionCopyWith approval;
-        approval.status = OrderRevisionStatus::approved;
-        approval.customerApprovedAt = now;
-        approval.customerApprovedByUserId = actor;
-        approval.clearRejection = true;
-        const OrderRevision approved = revisions.at(i).copyWith(approval);
-        const Order changed = OrderRevisionApplyService::applyApprovedRevision(before.at(i), approved, offer, stages, now);
-        // Throws before anything is written for an order without a work-order number.
-        const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(offer, changed, now, actor, approved.revisionNumber, approved.id);
-        transaction.set(at.revisions.doc(approved.id), approved.toFirestore());
-        auto updates = OrderDetailController::fieldUpdates(before.at(i), changed);
-        if (!updates.empty())
-            transaction.update(at.orders.doc(changed.id), std::move(updates));
-        transaction.set(at.records.doc(record.id), record.toFirestore());
-        outcome.revisions.append(approved);
-        outcome.orders.append(OrderDetailController::asStored(changed));
-    }
-    co_return outcome;
-}
-
 // ---- cancellation ----------------------------------------------------------------------------
 
 // A member of a cancelled approval with the order as it was read and as it is put back.
@@ -281,6 +235,18 @@ QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transa
     co_return outcome;
 }
 
+// The back end's answer that the stored state refuses an operation, as opposed to a failure.
+bool isStateRefusal(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::BackEndException &e) {
+        return e.code() == QLatin1String(cloud::codes::kFailedPrecondition) || e.code() == QLatin1String(cloud::codes::kNotFound);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<OrderRevision> withId(const QList<OrderRevision> &revisions, const QString &id)
 {
     for (const OrderRevision &revision : revisions) {
@@ -304,9 +270,13 @@ OrderRevisionController::Environment OrderRevisionController::Environment::appli
         co_await core::FirebaseConnectivityGuard::requireAccess();
         co_return core::FirestoreScope::active();
     };
-    environment.productionStages = [] { return core::AppSettings::instance().productionStages(); };
     environment.orderStore = []() -> OrderRepository & { return core::AppRepositoryRegistry::orderRepository(); };
     environment.offerStore = []() -> offers::OfferRepository & { return core::AppRepositoryRegistry::offerRepository(); };
+    environment.callFunction = [](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+        co_await core::FirebaseWriteGuard::requireWriteAccess();
+        QCoro::Task<cloud::MapValue> calling = core::FirebaseService::instance().functions().callable(name).call(std::move(data));
+        co_return co_await std::move(calling);
+    };
     environment.syncOrderOfferChainAccess = [](QString orderId) -> QCoro::Task<void> {
         // Local-only mode keeps no offer chain beyond this device.
         if (!core::FirebaseBootstrap::isInitialized())
@@ -474,49 +444,22 @@ QCoro::Task<std::optional<Order>> OrderRevisionController::approveRevision(Order
     const std::optional<auth::AppUser> user = environment_.currentUser();
     if (!user || !OrderRevisionPolicy::canApproveRevision(revision, user))
         co_return std::nullopt;
-    const QString offerId = revision.revisionOfferId.value_or(QString()).trimmed();
-    if (offerId.isEmpty())
+    if (revision.revisionOfferId.value_or(QString()).trimmed().isEmpty())
         co_return std::nullopt;
-    const core::FirestorePathResolver paths = co_await environment_.scope();
-    const Collections at(paths);
-    QCoro::Task<std::optional<offers::Offer>> readingOffer = offerAsStored(at.offers, offerId);
-    const std::optional<offers::Offer> offer = co_await std::move(readingOffer);
-    if (!offer)
-        co_return std::nullopt;
-
-    OrderRevisionGroupResolver group(paths);
-    QCoro::Task<QList<OrderRevision>> resolving = group.pendingMembers(revision);
-    const QList<OrderRevision> found = co_await std::move(resolving);
-    QList<OrderRevision> members;
-    for (const OrderRevision &member : found) {
-        // A sibling still waiting for its offer is not the customer's to answer yet.
-        if (!OrderRevisionPolicy::canApproveRevision(member, user))
-            continue;
-        QCoro::Task<std::optional<Order>> reading = orderAsStored(at.orders, member.orderId);
-        const std::optional<Order> order = co_await std::move(reading);
-        if (!order)
-            continue;
-        if (order->status != OrderStatus::approved)
+    // The back end approves every waiting member, rebuilds their orders from the revision offer as
+    // it stores it and files their records at its own time, all in one transaction.
+    QCoro::Task<core::Caught<cloud::MapValue>> calling = core::caught(
+        environment_.callFunction(OrderApprovalFunctions::kApproveOrderRevision, OrderApprovalFunctions::approveRevisionData(revision.id)));
+    const core::Caught<cloud::MapValue> answer = co_await std::move(calling);
+    if (answer.error) {
+        // Nothing to approve as stored (a member moved on, an order no longer approved, the offer
+        // gone): nothing was written.
+        if (isStateRefusal(answer.error))
             co_return std::nullopt;
-        members.append(member);
+        std::rethrow_exception(answer.error);
     }
-    if (members.isEmpty())
-        co_return std::nullopt;
-
-    const auth::AppUser approver = *user;
-    const std::optional<QString> actor = actorId(user);
-    const cloud::Timestamp now = OrderDetailController::now();
-    const QStringList stages = environment_.productionStages ? environment_.productionStages() : QStringList();
-    const offers::Offer revisionOffer = *offer;
-    QCoro::Task<std::optional<ApprovalOutcome>> committing = paths.firestore().runTransaction<std::optional<ApprovalOutcome>>(
-        [at, members, revisionOffer, approver, actor, now, stages](cloud::Transaction &transaction) {
-            return stageApproval(transaction, at, members, revisionOffer, approver, actor, now, stages);
-        });
-    const std::optional<ApprovalOutcome> outcome = co_await std::move(committing);
-    if (!outcome)
-        co_return std::nullopt;
     std::optional<Order> own;
-    for (const Order &order : outcome->orders) {
+    for (const Order &order : OrderApprovalFunctions::ordersOf(*answer.value)) {
         keepOrder(order);
         if (order.id == order_.id)
             own = order;
@@ -600,7 +543,14 @@ QCoro::Task<std::optional<OrderRevisionCancelResult>> OrderRevisionController::c
             const std::optional<offers::Offer> baseline = co_await std::move(resolvingBaseline);
             if (!baseline)
                 co_return std::nullopt;
-            reverts.append(RevertPlan{member.id, *order, OrderRevisionRevertService::revertApprovedRevision(*baseline, *order, member)});
+            // Back on an earlier revision offer, the order's price is its share in that revision's group.
+            QStringList baselineGroup;
+            if (baseline->isRevision) {
+                QCoro::Task<QList<OrderRevision>> readingRevisions = OrderRevisionGroupResolver::storedRevisionsOf(at.revisions, order->id);
+                const QList<OrderRevision> history = co_await std::move(readingRevisions);
+                baselineGroup = OrderRevisionGroupResolver::groupCarrying(history, baseline->id);
+            }
+            reverts.append(RevertPlan{member.id, *order, OrderRevisionRevertService::revertApprovedRevision(*baseline, *order, member, baselineGroup)});
         }
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/documents/value.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
@@ -43,8 +44,6 @@ public:
         std::function<std::optional<QString>(const std::optional<auth::AppUser> &user)> ownerId;
         // The firm's paths after the connectivity check.
         std::function<QCoro::Task<core::FirestorePathResolver>()> scope;
-        // The production stages in force now; a new production run starts with them.
-        std::function<QStringList()> productionStages;
         // The order store whose device copy takes every order written here; without one that
         // copy is left alone (a computer that is not this device).
         std::function<OrderRepository &()> orderStore;
@@ -54,6 +53,8 @@ public:
         // Carries the stored order's access list to the offers the order names (the back end's
         // "syncOrderOfferChainAccess", adding only); without one nothing is carried.
         std::function<QCoro::Task<void>(QString orderId)> syncOrderOfferChainAccess;
+        // Calls one of the back end's functions as the signed-in member ("approveOrderRevision").
+        std::function<QCoro::Task<cloud::MapValue>(QString name, cloud::MapValue data)> callFunction;
 
         static Environment application();
     };
@@ -75,9 +76,9 @@ public:
     // revision as saved, or none.
     QCoro::Task<std::optional<OrderRevision>> attachRevisionOffer(OrderRevision revision, offers::Offer offer,
                                                                   RevisionOfferContext context);
-    // The customer accepted: every member waiting for him is approved, its order rebuilt from the
-    // revision offer with a new production run, and its financial record filed. The controller's
-    // order as changed, or none.
+    // The customer accepted: the back end approves every member waiting for him, rebuilds its
+    // order from the revision offer with a new production run and files its financial record.
+    // The controller's order as changed, or none (also when the stored state refuses it).
     QCoro::Task<std::optional<Order>> approveRevision(OrderRevision revision);
     // The customer (or the firm) declined with `reason` (trimmed; blank is refused). The given
     // revision as saved, or none.

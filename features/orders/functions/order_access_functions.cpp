@@ -7,7 +7,7 @@
 #include "cloud/documents/resource_path.h"
 #include "cloud/functions/functions_constants.h"
 #include "features/auth/models/app_user.h"
-#include "features/offers/functions/offer_function_caller.h"
+#include "features/orders/functions/order_function_caller.h"
 #include "features/offers/services/record_access_service.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_record_access_policy.h"
@@ -55,7 +55,8 @@ cloud::MapValue answerOf(const QStringList &offerIds)
 
 QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest request)
 {
-    const core::GlobalUser account = co_await offers::activeCallerAccount(request);
+    QCoro::Task<OrderFunctionCaller> identifying = OrderFunctionCaller::of(request);
+    const OrderFunctionCaller identified = co_await std::move(identifying);
     const QString orderId = textArgument(request.data, QString::fromLatin1("orderId"));
     const QString mode = textArgument(request.data, QString::fromLatin1("mode"));
     if (orderId.isEmpty() || (mode != OrderAccessFunctions::kModeWhole && mode != OrderAccessFunctions::kModeAddMissing))
@@ -65,20 +66,8 @@ QCoro::Task<cloud::MapValue> syncOrderOfferChainAccess(cloud::CallableRequest re
     } catch (const cloud::BackEndException &) {
         fail(cloud::codes::kInvalidArgument, QString::fromLatin1("No order has this id."));
     }
-    const QString company = QString::fromLatin1("companies/") + account.companyId();
-    const QString root = company + QLatin1Char('/') + account.productId() + QString::fromLatin1("/root");
-
-    const QString userPath = company + QString::fromLatin1("/users/") + request.caller.uid;
-    const cloud::DocumentSnapshot record = co_await request.store.doc(userPath).get();
-    if (!record.exists())
-        fail(cloud::codes::kPermissionDenied, QString::fromLatin1("The caller has no user record in its firm."));
-    cloud::MapValue fields = record.data();
-    fields[QString::fromLatin1("id")] = cloud::Value(request.caller.uid);
-    // Rights decide here; a record without a name or an address still has them.
-    fields.try_emplace(QString::fromLatin1("name"), cloud::Value(QString()));
-    fields.try_emplace(QString::fromLatin1("email"), cloud::Value(QString()));
-    // The rights alone decide; the back end has no sign-in of its own to weigh an address by.
-    const auth::AppUser caller = auth::AppUser::fromFirestore(fields).withEmail(QString());
+    const QString root = identified.paths(request.store).productRootDocument().path();
+    const auth::AppUser caller = identified.user;
 
     const QString orderPath = root + QString::fromLatin1("/orders/") + orderId;
     const cloud::DocumentSnapshot stored = co_await request.store.doc(orderPath).get();

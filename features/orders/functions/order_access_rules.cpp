@@ -2,12 +2,9 @@
 
 #include "features/orders/functions/order_rule_checks.h"
 #include "features/orders/functions/order_update_rules.h"
-#include "features/orders/functions/order_update_rules.h"
-#include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/utils/order_revision_policy.h"
-#include "features/orders/repositories/order_store_fields.h"
 
 #include <set>
 
@@ -67,9 +64,9 @@ bool orderDelete(RuleContext &ctx, const Vars &v, const Write &)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The work-order counter: the last number handed out, in "current". It only ever moves one up,
-// and only for who approves orders (the approval is what takes a number); the first number is
-// 3000. Nobody removes it.
+// The work-order counter: the last number handed out, in "current". Only the back end's approval
+// moves it, in the transaction that gives the number to an order, so the numbers run without a
+// gap; no client writes it, and who approves orders may read it.
 // ---------------------------------------------------------------------------------------------
 
 std::optional<qint64> integerField(const StoredDocument *doc, const char *key)
@@ -85,20 +82,9 @@ bool workOrderCounterRead(RuleContext &ctx, const Vars &v, const StoredDocument 
     return C::approvesOrders(ctx, firm(v));
 }
 
-bool workOrderCounterWrite(RuleContext &ctx, const Vars &v, const Write &w)
+bool workOrderCounterWrite(RuleContext &, const Vars &, const Write &)
 {
-    if (v[QStringLiteral("doc")] != QLatin1String("work_order_number") || !w.after || !C::approvesOrders(ctx, firm(v)))
-        return false;
-    if (!Checks::onlyKeys(w.after, {"current"}))
-        return false;
-    const std::optional<qint64> next = integerField(w.after, "current");
-    if (!next)
-        return false;
-    if (!w.before)
-        return *next == 3000;
-    const Value *stored = Checks::fieldOf(w.before, "current");
-    const qint64 previous = stored && stored->isNumber() ? stored->toInteger() : 2999;
-    return *next == previous + 1;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +266,9 @@ bool revisionUpdate(RuleContext &ctx, const Vars &v, const Write &w)
         // Its offer attached, or the terms and cost of the attached offer changed.
         return prices && (from == to || !after->revisionOfferId.value_or(QString()).isEmpty());
     case OrderRevisionStatus::approved:
-        return OrderRevisionPolicy::canApproveRevision(*before, user);
+        // The customer's yes is the back end's approval function alone: it rebuilds the orders
+        // and files their records with it.
+        return false;
     case OrderRevisionStatus::rejected:
         return OrderRevisionPolicy::canRejectRevision(*before, user) && !after->rejectionReason.value_or(QString()).trimmed().isEmpty();
     case OrderRevisionStatus::cancelled:
@@ -323,10 +311,9 @@ bool revisionCounterRead(RuleContext &ctx, const Vars &v, const StoredDocument *
 
 // ---------------------------------------------------------------------------------------------
 // Financial records hold what an order earns and costs: read by the root, managers and viewers
-// of every record alone. A record is filed only in the commit that approves its order or its
-// revision, by who approves orders, under the number the order holds then; afterwards managers
-// and the root may change its pricing fields when the offer's price changes, nothing else. No
-// record is ever removed.
+// of every record alone. A record is filed by the back end's approval of its order or revision
+// from the stored offer, and its pricing follows that offer when its price changes (the back
+// end carries it); no client creates, changes or removes one, managers and the root included.
 // ---------------------------------------------------------------------------------------------
 
 bool recordRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
@@ -339,54 +326,9 @@ ListOutcome recordList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
     return Checks::allowIf(C::seesFinancialRecords(ctx, firm(v)));
 }
 
-// The document at `path` turns "approved" with this commit.
-bool approvedInThisCommit(RuleContext &ctx, const ResourcePath &path)
+bool recordWrite(RuleContext &, const Vars &, const Write &)
 {
-    const std::optional<StoredDocument> before = ctx.get(path);
-    const std::optional<StoredDocument> after = ctx.getAfter(path);
-    return before && after && Checks::stringField(&*before, "status") != QLatin1String("approved")
-        && Checks::stringField(&*after, "status") == QLatin1String("approved");
-}
-
-bool recordCreate(RuleContext &ctx, const Vars &v, const Write &w)
-{
-    const QString orderId = Checks::stringField(w.after, "orderId");
-    const qint64 revisionNumber = integerField(w.after, "revisionNumber").value_or(0);
-    // A revision is approved by who may approve it (sales as well); the order itself only by
-    // who approves orders.
-    const bool mayFile = revisionNumber > 0
-        ? C::hasAnyFlag(ctx, firm(v), {"isManager", "createQuotes", "createOrders", "approveOrders"}) || ctx.isManagerOrRoot(firm(v))
-        : C::approvesOrders(ctx, firm(v));
-    if (!mayFile)
-        return false;
-    if (orderId.isEmpty() || v[QStringLiteral("id")] != FinancialRecord::documentId(orderId, revisionNumber)
-        || Checks::stringField(w.after, "id") != v[QStringLiteral("id")])
-        return false;
-    try {
-        const ResourcePath orderPath = C::orderPathBeside(w.after, orderId);
-        const std::optional<StoredDocument> order = ctx.getAfter(orderPath);
-        if (!order || integerField(&*order, "workOrderNumber") != integerField(w.after, "workOrderNumber"))
-            return false;
-        if (revisionNumber <= 0)
-            return approvedInThisCommit(ctx, orderPath);
-        const QString revisionId = Checks::stringField(w.after, "orderRevisionId");
-        if (revisionId.isEmpty())
-            return false;
-        const ResourcePath revisionPath = orderPath.parent().parent().child(QStringLiteral("order_revisions")).child(revisionId);
-        const std::optional<StoredDocument> revision = ctx.getAfter(revisionPath);
-        return revision && Checks::stringField(&*revision, "orderId") == orderId
-            && integerField(&*revision, "revisionNumber") == revisionNumber && approvedInThisCommit(ctx, revisionPath);
-    } catch (const BackEndException &) {
-        return false;
-    }
-}
-
-bool recordUpdate(RuleContext &ctx, const Vars &v, const Write &w)
-{
-    if (!ctx.isManagerOrRoot(firm(v)))
-        return false;
-    const QStringList &pricing = OrderStoreFields::recordPricingKeys();
-    return Checks::subsetOf(Checks::changedFields(w.before, w.after), [&pricing](const QString &key) { return pricing.contains(key); });
+    return false;
 }
 
 } // namespace
@@ -401,7 +343,7 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
              Rule{"companies/{c}/{product}/root/order_revisions/{id}", revisionRead, revisionList, revisionCreate, revisionUpdate, nullptr},
              Rule{"companies/{c}/{product}/root/order_revision_counters/{orderId}", revisionCounterRead, nullptr, revisionCounterWrite,
                   revisionCounterWrite, nullptr},
-             Rule{"companies/{c}/{product}/root/financial_records/{id}", recordRead, recordList, recordCreate, recordUpdate, nullptr},
+             Rule{"companies/{c}/{product}/root/financial_records/{id}", recordRead, recordList, recordWrite, recordWrite, nullptr},
          }) {
         rules.add(std::move(rule));
     }
@@ -414,8 +356,8 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
                             QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate"), QStringLiteral("createdAt")},
                            {Pair{QStringLiteral("createdByUserId"), QStringLiteral("createdAt"), Pair::Match::Equals},
                             Pair{QStringLiteral("visibleToUserIds"), QStringLiteral("createdAt"), Pair::Match::ArrayContains}}});
-    // An order's revisions.
-    registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId")}, {}});
+    // An order's revisions; the revisions that carry one revision offer.
+    registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId"), QStringLiteral("revisionOfferId")}, {}});
     // Read one at a time by id; no list filters them.
     registry.addIndexHint({QStringLiteral("financial_records"), {}, {}});
     registry.addIndexHint({QStringLiteral("counters"), {}, {}});

@@ -9,7 +9,7 @@
 #include "cloud/functions/functions_constants.h"
 #include "core/utils/app_clock.h"
 #include "features/auth/models/app_user.h"
-#include "features/offers/functions/offer_function_caller.h"
+#include "features/orders/functions/order_function_caller.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/utils/order_create_contact_policy.h"
 #include "features/orders/utils/order_from_offer_builder.h"
@@ -78,22 +78,6 @@ Ask readAsk(const cloud::MapValue &data)
     if (ask.specialNotes.size() > OrderFromOfferBuilder::kMaxSpecialNotesLength)
         fail(cloud::codes::kInvalidArgument, QStringLiteral("The special notes are too long."));
     return ask;
-}
-
-// The rights as the firm's user record states them; the back end has no sign-in of its own to
-// weigh an address by.
-QCoro::Task<auth::AppUser> callerRecord(cloud::CallableRequest request, QString company)
-{
-    const QString userPath = company + QStringLiteral("/users/") + request.caller.uid;
-    QCoro::Task<cloud::DocumentSnapshot> reading = request.store.doc(userPath).get();
-    const cloud::DocumentSnapshot record = co_await std::move(reading);
-    if (!record.exists())
-        fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller has no user record in its firm."));
-    cloud::MapValue fields = record.data();
-    fields[QStringLiteral("id")] = cloud::Value(request.caller.uid);
-    fields.try_emplace(QStringLiteral("name"), cloud::Value(QString()));
-    fields.try_emplace(QStringLiteral("email"), cloud::Value(QString()));
-    co_return auth::AppUser::fromFirestore(fields).withEmail(QString());
 }
 
 QList<Order> ordersOf(const cloud::QuerySnapshot &snapshot)
@@ -206,12 +190,10 @@ cloud::MapValue answerOf(const Made &made)
 QCoro::Task<cloud::MapValue> createOrdersFromOffer(cloud::CallableRequest request)
 {
     const Ask ask = readAsk(request.data);
-    QCoro::Task<core::GlobalUser> finding = offers::activeCallerAccount(request);
-    const core::GlobalUser account = co_await std::move(finding);
-    const QString company = QStringLiteral("companies/") + account.companyId();
-    const QString root = company + QLatin1Char('/') + account.productId() + QStringLiteral("/root");
-    QCoro::Task<auth::AppUser> recording = callerRecord(request, company);
-    const auth::AppUser caller = co_await std::move(recording);
+    QCoro::Task<OrderFunctionCaller> identifying = OrderFunctionCaller::of(request);
+    const OrderFunctionCaller identified = co_await std::move(identifying);
+    const QString root = identified.paths(request.store).productRootDocument().path();
+    const auth::AppUser caller = identified.user;
     if (!OrderVisibility::canCreateOrder(caller))
         fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller may not create orders."));
 

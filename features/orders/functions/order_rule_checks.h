@@ -28,9 +28,6 @@ public:
 
     // The order with `orderId` next to a document of the firm's product root.
     static cloud::ResourcePath orderPathBeside(const StoredDocument *doc, const QString &orderId);
-    // The order's source-offer pricing changes only to what its offer in force holds once the
-    // commit stands: the copy that a price change of the offer writes.
-    static bool pricingFollowsSourceOffer(RuleContext &ctx, const StoredDocument *before, const StoredDocument *after);
 };
 
 } // namespace features::orders

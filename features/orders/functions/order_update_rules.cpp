@@ -10,7 +10,7 @@
 #include "features/orders/models/order_json.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
 #include "features/orders/services/order_detail_workflow_ops.h"
-#include "features/orders/services/order_revision_apply_service.h"
+#include "features/orders/services/order_revision_group_resolver.h"
 #include "features/orders/services/order_revision_revert_service.h"
 #include "features/orders/utils/order_revision_policy.h"
 #include "features/orders/utils/order_assembly_occupancy.h"
@@ -53,11 +53,6 @@ std::optional<Order> orderOf(const StoredDocument *doc)
     }
 }
 
-std::optional<qint64> counterValue(const std::optional<StoredDocument> &counter)
-{
-    return OrderDetailWorkflowOps::lastWorkOrderNumber(counter ? std::optional<MapValue>(counter->fields) : std::nullopt);
-}
-
 // One of the order's operations: the fields it may change and the order it makes of the stored
 // one for this caller (none: the policy or the state refuses it).
 struct Operation {
@@ -73,28 +68,6 @@ std::set<QString> keys(std::initializer_list<const char *> names)
     for (const char *name : names)
         set.insert(QString::fromLatin1(name));
     return set;
-}
-
-// The approval took the counter's next number and filed its record in the same commit.
-bool approvalCommitHolds(RuleContext &ctx, const Order &before, const Order &after, const ResourcePath &orderPath)
-{
-    const std::optional<ResourcePath> root = productRootOf(orderPath);
-    if (!root || !after.workOrderNumber)
-        return false;
-    if (!before.workOrderNumber) {
-        const ResourcePath counterPath = root->child(QStringLiteral("counters")).child(QStringLiteral("work_order_number"));
-        const std::optional<qint64> was = counterValue(ctx.get(counterPath));
-        const std::optional<StoredDocument> now = ctx.getAfter(counterPath);
-        if (!now || counterValue(now) != *after.workOrderNumber || *was + 1 != *after.workOrderNumber)
-            return false;
-    }
-    const ResourcePath recordPath = root->child(QStringLiteral("financial_records")).child(FinancialRecord::documentId(after.id, 0));
-    const std::optional<StoredDocument> record = ctx.getAfter(recordPath);
-    if (!record)
-        return false;
-    return Checks::stringField(&*record, "orderId") == after.id && Checks::fieldOf(&*record, "workOrderNumber")
-        && Checks::fieldOf(&*record, "workOrderNumber")->isNumber()
-        && Checks::fieldOf(&*record, "workOrderNumber")->toInteger() == *after.workOrderNumber;
 }
 
 // No other order that is not cancelled holds the order's unit of its offer.
@@ -132,6 +105,21 @@ std::optional<offers::Offer> offerAt(RuleContext &ctx, const ResourcePath &root,
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+// The order's revisions as stored before the commit, ascending by number; unreadable ones left out.
+QList<OrderRevision> revisionsOf(RuleContext &ctx, const ResourcePath &root, const QString &orderId)
+{
+    QueryDefinition revisions;
+    revisions.collection = root.child(QStringLiteral("order_revisions"));
+    revisions.filters.push_back({FieldPath({QStringLiteral("orderId")}), QueryDefinition::Operator::Equal, Value(orderId)});
+    QList<OrderRevision> found;
+    for (const StoredDocument &doc : ctx.reader().query(QueryMatcher(revisions), {})) {
+        if (const std::optional<OrderRevision> revision = revisionIn(doc))
+            found.append(*revision);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const OrderRevision &a, const OrderRevision &b) { return a.revisionNumber < b.revisionNumber; });
+    return found;
 }
 
 // The revision of the order with number `n` that this commit moves from `from` to `to`: its
@@ -175,27 +163,6 @@ std::set<QString> differingKeys(const Order &before, const Order &expected)
     return keys;
 }
 
-// An order rebuilt by the approval of its revision: in the commit that approves the revision
-// whose number the order now follows, from that revision's offer, for who may approve it.
-void addRevisionApplied(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
-                        const ResourcePath &path, const std::function<void(std::set<QString>, std::optional<Order>)> &add)
-{
-    const std::optional<ResourcePath> root = productRootOf(path);
-    if (!root || after.activeRevisionNumber <= before.activeRevisionNumber || after.productionRuns.isEmpty())
-        return;
-    const auto moved = revisionMovedInThisCommit(ctx, *root, before.id, after.activeRevisionNumber, OrderRevisionStatus::pendingCustomerApproval,
-                                                 OrderRevisionStatus::approved);
-    if (!moved || !OrderRevisionPolicy::canApproveRevision(moved->first, user))
-        return;
-    const QString offerId = moved->first.revisionOfferId.value_or(QString());
-    const std::optional<offers::Offer> offer = offerAt(ctx, *root, offerId);
-    const std::optional<cloud::Timestamp> startedAt = after.productionRuns.last().startedAt;
-    if (!offer || !startedAt)
-        return;
-    const Order expected = OrderRevisionApplyService::applyApprovedRevision(before, moved->second, *offer, after.productionStageSnapshot, *startedAt);
-    add(differingKeys(before, expected), expected);
-}
-
 // An order put back by the cancellation of its active approved revision, in the commit that
 // cancels it, by who may cancel it, onto one of the offers its revision chain names.
 void addRevisionReverted(RuleContext &ctx, const Order &before, const Order &after, const features::auth::AppUser &user,
@@ -217,11 +184,13 @@ void addRevisionReverted(RuleContext &ctx, const Order &before, const Order &aft
         candidates.insert(Checks::stringField(record ? &*record : nullptr, "sourceOfferId"));
     } catch (const std::exception &) {
     }
+    const QList<OrderRevision> history = revisionsOf(ctx, *root, before.id);
     for (const QString &candidate : candidates) {
         const std::optional<offers::Offer> baseline = offerAt(ctx, *root, candidate);
         if (!baseline)
             continue;
-        const Order expected = OrderRevisionRevertService::revertApprovedRevision(*baseline, before, moved->first);
+        const Order expected = OrderRevisionRevertService::revertApprovedRevision(*baseline, before, moved->first,
+                                                                                  OrderRevisionGroupResolver::groupCarrying(history, baseline->id));
         add(differingKeys(before, expected), expected);
     }
 }
@@ -237,11 +206,6 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
         operations.push_back(Operation{std::move(fields), std::move(expected), std::move(alsoHolds)});
     };
 
-    if (after.workOrderNumber && after.approvedAt) {
-        add(keys({"status", "workOrderNumber", "approvedByUserId", "approvedAt", "productionStageSnapshot"}),
-            Workflow::approved(before, user, uid, *after.workOrderNumber, *after.approvedAt, after.productionStageSnapshot),
-            [&ctx, before, after, path] { return approvalCommitHolds(ctx, before, after, path); });
-    }
     if (after.cancelledAt) {
         add(keys({"status", "statusBeforeCancel", "cancelledByUserId", "cancelledAt", "cancellationReason"}),
             Workflow::rejected(before, user, uid, after.cancellationReason.value_or(QString()), *after.cancelledAt));
@@ -284,7 +248,6 @@ std::vector<Operation> operationsOn(RuleContext &ctx, const Order &before, const
         add(stageFields, Workflow::stageCompleted(before, user, uid, entry->completionNotes, *entry->enteredAt));
     add(stageFields, Workflow::stageReverted(before, user));
     const auto addRevisionOperation = [&add](std::set<QString> fields, std::optional<Order> expected) { add(std::move(fields), std::move(expected)); };
-    addRevisionApplied(ctx, before, after, user, path, addRevisionOperation);
     addRevisionReverted(ctx, before, after, user, path, addRevisionOperation);
     if (OrderRecordAccessPolicy::canManageOrderAccess(before, user)) {
         OrderCopyWith access;
@@ -357,44 +320,7 @@ bool orderUpdateAllowed(RuleContext &ctx, const Vars &, const Write &w)
         if (asTheOperationGives && (!operation.alsoHolds || operation.alsoHolds()))
             return true;
     }
-    // A changed offer price carried into the order by whoever sees it: only to what the offer in
-    // force holds, and never into a cancelled order.
-    return before->status != OrderStatus::cancelled && OrderRuleChecks::pricingFollowsSourceOffer(ctx, w.before, w.after);
-}
-
-bool workOrderCounterWriteAllowed(RuleContext &ctx, const Vars &, const Write &w)
-{
-    if (!ctx.signedIn() || !w.after)
-        return false;
-    const QString company = companyOf(w.after->path);
-    const std::optional<features::auth::AppUser> user = orderRuleCaller(ctx, company);
-    if (!user || !(user->isRoot() || user->isManager() || user->approveOrders()))
-        return false;
-    if (!Checks::onlyKeys(w.after, {OrderDetailWorkflowOps::kCounterCurrentKey}))
-        return false;
-    const Value *current = Checks::fieldOf(w.after, OrderDetailWorkflowOps::kCounterCurrentKey);
-    const std::optional<StoredDocument> was = w.before ? std::optional<StoredDocument>(*w.before) : std::nullopt;
-    return current && current->isInteger() && current->toInteger() == *counterValue(was) + 1;
-}
-
-bool approvalFinancialRecordWriteAllowed(RuleContext &ctx, const Vars &, const Write &w)
-{
-    if (!ctx.signedIn() || !w.after)
-        return false;
-    const std::optional<ResourcePath> root = productRootOf(w.after->path);
-    const QString orderId = Checks::stringField(w.after, "orderId");
-    if (!root || orderId.isEmpty() || w.after->path.lastSegment() != FinancialRecord::documentId(orderId, 0))
-        return false;
-    const ResourcePath orderPath = root->child(QStringLiteral("orders")).child(orderId);
-    const std::optional<StoredDocument> was = ctx.get(orderPath);
-    const std::optional<StoredDocument> is = ctx.getAfter(orderPath);
-    const std::optional<Order> before = was ? orderOf(&*was) : std::nullopt;
-    const std::optional<Order> after = is ? orderOf(&*is) : std::nullopt;
-    if (!before || !after || before->status != OrderStatus::pendingApproval || after->status != OrderStatus::approved)
-        return false;
-    const Value *number = Checks::fieldOf(w.after, "workOrderNumber");
-    return after->approvedByUserId == ctx.uid() && after->workOrderNumber && number && number->isNumber()
-        && number->toInteger() == *after->workOrderNumber;
+    return false;
 }
 
 } // namespace features::orders

@@ -16,29 +16,17 @@ std::optional<auth::AppUser> orderRuleCaller(cloud::RuleContext &ctx, const QStr
 
 // The back end's judgement of a client's update of an order document
 // (companies/{c}/{product}/root/orders/{id}): allowed only when it is exactly one of the order's
-// operations (approve, reject, cancel, reactivate, hold, release, set or clear the assembly days,
+// operations (reject, cancel, reactivate, hold, release, set or clear the assembly days,
 // complete or revert a production stage, change the access list) whose policy holds for the
 // caller on the order as stored before the write, and the write changes that operation's fields
 // and nothing else, to the values the operation gives them. The caller's rights come from its
 // user record in the firm, never from the request.
 //
-// Approval gives the work-order number that the firm's counter (counters/work_order_number)
-// moves to in the same commit, one above the counter before it (2999 when there is none), and
-// files the approval's financial record in that commit as well. The source offer, its unit and
-// the creator of an order never change; reactivation is refused while another order that is not
-// cancelled holds the same unit.
+// Approval and the approval of a revision are the back end's functions alone: no client write
+// approves an order, gives it a work-order number or rebuilds it from a revision offer, and none
+// changes its source-offer pricing (the back end carries an offer's price into its orders). The
+// source offer, its unit and the creator of an order never change; reactivation is refused while
+// another order that is not cancelled holds the same unit.
 bool orderUpdateAllowed(cloud::RuleContext &ctx, const cloud::AccessRuleSet::Vars &vars, const cloud::AccessRuleSet::Write &write);
-
-// The counter moves by exactly one, and only for a caller who may approve orders. The rule
-// cannot see which order of the commit took the number; the order's own rule holds the counter
-// to the number it takes, so a number is never given twice (a counter moved without an approval
-// only skips a number).
-bool workOrderCounterWriteAllowed(cloud::RuleContext &ctx, const cloud::AccessRuleSet::Vars &vars,
-                                  const cloud::AccessRuleSet::Write &write);
-
-// A financial record of an order's approval, written in the commit that approves its order by
-// the caller, for that order's number.
-bool approvalFinancialRecordWriteAllowed(cloud::RuleContext &ctx, const cloud::AccessRuleSet::Vars &vars,
-                                         const cloud::AccessRuleSet::Write &write);
 
 } // namespace features::orders

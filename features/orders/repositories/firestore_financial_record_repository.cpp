@@ -5,13 +5,10 @@
 #include "cloud/documents/document_snapshot.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/services/firebase_connectivity_guard.h"
-#include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "features/orders/repositories/back_end_refusal.h"
 #include "core/utils/error_description.h"
 #include "features/auth/controllers/auth_controller.h"
-#include "features/orders/orders_errors.h"
-#include "features/orders/repositories/order_store_fields.h"
 #include "features/orders/utils/financial_record_visibility_policy.h"
 
 #include <QDebug>
@@ -40,12 +37,6 @@ std::optional<auth::AppUser> FirestoreFinancialRecordRepository::currentUser() c
     return auth::AuthController::instance().currentUser();
 }
 
-void FirestoreFinancialRecordRepository::requireWriteRight() const
-{
-    if (!FinancialRecordVisibilityPolicy::canWriteFinancialRecordsToRemote(currentUser()))
-        throw FinancialRecordNotStoredException();
-}
-
 QCoro::Task<std::optional<FinancialRecord>> FirestoreFinancialRecordRepository::getFinancialRecord(QString orderId, qint64 revisionNumber)
 {
     if (!FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(currentUser())) {
@@ -72,32 +63,6 @@ QCoro::Task<std::optional<FinancialRecord>> FirestoreFinancialRecordRepository::
     }
     qDebug().noquote() << QStringLiteral("Firestore financial record lookup failed: ") + describeError(failure);
     co_return local_.cachedRecord(id);
-}
-
-QCoro::Task<void> FirestoreFinancialRecordRepository::saveFinancialRecord(FinancialRecord record)
-{
-    requireWriteRight();
-    co_await FirebaseWriteGuard::requireWriteAccess();
-    co_await recordDocument(record.id).set(record.toFirestore());
-    local_.storeCopy(record);
-}
-
-QCoro::Task<void> FirestoreFinancialRecordRepository::updatePricing(FinancialRecord record)
-{
-    requireWriteRight();
-    co_await FirebaseWriteGuard::requireWriteAccess();
-    co_await recordDocument(record.id).update(OrderStoreFields::recordPricing(record));
-    local_.storeCopy(record);
-}
-
-void FirestoreFinancialRecordRepository::stageSave(cloud::WriteBatch &batch, const FinancialRecord &record)
-{
-    batch.set(recordDocument(record.id), record.toFirestore());
-}
-
-void FirestoreFinancialRecordRepository::stageSave(cloud::Transaction &transaction, const FinancialRecord &record)
-{
-    transaction.set(recordDocument(record.id), record.toFirestore());
 }
 
 } // namespace features::orders

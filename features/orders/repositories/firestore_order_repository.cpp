@@ -5,8 +5,6 @@
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/listener_registration.h"
-#include "cloud/documents/transaction.h"
-#include "cloud/documents/write_batch.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/firebase/live_list.h"
@@ -18,8 +16,6 @@
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/models/order_json.h"
-#include "features/orders/repositories/local_financial_record_repository.h"
-#include "features/orders/repositories/order_store_fields.h"
 #include "features/orders/utils/order_list_sort.h"
 #include "features/orders/utils/order_visibility.h"
 
@@ -41,10 +37,6 @@ const QString kVisibleToUserIds = QStringLiteral("visibleToUserIds");
 const QString kSourceOfferId = QStringLiteral("sourceOfferId");
 const QString kActiveSourceOfferId = QStringLiteral("activeSourceOfferId");
 const QString kPlannedAssemblyDate = QStringLiteral("plannedAssemblyDate");
-const QString kWorkOrderCurrent = QStringLiteral("current");
-// Every approval of the firm writes the counter: under a burst of approvals on several computers
-// each transaction retries until it has its number rather than failing the approval.
-constexpr int kWorkOrderAllocationAttempts = 30;
 
 void logOrderStoreFailure(const char *prefix, std::exception_ptr error)
 {
@@ -420,34 +412,6 @@ void FirestoreOrderRepository::keepStoredOrder(const Order &order)
     local_.keepStoredOrder(order);
 }
 
-QCoro::Task<qint64> FirestoreOrderRepository::allocateWorkOrderNumber()
-{
-    co_await FirebaseWriteGuard::requireWriteAccess();
-    const cloud::DocumentReference counter = FirestoreScope::active().workOrderCounterDocument();
-    const cloud::DocumentStore firestore = FirebaseService::instance().firestore();
-    QCoro::Task<qint64> allocating = firestore.runTransaction<qint64>([counter](cloud::Transaction &transaction) -> QCoro::Task<qint64> {
-        return [](cloud::Transaction &transaction, cloud::DocumentReference counter) -> QCoro::Task<qint64> {
-            const cloud::DocumentSnapshot stored = co_await transaction.get(counter);
-            qint64 current = 2999;
-            if (stored.exists()) {
-                const cloud::Value value = stored.get(kWorkOrderCurrent);
-                if (value.isNumber())
-                    current = value.toInteger();
-            }
-            const qint64 next = current + 1;
-            transaction.set(counter, cloud::MapValue{{kWorkOrderCurrent, cloud::Value(next)}}, cloud::SetOptions::merge());
-            co_return next;
-        }(transaction, counter);
-    }, kWorkOrderAllocationAttempts);
-    QCoro::Task<Caught<qint64>> outcome = caught(std::move(allocating));
-    Caught<qint64> allocated = co_await std::move(outcome);
-    if (allocated.error) {
-        logOrderStoreFailure("Firestore work order allocation failed: ", allocated.error);
-        std::rethrow_exception(allocated.error);
-    }
-    co_return *allocated.value;
-}
-
 QCoro::Task<QList<Order>> FirestoreOrderRepository::lookupByOffer(QString field, QString offerId, const char *failureLog)
 {
     co_await FirebaseConnectivityGuard::requireAccess();
@@ -529,21 +493,6 @@ OrderWatch FirestoreOrderRepository::watchOrdersForAssemblyPlan(std::optional<au
     }(state);
 
     return OrderWatch([state] { state->end(); }, active);
-}
-
-QCoro::Task<void> FirestoreOrderRepository::updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record)
-{
-    co_await FirebaseWriteGuard::requireWriteAccess();
-    const FirestorePathResolver paths = FirestoreScope::active();
-    cloud::WriteBatch batch = FirebaseService::instance().firestore().batch();
-    batch.update(paths.ordersCollection().doc(order.id), OrderStoreFields::sourceOfferPricing(order));
-    if (record)
-        batch.update(paths.financialRecordsCollection().doc(record->id), OrderStoreFields::recordPricing(*record));
-    co_await batch.commit();
-    QCoro::Task<void> copying = local_.saveOrder(std::move(order));
-    co_await std::move(copying);
-    if (record)
-        LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).storeCopy(*record);
 }
 
 QCoro::Task<OrderCreationOutcome> FirestoreOrderRepository::createOrdersFromOffer(OrderCreationRequest request)

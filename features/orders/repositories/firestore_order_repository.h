@@ -33,17 +33,12 @@ public:
     QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) override;
     // Only the local copy: the order is already the back end's.
     void keepStoredOrder(const Order &order) override;
-    // A transaction on the firm's counter document; its failure reaches the caller, since a
-    // number from this device's counter could repeat one the firm already gave out.
-    QCoro::Task<qint64> allocateWorkOrderNumber() override;
     QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) override;
     QCoro::Task<QList<Order>> getOrdersByActiveSourceOfferId(QString offerId) override;
     // Any failure reaches the caller.
     QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) override;
     OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
                                           ErrorCallback onError = {}) override;
-    // One batch: the order's eight pricing fields and the record's pricing fields.
-    QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override;
     // The back end's creation function (OrderCreationFunctions) does it all in one transaction;
     // the orders it made are kept in the local copy.
     QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) override;

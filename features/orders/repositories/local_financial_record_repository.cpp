@@ -77,24 +77,4 @@ void LocalFinancialRecordRepository::storeCopy(const FinancialRecord &record) co
     }
 }
 
-QCoro::Task<void> LocalFinancialRecordRepository::saveFinancialRecord(FinancialRecord record)
-{
-    if (scope() == Scope::firm) {
-        storeCopy(record);
-        co_return;
-    }
-    try {
-        store(record);
-    } catch (const std::exception &) {
-        logLocalRecord("Error saving financial record locally: ", describeError(std::current_exception()));
-        throw;
-    }
-}
-
-QCoro::Task<void> LocalFinancialRecordRepository::updatePricing(FinancialRecord record)
-{
-    QCoro::Task<void> saving = saveFinancialRecord(std::move(record));
-    co_await std::move(saving);
-}
-
 } // namespace features::orders

@@ -21,9 +21,6 @@ public:
 
     // An entry that is not a record is logged and skipped.
     QCoro::Task<std::optional<FinancialRecord>> getFinancialRecord(QString orderId, qint64 revisionNumber) override;
-    // Failures of the preferences are logged; in the local-only mode they reach the caller too.
-    QCoro::Task<void> saveFinancialRecord(FinancialRecord record) override;
-    QCoro::Task<void> updatePricing(FinancialRecord record) override;
 
     std::optional<FinancialRecord> cachedRecord(const QString &recordId) const;
     // The upsert itself; throws what the preferences throw.

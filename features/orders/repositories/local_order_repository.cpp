@@ -15,7 +15,6 @@
 #include "core/utils/format_exception.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/repositories/device_list_cache.h"
-#include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/utils/order_list_sort.h"
 #include "features/orders/utils/order_visibility.h"
 
@@ -178,15 +177,6 @@ QCoro::Task<void> LocalOrderRepository::updateVisibleToUserIds(QString orderId, 
     co_await std::move(saving);
 }
 
-QCoro::Task<qint64> LocalOrderRepository::allocateWorkOrderNumber()
-{
-    core::LocalPreferences &prefs = core::LocalPreferences::instance();
-    const QString key = QString::fromLatin1(kWorkOrderCounterKey);
-    const qint64 next = prefs.getInt(key).value_or(2999) + 1;
-    prefs.setInt(key, next);
-    co_return next;
-}
-
 QCoro::Task<QList<Order>> LocalOrderRepository::getOrdersBySourceOfferId(QString offerId)
 {
     co_return cachedOrdersByUnit(cachedOrdersWith([&offerId](const Order &order) { return order.sourceOfferId == offerId; }));
@@ -216,18 +206,6 @@ OrderWatch LocalOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::
     };
     const std::shared_ptr<bool> active = deliverOnce(planned(this, viewer.has_value()), std::move(onOrders), std::move(onError));
     return OrderWatch([active] { *active = false; }, active);
-}
-
-QCoro::Task<void> LocalOrderRepository::updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record)
-{
-    QCoro::Task<void> saving = saveOrder(std::move(order));
-    co_await std::move(saving);
-    if (!record)
-        co_return;
-    LocalFinancialRecordRepository records(scope() == Scope::device ? LocalFinancialRecordRepository::Scope::device
-                                                                    : LocalFinancialRecordRepository::Scope::firm);
-    QCoro::Task<void> pricing = records.updatePricing(std::move(*record));
-    co_await std::move(pricing);
 }
 
 QCoro::Task<OrderCreationOutcome> LocalOrderRepository::createOrdersFromOffer(OrderCreationRequest request)

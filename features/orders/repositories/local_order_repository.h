@@ -9,14 +9,12 @@ namespace features::orders {
 // Orders kept in the device's preferences: a list of texts, each the JSON form of one order,
 // first saved first, an updated order keeping its place.
 //
-// In the local-only mode the list is the whole store and lives under "saved_orders_list", with
-// the work-order counter "work_order_number_counter" beside it. Behind the back end it is only
+// In the local-only mode the list is the whole store and lives under "saved_orders_list". Behind the back end it is only
 // the copy of what this device wrote, answering reads that failed; its key carries the company
 // and product ids, so one firm's orders never answer for another's.
 class LocalOrderRepository : public OrderRepository, public core::FirmScopedDeviceCache<LocalOrderRepository> {
 public:
     static constexpr const char *kStorageKey = "saved_orders_list";
-    static constexpr const char *kWorkOrderCounterKey = "work_order_number_counter";
 
     explicit LocalOrderRepository(Scope scope = Scope::device);
 
@@ -34,14 +32,11 @@ public:
     QCoro::Task<void> deleteOrder(QString id) override;
     QCoro::Task<void> updateVisibleToUserIds(QString orderId, QStringList userIds) override;
     void keepStoredOrder(const Order &order) override;
-    // The device's own counter, apart from any firm's.
-    QCoro::Task<qint64> allocateWorkOrderNumber() override;
     QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) override;
     QCoro::Task<QList<Order>> getOrdersByActiveSourceOfferId(QString offerId) override;
     QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) override;
     OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
                                           ErrorCallback onError = {}) override;
-    QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override;
     // In this process: the offer's orders here and the ones the request knows count as taken;
     // the completed offer goes through the registry's offer repository, then the orders are
     // stored one by one. Nothing is stored when no unit is free.

@@ -25,7 +25,6 @@ public:
     using OrdersCallback = std::function<void(const QList<Order> &)>;
     // A query error: the stream stays open unless `ended` is true.
     using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;
-    using WorkOrderNumberAllocator = std::function<QCoro::Task<qint64>()>;
 
     virtual ~OrderRepository() = default;
 
@@ -40,20 +39,12 @@ public:
     // copy, so a list that copy answers shows it. The back end already holds it: a failure of the
     // copy is logged, never passed on.
     virtual void keepStoredOrder(const Order &order) = 0;
-    // The firm's next work-order number; the first is 3000.
-    virtual QCoro::Task<qint64> allocateWorkOrderNumber() = 0;
-    // `allocateWorkOrderNumber` as a value, for the approval flow that calls it only when the
-    // order it approves has no number yet. The repository outlives the value (the registry
-    // keeps it for the process).
-    WorkOrderNumberAllocator workOrderNumberAllocator()
-    {
-        return [this] { return allocateWorkOrderNumber(); };
-    }
     // By unit index, ascending.
     virtual QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) = 0;
     virtual QCoro::Task<QList<Order>> getOrdersByActiveSourceOfferId(QString offerId) = 0;
-    // Any order of any status made from the offer. Fails when that cannot be known: "no order"
-    // lets an offer be deleted or edited as if nothing had been made from it.
+    // Any order of any status made from the offer or following it as its offer in force. Fails
+    // when that cannot be known: "no order" lets an offer be deleted or edited as if nothing had
+    // been made from it.
     virtual QCoro::Task<bool> hasLinkedOrderForOffer(QString offerId) = 0;
     // Every order with a planned assembly date, by that date; no viewer filter.
     virtual OrderWatch watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,
@@ -63,9 +54,6 @@ public:
     // order of the offer, also those the user may not see, at the moment of storing, so a second
     // submit (or a second computer) never makes a unit's order twice.
     virtual QCoro::Task<OrderCreationOutcome> createOrdersFromOffer(OrderCreationRequest request) = 0;
-    // A changed offer price carried into one order: its eight source-offer pricing fields and,
-    // when given, the pricing fields of its financial record, stored together or not at all.
-    virtual QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) = 0;
 };
 
 } // namespace features::orders

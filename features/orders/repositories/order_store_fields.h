@@ -1,11 +1,15 @@
 #pragma once
 
+#include "cloud/documents/field_path.h"
 #include "cloud/documents/value.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 namespace features::orders {
 
@@ -19,6 +23,14 @@ public:
 
     static cloud::MapValue sourceOfferPricing(const Order &order);
     static cloud::MapValue recordPricing(const FinancialRecord &record);
+
+    // The update of the stored document that turns `before` into `after`: every changed key of
+    // the stored form, a key `after` no longer has as a deletion.
+    static std::vector<std::pair<cloud::FieldPath, cloud::Value>> orderUpdates(const Order &before, const Order &after);
+    // `order` as reading its stored form gives it back: the parts a reader fills in from the
+    // stored fields (the first production run from the stage list) included, so the order a
+    // change published equals the one another computer reads.
+    static Order asStored(const Order &order);
 };
 
 } // namespace features::orders

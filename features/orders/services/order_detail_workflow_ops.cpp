@@ -2,13 +2,12 @@
 #include "features/features_namespace.h"
 
 #include "cloud/back_end_exception.h"
-#include "cloud/documents/set_options.h"
-#include "cloud/documents/transaction.h"
+#include "cloud/documents/document_snapshot.h"
+#include "core/utils/caught.h"
 #include "features/orders/controllers/order_detail_controller.h"
-#include "features/orders/models/financial_record.h"
+#include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
-#include "features/orders/utils/financial_record_builder.h"
 #include "features/orders/utils/order_approval_policy.h"
 #include "features/orders/utils/order_production_stage_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
@@ -49,82 +48,29 @@ bool sameProgress(const Order &shown, const Order &stored)
     return OrderProductionStageResolver::activeRun(shown) == OrderProductionStageResolver::activeRun(stored);
 }
 
-struct ApprovalOutcome {
-    std::optional<Order> stored;
-    std::optional<Order> approved;
-};
-
-// What an approval's transaction needs, on the heap: GCC 12 mislays class objects held directly
-// in coroutine frames.
-struct ApprovalInput {
-    cloud::DocumentReference orderDocument;
-    cloud::DocumentReference counterDocument;
-    cloud::CollectionReference records;
-    offers::Offer source;
-    auth::AppUser approver{QString(), QString(), QString()};
-    QString owner;
-    cloud::Timestamp now;
-    QStringList stages;
-};
-
-// The changed order as the controller publishes it, or the stale-state failure with the order as
-// stored. A plain function: the coroutines only await and return.
-std::optional<Order> published(OrderDetailController &controller, const ApprovalOutcome &outcome)
+// The order as the back end stores it now; none when it is gone.
+QCoro::Task<std::optional<Order>> storedOrder(OrderDetailController &controller)
 {
-    if (!outcome.approved) {
-        if (outcome.stored)
-            controller.publish(*outcome.stored);
-        throw OrderStaleStateError(outcome.stored);
-    }
-    controller.publish(*outcome.approved);
-    return outcome.approved;
+    QCoro::Task<core::FirestorePathResolver> scoping = controller.environment().scope();
+    const core::FirestorePathResolver paths = co_await std::move(scoping);
+    QCoro::Task<cloud::DocumentSnapshot> reading = paths.ordersCollection().doc(controller.order().id).get();
+    const cloud::DocumentSnapshot doc = co_await std::move(reading);
+    if (!doc.exists())
+        co_return std::nullopt;
+    co_return OrderJson::fromDocument(doc);
 }
 
-// The approval's writes once the order and the counter are read; none when the order as stored
-// no longer allows it.
-void stageApprovalWrites(cloud::Transaction &transaction, const ApprovalInput &input, const std::optional<cloud::MapValue> &counter,
-                         ApprovalOutcome &outcome)
+// What the back end's refusal of an approval says about the order: its code, and whether it is
+// one of the answers the approval turns into "stale" or "none".
+QString refusalCode(const std::exception_ptr &error)
 {
-    const Order &stored = *outcome.stored;
-    const bool allocate = !stored.workOrderNumber.has_value();
-    const qint64 number = allocate ? OrderDetailWorkflowOps::lastWorkOrderNumber(counter) + 1 : *stored.workOrderNumber;
-    const std::optional<Order> approved = OrderDetailWorkflowOps::approved(stored, input.approver, input.owner, number, input.now, input.stages);
-    if (!approved)
-        return;
-    outcome.approved = OrderDetailController::asStored(*approved);
-    OrderCopyWith numbering;
-    numbering.workOrderNumber = number;
-    const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(input.source, stored.copyWith(numbering), input.now, input.owner);
-    if (allocate) {
-        cloud::MapValue moved;
-        moved[QString::fromLatin1(OrderDetailWorkflowOps::kCounterCurrentKey)] = cloud::Value(number);
-        transaction.set(input.counterDocument, moved, cloud::SetOptions::merge());
+    try {
+        std::rethrow_exception(error);
+    } catch (const cloud::BackEndException &e) {
+        return e.code();
+    } catch (...) {
+        return {};
     }
-    transaction.set(input.records.doc(record.id), record.toFirestore());
-    transaction.update(input.orderDocument, OrderDetailController::fieldUpdates(stored, *approved));
-}
-
-// One attempt of an approval. The number, the record and the order commit together or not at
-// all: no number is taken for an approval that does not stand, and no order is approved without
-// its record.
-QCoro::Task<ApprovalOutcome> stageApproval(cloud::Transaction &transaction, std::shared_ptr<const ApprovalInput> input)
-{
-    const cloud::DocumentSnapshot snapshot = co_await transaction.get(input->orderDocument);
-    ApprovalOutcome outcome;
-    if (!snapshot.exists())
-        co_return outcome;
-    outcome.stored = OrderJson::fromDocument(snapshot);
-    if (!OrderApprovalPolicy::canApproveOrder(*outcome.stored, input->approver))
-        co_return outcome;
-    std::optional<cloud::MapValue> counter;
-    const bool allocate = !outcome.stored->workOrderNumber.has_value();
-    if (allocate) {
-        const cloud::DocumentSnapshot counterSnapshot = co_await transaction.get(input->counterDocument);
-        if (counterSnapshot.exists())
-            counter = counterSnapshot.data();
-    }
-    stageApprovalWrites(transaction, *input, counter, outcome);
-    co_return outcome;
 }
 
 } // namespace
@@ -219,26 +165,31 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
     if (!offer)
         co_return std::nullopt;
 
-    const core::FirestorePathResolver paths = co_await controller.environment().scope();
-    const auto input = std::make_shared<ApprovalInput>();
-    input->orderDocument = paths.ordersCollection().doc(controller.order().id);
-    input->counterDocument = paths.workOrderCounterDocument();
-    input->records = paths.financialRecordsCollection();
-    input->source = *offer;
-    input->approver = *user;
-    input->owner = ownerOf(controller);
-    input->now = OrderDetailController::now();
-    input->stages = controller.environment().productionStages();
-
-    // Named before it is awaited, its body a plain lambda: GCC 12 destroys a temporary of a
-    // co_await expression (the body and its captures) a second time. Another approval that took
-    // the next number first makes the back end answer "aborted" and the transaction reads the
-    // order and the counter again; another approval of this order ends it as a stale order.
-    QCoro::Task<ApprovalOutcome> committed = paths.firestore().runTransaction<ApprovalOutcome>(
-        [input](cloud::Transaction &transaction) { return stageApproval(transaction, input); }, kApprovalAttempts);
-    const ApprovalOutcome outcome = co_await committed;
-    const std::optional<Order> approvedOrder = published(controller, outcome);
-    co_return approvedOrder;
+    // The back end takes the number, files the record from the offer as it stores it and stamps
+    // its own time, all in one transaction: nothing of an approval is this computer's to say.
+    // Named before it is awaited: see rejectOrder().
+    QCoro::Task<core::Caught<cloud::MapValue>> calling = core::caught(
+        controller.environment().callFunction(OrderApprovalFunctions::kApproveOrder, OrderApprovalFunctions::approveOrderData(controller.order().id)));
+    const core::Caught<cloud::MapValue> answer = co_await std::move(calling);
+    if (answer.error) {
+        const QString code = refusalCode(answer.error);
+        if (code != QLatin1String(cloud::codes::kFailedPrecondition) && code != QLatin1String(cloud::codes::kNotFound))
+            std::rethrow_exception(answer.error);
+        // The order moved on meanwhile (another approval, a cancellation), or is gone: the screen
+        // shows it as stored. An order still there whose offer is gone is simply not approved.
+        QCoro::Task<std::optional<Order>> reading = storedOrder(controller);
+        const std::optional<Order> stored = co_await std::move(reading);
+        if (stored && code == QLatin1String(cloud::codes::kNotFound) && OrderApprovalPolicy::canApproveOrder(*stored, *user))
+            co_return std::nullopt;
+        if (stored)
+            controller.publish(*stored);
+        throw OrderStaleStateError(stored);
+    }
+    const QList<Order> approved = OrderApprovalFunctions::ordersOf(*answer.value);
+    if (approved.isEmpty())
+        throw cloud::BackEndException(QStringLiteral("functions"), QStringLiteral("internal"), QStringLiteral("The back end answered no order."));
+    controller.publish(approved.first());
+    co_return approved.first();
 }
 
 QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::rejectOrder(OrderDetailController &controller, QString reason)

@@ -19,21 +19,22 @@ class OrderDetailController;
 
 // Approval, rejection and the production stages of one open order. As with the lifecycle
 // operations, each is checked on the order the screen shows and then once more on the order as
-// stored inside its one transaction (OrderStaleStateError when that refuses), and writes only its
-// own fields. The `...ed` builders are the changes themselves, shared with the back end's rules.
+// stored (OrderStaleStateError when that refuses), and writes only its own fields. The approval
+// itself is the back end's ("approveOrder"). The `...ed` builders are the changes themselves,
+// shared with the back end's rules and functions.
 class OrderDetailWorkflowOps {
 public:
     // The firm's last work-order number before the first one: the first order approved gets 3000.
     static constexpr qint64 kWorkOrderNumberBeforeFirst = 2999;
     static constexpr const char *kCounterCurrentKey = "current";
-    // The firm-wide counter is the one document every approval writes; approvals of several
-    // computers at once retry until each has its number.
+    // The firm-wide counter is the one document every approval writes; the back end's approvals
+    // of several computers at once retry until each has its number.
     static constexpr int kApprovalAttempts = 30;
 
-    // Takes the firm's next work-order number (an order that has one keeps it), and writes the
-    // counter, the approval's financial record and the approved order in one transaction. None
-    // while another approval runs on this controller, without a user or the right, or without
-    // the offer in force.
+    // Asks the back end to approve the order: it takes the firm's next work-order number (an
+    // order that has one keeps it) and writes the counter, the approval's financial record and
+    // the approved order in one transaction. None while another approval runs on this
+    // controller, without a user or the right, or without the offer in force.
     static QCoro::Task<std::optional<Order>> approveOrder(OrderDetailController &controller,
                                                           std::optional<offers::Offer> offer = std::nullopt);
     static QCoro::Task<std::optional<Order>> rejectOrder(OrderDetailController &controller, QString reason);

@@ -8,9 +8,9 @@ namespace {
 
 // The order's tank, number, date and unit pricing as `offer` has them. Shared by approval and
 // revert so the two can never disagree on which fields follow the offer.
-void followOffer(Order &order, const offers::Offer &offer)
+void followOffer(Order &order, const offers::Offer &offer, qint64 share, std::optional<double> kdvRate)
 {
-    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::fromOffer(offer);
+    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::forShare(offer, share, kdvRate);
     order.sourceOfferNumber = OrderSourceOfferNumber::forUnit(offer.offerNumber, offer.quantity, order.sourceOfferUnitIndex);
     order.sourceOfferDate = offer.date.isValid() ? std::optional<cloud::Timestamp>(cloud::Timestamp::fromDateTime(offer.date))
                                                  : std::nullopt;
@@ -40,13 +40,14 @@ void followOffer(Order &order, const offers::Offer &offer)
 
 } // namespace
 
-void OrderRevisionApplyService::followOfferOf(Order &order, const offers::Offer &offer)
+void OrderRevisionApplyService::followOfferOf(Order &order, const offers::Offer &offer, qint64 share, std::optional<double> kdvRate)
 {
-    followOffer(order, offer);
+    followOffer(order, offer, share, kdvRate);
 }
 
 Order OrderRevisionApplyService::applyApprovedRevision(const Order &order, const OrderRevision &revision, const offers::Offer &offer,
-                                                       const QStringList &productionStages, const cloud::Timestamp &now)
+                                                       const QStringList &productionStages, const cloud::Timestamp &now,
+                                                       std::optional<double> kdvRate)
 {
     const qint64 n = revision.revisionNumber;
     QList<OrderProductionPipelineRun> runs = order.productionRuns;
@@ -71,7 +72,7 @@ Order OrderRevisionApplyService::applyApprovedRevision(const Order &order, const
     changed.productionRuns = runs;
     changed.productionStageSnapshot = productionStages;
     changed.completedProductionStages = {};
-    followOffer(changed, offer);
+    followOffer(changed, offer, OrderSourceOfferPricingSnapshot::shareOf(offer, order, revision.effectiveGroupedOrderIds()), kdvRate);
     return changed;
 }
 

@@ -35,6 +35,15 @@ OrderRevisionGroupResolver::OrderRevisionGroupResolver(const core::FirestorePath
 {
 }
 
+QStringList OrderRevisionGroupResolver::groupCarrying(const QList<OrderRevision> &revisions, const QString &offerId)
+{
+    for (const OrderRevision &revision : revisions) {
+        if (revision.revisionOfferId == offerId)
+            return revision.effectiveGroupedOrderIds();
+    }
+    return {};
+}
+
 std::optional<OrderRevision> OrderRevisionGroupResolver::newestPending(const QList<OrderRevision> &revisions)
 {
     for (auto it = revisions.crbegin(); it != revisions.crend(); ++it) {

@@ -38,6 +38,9 @@ public:
     // The highest revision number among `revisions`, and at least 1.
     static qint64 maxRevisionNumber(const QList<OrderRevision> &revisions);
 
+    // The group (`effectiveGroupedOrderIds`) of the first of an order's `revisions` that carries
+    // the offer `offerId`; empty when none does.
+    static QStringList groupCarrying(const QList<OrderRevision> &revisions, const QString &offerId);
     // The newest revision of `revisions` that waits for its offer or the customer.
     static std::optional<OrderRevision> newestPending(const QList<OrderRevision> &revisions);
     // The revisions of `orderId` stored in `revisions` as the member reading them sees them,

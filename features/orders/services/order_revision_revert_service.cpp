@@ -2,10 +2,12 @@
 
 #include "features/orders/orders_errors.h"
 #include "features/orders/services/order_revision_apply_service.h"
+#include "features/orders/utils/order_source_offer_pricing_snapshot.h"
 
 namespace features::orders {
 
-Order OrderRevisionRevertService::revertApprovedRevision(const offers::Offer &baseline, const Order &order, const OrderRevision &revision)
+Order OrderRevisionRevertService::revertApprovedRevision(const offers::Offer &baseline, const Order &order, const OrderRevision &revision,
+                                                         const QStringList &baselineGroup)
 {
     const qint64 n = revision.revisionNumber;
     if (n != order.activeRevisionNumber)
@@ -27,7 +29,7 @@ Order OrderRevisionRevertService::revertApprovedRevision(const offers::Offer &ba
     reverted.productionRuns = runs;
     reverted.productionStageSnapshot = restored.stageSnapshot;
     reverted.completedProductionStages = restored.completedStages;
-    OrderRevisionApplyService::followOfferOf(reverted, baseline);
+    OrderRevisionApplyService::followOfferOf(reverted, baseline, OrderSourceOfferPricingSnapshot::shareOf(baseline, order, baselineGroup));
     return reverted;
 }
 

@@ -15,8 +15,10 @@ namespace features::orders {
 class OrderRevisionRevertService {
 public:
     // OrderRevisionStateError ("Cannot revert revision n while m is active.") when `revision` is
-    // not the order's active revision.
-    static Order revertApprovedRevision(const offers::Offer &baseline, const Order &order, const OrderRevision &revision);
+    // not the order's active revision. A revision offer as baseline prices the order by its place
+    // in `baselineGroup`, the group of the order's revision that carries that offer.
+    static Order revertApprovedRevision(const offers::Offer &baseline, const Order &order, const OrderRevision &revision,
+                                        const QStringList &baselineGroup = {});
 
 private:
     static OrderProductionPipelineRun resolveRestoredRun(const Order &order, const QList<OrderProductionPipelineRun> &runs,

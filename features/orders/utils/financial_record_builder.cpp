@@ -1,6 +1,7 @@
 #include "features/orders/utils/financial_record_builder.h"
 #include "features/features_namespace.h"
 
+#include "features/calculator/services/calculator_settings.h"
 #include "features/orders/orders_errors.h"
 #include "features/orders/utils/order_source_offer_pricing_snapshot.h"
 
@@ -19,16 +20,23 @@ FinancialRecordCostSnapshot FinancialRecordBuilder::costSnapshot(const Accountin
     return snapshot;
 }
 
-FinancialRecord FinancialRecordBuilder::fromOfferAndOrder(const offers::Offer &offer, const Order &order,
-                                                          const cloud::Timestamp &approvedAt,
-                                                          const std::optional<QString> &approvedByUserId,
-                                                          qint64 revisionNumber,
+AccountingBomCostBreakdown FinancialRecordBuilder::firmCost(const offers::Offer &offer, const core::OrganizationSettings &firm)
+{
+    // The engine reads the module sizes and the euro rate of the firm, not of this process.
+    const calculator::CalculatorSettings::Scope scope({firm.fullModuleWidth(), firm.fullModuleLength(), firm.halfModuleWidth()},
+                                                      firm.eurRate());
+    return AccountingBomCostBreakdown::fromOffer(offer, firm.thicknessRules(), firm.priceParams(), firm.usdRate());
+}
+
+FinancialRecord FinancialRecordBuilder::fromOfferAndOrder(const offers::Offer &offer, const Order &order, qint64 share,
+                                                          const core::OrganizationSettings &firm, const cloud::Timestamp &approvedAt,
+                                                          const std::optional<QString> &approvedByUserId, qint64 revisionNumber,
                                                           const std::optional<QString> &orderRevisionId)
 {
     if (!order.workOrderNumber)
         throw FinancialRecordWithoutWorkOrderNumberException();
     // The order's unit price is worked out the same way, so the record and the order agree.
-    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::fromOffer(offer);
+    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::forShare(offer, share, firm.kdvRate());
 
     FinancialRecord record;
     record.id = FinancialRecord::documentId(order.id, revisionNumber);
@@ -46,12 +54,12 @@ FinancialRecord FinancialRecordBuilder::fromOfferAndOrder(const offers::Offer &o
     record.isShippingExcluded = offer.isShippingExcluded;
     record.isAssemblyExcluded = offer.isAssemblyExcluded;
     record.paymentType = offer.paymentType;
-    record.exchangeRate = offer.exchangeRate;
+    record.exchangeRate = pricing.exchangeRate;
     record.approvedAt = approvedAt;
     record.approvedByUserId = approvedByUserId;
     record.revisionNumber = revisionNumber;
     record.orderRevisionId = orderRevisionId;
-    record.costSnapshot = costSnapshot(AccountingBomCostBreakdown::fromOffer(offer), approvedAt);
+    record.costSnapshot = costSnapshot(firmCost(offer, firm), approvedAt);
     return record;
 }
 

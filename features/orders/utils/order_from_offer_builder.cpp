@@ -14,11 +14,12 @@ QList<Order> OrderFromOfferBuilder::build(const QList<Order> &occupancy, const o
 {
     const qint64 quantity = OrderOfferUnitAvailability::quantityOf(offer);
     const QStringList grants = offers::RecordAccessPolicy::initialOrderGrantsFromOffer(ownerId, offer);
-    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::fromOffer(offer);
     const QString notes = specialNotes.trimmed();
 
     QList<Order> orders;
     for (const qint64 unit : OrderOfferUnitAvailability::availableUnitIndices(offer, occupancy)) {
+        // Each unit its share of the offer's totals, so the orders of an offer add up to it.
+        const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::forShare(offer, unit);
         Order order;
         order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         order.sourceOfferId = offer.id;

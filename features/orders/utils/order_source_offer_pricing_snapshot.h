@@ -2,8 +2,10 @@
 
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
+#include "features/orders/models/order.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,10 +23,23 @@ struct OrderSourceOfferPricingSnapshot {
     QString paymentType;
     std::optional<double> exchangeRate;
 
-    // The offer's billable prices (a revision's operational cost included when the offer carries
-    // it) divided by its quantity, a quantity below 1 counting as 1, to the cent; everything else
-    // as the offer has it.
-    static OrderSourceOfferPricingSnapshot fromOffer(const offers::Offer &offer);
+    // Unit `share` (1 to the offer's quantity, a quantity below 1 counting as 1) of the offer's
+    // billable totals (a revision's operational cost included when the offer carries it, taken
+    // out of its VAT at `kdvRate`, the settings' rate when none is given): each total in cents
+    // split over the units so that the units add up to it exactly, the first units taking the
+    // cents an even split leaves one each. Everything else as the offer has it.
+    static OrderSourceOfferPricingSnapshot forShare(const offers::Offer &offer, qint64 share,
+                                                    std::optional<double> kdvRate = std::nullopt);
+
+    // Which of the offer's units `order` stands for: its own unit of an offer it was made from;
+    // of a revision offer, its place in the group the revision offer was made for
+    // (`groupedOrderIds` of the order's revision that carries the offer; empty for a revision of
+    // the order alone).
+    static qint64 shareOf(const offers::Offer &offer, const Order &order, const QStringList &groupedOrderIds = {});
+
+    // `total` in cents split into `parts` whole-cent parts that add up to it: part `part` (1 to
+    // `parts`).
+    static double centsShare(double total, qint64 parts, qint64 part);
 
     friend bool operator==(const OrderSourceOfferPricingSnapshot &, const OrderSourceOfferPricingSnapshot &) = default;
 };

@@ -58,26 +58,16 @@ public:
             co_return request;
         co_return std::nullopt;
     }
-    QCoro::Task<int> syncLinkedOrderPricing(Offer offer, std::optional<EditOfferDiscountRequest>) override
-    {
-        steps << QStringLiteral("orders ") + offer.id;
-        if (failOrders)
-            throw std::runtime_error("order save failed");
-        co_return 1;
-    }
-    QCoro::Task<void> syncRevisionOperationalCost(Offer offer) override
-    {
-        steps << QStringLiteral("cost ") + offer.id;
-        co_return;
-    }
     QCoro::Task<void> completeDiscountRequest(AppUser, EditOfferDiscountRequest completed) override
     {
         steps << QStringLiteral("complete ") + completed.id;
+        if (failCompletion)
+            throw std::runtime_error("request completion failed");
         co_return;
     }
 
     std::optional<EditOfferDiscountRequest> request;
-    bool failOrders = false;
+    bool failCompletion = false;
     QStringList steps;
 };
 
@@ -333,7 +323,7 @@ TEST_F(OfferEditSaveTest, AnEditStoresTheNewPricesForEveryTankAndUpdatesTheList)
     EXPECT_DOUBLE_EQ(saved.revisionOperationalCostInclVat, 5000);
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("E1"))->priceInclVat, 3600);
     EXPECT_DOUBLE_EQ(OffersListController::instance().offers().first().priceInclVat, 3600);
-    EXPECT_EQ(followUps->steps, (QStringList{"orders E1", "cost E1"}));
+    EXPECT_TRUE(followUps->steps.isEmpty()) << "no request to complete";
 
     // To lira: the rate goes and the operational cost moves at the dollar rate.
     AppSettings::instance().setDisplayCurrency(QStringLiteral("TL"));
@@ -366,7 +356,7 @@ TEST_F(OfferEditSaveTest, FulfillingARequestFromTheDetailPageRenumbersTheOfferAn
         EXPECT_EQ(saved.offerNumber != original.offerNumber, row.renumbered) << row.fromDetail;
         EXPECT_EQ(stored(QStringLiteral("E1"))->offerNumber, saved.offerNumber);
         EXPECT_EQ(saved.lastEditReason, QStringLiteral("Customer asked"));
-        EXPECT_EQ(followUps->steps, (QStringList{"orders E1", "cost E1", "complete req-9"}));
+        EXPECT_EQ(followUps->steps, QStringList{"complete req-9"});
     }
 }
 
@@ -395,16 +385,15 @@ TEST_F(OfferEditSaveTest, AFailingFollowUpIsLoggedAndTheSaveStillCounts)
 {
     const Offer original = storedDollarOffer();
     succeed(EditOfferController::prepareEditSession(original));
-    followUps->failOrders = true;
+    followUps->failCompletion = true;
     followUps->request = EditOfferDiscountRequest{QStringLiteral("req-9"), std::nullopt, false};
     LogCapture log;
     const Offer saved = valueOf(EditOfferController::saveEditedOffer(
         EditOfferContext{original, QStringLiteral("req-9"), std::nullopt}, 800, 960));
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("E1"))->priceExclVat, 2400);
     EXPECT_DOUBLE_EQ(saved.priceExclVat, 2400);
-    EXPECT_EQ(log.count(QStringLiteral("Offer follow-up sync failed after save: order save failed")), 1);
-    // The request was not completed: it stays pending.
-    EXPECT_EQ(followUps->steps, QStringList{"orders E1"});
+    EXPECT_EQ(log.count(QStringLiteral("Offer follow-up sync failed after save: request completion failed")), 1);
+    EXPECT_EQ(followUps->steps, QStringList{"complete req-9"});
 }
 
 TEST_F(OfferEditSaveTest, AStaffEditBelowTheFloorChangesNothing)

@@ -7,6 +7,7 @@
 #include "cloud/documents/set_options.h"
 #include "cloud/documents/transaction.h"
 #include "cloud/documents/write_batch.h"
+#include "core/models/organization_settings.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/utils/financial_record_builder.h"
 #include "features/offers/models/offer.h"
@@ -83,6 +84,18 @@ std::optional<Order> staleStored(const Outcome &outcome)
 // program would.
 class OrderLifecycleBackendTest : public BackendFixture {
 protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The firm's production stages, which an approval starts the order's production with.
+        cloud::ArrayValue stages;
+        for (const QString &stage : kStages)
+            stages.emplace_back(stage);
+        storetest::succeed(operatorStore().doc(kRoot + QStringLiteral("/organization_settings/global")).set({{QStringLiteral("productionStages"), cloud::Value(stages)}}));
+    }
+
     struct Member {
         Client *client = nullptr;
         QString uid;
@@ -112,7 +125,11 @@ protected:
         env.scope = [store]() -> QCoro::Task<core::FirestorePathResolver> {
             co_return core::FirestorePathResolver(store, kCompany, QStringLiteral("modular_tank"));
         };
-        env.productionStages = [] { return kStages; };
+        const cloud::BackEndFunctions functions = m.client->functions();
+        env.callFunction = [functions](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+            QCoro::Task<cloud::MapValue> calling = functions.callable(name).call(std::move(data));
+            co_return co_await std::move(calling);
+        };
         return env;
     }
 
@@ -273,6 +290,11 @@ TEST_P(OrderLifecycleBackendTest, ConcurrentApprovalsNeverShareANumber)
     for (qint64 n = 3000; n < 3000 + 2 * kEach; ++n)
         EXPECT_TRUE(numbers.contains(n)) << n;
     EXPECT_EQ(counter(), 3000 + 2 * kEach - 1);
+    // One record for each approval, under its order and its number.
+    const cloud::QuerySnapshot records = storetest::value(operatorStore().collection(kRoot + QStringLiteral("/financial_records")).get());
+    ASSERT_EQ(records.docs().size(), std::size_t(2 * kEach));
+    for (const cloud::DocumentSnapshot &doc : records.docs())
+        EXPECT_EQ(doc.get(QStringLiteral("workOrderNumber")).toInteger(), stored(doc.id()).value().workOrderNumber.value()) << doc.id().toStdString();
 }
 
 // A program that writes the documents itself gets no further than the operations allow.
@@ -294,7 +316,8 @@ TEST_P(OrderLifecycleBackendTest, ACraftedClientIsHeldToTheOperations)
         const Order after = *OrderDetailWorkflowOps::approved(before, manager.user, m.uid, number, at(5), kStages);
         OrderCopyWith numbered;
         numbered.workOrderNumber = number;
-        const FinancialRecord record = FinancialRecordBuilder::fromOfferAndOrder(offer(), before.copyWith(numbered), at(5), m.uid);
+        const FinancialRecord record =
+            FinancialRecordBuilder::fromOfferAndOrder(offer(), before.copyWith(numbered), 1, core::OrganizationSettings::defaults(), at(5), m.uid);
         const auto batch = std::make_shared<cloud::WriteBatch>(db.batch());
         if (moveCounter)
             batch->set(db.doc(kRoot + QStringLiteral("/counters/work_order_number")), {{QStringLiteral("current"), number}});
@@ -302,10 +325,15 @@ TEST_P(OrderLifecycleBackendTest, ACraftedClientIsHeldToTheOperations)
         batch->update(db.doc(orderPath(id)), OrderDetailController::fieldUpdates(before, after));
         return [](std::shared_ptr<cloud::WriteBatch> staged) -> QCoro::Task<void> { co_await staged->commit(); }(batch);
     };
+    // An approval is the back end's: not even the one the operation would commit stands when a
+    // client writes it.
     EXPECT_EQ(refusalOf(approveDirectly(creator, QStringLiteral("mine"), 3000, true)), denied) << "self-approval";
     EXPECT_EQ(refusalOf(approveDirectly(approver, QStringLiteral("mine"), 3007, true)), denied) << "a number the counter did not give";
     EXPECT_EQ(refusalOf(approveDirectly(approver, QStringLiteral("mine"), 3000, false)), denied) << "the counter left behind";
-    EXPECT_EQ(refusalOf(approveDirectly(approver, QStringLiteral("mine"), 3000, true)), QString()) << "the approval itself";
+    EXPECT_EQ(refusalOf(approveDirectly(approver, QStringLiteral("mine"), 3000, true)), denied) << "the approval as a client writes it";
+    auto approving = controllerOf(approver, QStringLiteral("mine"));
+    ASSERT_TRUE(storedBy(outcomeOf(OrderDetailWorkflowOps::approveOrder(*approving, offer()))));
+    EXPECT_EQ(stored(QStringLiteral("mine"))->workOrderNumber, 3000);
 
     const cloud::DocumentReference made = manager.client->documents().doc(orderPath(QStringLiteral("made")));
     const auto update = [](cloud::DocumentReference doc, cloud::MapValue fields) -> QCoro::Task<void> { co_await doc.update(std::move(fields)); };

@@ -1,3 +1,4 @@
+#include "core/utils/money_rounding.h"
 #include "core/stores/app_settings.h"
 #include "core/utils/firestore_json.h"
 #include "core/utils/format_exception.h"
@@ -205,7 +206,8 @@ TEST_F(OrderRecordsTest, ARecordIsPricedPerUnitAndFiledUnderItsApproval)
     order.sourceOfferUnitIndex = 2;
     const offers::Offer offer = offerFor(3, 300000);
 
-    const FinancialRecord first = FinancialRecordBuilder::fromOfferAndOrder(offer, order, at(), QStringLiteral("manager-1"));
+    const core::OrganizationSettings firm = core::OrganizationSettings::defaults();
+    const FinancialRecord first = FinancialRecordBuilder::fromOfferAndOrder(offer, order, 2, firm, at(), QStringLiteral("manager-1"));
     EXPECT_EQ(first.id, order.id);
     EXPECT_EQ(first.priceExclVat, 100000);
     EXPECT_EQ(first.priceInclVat, 120000);
@@ -218,7 +220,7 @@ TEST_F(OrderRecordsTest, ARecordIsPricedPerUnitAndFiledUnderItsApproval)
     EXPECT_FALSE(first.toJson().contains(QStringLiteral("revisionNumber")));
 
     const FinancialRecord second =
-        FinancialRecordBuilder::fromOfferAndOrder(offer, order, at(5), QStringLiteral("manager-1"), 2, QStringLiteral("rev-2"));
+        FinancialRecordBuilder::fromOfferAndOrder(offer, order, 2, firm, at(5), QStringLiteral("manager-1"), 2, QStringLiteral("rev-2"));
     EXPECT_EQ(second.id, QStringLiteral("order-1_rev_2"));
     EXPECT_EQ(second.toJson().value(QStringLiteral("revisionNumber")), 2);
     EXPECT_EQ(second.orderRevisionId, QStringLiteral("rev-2"));
@@ -229,7 +231,7 @@ TEST_F(OrderRecordsTest, ARecordIsPricedPerUnitAndFiledUnderItsApproval)
     }
 
     order.workOrderNumber.reset();
-    EXPECT_THROW(FinancialRecordBuilder::fromOfferAndOrder(offer, order, at(), std::nullopt),
+    EXPECT_THROW(FinancialRecordBuilder::fromOfferAndOrder(offer, order, 2, firm, at(), std::nullopt),
                  FinancialRecordWithoutWorkOrderNumberException);
 }
 
@@ -257,7 +259,8 @@ TEST_F(OrderRecordsTest, TheStoredCostLeavesTheAssemblyPremiumOut)
 
 TEST_F(OrderRecordsTest, StoredRecordsReadWithTheirDefaults)
 {
-    QJsonObject json = FinancialRecordBuilder::fromOfferAndOrder(offerFor(1, 1000), fullOrder(), at(), std::nullopt).toJson();
+    QJsonObject json =
+        FinancialRecordBuilder::fromOfferAndOrder(offerFor(1, 1000), fullOrder(), 1, core::OrganizationSettings::defaults(), at(), std::nullopt).toJson();
     for (const char *key : {"quantity", "isShippingExcluded", "isAssemblyExcluded", "paymentType", "schemaVersion",
                             "costSnapshot"})
         json.remove(QLatin1String(key));
@@ -271,19 +274,41 @@ TEST_F(OrderRecordsTest, StoredRecordsReadWithTheirDefaults)
     EXPECT_THROW(FinancialRecord::fromJson(json), core::FormatException);
 }
 
-TEST_F(OrderRecordsTest, AnOrderCopiesTheOfferPricingOfOneUnit)
+// Each unit takes its share of the offer's totals to the cent, the first units the cents an even
+// split leaves, so the units always add up to the offer.
+TEST_F(OrderRecordsTest, AnOrderCopiesItsUnitsShareOfTheOfferPricing)
 {
     struct Row {
         qint64 quantity;
         double price;
-        double unitExclVat;
+        QList<double> shares;
     };
-    for (const Row &row : {Row{3, 300000, 100000}, Row{0, 5000, 5000}, Row{3, 1000, 333.33}}) {
-        const OrderSourceOfferPricingSnapshot snapshot = OrderSourceOfferPricingSnapshot::fromOffer(offerFor(row.quantity, row.price));
-        EXPECT_EQ(snapshot.unitPriceExclVat, row.unitExclVat) << row.quantity << " for " << row.price;
-        EXPECT_EQ(snapshot.currency, QStringLiteral("USD"));
-        EXPECT_EQ(snapshot.exchangeRate, 38.5);
+    const Row rows[] = {
+        {3, 300000, {100000, 100000, 100000}},
+        {0, 5000, {5000}},
+        {3, 1000, {333.34, 333.33, 333.33}},
+        {2, 0.01, {0.01, 0}},
+        {7, 12345.67, {1763.67, 1763.67, 1763.67, 1763.67, 1763.67, 1763.66, 1763.66}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.price);
+        offers::Offer offer = offerFor(row.quantity, row.price);
+        offer.priceInclVat = core::MoneyRounding::toCents(row.price * 1.2);
+        qint64 exclCents = 0;
+        qint64 inclCents = 0;
+        for (qint64 unit = 1; unit <= qint64(row.shares.size()); ++unit) {
+            const OrderSourceOfferPricingSnapshot snapshot = OrderSourceOfferPricingSnapshot::forShare(offer, unit);
+            EXPECT_EQ(snapshot.unitPriceExclVat, row.shares.at(unit - 1)) << "unit " << unit;
+            EXPECT_EQ(snapshot.currency, QStringLiteral("USD"));
+            EXPECT_EQ(snapshot.exchangeRate, 38.5);
+            exclCents += std::llround(snapshot.unitPriceExclVat * 100);
+            inclCents += std::llround(snapshot.unitPriceInclVat * 100);
+        }
+        EXPECT_EQ(exclCents, std::llround(offer.priceExclVat * 100));
+        EXPECT_EQ(inclCents, std::llround(offer.priceInclVat * 100));
     }
+    // A share outside the offer's units is its nearest unit's.
+    EXPECT_EQ(OrderSourceOfferPricingSnapshot::forShare(offerFor(3, 1000), 9).unitPriceExclVat, 333.33);
     EXPECT_EQ(OrderSourceOfferNumber::forUnit(QStringLiteral("A1"), 3, 2), QStringLiteral("A1-2"));
     EXPECT_EQ(OrderSourceOfferNumber::forUnit(QStringLiteral("A1"), 1, 1), QStringLiteral("A1"));
 }

@@ -85,6 +85,11 @@ protected:
         manager = member(QStringLiteral("manager@a.test"), {{QStringLiteral("isManager"), true}});
         approver = member(QStringLiteral("approver@a.test"), {{QStringLiteral("approveOrders"), true}});
         seedOffer(baseOffer());
+        // The firm's production stages, which an approved revision starts a new run with.
+        cloud::ArrayValue stages;
+        for (const QString &stage : kStages)
+            stages.emplace_back(stage);
+        storetest::succeed(operatorStore().doc(path("organization_settings", QStringLiteral("global"))).set({{QStringLiteral("productionStages"), cloud::Value(stages)}}));
     }
 
     static OrderRevisionController::Environment environmentOf(const Member &m)
@@ -99,7 +104,10 @@ protected:
         env.scope = [store]() -> QCoro::Task<core::FirestorePathResolver> {
             co_return core::FirestorePathResolver(store, kCompany, QStringLiteral("modular_tank"));
         };
-        env.productionStages = [] { return kStages; };
+        env.callFunction = [functions](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+            QCoro::Task<cloud::MapValue> calling = functions.callable(name).call(std::move(data));
+            co_return co_await std::move(calling);
+        };
         env.syncOrderOfferChainAccess = [functions](QString orderId) -> QCoro::Task<void> {
             const cloud::MapValue data{{QStringLiteral("orderId"), cloud::Value(orderId)},
                                        {QStringLiteral("mode"), cloud::Value(OrderAccessFunctions::kModeAddMissing)}};
@@ -295,8 +303,10 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
     const std::optional<Order> approved = storetest::value(managing->approveRevision(*priced));
     ASSERT_TRUE(approved);
     EXPECT_EQ(told, approved);
-    const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::fromOffer(offer);
+    qint64 place = 0;
     for (const QString &id : {QStringLiteral("o1"), QStringLiteral("o2")}) {
+        // Each order its share of the revision offer, by its place in the group.
+        const OrderSourceOfferPricingSnapshot pricing = OrderSourceOfferPricingSnapshot::forShare(offer, ++place, 20);
         const Order order = *stored(id);
         EXPECT_EQ(order.aFull, 4) << id.toStdString();
         EXPECT_EQ(order.activeRevisionNumber, 1) << id.toStdString();
@@ -309,6 +319,8 @@ TEST_P(OrderRevisionFlowTest, ThreeUsersRequestPriceApproveAndCancelAGroup)
         const std::optional<cloud::MapValue> record = document(path("financial_records", id + QStringLiteral("_rev_1")));
         ASSERT_TRUE(record) << id.toStdString();
         EXPECT_EQ(record->at(QStringLiteral("revisionNumber")).toInteger(), 1);
+        EXPECT_EQ(record->at(QStringLiteral("priceExclVat")).toDouble(), pricing.unitPriceExclVat);
+        EXPECT_EQ(record->at(QStringLiteral("approvedByUserId")).toString(), manager.uid);
         EXPECT_EQ(revisionsOf(id).value(0).status, OrderRevisionStatus::approved);
         EXPECT_EQ(revisionsOf(id).value(0).customerApprovedByUserId, manager.uid);
     }
@@ -400,7 +412,7 @@ TEST_P(OrderRevisionFlowTest, TwoComputersRequestingAtOnceLeaveOneRevision)
     EXPECT_EQ(revisions.at(0).requestedByUserId, firstWon ? staff.uid : other.uid);
 }
 
-// The back end refuses the second member's record: nothing of the group moves.
+// A record of the second member's revision is there already: nothing of the group moves.
 TEST_P(OrderRevisionFlowTest, AFailureAtTheSecondMemberLeavesTheWholeGroupAsItWas)
 {
     seed(approvedOrder(QStringLiteral("o1"), 1));
@@ -424,8 +436,8 @@ TEST_P(OrderRevisionFlowTest, AFailureAtTheSecondMemberLeavesTheWholeGroupAsItWa
     const cloud::MapValue o1Before = *document(path("orders", QStringLiteral("o1")));
     const cloud::MapValue o2Before = *document(path("orders", QStringLiteral("o2")));
 
-    const QString failure = storetest::failure(controllerOf(manager, QStringLiteral("o1"))->approveRevision(own));
-    EXPECT_EQ(failure, QString::fromLatin1(cloud::codes::kPermissionDenied));
+    // A record is filed once: the back end approves nothing of the group.
+    EXPECT_FALSE(storetest::value(controllerOf(manager, QStringLiteral("o1"))->approveRevision(own)));
     EXPECT_EQ(*document(path("orders", QStringLiteral("o1"))), o1Before);
     EXPECT_EQ(*document(path("orders", QStringLiteral("o2"))), o2Before);
     EXPECT_EQ(revisionsOf(QStringLiteral("o1")).value(0), own);
@@ -581,6 +593,7 @@ TEST_P(OrderRevisionFlowTest, CraftedClientsAreHeldToEachMovesRight)
     const cloud::MapValue cancel{{QStringLiteral("status"), QStringLiteral("cancelled")}};
 
     EXPECT_EQ(refusalOf(update(revisionDoc(staff, QStringLiteral("waiting")), approve)), denied) << "approving without the right";
+    EXPECT_EQ(refusalOf(update(revisionDoc(approver, QStringLiteral("waiting")), approve)), denied) << "approving past the back end";
     EXPECT_EQ(refusalOf(update(revisionDoc(approver, QStringLiteral("waiting")), cancel)), denied) << "cancelling as staff";
     EXPECT_EQ(refusalOf(update(revisionDoc(manager, QStringLiteral("rejected")), {{QStringLiteral("status"), QStringLiteral("pendingOffer")}})),
               denied) << "reopening a rejected revision";

@@ -86,64 +86,25 @@ TEST_F(OrderRulesOnAServerTest, NoClientCreatesDeletesOrRewritesAnOrderBeyondIts
     EXPECT_TRUE(valueOf(store->doc(orderPath(QStringLiteral("own"))).get()).exists());
     EXPECT_EQ(failureText(owner.doc(orderPath(QStringLiteral("own"))).deleteDocument()), QString());
 
-    // A record is never rewritten past its pricing, nor removed, by anyone.
+    // A record is never rewritten, its pricing included (that follows the offer in the back end),
+    // nor removed, by anyone.
     EXPECT_EQ(failureText(owner.doc(recordPath(QStringLiteral("shared"))).update({{QStringLiteral("workOrderNumber"), qint64(1)}})), kDenied);
-    EXPECT_EQ(failureText(owner.doc(recordPath(QStringLiteral("shared"))).update({{QStringLiteral("priceExclVat"), 90.0}})), QString());
+    EXPECT_EQ(failureText(owner.doc(recordPath(QStringLiteral("shared"))).update({{QStringLiteral("priceExclVat"), 90.0}})), kDenied);
     EXPECT_EQ(failureText(owner.doc(recordPath(QStringLiteral("shared"))).deleteDocument()), kDenied);
 }
 
-TEST_F(OrderRulesOnAServerTest, TheWorkOrderCounterOnlyMovesOneUpForApprovers)
+// The counter moves only with the back end's approval: no client takes a number, not even the
+// next one, and nobody removes it.
+TEST_F(OrderRulesOnAServerTest, NoClientMovesTheWorkOrderCounter)
 {
-    cloud::DocumentStore approverClient = computerOf(QStringLiteral("approver@a.test"));
-    cloud::DocumentStore staffClient = computerOf(QStringLiteral("staff@a.test"));
-    EXPECT_EQ(setCounter(approverClient, 3005), kDenied);
-    EXPECT_EQ(setCounter(staffClient, 3000), kDenied);
-    EXPECT_EQ(setCounter(approverClient, 3000), QString());
-    for (const qint64 wrong : {qint64(2999), qint64(3000), qint64(3002), qint64(1000000)}) {
-        SCOPED_TRACE(wrong);
-        EXPECT_EQ(setCounter(approverClient, wrong), kDenied);
+    for (const char *email : {"approver@a.test", "owner@a.test", "staff@a.test"}) {
+        SCOPED_TRACE(email);
+        cloud::DocumentStore client = computerOf(QString::fromLatin1(email));
+        for (const qint64 value : {qint64(3000), qint64(3001), qint64(1000000)})
+            EXPECT_EQ(setCounter(client, value), kDenied) << value;
+        EXPECT_EQ(failureText(client.doc(counterPath()).deleteDocument()), kDenied);
     }
-    EXPECT_EQ(failureText(approverClient.doc(counterPath()).set({{QStringLiteral("current"), 3001}, {QStringLiteral("note"), QStringLiteral("x")}})), kDenied);
-    EXPECT_EQ(failureText(approverClient.doc(counterPath()).deleteDocument()), kDenied);
-    EXPECT_EQ(setCounter(approverClient, 3001), QString());
-}
-
-// Two computers approving at once: every number is handed out once, the first being 3000.
-TEST_F(OrderRulesOnAServerTest, TwoComputersAllocatingAtOnceNeverShareANumber)
-{
-    signInAs(QStringLiteral("approver@a.test"), firmA);
-    cloud::DocumentStore second = computerOf(QStringLiteral("owner@a.test"));
-    const cloud::DocumentReference counter = second.doc(counterPath());
-    OrderRepository &orders = AppRepositoryRegistry::orderRepository();
-
-    QList<qint64> numbers;
-    int running = 2;
-    auto allocateFifty = [&](std::function<QCoro::Task<qint64>()> allocate) -> QCoro::Task<void> {
-        for (int i = 0; i < 50; ++i)
-            numbers << co_await allocate();
-        --running;
-    };
-    QCoro::Task<void> first = allocateFifty([&orders] { return orders.allocateWorkOrderNumber(); });
-    // The second computer runs the same transaction as the application does.
-    QCoro::Task<void> other = allocateFifty([second, counter]() -> QCoro::Task<qint64> {
-        return second.runTransaction<qint64>([counter](cloud::Transaction &transaction) -> QCoro::Task<qint64> {
-            return [](cloud::Transaction &transaction, cloud::DocumentReference counter) -> QCoro::Task<qint64> {
-                const cloud::DocumentSnapshot stored = co_await transaction.get(counter);
-                const qint64 next = (stored.exists() ? stored.get(QStringLiteral("current")).toInteger() : 2999) + 1;
-                transaction.set(counter, {{QStringLiteral("current"), next}}, cloud::SetOptions::merge());
-                co_return next;
-            }(transaction, counter);
-        }, 50);
-    });
-    QCoro::waitFor([](QCoro::Task<void> a, QCoro::Task<void> b) -> QCoro::Task<void> {
-        co_await std::move(a);
-        co_await std::move(b);
-    }(std::move(first), std::move(other)));
-    ASSERT_EQ(running, 0);
-    ASSERT_EQ(numbers.size(), 100);
-    std::sort(numbers.begin(), numbers.end());
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(numbers[i], 3000 + i);
+    EXPECT_FALSE(valueOf(store->doc(counterPath()).get()).exists());
 }
 
 // The plan spreads an order over fourteen days at most, and so does the back end: a client that

@@ -8,7 +8,7 @@
 #include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/repositories/local_order_revision_repository.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
-#include "features/orders/services/offer_linked_order_pricing_sync_service.h"
+#include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QJsonDocument>
@@ -61,30 +61,6 @@ protected:
     OrderRevisionRepository &revisions() { return AppRepositoryRegistry::orderRevisionRepository(); }
     FinancialRecordRepository &records() { return AppRepositoryRegistry::financialRecordRepository(); }
 };
-
-TEST_F(OrderStoreTest, WorkOrderNumbersComeFromTheFirmsCounterAndAFailureIsNoNumber)
-{
-    signInAs(QStringLiteral("approver@a.test"), firmA);
-    OrderRepository::WorkOrderNumberAllocator allocate = AppRepositoryRegistry::orderRepository().workOrderNumberAllocator();
-    EXPECT_EQ(valueOf(allocate()), 3000);
-    EXPECT_EQ(valueOf(allocate()), 3001);
-    succeed(store->doc(counterPath()).set({{QStringLiteral("current"), 3125}}));
-    EXPECT_EQ(valueOf(allocate()), 3126);
-    EXPECT_EQ(stored(counterPath()), (cloud::MapValue{{QStringLiteral("current"), 3126}}));
-
-    // A member the back end does not let take numbers gets none, and no number of this device's
-    // own counter either: it could repeat one the firm gave out.
-    QCoro::waitFor(auth()->signOut());
-    signInAs(QStringLiteral("staff@a.test"), firmA);
-    EXPECT_EQ(failureText(allocate()), kDenied);
-    EXPECT_FALSE(LocalPreferences::instance().containsKey(QStringLiteral("work_order_number_counter")));
-    EXPECT_EQ(stored(counterPath()), (cloud::MapValue{{QStringLiteral("current"), 3126}}));
-
-    // The local-only mode's own counter.
-    LocalOrderRepository device;
-    EXPECT_EQ(valueOf(device.allocateWorkOrderNumber()), 3000);
-    EXPECT_EQ(LocalPreferences::instance().getInt(QStringLiteral("work_order_number_counter")), 3000);
-}
 
 TEST_F(OrderStoreTest, ARegularViewerGetsItsOwnAndGrantedOrdersOnceAndOnlyAWholeList)
 {
@@ -285,7 +261,7 @@ TEST_F(OrderStoreTest, RevisionsAreReadWithTheirOrderAndTheirBadgesFollowTheStor
     watch.cancel();
 }
 
-TEST_F(OrderStoreTest, AFinancialRecordIsFiledOnlyWithItsApprovalAndReadOnlyWithTheRight)
+TEST_F(OrderStoreTest, AFinancialRecordIsFiledByTheBackEndAloneAndReadOnlyWithTheRight)
 {
     Order order = anOrder(QStringLiteral("o1"), staff);
     order.workOrderNumber = 3004;
@@ -296,22 +272,21 @@ TEST_F(OrderStoreTest, AFinancialRecordIsFiledOnlyWithItsApprovalAndReadOnlyWith
     FinancialRecord revised = aRecord(order, QStringLiteral("rev-offer"), 1);
     revised.orderRevisionId = QStringLiteral("r1");
 
-    // A member whose records the back end does not keep saves nothing, not even on this device.
-    signInUser(QStringLiteral("staff@a.test"));
-    EXPECT_EQ(failureText(records().saveFinancialRecord(revised)), QStringLiteral("FinancialRecordNotStoredException"));
-    EXPECT_FALSE(LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).cachedRecord(revised.id));
-    signOutUser();
-
-    // An approver files the record in the commit that approves the revision, not on its own.
-    signInUser(QStringLiteral("approver@a.test"));
-    EXPECT_EQ(failureText(records().saveFinancialRecord(revised)), kDenied);
-    EXPECT_FALSE(LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).cachedRecord(revised.id));
-    cloud::WriteBatch approval = client().batch();
-    approval.update(client().doc(rootPath(firmA) + QStringLiteral("/order_revisions/r1")), {{QStringLiteral("status"), QStringLiteral("approved")}});
-    FirestoreFinancialRecordRepository::stageSave(approval, revised);
-    succeed(approval.commit());
-    EXPECT_EQ(stored(recordPath(QStringLiteral("o1_rev_1")))[QStringLiteral("revisionNumber")].toInteger(), 1);
+    // No member's computer files a record, not even in the commit that approves the revision:
+    // the back end's approval does.
+    for (const char *email : {"staff@a.test", "approver@a.test", "owner@a.test"}) {
+        SCOPED_TRACE(email);
+        signInUser(QString::fromLatin1(email));
+        cloud::WriteBatch approval = client().batch();
+        approval.update(client().doc(rootPath(firmA) + QStringLiteral("/order_revisions/r1")), {{QStringLiteral("status"), QStringLiteral("approved")}});
+        approval.set(client().doc(recordPath(revised.id)), revised.toFirestore());
+        EXPECT_EQ(failureText(approval.commit()), kDenied);
+        signOutUser();
+    }
+    EXPECT_TRUE(stored(recordPath(revised.id)).empty());
     // Approvers read no records: the back end's refusal is no record, whatever this device kept.
+    succeed(store->doc(recordPath(revised.id)).set(revised.toFirestore()));
+    signInUser(QStringLiteral("approver@a.test"));
     LocalFinancialRecordRepository(LocalFinancialRecordRepository::Scope::firm).store(revised);
     EXPECT_FALSE(valueOf(records().getFinancialRecord(QStringLiteral("o1"), 1)).has_value());
     signOutUser();
@@ -357,9 +332,11 @@ TEST_F(OrderStoreTest, AnOfferPriceChangeReachesTheOrdersThatFollowItAndTheirOwn
         seedRecord(aRecord(order, QString::fromLatin1(row.recordOffer)));
     }
 
-    signInUser(QStringLiteral("owner@a.test"));
-    OfferLinkedOrderPricingSyncService sync;
-    EXPECT_EQ(valueOf(sync.syncFromOffer(changedOffer)), 2);
+    // The back end's follow-up of the offer's write.
+    const auto sync = [this](const QString &offerId) {
+        return valueOf(OfferLinkedOrderPricingSyncService::syncFromOffer(*store, firmA, QStringLiteral("modular_tank"), offerId));
+    };
+    EXPECT_EQ(sync(QStringLiteral("offer-1")), 2);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.id);
         const cloud::MapValue order = stored(orderPath(QString::fromLatin1(row.id)));
@@ -370,7 +347,9 @@ TEST_F(OrderStoreTest, AnOfferPriceChangeReachesTheOrdersThatFollowItAndTheirOwn
         EXPECT_TRUE(record.at(QStringLiteral("approvedAt")).isTimestamp());
     }
     EXPECT_EQ(stored(orderPath(QStringLiteral("follows"))).at(QStringLiteral("sourceOfferUnitPriceInclVat")).toDouble(), 1200.0);
-    EXPECT_EQ(valueOf(sync.syncFromOffer(offer(QStringLiteral("lonely"), 0x2000, 2, ownerA))), 0);
+    seed(firmA, offer(QStringLiteral("lonely"), 0x2000, 2, ownerA));
+    EXPECT_EQ(sync(QStringLiteral("lonely")), 0);
+    EXPECT_EQ(sync(QStringLiteral("gone")), 0);
 }
 
 TEST_F(OrderStoreTest, ASessionEndLeavesNoOrderRevisionOrRecordOfTheFirmOnTheDevice)

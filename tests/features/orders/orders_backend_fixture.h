@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
+#include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/repositories/firestore_order_repository.h"
@@ -25,6 +27,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         OrderRepositories::install();
+        // Approvals and the offer's price reaching its orders are the back end's, as the
+        // application registers them.
+        OrderApprovalFunctions::registerIn(*core->functionRegistry());
+        OfferLinkedOrderPricingSyncService::registerIn(*core->triggerRegistry());
         approver = addStaff(firmA, QStringLiteral("approver@a.test"), {{"approveOrders", true}});
     }
 

@@ -58,7 +58,6 @@ public:
         return inner_->updateVisibleToUserIds(std::move(orderId), std::move(userIds));
     }
     void keepStoredOrder(const Order &order) override { inner_->keepStoredOrder(order); }
-    QCoro::Task<qint64> allocateWorkOrderNumber() override { return inner_->allocateWorkOrderNumber(); }
     QCoro::Task<QList<Order>> getOrdersBySourceOfferId(QString offerId) override
     {
         return inner_->getOrdersBySourceOfferId(std::move(offerId));
@@ -75,10 +74,6 @@ public:
     OrderWatch watchOrdersForAssemblyPlan(std::optional<AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError) override
     {
         return inner_->watchOrdersForAssemblyPlan(std::move(viewer), std::move(onOrders), std::move(onError));
-    }
-    QCoro::Task<void> updateSourceOfferPricing(Order order, std::optional<FinancialRecord> record) override
-    {
-        return inner_->updateSourceOfferPricing(std::move(order), std::move(record));
     }
 
     int watches = 0;

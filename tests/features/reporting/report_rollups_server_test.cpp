@@ -1,9 +1,11 @@
 #include "cloud/documents/query_snapshot.h"
 #include "core/utils/app_clock.h"
+#include "features/offers/functions/offer_pricing_functions.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/services/order_detail_workflow_ops.h"
 #include "features/reporting/controllers/reporting_controller.h"
 #include "features/reporting/functions/report_rollup_triggers.h"
+#include "features/reporting/utils/reporting_period_resolver.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 #include "tests/features/reporting/report_rollup_fixture.h"
 
@@ -56,12 +58,23 @@ protected:
 TEST_F(ReportRollupsOnAServerTest, AStartRebuildsTheFirmsRollupsAndARecordChangeMovesThemAgain)
 {
     // The start found every rollup missing and wrote the hand-computed table (SetUp). A manager
-    // now gives A2's dollar record the rate it lacked: W02 and January follow, through the
-    // server's trigger.
+    // now prices O1 in dollars with a rate of its own: A2, which follows O1, takes its share and
+    // the rate into its record, and W02 and January follow, through the server's triggers. No
+    // client writes the record itself.
     cloud::DocumentStore owner = computerOf(QStringLiteral("owner@a.test"));
     cloud::MapValue rate;
     rate[QStringLiteral("exchangeRate")] = cloud::Value(30.0);
-    succeed(owner.doc(recordPath(QStringLiteral("A2"))).update(rate));
+    EXPECT_EQ(failureText(owner.doc(recordPath(QStringLiteral("A2"))).update(rate)), kDenied);
+    Offer::PricingUpdate pricing;
+    pricing.currency = QStringLiteral("USD");
+    pricing.priceExclVat = 4000;
+    pricing.priceInclVat = 4800;
+    pricing.exchangeRate = 30.0;
+    pricing.paymentType = QStringLiteral("SİPARİŞTE PEŞİN OLARAK");
+    cloud::MapValue repricing;
+    repricing[QStringLiteral("offerId")] = cloud::Value(QStringLiteral("O1"));
+    repricing[QStringLiteral("pricing")] = cloud::Value(features::offers::OfferPricingFunctions::encodePricing(pricing));
+    valueOf(computers.back().second->functions().callable(features::offers::OfferPricingFunctions::kUpdateOfferPricing).call(repricing));
     ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA).at(QStringLiteral("week_2025-W02")).revenueExclVatTry == 165000; }));
     const std::map<QString, ReportingSummary> now = rollupsOf(firmA);
     EXPECT_EQ(now.at(QStringLiteral("month_2025-01")).revenueExclVatTry, 165000.0);
@@ -151,7 +164,11 @@ protected:
         env.scope = [a, company = firmA]() -> QCoro::Task<core::FirestorePathResolver> {
             co_return core::FirestorePathResolver(a, company, QStringLiteral("modular_tank"));
         };
-        env.productionStages = [] { return QStringList{QStringLiteral("cut"), QStringLiteral("ship")}; };
+        const cloud::BackEndFunctions functions = computers.back().second->functions();
+        env.callFunction = [functions](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+            QCoro::Task<cloud::MapValue> calling = functions.callable(name).call(std::move(data));
+            co_return co_await std::move(calling);
+        };
         OrderDetailController onA(OrderJson::fromDocument(valueOf(store->doc(orderPath(id)).get())), {}, env);
         ASSERT_TRUE(valueOf(OrderDetailWorkflowOps::approveOrder(onA, source)).has_value());
     }
@@ -178,9 +195,11 @@ TEST_F(ReportsOnTwoComputersTest, AnOrderApprovedOnOneShowsInTheOthersReportAfte
     EXPECT_EQ(reports.summary()->ordersApproved, 0);
     EXPECT_FALSE(reports.summary()->hasData);
 
-    // A approves it.
+    // A approves it, at the back end's time.
     approveOnA(QStringLiteral("o1"), source);
     const FinancialRecord record = FinancialRecord::fromFirestore(QStringLiteral("o1"), stored(recordPath(QStringLiteral("o1"))));
+    if (features::reporting::ReportingPeriodResolver::resolve(record.approvedAt, ReportingPeriodType::week).key != thisWeek)
+        GTEST_SKIP() << "a week ended between B's opening of its reports and the server's approval";
 
     // B steps to the previous week and back until the back end's rollup has caught up; then this
     // week holds the approval and its money, which only the rollups carry.

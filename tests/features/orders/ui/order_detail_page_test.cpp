@@ -332,7 +332,6 @@ TEST_F(OrderDetailPageTest, AnotherComputersChangeShowsAndAStaleActionWarns)
     env.scope = [b, company]() -> QCoro::Task<core::FirestorePathResolver> {
         co_return core::FirestorePathResolver(b, company, QStringLiteral("modular_tank"));
     };
-    env.productionStages = [] { return QStringList(); };
     OrderDetailController onB(*storedOrder(QStringLiteral("o1")), {}, env);
     ASSERT_TRUE(valueOf(OrderDetailLifecycleOps::setOnHold(onB, std::nullopt, OrderHoldReason::paymentNotMade)));
     ASSERT_TRUE(waitUntil([&] { return page->order().isOnHold; }));

@@ -3,6 +3,7 @@
 #include "features/orders/pages/order_documents/order_accounting_detail_controller.h"
 #include "features/orders/pages/order_documents/order_accounting_detail_page.h"
 #include "common/pdf/local_pdf_file_service.h"
+#include "features/offers/functions/offer_pricing_functions.h"
 #include "features/offers/services/pdf_generation_service.h"
 #include "features/orders/pages/order_pdf/order_workshop_pdf_viewer_screen.h"
 #include "features/orders/pages/order_documents/order_work_order_detail_controller.h"
@@ -20,6 +21,7 @@
 #include "ui/scaffold/app_nested_page_header.h"
 
 #include <QCoroFuture>
+#include <QPdfDocument>
 
 namespace {
 
@@ -140,6 +142,55 @@ TEST_F(OrderDocumentPagesTest, TheAccountingPdfIsMadeOnceAndHoldsThePageUntilIts
         QStringLiteral("orderAccountingSection_order_accounting_pdf_section_summary")));
 
     checkPdfActionHoldsThePage(page, QStringLiteral("3000"));
+}
+
+// An offer's price edited on another computer reaches its order and the order's record through
+// the back end, whichever computer edits it: the accounting screen opened here, and its PDF, show
+// the new price.
+TEST_F(OrderDocumentPagesTest, AnOfferPriceEditedOnAnotherComputerReachesTheAccountingScreenAndItsPdf)
+{
+    const Order order = seedApproved();
+    signIn(QStringLiteral("owner@a.test"));
+
+    // B, a manager's computer of its own, prices the offer anew.
+    computerOf(QStringLiteral("owner@a.test"));
+    Offer::PricingUpdate pricing;
+    pricing.currency = QStringLiteral("TL");
+    pricing.priceExclVat = 2345.67;
+    pricing.priceInclVat = 2814.80;
+    pricing.paymentType = offer_.paymentType;
+    cloud::MapValue data;
+    data[QStringLiteral("offerId")] = cloud::Value(offer_.id);
+    data[QStringLiteral("pricing")] = cloud::Value(features::offers::OfferPricingFunctions::encodePricing(pricing));
+    valueOf(computers.back().second->functions().callable(features::offers::OfferPricingFunctions::kUpdateOfferPricing).call(data));
+    ASSERT_TRUE(waitUntil([&] { return FinancialRecord::fromFirestore(order.id, stored(recordPath(order.id))).priceExclVat == 2345.67; }));
+    EXPECT_EQ(storedOrder(order.id)->sourceOfferUnitPriceExclVat, 2345.67);
+
+    OrderDetailPage *detail = openPage(*storedOrder(order.id));
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->financialRecord().has_value(); }));
+    press(detail, QStringLiteral("orderShortcut_accounting"));
+    auto *page = waitForScreen<OrderAccountingDetailPage>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->controller().financialRecord());
+    EXPECT_EQ(page->controller().financialRecord()->priceExclVat, 2345.67);
+    EXPECT_EQ(page->controller().financialRecord()->priceInclVat, 2814.80);
+    bool shown = false;
+    for (const QLabel *label : page->content()->findChildren<QLabel *>())
+        shown = shown || label->text().contains(QStringLiteral("2,345.67"));
+    EXPECT_TRUE(shown) << "the sales price on the screen";
+
+    QAbstractButton *link = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (link = pdfLink(page)) != nullptr; }));
+    link->click();
+    ASSERT_TRUE(waitUntil([&] { return viewer() != nullptr; }));
+    QPdfDocument document;
+    ASSERT_EQ(document.load(viewer()->filePath()), QPdfDocument::Error::None);
+    QString text;
+    for (int i = 0; i < document.pageCount(); ++i)
+        text += document.getAllText(i).text();
+    EXPECT_TRUE(text.contains(QStringLiteral("2,345.67"))) << text.toStdString();
+    ASSERT_TRUE(AppNavigator::popRouteOf(viewer()));
 }
 
 // The accounting screen's currency is the record's each time it opens; a choice on the toolbar
