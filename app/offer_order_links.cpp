@@ -1,6 +1,8 @@
 #include "app/offer_order_links.h"
 
 #include "core/localization/label_translation.h"
+#include "core/startup/app_repository_registry.h"
+#include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offer_detail/offer_detail_order_links.h"
 #include "features/orders/pages/create_order/create_order_page.h"
 #include "features/orders/pages/order_detail/order_detail_page.h"
@@ -73,8 +75,15 @@ void OfferOrderLinks::install()
         QCoro::Task<bool> opening = features::orders::OrderDetailPage::openById(context, std::move(orderId));
         co_await std::move(opening);
     };
-    // The order detail screen does not exist yet: the linked orders are listed without opening.
     features::offers::OfferDetailOrderLinks::install(std::move(links));
+
+    // Whether an offer may be deleted is asked of the store when it is deleted, never of a list
+    // the screen loaded earlier: another computer may have made an order from it meanwhile.
+    features::offers::OffersListController::Hooks hooks = features::offers::OffersListController::hooks();
+    hooks.hasLinkedOrderForOffer = [](QString offerId) {
+        return core::AppRepositoryRegistry::orderRepository().hasLinkedOrderForOffer(std::move(offerId));
+    };
+    features::offers::OffersListController::setHooks(std::move(hooks));
 }
 
 } // namespace app

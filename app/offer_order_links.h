@@ -4,8 +4,8 @@
 namespace app {
 
 // The offer screen's way to orders: its linked orders, the create-order action and the rights
-// behind it, from the orders feature, which the offers feature does not know. The order detail
-// is not reachable from there yet.
+// behind it, the order detail, and the question whether an order names an offer that is to be
+// deleted, from the orders feature, which the offers feature does not know.
 class OfferOrderLinks {
 public:
     static void install();

@@ -1,4 +1,5 @@
 #include "features/offers/controllers/offers_list_controller.h"
+#include "core/utils/state_error.h"
 #include "features/features_namespace.h"
 
 #include "core/services/firebase_connectivity_blocked_exception.h"
@@ -464,10 +465,11 @@ QCoro::Task<bool> OffersListController::deleteOffer(Offer offer)
 {
     if (isDeleting_)
         co_return false;
-    // No order can name the offer until orders exist, so an unset hook answers "none".
-    bool hasLinkedOrder = false;
-    if (const auto &linked = hooks().hasLinkedOrderForOffer)
-        hasLinkedOrder = co_await linked(offer.id);
+    // An offer that orders name is kept; without the orders feature's answer nothing is deleted.
+    const auto &linked = hooks().hasLinkedOrderForOffer;
+    if (!linked)
+        throw core::StateError(QStringLiteral("OffersListController: hasLinkedOrderForOffer is not set"));
+    const bool hasLinkedOrder = co_await linked(offer.id);
     if (!OfferDeletePolicy::canDeleteOffer(hasLinkedOrder, currentUser()))
         co_return false;
 

@@ -37,7 +37,8 @@ public:
         // Pushes the offer's detail screen and completes when it is closed. Without it the list's
         // cards are not tappable.
         std::function<QCoro::Task<void>(QWidget *context, Offer offer)> openOfferDetail;
-        // Whether any order (cancelled ones included) names the offer as its source.
+        // Whether any order (cancelled ones included) names the offer as its source or as its
+        // offer in force. Set by the application; deleting an offer without it fails.
         std::function<QCoro::Task<bool>(QString offerId)> hasLinkedOrderForOffer;
     };
 

@@ -20,7 +20,8 @@ using namespace cloud::rule_terms;
 // listener) hands out another member's offer. Offers are made and priced only by the back end's
 // functions, which work the price out again and never replace an offer by a new one: no client
 // creates an offer or writes a price field, managers and the root included. Only who may manage
-// an offer's access list changes it; only managers and the root delete.
+// an offer's access list changes it; only managers and the root delete, and only an offer no
+// order names.
 // ---------------------------------------------------------------------------------------------
 
 // A member that sees every offer and order of its firm.
@@ -143,9 +144,26 @@ bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
     return offerContentChangeAllowed(ctx, c, w);
 }
 
-bool offerDelete(RuleContext &ctx, const Vars &v, const Write &)
+// Whether an order of the firm names the offer, as made from it or as the offer in force, in any
+// status: such an offer stays, for the documents and reports that read it.
+bool offerHasOrders(RuleContext &ctx, const ResourcePath &offerPath)
 {
-    return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+    const ResourcePath orders = offerPath.parent().parent().child(QStringLiteral("orders"));
+    for (const char *field : {"sourceOfferId", "activeSourceOfferId"}) {
+        QueryDefinition naming;
+        naming.collection = orders;
+        naming.filters.push_back({FieldPath({QString::fromLatin1(field)}), QueryDefinition::Operator::Equal, Value(offerPath.lastSegment())});
+        naming.limit = 1;
+        if (!ctx.reader().query(QueryMatcher(naming), {}).empty())
+            return true;
+    }
+    return false;
+}
+
+bool offerDelete(RuleContext &ctx, const Vars &v, const Write &w)
+{
+    // An offer that is not there has nothing to keep.
+    return ctx.isManagerOrRoot(v[QStringLiteral("c")]) && (!w.before || !offerHasOrders(ctx, w.before->path));
 }
 
 // ---------------------------------------------------------------------------------------------

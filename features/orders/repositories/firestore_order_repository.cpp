@@ -448,8 +448,11 @@ QCoro::Task<bool> FirestoreOrderRepository::hasLinkedOrderForOffer(QString offer
 {
     co_await FirebaseConnectivityGuard::requireAccess();
     // One document answers the question; a damaged one still says that an order exists.
-    const cloud::QuerySnapshot snapshot = co_await collection().whereEqualTo(kSourceOfferId, offerId).limit(1).get();
-    co_return !snapshot.empty();
+    const cloud::QuerySnapshot bySource = co_await collection().whereEqualTo(kSourceOfferId, offerId).limit(1).get();
+    if (!bySource.empty())
+        co_return true;
+    const cloud::QuerySnapshot inForce = co_await collection().whereEqualTo(kActiveSourceOfferId, offerId).limit(1).get();
+    co_return !inForce.empty();
 }
 
 OrderWatch FirestoreOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,

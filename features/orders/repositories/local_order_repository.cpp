@@ -192,8 +192,9 @@ QCoro::Task<bool> LocalOrderRepository::hasLinkedOrderForOffer(QString offerId)
     const std::optional<QString> key = storageKey();
     if (key && !DeviceListCache::readList(*key))
         throw core::FormatException(QStringLiteral("the saved orders are not a list of texts"));
-    QCoro::Task<QList<Order>> lookup = getOrdersBySourceOfferId(std::move(offerId));
-    co_return !(co_await std::move(lookup)).isEmpty();
+    const QList<Order> naming =
+        cachedOrdersWith([&offerId](const Order &order) { return order.sourceOfferId == offerId || order.activeSourceOfferId == offerId; });
+    co_return !naming.isEmpty();
 }
 
 OrderWatch LocalOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,

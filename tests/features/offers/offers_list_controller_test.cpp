@@ -401,11 +401,17 @@ TEST_F(OffersListControllerTest, DeletingIsRefusedByThePolicyALinkedOrderOrARunn
     succeed(list().startWatching());
     ASSERT_EQ(list().offers().size(), 2);
 
+    // Without the orders' answer nothing is deleted: an offer is never guessed free of orders.
+    OffersListController::setHooks({});
+    EXPECT_FALSE(accounts::failureText(list().deleteOffer(first)).isEmpty());
+    EXPECT_TRUE(storedInBackEnd(company, first.id));
+
     OffersListController::Hooks linked;
     linked.hasLinkedOrderForOffer = [](QString) -> QCoro::Task<bool> { co_return true; };
     OffersListController::setHooks(linked);
     EXPECT_FALSE(valueOf(list().deleteOffer(first)));
-    OffersListController::setHooks({});
+    linked.hasLinkedOrderForOffer = [](QString) -> QCoro::Task<bool> { co_return false; };
+    OffersListController::setHooks(linked);
 
     repository->holdDeletes = Completer<void>();
     const auto running = launch(list().deleteOffer(first));

@@ -154,11 +154,18 @@ TEST_F(OrderStoreTest, WhetherAnOfferHasOrdersIsNeverGuessed)
     Order cancelled = anOrder(QStringLiteral("o2"), staff, {}, QStringLiteral("offer-2"));
     cancelled.status = OrderStatus::cancelled;
     seedOrder(cancelled);
+    // An order revised onto another offer names that one too.
+    Order revised = anOrder(QStringLiteral("o3"), staff, {}, QStringLiteral("offer-5"));
+    revised.activeSourceOfferId = QStringLiteral("offer-4");
+    seedOrder(revised);
     signInAs(QStringLiteral("owner@a.test"), firmA);
     OrderRepository &orders = AppRepositoryRegistry::orderRepository();
-    EXPECT_TRUE(valueOf(orders.hasLinkedOrderForOffer(QStringLiteral("offer-1"))));
-    EXPECT_TRUE(valueOf(orders.hasLinkedOrderForOffer(QStringLiteral("offer-2"))));
+    for (const char *named : {"offer-1", "offer-2", "offer-4", "offer-5"})
+        EXPECT_TRUE(valueOf(orders.hasLinkedOrderForOffer(QString::fromLatin1(named)))) << named;
     EXPECT_FALSE(valueOf(orders.hasLinkedOrderForOffer(QStringLiteral("offer-3"))));
+    LocalOrderRepository copy;
+    copy.store(revised);
+    EXPECT_TRUE(valueOf(copy.hasLinkedOrderForOffer(QStringLiteral("offer-4"))));
 
     // Without the back end the answer is a failure, not "no order".
     network->unplug();

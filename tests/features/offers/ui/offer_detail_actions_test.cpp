@@ -56,25 +56,16 @@ TEST_F(OfferDetailActionsTest, TheMoreActionsSheetClosesBeforeTheFirstDeleteConf
     EXPECT_TRUE(host_->isOpen());
 }
 
-// Any order made from the offer blocks the delete before anything is asked; so does the list
-// controller's own check when it answers no after both confirmations; dismissing the second
-// confirmation asks the controller nothing.
+// Any order made from the offer blocks the delete before anything is asked; dismissing the
+// second confirmation deletes nothing. (Whether an order appeared meanwhile is asked of the
+// store when both are confirmed: OfferDetailPageTest, on the application's wiring.)
 TEST_F(OfferDetailActionsTest, DeleteIsRefusedByLinkedOrdersAndNeedsBothConfirmations)
 {
-    int policyChecks = 0;
-    OffersListController::Hooks hooks;
-    hooks.hasLinkedOrderForOffer = [&policyChecks](QString) -> QCoro::Task<bool> {
-        ++policyChecks;
-        co_return true;
-    };
-    OffersListController::setHooks(hooks);
-
     host_->orders = {order(QStringLiteral("c1"), true)};
     DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
     ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
     EXPECT_EQ(currentToastText(), tr("offer_delete_blocked_by_order"));
     EXPECT_EQ(routeCount(), 2) << "no confirmation opened";
-    EXPECT_EQ(policyChecks, 0);
 
     host_->orders.clear();
     DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
@@ -84,20 +75,8 @@ TEST_F(OfferDetailActionsTest, DeleteIsRefusedByLinkedOrdersAndNeedsBothConfirma
     EXPECT_EQ(onTop(QStringLiteral("confirmButton"))->text(), tr("offer_delete_second_action"));
     window_->navigator->handleBackRequest();
     ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
-    EXPECT_EQ(policyChecks, 0);
     EXPECT_TRUE(host_->isOpen());
     EXPECT_EQ(routeCount(), 2);
-
-    // Both confirmed, the controller refuses (an order appeared meanwhile): the page stays.
-    DetachedTask::start(OfferDetailPageActions::confirmDelete(*host_));
-    for (const char *title : {"offer_delete_title", "offer_delete_second_title"}) {
-        ASSERT_TRUE(waitUntil([&] { return confirmationTitle() == tr(title); })) << title;
-        onTop(QStringLiteral("confirmButton"))->click();
-    }
-    ASSERT_TRUE(waitUntil([&] { return !host_->deleting; }));
-    EXPECT_EQ(policyChecks, 1);
-    EXPECT_EQ(currentToastText(), tr("offer_delete_blocked_by_order"));
-    EXPECT_TRUE(host_->isOpen());
 }
 
 TEST_F(OfferDetailActionsTest, LeavingThePricePageWithoutSavingChangesNothing)

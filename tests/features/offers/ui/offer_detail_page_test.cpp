@@ -1,19 +1,25 @@
 #include "common/widgets/app_input_blocker.h"
+#include "app/offer_order_links.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/pages/offer_detail/offer_detail_action_buttons.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
+#include "features/offers/pages/offer_detail/offer_detail_page_actions.h"
 #include "features/offers/pages/offer_detail/offer_detail_summary_card.h"
 #include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/widgets/discount_request_history_section.h"
 #include "features/offers/widgets/discount_request_pending_banner.h"
 #include "features/offers/widgets/offer_detail_section_card.h"
+#include "features/orders/models/order_json.h"
+#include "features/orders/repositories/order_repositories.h"
 #include "tests/common/widget_test_support.h"
 #include "tests/features/offers/ui/offer_detail_page_fixture.h"
 #include "ui/navigation/app_page_route.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 
 using namespace features;
 using namespace features::offers;
@@ -127,3 +133,56 @@ TEST_F(OfferDetailPageTest, BusyBlocksTheBodyAndHoldsBackNavigation)
     EXPECT_FALSE(page->inputBlocker()->isVisible());
     EXPECT_FALSE(page->property(AppPageRoute::kHoldsBackNavigationProperty).toBool());
 }
+
+namespace {
+
+// Whether an order names the offer is asked of the store when a delete is confirmed, through the
+// application's own wiring, never of the list the page loaded: an order made on another computer
+// meanwhile keeps the offer, and once it is gone the offer goes with its page.
+TEST_F(OfferDetailPageTest, DeletingAsksTheStoreWhetherAnOrderNamesTheOffer)
+{
+    features::orders::OrderRepositories::install();
+    app::OfferOrderLinks::install();
+    signIn(QStringLiteral("owner@a.test"));
+    OfferDetailPage *page = openPage();
+    ASSERT_TRUE(page);
+    accounts::succeed(page->reloadLinkedOrders());
+    ASSERT_TRUE(page->linkedOrders().isEmpty());
+
+    // Another computer makes an order of the offer after the page loaded its orders.
+    features::orders::Order made;
+    made.id = QStringLiteral("made-meanwhile");
+    made.sourceOfferId = offer_.id;
+    made.sourceOfferNumber = offer_.offerNumber;
+    made.createdByUserId = quoter;
+    made.createdAt = cloud::Timestamp::fromMillisecondsSinceEpoch(0);
+    const QString orderPath = QStringLiteral("companies/%1/modular_tank/root/orders/%2").arg(firmA, made.id);
+    accounts::succeed(store->doc(orderPath).set(features::orders::OrderJson::toFirestore(made)));
+
+    const auto confirmBoth = [&] {
+        DetachedTask::start(OfferDetailPageActions::confirmDelete(*page));
+        for (const char *title : {"offer_delete_title", "offer_delete_second_title"}) {
+            QAbstractButton *confirm = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                QWidget *top = window_->navigator->topRoute()->widget();
+                auto *label = top ? top->findChild<QLabel *>(QStringLiteral("confirmTitle")) : nullptr;
+                confirm = top ? top->findChild<QAbstractButton *>(QStringLiteral("confirmButton")) : nullptr;
+                return label && label->text() == LabelTranslation::translate(QString::fromLatin1(title)) && confirm;
+            })) << title;
+            confirm->click();
+        }
+    };
+    const auto stored = [&]() -> bool { return accounts::valueOf(store->doc(offerPath(firmA, offer_.id)).get()).exists(); };
+    confirmBoth();
+    ASSERT_TRUE(waitUntil([&] { return !page->isDeleting(); }));
+    EXPECT_EQ(currentToastText(), LabelTranslation::translate(QStringLiteral("offer_delete_blocked_by_order")));
+    EXPECT_TRUE(stored());
+    EXPECT_EQ(window_->navigator->routes().size(), 2);
+
+    accounts::succeed(store->doc(orderPath).deleteDocument());
+    QPointer<OfferDetailPage> open = page;
+    confirmBoth();
+    ASSERT_TRUE(waitUntil([&] { return !stored() && open.isNull(); }));
+}
+
+} // namespace
