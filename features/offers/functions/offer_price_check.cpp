@@ -12,6 +12,7 @@
 #include "features/calculator/services/volume_pricing_policy_resolver.h"
 #include "features/calculator/utils/configurator_pricing.h"
 #include "features/offers/controllers/price_adjustment_state.h"
+#include "features/offers/utils/offer_material_type.h"
 
 #include <cmath>
 #include <optional>
@@ -136,6 +137,10 @@ void OfferPriceCheck::deriveTankFigures(Offer &offer, const core::OrganizationSe
     const double volume = calculator::BomCalculatorService(*tank, firm.thicknessRules()).volumeM3();
     if (!(std::abs(offer.volume - volume) <= kVolumeTolerance))
         fail(cloud::codes::kInvalidArgument, QStringLiteral("The offer's volume is not its tank's."));
+    // The reports tell stainless from galvanised tanks by the flag and the printed material:
+    // a galvanised tank may not read as stainless.
+    if (!offer.isStainless && isStainlessMaterial(false, offer.material))
+        fail(cloud::codes::kInvalidArgument, QStringLiteral("The offer's material is not its tank's."));
     offer.volume = volume;
     offer.thicknessSnapshot = calculator::ThicknessRulesResolver::resolve(tank->hFull, tank->hHalf, offer.isOfficial, offer.isStainless,
                                                                          firm.thicknessRules(), volume);

@@ -34,7 +34,8 @@ public:
     // The figures a new offer derives from its tank, worked out with the firm's module sizes and
     // thickness rules: its volume and its sheet thicknesses are set to them. Fails
     // "invalid-argument" for an offer without module counts, with counts the configurator never
-    // makes, or whose volume is not its tank's (beyond the hundredth the screens show).
+    // makes, whose volume is not its tank's (beyond the hundredth the screens show), or whose
+    // printed material reads as stainless for a galvanised tank.
     static void deriveTankFigures(Offer &offer, const core::OrganizationSettings &firm);
 
     // One tank's price excl. VAT in lira, converted at the firm's rounded rate of the currency.

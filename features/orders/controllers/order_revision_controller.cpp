@@ -1,6 +1,5 @@
 #include "features/orders/controllers/order_revision_controller.h"
 
-#include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firebase_bootstrap.h"
@@ -23,6 +22,7 @@
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
+#include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/repositories/firestore_order_revision_repository.h"
 #include "features/orders/repositories/order_repository.h"
 #include "features/orders/services/order_revision_apply_service.h"
@@ -233,18 +233,6 @@ QCoro::Task<std::optional<CancelOutcome>> stageCancel(cloud::Transaction &transa
         outcome.revisions.append(cancelled);
     }
     co_return outcome;
-}
-
-// The back end's answer that the stored state refuses an operation, as opposed to a failure.
-bool isStateRefusal(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::BackEndException &e) {
-        return e.code() == QLatin1String(cloud::codes::kFailedPrecondition) || e.code() == QLatin1String(cloud::codes::kNotFound);
-    } catch (...) {
-        return false;
-    }
 }
 
 std::optional<OrderRevision> withId(const QList<OrderRevision> &revisions, const QString &id)

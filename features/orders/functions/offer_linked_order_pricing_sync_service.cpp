@@ -55,13 +55,8 @@ FinancialRecord withPricing(const FinancialRecord &record, const OrderSourceOffe
 template <typename T>
 std::optional<T> readable(const cloud::DocumentSnapshot &doc)
 {
-    if (!doc.exists())
-        return std::nullopt;
     try {
-        if constexpr (std::is_same_v<T, Order>)
-            return OrderJson::fromDocument(doc);
-        else
-            return T::fromDocument(doc);
+        return OrderStoreFields::read<T>(doc);
     } catch (const std::exception &e) {
         // One damaged document does not keep the others from following their offer.
         qDebug().noquote() << QStringLiteral("Offer pricing follow-up skipped an unreadable document %1: %2").arg(doc.id(), QString::fromUtf8(e.what()));

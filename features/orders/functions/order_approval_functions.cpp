@@ -59,16 +59,12 @@ cloud::Timestamp backEndNow()
     return cloud::Timestamp::fromMillisecondsSinceEpoch(core::AppClock::instance().nowMicroseconds() / 1000);
 }
 
+// A document the approval needs and cannot read stops it: nothing is approved on a guess.
 template <typename T>
 std::optional<T> readable(const cloud::DocumentSnapshot &doc)
 {
-    if (!doc.exists())
-        return std::nullopt;
     try {
-        if constexpr (std::is_same_v<T, Order>)
-            return OrderJson::fromDocument(doc);
-        else
-            return T::fromDocument(doc);
+        return OrderStoreFields::read<T>(doc);
     } catch (const std::exception &) {
         fail(cloud::codes::kFailedPrecondition, QStringLiteral("A stored document cannot be read: ") + doc.id());
     }
@@ -158,14 +154,21 @@ cloud::MapValue approvedOrderAnswer(const Order &order)
     return answer;
 }
 
+// The caller's approval in its firm, before anything is read.
+std::shared_ptr<ApprovalInput> approvalBy(const cloud::CallableRequest &request, const OrderFunctionCaller &caller)
+{
+    const auto input = std::make_shared<ApprovalInput>(request.store, caller.paths(request.store));
+    input->approver = caller.user;
+    input->uid = request.caller.uid;
+    return input;
+}
+
 QCoro::Task<cloud::MapValue> approveOrder(cloud::CallableRequest request)
 {
     const QString orderId = idArgument(request.data, kOrderId);
     QCoro::Task<OrderFunctionCaller> identifying = OrderFunctionCaller::of(request);
     const OrderFunctionCaller caller = co_await std::move(identifying);
-    const auto input = std::make_shared<ApprovalInput>(request.store, caller.paths(request.store));
-    input->approver = caller.user;
-    input->uid = request.caller.uid;
+    const std::shared_ptr<ApprovalInput> input = approvalBy(request, caller);
     input->orderId = orderId;
     QCoro::Task<core::OrganizationSettings> reading = offers::firmSettings(input->firm);
     input->settings = co_await std::move(reading);
@@ -277,9 +280,7 @@ QCoro::Task<cloud::MapValue> approveOrderRevision(cloud::CallableRequest request
     const QString revisionId = idArgument(request.data, kRevisionId);
     QCoro::Task<OrderFunctionCaller> identifying = OrderFunctionCaller::of(request);
     const OrderFunctionCaller caller = co_await std::move(identifying);
-    const auto input = std::make_shared<ApprovalInput>(request.store, caller.paths(request.store));
-    input->approver = caller.user;
-    input->uid = request.caller.uid;
+    const std::shared_ptr<ApprovalInput> input = approvalBy(request, caller);
 
     QCoro::Task<cloud::DocumentSnapshot> readingRevision = input->firm.orderRevisionsCollection().doc(revisionId).get();
     const cloud::DocumentSnapshot revisionDoc = co_await std::move(readingRevision);

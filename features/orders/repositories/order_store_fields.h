@@ -1,13 +1,17 @@
 #pragma once
 
+#include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/field_path.h"
 #include "cloud/documents/value.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/order_json.h"
 
 #include <QStringList>
 
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +35,19 @@ public:
     // stored fields (the first production run from the stage list) included, so the order a
     // change published equals the one another computer reads.
     static Order asStored(const Order &order);
+
+    // `doc` read as T (an order, a revision, a record, an offer); none when it is not there. A
+    // document that does not read as T throws what its reader throws.
+    template <typename T>
+    static std::optional<T> read(const cloud::DocumentSnapshot &doc)
+    {
+        if (!doc.exists())
+            return std::nullopt;
+        if constexpr (std::is_same_v<T, Order>)
+            return OrderJson::fromDocument(doc);
+        else
+            return T::fromDocument(doc);
+    }
 };
 
 } // namespace features::orders

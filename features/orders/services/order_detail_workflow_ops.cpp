@@ -8,6 +8,7 @@
 #include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/orders_errors.h"
+#include "features/orders/repositories/back_end_refusal.h"
 #include "features/orders/utils/order_approval_policy.h"
 #include "features/orders/utils/order_production_stage_policy.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
@@ -58,19 +59,6 @@ QCoro::Task<std::optional<Order>> storedOrder(OrderDetailController &controller)
     if (!doc.exists())
         co_return std::nullopt;
     co_return OrderJson::fromDocument(doc);
-}
-
-// What the back end's refusal of an approval says about the order: its code, and whether it is
-// one of the answers the approval turns into "stale" or "none".
-QString refusalCode(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const cloud::BackEndException &e) {
-        return e.code();
-    } catch (...) {
-        return {};
-    }
 }
 
 } // namespace
@@ -172,9 +160,9 @@ QCoro::Task<std::optional<Order>> OrderDetailWorkflowOps::approveOrder(OrderDeta
         controller.environment().callFunction(OrderApprovalFunctions::kApproveOrder, OrderApprovalFunctions::approveOrderData(controller.order().id)));
     const core::Caught<cloud::MapValue> answer = co_await std::move(calling);
     if (answer.error) {
-        const QString code = refusalCode(answer.error);
-        if (code != QLatin1String(cloud::codes::kFailedPrecondition) && code != QLatin1String(cloud::codes::kNotFound))
+        if (!isStateRefusal(answer.error))
             std::rethrow_exception(answer.error);
+        const QString code = backEndCode(answer.error);
         // The order moved on meanwhile (another approval, a cancellation), or is gone: the screen
         // shows it as stored. An order still there whose offer is gone is simply not approved.
         QCoro::Task<std::optional<Order>> reading = storedOrder(controller);

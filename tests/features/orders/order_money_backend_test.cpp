@@ -449,6 +449,9 @@ TEST_P(OrderMoneyBackendTest, ATanksDerivedFiguresAreTheBackEnds)
         {"a volume two hundredths off", QStringLiteral("T2"), made(tankOffer(QStringLiteral("T2"), manager.uid), [](Offer &o) { o.volume += 0.02; }), "invalid-argument"},
         {"no module counts", QStringLiteral("T3"), legacy, "invalid-argument"},
         {"counts the configurator never makes", QStringLiteral("T4"), made(tankOffer(QStringLiteral("T4"), manager.uid), [](Offer &o) { o.aHalf = 3; }), "invalid-argument"},
+        {"a galvanised tank printed as stainless", QStringLiteral("T7"), made(tankOffer(QStringLiteral("T7"), manager.uid), [](Offer &o) {
+             o.material = QStringLiteral("Paslanmaz Sac");
+         }), "invalid-argument"},
         {"the tank's own volume, thicknesses forged", QStringLiteral("T5"), made(tankOffer(QStringLiteral("T5"), manager.uid), [](Offer &o) {
              o.thicknessSnapshot = features::calculator::ResolvedThicknessSnapshot{};
          }), ""},
