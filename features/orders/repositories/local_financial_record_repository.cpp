@@ -68,13 +68,4 @@ void LocalFinancialRecordRepository::store(const FinancialRecord &record) const
     logLocalRecord("Financial record saved locally: ", record.id);
 }
 
-void LocalFinancialRecordRepository::storeCopy(const FinancialRecord &record) const
-{
-    try {
-        store(record);
-    } catch (const std::exception &) {
-        logLocalRecord("Error saving financial record locally: ", describeError(std::current_exception()));
-    }
-}
-
 } // namespace features::orders

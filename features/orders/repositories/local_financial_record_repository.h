@@ -25,8 +25,6 @@ public:
     std::optional<FinancialRecord> cachedRecord(const QString &recordId) const;
     // The upsert itself; throws what the preferences throw.
     void store(const FinancialRecord &record) const;
-    // The upsert as the remote store's copy does it: failures logged, never passed on.
-    void storeCopy(const FinancialRecord &record) const;
 };
 
 } // namespace features::orders

@@ -36,12 +36,4 @@ bool FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(const st
         || user->enterProductionStages() || user->enterAssemblyAndDelivery();
 }
 
-bool FinancialRecordVisibilityPolicy::canWriteFinancialRecordsToRemote(const std::optional<auth::AppUser> &user)
-{
-    if (!user)
-        return false;
-    return auth::UserEditPolicy::isRootUser(*user) || user->isManager() || user->approveOrders()
-        || user->createQuotes() || user->createOrders();
-}
-
 } // namespace features::orders

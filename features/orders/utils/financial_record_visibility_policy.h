@@ -17,8 +17,6 @@ public:
     static bool canViewFinancialRecordForOrder(const Order &order, const std::optional<auth::AppUser> &user);
     // The users whose devices read records from the back end rather than from their own cache.
     static bool canReadFinancialRecordsFromRemote(const std::optional<auth::AppUser> &user);
-    // The users whose approvals and price changes reach the back end's records.
-    static bool canWriteFinancialRecordsToRemote(const std::optional<auth::AppUser> &user);
 };
 
 } // namespace features::orders

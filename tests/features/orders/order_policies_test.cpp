@@ -189,26 +189,22 @@ TEST(OrderPoliciesTest, EachRuleByRightAndState)
         EXPECT_EQ(c.policy(c.order, c.user), c.expected) << c.name;
 }
 
-TEST(OrderPoliciesTest, FinancialRecordsReachTheBackEndByRight)
+// Records are read from the back end by these rights; only the back end writes them.
+TEST(OrderPoliciesTest, FinancialRecordsAreReadFromTheBackEndByRight)
 {
     struct Row {
         const char *name;
         User user;
         bool reads;
-        bool writes;
     };
     const Row rows[] = {
-        {"nobody", nobody, false, false},          {"plain", plain, false, false},
-        {"root", root, true, true},                {"manager", manager, true, true},
-        {"all-records viewer", allViewer, true, false}, {"financial right alone", financeOnly, false, false},
-        {"approver", approver, true, true},        {"quoter", quoter, true, true},
-        {"order maker", orderMaker, true, true},   {"producer", producer, true, false},
-        {"assembler", assembler, true, false},
+        {"nobody", nobody, false},   {"plain", plain, false},         {"root", root, true},
+        {"manager", manager, true},  {"all-records viewer", allViewer, true}, {"financial right alone", financeOnly, false},
+        {"approver", approver, true}, {"quoter", quoter, true},        {"order maker", orderMaker, true},
+        {"producer", producer, true}, {"assembler", assembler, true},
     };
-    for (const Row &row : rows) {
+    for (const Row &row : rows)
         EXPECT_EQ(FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(row.user), row.reads) << row.name;
-        EXPECT_EQ(FinancialRecordVisibilityPolicy::canWriteFinancialRecordsToRemote(row.user), row.writes) << row.name;
-    }
 }
 
 TEST(OrderPoliciesTest, VisibilityFollowsTheRightsAndTheAccessList)
