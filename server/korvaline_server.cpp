@@ -405,12 +405,17 @@ void KorvalineServer::fanOut()
             cloud::DocumentEngine::ChangeSet log = engine_->changesSince(fanOutSequence_);
             changes.latest = log.latest;
             changes.complete = log.complete;
+            // An engine that read the documents with its log hands them over (the last entry of a
+            // path holds what it is now); the others' are read here below.
+            const bool withDocuments = changes.complete && !log.documents.empty();
+            for (size_t i = 0; withDocuments && i < log.documents.size(); ++i)
+                changes.documents.insert_or_assign(log.paths[i], std::move(log.documents[i]));
             std::sort(log.paths.begin(), log.paths.end());
             log.paths.erase(std::unique(log.paths.begin(), log.paths.end()), log.paths.end());
             changes.paths = std::move(log.paths);
             // Read once here instead of once per connection; each connection's rules decide which
             // of them its listeners may see.
-            if (changes.complete && !changes.paths.empty()) {
+            if (changes.complete && !changes.paths.empty() && !withDocuments) {
                 engine_->read([&](cloud::DocumentEngine::Reader &reader) {
                     for (const cloud::ResourcePath &path : changes.paths)
                         changes.documents.emplace(path, reader.get(path));

@@ -98,8 +98,13 @@ private:
     // Whether an equality-like filter matches few enough index rows to drive a page.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter);
 
-    CommitResult commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
-                            const QString &commitId, bool &final);
+    // Fills `result`, which must outlive the call: the outbox entries' numbers are written into it
+    // when the commit's statements have gone out (with its COMMIT, or inside a group with the
+    // statement that follows).
+    void commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard, const QString &commitId, bool &final,
+                    CommitResult &result);
+    // Numbers the written paths in the change log and wakes the other servers, last in a commit.
+    void logChanges(const std::vector<ResourcePath> &changed);
     // Takes the advisory locks of `keys` in the one order every server uses.
     void lockKeys(const std::vector<QString> &keys);
     std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
@@ -123,6 +128,7 @@ private:
     std::atomic<bool> interrupted_{false};
     qint64 lastCommitMicros_ = 0;
     qint64 recordsWritten_ = 0;
+    qint64 changesLogged_ = 0;
     // Sent with this engine's notifications, so its own commits are not news to it.
     QString token_;
 };
