@@ -188,6 +188,11 @@ void KorvalineServer::start()
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
+    // The runs' writes take their turn at the writer. What this handle still commits itself is
+    // the outbox's bookkeeping (a run finished or failed once more): it need not wait for the
+    // disk, as an entry whose end was lost in a crash only runs again, and every run may.
+    outboxStore_->setCommitter(committer());
+    outboxStore_->engine().deferLogFlush();
     triggers_->sweep(outboxStore_);
 
     if (settings_.networkThreads <= 1) {
@@ -326,6 +331,12 @@ void KorvalineServer::accepted(qintptr descriptor)
         loop->adopt(descriptor);
     else
         QMetaObject::invokeMethod(loop, [loop, descriptor] { loop->adopt(descriptor); }, Qt::QueuedConnection);
+}
+
+cloud::LocalDocumentBackend::Committer KorvalineServer::committer()
+{
+    CommitWriter *writer = writer_.get();
+    return [writer](cloud::DocumentEngine::CommitRequest request) { return writer->commit(std::move(request)); };
 }
 
 void KorvalineServer::watchChangeFeed()

@@ -8,6 +8,7 @@
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/stored_capture.h"
 #include "cloud/documents/value_codec.h"
 #include "cloud/postgres/postgres_storage.h"
 
@@ -230,12 +231,14 @@ bool isSelective(QueryDefinition::Operator op)
 // The columns every document read selects, in this order.
 constexpr const char *kDocumentColumns = "d.id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by";
 
-StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePath &collection, int first = 0)
+// `capture`, when set, keeps the stored bytes aside (see StoredCapture).
+StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePath &collection, int first = 0, StoredCapture *capture = nullptr,
+                          bool onlyWanted = false)
 {
     StoredDocument doc;
     doc.path = collection.child(rows.text(row, first + 1));
     const QByteArray fields = rows.bytes(row, first + 2);
-    doc.fields = ValueCodec::decodeFields(fields.constData(), fields.size());
+    doc.fields = StoredCapture::read(capture, doc.path, fields.constData(), int(fields.size()), onlyWanted);
     doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 3));
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 4));
     doc.version = rows.integer(row, first + 5);
@@ -265,7 +268,38 @@ std::vector<SqliteDocumentEngine::IndexRow> sortedRows(const MapValue &fields, c
 
 class PostgresDocumentEngine::PgReader final : public EngineReader<PostgresDocumentEngine> {
 public:
-    using EngineReader::EngineReader;
+    explicit PgReader(PostgresDocumentEngine &engine)
+        : EngineReader(engine)
+        , engine_(engine)
+    {
+    }
+    // The documents travel to the wire as their stored bytes: none is encoded again.
+    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        StoredCapture capture(&matcher);
+        std::vector<StoredDocument> documents;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            documents = engine_.runQuery(matcher, restriction);
+        }
+        return capture.page(std::move(documents));
+    }
+    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
+    {
+        StoredCapture capture;
+        std::optional<StoredDocument> doc;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            doc = engine_.loadDocument(path);
+        }
+        if (!doc)
+            return std::nullopt;
+        QByteArray stored = capture.stored(path);
+        return std::make_pair(std::move(*doc), std::move(stored));
+    }
+
+private:
+    PostgresDocumentEngine &engine_;
 };
 
 class PostgresDocumentEngine::PgCommitView final : public EngineCommitView<PostgresDocumentEngine> {
@@ -432,7 +466,7 @@ std::optional<StoredDocument> PostgresDocumentEngine::loadDocument(const Resourc
         {coll, path.lastSegment()}, true);
     if (rows.rows() == 0)
         return std::nullopt;
-    return documentAt(rows, 0, path.parent());
+    return documentAt(rows, 0, path.parent(), 0, capture_);
 }
 
 std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const ResourcePath &document)
@@ -554,6 +588,9 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         return more;
     };
 
+    // Documents a predicate of the access rules judges are read whole.
+    const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
+    const auto read = [&](const PostgresResult &rows, int row) { return documentAt(rows, row, parent, 0, capture_, onlyWanted); };
     std::vector<StoredDocument> matched;
     const auto take = [&](StoredDocument doc) {
         if (!matcher.matches(doc) || !restriction.admits(doc))
@@ -575,7 +612,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         sql += narrowing(QStringLiteral("d.id"));
         const PostgresResult rows = connection_.exec(sql, params.values(), true);
         for (int i = 0; i < rows.rows(); ++i)
-            take(documentAt(rows, i, parent));
+            take(read(rows, i));
         return matcher.finish(std::move(matched));
     }
 
@@ -632,7 +669,10 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     // Candidates the matcher refuses can leave the window short of a page; then it grows.
     constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
     const qint64 pageLimit = std::clamp<qint64>(*definition.limit, 0, documents::kMaxQueryLimit);
-    qint64 window = std::max<qint64>(2 * pageLimit, pageLimit + 64);
+    // When nothing but the sort key decides (no filter, cursor or rule), one row past the page
+    // shows where it ends; otherwise room for candidates the matcher refuses.
+    const bool acceptsEvery = definition.filters.empty() && !definition.startAt && !definition.endAt && !restriction.predicate;
+    qint64 window = acceptsEvery ? pageLimit + 1 : std::max<qint64>(2 * pageLimit, pageLimit + 64);
     for (;;) {
         checkInterrupted();
         const PostgresResult rows = connection_.exec(sql + QString::number(window), params.values(), true);
@@ -648,7 +688,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
             }
             if (!seen.insert(rows.integer(i, 0)).second)
                 continue;
-            if (take(documentAt(rows, i, parent)))
+            if (take(read(rows, i)))
                 lastAcceptedKey = key;
         }
         if (pageClosed || rows.rows() < window || window >= kWindowCeiling)

@@ -15,6 +15,8 @@ struct pg_cancel;
 
 namespace cloud {
 
+class StoredCapture;
+
 // The documents of korvaline-server on a PostgreSQL database that several server processes
 // share. The same layout as the embedded engine: documents keyed by collection and id (fields in
 // ValueCodec's binary form, plus a JSONB rendering for administrators), one B-tree of
@@ -131,6 +133,8 @@ private:
     qint64 changesLogged_ = 0;
     // Sent with this engine's notifications, so its own commits are not news to it.
     QString token_;
+    // Set while a read for the wire runs (PgReader::queryStored, getStored).
+    StoredCapture *capture_ = nullptr;
 };
 
 } // namespace cloud
