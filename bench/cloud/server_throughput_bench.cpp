@@ -849,6 +849,13 @@ private:
         for (int i = 0; i < kSignIns; ++i)
             seat(signInUid(i));
         store.commitNow(seats);
+        seedPageOffers(store);
+        return true;
+    }
+
+    // The 10,000 offers the pages read, 1,000 per commit.
+    static void seedPageOffers(cloud::LocalDocumentBackend &store)
+    {
         for (int start = 0; start < kOfferCount; start += 1000) {
             std::vector<cloud::Mutation> offers;
             for (int i = start; i < start + 1000; ++i) {
@@ -857,7 +864,6 @@ private:
             }
             store.commitNow(offers);
         }
-        return true;
     }
 
     // A connection per token, each signed in with it; none when any failed.
@@ -910,14 +916,7 @@ private:
             cloud::LocalDocumentBackend store(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), url), nullptr);
             store.commitNow(seats);
             // The pages' offers, as on the other server.
-            for (int start = 0; start < kOfferCount; start += 1000) {
-                std::vector<cloud::Mutation> offers;
-                for (int i = start; i < start + 1000; ++i) {
-                    const features::offers::Offer o = offer(i);
-                    offers.push_back(setDocument(kOffers + QLatin1Char('/') + o.id, o.toFirestore()));
-                }
-                store.commitNow(offers);
-            }
+            seedPageOffers(store);
             postgresStorageUrl_ = url;
             say(QStringLiteral("korvaline-server on PostgreSQL storage: a database of the same cluster"));
             postgresCrew_ = std::make_unique<Crew>(threads_, postgresServer_->port(), postgresServer_->fingerprint());

@@ -127,6 +127,13 @@ PostgresParam PostgresParam::binary(const QByteArray &bytes)
 
 namespace {
 
+// Numbers and dates are exchanged as text in fixed forms whatever the server's defaults. A
+// prepared statement is planned for the values of each execution: a plan made once for any value
+// reads a whole table where the values at hand need a few rows of an index (a change log read
+// from its last number, a page from its key).
+constexpr const char *kSessionSettings = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
+                                         " SET plan_cache_mode = force_custom_plan";
+
 QString codeForState(const QByteArray &state)
 {
     if (state == "40001" || state == "40P01")
@@ -161,8 +168,7 @@ PostgresConnection::PostgresConnection(const QString &url, QString plugin)
     }
     // Notices ("already exists, skipping") are the server talking to itself, not failures.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-    // Numbers and dates are exchanged as text in fixed forms whatever the server's defaults.
-    exec(QStringLiteral("SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO'"));
+    exec(QString::fromLatin1(kSessionSettings));
 }
 
 PostgresConnection::~PostgresConnection()
@@ -198,7 +204,7 @@ void PostgresConnection::checkConnection()
         // The new session knows none of the old one's prepared statements.
         prepared_.clear();
         deferred_.clear();
-        exec(QStringLiteral("SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO'"));
+        exec(QString::fromLatin1(kSessionSettings));
     }
 }
 
