@@ -669,9 +669,10 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     // Candidates the matcher refuses can leave the window short of a page; then it grows.
     constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
     const qint64 pageLimit = std::clamp<qint64>(*definition.limit, 0, documents::kMaxQueryLimit);
-    // When nothing but the sort key decides (no filter, cursor or rule), one row past the page
-    // shows where it ends; otherwise room for candidates the matcher refuses.
-    const bool acceptsEvery = definition.filters.empty() && !definition.startAt && !definition.endAt && !restriction.predicate;
+    // When nothing but the rows walked decides (no filter but the pair's own, no cursor, no rule),
+    // one row past the page shows where it ends; otherwise room for candidates the matcher
+    // refuses. A cut key that lets a refused one in only makes the window grow.
+    const bool acceptsEvery = definition.filters.size() == (pair ? 1u : 0u) && !definition.startAt && !definition.endAt && !restriction.predicate;
     qint64 window = acceptsEvery ? pageLimit + 1 : std::max<qint64>(2 * pageLimit, pageLimit + 64);
     for (;;) {
         checkInterrupted();
