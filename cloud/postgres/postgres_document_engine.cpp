@@ -469,6 +469,31 @@ std::optional<StoredDocument> PostgresDocumentEngine::loadDocument(const Resourc
     return documentAt(rows, 0, path.parent(), 0, capture_);
 }
 
+std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::loadDocuments(const std::vector<Mutation> &mutations)
+{
+    checkInterrupted();
+    std::map<ResourcePath, std::optional<StoredDocument>> found;
+    std::vector<QString> collections;
+    std::vector<QString> ids;
+    for (const Mutation &mutation : mutations) {
+        if (!found.emplace(mutation.path, std::nullopt).second)
+            continue;
+        collections.push_back(mutation.path.parent().toString());
+        ids.push_back(mutation.path.lastSegment());
+    }
+    const PostgresResult rows = connection_.exec(
+        QStringLiteral("SELECT c.path, %1 FROM unnest($1::text[], $2::text[]) AS t(p, i)"
+                       " JOIN document_collections c ON c.path = t.p JOIN documents d ON d.coll = c.id AND d.doc_id = t.i")
+            .arg(QLatin1String(kDocumentColumns)),
+        {textArray(collections), textArray(ids)}, true);
+    for (int i = 0; i < rows.rows(); ++i) {
+        StoredDocument doc = documentAt(rows, i, ResourcePath::collection(rows.text(i, 0)), 1);
+        const ResourcePath path = doc.path;
+        found[path] = std::move(doc);
+    }
+    return found;
+}
+
 std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const ResourcePath &document)
 {
     checkInterrupted();
@@ -982,16 +1007,15 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
             micros = lastCommitMicros_ + 1;
         const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
 
-        std::map<ResourcePath, std::optional<StoredDocument>> state;
         std::vector<ResourcePath> order;
+        std::set<ResourcePath> touched;
         std::vector<PendingWrite> writes;
+        // Every document the mutations name, read in one statement rather than one each.
+        std::map<ResourcePath, std::optional<StoredDocument>> state = loadDocuments(mutations);
         const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-            auto it = state.find(path);
-            if (it == state.end()) {
-                it = state.emplace(path, loadDocument(path)).first;
+            if (touched.insert(path).second)
                 order.push_back(path);
-            }
-            return it->second;
+            return state[path];
         };
 
         for (const Mutation &mutation : mutations) {

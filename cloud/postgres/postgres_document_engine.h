@@ -95,6 +95,8 @@ private:
     qint64 collectionId(const QString &collectionPath, bool create);
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    // The documents `mutations` name, as they are now (none where a path holds none).
+    std::map<ResourcePath, std::optional<StoredDocument>> loadDocuments(const std::vector<Mutation> &mutations);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     // Whether an equality-like filter matches few enough index rows to drive a page.
