@@ -697,6 +697,13 @@ QString pageQueryText()
     return text;
 }
 
+// The writes that make `uid` an active manager of `firm`.
+void seatManager(std::vector<cloud::Mutation> &seats, const QString &firm, const QString &uid)
+{
+    seats.push_back(setDocument(QStringLiteral("global_users/") + uid, {{"companyId", firm}, {"isActive", true}}));
+    seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(firm, uid), {{"id", uid}, {"isManager", true}}));
+}
+
 QString memberUid(int i) { return QStringLiteral("member-%1").arg(i); }
 QString signInUid(int i) { return QStringLiteral("signin-%1").arg(i); }
 QString signInEmail(int i) { return QStringLiteral("signin-%1@bench.test").arg(i); }
@@ -840,10 +847,7 @@ private:
 
         cloud::LocalDocumentBackend store(std::make_unique<cloud::SqliteDocumentEngine>(server_->databasePath()), nullptr);
         std::vector<cloud::Mutation> seats;
-        auto seat = [&](const QString &uid) {
-            seats.push_back(setDocument(QStringLiteral("global_users/") + uid, {{"companyId", kCompany}, {"isActive", true}}));
-            seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, uid), {{"id", uid}, {"isManager", true}}));
-        };
+        auto seat = [&](const QString &uid) { seatManager(seats, kCompany, uid); };
         for (int i = 0; i < members; ++i)
             seat(memberUid(i));
         for (int i = 0; i < kSignIns; ++i)
@@ -910,8 +914,7 @@ private:
             std::vector<cloud::Mutation> seats;
             for (int i = 0; i < kMostWriters; ++i) {
                 tokens.push_back(operatorTool.createCustomToken(memberUid(i)));
-                seats.push_back(setDocument(QStringLiteral("global_users/") + memberUid(i), {{"companyId", kCompany}, {"isActive", true}}));
-                seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, memberUid(i)), {{"id", memberUid(i)}, {"isManager", true}}));
+                seatManager(seats, kCompany, memberUid(i));
             }
             cloud::LocalDocumentBackend store(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), url), nullptr);
             store.commitNow(seats);
@@ -1399,8 +1402,7 @@ private:
         std::vector<cloud::Mutation> seats;
         for (int i = 0; i < kMostWriters; ++i) {
             tokens.push_back(operatorTool.createCustomToken(writerUid(i)));
-            seats.push_back(setDocument(QStringLiteral("global_users/") + writerUid(i), {{"companyId", kOfferFirm}, {"isActive", true}}));
-            seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kOfferFirm, writerUid(i)), {{"id", writerUid(i)}, {"isManager", true}}));
+            seatManager(seats, kOfferFirm, writerUid(i));
         }
         side.store->commitNow(seats);
         side.writers = signInMembers(crew, tokens);
