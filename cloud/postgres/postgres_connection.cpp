@@ -128,9 +128,9 @@ PostgresParam PostgresParam::binary(const QByteArray &bytes)
 namespace {
 
 // Numbers and dates are exchanged as text in fixed forms whatever the server's defaults. A
-// prepared statement is planned for the values of each execution: a plan made once for any value
-// reads a whole table where the values at hand need a few rows of an index (a change log read
-// from its last number, a page from its key).
+// prepared statement is planned for the values of each execution, as an unnamed one was: a plan
+// made once for any value cannot know that a change log is read from its last number or a page
+// from its key, and may choose to read a whole table.
 constexpr const char *kSessionSettings = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
                                          " SET plan_cache_mode = force_custom_plan";
 
