@@ -188,6 +188,11 @@ void KorvalineServer::start()
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
+    // The runs' writes take their turn at the writer. What this handle still commits itself is
+    // the outbox's bookkeeping (a run finished or failed once more): it need not wait for the
+    // disk, as an entry whose end was lost in a crash only runs again, and every run may.
+    outboxStore_->setCommitter(committer());
+    outboxStore_->engine().deferLogFlush();
     triggers_->sweep(outboxStore_);
 
     if (settings_.networkThreads <= 1) {
@@ -328,6 +333,12 @@ void KorvalineServer::accepted(qintptr descriptor)
         QMetaObject::invokeMethod(loop, [loop, descriptor] { loop->adopt(descriptor); }, Qt::QueuedConnection);
 }
 
+cloud::LocalDocumentBackend::Committer KorvalineServer::committer()
+{
+    CommitWriter *writer = writer_.get();
+    return [writer](cloud::DocumentEngine::CommitRequest request) { return writer->commit(std::move(request)); };
+}
+
 void KorvalineServer::watchChangeFeed()
 {
     const int socket = engine_->changeNotificationSocket();
@@ -405,12 +416,17 @@ void KorvalineServer::fanOut()
             cloud::DocumentEngine::ChangeSet log = engine_->changesSince(fanOutSequence_);
             changes.latest = log.latest;
             changes.complete = log.complete;
+            // An engine that read the documents with its log hands them over (the last entry of a
+            // path holds what it is now); the others' are read here below.
+            const bool withDocuments = changes.complete && !log.documents.empty();
+            for (size_t i = 0; withDocuments && i < log.documents.size(); ++i)
+                changes.documents.insert_or_assign(log.paths[i], std::move(log.documents[i]));
             std::sort(log.paths.begin(), log.paths.end());
             log.paths.erase(std::unique(log.paths.begin(), log.paths.end()), log.paths.end());
             changes.paths = std::move(log.paths);
             // Read once here instead of once per connection; each connection's rules decide which
             // of them its listeners may see.
-            if (changes.complete && !changes.paths.empty()) {
+            if (changes.complete && !changes.paths.empty() && !withDocuments) {
                 engine_->read([&](cloud::DocumentEngine::Reader &reader) {
                     for (const cloud::ResourcePath &path : changes.paths)
                         changes.documents.emplace(path, reader.get(path));

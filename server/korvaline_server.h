@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/documents/local_document_backend.h"
 #include "cloud/documents/resource_path.h"
 #include "server/server_settings.h"
 
@@ -86,6 +87,9 @@ public:
     QThreadPool &hashers() { return hashers_; }
     // Where the clients' commits (and their settlements) are written, off this thread.
     CommitWriter &writer() { return *writer_; }
+    // Applies a handle's commits in the writer's groups: every handle of the server that commits
+    // (a connection's, its functions', the triggers') is given it.
+    cloud::LocalDocumentBackend::Committer committer();
 
     // Something committed: every connection's listeners look again (on the next turn of the
     // event loop, once per turn however many commits there were). Any thread.

@@ -109,6 +109,8 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(loop.engine()), identity_,
                                                        server.settings().deployment.rootAdministratorEmail, server.triggers(),
                                                        server.accessRules());
+    // Its functions' commits take their turn at the writer as the client's own commits do.
+    client_->setCommitter(server.committer());
     // The server reads each commit's changes once for all connections and hands them over.
     client_->hub().followSharedChanges();
     makeAuth();
@@ -519,8 +521,10 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         const QString name = requireString(request, "name");
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
+            // The functions write through the client's rule-free handle, whose commits take their
+            // turn at the writer.
             invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                         loop_.accounts(), server_.triggers());
+                                                                         loop_.accounts(), server_.triggers(), cloud::DocumentStore(client_->privileged()));
         }
         auto invoking = invokeThenNotify(invoker_, &server_, name, data);
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));

@@ -7,12 +7,21 @@
 //      and the anchor's in turn; the ratio is the rounds' median. Each client's last
 //      acknowledged document must read back, and the anchor's rows must all be there;
 //   2. pages of 50: 64 clients each asking for the newest 50 of 10,000 offers by date, back to
-//      back; the anchor is ORDER BY date DESC LIMIT 50 on an indexed table of the same rows. The
-//      two must return the same ids in the same order before anything is timed;
+//      back, in three rounds (the first on connections that have read nothing yet), on SQLite
+//      storage and on PostgreSQL storage; the anchor is ORDER BY date DESC LIMIT 50 on an indexed
+//      table of the same rows, in turn. The two must return the same ids in the same order
+//      before anything is timed;
 //   3. listeners: 200 clients each listening to one collection while one writer commits at 20
 //      writes a second: from the start of a commit until each listener holds it;
 //   4. sign-ins: 50 clients sign in with e-mail and password at once while 8 other connections
-//      keep reading; the others' latency before and during.
+//      keep reading; the others' latency before and during;
+//   5. real offers: 8 and 64 clients each make offers as the application does (the "createOffer"
+//      function: the offer and its number's claim in one transaction, the offers' index rows, the
+//      report rollups' triggers), at 1,000 and at 100,000 offers of the firm, five rounds each, on
+//      both storages; the anchors, in turn, are a PostgreSQL upsert of the same offer into a
+//      table with the same indexes, and the same with the firm's two rollup rows counted in the
+//      same transaction. Then a burst of 30,000 offers from 64 clients, and how long the server
+//      takes after its last answer until the rollups are current and until it is idle.
 // PostgreSQL runs with its own default durability (every commit flushed), as our store flushes
 // every commit. The clients are lean: the wire protocol by hand over QWebSocket, spread over a few
 // threads with an event loop each, so the client side is not what is measured; the report gives
@@ -22,11 +31,14 @@
 // of part 4 have passwords, hashed at the production cost, which is what the server verifies.
 //
 //   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
-//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins]
+//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins] [offers]
 //     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
 //   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8),
-//   KORVALINE_BENCH_SERVER (the korvaline-server to drive, default this build's: two builds in turn).
+//   KORVALINE_BENCH_SERVER (the korvaline-server to drive, default this build's: two builds in turn),
+//   KORVALINE_BENCH_OFFER_SCALES (the firm's offers before the rounds of part 5, default 1000,100000),
+//   KORVALINE_BENCH_ROUNDS (rounds of part 5 at each scale, default 5),
+//   KORVALINE_BENCH_BURST (offers of part 5's burst, default 30000).
 #include "tests/support/korvaline_server_process.h"
 #include "tests/support/postgres_cluster.h"
 #include "tests/support/registered_back_end.h"
@@ -62,8 +74,10 @@
 #include <QWebSocket>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -88,8 +102,12 @@ const QString kWritten = QStringLiteral("companies/c1/modular_tank/root/organiza
 // collection starts empty.
 const QString kListened = QStringLiteral("companies/c1/bench_live/root/organization_settings");
 constexpr int kOfferCount = 10000;
+// The firm of part 5, whose offers grow from one scale to the next.
+const QString kOfferFirm = QStringLiteral("c2");
+const QString kFirmOffers = QStringLiteral("companies/c2/modular_tank/root/offers");
 constexpr int kPage = 50;
 constexpr int kPageClients = 64;
+constexpr int kPageRounds = 3;
 constexpr int kMostWriters = 64;
 // Rounds of the writes part; odd, so the median is one of them.
 constexpr int kWriteRounds = 3;
@@ -679,6 +697,13 @@ QString pageQueryText()
     return text;
 }
 
+// The writes that make `uid` an active manager of `firm`.
+void seatManager(std::vector<cloud::Mutation> &seats, const QString &firm, const QString &uid)
+{
+    seats.push_back(setDocument(QStringLiteral("global_users/") + uid, {{"companyId", firm}, {"isActive", true}}));
+    seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(firm, uid), {{"id", uid}, {"isManager", true}}));
+}
+
 QString memberUid(int i) { return QStringLiteral("member-%1").arg(i); }
 QString signInUid(int i) { return QStringLiteral("signin-%1").arg(i); }
 QString signInEmail(int i) { return QStringLiteral("signin-%1@bench.test").arg(i); }
@@ -691,7 +716,8 @@ public:
     // PostgreSQL storage in the writes.
     int main(QStringList parts)
     {
-        const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins")};
+        const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins"),
+                                QStringLiteral("offers")};
         const bool sqliteOnly = parts.removeAll(QStringLiteral("sqlite-only")) > 0;
         for (const QString &part : parts) {
             if (!known.contains(part)) {
@@ -702,6 +728,7 @@ public:
         if (parts.isEmpty())
             parts = known;
         seconds_ = envInt("KORVALINE_BENCH_SECONDS", 4);
+        statements_ = envInt("KORVALINE_BENCH_PG_STATEMENTS", 0) > 0;
         threads_ = envInt("KORVALINE_BENCH_CLIENT_THREADS", 8);
         say(QStringLiteral("machine: %1 cores, load average %2 at the start").arg(QThread::idealThreadCount()).arg(loadAverage()));
         if (!startPostgres() || !startServer())
@@ -713,13 +740,15 @@ public:
         members_ = signInMembers(*crew_, tokens_);
         if (members_.empty())
             return 1;
-        if (parts.contains(QStringLiteral("writes")) && !sqliteOnly && !startServerOnPostgres())
+        const bool onPostgres = parts.contains(QStringLiteral("writes")) || parts.contains(QStringLiteral("pages")) || parts.contains(QStringLiteral("offers"));
+        if (onPostgres && !sqliteOnly && !startServerOnPostgres())
             return 1;
         bool ok = true;
-        ok = ok && (!parts.contains(QStringLiteral("writes")) || writes());
-        ok = ok && (!parts.contains(QStringLiteral("pages")) || pages());
+        ok = ok && (!parts.contains(QStringLiteral("writes")) || (writes() && statementReport()));
+        ok = ok && (!parts.contains(QStringLiteral("pages")) || (pages() && statementReport()));
         ok = ok && (!parts.contains(QStringLiteral("listeners")) || listeners());
         ok = ok && (!parts.contains(QStringLiteral("signins")) || signIns());
+        ok = ok && (!parts.contains(QStringLiteral("offers")) || (offers() && statementReport()));
         say(QStringLiteral("load average %1 at the end").arg(loadAverage()));
         crew_.reset();
         postgresCrew_.reset();
@@ -737,9 +766,15 @@ private:
     {
         try {
             testsupport::PostgresCluster &cluster = testsupport::PostgresCluster::shared();
+            if (statements_) {
+                // What each statement cost PostgreSQL, for the report after each part.
+                Pg(cluster.createDatabase(QStringLiteral("settings"))).exec("ALTER SYSTEM SET shared_preload_libraries = 'pg_stat_statements'");
+            }
             cluster.restartWithDefaultDurability();
             pgUrl_ = cluster.createDatabase(QStringLiteral("throughput"));
             Pg pg(pgUrl_);
+            if (statements_)
+                pg.exec("CREATE EXTENSION pg_stat_statements");
             say(QStringLiteral("PostgreSQL %1 on the same disk: fsync %2, synchronous_commit %3, full_page_writes %4, wal_sync_method %5")
                     .arg(pg.value("SHOW server_version"), pg.value("SHOW fsync"), pg.value("SHOW synchronous_commit"),
                          pg.value("SHOW full_page_writes"), pg.value("SHOW wal_sync_method")));
@@ -812,15 +847,19 @@ private:
 
         cloud::LocalDocumentBackend store(std::make_unique<cloud::SqliteDocumentEngine>(server_->databasePath()), nullptr);
         std::vector<cloud::Mutation> seats;
-        auto seat = [&](const QString &uid) {
-            seats.push_back(setDocument(QStringLiteral("global_users/") + uid, {{"companyId", kCompany}, {"isActive", true}}));
-            seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, uid), {{"id", uid}, {"isManager", true}}));
-        };
+        auto seat = [&](const QString &uid) { seatManager(seats, kCompany, uid); };
         for (int i = 0; i < members; ++i)
             seat(memberUid(i));
         for (int i = 0; i < kSignIns; ++i)
             seat(signInUid(i));
         store.commitNow(seats);
+        seedPageOffers(store);
+        return true;
+    }
+
+    // The 10,000 offers the pages read, 1,000 per commit.
+    static void seedPageOffers(cloud::LocalDocumentBackend &store)
+    {
         for (int start = 0; start < kOfferCount; start += 1000) {
             std::vector<cloud::Mutation> offers;
             for (int i = start; i < start + 1000; ++i) {
@@ -829,7 +868,6 @@ private:
             }
             store.commitNow(offers);
         }
-        return true;
     }
 
     // A connection per token, each signed in with it; none when any failed.
@@ -876,11 +914,13 @@ private:
             std::vector<cloud::Mutation> seats;
             for (int i = 0; i < kMostWriters; ++i) {
                 tokens.push_back(operatorTool.createCustomToken(memberUid(i)));
-                seats.push_back(setDocument(QStringLiteral("global_users/") + memberUid(i), {{"companyId", kCompany}, {"isActive", true}}));
-                seats.push_back(setDocument(QStringLiteral("companies/%1/users/%2").arg(kCompany, memberUid(i)), {{"id", memberUid(i)}, {"isManager", true}}));
+                seatManager(seats, kCompany, memberUid(i));
             }
             cloud::LocalDocumentBackend store(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), url), nullptr);
             store.commitNow(seats);
+            // The pages' offers, as on the other server.
+            seedPageOffers(store);
+            postgresStorageUrl_ = url;
             say(QStringLiteral("korvaline-server on PostgreSQL storage: a database of the same cluster"));
             postgresCrew_ = std::make_unique<Crew>(threads_, postgresServer_->port(), postgresServer_->fingerprint());
             postgresMembers_ = signInMembers(*postgresCrew_, tokens);
@@ -1045,17 +1085,72 @@ private:
         return ids;
     }
 
-    // 2. The newest 50 of 10,000 offers by date, from 64 clients.
+    // 2. The newest 50 of 10,000 offers by date, from 64 clients, on each storage in rounds with
+    // the anchor in turn; the first round runs on connections that have read nothing yet.
     bool pages()
     {
         say(QString());
-        say(QStringLiteral("2. Pages of %1: the newest %1 of %2 offers by date (indexed), %3 clients back to back").arg(kPage).arg(kOfferCount).arg(kPageClients));
-        // The same ids in the same order on both sides, or nothing is timed.
+        say(QStringLiteral("2. Pages of %1: the newest %1 of %2 offers by date (indexed), %3 clients back to back, %4 rounds in turn with the anchor")
+                .arg(kPage)
+                .arg(kOfferCount)
+                .arg(kPageClients)
+                .arg(kPageRounds));
+        if (!pagesOn(QStringLiteral("SQLite storage"), pid_, members_))
+            return false;
+        return !postgresServer_ || pagesOn(QStringLiteral("PostgreSQL storage"), postgresPid_, postgresMembers_);
+    }
+
+    bool pagesOn(const QString &storage, qint64 serverPid, const std::vector<Lane *> &members)
+    {
+        say(QStringLiteral("   korvaline-server on %1:").arg(storage));
+        const std::vector<Lane *> lanes(members.begin(), members.begin() + kPageClients);
+        std::vector<double> ratios;
+        for (int round = 1; round <= kPageRounds; ++round) {
+            QString failure;
+            QString ourCpu;
+            std::optional<Figures> server;
+            PgOutcome anchor;
+            const auto ours = [&] {
+                server = closedLoop(serverPid, lanes, [](int, qint64) { return pageQueryText(); }, &failure, &ourCpu);
+                return server.has_value() || fail(QStringLiteral("pages: ") + failure);
+            };
+            const auto theirs = [&] {
+                anchor = pgClosedLoop(serverPid, pgUrl_, kPageClients, 500, seconds_, [](Pg &pg, int, qint64) {
+                    const std::optional<QStringList> rows = pg.run("SELECT id, body FROM offers ORDER BY date DESC LIMIT 50", {});
+                    return rows && rows->size() == kPage;
+                });
+                return anchor.failure.isEmpty() || fail(QStringLiteral("the anchor's pages: ") + anchor.failure);
+            };
+            // The first round is ours on fresh connections: what a server just started gives.
+            const bool oursFirst = round % 2 == 1;
+            if (!(oursFirst ? ours() && theirs() : theirs() && ours()))
+                return false;
+            if (round == 1 && !samePage(lanes.front()))
+                return false;
+            ratios.push_back(server->perSecond / anchor.figures.perSecond);
+            say(QStringLiteral("      round %1 (%2 first): korvaline-server %3; PostgreSQL %4; ratio %5x")
+                    .arg(round)
+                    .arg(oursFirst ? "ours" : "the anchor's")
+                    .arg(describe(*server, "pages"), describe(anchor.figures, "pages"))
+                    .arg(ratios.back(), 0, 'f', 2));
+            say(QStringLiteral("         ours: %1").arg(ourCpu));
+            say(QStringLiteral("         anchor: %1").arg(anchor.cpu));
+        }
+        std::sort(ratios.begin(), ratios.end());
+        say(QStringLiteral("      korvaline-server (%1) / PostgreSQL, median of the %2 rounds: ratio %3x (target >= 0.5x)")
+                .arg(storage)
+                .arg(kPageRounds)
+                .arg(ratios[ratios.size() / 2], 0, 'f', 2));
+        return true;
+    }
+
+    // Whether the server's page is the anchor's: the same ids in the same order.
+    bool samePage(Lane *lane)
+    {
         QString reply;
         std::atomic<bool> answered{false};
-        Lane *first = members_.front();
-        on(first, [first, &reply, &answered] {
-            first->requestText(pageQueryText(), [&reply, &answered](const QString &text, bool) {
+        on(lane, [lane, &reply, &answered] {
+            lane->requestText(pageQueryText(), [&reply, &answered](const QString &text, bool) {
                 reply = text;
                 answered = true;
             });
@@ -1071,29 +1166,10 @@ private:
                             .arg(anchorIds ? anchorIds->size() : -1)
                             .arg(anchorIds ? anchorIds->mid(0, 3).join(QLatin1Char(',')) : QString())
                             .arg(reply.left(200)));
-        say(QStringLiteral("   both return the same %1 ids in the same order (%2 ... %3); a page is %4 KB of UTF-8 on the wire from the server")
+        say(QStringLiteral("      both return the same %1 ids in the same order (%2 ... %3); a page is %4 KB of UTF-8 on the wire from the server")
                 .arg(kPage)
                 .arg(ours.front(), ours.back())
                 .arg(double(reply.toUtf8().size()) / 1024.0, 0, 'f', 1));
-
-        const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kPageClients);
-        QString failure;
-        QString ourCpu;
-        const std::optional<Figures> server = closedLoop(pid_, lanes, [](int, qint64) { return pageQueryText(); }, &failure, &ourCpu);
-        if (!server)
-            return fail(QStringLiteral("pages: ") + failure);
-        const PgOutcome anchor = pgClosedLoop(pid_, pgUrl_, kPageClients, 500, seconds_, [](Pg &pg, int, qint64) {
-            const std::optional<QStringList> rows = pg.run("SELECT id, body FROM offers ORDER BY date DESC LIMIT 50", {});
-            return rows && rows->size() == kPage;
-        });
-        if (!anchor.failure.isEmpty())
-            return fail(QStringLiteral("the anchor's pages: ") + anchor.failure);
-        say(QStringLiteral("   %1 clients: korvaline-server %2; PostgreSQL %3; ratio %4x (target >= 0.5x)")
-                .arg(kPageClients)
-                .arg(describe(*server, "pages"), describe(anchor.figures, "pages"))
-                .arg(server->perSecond / anchor.figures.perSecond, 0, 'f', 2));
-        say(QStringLiteral("      ours: %1").arg(ourCpu));
-        say(QStringLiteral("      anchor: %1").arg(anchor.cpu));
         return true;
     }
 
@@ -1302,12 +1378,371 @@ private:
         return true;
     }
 
+    // --- 5. Real offers ---
+
+    // One server's side of part 5: its writers (managers of the offers' firm) and its store, read
+    // beside it for the seeding and for the backlog after the burst.
+    struct OfferSide {
+        QString storage;
+        qint64 pid = 0;
+        std::vector<Lane *> writers;
+        std::shared_ptr<cloud::LocalDocumentBackend> store;
+        // Outbox entries, those of the report rollups among them, and whether the firm's rollup
+        // queue holds marks.
+        std::function<std::array<qint64, 3>()> backlog;
+        qint64 offers = 0;
+    };
+
+    static QString writerUid(int i) { return QStringLiteral("writer-%1").arg(i); }
+
+    // The firm's writers seated on `store`, signed in over `crew` with tokens from `operatorTool`.
+    bool seatWriters(OfferSide &side, cloud::AuthOperator &operatorTool, Crew &crew)
+    {
+        std::vector<QString> tokens;
+        std::vector<cloud::Mutation> seats;
+        for (int i = 0; i < kMostWriters; ++i) {
+            tokens.push_back(operatorTool.createCustomToken(writerUid(i)));
+            seatManager(seats, kOfferFirm, writerUid(i));
+        }
+        side.store->commitNow(seats);
+        side.writers = signInMembers(crew, tokens);
+        return !side.writers.empty();
+    }
+
+    // Offers of the firm up to `count`, written beside the server as the seeding of part 1 is.
+    void seedOffers(OfferSide &side, qint64 count)
+    {
+        const qint64 started = nowNs();
+        const qint64 from = side.offers;
+        while (side.offers < count) {
+            std::vector<cloud::Mutation> batch;
+            for (int i = 0; i < 1000 && side.offers < count; ++i, ++side.offers) {
+                features::offers::Offer o = offer(int(side.offers % kOfferCount));
+                o.id = QStringLiteral("seed-%1").arg(side.offers, 7, 10, QLatin1Char('0'));
+                o.offerNumber = o.id;
+                batch.push_back(setDocument(kFirmOffers + QLatin1Char('/') + o.id, o.toFirestore()));
+            }
+            side.store->commitNow(batch);
+        }
+        say(QStringLiteral("   %1: %2 offers of the firm written beside the server in %3 s")
+                .arg(side.storage)
+                .arg(side.offers - from)
+                .arg(double(nowNs() - started) / 1e9, 0, 'f', 1));
+    }
+
+    // The anchor's table of the firm's offers (the same indexes: the date, the creator with the
+    // date, the members it is shown to) holding `count` rows, and its rollup rows.
+    void seedAnchorOffers(qint64 count)
+    {
+        Pg pg(pgUrl_);
+        pg.exec("CREATE TABLE IF NOT EXISTS firm_offers(id text PRIMARY KEY, body jsonb NOT NULL, date timestamptz NOT NULL,"
+                " created_by text NOT NULL, visible_to text[] NOT NULL)");
+        pg.exec("CREATE INDEX IF NOT EXISTS firm_offers_date ON firm_offers(date)");
+        pg.exec("CREATE INDEX IF NOT EXISTS firm_offers_creator ON firm_offers(created_by, date)");
+        pg.exec("CREATE INDEX IF NOT EXISTS firm_offers_visible ON firm_offers USING gin(visible_to)");
+        pg.exec("CREATE TABLE IF NOT EXISTS firm_rollups(period text PRIMARY KEY, offers bigint NOT NULL)");
+        const QByteArray body = offerJson(offer(0));
+        const QString have = pg.value("SELECT count(*) FROM firm_offers WHERE id LIKE 'seed-%'");
+        pg.run("INSERT INTO firm_offers(id, body, date, created_by, visible_to)"
+               " SELECT 'seed-' || lpad(g::text, 7, '0'), $1::jsonb, now() - g * interval '1 minute', 'member-' || (g % 25), ARRAY['member-' || ((g + 1) % 25)]"
+               " FROM generate_series($2::bigint, $3::bigint - 1) AS g",
+               {body, have.toUtf8(), QByteArray::number(count)});
+        pg.exec("ANALYZE firm_offers");
+    }
+
+    // Each client's next offer: made by it, shown to the next writer, dated now.
+    static features::offers::Offer writtenOffer(const QString &series, int client, qint64 k)
+    {
+        features::offers::Offer o = offer(int(k % kOfferCount));
+        o.id = QStringLiteral("%1-%2-%3").arg(series).arg(client).arg(k);
+        o.offerNumber = o.id;
+        o.createdByUserId = writerUid(client);
+        o.visibleToUserIds = {writerUid((client + 1) % kMostWriters)};
+        o.date = QDateTime::currentDateTimeUtc();
+        return o;
+    }
+
+    static QString createOfferText(const features::offers::Offer &o)
+    {
+        MapValue data;
+        data[QStringLiteral("offer")] = cloud::Value(o.toFirestore());
+        const QJsonObject request{{QStringLiteral("op"), QString::fromLatin1(wire::kOpCall)},
+                                  {QStringLiteral("name"), QStringLiteral("createOffer")},
+                                  {QStringLiteral("data"), cloud::WireCodec::encodeFields(data)},
+                                  {QStringLiteral("id"), 0}};
+        return QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)).replace(QStringLiteral("\"id\":0"), QStringLiteral("\"id\":%1"));
+    }
+
+    // The anchor's statement for one offer: the upsert alone, or with the firm's week and month
+    // counted in the same transaction.
+    static bool anchorOffer(Pg &pg, const QString &series, int client, qint64 k, bool rollups)
+    {
+        const features::offers::Offer o = writtenOffer(series, client, k);
+        const std::vector<QByteArray> params{o.id.toUtf8(), offerJson(o), o.date.toString(Qt::ISODateWithMs).toUtf8(), o.createdByUserId->toUtf8(),
+                                             QByteArray("{") + o.visibleToUserIds.front().toUtf8() + "}"};
+        static const char *upsert = "INSERT INTO firm_offers(id, body, date, created_by, visible_to) VALUES ($1, $2::jsonb, $3::timestamptz, $4, $5::text[])"
+                                    " ON CONFLICT (id) DO UPDATE SET body = EXCLUDED.body, date = EXCLUDED.date, created_by = EXCLUDED.created_by,"
+                                    " visible_to = EXCLUDED.visible_to";
+        static const char *withRollups = "WITH o AS (INSERT INTO firm_offers(id, body, date, created_by, visible_to)"
+                                         " VALUES ($1, $2::jsonb, $3::timestamptz, $4, $5::text[])"
+                                         " ON CONFLICT (id) DO UPDATE SET body = EXCLUDED.body, date = EXCLUDED.date, created_by = EXCLUDED.created_by,"
+                                         " visible_to = EXCLUDED.visible_to RETURNING date)"
+                                         " INSERT INTO firm_rollups(period, offers)"
+                                         " SELECT p, 1 FROM o, LATERAL (VALUES (to_char(o.date, 'IYYY-\"W\"IW')), (to_char(o.date, 'YYYY-MM'))) AS v(p)"
+                                         " ON CONFLICT (period) DO UPDATE SET offers = firm_rollups.offers + 1";
+        return pg.run(rollups ? withRollups : upsert, params).has_value();
+    }
+
+    bool offerSide(OfferSide &side)
+    {
+        if (!side.store)
+            return true;
+        say(QStringLiteral("   korvaline-server on %1:").arg(side.storage));
+        const QStringList scales = qEnvironmentVariable("KORVALINE_BENCH_OFFER_SCALES", QStringLiteral("1000,100000")).split(QLatin1Char(','));
+        const int rounds = envInt("KORVALINE_BENCH_ROUNDS", 5);
+        std::map<int, std::vector<double>> medianRates;
+        for (const QString &scale : scales) {
+            const qint64 count = scale.toLongLong();
+            if (side.offers < count)
+                seedOffers(side, count);
+            seedAnchorOffers(count);
+            std::map<int, std::vector<double>> rates;
+            std::map<int, std::vector<double>> plainRatios;
+            std::map<int, std::vector<double>> rollupRatios;
+            for (int round = 1; round <= rounds; ++round) {
+                for (const int clients : {8, kMostWriters}) {
+                    const QString series = QStringLiteral("%1s%2r%3c%4").arg(side.storage.left(1)).arg(count).arg(round).arg(clients);
+                    const qint64 before = side.offers;
+                    QString failure;
+                    QString cpu;
+                    std::optional<Figures> ours;
+                    PgOutcome plain;
+                    PgOutcome rolled;
+                    std::vector<qint64> sent;
+                    const std::vector<Lane *> lanes(side.writers.begin(), side.writers.begin() + clients);
+                    const auto runOurs = [&] {
+                        ours = closedLoop(side.pid, lanes, [series](int client, qint64 k) { return createOfferText(writtenOffer(series, client, k)); },
+                                          &failure, &cpu, &sent);
+                        if (!ours)
+                            return fail(QStringLiteral("offers from %1 clients: %2").arg(clients).arg(failure));
+                        for (const qint64 n : sent)
+                            side.offers += n;
+                        return true;
+                    };
+                    const auto runAnchors = [&] {
+                        plain = pgClosedLoop(side.pid, pgUrl_, clients, 500, seconds_, [series](Pg &pg, int client, qint64 k) {
+                            return anchorOffer(pg, series + QStringLiteral("p"), client, k, false);
+                        });
+                        rolled = pgClosedLoop(side.pid, pgUrl_, clients, 500, seconds_, [series](Pg &pg, int client, qint64 k) {
+                            return anchorOffer(pg, series + QStringLiteral("r"), client, k, true);
+                        });
+                        if (!plain.failure.isEmpty() || !rolled.failure.isEmpty())
+                            return fail(QStringLiteral("the anchor's offers: %1 %2").arg(plain.failure, rolled.failure));
+                        return true;
+                    };
+                    const bool oursFirst = round % 2 == 1;
+                    if (!(oursFirst ? runOurs() && runAnchors() : runAnchors() && runOurs()))
+                        return false;
+                    rates[clients].push_back(ours->perSecond);
+                    plainRatios[clients].push_back(ours->perSecond / plain.figures.perSecond);
+                    rollupRatios[clients].push_back(ours->perSecond / rolled.figures.perSecond);
+                    say(QStringLiteral("      %1 offers of the firm, round %2, %3 clients (%4 first): ours %5")
+                            .arg(before)
+                            .arg(round)
+                            .arg(clients)
+                            .arg(oursFirst ? "ours" : "the anchors'")
+                            .arg(describe(*ours, "offers")));
+                    say(QStringLiteral("         PostgreSQL upsert %1 (ratio %2x); upsert and two rollup rows %3 (ratio %4x)")
+                            .arg(describe(plain.figures, "offers"))
+                            .arg(plainRatios[clients].back(), 0, 'f', 2)
+                            .arg(describe(rolled.figures, "offers"))
+                            .arg(rollupRatios[clients].back(), 0, 'f', 2));
+                    say(QStringLiteral("         ours: %1").arg(cpu));
+                }
+            }
+            for (const int clients : {8, kMostWriters}) {
+                const auto median = [](std::vector<double> v) {
+                    std::sort(v.begin(), v.end());
+                    return v[v.size() / 2];
+                };
+                const auto [low, high] = std::minmax_element(rates[clients].begin(), rates[clients].end());
+                medianRates[clients].push_back(median(rates[clients]));
+                say(QStringLiteral("      from %1 offers, %2 clients over %3 rounds: ours %4-%5 offers/s (median %6); median ratio %7x to the upsert"
+                                   " (target >= 0.5x), %8x to the upsert with its rollup rows")
+                        .arg(count)
+                        .arg(clients)
+                        .arg(rounds)
+                        .arg(*low, 0, 'f', 0)
+                        .arg(*high, 0, 'f', 0)
+                        .arg(median(rates[clients]), 0, 'f', 0)
+                        .arg(median(plainRatios[clients]), 0, 'f', 2)
+                        .arg(median(rollupRatios[clients]), 0, 'f', 2));
+            }
+        }
+        for (const auto &[clients, medians] : medianRates) {
+            if (medians.size() < 2)
+                continue;
+            const auto [low, high] = std::minmax_element(medians.begin(), medians.end());
+            say(QStringLiteral("      %1 clients: the median rates of the scales differ %2x (target within 1.2x)").arg(clients).arg(*high / *low, 0, 'f', 2));
+        }
+        return offerBurst(side);
+    }
+
+    // A burst of offers from 64 clients; then how long until the rollups are current and the server
+    // is idle.
+    bool offerBurst(OfferSide &side)
+    {
+        const qint64 burst = envInt("KORVALINE_BENCH_BURST", 30000);
+        const QString series = QStringLiteral("%1burst").arg(side.storage.left(1));
+        auto total = std::make_shared<std::atomic<qint64>>(0);
+        auto lastAck = std::make_shared<std::atomic<qint64>>(0);
+        auto failures = std::make_shared<std::atomic<int>>(0);
+        auto finished = std::make_shared<std::atomic<int>>(0);
+        const qint64 started = nowNs();
+        const CpuMark mark(side.pid);
+        for (int c = 0; c < kMostWriters; ++c) {
+            Lane *lane = side.writers[size_t(c)];
+            on(lane, [lane, c, series, burst, total, lastAck, failures, finished] {
+                auto next = std::make_shared<std::function<void(qint64)>>();
+                *next = [lane, c, series, burst, total, lastAck, failures, finished, next](qint64 k) {
+                    if (total->fetch_add(1) >= burst || !lane->isOpen()) {
+                        ++*finished;
+                        *next = nullptr;
+                        return;
+                    }
+                    lane->requestText(createOfferText(writtenOffer(series, c, k)), [next, k, lastAck, failures](const QString &, bool ok) {
+                        lastAck->store(nowNs());
+                        if (!ok)
+                            ++*failures;
+                        if (*next)
+                            (*next)(k + 1);
+                    });
+                };
+                (*next)(0);
+            });
+        }
+        if (!waitFor([&] { return finished->load() == kMostWriters; }, 600000))
+            return fail(QStringLiteral("the burst did not finish within 10 minutes"));
+        const qint64 last = lastAck->load();
+        side.offers += burst;
+        say(QStringLiteral("      burst: %1 offers from %2 clients in %3 s (%4 offers/s), %5 failed; %6")
+                .arg(burst)
+                .arg(kMostWriters)
+                .arg(double(last - started) / 1e9, 0, 'f', 1)
+                .arg(double(burst) / (double(last - started) / 1e9), 0, 'f', 0)
+                .arg(failures->load())
+                .arg(mark.since()));
+        // Idle: nothing left in the outbox and the server below a twentieth of a core over 200 ms.
+        qint64 rollupsAt = 0;
+        qint64 idleAt = 0;
+        std::array<qint64, 3> seen{};
+        const qint64 limit = nowNs() + 900'000'000'000LL;
+        while ((rollupsAt == 0 || idleAt == 0) && nowNs() < limit) {
+            const double cpu = processCpuSeconds(side.pid);
+            spin(200);
+            const double busy = (processCpuSeconds(side.pid) - cpu) / 0.2;
+            seen = side.backlog();
+            if (rollupsAt == 0 && seen[1] == 0 && seen[2] == 0)
+                rollupsAt = nowNs();
+            if (idleAt == 0 && seen[0] == 0 && busy < 0.05)
+                idleAt = nowNs();
+        }
+        const auto after = [last](qint64 at) { return at == 0 ? QStringLiteral("not within 15 minutes") : QStringLiteral("%1 s").arg(double(at - last) / 1e9, 0, 'f', 1); };
+        say(QStringLiteral("      after the last answer: the rollups current %1, the server idle %2 (outbox %3 entries at the last look)")
+                .arg(after(rollupsAt), after(idleAt))
+                .arg(seen[0]));
+        return failures->load() == 0 || fail(QStringLiteral("offers of the burst failed"));
+    }
+
+    bool offers()
+    {
+        say(QString());
+        say(QStringLiteral("5. Real offers through \"createOffer\", as the application makes them; anchors in turn: a PostgreSQL upsert with the same indexes,"
+                           " and the same with the firm's two rollup rows; load average %1").arg(loadAverage()));
+        OfferSide sqlite;
+        sqlite.storage = QStringLiteral("SQLite storage");
+        sqlite.pid = pid_;
+        sqlite.store = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<cloud::SqliteDocumentEngine>(server_->databasePath()), nullptr);
+        const QString databasePath = server_->databasePath();
+        sqlite.backlog = [databasePath] { return sqliteBacklog(databasePath); };
+        cloud::AuthOperator sqliteOperator(cloud::AuthStore::open(server_->databasePath()));
+        if (!seatWriters(sqlite, sqliteOperator, *crew_))
+            return false;
+        OfferSide postgres;
+        if (postgresServer_) {
+            postgres.storage = QStringLiteral("PostgreSQL storage");
+            postgres.pid = postgresPid_;
+            postgres.store = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(QStringLiteral("postgresql"), postgresStorageUrl_),
+                                                                           nullptr);
+            const QString url = postgresStorageUrl_;
+            postgres.backlog = [url] { return postgresBacklog(url); };
+            cloud::AuthOperator postgresOperator(cloud::PostgresAccountStore::open(url, postgresServer_->signingKeyFile()));
+            if (!seatWriters(postgres, postgresOperator, *postgresCrew_))
+                return false;
+        }
+        return offerSide(sqlite) && offerSide(postgres);
+    }
+
+    static std::array<qint64, 3> sqliteBacklog(const QString &path)
+    {
+        std::array<qint64, 3> backlog{-1, -1, -1};
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return backlog;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        const auto count = [db](const char *sql) -> qint64 {
+            sqlite3_stmt *statement = nullptr;
+            qint64 n = -1;
+            if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+                n = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+            return n;
+        };
+        backlog[0] = count("SELECT count(*) FROM trigger_outbox");
+        backlog[1] = count("SELECT count(*) FROM trigger_outbox WHERE trigger IN ('rollupOffers', 'rebuildReportRollups')");
+        backlog[2] = count("SELECT count(*) FROM documents d JOIN collections c ON c.id = d.coll"
+                           " WHERE c.path = 'companies/c2/modular_tank/root/report_rollup_queue'");
+        sqlite3_close(db);
+        return backlog;
+    }
+
+    static std::array<qint64, 3> postgresBacklog(const QString &url)
+    {
+        Pg pg(url);
+        return {pg.value("SELECT count(*) FROM trigger_outbox").toLongLong(),
+                pg.value("SELECT count(*) FROM trigger_outbox WHERE trigger IN ('rollupOffers', 'rebuildReportRollups')").toLongLong(),
+                pg.value("SELECT count(*) FROM documents d JOIN document_collections c ON c.id = d.coll"
+                         " WHERE c.path = 'companies/c2/modular_tank/root/report_rollup_queue'").toLongLong()};
+    }
+
+    // With KORVALINE_BENCH_PG_STATEMENTS=1: the statements that cost PostgreSQL the most time since
+    // the last report, over every database of the cluster; then the counts start again.
+    bool statementReport()
+    {
+        if (!statements_)
+            return true;
+        Pg pg(pgUrl_);
+        const std::optional<QStringList> rows = pg.run(
+            "SELECT format('%s ms in %s calls (%s us each, %s rows): %s', round(total_exec_time::numeric, 0), calls,"
+            " round((total_exec_time * 1000 / calls)::numeric, 1), rows, left(regexp_replace(query, '\\s+', ' ', 'g'), 220))"
+            " FROM pg_stat_statements ORDER BY total_exec_time DESC LIMIT 20",
+            {});
+        say(QStringLiteral("   PostgreSQL's statements by their time:"));
+        for (const QString &row : rows.value_or(QStringList()))
+            say(QStringLiteral("      ") + row);
+        pg.exec("SELECT pg_stat_statements_reset()");
+        return true;
+    }
+
     QTemporaryDir folder_;
     std::unique_ptr<testsupport::KorvalineServerProcess> server_;
     qint64 pid_ = 0;
     QString pgUrl_;
     int seconds_ = 4;
     int threads_ = 8;
+    bool statements_ = false;
     std::unique_ptr<Crew> crew_;
     std::vector<QString> tokens_;
     std::vector<Lane *> members_;
@@ -1316,6 +1751,7 @@ private:
     qint64 postgresPid_ = 0;
     std::unique_ptr<Crew> postgresCrew_;
     std::vector<Lane *> postgresMembers_;
+    QString postgresStorageUrl_;
 };
 
 } // namespace

@@ -114,6 +114,9 @@ public:
         qint64 latest = 0;
         bool complete = true;
         std::vector<ResourcePath> paths;
+        // When the engine read the changed documents with the log (as of `latest`): documents[i]
+        // is paths[i] then, none when it was deleted. Empty when it did not.
+        std::vector<std::optional<StoredDocument>> documents;
     };
 
     virtual ~DocumentEngine() = default;

@@ -65,8 +65,16 @@ std::shared_ptr<LocalDocumentBackend> LocalDocumentBackend::privileged()
         options.pagesCheckedByOpener = true;
         privileged_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
                                                         nullptr, QString(), triggers_);
+        privileged_->committer_ = committer_;
     }
     return privileged_;
+}
+
+void LocalDocumentBackend::setCommitter(Committer committer)
+{
+    committer_ = std::move(committer);
+    if (privileged_ && privileged_.get() != this)
+        privileged_->committer_ = committer_;
 }
 
 LocalDocumentBackend::~LocalDocumentBackend()
@@ -300,8 +308,26 @@ QCoro::Task<std::vector<ResourcePath>> LocalDocumentBackend::descendants(Resourc
 
 QCoro::Task<> LocalDocumentBackend::commit(std::vector<Mutation> mutations)
 {
-    commitNow(mutations);
-    co_return;
+    if (!committer_) {
+        commitNow(mutations);
+        co_return;
+    }
+    const std::optional<PreparedCommit> prepared = prepareCommit(mutations);
+    if (!prepared)
+        co_return;
+    // This handle outlives the wait: the host may drop its last reference meanwhile.
+    const std::shared_ptr<LocalDocumentBackend> self = shared_from_this();
+    QCoro::Task<DocumentEngine::CommitOutcome> applying = committer_(prepared->request);
+    const DocumentEngine::CommitOutcome outcome = co_await applying;
+    if (outcome.failure) {
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const BackEndException &e) {
+            concealFailure(*prepared, e);
+        }
+        std::rethrow_exception(outcome.failure);
+    }
+    finishCommit(*prepared, outcome.result);
 }
 
 int LocalDocumentBackend::watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError)

@@ -6,6 +6,9 @@
 #include "cloud/documents/document_backend.h"
 #include "cloud/documents/listener_hub.h"
 
+#include <QCoroTask>
+
+#include <functional>
 #include <memory>
 
 namespace cloud {
@@ -87,6 +90,13 @@ public:
     // is rule-free itself, else one opened on first need.
     std::shared_ptr<LocalDocumentBackend> privileged();
 
+    // Where a host applies this handle's commit() calls (and its privileged handle's): the
+    // server's writer, in a group with its clients' commits, so a function's or a trigger's
+    // commit neither waits for a flush of its own nor holds its thread meanwhile. It resumes the
+    // awaiting coroutine on the thread that awaited. Unset, commit() applies here at once.
+    using Committer = std::function<QCoro::Task<DocumentEngine::CommitOutcome>(DocumentEngine::CommitRequest)>;
+    void setCommitter(Committer committer);
+
 private:
     std::unique_ptr<DocumentEngine> engine_;
     std::shared_ptr<IdentitySource> identity_;
@@ -94,6 +104,7 @@ private:
     std::unique_ptr<ListenerHub> hub_;
     std::shared_ptr<TriggerRegistry> triggers_;
     std::shared_ptr<LocalDocumentBackend> privileged_;
+    Committer committer_;
 };
 
 } // namespace cloud

@@ -624,67 +624,21 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
 
 MapValue SqliteDocumentEngine::readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted)
 {
-    if (!capture_)
-        return ValueCodec::decodeFields(data, size);
-    // Bytes that would not decode back to themselves are decoded whole and carried as the
-    // decoded fields encode, as every reply carried them before.
-    if (!ValueCodec::decodesAsStored(data, size)) {
-        MapValue fields = ValueCodec::decodeFields(data, size);
-        capture_->fields.insert(path, ValueCodec::encodeFields(fields));
-        return fields;
-    }
-    capture_->fields.insert(path, QByteArray(data, size));
-    return onlyWanted ? ValueCodec::decodeFields(data, size, capture_->wanted) : ValueCodec::decodeFields(data, size);
+    return StoredCapture::read(capture_, path, data, size, onlyWanted);
 }
-
-// Sets the engine's capture for one read and takes it away again, however the read ends.
-class SqliteDocumentEngine::CaptureScope {
-public:
-    CaptureScope(StoredCapture *&slot, StoredCapture &capture)
-        : slot_(slot)
-        , outer_(std::exchange(slot, &capture))
-    {
-    }
-    ~CaptureScope() { slot_ = outer_; }
-    CaptureScope(const CaptureScope &) = delete;
-    CaptureScope &operator=(const CaptureScope &) = delete;
-
-private:
-    StoredCapture *&slot_;
-    StoredCapture *outer_;
-};
 
 DocumentEngine::Reader::StoredPage SqliteDocumentEngine::runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction)
 {
     // The documents that reach the reply travel as their stored bytes; unless the access rules
     // judge each document, the query itself decides on them, and it looks only at the fields of its
     // filters and its order, so only those are built.
-    StoredCapture capture;
-    capture.matcher = &matcher;
-    const auto want = [&](const FieldPath &field) {
-        if (field.isDocumentId())
-            return;
-        const QByteArray name = field.segments().front().toUtf8();
-        if (std::find(capture.wanted.begin(), capture.wanted.end(), name) == capture.wanted.end())
-            capture.wanted.push_back(name);
-    };
-    for (const QueryDefinition::Filter &filter : matcher.definition().filters)
-        want(filter.field);
-    for (const QueryDefinition::Order &order : matcher.normalizedOrder())
-        want(order.field);
-    DocumentEngine::Reader::StoredPage page;
+    StoredCapture capture(&matcher);
+    std::vector<StoredDocument> documents;
     {
-        const CaptureScope scope(capture_, capture);
-        page.documents = runQuery(matcher, restriction);
+        const StoredCapture::Scope scope(capture_, capture);
+        documents = runQuery(matcher, restriction);
     }
-    page.storedFields.reserve(page.documents.size());
-    for (const StoredDocument &doc : page.documents) {
-        const auto found = capture.fields.constFind(doc.path);
-        // Every document a query returns was read from its row, and so kept; encoding anew is
-        // only a safeguard, right for documents read whole.
-        page.storedFields.push_back(found != capture.fields.constEnd() ? *found : ValueCodec::encodeFields(doc.fields));
-    }
-    return page;
+    return capture.page(std::move(documents));
 }
 
 std::optional<std::pair<StoredDocument, QByteArray>> SqliteDocumentEngine::loadDocumentStored(const ResourcePath &path)
@@ -692,12 +646,12 @@ std::optional<std::pair<StoredDocument, QByteArray>> SqliteDocumentEngine::loadD
     StoredCapture capture;
     std::optional<StoredDocument> doc;
     {
-        const CaptureScope scope(capture_, capture);
+        const StoredCapture::Scope scope(capture_, capture);
         doc = loadDocument(path);
     }
     if (!doc)
         return std::nullopt;
-    QByteArray stored = capture.fields.value(path);
+    QByteArray stored = capture.stored(path);
     return std::make_pair(std::move(*doc), std::move(stored));
 }
 
@@ -1048,7 +1002,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     qint64 window = lazy ? std::max<qint64>(2 * pageLimit, pageLimit + 64) : 0;
 
     // Documents a predicate of the access rules judges are read whole.
-    const bool onlyWanted = capture_ && capture_->matcher == &matcher && !restriction.predicate;
+    const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
     std::vector<StoredDocument> matched;
     std::unordered_set<qint64> seen;
     QByteArray lastAcceptedKey;

@@ -3,6 +3,7 @@
 #include "cloud/cloud_export.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/index_plan.h"
+#include "cloud/documents/stored_capture.h"
 #include "cloud/store_file.h"
 
 #include <QHash>
@@ -134,14 +135,6 @@ private:
     std::optional<ReadStamp> readStamp();
     // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
     std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
-    // While a read for the wire runs: the stored bytes of every document read, by path, and the
-    // query whose documents need only the fields its filters and order look at.
-    struct StoredCapture {
-        QHash<ResourcePath, QByteArray> fields;
-        const QueryMatcher *matcher = nullptr;
-        std::vector<QByteArray> wanted;
-    };
-    class CaptureScope;
     // A document's fields from its stored bytes, which are kept aside while a capture runs.
     MapValue readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted);
     DocumentEngine::Reader::StoredPage runQueryStored(const QueryMatcher &matcher, const ListRestriction &restriction);
@@ -193,7 +186,9 @@ private:
     std::optional<ReadStamp> keptStamp_;
     bool ownRead_ = false;
     bool keptChecked_ = false;
-    // Set while runQueryStored or loadDocumentStored runs.
+    // Set while runQueryStored or loadDocumentStored runs: the stored bytes of every document
+    // read, by path, and the query whose documents need only the fields its filters and order
+    // look at.
     StoredCapture *capture_ = nullptr;
     // The last SQLite failure that fail() turned into an exception, with the system's error
     // code of that moment (the rollback after it changes the connection's).

@@ -19,13 +19,14 @@ class DocumentStore;
 // Runs callables in this process, on the back end's own store: the caller is the account that
 // `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
 // fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
-// The store handle without rules is opened on first use, on the calling thread, and kept.
+// The store handle without rules is `store` when given (a host that applies its commits
+// elsewhere hands over its own), else opened on first use, on the calling thread, and kept.
 // `accounts` is the account store that handlers reach through the request's operator.
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
                             DocumentStore callerStore, std::shared_ptr<AccountStore> accounts,
-                            std::shared_ptr<TriggerRegistry> triggers = nullptr);
+                            std::shared_ptr<TriggerRegistry> triggers = nullptr, std::optional<DocumentStore> store = std::nullopt);
     ~EmbeddedCallableInvoker() override;
 
     QCoro::Task<MapValue> invoke(QString name, MapValue data) override;

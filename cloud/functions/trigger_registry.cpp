@@ -223,10 +223,11 @@ void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store
             if (!triggers_.count(entry.trigger) || parked_.count({database, entry.id}) || !known_.emplace(database, entry.id).second)
                 continue;
             const QString name = entry.trigger;
-            queues_[name].push_back(Run{store, std::move(entry), 0});
-            ++pending_;
-            if (!draining_[name]) {
-                draining_[name] = true;
+            Queue &queue = queues_[name];
+            if (queueRun(queue, Run{store, std::move(entry), 0, {}}))
+                ++pending_;
+            if (!queue.draining) {
+                queue.draining = true;
                 started << name;
             }
         }
@@ -234,6 +235,41 @@ void TriggerRegistry::enqueue(const std::shared_ptr<LocalDocumentBackend> &store
     // Never inside the writer's commit: the writer's call returns first.
     for (const QString &name : started)
         QTimer::singleShot(0, this, [this, name] { drain(name); });
+}
+
+bool TriggerRegistry::queueRun(Queue &queue, Run run)
+{
+    const QString key = run.store->location() + QChar(0) + run.entry.path.toString();
+    const auto found = queue.waiting.find(key);
+    if (found == queue.waiting.end()) {
+        queue.runs.push_back(std::move(run));
+        queue.waiting.emplace(key, std::prev(queue.runs.end()));
+        return true;
+    }
+    // The waiting run keeps its place and what the document was before it; it takes what the
+    // document is now and who wrote that. Folded in either order (a retried run comes back after
+    // later writes were queued), the newer entry's state wins.
+    Run &waiting = *found->second;
+    const bool newer = run.entry.id > waiting.entry.id;
+    Run &older = newer ? waiting : run;
+    Run &younger = newer ? run : waiting;
+    DocumentEngine::OutboxEntry merged = younger.entry;
+    merged.before = older.entry.before;
+    merged.createdBy = older.entry.createdBy.isEmpty() ? younger.entry.createdBy : older.entry.createdBy;
+    std::vector<qint64> folded = older.folded;
+    folded.push_back(older.entry.id);
+    folded.insert(folded.end(), younger.folded.begin(), younger.folded.end());
+    waiting.failures = std::max(waiting.failures, run.failures);
+    waiting.entry = std::move(merged);
+    waiting.folded = std::move(folded);
+    return false;
+}
+
+std::vector<qint64> TriggerRegistry::entriesOf(const Run &run)
+{
+    std::vector<qint64> ids = run.folded;
+    ids.push_back(run.entry.id);
+    return ids;
 }
 
 QCoro::Task<void> TriggerRegistry::drain(QString name)
@@ -244,13 +280,16 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
         std::optional<std::map<QString, QString>> params;
         {
             QMutexLocker lock(&mutex_);
-            std::vector<Run> &queue = queues_[name];
-            if (queue.empty()) {
-                draining_[name] = false;
+            Queue &queue = queues_[name];
+            if (queue.runs.empty()) {
+                queue.draining = false;
                 break;
             }
-            next.emplace(std::move(queue.front()));
-            queue.erase(queue.begin());
+            const auto front = queue.waiting.find(queue.runs.front().store->location() + QChar(0) + queue.runs.front().entry.path.toString());
+            if (front != queue.waiting.end() && front->second == queue.runs.begin())
+                queue.waiting.erase(front);
+            next.emplace(std::move(queue.runs.front()));
+            queue.runs.pop_front();
             const auto found = triggers_.find(name);
             if (found != triggers_.end()) {
                 handler = found->second.handler;
@@ -261,7 +300,8 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
             // Unregistered (or moved to another pattern) meanwhile: the entry waits in the outbox.
             {
                 QMutexLocker lock(&mutex_);
-                known_.erase({next->store->location(), next->entry.id});
+                for (const qint64 id : entriesOf(*next))
+                    known_.erase({next->store->location(), id});
             }
             finishRun();
             continue;
@@ -278,12 +318,15 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
 {
     const QString name = run.entry.trigger;
     const QString path = run.entry.path.toString();
+    const QString database = run.store->location();
+    const std::vector<qint64> ids = entriesOf(run);
     DocumentEngine &engine = run.store->engine();
     try {
-        if (!failure) {
-            engine.finishWork(run.entry.id);
-        } else {
-            engine.postponeWork(run.entry.id);
+        for (const qint64 id : ids) {
+            if (!failure)
+                engine.finishWork(id);
+            else
+                engine.postponeWork(id);
         }
     } catch (const BackEndException &e) {
         // The entry stays as it was: the run is repeated, at the latest at the next start.
@@ -292,7 +335,8 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
     if (!failure) {
         {
             QMutexLocker lock(&mutex_);
-            known_.erase({run.store->location(), run.entry.id});
+            for (const qint64 id : ids)
+                known_.erase({database, id});
         }
         finishRun();
         return;
@@ -309,8 +353,10 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
             delay *= 2;
         delay = std::min(delay, retryMaxMs_);
         if (parked) {
-            known_.erase({run.store->location(), run.entry.id});
-            parked_.emplace(run.store->location(), run.entry.id);
+            for (const qint64 id : ids) {
+                known_.erase({database, id});
+                parked_.emplace(database, id);
+            }
         }
     }
     if (parked) {
@@ -324,11 +370,16 @@ void TriggerRegistry::settle(Run run, const std::optional<QString> &failure)
     QTimer::singleShot(int(delay), this, [this, run = std::move(run)]() mutable {
         const QString name = run.entry.trigger;
         bool start = false;
+        bool folded = false;
         {
             QMutexLocker lock(&mutex_);
-            queues_[name].push_back(std::move(run));
-            start = !std::exchange(draining_[name], true);
+            Queue &queue = queues_[name];
+            folded = !queueRun(queue, std::move(run));
+            start = !std::exchange(queue.draining, true);
         }
+        // Folded into a later write's waiting run: that one now counts for both.
+        if (folded)
+            finishRun();
         if (start)
             drain(name);
     });

@@ -14,10 +14,12 @@
 
 #include <exception>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace cloud {
@@ -53,6 +55,10 @@ struct TriggerEvent {
 // next start. So every trigger may run more than once for one write and must be idempotent: it
 // leaves a document it has finished in a state it ignores, and names what it creates
 // deterministically.
+//
+// Runs of one trigger for one document that wait together are one run: it sees the document's
+// state before the first of them and after the last, and finishes every outbox entry it stands
+// for. A burst of writes of one document costs one run, and every trigger is idempotent anyway.
 //
 // A trigger runs where the back end runs, on the thread of the store that committed, on a later
 // turn of its event loop: never inside the writer's commit. Its writes go through the privileged
@@ -129,10 +135,27 @@ private:
         DocumentEngine::OutboxEntry entry;
         // Failures in this process.
         int failures = 0;
+        // Outbox entries of later writes of the same document folded into this run: they finish
+        // (or wait for the next start) with it.
+        std::vector<qint64> folded;
+    };
+
+    // One trigger's runs in order. Popping the front and folding a new run into the one waiting
+    // for the same document cost the same at any length.
+    struct Queue {
+        std::list<Run> runs;
+        // (database, document path) -> its waiting run in `runs`.
+        std::unordered_map<QString, std::list<Run>::iterator> waiting;
+        bool draining = false;
     };
 
     // Queues runs not queued yet; false when none was new.
     void enqueue(const std::shared_ptr<LocalDocumentBackend> &store, std::vector<DocumentEngine::OutboxEntry> entries);
+    // Queues `run` behind the others, or folds it into the run waiting for the same document;
+    // true when it is a run of its own. Called with mutex_ held.
+    bool queueRun(Queue &queue, Run run);
+    // Every outbox entry `run` stands for.
+    static std::vector<qint64> entriesOf(const Run &run);
     void sweepRemembered();
     // Queues the start tasks not run on `store` yet.
     void startTasksOn(const std::shared_ptr<LocalDocumentBackend> &store);
@@ -147,8 +170,7 @@ private:
 
     mutable QMutex mutex_;
     std::map<QString, Entry> triggers_;
-    std::map<QString, std::vector<Run>> queues_;
-    std::map<QString, bool> draining_;
+    std::map<QString, Queue> queues_;
     // (database, outbox entry) of every run queued, running or waiting here.
     std::set<std::pair<QString, qint64>> known_;
     // Runs given up for this start: a later look at the outbox (sweepAgain) leaves them there

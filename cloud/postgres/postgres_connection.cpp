@@ -127,6 +127,13 @@ PostgresParam PostgresParam::binary(const QByteArray &bytes)
 
 namespace {
 
+// Numbers and dates are exchanged as text in fixed forms whatever the server's defaults. A
+// prepared statement is planned for the values of each execution, as an unnamed one was: a plan
+// made once for any value cannot know that a change log is read from its last number or a page
+// from its key, and may choose to read a whole table.
+constexpr const char *kSessionSettings = "SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO';"
+                                         " SET plan_cache_mode = force_custom_plan";
+
 QString codeForState(const QByteArray &state)
 {
     if (state == "40001" || state == "40P01")
@@ -161,8 +168,7 @@ PostgresConnection::PostgresConnection(const QString &url, QString plugin)
     }
     // Notices ("already exists, skipping") are the server talking to itself, not failures.
     PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
-    // Numbers and dates are exchanged as text in fixed forms whatever the server's defaults.
-    exec(QStringLiteral("SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO'"));
+    exec(QString::fromLatin1(kSessionSettings));
 }
 
 PostgresConnection::~PostgresConnection()
@@ -195,7 +201,10 @@ void PostgresConnection::checkConnection()
                                    QStringLiteral("The database %1 cannot be reached: %2")
                                        .arg(redacted(url_), QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
         depth_ = 0;
-        exec(QStringLiteral("SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC'; SET DateStyle = 'ISO'"));
+        // The new session knows none of the old one's prepared statements.
+        prepared_.clear();
+        deferred_.clear();
+        exec(QString::fromLatin1(kSessionSettings));
     }
 }
 
@@ -213,34 +222,199 @@ void PostgresConnection::fail(pg_result *result, const QString &what)
     throw BackEndException(plugin_, code, QStringLiteral("%1 (%2): %3").arg(what, redacted(url_), message));
 }
 
-PostgresResult PostgresConnection::exec(const QString &sql, const std::vector<PostgresParam> &params, bool binaryResult)
-{
-    if (depth_ == 0)
-        checkConnection();
-    const QByteArray statement = sql.toUtf8();
-    pg_result *result = nullptr;
-    if (params.empty() && !binaryResult) {
-        result = PQexec(conn_, statement.constData());
-    } else {
-        std::vector<const char *> values(params.size());
-        std::vector<int> lengths(params.size());
-        std::vector<int> formats(params.size());
+namespace {
+
+// Statements prepared per connection at most; past it a statement runs unnamed. The engine's
+// statements are a few dozen; only queries with lists of a new length add more.
+constexpr size_t kMaxPrepared = 512;
+// Deferred statements sent together at most: a pipeline much longer than this fills the socket's
+// buffers before the answers are read.
+constexpr size_t kMaxDeferred = 256;
+
+struct BoundParams {
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit BoundParams(const std::vector<PostgresParam> &params)
+        : values(params.size())
+        , lengths(params.size())
+        , formats(params.size())
+    {
         for (size_t i = 0; i < params.size(); ++i) {
             values[i] = params[i].isNull ? nullptr : params[i].data.constData();
             lengths[i] = int(params[i].data.size());
             formats[i] = params[i].isBinary ? 1 : 0;
         }
-        result = PQexecParams(conn_, statement.constData(), int(params.size()), nullptr, values.data(), lengths.data(),
-                              formats.data(), binaryResult ? 1 : 0);
     }
+};
+
+bool succeeded(pg_result *result)
+{
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+} // namespace
+
+QByteArray PostgresConnection::preparedName(const QByteArray &sql, int params, bool pipelined)
+{
+    const auto found = prepared_.find(sql);
+    if (found != prepared_.end())
+        return found->second;
+    if (prepared_.size() >= kMaxPrepared)
+        return {};
+    // Never a name used before on this session: a name whose PREPARE failed may still be taken.
+    const QByteArray name = "korvaline_" + QByteArray::number(++preparedCount_);
+    if (pipelined) {
+        // Its answer is read in turn with the others'; a failure there fails the pipeline.
+        if (!PQsendPrepare(conn_, name.constData(), sql.constData(), params, nullptr))
+            fail(nullptr, QStringLiteral("A database statement could not be sent"));
+    } else {
+        pg_result *result = PQprepare(conn_, name.constData(), sql.constData(), params, nullptr);
+        if (!succeeded(result))
+            fail(result, QStringLiteral("A database statement failed"));
+        PQclear(result);
+    }
+    prepared_.emplace(sql, name);
+    return name;
+}
+
+PostgresResult PostgresConnection::execOne(const Statement &statement)
+{
+    pg_result *result = nullptr;
+    if (statement.params.empty() && !statement.binaryResult) {
+        result = PQexec(conn_, statement.sql.constData());
+    } else {
+        const BoundParams bound(statement.params);
+        const QByteArray name = preparedName(statement.sql, int(statement.params.size()), false);
+        const int resultFormat = statement.binaryResult ? 1 : 0;
+        if (name.isEmpty())
+            result = PQexecParams(conn_, statement.sql.constData(), int(statement.params.size()), nullptr, bound.values.data(),
+                                  bound.lengths.data(), bound.formats.data(), resultFormat);
+        else
+            result = PQexecPrepared(conn_, name.constData(), int(statement.params.size()), bound.values.data(), bound.lengths.data(),
+                                    bound.formats.data(), resultFormat);
+    }
+    if (!succeeded(result))
         fail(result, QStringLiteral("A database statement failed"));
     return PostgresResult(result);
 }
 
+PostgresResult PostgresConnection::execPipeline(std::vector<Statement> statements)
+{
+    if (!PQenterPipelineMode(conn_))
+        fail(nullptr, QStringLiteral("A database pipeline could not be started"));
+    // What each statement sent: a PREPARE answers first when the statement is new here.
+    std::vector<bool> preparedNow;
+    preparedNow.reserve(statements.size());
+    bool sent = true;
+    for (const Statement &statement : statements) {
+        const BoundParams bound(statement.params);
+        const size_t known = prepared_.size();
+        const QByteArray name = preparedName(statement.sql, int(statement.params.size()), true);
+        preparedNow.push_back(prepared_.size() != known);
+        const int resultFormat = statement.binaryResult ? 1 : 0;
+        if (name.isEmpty())
+            sent = PQsendQueryParams(conn_, statement.sql.constData(), int(statement.params.size()), nullptr, bound.values.data(),
+                                     bound.lengths.data(), bound.formats.data(), resultFormat);
+        else
+            sent = PQsendQueryPrepared(conn_, name.constData(), int(statement.params.size()), bound.values.data(), bound.lengths.data(),
+                                       bound.formats.data(), resultFormat);
+        if (!sent)
+            break;
+    }
+    sent = sent && PQpipelineSync(conn_);
+    if (!sent) {
+        // The connection broke while sending; nothing more can be read from it.
+        for (size_t i = 0; i < preparedNow.size(); ++i) {
+            if (preparedNow[i])
+                prepared_.erase(statements[i].sql);
+        }
+        PQexitPipelineMode(conn_);
+        fail(nullptr, QStringLiteral("A database statement could not be sent"));
+    }
+    pg_result *failure = nullptr;
+    PostgresResult last;
+    // Whether the statement (or its PREPARE) succeeded.
+    const auto take = [&](size_t index, bool keep) {
+        // One result per statement, then a null that ends it.
+        pg_result *result = PQgetResult(conn_);
+        while (pg_result *more = PQgetResult(conn_))
+            PQclear(more);
+        if (!result) {
+            if (!failure)
+                failure = PQmakeEmptyPGresult(conn_, PGRES_FATAL_ERROR);
+            return false;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_ABORTED || !succeeded(result)) {
+            if (!failure && status != PGRES_PIPELINE_ABORTED)
+                failure = result;
+            else
+                PQclear(result);
+            return false;
+        }
+        if (!keep) {
+            PQclear(result);
+            return true;
+        }
+        PostgresResult wrapped(result);
+        if (statements[index].onResult && !failure)
+            statements[index].onResult(wrapped);
+        if (index + 1 == statements.size())
+            last = std::move(wrapped);
+        return true;
+    };
+    for (size_t i = 0; i < statements.size(); ++i) {
+        // A PREPARE that did not run leaves no statement of the name: it is prepared again the
+        // next time. One that ran stays, whatever became of the transaction.
+        if (preparedNow[i] && !take(i, false))
+            prepared_.erase(statements[i].sql);
+        take(i, true);
+    }
+    // The sync's own answer closes the pipeline.
+    while (pg_result *result = PQgetResult(conn_)) {
+        const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (synced)
+            break;
+    }
+    PQexitPipelineMode(conn_);
+    if (failure)
+        fail(failure, QStringLiteral("A database statement failed"));
+    return last;
+}
+
+PostgresResult PostgresConnection::exec(const QString &sql, const std::vector<PostgresParam> &params, bool binaryResult)
+{
+    if (depth_ == 0 && deferred_.empty())
+        checkConnection();
+    Statement statement{sql.toUtf8(), params, binaryResult, {}};
+    if (deferred_.empty())
+        return execOne(statement);
+    std::vector<Statement> statements = std::exchange(deferred_, {});
+    statements.push_back(std::move(statement));
+    return execPipeline(std::move(statements));
+}
+
+void PostgresConnection::defer(const QString &sql, std::vector<PostgresParam> params, std::function<void(const PostgresResult &)> onResult)
+{
+    deferred_.push_back(Statement{sql.toUtf8(), std::move(params), false, std::move(onResult)});
+    if (deferred_.size() >= kMaxDeferred)
+        flush();
+}
+
+void PostgresConnection::flush()
+{
+    if (deferred_.empty())
+        return;
+    execPipeline(std::exchange(deferred_, {}));
+}
+
 void PostgresConnection::execScript(const QString &sql)
 {
+    flush();
     exec(sql);
 }
 
@@ -257,7 +431,9 @@ void PostgresConnection::transaction(const std::function<void()> &work, const ch
         --depth_;
         return;
     }
-    exec(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(QString::fromLatin1(isolation)));
+    checkConnection();
+    // Goes out with the transaction's first statement.
+    defer(QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(QString::fromLatin1(isolation)));
     depth_ = 1;
     try {
         work();
@@ -265,6 +441,8 @@ void PostgresConnection::transaction(const std::function<void()> &work, const ch
         exec(QStringLiteral("COMMIT"));
     } catch (...) {
         depth_ = 0;
+        // What was not sent yet is dropped with the transaction.
+        deferred_.clear();
         if (PQstatus(conn_) == CONNECTION_OK) {
             pg_result *rollback = PQexec(conn_, "ROLLBACK");
             if (rollback)
@@ -316,6 +494,10 @@ void PostgresConnection::cancel()
 
 void PostgresSchema::migrate(PostgresConnection &connection, const QString &component, const QStringList &migrations)
 {
+    // Every connection a server opens comes here (a reader thread's too): one already current
+    // answers without waiting for the lock that servers migrating at once take in turn.
+    if (version(connection, component) == int(migrations.size()))
+        return;
     connection.transaction([&] {
         // One lock for every component's migrations: a second server starting now waits here and
         // then finds the work done.

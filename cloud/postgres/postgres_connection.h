@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -59,8 +60,15 @@ struct PostgresParam {
     bool isBinary = false;
 };
 
-// One libpq connection to the deployment's database. Not shared between threads; every call
-// fails with BackEndException: "unavailable" when the server cannot be reached or the
+// One libpq connection to the deployment's database. Not shared between threads.
+//
+// A statement with parameters is prepared once per connection and executed by name afterwards:
+// the server parses it once. A statement whose answer the caller does not need can be deferred:
+// it goes out with the next statement that needs one (in libpq's pipeline mode, one round trip
+// for all of them), and a failure of it surfaces there. A transaction's BEGIN goes out with its
+// first statement and its COMMIT with its last deferred writes.
+//
+// Every call fails with BackEndException: "unavailable" when the server cannot be reached or the
 // connection broke, "aborted" for a serialization failure or a deadlock (the caller may retry
 // the whole transaction), "already-exists" for a unique violation and "internal" otherwise.
 // The connection string's password never appears in a message.
@@ -78,6 +86,11 @@ public:
     QString location() const { return redacted(url_); }
 
     PostgresResult exec(const QString &sql, const std::vector<PostgresParam> &params = {}, bool binaryResult = false);
+    // Sends `sql` with the next statement that is executed (or flushed) on this connection, and
+    // hands its result to `onResult`, when given, then. One statement only, no script.
+    void defer(const QString &sql, std::vector<PostgresParam> params = {}, std::function<void(const PostgresResult &)> onResult = {});
+    // Sends the deferred statements now, if any.
+    void flush();
     // Plain statements with no parameters, several at once (the schema's migrations).
     void execScript(const QString &sql);
 
@@ -99,13 +112,30 @@ public:
     pg_conn *handle() const { return conn_; }
 
 private:
+    struct Statement {
+        QByteArray sql;
+        std::vector<PostgresParam> params;
+        bool binaryResult = false;
+        std::function<void(const PostgresResult &)> onResult;
+    };
+
     [[noreturn]] void fail(pg_result *result, const QString &what);
     void checkConnection();
+    // The name `sql` is prepared under on this connection, preparing it (or sending its PREPARE
+    // ahead in a pipeline) the first time; empty when the cache is full and it runs unnamed.
+    QByteArray preparedName(const QByteArray &sql, int params, bool pipelined);
+    PostgresResult execOne(const Statement &statement);
+    // Sends `statements` in one pipeline and returns the last one's result; the first failure
+    // throws once every result has been read.
+    PostgresResult execPipeline(std::vector<Statement> statements);
 
     QString url_;
     QString plugin_;
     pg_conn *conn_ = nullptr;
     int depth_ = 0;
+    std::unordered_map<QByteArray, QByteArray> prepared_;
+    quint64 preparedCount_ = 0;
+    std::vector<Statement> deferred_;
 };
 
 // Versioned migrations of one component's tables ("documents", "accounts"), applied in order at

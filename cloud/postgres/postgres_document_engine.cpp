@@ -8,6 +8,7 @@
 #include "cloud/documents/index_key_encoder.h"
 #include "cloud/documents/mutation_applier.h"
 #include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/stored_capture.h"
 #include "cloud/documents/value_codec.h"
 #include "cloud/postgres/postgres_storage.h"
 
@@ -66,6 +67,11 @@ const QStringList &migrations()
             "CREATE TABLE change_log(seq bigint PRIMARY KEY, path text NOT NULL);"
             "CREATE TABLE change_counter(id integer PRIMARY KEY CHECK (id = 1), seq bigint NOT NULL);"
             "INSERT INTO change_counter(id, seq) VALUES (1, 0);"),
+        QStringLiteral(
+            // The change log names each document by its collection's number and id too, so whoever
+            // follows the feed reads the changed documents in the same statement. Entries written
+            // before this have neither and are read by path.
+            "ALTER TABLE change_log ADD COLUMN coll bigint, ADD COLUMN doc_id text COLLATE \"C\";"),
     };
     return steps;
 }
@@ -225,12 +231,14 @@ bool isSelective(QueryDefinition::Operator op)
 // The columns every document read selects, in this order.
 constexpr const char *kDocumentColumns = "d.id, d.doc_id, d.fields, d.create_time, d.update_time, d.version, d.created_by";
 
-StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePath &collection, int first = 0)
+// `capture`, when set, keeps the stored bytes aside (see StoredCapture).
+StoredDocument documentAt(const PostgresResult &rows, int row, const ResourcePath &collection, int first = 0, StoredCapture *capture = nullptr,
+                          bool onlyWanted = false)
 {
     StoredDocument doc;
     doc.path = collection.child(rows.text(row, first + 1));
     const QByteArray fields = rows.bytes(row, first + 2);
-    doc.fields = ValueCodec::decodeFields(fields.constData(), fields.size());
+    doc.fields = StoredCapture::read(capture, doc.path, fields.constData(), int(fields.size()), onlyWanted);
     doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 3));
     doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(rows.integer(row, first + 4));
     doc.version = rows.integer(row, first + 5);
@@ -260,7 +268,38 @@ std::vector<SqliteDocumentEngine::IndexRow> sortedRows(const MapValue &fields, c
 
 class PostgresDocumentEngine::PgReader final : public EngineReader<PostgresDocumentEngine> {
 public:
-    using EngineReader::EngineReader;
+    explicit PgReader(PostgresDocumentEngine &engine)
+        : EngineReader(engine)
+        , engine_(engine)
+    {
+    }
+    // The documents travel to the wire as their stored bytes: none is encoded again.
+    StoredPage queryStored(const QueryMatcher &matcher, const ListRestriction &restriction) override
+    {
+        StoredCapture capture(&matcher);
+        std::vector<StoredDocument> documents;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            documents = engine_.runQuery(matcher, restriction);
+        }
+        return capture.page(std::move(documents));
+    }
+    std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path) override
+    {
+        StoredCapture capture;
+        std::optional<StoredDocument> doc;
+        {
+            const StoredCapture::Scope scope(engine_.capture_, capture);
+            doc = engine_.loadDocument(path);
+        }
+        if (!doc)
+            return std::nullopt;
+        QByteArray stored = capture.stored(path);
+        return std::make_pair(std::move(*doc), std::move(stored));
+    }
+
+private:
+    PostgresDocumentEngine &engine_;
 };
 
 class PostgresDocumentEngine::PgCommitView final : public EngineCommitView<PostgresDocumentEngine> {
@@ -427,7 +466,32 @@ std::optional<StoredDocument> PostgresDocumentEngine::loadDocument(const Resourc
         {coll, path.lastSegment()}, true);
     if (rows.rows() == 0)
         return std::nullopt;
-    return documentAt(rows, 0, path.parent());
+    return documentAt(rows, 0, path.parent(), 0, capture_);
+}
+
+std::map<ResourcePath, std::optional<StoredDocument>> PostgresDocumentEngine::loadDocuments(const std::vector<Mutation> &mutations)
+{
+    checkInterrupted();
+    std::map<ResourcePath, std::optional<StoredDocument>> found;
+    std::vector<QString> collections;
+    std::vector<QString> ids;
+    for (const Mutation &mutation : mutations) {
+        if (!found.emplace(mutation.path, std::nullopt).second)
+            continue;
+        collections.push_back(mutation.path.parent().toString());
+        ids.push_back(mutation.path.lastSegment());
+    }
+    const PostgresResult rows = connection_.exec(
+        QStringLiteral("SELECT c.path, %1 FROM unnest($1::text[], $2::text[]) AS t(p, i)"
+                       " JOIN document_collections c ON c.path = t.p JOIN documents d ON d.coll = c.id AND d.doc_id = t.i")
+            .arg(QLatin1String(kDocumentColumns)),
+        {textArray(collections), textArray(ids)}, true);
+    for (int i = 0; i < rows.rows(); ++i) {
+        StoredDocument doc = documentAt(rows, i, ResourcePath::collection(rows.text(i, 0)), 1);
+        const ResourcePath path = doc.path;
+        found[path] = std::move(doc);
+    }
+    return found;
 }
 
 std::vector<ResourcePath> PostgresDocumentEngine::descendantPaths(const ResourcePath &document)
@@ -549,6 +613,9 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         return more;
     };
 
+    // Documents a predicate of the access rules judges are read whole.
+    const bool onlyWanted = capture_ && capture_->decidesAlone(matcher, restriction);
+    const auto read = [&](const PostgresResult &rows, int row) { return documentAt(rows, row, parent, 0, capture_, onlyWanted); };
     std::vector<StoredDocument> matched;
     const auto take = [&](StoredDocument doc) {
         if (!matcher.matches(doc) || !restriction.admits(doc))
@@ -570,7 +637,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
         sql += narrowing(QStringLiteral("d.id"));
         const PostgresResult rows = connection_.exec(sql, params.values(), true);
         for (int i = 0; i < rows.rows(); ++i)
-            take(documentAt(rows, i, parent));
+            take(read(rows, i));
         return matcher.finish(std::move(matched));
     }
 
@@ -627,7 +694,11 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     // Candidates the matcher refuses can leave the window short of a page; then it grows.
     constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
     const qint64 pageLimit = std::clamp<qint64>(*definition.limit, 0, documents::kMaxQueryLimit);
-    qint64 window = std::max<qint64>(2 * pageLimit, pageLimit + 64);
+    // When nothing but the rows walked decides (no filter but the pair's own, no cursor, no rule),
+    // one row past the page shows where it ends; otherwise room for candidates the matcher
+    // refuses. A cut key that lets a refused one in only makes the window grow.
+    const bool acceptsEvery = definition.filters.size() == (pair ? 1u : 0u) && !definition.startAt && !definition.endAt && !restriction.predicate;
+    qint64 window = acceptsEvery ? pageLimit + 1 : std::max<qint64>(2 * pageLimit, pageLimit + 64);
     for (;;) {
         checkInterrupted();
         const PostgresResult rows = connection_.exec(sql + QString::number(window), params.values(), true);
@@ -643,7 +714,7 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
             }
             if (!seen.insert(rows.integer(i, 0)).second)
                 continue;
-            if (take(documentAt(rows, i, parent)))
+            if (take(read(rows, i)))
                 lastAcceptedKey = key;
         }
         if (pageClosed || rows.rows() < window || window >= kWindowCeiling)
@@ -668,7 +739,7 @@ void PostgresDocumentEngine::read(const std::function<void(Reader &)> &work)
                 // The transaction's first statement has made the connection anew if it had broken.
                 refreshCancel();
                 if (readBudgetMs_ > 0)
-                    connection_.exec(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"), {QString::number(readBudgetMs_)});
+                    connection_.defer(QStringLiteral("SELECT set_config('statement_timeout', $1, true)"), {QString::number(readBudgetMs_)});
                 work(reader);
             },
             "REPEATABLE READ READ ONLY");
@@ -695,9 +766,10 @@ void PostgresDocumentEngine::lockKeys(const std::vector<QString> &keys)
     QStringList items;
     for (qint64 n : numbers)
         items << QString::number(n);
-    // unnest hands the numbers over in array order, so every server locks in the same order.
-    connection_.exec(QStringLiteral("SELECT pg_advisory_xact_lock(k) FROM unnest($1::bigint[]) AS k"),
-                     {QStringLiteral("{%1}").arg(items.join(QLatin1Char(',')))});
+    // unnest hands the numbers over in array order, so every server locks in the same order. Sent
+    // with the transaction's first read, which then sees what the lock holders committed.
+    connection_.defer(QStringLiteral("SELECT pg_advisory_xact_lock(k) FROM unnest($1::bigint[]) AS k"),
+                      {QStringLiteral("{%1}").arg(items.join(QLatin1Char(',')))});
 }
 
 std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account, const QString &commitId)
@@ -712,12 +784,12 @@ std::optional<bool> PostgresDocumentEngine::commitOutcome(const QString &account
 void PostgresDocumentEngine::recordCommit(const QString &account, const QString &commitId, bool committed)
 {
     const qint64 nowMs = BackendClock::nowMs();
-    connection_.exec(QStringLiteral("INSERT INTO commit_log(account, commit_id, committed, at_ms) VALUES ($1, $2, $3, $4)"
-                                    " ON CONFLICT (account, commit_id) DO UPDATE SET committed = EXCLUDED.committed, at_ms = EXCLUDED.at_ms"),
-                     {account, commitId, committed, nowMs});
+    connection_.defer(QStringLiteral("INSERT INTO commit_log(account, commit_id, committed, at_ms) VALUES ($1, $2, $3, $4)"
+                                     " ON CONFLICT (account, commit_id) DO UPDATE SET committed = EXCLUDED.committed, at_ms = EXCLUDED.at_ms"),
+                      {account, commitId, committed, nowMs});
     // Now and then, not at every commit: the age index makes it one short range delete.
     if (recordsWritten_++ % 256 == 0)
-        connection_.exec(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - SqliteDocumentEngine::kCommitRecordKeepMs});
+        connection_.defer(QStringLiteral("DELETE FROM commit_log WHERE at_ms < $1"), {nowMs - SqliteDocumentEngine::kCommitRecordKeepMs});
 }
 
 namespace {
@@ -751,16 +823,10 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
 {
     const qint64 coll = collectionId(path.parent().toString(), true);
     const IndexPlan::Collection *plan = planOf(path.parent());
-    qint64 rowId = 0;
-    if (before) {
-        const PostgresResult row = connection_.exec(QStringLiteral("SELECT id FROM documents WHERE coll = $1 AND doc_id = $2"),
-                                                    {coll, path.lastSegment()});
-        if (row.rows() == 1)
-            rowId = row.integer(0, 0);
-    }
+    const QString docId = path.lastSegment();
     // Only the difference touches the index: changing one field rewrites one row.
     std::vector<SqliteDocumentEngine::IndexRow> oldRows;
-    if (rowId != 0)
+    if (before)
         oldRows = sortedRows(before->fields, plan);
     std::vector<SqliteDocumentEngine::IndexRow> newRows;
     if (after)
@@ -769,51 +835,51 @@ void PostgresDocumentEngine::writeDocument(const ResourcePath &path, const std::
     std::vector<SqliteDocumentEngine::IndexRow> added;
     std::set_difference(oldRows.begin(), oldRows.end(), newRows.begin(), newRows.end(), std::back_inserter(gone), rowBefore);
     std::set_difference(newRows.begin(), newRows.end(), oldRows.begin(), oldRows.end(), std::back_inserter(added), rowBefore);
-    const auto rowArrays = [](const std::vector<SqliteDocumentEngine::IndexRow> &rows) {
+    // Every statement is deferred: the commit's rows go out together with its COMMIT. The row is
+    // named by collection and id, so none of them waits for another's answer.
+    const auto rowParams = [&](const std::vector<SqliteDocumentEngine::IndexRow> &rows) {
         std::vector<QString> names, kinds, keys;
         for (const SqliteDocumentEngine::IndexRow &row : rows) {
             names.push_back(row.field);
             kinds.push_back(QString::number(row.kind));
             keys.push_back(QStringLiteral("\\x") + QString::fromLatin1(row.key.toHex()));
         }
-        return std::vector<PostgresParam>{textArray(names), textArray(kinds), textArray(keys)};
+        return std::vector<PostgresParam>{PostgresParam(coll), PostgresParam(docId), textArray(names), textArray(kinds), textArray(keys)};
     };
-    if (!gone.empty() && rowId != 0) {
-        std::vector<PostgresParam> params = rowArrays(gone);
-        params.emplace_back(coll);
-        params.emplace_back(rowId);
-        connection_.exec(QStringLiteral("DELETE FROM document_index i USING unnest($1::text[], $2::smallint[], $3::bytea[]) AS t(f, k, b)"
-                                        " WHERE i.coll = $4 AND i.field = t.f AND i.kind = t.k AND i.key = t.b AND i.doc = $5"),
-                         params);
+    if (before && !gone.empty()) {
+        connection_.defer(QStringLiteral("DELETE FROM document_index i USING documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
+                                         " WHERE d.coll = $1 AND d.doc_id = $2 AND i.coll = $1 AND i.doc = d.id"
+                                         " AND i.field = t.f AND i.kind = t.k AND i.key = t.b"),
+                          rowParams(gone));
     }
     if (!after) {
-        if (rowId != 0)
-            connection_.exec(QStringLiteral("DELETE FROM documents WHERE id = $1"), {rowId});
+        if (before)
+            connection_.defer(QStringLiteral("DELETE FROM documents WHERE coll = $1 AND doc_id = $2"), {coll, docId});
         return;
     }
     const QByteArray blob = ValueCodec::encodeFields(after->fields);
     const QString json = fieldsJson(after->fields);
-    if (rowId != 0) {
-        connection_.exec(QStringLiteral("UPDATE documents SET fields = $1, data = $2::jsonb, update_time = $3, version = nextval('document_versions')"
-                                        " WHERE id = $4"),
-                         {PostgresParam::binary(blob), json, after->updateTime.microsecondsSinceEpoch(), rowId});
-    } else {
-        const PostgresResult inserted = connection_.exec(
-            QStringLiteral("INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
-                           " VALUES ($1, $2, $3, $4::jsonb, $5, $6, nextval('document_versions'), $7) RETURNING id"),
-            {coll, path.lastSegment(), PostgresParam::binary(blob), json, after->createTime.microsecondsSinceEpoch(),
-             after->updateTime.microsecondsSinceEpoch(), after->createdBy});
-        rowId = inserted.integer(0, 0);
+    if (before) {
+        connection_.defer(QStringLiteral("UPDATE documents SET fields = $3, data = $4::jsonb, update_time = $5, version = nextval('document_versions')"
+                                         " WHERE coll = $1 AND doc_id = $2"),
+                          {coll, docId, PostgresParam::binary(blob), json, after->updateTime.microsecondsSinceEpoch()});
+        if (!added.empty()) {
+            connection_.defer(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
+                                             " SELECT $1, t.f, t.k, t.b, d.id FROM documents d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"
+                                             " WHERE d.coll = $1 AND d.doc_id = $2 ON CONFLICT DO NOTHING"),
+                              rowParams(added));
+        }
+        return;
     }
-    if (!added.empty()) {
-        std::vector<PostgresParam> params = rowArrays(added);
-        params.emplace_back(coll);
-        params.emplace_back(rowId);
-        connection_.exec(QStringLiteral("INSERT INTO document_index(coll, field, kind, key, doc)"
-                                        " SELECT $4, f, k, b, $5 FROM unnest($1::text[], $2::smallint[], $3::bytea[]) AS t(f, k, b)"
-                                        " ON CONFLICT DO NOTHING"),
-                         params);
-    }
+    std::vector<PostgresParam> params = rowParams(added);
+    params.insert(params.end(), {PostgresParam::binary(blob), json, after->createTime.microsecondsSinceEpoch(), after->updateTime.microsecondsSinceEpoch(),
+                                 after->createdBy});
+    // The document and its index rows in one statement: the rows take the new row's number.
+    connection_.defer(QStringLiteral("WITH d AS (INSERT INTO documents(coll, doc_id, fields, data, create_time, update_time, version, created_by)"
+                                     " VALUES ($1, $2, $6, $7::jsonb, $8, $9, nextval('document_versions'), $10) RETURNING id)"
+                                     " INSERT INTO document_index(coll, field, kind, key, doc)"
+                                     " SELECT $1, t.f, t.k, t.b, d.id FROM d, unnest($3::text[], $4::smallint[], $5::bytea[]) AS t(f, k, b)"),
+                      std::move(params));
 }
 
 DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
@@ -824,7 +890,9 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commit(const std::vector<Mu
     for (int attempt = 1;; ++attempt) {
         bool final = false;
         try {
-            return commitOnce(mutations, caller, guard, commitId, final);
+            CommitResult result;
+            commitOnce(mutations, caller, guard, commitId, final, result);
+            return result;
         } catch (const BackEndException &e) {
             inTransaction_ = false;
             // Ids of collections added by the rolled-back transaction are gone again.
@@ -865,9 +933,9 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(c
                 const CommitRequest &request = requests[i];
                 for (int attempt = 1;; ++attempt) {
                     bool final = false;
-                    connection_.exec(QStringLiteral("SAVEPOINT korvaline_commit"));
+                    connection_.defer(QStringLiteral("SAVEPOINT korvaline_commit"));
                     try {
-                        outcomes[i].result = commitOnce(request.mutations, request.caller, request.guard, request.commitId, final);
+                        commitOnce(request.mutations, request.caller, request.guard, request.commitId, final, outcomes[i].result);
                         connection_.exec(QStringLiteral("RELEASE SAVEPOINT korvaline_commit"));
                         break;
                     } catch (...) {
@@ -908,10 +976,10 @@ std::vector<DocumentEngine::CommitOutcome> PostgresDocumentEngine::commitGroup(c
     return outcomes;
 }
 
-DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
-                                                                const QString &commitId, bool &final)
+void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                                        const QString &commitId, bool &final, CommitResult &result)
 {
-    CommitResult result;
+    result = {};
     inTransaction_ = true;
     connection_.transaction([&] {
         std::vector<QString> keys;
@@ -939,16 +1007,15 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vecto
             micros = lastCommitMicros_ + 1;
         const Timestamp commitTime = Timestamp::fromMicrosecondsSinceEpoch(micros);
 
-        std::map<ResourcePath, std::optional<StoredDocument>> state;
         std::vector<ResourcePath> order;
+        std::set<ResourcePath> touched;
         std::vector<PendingWrite> writes;
+        // Every document the mutations name, read in one statement rather than one each.
+        std::map<ResourcePath, std::optional<StoredDocument>> state = loadDocuments(mutations);
         const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-            auto it = state.find(path);
-            if (it == state.end()) {
-                it = state.emplace(path, loadDocument(path)).first;
+            if (touched.insert(path).second)
                 order.push_back(path);
-            }
-            return it->second;
+            return state[path];
         };
 
         for (const Mutation &mutation : mutations) {
@@ -991,7 +1058,7 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vecto
         std::map<ResourcePath, std::optional<StoredDocument>> initial;
         for (const PendingWrite &w : writes)
             initial.emplace(w.path, w.before);
-        std::vector<QString> changed;
+        std::vector<ResourcePath> changed;
         for (const ResourcePath &path : order) {
             const auto it = initial.find(path);
             if (it == initial.end())
@@ -999,37 +1066,56 @@ DocumentEngine::CommitResult PostgresDocumentEngine::commitOnce(const std::vecto
             if (!it->second && !state[path])
                 continue;
             writeDocument(path, it->second, state[path]);
-            changed.push_back(path.toString());
+            changed.push_back(path);
         }
         const qint64 leaseUntil = BackendClock::nowMs() + kLeaseMs;
-        for (OutboxEntry &entry : result.outbox) {
-            // Claimed by this server, which runs it as soon as the commit returns.
-            const PostgresResult id = connection_.exec(
+        for (size_t i = 0; i < result.outbox.size(); ++i) {
+            const OutboxEntry &entry = result.outbox[i];
+            // Claimed by this server, which runs it as soon as the commit returns. The number
+            // comes back with the COMMIT; `result` outlives the transaction.
+            OutboxEntry *numbered = &result.outbox[i];
+            connection_.defer(
                 QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
                                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
                 {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
-                 PostgresParam::binary(ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_, leaseUntil});
-            entry.id = id.integer(0, 0);
+                 PostgresParam::binary(ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_, leaseUntil},
+                [numbered](const PostgresResult &id) { numbered->id = id.integer(0, 0); });
         }
         if (!commitId.isEmpty())
             recordCommit(caller, commitId, true);
-        if (!changed.empty()) {
-            // Last: the counter's row stays locked until COMMIT, so the next commit gets its numbers
-            // only once this one is visible, and numbers follow commit order.
-            const PostgresResult counter = connection_.exec(QStringLiteral("UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"),
-                                                            {qint64(changed.size())});
-            const qint64 last = counter.integer(0, 0);
-            const qint64 firstSeq = last - qint64(changed.size()) + 1;
-            connection_.exec(QStringLiteral("INSERT INTO change_log(seq, path) SELECT $1 + o - 1, p FROM unnest($2::text[]) WITH ORDINALITY AS t(p, o)"),
-                             {firstSeq, textArray(changed)});
-            if (firstSeq / 1024 != (last + 1) / 1024)
-                connection_.exec(QStringLiteral("DELETE FROM change_log WHERE seq <= $1"), {last - kChangeLogKeep});
-            connection_.exec(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
-        }
+        logChanges(changed);
         lastCommitMicros_ = micros;
     });
+    // Inside a group the writes are still waiting: they go with the savepoint's release.
     inTransaction_ = false;
-    return result;
+}
+
+void PostgresDocumentEngine::logChanges(const std::vector<ResourcePath> &changed)
+{
+    if (changed.empty())
+        return;
+    std::vector<QString> paths;
+    std::vector<QString> ids;
+    std::vector<QString> collections;
+    paths.reserve(changed.size());
+    for (const ResourcePath &path : changed) {
+        paths.push_back(path.toString());
+        ids.push_back(path.lastSegment());
+        collections.push_back(QString::number(collectionId(path.parent().toString(), true)));
+    }
+    // Last: the counter's row stays locked until COMMIT, so the next commit gets its numbers only
+    // once this one is visible, and numbers follow commit order.
+    connection_.defer(QStringLiteral("WITH c AS (UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq)"
+                                     " INSERT INTO change_log(seq, path, coll, doc_id)"
+                                     " SELECT c.seq - $1 + t.o, t.p, t.k, t.d FROM c, unnest($2::text[], $3::bigint[], $4::text[]) WITH ORDINALITY AS t(p, k, d, o)"),
+                      {qint64(changed.size()), textArray(paths), textArray(collections), textArray(ids)});
+    // Now and then, not at every commit.
+    changesLogged_ += qint64(changed.size());
+    if (changesLogged_ >= 1024) {
+        changesLogged_ = 0;
+        connection_.defer(QStringLiteral("DELETE FROM change_log WHERE seq <= (SELECT seq FROM change_counter WHERE id = 1) - $1"), {kChangeLogKeep});
+    }
+    connection_.defer(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
 }
 
 namespace {
@@ -1103,9 +1189,26 @@ DocumentEngine::ChangeSet PostgresDocumentEngine::changesSince(qint64 sequence)
             return;
         if (oldest == 0 || oldest > sequence + 1)
             result.complete = false;
-        const PostgresResult rows = connection_.exec(QStringLiteral("SELECT seq, path FROM change_log WHERE seq > $1 ORDER BY seq"), {sequence});
-        for (int i = 0; i < rows.rows(); ++i)
-            result.paths.push_back(ResourcePath::document(rows.text(i, 1)));
+        // The documents come with their entries, as they stand in this read's snapshot: whoever
+        // follows the feed reads nothing more. Entries from before the log named documents by
+        // collection are read by path.
+        const PostgresResult rows = connection_.exec(
+            QStringLiteral("SELECT c.path, c.coll IS NOT NULL, %1 FROM change_log c LEFT JOIN documents d ON d.coll = c.coll AND d.doc_id = c.doc_id"
+                           " WHERE c.seq > $1 ORDER BY c.seq")
+                .arg(QLatin1String(kDocumentColumns)),
+            {sequence}, true);
+        result.paths.reserve(size_t(rows.rows()));
+        result.documents.reserve(size_t(rows.rows()));
+        for (int i = 0; i < rows.rows(); ++i) {
+            ResourcePath path = ResourcePath::document(rows.text(i, 0));
+            if (!rows.boolean(i, 1))
+                result.documents.push_back(loadDocument(path));
+            else if (rows.isNull(i, 2))
+                result.documents.push_back(std::nullopt);
+            else
+                result.documents.push_back(documentAt(rows, i, path.parent(), 2));
+            result.paths.push_back(std::move(path));
+        }
         result.latest = newest;
     });
     return result;
@@ -1175,16 +1278,13 @@ void PostgresDocumentEngine::importDocuments(const std::vector<StoredDocument> &
                 changed.push_back(doc.path.toString());
             lockKeys(changed);
             // A path already taken fails the insert as "already-exists", and the batch with it.
-            for (const StoredDocument &doc : batch)
+            std::vector<ResourcePath> paths;
+            paths.reserve(batch.size());
+            for (const StoredDocument &doc : batch) {
                 writeDocument(doc.path, std::nullopt, doc);
-            const PostgresResult counter = connection_.exec(QStringLiteral("UPDATE change_counter SET seq = seq + $1 WHERE id = 1 RETURNING seq"),
-                                                            {qint64(changed.size())});
-            const qint64 last = counter.integer(0, 0);
-            const qint64 firstSeq = last - qint64(changed.size()) + 1;
-            connection_.exec(QStringLiteral("INSERT INTO change_log(seq, path) SELECT $1 + o - 1, p FROM unnest($2::text[]) WITH ORDINALITY AS t(p, o)"),
-                             {firstSeq, textArray(changed)});
-            connection_.exec(QStringLiteral("DELETE FROM change_log WHERE seq <= $1"), {last - kChangeLogKeep});
-            connection_.exec(QStringLiteral("SELECT pg_notify($1, $2)"), {QString::fromLatin1(kChannel), token_});
+                paths.push_back(doc.path);
+            }
+            logChanges(paths);
         });
     } catch (...) {
         inTransaction_ = false;

@@ -15,6 +15,8 @@ struct pg_cancel;
 
 namespace cloud {
 
+class StoredCapture;
+
 // The documents of korvaline-server on a PostgreSQL database that several server processes
 // share. The same layout as the embedded engine: documents keyed by collection and id (fields in
 // ValueCodec's binary form, plus a JSONB rendering for administrators), one B-tree of
@@ -93,13 +95,20 @@ private:
     qint64 collectionId(const QString &collectionPath, bool create);
 
     std::optional<StoredDocument> loadDocument(const ResourcePath &path);
+    // The documents `mutations` name, as they are now (none where a path holds none).
+    std::map<ResourcePath, std::optional<StoredDocument>> loadDocuments(const std::vector<Mutation> &mutations);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     // Whether an equality-like filter matches few enough index rows to drive a page.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter);
 
-    CommitResult commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
-                            const QString &commitId, bool &final);
+    // Fills `result`, which must outlive the call: the outbox entries' numbers are written into it
+    // when the commit's statements have gone out (with its COMMIT, or inside a group with the
+    // statement that follows).
+    void commitOnce(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard, const QString &commitId, bool &final,
+                    CommitResult &result);
+    // Numbers the written paths in the change log and wakes the other servers, last in a commit.
+    void logChanges(const std::vector<ResourcePath> &changed);
     // Takes the advisory locks of `keys` in the one order every server uses.
     void lockKeys(const std::vector<QString> &keys);
     std::optional<bool> commitOutcome(const QString &account, const QString &commitId);
@@ -123,8 +132,11 @@ private:
     std::atomic<bool> interrupted_{false};
     qint64 lastCommitMicros_ = 0;
     qint64 recordsWritten_ = 0;
+    qint64 changesLogged_ = 0;
     // Sent with this engine's notifications, so its own commits are not news to it.
     QString token_;
+    // Set while a read for the wire runs (PgReader::queryStored, getStored).
+    StoredCapture *capture_ = nullptr;
 };
 
 } // namespace cloud

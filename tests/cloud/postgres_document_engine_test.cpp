@@ -674,6 +674,43 @@ TEST_F(PostgresDocumentEngineTest, ANewerLayoutIsRefusedAndAnInterruptedEngineRe
     EXPECT_EQ(failureOf([&] { PostgresDocumentEngine engine(url); }), QStringLiteral("failed-precondition"));
 }
 
+// A database the earlier version laid out: its change log named documents by path only. It opens
+// under this version, keeps its documents, and its old entries still come with their documents.
+TEST_F(PostgresDocumentEngineTest, AStoreLaidOutTheEarlierWayOpensAndItsOldChangesStillComeWithTheirDocuments)
+{
+    {
+        PostgresDocumentEngine engine(url);
+        engine.commit({setDoc(QStringLiteral("c/a"), {{QStringLiteral("n"), 1}}), setDoc(QStringLiteral("c/gone"), {})}, QStringLiteral("ada"), {});
+        engine.commit({deleteDoc(QStringLiteral("c/gone"))}, QStringLiteral("ada"), {});
+    }
+    psql(QStringLiteral("ALTER TABLE change_log DROP COLUMN coll, DROP COLUMN doc_id;"
+                        " UPDATE korvaline_schema SET version = 1 WHERE component = 'documents'"));
+
+    PostgresDocumentEngine engine(url);
+    EXPECT_EQ(psql(QStringLiteral("SELECT version FROM korvaline_schema WHERE component = 'documents'")), QStringLiteral("2"));
+    ASSERT_TRUE(getDoc(engine, QStringLiteral("c/a")).has_value());
+    engine.commit({setDoc(QStringLiteral("c/b"), {{QStringLiteral("n"), 2}})}, QStringLiteral("ada"), {});
+
+    const DocumentEngine::ChangeSet changes = engine.changesSince(0);
+    ASSERT_TRUE(changes.complete);
+    QStringList paths;
+    for (const ResourcePath &path : changes.paths)
+        paths << path.toString();
+    EXPECT_EQ(paths, (QStringList{QStringLiteral("c/a"), QStringLiteral("c/gone"), QStringLiteral("c/gone"), QStringLiteral("c/b")}));
+    ASSERT_EQ(changes.documents.size(), changes.paths.size());
+    // Each as it stands now, the same as a read gives.
+    for (size_t i = 0; i < changes.paths.size(); ++i) {
+        const std::optional<StoredDocument> read = getDoc(engine, paths[qsizetype(i)]);
+        ASSERT_EQ(changes.documents[i].has_value(), read.has_value()) << paths[qsizetype(i)].toStdString();
+        if (read) {
+            EXPECT_EQ(changes.documents[i]->fields, read->fields);
+            EXPECT_EQ(changes.documents[i]->version, read->version);
+            EXPECT_EQ(changes.documents[i]->updateTime, read->updateTime);
+        }
+    }
+    EXPECT_EQ(changes.documents.back()->fields.at(QStringLiteral("n")), Value(qint64(2)));
+}
+
 // Grants as a list of member ids, each element with a pair row of its own: a member's page (its
 // own records and those granted to it, newest first) read through the hints' pairs is exactly the
 // filtered collection's answer on both engines, as elements come and go, a record leaves the list

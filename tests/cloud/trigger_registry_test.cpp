@@ -60,6 +60,8 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     committing = true;
     succeed(db->doc(QStringLiteral("notes/n1")).set({{"text", "one"}}));
     committing = false;
+    // The first run is under way before the second write: the two do not wait together.
+    QCoro::waitFor(triggers->waitForIdle());
     succeed(db->doc(QStringLiteral("notes/n1")).set({{"text", "two"}}));
     succeed(db->doc(QStringLiteral("other/o1")).set({{"text", "x"}}));
     succeed(db->doc(QStringLiteral("notes/n1")).deleteDocument());
@@ -73,6 +75,64 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     EXPECT_TRUE(seen[1].writtenBy.isEmpty());
     EXPECT_TRUE(value(db->doc(QStringLiteral("stamps/n1")).get()).exists());
     EXPECT_EQ(triggers->pendingCount(), 0);
+}
+
+TEST_F(TriggerRegistryTest, WritesOfOneDocumentThatWaitTogetherAreOneRunThatSeesTheFirstBeforeAndTheLastAfter)
+{
+    std::vector<TriggerEvent> seen;
+    triggers->registerTrigger(QStringLiteral("watch"), QStringLiteral("notes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        seen.push_back(event);
+        co_return;
+    });
+    // No turn of the event loop between the commits: every run is still waiting.
+    for (int i = 1; i <= 500; ++i)
+        succeed(db->doc(QStringLiteral("notes/a")).set(oneField("n", i)));
+    succeed(db->doc(QStringLiteral("notes/b")).set(oneField("n", 1)));
+    succeed(db->doc(QStringLiteral("notes/a")).set(oneField("n", 501)));
+    EXPECT_EQ(triggers->pendingCount(), 2);
+    QCoro::waitFor(triggers->waitForIdle());
+
+    // In the order their first writes were queued; a's run carries its whole burst.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, QStringLiteral("notes/a"));
+    EXPECT_FALSE(seen[0].before.has_value());
+    EXPECT_EQ(seen[0].after.at(QStringLiteral("n")), Value(qint64(501)));
+    EXPECT_EQ(seen[1].path, QStringLiteral("notes/b"));
+    // Every outbox entry the run stood for is finished.
+    EXPECT_TRUE(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().empty());
+}
+
+TEST_F(TriggerRegistryTest, ARetriedRunFoldsIntoALaterWriteOfItsDocumentAndFinishesBothEntries)
+{
+    triggers->setRetryPolicy(0, 0, 3);
+    QStringList ran;
+    bool folded = false;
+    triggers->registerTrigger(QStringLiteral("flaky"), QStringLiteral("notes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        const QString id = event.params.at(QStringLiteral("id"));
+        ran << id + QString::number(event.after.at(QStringLiteral("n")).toInteger());
+        if (id == QStringLiteral("z")) {
+            // Holds the queue until the failed run of a is back and has met a's later write
+            // waiting behind this one: three runs become two.
+            for (int turns = 0; triggers->pendingCount() > 2 && turns < 10000; ++turns) {
+                QTimer timer;
+                timer.setSingleShot(true);
+                timer.start(1);
+                co_await timer;
+            }
+            folded = triggers->pendingCount() == 2;
+        } else if (ran.size() == 1) {
+            co_await event.store.doc(QStringLiteral("notes/a")).set(oneField("n", 2));
+            throw BackEndException(QStringLiteral("test"), QStringLiteral("unavailable"), QStringLiteral("once"));
+        }
+    });
+    succeed(db->doc(QStringLiteral("notes/a")).set(oneField("n", 1)));
+    succeed(db->doc(QStringLiteral("notes/z")).set(oneField("n", 1)));
+    QCoro::waitFor(triggers->waitForIdle());
+    EXPECT_TRUE(folded);
+    // The retry and the later write ran once, on the latest state.
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("a1"), QStringLiteral("z1"), QStringLiteral("a2")}));
+    EXPECT_EQ(triggers->pendingCount(), 0);
+    EXPECT_TRUE(SqliteDocumentEngine(dir.filePath(QStringLiteral("store.db"))).pendingWork().empty());
 }
 
 TEST_F(TriggerRegistryTest, AFailingRunIsRetriedTheCommitStandsAndRunsOfOneTriggerNeverOverlap)
