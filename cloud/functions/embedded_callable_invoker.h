@@ -20,11 +20,12 @@ class DocumentStore;
 // `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
 // fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
 // The store handle without rules is opened on first use, on the calling thread, and kept.
-// `accounts` is the account store that handlers reach through the request's operator.
+// `accounts` is the account store that handlers reach through the request's operator, `secrets`
+// the box of the firms' secrets of the deployment.
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            DocumentStore callerStore, std::shared_ptr<AccountStore> accounts,
+                            DocumentStore callerStore, std::shared_ptr<AccountStore> accounts, std::shared_ptr<SecretBox> secrets,
                             std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~EmbeddedCallableInvoker() override;
 

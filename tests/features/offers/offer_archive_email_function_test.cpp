@@ -186,7 +186,7 @@ protected:
             succeed(store->doc(secretPath()).deleteDocument());
             return;
         }
-        succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(password)}}));
+        succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).seal(password)}}));
     }
 
     cloud::FunctionCall callable(const QString &name) { return FirebaseService::instance().functions().callable(name); }
@@ -510,7 +510,7 @@ TEST_F(OfferArchiveEmailFunctionTest, CallersReachOnlyWhatTheRulesLetThemSee)
     }
     EXPECT_EQ(server.connections(), 0);
     const auto secret = valueOf(store->doc(secretPath()).get());
-    EXPECT_EQ(cloud::SecretBox(settings.databasePath).open(secret.get(QStringLiteral("smtpPasswordSealed")).toString()), kSmtpPassword);
+    EXPECT_EQ(cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).open(secret.get(QStringLiteral("smtpPasswordSealed")).toString()), kSmtpPassword);
     succeed(auth()->signOut());
 
     // A member who sees every offer archives one it did not make.
