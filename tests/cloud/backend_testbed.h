@@ -195,6 +195,9 @@ protected:
         return authtest::outboxCodesIn(server ? server->outboxDir() : settings.outboxDir, mode);
     }
 
+    // Settings of the test's own for the server, before it first starts.
+    virtual void configureServer(testsupport::KorvalineServerProcess &) {}
+
     // The connection string the servers on PostgreSQL use: a fresh database as its superuser.
     virtual QString postgresDatabase() { return testsupport::PostgresCluster::shared().createDatabase(); }
 
@@ -214,6 +217,7 @@ private:
             cloud::registerPostgresStorage();
             server->usePostgres(postgresDatabase(), dir.filePath(QStringLiteral("token.key")));
         }
+        configureServer(*server);
         ASSERT_TRUE(server->init()) << server->error().toStdString();
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         // The clients reach the server's file only through the server; the operator's handle

@@ -1262,6 +1262,30 @@ TEST_F(ServerTest, AConnectionThatDoesNotWaitForItsAnswersIsClosedAlone)
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
 }
 
+// What the storage or the server's files say of a failure stays in the server's log: a client
+// hears the code alone. The server's own verdicts, document paths included, go out as they are.
+TEST_P(ServerOnEitherStorage, AFailureNamingTheServersFilesOrDatabaseIsToldByItsCodeAlone)
+{
+    const QString told[] = {
+        QStringLiteral("The database %1 cannot be reached: timeout").arg(settings_.storageForLog()),
+        QStringLiteral("The database file %1 is empty.").arg(dir_.filePath(QStringLiteral("server.sqlite3"))),
+        QStringLiteral("The secrets key \"%1\" cannot be read").arg(settings_.secretsKeyFile),
+        QStringLiteral("FATAL:  password authentication failed for user \"korv\""),
+        QStringLiteral("connection to server on socket \"/var/run/postgresql/.s.PGSQL.5432\" failed"),
+        QStringLiteral("could not open (/srv/data/korvaline.sqlite3)"),
+    };
+    for (const QString &text : told)
+        EXPECT_TRUE(server_->namesItsInsides(text)) << text.toStdString();
+    const QString kept[] = {
+        QStringLiteral("Missing or insufficient permissions."),
+        QStringLiteral("The document companies/c1/modular_tank/root/offers/o1 is larger than 1048576 bytes."),
+        QStringLiteral("A connection may hold 1000 listeners; close one before opening another."),
+        QStringLiteral("The connection to the server wss://server-name:7443 was lost."),
+    };
+    for (const QString &text : kept)
+        EXPECT_FALSE(server_->namesItsInsides(text)) << text.toStdString();
+}
+
 TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
 {
     restart({{QStringLiteral("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("2")}});
