@@ -2,6 +2,8 @@
 // PostgreSQL: connections that never finish their handshake, and the firm's SMTP secret, which
 // the root sets and the archive e-mail uses, while no failure names where the server keeps it.
 #include "tests/cloud/backend_testbed.h"
+#include "tests/cloud/crafted_support.h"
+#include "tests/support/one_page_pdf.h"
 #include "tests/support/raw_backend_socket.h"
 #include "tests/support/tls_smtp_server.h"
 
@@ -9,11 +11,7 @@
 #include "cloud/documents/set_options.h"
 #include "cloud/functions/back_end_functions.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
-#include "features/offers/models/offer.h"
 
-#include <QBuffer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSslSocket>
 
 using namespace backendtest;
@@ -107,20 +105,6 @@ TEST_P(ServerDoors, HalfFinishedUpgradesHoldNoMoreThanTheCapAndEndAtTheHandshake
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerDoors, ::testing::Values(BackendMode::Server, BackendMode::ServerOnPostgres), modeName);
 
-// A one-page PDF as the application's writer makes it.
-QByteArray onePagePdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawRect(QRect(100, 100, 2000, 1000));
-    }
-    return bytes;
-}
-
 // The failure of a call: its code and its text.
 std::pair<QString, QString> failureOf(cloud::FunctionCall call, const cloud::MapValue &data)
 {
@@ -147,19 +131,8 @@ protected:
         if (!serverMode())
             OfferArchiveEmailFunctions::registerIn(*client().core->functionRegistry());
         root = joinFirm(client(), kFirm, QStringLiteral("owner@a.test"), {{"isRoot", true}, {"isManager", true}});
-        features::offers::Offer offer;
-        offer.id = QStringLiteral("o1");
-        offer.offerNumber = QStringLiteral("18CC251F400");
-        offer.customerTitle = QStringLiteral("Acme Su Ltd.");
-        offer.city = QStringLiteral("İzmir");
-        offer.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
-        offer.aFull = 2;
-        offer.bFull = 2;
-        offer.hFull = 2;
-        offer.volume = 9.3;
-        offer.material = QStringLiteral("Galvaniz");
-        offer.createdByUserId = root;
-        succeed(operatorStore().doc(QStringLiteral("companies/firmA/modular_tank/root/offers/o1")).set(offer.toFirestore()));
+        succeed(operatorStore().doc(QStringLiteral("companies/firmA/modular_tank/root/offers/o1"))
+                    .set(craftedtest::storedOffer(QStringLiteral("o1"), root).toFirestore()));
     }
 
     cloud::FunctionCall callable(const QString &name) { return client().functions().callable(name); }
@@ -189,7 +162,7 @@ TEST_P(ArchiveSecret, TheRootSetsTheSmtpPasswordAndTheArchiveIsMailedWithIt)
                      cloud::SetOptions::merge()));
 
     const cloud::MapValue sent = value(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail)
-                                           .call({{"offerId", "o1"}, {"pdf", cloud::Value::fromBytes(onePagePdf())}, {"language", "en"}}));
+                                           .call({{"offerId", "o1"}, {"pdf", cloud::Value::fromBytes(testsupport::onePagePdf())}, {"language", "en"}}));
     EXPECT_EQ(sent.at(QStringLiteral("status")).toString(), QStringLiteral("sent"));
     ASSERT_TRUE(waitUntil([&] { return sink.messages().size() == 1; }));
     EXPECT_TRUE(sink.messages().first().encrypted);

@@ -4,13 +4,13 @@
 // look-alike or non-Latin-1 field name, an unknown field, an oversized or mistyped value), which
 // must be refused and leave nothing behind. Day keys go through every path that stores one.
 #include "tests/cloud/backend_testbed.h"
+#include "tests/cloud/crafted_support.h"
 #include "tests/features/orders/order_fixtures.h"
 
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/set_options.h"
 #include "features/auth/functions/account_access_rules.h"
 #include "features/auth/models/app_user.h"
-#include "features/offers/models/offer.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
@@ -222,21 +222,7 @@ TEST_P(CraftedFields, EveryWritableCollectionTakesOnlyItsOwnFields)
     const QString quoter = uid("quoter");
     const Timestamp now = Timestamp::now();
 
-    features::offers::Offer offer;
-    offer.id = QStringLiteral("o1");
-    offer.offerNumber = QStringLiteral("18CC251F400");
-    offer.customerTitle = QStringLiteral("Acme Su Ltd.");
-    offer.city = QStringLiteral("İzmir");
-    offer.date = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
-    offer.aFull = 2;
-    offer.bFull = 2;
-    offer.hFull = 2;
-    offer.volume = 9.3;
-    offer.material = QStringLiteral("Galvaniz");
-    offer.priceExclVat = 1000;
-    offer.priceInclVat = 1200;
-    offer.createdByUserId = owner;
-    succeed(operatorStore().doc(kRoot + QStringLiteral("/offers/o1")).set(offer.toFirestore()));
+    succeed(operatorStore().doc(kRoot + QStringLiteral("/offers/o1")).set(craftedtest::storedOffer(QStringLiteral("o1"), owner).toFirestore()));
     const Order order = approvedOrder(QStringLiteral("ord1"));
     succeed(operatorStore().doc(kRoot + QStringLiteral("/orders/ord1")).set(features::orders::OrderJson::toFirestore(order)));
     Order shared = order;

@@ -13,29 +13,24 @@ constexpr int kMaxLogoBase64Length = int(OfferCompanyLogoService::kMaxBytes / 3 
 
 FieldShape shortText()
 {
-    return FieldShape::text(OfferFieldSchemas::kMaxShortTextLength);
+    return OfferFieldSchemas::shortText();
 }
 
 FieldShape longText()
 {
-    return FieldShape::text(OfferFieldSchemas::kMaxLongTextLength);
+    return OfferFieldSchemas::longText();
 }
 
 FieldShape code()
 {
-    return FieldShape::text(64);
-}
-
-FieldShape modules()
-{
-    return FieldShape::whole(0, 1000);
+    return OfferFieldSchemas::code();
 }
 
 // The offer as Offer::toFirestore writes it, the legacy size in metres included.
 FieldSchema offer()
 {
     const FieldShape instant = OfferFieldSchemas::instant();
-    return {
+    return OfferFieldSchemas::tank().with({
         {"id", FieldShape::id()},
         {"offerNumber", code()},
         {"customerTitle", shortText()},
@@ -47,14 +42,6 @@ FieldSchema offer()
         {"priceExclVat", FieldShape::number()},
         {"priceInclVat", FieldShape::number()},
         {"date", instant},
-        {"aFull", modules()},
-        {"aHalf", modules()},
-        {"bFull", modules()},
-        {"bHalf", modules()},
-        {"hFull", modules()},
-        {"hHalf", modules()},
-        {"isStainless", FieldShape::flag()},
-        {"isOfficial", FieldShape::flag()},
         {"length", FieldShape::number()},
         {"width", FieldShape::number()},
         {"height", FieldShape::number()},
@@ -85,7 +72,7 @@ FieldSchema offer()
         {"lastEditedByUserId", FieldShape::id()},
         {"lastEditReason", longText()},
         {"archiveEmailSentAt", instant},
-    };
+    });
 }
 
 FieldSchema discountRequest()
@@ -150,6 +137,36 @@ FieldSchema archiveSettings()
 }
 
 } // namespace
+
+cloud::FieldShape OfferFieldSchemas::shortText()
+{
+    return FieldShape::text(kMaxShortTextLength);
+}
+
+cloud::FieldShape OfferFieldSchemas::longText()
+{
+    return FieldShape::text(kMaxLongTextLength);
+}
+
+cloud::FieldShape OfferFieldSchemas::code()
+{
+    return FieldShape::text(64);
+}
+
+cloud::FieldSchema OfferFieldSchemas::tank()
+{
+    const FieldShape modules = FieldShape::whole(0, 1000);
+    return {
+        {"aFull", modules},
+        {"aHalf", modules},
+        {"bFull", modules},
+        {"bHalf", modules},
+        {"hFull", modules},
+        {"hHalf", modules},
+        {"isStainless", FieldShape::flag()},
+        {"isOfficial", FieldShape::flag()},
+    };
+}
 
 cloud::FieldShape OfferFieldSchemas::thicknessSnapshot()
 {

@@ -15,6 +15,12 @@ public:
     // A note or a reason.
     static constexpr int kMaxLongTextLength = 10000;
 
+    static cloud::FieldShape shortText();
+    static cloud::FieldShape longText();
+    // A number or status as the application writes it ("18CC251F400", "approved").
+    static cloud::FieldShape code();
+    // The tank's module counts and kind, as offers, orders and revisions keep them.
+    static cloud::FieldSchema tank();
     // The tank's thicknesses as offers and orders keep them.
     static cloud::FieldShape thicknessSnapshot();
     // An instant: a timestamp, or the text form older writers kept.

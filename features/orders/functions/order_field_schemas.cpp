@@ -13,17 +13,17 @@ using offers::OfferFieldSchemas;
 
 FieldShape shortText()
 {
-    return FieldShape::text(OfferFieldSchemas::kMaxShortTextLength);
+    return OfferFieldSchemas::shortText();
 }
 
 FieldShape longText()
 {
-    return FieldShape::text(OfferFieldSchemas::kMaxLongTextLength);
+    return OfferFieldSchemas::longText();
 }
 
 FieldShape code()
 {
-    return FieldShape::text(64);
+    return OfferFieldSchemas::code();
 }
 
 FieldShape count()
@@ -66,7 +66,7 @@ FieldShape dayKey()
 FieldSchema order()
 {
     const FieldShape instant = OfferFieldSchemas::instant();
-    return {
+    return OfferFieldSchemas::tank().with({
         {"id", FieldShape::id()},
         {"workOrderNumber", count()},
         {"sourceOfferUnitIndex", count()},
@@ -87,14 +87,6 @@ FieldSchema order()
         {"city", shortText()},
         {"contactName", shortText()},
         {"contactPhone", shortText()},
-        {"aFull", count()},
-        {"aHalf", count()},
-        {"bFull", count()},
-        {"bHalf", count()},
-        {"hFull", count()},
-        {"hHalf", count()},
-        {"isStainless", FieldShape::flag()},
-        {"isOfficial", FieldShape::flag()},
         {"hasModuleConfiguration", FieldShape::flag()},
         {"legacyLengthM", FieldShape::number()},
         {"legacyWidthM", FieldShape::number()},
@@ -140,7 +132,7 @@ FieldSchema order()
         {"holdSetAt", instant},
         {"schemaVersion", count()},
         {"visibleToUserIds", FieldShape::list(FieldShape::id(), 500)},
-    };
+    });
 }
 
 FieldSchema revision()
@@ -152,19 +144,11 @@ FieldSchema revision()
         {"revisionNumber", count()},
         {"revisionOfferId", FieldShape::id()},
         {"revisionOfferNumber", code()},
-        {"requestedConfiguration", FieldShape::record({
-                                       {"aFull", count()},
-                                       {"aHalf", count()},
-                                       {"bFull", count()},
-                                       {"bHalf", count()},
-                                       {"hFull", count()},
-                                       {"hHalf", count()},
-                                       {"isStainless", FieldShape::flag()},
-                                       {"isOfficial", FieldShape::flag()},
+        {"requestedConfiguration", FieldShape::record(OfferFieldSchemas::tank().with({
                                        {"volume", FieldShape::number()},
                                        {"material", shortText()},
                                        {"hasModuleConfiguration", FieldShape::flag()},
-                                   })},
+                                   }))},
         {"reason", code()},
         {"reasonNote", longText()},
         {"operationalCostBearer", code()},
