@@ -11,20 +11,9 @@ using cloud::FieldShape;
 
 constexpr int kMaxLogoBase64Length = int(OfferCompanyLogoService::kMaxBytes / 3 * 4 + 4);
 
-FieldShape shortText()
-{
-    return OfferFieldSchemas::shortText();
-}
-
-FieldShape longText()
-{
-    return OfferFieldSchemas::longText();
-}
-
-FieldShape code()
-{
-    return OfferFieldSchemas::code();
-}
+constexpr auto shortText = &OfferFieldSchemas::shortText;
+constexpr auto longText = &OfferFieldSchemas::longText;
+constexpr auto code = &OfferFieldSchemas::code;
 
 // The offer as Offer::toFirestore writes it, the legacy size in metres included.
 FieldSchema offer()

@@ -11,20 +11,9 @@ using cloud::FieldSchema;
 using cloud::FieldShape;
 using offers::OfferFieldSchemas;
 
-FieldShape shortText()
-{
-    return OfferFieldSchemas::shortText();
-}
-
-FieldShape longText()
-{
-    return OfferFieldSchemas::longText();
-}
-
-FieldShape code()
-{
-    return OfferFieldSchemas::code();
-}
+constexpr auto shortText = &OfferFieldSchemas::shortText;
+constexpr auto longText = &OfferFieldSchemas::longText;
+constexpr auto code = &OfferFieldSchemas::code;
 
 FieldShape count()
 {
