@@ -2,7 +2,6 @@
 
 #include "cloud/functions/trigger_registry.h"
 
-#include "app/back_end_features.h"
 #include "cloud/accounts/account_mailer.h"
 #include "cloud/accounts/account_store.h"
 #include "cloud/accounts/account_client.h"
@@ -13,6 +12,7 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/functions/back_end_registry.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/functions/secret_box.h"
 #include "cloud/remote/wire_codec.h"
 #include "cloud/remote/wire_protocol.h"
 #include "cloud/postgres/postgres_storage.h"
@@ -26,6 +26,8 @@
 #include "server/server_log.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
@@ -87,12 +89,33 @@ private:
 
 } // namespace
 
-KorvalineServer::KorvalineServer(ServerSettings settings, QObject *parent)
+KorvalineServer::KorvalineServer(ServerSettings settings, Registration registerBackEnd, QObject *parent)
     : QObject(parent)
     , settings_(std::move(settings))
-    , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, 10 * 1000}
+    , registerBackEnd_(std::move(registerBackEnd))
+    , timeouts_{cloud::wire::kPingIntervalMs, cloud::wire::kPongTimeoutMs, cloud::wire::kIdleTimeoutMs, settings_.handshakeTimeoutMs}
 {
     hashers_.setMaxThreadCount(settings_.hashThreads);
+    for (const QString &inside : {settings_.databasePath, QFileInfo(settings_.databasePath).absolutePath(), settings_.storageForLog(),
+                                  settings_.signingKeyFile, settings_.secretsKeyFile, settings_.certificatePath, settings_.keyPath,
+                                  settings_.deployment.outboxDir}) {
+        if (inside.size() >= 3)
+            insides_ << inside;
+    }
+}
+
+bool KorvalineServer::namesItsInsides(const QString &text) const
+{
+    for (const QString &inside : insides_) {
+        if (text.contains(inside))
+            return true;
+    }
+    // Any absolute path, and what the database client library reports (its server's host,
+    // database and role come with it).
+    static const QRegularExpression path(QStringLiteral("(?:^|[\\s\"'(=])/[^\\s\"'/]+/"));
+    static const QRegularExpression database(QStringLiteral("FATAL:|connection to server|could not connect to|server closed the connection"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return path.match(text).hasMatch() || database.match(text).hasMatch();
 }
 
 KorvalineServer::~KorvalineServer()
@@ -143,7 +166,9 @@ void KorvalineServer::start()
     triggers_ = std::make_shared<cloud::TriggerRegistry>();
     accessRules_ = std::make_shared<cloud::AccessRuleSet>();
     cloud::BackEndRegistry backEnd(*registry_, *triggers_, *accessRules_);
-    app::BackEndFeatures::registerIn(backEnd);
+    if (!registerBackEnd_)
+        throw std::runtime_error("The server was given no back end to serve.");
+    registerBackEnd_(backEnd);
 
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
@@ -162,6 +187,7 @@ void KorvalineServer::start()
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }
+    secrets_ = std::make_shared<cloud::SecretBox>(settings_.secretsKeyFile);
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
     verifier_->setHashingPool(&hashers_);

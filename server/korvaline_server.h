@@ -22,6 +22,7 @@ class QTcpServer;
 class QThread;
 
 namespace cloud {
+class BackEndRegistry;
 struct StoredDocument;
 class AccessRuleSet;
 class AccountMailer;
@@ -29,6 +30,7 @@ class AccountStore;
 class DocumentEngine;
 class LocalDocumentBackend;
 class AccountClient;
+class SecretBox;
 class FunctionRegistry;
 class TriggerRegistry;
 } // namespace cloud
@@ -56,7 +58,11 @@ public:
         qint64 handshakeTimeoutMs;
     };
 
-    explicit KorvalineServer(ServerSettings settings, QObject *parent = nullptr);
+    // What the back end serves: its features' rules, functions and triggers, registered before
+    // the store opens (app::BackEndFeatures::registerIn in the shipped server).
+    using Registration = std::function<void(cloud::BackEndRegistry &)>;
+
+    KorvalineServer(ServerSettings settings, Registration registerBackEnd, QObject *parent = nullptr);
     ~KorvalineServer() override;
 
     // Opens the store, reads the certificate and key, registers the back end's functions and
@@ -82,6 +88,12 @@ public:
     // The access rules every connection's calls are judged by, as the features registered them.
     std::shared_ptr<const cloud::AccessRuleSet> accessRules() const { return accessRules_; }
     std::shared_ptr<cloud::AccountClient> verifier() const { return verifier_; }
+    // Whether a failure's text names where the server keeps its data (the database's location,
+    // a file or folder of the server) or passes on what the database said: such a text goes to
+    // the server's log, never to a client. Any thread.
+    bool namesItsInsides(const QString &text) const;
+    // Seals and opens the firms' secrets for the callables (ServerSettings::secretsKeyFile).
+    std::shared_ptr<cloud::SecretBox> secrets() const { return secrets_; }
     ReaderPool &readers() { return *readers_; }
     // Where every connection's passwords are hashed and checked (ServerSettings::hashThreads).
     QThreadPool &hashers() { return hashers_; }
@@ -131,6 +143,9 @@ private:
     void groupCommitted();
 
     ServerSettings settings_;
+    Registration registerBackEnd_;
+    // The locations namesItsInsides looks for, from the settings.
+    QStringList insides_;
     mutable std::mutex timeoutsMutex_;
     Timeouts timeouts_;
     // Declared early so it goes last: the hashes still queued finish before it is gone, and
@@ -149,6 +164,7 @@ private:
     std::shared_ptr<cloud::TriggerRegistry> triggers_;
     std::shared_ptr<cloud::AccessRuleSet> accessRules_;
     std::shared_ptr<cloud::AccountClient> verifier_;
+    std::shared_ptr<cloud::SecretBox> secrets_;
     std::unique_ptr<ReaderPool> readers_;
     std::unique_ptr<CommitWriter> writer_;
     // The rule-free handle that runs what the outbox held at start.

@@ -49,7 +49,12 @@ NetworkLoop::NetworkLoop(KorvalineServer &server, QSslConfiguration ssl, std::sh
     callers_ = std::make_shared<KnownCallers>();
 }
 
-NetworkLoop::~NetworkLoop() = default;
+NetworkLoop::~NetworkLoop()
+{
+    // The sockets still in their handshake go with the loop's members; their places with them.
+    for (const auto &[peer, handshake] : handshaking_)
+        QObject::disconnect(handshake.socket, &QObject::destroyed, this, nullptr);
+}
 
 void NetworkLoop::adopt(qintptr descriptor)
 {
@@ -71,6 +76,25 @@ void NetworkLoop::adopt(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
+    // Counted from the first byte: a peer that opens sockets and never finishes a handshake
+    // holds its places as any connection does, and beyond the caps it is not served at all.
+    const QString source = cloud::RequestSource::of(tls->peerAddress());
+    if (const char *refused = server_.admit(source)) {
+        ServerLog::event("connection-refused", {{"peer", tls->peerAddress().toString()}, {"reason", QString::fromLatin1(refused)}});
+        tls->abort();
+        delete tls;
+        return;
+    }
+    const std::pair<QString, quint16> peer{tls->peerAddress().toString(), tls->peerPort()};
+    handshaking_[peer] = Handshake{tls, source};
+    // Until its connection takes the place over, the socket's end frees it, whatever ends it.
+    connect(tls, &QObject::destroyed, this, [this, peer, tls] {
+        const auto it = handshaking_.find(peer);
+        if (it == handshaking_.end() || it->second.socket != tls)
+            return;
+        server_.release(it->second.source);
+        handshaking_.erase(it);
+    });
     tls->setSslConfiguration(ssl_);
     // Until the TLS handshake is done the socket is this loop's; then the WebSocket upgrade's.
     const auto failed = [tls] {
@@ -87,16 +111,22 @@ void NetworkLoop::adopt(qintptr descriptor)
     });
     connect(tls, &QAbstractSocket::disconnected, this, failed);
     connect(tls, &QSslSocket::encrypted, this, [this, tls] {
-        disconnect(tls, nullptr, this, nullptr);
+        disconnect(tls, &QSslSocket::sslErrors, this, nullptr);
+        disconnect(tls, &QAbstractSocket::errorOccurred, this, nullptr);
+        disconnect(tls, &QAbstractSocket::disconnected, this, nullptr);
+        disconnect(tls, &QSslSocket::encrypted, this, nullptr);
         upgrader_->handleConnection(tls);
         // The upgrade request may have come with the last handshake bytes, before anyone read.
         if (tls->bytesAvailable() > 0)
             QMetaObject::invokeMethod(tls, &QIODevice::readyRead, Qt::QueuedConnection);
     });
-    // A peer that never finishes the TLS handshake is cut off as one that never upgrades.
-    QTimer::singleShot(int(handshakeTimeoutMs_), tls, [tls] {
-        if (tls->isEncrypted())
+    // One limit for the whole handshake, TLS and upgrade together: a peer that stops half-way
+    // through either is cut off when it runs out.
+    QTimer::singleShot(int(handshakeTimeoutMs_), tls, [this, peer, tls] {
+        const auto it = handshaking_.find(peer);
+        if (it == handshaking_.end() || it->second.socket != tls)
             return;
+        ServerLog::event("handshake-timeout", {{"peer", peer.first}});
         tls->abort();
         tls->deleteLater();
     });
@@ -118,8 +148,15 @@ void NetworkLoop::setHandshakeTimeout(qint64 milliseconds)
 void NetworkLoop::upgraded()
 {
     while (QWebSocket *socket = upgrader_->nextPendingConnection()) {
-        const QString source = cloud::RequestSource::of(socket->peerAddress());
-        const char *refused = quiescent_ ? "stopping" : server_.admit(source);
+        // The place its handshake held goes over to the connection.
+        const auto handshake = handshaking_.find({socket->peerAddress().toString(), socket->peerPort()});
+        const bool admitted = handshake != handshaking_.end();
+        const QString source = admitted ? handshake->second.source : cloud::RequestSource::of(socket->peerAddress());
+        if (admitted)
+            handshaking_.erase(handshake);
+        const char *refused = quiescent_ ? "stopping" : (admitted ? nullptr : server_.admit(source));
+        if (refused && admitted)
+            server_.release(source);
         if (refused) {
             // Closed before it has a connection of its own: it holds no listener, no store handle
             // and no sign-in, and the clients already here never notice.

@@ -60,8 +60,8 @@ public:
                 std::shared_ptr<cloud::AccountStore> accounts);
     ~NetworkLoop() override;
 
-    // Takes an accepted socket: TLS, then the WebSocket upgrade, then a connection if the caps
-    // allow it.
+    // Takes an accepted socket: counted against the caps at once (a socket beyond them is closed
+    // unread), then TLS and the WebSocket upgrade within one handshake limit, then a connection.
     void adopt(qintptr descriptor);
     void setHandshakeTimeout(qint64 milliseconds);
     // Takes the fan-outs published since the last time: tells this loop's listening connections
@@ -125,6 +125,13 @@ private:
     // Made on the loop's thread, so the sockets it upgrades live there.
     std::unique_ptr<QWebSocketServer> upgrader_;
     qint64 handshakeTimeoutMs_ = 0;
+    // Sockets admitted and still in their handshake, by their peer (address and port): each is
+    // counted against the caps until its connection takes the count over or the socket goes.
+    struct Handshake {
+        QObject *socket = nullptr;
+        QString source;
+    };
+    std::map<std::pair<QString, quint16>, Handshake> handshaking_;
     std::map<int, ServerConnection *> connections_;
     const FanOutBatch *delivering_ = nullptr;
     quint64 taken_ = 0;

@@ -367,7 +367,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
         // The connection closed while the request ran: there is no one left to answer.
         throw;
     } catch (const BackEndException &e) {
-        error = cloud::WireCodec::encodeError(e);
+        error = errorFor(e, loggedOp);
     } catch (const std::exception &e) {
         error = cloud::WireCodec::internalError();
         ServerLog::event("internal-error", {{"conn", QString::number(number_)}, {"op", loggedOp}, {"what", QString::fromUtf8(e.what())}});
@@ -402,6 +402,19 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     if (!std::exchange(sessionSeenAlive_, false))
         checkSession();
     applySignInLimits();
+}
+
+QJsonObject ServerConnection::errorFor(const BackEndException &e, const QString &op) const
+{
+    const bool machinery = e.code() == QLatin1String(codes::kInternal) || e.code() == QLatin1String("unknown")
+                           || e.code() == QLatin1String("data-loss");
+    if (!machinery && !server_.namesItsInsides(e.message()))
+        return cloud::WireCodec::encodeError(e);
+    ServerLog::event("error-concealed", {{"conn", QString::number(number_)}, {"op", op}, {"code", e.code()}, {"what", e.message()}});
+    QJsonObject error = cloud::WireCodec::internalError();
+    if (!machinery)
+        error.insert(key(wire::kCode), e.code());
+    return error;
 }
 
 void ServerConnection::checkSession()
@@ -524,7 +537,8 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
             // The functions write through the client's rule-free handle, whose commits take their
             // turn at the writer.
             invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                         loop_.accounts(), server_.triggers(), cloud::DocumentStore(client_->privileged()));
+                                                                         loop_.accounts(), server_.secrets(), server_.triggers(),
+                                                                         cloud::DocumentStore(client_->privileged()));
         }
         auto invoking = invokeThenNotify(invoker_, &server_, name, data);
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
@@ -643,7 +657,7 @@ QJsonObject ServerConnection::listen(const QJsonObject &request, bool query)
     const auto onError = [this, listenId](const BackEndException &e) {
         listeners_.erase(listenId);
         countListening();
-        send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), cloud::WireCodec::encodeError(e)}});
+        send(QJsonObject{{key(wire::kListen), listenId}, {key(wire::kError), errorFor(e, QString::fromLatin1(wire::kOpListenDoc))}});
     };
     int hubId = 0;
     if (!query) {

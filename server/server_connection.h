@@ -15,6 +15,7 @@
 class QWebSocket;
 
 namespace cloud {
+class BackEndException;
 struct SharedChanges;
 class CallableInvoker;
 class AccountClient;
@@ -95,6 +96,9 @@ private:
     void releaseHeld();
     void awaitFlush();
     void log(const char *event, const QString &detail = {}, const char *key = "detail") const;
+    // A failure as the client hears it (KorvalineServer::namesItsInsides); what the client does
+    // not hear goes to the server's log.
+    QJsonObject errorFor(const cloud::BackEndException &e, const QString &op) const;
     // Keeps the server's count of listening connections in step with listeners_.
     void countListening();
 

@@ -1,5 +1,6 @@
 #include "server/server_settings.h"
 
+#include "cloud/functions/secret_box.h"
 #include "cloud/postgres/postgres_connection.h"
 #include "cloud/remote/wire_protocol.h"
 
@@ -64,6 +65,15 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
                                         "that signs sign-in tokens, the same file for every server on the database (made on first use).");
     }
 
+    s.secretsKeyFile = value(environment, "KORVALINE_SERVER_SECRETS_KEY_FILE");
+    if (s.secretsKeyFile.isEmpty()) {
+        s.secretsKeyFile = s.onPostgres() ? QFileInfo(s.signingKeyFile).absoluteDir().filePath(QStringLiteral("firm-secrets.key"))
+                                          : cloud::SecretBox::keyFileBeside(s.databasePath);
+    }
+    if (s.onPostgres() && QFileInfo(s.secretsKeyFile).absoluteFilePath() == QFileInfo(s.signingKeyFile).absoluteFilePath())
+        throw std::invalid_argument("KORVALINE_SERVER_SECRETS_KEY_FILE must name another file than KORVALINE_SERVER_SIGNING_KEY_FILE: one key "
+                                    "signs sign-in tokens, the other seals the firms' secrets.");
+
     // On PostgreSQL that file is never made; its folder (the server's data folder unless
     // KORVALINE_SERVER_DATABASE names another) still holds the certificate by default.
     const QDir beside = QFileInfo(s.databasePath).absoluteDir();
@@ -95,6 +105,7 @@ ServerSettings ServerSettings::fromEnvironment(const QProcessEnvironment &enviro
     s.signedOutMaxRequestBytes = number(environment, "KORVALINE_SERVER_SIGNED_OUT_MAX_BYTES", s.signedOutMaxRequestBytes, 1024,
                                         cloud::wire::kMaxRequestBytes);
     s.signInTimeoutMs = number(environment, "KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS", s.signInTimeoutMs, 1, 24LL * 60 * 60 * 1000);
+    s.handshakeTimeoutMs = number(environment, "KORVALINE_SERVER_HANDSHAKE_TIMEOUT_MS", s.handshakeTimeoutMs, 1, 10LL * 60 * 1000);
     s.requestBudgetMs = number(environment, "KORVALINE_SERVER_REQUEST_BUDGET_MS", s.requestBudgetMs, 1, 60LL * 60 * 1000);
     s.readerThreads = int(number(environment, "KORVALINE_SERVER_READER_THREADS", s.readerThreads, 1, 256));
     s.hashThreads = int(number(environment, "KORVALINE_SERVER_HASH_THREADS", s.hashThreads, 1, 64));

@@ -29,11 +29,18 @@ struct ServerSettings {
     // required with postgresql, where every server of the firm must name the same key. The SQLite
     // store keeps its key beside its file.
     QString signingKeyFile;
+    // KORVALINE_SERVER_SECRETS_KEY_FILE: the key that seals the firms' secrets kept in the
+    // documents (the archive e-mail's SMTP password), outside the database and kept as the
+    // signing key is. By default beside the database file on SQLite, and beside the signing key
+    // ("firm-secrets.key" in its folder) on PostgreSQL, where every server of the firm must name
+    // the same key.
+    QString secretsKeyFile;
     // KORVALINE_SERVER_LISTEN_ADDRESS: the local address to listen on (every interface by default).
     QHostAddress listenAddress = QHostAddress::Any;
 
-    // What one client may take of the server. Every connection beyond a cap is closed at once
-    // with close code 1013 (try again later); the others never notice.
+    // What one client may take of the server. A connection counts from its first byte, before
+    // its TLS and WebSocket handshake; one beyond a cap is closed unread, and the others never
+    // notice.
     int maxConnections = 1024;          // KORVALINE_SERVER_MAX_CONNECTIONS, all addresses together
     int maxConnectionsPerAddress = 64;  // KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS (an office behind one NAT shares one)
     int maxListenersPerConnection = 1000; // KORVALINE_SERVER_MAX_LISTENERS; one more fails "resource-exhausted"
@@ -42,6 +49,9 @@ struct ServerSettings {
     // cloud::wire::kMaxRequestBytes.
     qint64 signedOutMaxRequestBytes = 64 * 1024;
     qint64 signInTimeoutMs = 5 * 60 * 1000; // KORVALINE_SERVER_SIGN_IN_TIMEOUT_MS: a connection not signed in by then is closed
+    // KORVALINE_SERVER_HANDSHAKE_TIMEOUT_MS: a connection whose TLS and WebSocket handshake is
+    // not done by then, from its first byte, is closed.
+    qint64 handshakeTimeoutMs = 10 * 1000;
     // KORVALINE_SERVER_REQUEST_BUDGET_MS: how long one read (a get, a query, a listener's look)
     // may work before it fails alone with "deadline-exceeded".
     qint64 requestBudgetMs = 10 * 1000;

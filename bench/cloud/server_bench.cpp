@@ -118,8 +118,9 @@ public:
 
 private:
     CollectionReference writer() const { return apps_.front()->documents().collection(tasksPath()); }
-    // A collection of the firm that every member lists and its managers write.
-    static QString tasksPath() { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kCompany); }
+    // A collection of the firm that every member lists and its managers write, with fields of the
+    // bench's choosing (tests/support/scratch_area.h).
+    static QString tasksPath() { return QStringLiteral("companies/%1/modular_tank/root/scratch").arg(kCompany); }
 
     bool startServer()
     {

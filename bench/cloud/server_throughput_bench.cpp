@@ -96,11 +96,12 @@ using cloud::MapValue;
 
 const QString kCompany = QStringLiteral("c1");
 const QString kOffers = QStringLiteral("companies/c1/modular_tank/root/offers");
-// Written by the members of part 1: a collection managers may write, under the firm's product.
-const QString kWritten = QStringLiteral("companies/c1/modular_tank/root/organization_settings");
+// Written by the members of part 1: a collection managers may write with fields of the bench's
+// choosing, under the firm's product (tests/support/scratch_area.h, on the server built with it).
+const QString kWritten = QStringLiteral("companies/c1/modular_tank/root/scratch");
 // Written and listened to in part 3: the same rule, under a product of its own so the listeners'
 // collection starts empty.
-const QString kListened = QStringLiteral("companies/c1/bench_live/root/organization_settings");
+const QString kListened = QStringLiteral("companies/c1/bench_live/root/scratch");
 constexpr int kOfferCount = 10000;
 // The firm of part 5, whose offers grow from one scale to the next.
 const QString kOfferFirm = QStringLiteral("c2");

@@ -184,7 +184,10 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeEmbeddedApp(Fire
     // Bound before anyone can reach the store through this app.
     identity->bind(auth, store);
     co_await auth->restoreSession();
-    BackEndFunctions functions(std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *documents, store, triggerRegistry_));
+    // The embedded back end keeps the key of its firm's secrets beside its file.
+    auto secrets = std::make_shared<SecretBox>(SecretBox::keyFileBeside(documents->databaseFile()));
+    BackEndFunctions functions(
+        std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *documents, store, std::move(secrets), triggerRegistry_));
     co_return std::make_shared<BackEndSession>(name, std::move(options), std::move(auth), std::move(*documents),
                                             std::move(functions));
 }

@@ -86,7 +86,37 @@ void AccessRuleSet::add(Rule rule)
             return;
         }
     }
-    rules_.push_back(Entry{std::move(rule), parts});
+    rules_.push_back(Entry{std::move(rule), parts, nullptr});
+}
+
+void AccessRuleSet::setFieldSchema(const QString &pattern, FieldSchema schema)
+{
+    for (Entry &entry : rules_) {
+        if (entry.rule.pattern == pattern) {
+            entry.fields = std::make_shared<const FieldSchema>(std::move(schema));
+            return;
+        }
+    }
+    badPattern(pattern, "names no registered rule");
+}
+
+const FieldSchema *AccessRuleSet::fieldSchemaOf(const Rule &rule) const
+{
+    for (const Entry &entry : rules_) {
+        if (&entry.rule == &rule)
+            return entry.fields.get();
+    }
+    return nullptr;
+}
+
+QStringList AccessRuleSet::writableWithoutSchema() const
+{
+    QStringList patterns;
+    for (const Entry &entry : rules_) {
+        if ((entry.rule.create || entry.rule.update) && !entry.fields)
+            patterns << entry.rule.pattern;
+    }
+    return patterns;
 }
 
 void AccessRuleSet::addCollectionCap(QString pattern, int maxDocuments)

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_export.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/documents/field_schema.h"
 #include "cloud/documents/list_restriction.h"
 #include "cloud/documents/query_definition.h"
 #include "cloud/documents/stored_document.h"
@@ -27,6 +28,10 @@ class RuleContext;
 // variable, a variable beats "**". So the order in which features register never matters. A
 // later registration of the same pattern replaces the earlier one, as with functions and
 // triggers. A rule without a check for an operation refuses that operation.
+//
+// A rule that lets clients create or update documents names the fields they may write, by a
+// FieldSchema given for its pattern; a write under a rule without one is refused. The schema is
+// judged before the rule's checks, so no check ever reads a field of a kind it did not expect.
 //
 // Registered while the hosting process starts, before its back end serves a call; read-only (and
 // safe to share between threads) after that.
@@ -75,10 +80,17 @@ public:
     void add(Rule rule);
     void addCollectionCap(QString pattern, int maxDocuments);
     void addSignInEnder(SignInEnder ender);
+    // The fields clients may write under the rule of exactly this pattern, registered before;
+    // fails with "invalid-argument" when no rule has the pattern.
+    void setFieldSchema(const QString &pattern, FieldSchema schema);
 
     // The rule that decides `segments` (a document path; for a query, the collection path plus
     // an empty id that stands for any document), its variables in `vars`; nullptr: refused.
     const Rule *find(const QStringList &segments, Vars &vars) const;
+    // The schema of `rule` (one of this set's), or nullptr when it has none.
+    const FieldSchema *fieldSchemaOf(const Rule &rule) const;
+    // The patterns whose rule lets clients create or update documents without naming the fields.
+    QStringList writableWithoutSchema() const;
     const std::vector<CollectionCap> &collectionCaps() const { return caps_; }
     const std::vector<SignInEnder> &signInEnders() const { return signInEnders_; }
     bool empty() const { return rules_.empty(); }
@@ -89,6 +101,7 @@ private:
     struct Entry {
         Rule rule;
         QStringList parts;
+        std::shared_ptr<const FieldSchema> fields;
     };
 
     std::vector<Entry> rules_;

@@ -121,7 +121,15 @@ void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, Docum
         const AccessRuleSet::Write write{pending.before ? &*pending.before : nullptr, pending.after ? &*pending.after : nullptr};
         const AccessRuleSet::WriteRule &check
             = !write.before ? (write.after ? rule->create : rule->remove) : (write.after ? rule->update : rule->remove);
-        if (!check || !check(ctx, vars, write))
+        if (!check)
+            deny();
+        // The fields first: the checks then read only fields of the kinds they expect.
+        if (write.after) {
+            const FieldSchema *fields = settings.rules->fieldSchemaOf(*rule);
+            if (!fields || !fields->acceptsDocument(write.after->fields, write.before ? &write.before->fields : nullptr))
+                deny();
+        }
+        if (!check(ctx, vars, write))
             deny();
         if (!write.before && write.after && pending.path.segments().size() == 2 && pending.path.segments().first() == QLatin1String("companies"))
             ++companiesCreated;

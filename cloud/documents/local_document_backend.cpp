@@ -215,9 +215,11 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
     // Runs where the engine applies the commit (another thread on the server): it holds only
     // what it was given here.
     DocumentEngine::CommitGuard guard = [who, checked, rules, ended, triggers, writtenBy](DocumentEngine::CommitView &view) {
+        // The store's own bounds first: whatever the rules say, a document beyond them is
+        // refused for what it is.
+        checkDocumentLimits(view);
         if (checked)
             AccessRules::checkCommit(who, view, rules);
-        checkDocumentLimits(view);
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
         if (!triggers)
             return;

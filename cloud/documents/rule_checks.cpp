@@ -6,9 +6,14 @@ namespace cloud {
 
 const Value *RuleChecks::fieldOf(const StoredDocument *doc, const char *key)
 {
+    return fieldOf(doc, QString::fromUtf8(key));
+}
+
+const Value *RuleChecks::fieldOf(const StoredDocument *doc, const QString &key)
+{
     if (!doc)
         return nullptr;
-    const auto it = doc->fields.find(QString::fromLatin1(key));
+    const auto it = doc->fields.find(key);
     return it == doc->fields.end() ? nullptr : &it->second;
 }
 
@@ -20,7 +25,7 @@ QString RuleChecks::stringField(const StoredDocument *doc, const char *key)
 
 bool RuleChecks::flagOf(const StoredDocument *doc, const QString &key)
 {
-    const Value *v = fieldOf(doc, key.toLatin1().constData());
+    const Value *v = fieldOf(doc, key);
     return v && v->isBoolean() && v->toBool();
 }
 
@@ -44,7 +49,7 @@ bool RuleChecks::onlyKeys(const StoredDocument *doc, std::initializer_list<const
     if (!doc)
         return false;
     for (const auto &entry : doc->fields) {
-        if (std::none_of(keys.begin(), keys.end(), [&](const char *key) { return entry.first == QLatin1String(key); }))
+        if (std::none_of(keys.begin(), keys.end(), [&](const char *key) { return entry.first == QString::fromUtf8(key); }))
             return false;
     }
     return true;
@@ -72,7 +77,7 @@ bool RuleChecks::unchanged(const Write &w, std::initializer_list<const char *> k
 {
     const std::set<QString> changed = changedFields(w.before, w.after);
     for (const char *key : keys) {
-        if (changed.count(QString::fromLatin1(key)))
+        if (changed.count(QString::fromUtf8(key)))
             return false;
     }
     return true;
@@ -103,7 +108,7 @@ bool RuleChecks::unverifiedFounder(RuleContext &ctx, const QString &company)
 bool RuleChecks::callerFlag(RuleContext &ctx, const QString &company, const char *key)
 {
     const auto record = ctx.userRecord(company, ctx.uid());
-    return flagOf(record ? &*record : nullptr, QString::fromLatin1(key));
+    return flagOf(record ? &*record : nullptr, QString::fromUtf8(key));
 }
 
 bool RuleChecks::memberRead(RuleContext &ctx, const Vars &v, const StoredDocument *)

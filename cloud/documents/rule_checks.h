@@ -24,6 +24,7 @@ public:
 
     // A field of the document, or nullptr when the document or the field is missing.
     static const Value *fieldOf(const StoredDocument *doc, const char *key);
+    static const Value *fieldOf(const StoredDocument *doc, const QString &key);
     // The field's text; empty when it is missing or not text.
     static QString stringField(const StoredDocument *doc, const char *key);
     // The field holds true.

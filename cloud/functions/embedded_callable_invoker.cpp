@@ -24,12 +24,12 @@ namespace {
 
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
                                                  std::shared_ptr<IdentitySource> identity, DocumentStore callerStore,
-                                                 std::shared_ptr<AccountStore> accounts, std::shared_ptr<TriggerRegistry> triggers,
-                                                 std::optional<DocumentStore> store)
+                                                 std::shared_ptr<AccountStore> accounts, std::shared_ptr<SecretBox> secrets,
+                                                 std::shared_ptr<TriggerRegistry> triggers, std::optional<DocumentStore> store)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
     , callerStore_(std::make_unique<DocumentStore>(std::move(callerStore)))
-    , secrets_(std::make_shared<SecretBox>(callerStore_->databaseFile()))
+    , secrets_(std::move(secrets))
     , accounts_(accounts ? std::make_shared<AuthOperator>(std::move(accounts)) : nullptr)
     , store_(store ? std::make_unique<DocumentStore>(std::move(*store)) : nullptr)
     , triggers_(std::move(triggers))

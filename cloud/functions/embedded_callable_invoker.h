@@ -21,11 +21,12 @@ class DocumentStore;
 // fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
 // The store handle without rules is `store` when given (a host that applies its commits
 // elsewhere hands over its own), else opened on first use, on the calling thread, and kept.
-// `accounts` is the account store that handlers reach through the request's operator.
+// `accounts` is the account store that handlers reach through the request's operator, `secrets`
+// the box of the firms' secrets of the deployment.
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
-                            DocumentStore callerStore, std::shared_ptr<AccountStore> accounts,
+                            DocumentStore callerStore, std::shared_ptr<AccountStore> accounts, std::shared_ptr<SecretBox> secrets,
                             std::shared_ptr<TriggerRegistry> triggers = nullptr, std::optional<DocumentStore> store = std::nullopt);
     ~EmbeddedCallableInvoker() override;
 

@@ -4,6 +4,8 @@
 #include "cloud/functions/functions_constants.h"
 #include "cloud/key_file.h"
 
+#include <QDebug>
+
 #include <sodium.h>
 
 namespace cloud {
@@ -17,14 +19,19 @@ namespace {
 
 } // namespace
 
-SecretBox::SecretBox(QString databaseFile)
-    : databaseFile_(std::move(databaseFile))
+SecretBox::SecretBox(QString keyFile)
+    : keyFile_(std::move(keyFile))
 {
+}
+
+QString SecretBox::keyFileBeside(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral("-secrets.key");
 }
 
 QString SecretBox::keyPath() const
 {
-    return databaseFile_ + QStringLiteral("-secrets.key");
+    return keyFile_;
 }
 
 QByteArray SecretBox::key()
@@ -34,8 +41,14 @@ QByteArray SecretBox::key()
         return key_;
     if (sodium_init() < 0)
         fail(codes::kUnavailable, QStringLiteral("The secret store cannot start."));
-    const QByteArray key = KeyFile::readOrCreate(keyPath(), crypto_secretbox_KEYBYTES, QString::fromLatin1(functions::kPlugin),
-                                                 QStringLiteral("secrets key"));
+    QByteArray key;
+    try {
+        key = KeyFile::readOrCreate(keyPath(), crypto_secretbox_KEYBYTES, QString::fromLatin1(functions::kPlugin), QStringLiteral("secrets key"));
+    } catch (const BackEndException &e) {
+        // The caller hears that secrets cannot be kept, not where this machine keeps their key.
+        qWarning().noquote() << e.message();
+        fail(codes::kUnavailable, QStringLiteral("The back end cannot read the key of the firm's secrets."));
+    }
     key_ = key;
     return key;
 }

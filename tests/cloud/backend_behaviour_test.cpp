@@ -70,8 +70,10 @@ protected:
         uid = joinFirm(client(), kFirm, QStringLiteral("ada@example.com"), kManager);
     }
 
-    // A collection of the firm where every member reads and its managers write any document.
-    static QString itemsOf(const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(firm); }
+    // A collection of the firm where every member reads and its managers write any document
+    // (tests/support/scratch_area.h).
+    bool usesScratchArea() const override { return true; }
+    static QString itemsOf(const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/scratch").arg(firm); }
     CollectionReference items() { return client().documents().collection(itemsOf(kFirm)); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsOf(kFirm)).doc(id).get()).data(); }
 
@@ -254,7 +256,7 @@ TEST_P(BackendBehaviour, AKeptSignInComesBackAtTheNextStartUntilItIsEnded)
     const auto kept = std::make_shared<authtest::MemoryPersistence>();
     const auto start = [&] {
         auto core = std::make_shared<BackEnd>(settings);
-        testsupport::registerBackEndRules(*core);
+        registerRules(*core);
         core->setAuthPersistenceFactory([kept](const QString &) { return kept; });
         auto app = value(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
         return std::make_pair(core, app);

@@ -5,6 +5,7 @@
 #include "tests/support/korvaline_server_process.h"
 #include "tests/support/postgres_cluster.h"
 #include "tests/support/registered_back_end.h"
+#include "tests/support/scratch_area.h"
 #include "tests/support/test_support.h"
 
 #include "cloud/backend/back_end.h"
@@ -111,6 +112,20 @@ protected:
             secondServer->kill();
     }
 
+    // The store's own tests write documents of their choosing into the scratch collection
+    // (tests/support/scratch_area.h), on a server built with it.
+    virtual bool usesScratchArea() const { return false; }
+
+    // What every host of the back end registers, and the scratch collection where asked for.
+    void registerRules(cloud::BackEnd &core) const
+    {
+        testsupport::registerBackEndRules(core);
+        if (usesScratchArea()) {
+            cloud::BackEndRegistry registry = core.backEnd();
+            testsupport::registerScratchArea(registry);
+        }
+    }
+
     bool serverMode() const { return GetParam() != BackendMode::Embedded; }
     bool onPostgres() const { return GetParam() == BackendMode::ServerOnPostgres || GetParam() == BackendMode::TwoServersOnPostgres; }
 
@@ -121,7 +136,7 @@ protected:
         if (secondServer && clients_.size() % 2 == 1)
             testsupport::pointAtServer(computer, secondServer->url(), secondServer->fingerprint());
         auto core = std::make_shared<cloud::BackEnd>(computer);
-        testsupport::registerBackEndRules(*core);
+        registerRules(*core);
         auto app = storetest::value(core->initializeApp(cloud::FirebaseOptions::fromDeploymentSettings(settings)));
         clients_.push_back(Client{std::move(core), std::move(app)});
         return clients_.back();
@@ -180,6 +195,9 @@ protected:
         return authtest::outboxCodesIn(server ? server->outboxDir() : settings.outboxDir, mode);
     }
 
+    // Settings of the test's own for the server, before it first starts.
+    virtual void configureServer(testsupport::KorvalineServerProcess &) {}
+
     // The connection string the servers on PostgreSQL use: a fresh database as its superuser.
     virtual QString postgresDatabase() { return testsupport::PostgresCluster::shared().createDatabase(); }
 
@@ -193,12 +211,13 @@ private:
     void startServer()
     {
 #ifdef KORVALINE_SERVER_EXECUTABLE
-        server = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+        server = std::make_unique<testsupport::KorvalineServerProcess>(serverExecutable(), dir.path());
         if (onPostgres()) {
             // This process reaches the same database as the operator.
             cloud::registerPostgresStorage();
             server->usePostgres(postgresDatabase(), dir.filePath(QStringLiteral("token.key")));
         }
+        configureServer(*server);
         ASSERT_TRUE(server->init()) << server->error().toStdString();
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         // The clients reach the server's file only through the server; the operator's handle
@@ -208,7 +227,7 @@ private:
         if (!testsupport::pointAtServer(settings, server->url(), server->fingerprint()))
             GTEST_SKIP() << "this build's client cannot be pointed at a server";
         if (GetParam() == BackendMode::TwoServersOnPostgres) {
-            secondServer = std::make_unique<testsupport::KorvalineServerProcess>(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.filePath(QStringLiteral("second")));
+            secondServer = std::make_unique<testsupport::KorvalineServerProcess>(serverExecutable(), dir.filePath(QStringLiteral("second")));
             QDir().mkpath(dir.filePath(QStringLiteral("second")));
             secondServer->usePostgres(server->databaseUrl(), server->signingKeyFile());
             ASSERT_TRUE(secondServer->init()) << secondServer->error().toStdString();
@@ -216,6 +235,19 @@ private:
         }
 #else
         GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    QString serverExecutable() const
+    {
+#ifdef KORVALINE_SCRATCH_SERVER_EXECUTABLE
+        if (usesScratchArea())
+            return QStringLiteral(KORVALINE_SCRATCH_SERVER_EXECUTABLE);
+#endif
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        return QStringLiteral(KORVALINE_SERVER_EXECUTABLE);
+#else
+        return QString();
 #endif
     }
 
@@ -227,14 +259,14 @@ private:
 // The firm's part of the store as one handle reaches it: tests name paths below the firm's own
 // document, so the same test runs under the access rules whichever mode serves it.
 //
-// In the settings area a path's first segment picks one of the firm's organisation-settings
-// collections (companies/{c}/{first}/root/organization_settings/...), the one family of
-// collections whose rule lets the firm's members read and list and its managers write any
-// document: tests of the store's own workings name collections of their choosing there, and a
-// path the rules name nowhere would be refused.
+// In the scratch area a path's first segment picks one of the firm's scratch collections
+// (companies/{c}/{first}/root/scratch/..., tests/support/scratch_area.h), whose rule lets the
+// firm's members read and list and its managers write documents of any fields: tests of the
+// store's own workings name collections of their choosing there, and a path the rules name
+// nowhere would be refused.
 class FirmStore {
 public:
-    enum class Area { Firm, Settings };
+    enum class Area { Firm, Scratch };
 
     FirmStore(cloud::DocumentStore db, QString company, Area area = Area::Firm)
         : db_(std::move(db))
@@ -261,7 +293,7 @@ private:
         const qsizetype slash = path.indexOf(QLatin1Char('/'));
         const QString first = slash < 0 ? path : path.left(slash);
         const QString rest = slash < 0 ? QString() : path.mid(slash);
-        return root_ + first + QStringLiteral("/root/organization_settings") + rest;
+        return root_ + first + QStringLiteral("/root/scratch") + rest;
     }
 
     cloud::DocumentStore db_;
@@ -275,18 +307,20 @@ class FirmFixture : public BackendFixture {
 protected:
     static inline const QString kCompany = QStringLiteral("firmA");
 
+    bool usesScratchArea() const override { return true; }
+
     void SetUp() override
     {
         BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         uid = joinFirm(client(), kCompany, QStringLiteral("member@example.com"), {{QStringLiteral("isManager"), true}});
-        db_.emplace(client().documents(), kCompany, FirmStore::Area::Settings);
+        db_.emplace(client().documents(), kCompany, FirmStore::Area::Scratch);
     }
 
     // The firm's manager's handle on collections of the test's choosing (see FirmStore::Area).
     FirmStore &db() { return *db_; }
-    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany, FirmStore::Area::Settings); }
+    FirmStore operatorDb() { return FirmStore(operatorStore(), kCompany, FirmStore::Area::Scratch); }
 
     QString uid;
 

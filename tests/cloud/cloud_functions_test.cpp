@@ -115,17 +115,17 @@ TEST_F(CloudFunctionsTest, FailuresKeepTheHandlersCodeAndHideEverythingElse)
 
 TEST_F(CloudFunctionsTest, SecretsAreSealedUnderAKeyBesideTheDatabase)
 {
-    cloud::SecretBox box(settings.databasePath);
+    cloud::SecretBox box(cloud::SecretBox::keyFileBeside(settings.databasePath));
     const QString first = box.seal(QStringLiteral(" pass word "));
     const QString second = box.seal(QStringLiteral(" pass word "));
     EXPECT_NE(first, second);
     EXPECT_FALSE(first.contains(QStringLiteral("pass")));
     // Another box on the same database opens it; the password keeps its blanks.
-    EXPECT_EQ(cloud::SecretBox(settings.databasePath).open(first), QStringLiteral(" pass word "));
+    EXPECT_EQ(cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).open(first), QStringLiteral(" pass word "));
     EXPECT_EQ(QFileInfo(box.keyPath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
     // A copy of the documents without the key opens nothing.
-    cloud::SecretBox elsewhere(dir.filePath(QStringLiteral("other.sqlite3")));
+    cloud::SecretBox elsewhere(cloud::SecretBox::keyFileBeside(dir.filePath(QStringLiteral("other.sqlite3"))));
     try {
         elsewhere.open(first);
         ADD_FAILURE() << "opened under another key";

@@ -40,7 +40,7 @@ protected:
         WriteBatch batch = db->batch();
         batch.set(companyDoc, {{"companyId", c}, {"bootstrappedAt", FieldValue::serverTimestamp()}}, SetOptions::merge());
         batch.set(db->doc(QStringLiteral("companies/%1/modular_tank/root").arg(c)), {{"productId", "modular_tank"}}, SetOptions::merge());
-        batch.set(db->doc(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(c)), {{"vatRate", 20}}, SetOptions::merge());
+        batch.set(db->doc(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(c)), {{"kdvRate", 20}}, SetOptions::merge());
         batch.set(db->doc(QStringLiteral("companies/%1/users/%2").arg(c, uid)), user(uid, true));
         succeed(batch.commit());
         succeed(db->doc(QStringLiteral("global_users/") + uid).set(global(c, uid), SetOptions::merge()));
@@ -117,7 +117,7 @@ TEST_F(FirestoreAccessRules, MembersReachTheirTenantAndNothingElse)
 {
     identity->signIn(QStringLiteral("staff"));
     EXPECT_EQ(readCode(QStringLiteral("companies/%1/modular_tank/root/organization_settings/global").arg(company)), QString());
-    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(company), {{"n", 1}}), QString());
+    EXPECT_EQ(writeCode(QStringLiteral("companies/%1/modular_tank/root").arg(company), {{"productId", "modular_tank"}}), QString());
     EXPECT_EQ(failure(db->collection(QStringLiteral("companies/%1/users").arg(company)).get()), QString());
 
     const QString other = found(QStringLiteral("rival"));
@@ -236,7 +236,7 @@ TEST_F(FirestoreAccessRules, DeactivatedOrUnverifiedMembersAreStoppedAtTheNextCa
 
     // Once ended, the listener stays silent.
     identity->signIn(QStringLiteral("founder"));
-    succeed(db->doc(settings).set({{"vatRate", 18}}, SetOptions::merge()));
+    succeed(db->doc(settings).set({{"kdvRate", 18}}, SetOptions::merge()));
     succeed(db->doc(QStringLiteral("global_users/staff")).set({{"isActive", true}, {"emailVerificationRequired", true}}, SetOptions::merge()));
     identity->signIn(QStringLiteral("staff"), /*emailVerified*/ false);
     EXPECT_EQ(readCode(settings), kDenied);

@@ -90,8 +90,10 @@ protected:
         ASSERT_TRUE(server) << "the fault tests need the server mode";
     }
 
-    // A collection of the firm where every member reads and its managers write any document.
-    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
+    // A collection of the firm where every member reads and its managers write any document
+    // (tests/support/scratch_area.h).
+    bool usesScratchArea() const override { return true; }
+    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/scratch").arg(kFirm); }
     CollectionReference items(Client &on) { return on.documents().collection(itemsPath()); }
     MapValue stored(const QString &id) { return value(operatorStore().collection(itemsPath()).doc(id).get()).data(); }
 
@@ -410,8 +412,9 @@ class RawServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifdef KORVALINE_SERVER_EXECUTABLE
-        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+#ifdef KORVALINE_SCRATCH_SERVER_EXECUTABLE
+        // Its firm's documents are in the scratch collection (tests/support/scratch_area.h).
+        server.emplace(QStringLiteral(KORVALINE_SCRATCH_SERVER_EXECUTABLE), dir.path());
         ASSERT_TRUE(server->init()) << server->error().toStdString();
         ASSERT_TRUE(server->start()) << server->error().toStdString();
 #else
@@ -507,8 +510,8 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
     const QString expired = memberToken(QStringLiteral("ada@example.com"),
                                         QDateTime::currentMSecsSinceEpoch() - 2 * AccountClient::kIdTokenLifetimeMs);
     const QString valid = memberToken(QStringLiteral("ada@example.com"));
-    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/scratch/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/scratch/x")}});
 
     {
         auto raw = connection();
@@ -531,7 +534,7 @@ TEST_F(RawServer, ExpiredForgedAndForeignTokensAreRefused)
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", stranger}}))), QString()) << server->output().toStdString();
     EXPECT_EQ(RawBackendSocket::errorCode(raw->request(get)), QStringLiteral("permission-denied"));
     // A listener is refused at once or ended by its first push; no document ever travels.
-    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}})));
+    const QString listen = RawBackendSocket::errorCode(raw->request(op("listen.doc", {{"listen", 1}, {"path", QStringLiteral("companies/firmA/modular_tank/root/scratch/x")}})));
     if (listen.isEmpty()) {
         ASSERT_TRUE(raw->waitForPushes(1, 1));
         EXPECT_EQ(raw->pushesOf(1).front().value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -547,7 +550,7 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
     const QString token = memberToken(QStringLiteral("ada@example.com"));
     auto bystander = connection();
     ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("token", {{"idToken", token}}))), QString());
-    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
+    ASSERT_EQ(RawBackendSocket::errorCode(bystander->request(op("listen.doc", {{"listen", 7}, {"path", QStringLiteral("companies/firmA/modular_tank/root/scratch/x")}}))), QString());
     ASSERT_TRUE(bystander->waitForPushes(7, 1));
 
     // Signed in: a connection not yet signed in is held to far smaller frames and cut off
@@ -565,22 +568,22 @@ TEST_F(RawServer, AnOversizedMessageClosesOnlyTheConnectionThatSentIt)
 
     // The other connection carries on, its listener included.
     Mutation write;
-    write.path = ResourcePath::document(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x"));
+    write.path = ResourcePath::document(QStringLiteral("companies/firmA/modular_tank/root/scratch/x"));
     write.data = MapValue{{"v", 2}};
     EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("commit", {{"commitId", QStringLiteral("c-1")},
                                                                           {"mutations", WireCodec::encodeMutations({write})}}))),
               QString());
     EXPECT_TRUE(bystander->waitForPushes(7, 2));
     EXPECT_FALSE(bystander->closed());
-    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}}))), QString());
+    EXPECT_EQ(RawBackendSocket::errorCode(bystander->request(op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/scratch/x")}}))), QString());
 }
 
 // The operator's tool works on the server's file beside the running server: a sign-in it ends
 // and an account it switches off are refused from the connection's next request on.
 TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 {
-    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")).set({{"v", 1}}));
-    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/organization_settings/x")}});
+    succeed(DocumentStore::openUnchecked(server->databasePath()).doc(QStringLiteral("companies/firmA/modular_tank/root/scratch/x")).set({{"v", 1}}));
+    const QJsonObject get = op("doc.get", {{"path", QStringLiteral("companies/firmA/modular_tank/root/scratch/x")}});
     struct Case {
         const char *name;
         std::function<void(const QString &uid)> end;
@@ -606,7 +609,7 @@ TEST_F(RawServer, SignInsTheOperatorEndsAreRefusedAtTheNextRequest)
 // Ids are per account: another account reusing one learns nothing and spoils nothing.
 TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedTwice)
 {
-    const QString counterPath = QStringLiteral("companies/firmA/modular_tank/root/organization_settings/counter");
+    const QString counterPath = QStringLiteral("companies/firmA/modular_tank/root/scratch/counter");
     Mutation bump;
     bump.path = ResourcePath::document(counterPath);
     bump.data = MapValue{{QStringLiteral("n"), FieldValue::increment(1)}};

@@ -55,7 +55,7 @@ int runRemote(const QStringList &args)
     const std::shared_ptr<BackEndSession> app = QCoro::waitFor(core->initializeApp(FirebaseOptions::fromDeploymentSettings(settings)));
     QCoro::waitFor(app->auth()->signInWithEmailAndPassword(args.at(4), args.at(5)));
     DocumentStore db = app->documents();
-    const QString items = QStringLiteral("companies/%1/modular_tank/root/organization_settings/").arg(args.at(6));
+    const QString items = QStringLiteral("companies/%1/modular_tank/root/scratch/").arg(args.at(6));
     const QString writer = args.at(7);
     const int wanted = args.at(8).toInt();
     int acked = 0;

@@ -61,7 +61,7 @@ protected:
     {
         Client &other = connect();
         joinFirm(other, kCompany, QStringLiteral("other@example.com"), {{QStringLiteral("isManager"), true}});
-        return FirmStore(other.documents(), kCompany, FirmStore::Area::Settings);
+        return FirmStore(other.documents(), kCompany, FirmStore::Area::Scratch);
     }
 
     PostgresConnection database() const { return PostgresConnection(server->databaseUrl(), QStringLiteral("documents")); }

@@ -1,3 +1,4 @@
+#include "app/back_end_features.h"
 #include "cloud/accounts/auth_store.h"
 #include "cloud/accounts/account_client.h"
 #include "cloud/accounts/password_hasher.h"
@@ -22,6 +23,7 @@
 #include "server/server_settings.h"
 #include "tests/server/wire_test_client.h"
 #include "tests/support/postgres_cluster.h"
+#include "tests/support/scratch_area.h"
 #include "tests/support/test_support.h"
 
 #include <QFileInfo>
@@ -111,7 +113,10 @@ protected:
         for (const auto &[name, value] : extra)
             environment.insert(name, value);
         settings_ = ServerSettings::fromEnvironment(environment);
-        server_ = std::make_unique<KorvalineServer>(settings_);
+        server_ = std::make_unique<KorvalineServer>(settings_, [](cloud::BackEndRegistry &registry) {
+            app::BackEndFeatures::registerIn(registry);
+            testsupport::registerScratchArea(registry);
+        });
     }
 
     std::unique_ptr<WireTestClient> connect()
@@ -133,7 +138,8 @@ protected:
         return reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
     }
 
-    // As a manager: the organisation settings the tests write are the managers' to write.
+    // As a manager: the scratch collection the tests write (tests/support/scratch_area.h) is the
+    // managers' to write.
     void seatIn(const QString &uid, const QString &company, bool active = true)
     {
         store_->commitNow({setDocument(QStringLiteral("global_users/") + uid, {{"companyId", company}, {"isActive", active}}),
@@ -276,26 +282,26 @@ TEST_P(ServerOnEitherStorage, JudgesEveryRequestAndEveryListenerChangeAsTheConne
     const QString malloryUid = signUp(*mallory, QStringLiteral("mallory@firm-two.test"));
     seatIn(aliceUid, QStringLiteral("c1"));
     seatIn(malloryUid, QStringLiteral("c2"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", 1}})});
 
-    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}));
+    const QJsonObject own = alice->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}}));
     ASSERT_EQ(WireTestClient::outcome(own), QStringLiteral("ok"));
     EXPECT_EQ(cloud::WireCodec::decodeOptionalDocument(own.value(QStringLiteral("doc")))->fields.at(QStringLiteral("n")), cloud::Value(1));
 
-    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/spare_product/root/organization_settings/o1"), {{"n", 1}})});
+    const QJsonArray memberWrite = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/spare_product/root/scratch/o1"), {{"n", 1}})});
     EXPECT_EQ(WireTestClient::outcome(alice->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                                                {QStringLiteral("mutations"), memberWrite}}))),
               QStringLiteral("ok"));
 
     // Another firm's account reads, lists, writes and listens to nothing of this firm.
     cloud::QueryDefinition things;
-    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    things.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/scratch"));
     const QJsonValue query = cloud::WireCodec::encodeQuery(things);
-    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}}))),
               QStringLiteral("permission-denied"));
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), query}}))),
               QStringLiteral("permission-denied"));
-    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t9"), {{"n", 9}})});
+    const QJsonArray write = cloud::WireCodec::encodeMutations({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t9"), {{"n", 9}})});
     EXPECT_EQ(WireTestClient::outcome(mallory->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("m1")},
                                                                                  {QStringLiteral("mutations"), write}}))),
               QStringLiteral("permission-denied"));
@@ -311,17 +317,17 @@ TEST_P(ServerOnEitherStorage, JudgesEveryRequestAndEveryListenerChangeAsTheConne
               QStringLiteral("ok"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 1; }));
     EXPECT_EQ(alice->pushes()[0].value(QStringLiteral("snapshot")).toArray().size(), 1);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"), {{"n", 2}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t2"), {{"n", 2}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() == 2; }));
     const std::vector<cloud::ListenerHub::Change> changes = cloud::WireCodec::decodeChanges(alice->pushes()[1].value(QStringLiteral("changes")));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].type, cloud::ListenerHub::ChangeType::Added);
-    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"));
+    EXPECT_EQ(changes[0].document.path.toString(), QStringLiteral("companies/c1/modular_tank/root/scratch/t2"));
 
     // Access is asked again at each change: once the seat is switched off, the listener ends
     // instead of showing the next change.
     seatIn(aliceUid, QStringLiteral("c1"), false);
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t3"), {{"n", 3}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t3"), {{"n", 3}})});
     ASSERT_TRUE(testsupport::waitUntil([&] { return alice->pushes().size() >= 3; }));
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("listen")).toInt(), 7);
     EXPECT_EQ(alice->pushes()[2].value(QStringLiteral("error")).toObject().value(QStringLiteral("code")).toString(),
@@ -475,7 +481,7 @@ TEST_P(ServerOnEitherStorage, ListenersHoldWhatAFreshQueryGivesAndOnlyWhatTheirC
     const std::vector<Step> steps{
         {"insert inside, readable by the member", {offer(QStringLiteral("m3"), 5, memberUid)}},
         {"insert inside, not readable by the member", {offer(QStringLiteral("x2"), 1, managerUid)}},
-        {"insert outside the collection", {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})}},
+        {"insert outside the collection", {setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/o1"), {{"n", 1}})}},
         {"insert without the order field (outside every query)", {setDocument(offers + QStringLiteral("u1"), {{"createdByUserId", memberUid}})}},
         {"modify inside without moving", {offer(QStringLiteral("m1"), 10, memberUid, {cloud::Value(QStringLiteral("someone"))})}},
         {"modify that changes the order", {offer(QStringLiteral("m2"), 2, memberUid)}},
@@ -584,7 +590,7 @@ TEST_P(ServerOnEitherStorage, ACommitSentAgainUnderTheSameIdLandsOnce)
     const auto commit = [&](const char *id, int n) {
         return client->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)},
                                                         {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                          {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", n}})})}}));
+                                                                                          {setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", n}})})}}));
     };
     const auto status = [&](const char *id) {
         return client->request(wire::kOpCommitStatus, fields({{QStringLiteral("commitId"), QString::fromLatin1(id)}}))
@@ -595,14 +601,14 @@ TEST_P(ServerOnEitherStorage, ACommitSentAgainUnderTheSameIdLandsOnce)
     EXPECT_FALSE(status("late"));
     EXPECT_EQ(WireTestClient::outcome(commit("late", 7)), QStringLiteral("failed-precondition"));
     EXPECT_FALSE(status("late"));
-    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"))));
+    EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"))));
 
     ASSERT_EQ(WireTestClient::outcome(commit("first", 1)), QStringLiteral("ok"));
     EXPECT_TRUE(status("first"));
     // The retry of a commit that landed (its answer was lost) is answered, not applied again.
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 5}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", 5}})});
     EXPECT_TRUE(commit("first", 1).value(QStringLiteral("committed")).toBool());
-    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
+    EXPECT_EQ(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/scratch/t1")))->fields.at(QStringLiteral("n")), cloud::Value(5));
 
     // Another account cannot learn about this account's commit ids.
     auto other = connect();
@@ -619,9 +625,9 @@ TEST_P(ServerOnEitherStorage, CommitsSentTogetherAreEachAnsweredOnDiskAndRefused
 {
     constexpr int kWriters = 12;
     constexpr int kCommitsEach = 3;
-    const QString settings = QStringLiteral("companies/c1/modular_tank/root/organization_settings/");
+    const QString settings = QStringLiteral("companies/c1/modular_tank/root/scratch/");
     std::map<QString, int> runs;
-    server_->triggers()->registerTrigger(QStringLiteral("countSettingsWrites"), QStringLiteral("companies/{companyId}/modular_tank/root/organization_settings/{id}"),
+    server_->triggers()->registerTrigger(QStringLiteral("countSettingsWrites"), QStringLiteral("companies/{companyId}/modular_tank/root/scratch/{id}"),
                                          [&runs](cloud::TriggerEvent event) -> QCoro::Task<void> {
                                              ++runs[event.path];
                                              co_return;
@@ -695,7 +701,7 @@ TEST_P(ServerOnEitherStorage, CommitsSentTogetherAreEachAnsweredOnDiskAndRefused
         if (k == 1) {
             // Refused by the rules (another firm's settings), and by a precondition, among the rest.
             sent.push_back({writers[0].get(), commit(*writers[0], QStringLiteral("forbidden"),
-                                                     {setDocument(QStringLiteral("companies/c2/modular_tank/root/organization_settings/x"), {{"n", 1}}),
+                                                     {setDocument(QStringLiteral("companies/c2/modular_tank/root/scratch/x"), {{"n", 1}}),
                                                       setDocument(settings + QStringLiteral("with_forbidden"), {{"n", 1}})}),
                             QStringLiteral("permission-denied")});
             sent.push_back({writers[1].get(), commit(*writers[1], QStringLiteral("stale"), {stale, setDocument(settings + QStringLiteral("with_stale"), {{"n", 1}})}),
@@ -728,8 +734,8 @@ TEST_P(ServerOnEitherStorage, CommitsSentTogetherAreEachAnsweredOnDiskAndRefused
     for (const QString &path : landed)
         EXPECT_TRUE(reopened->getDocumentNow(cloud::ResourcePath::document(path))) << path.toStdString();
     EXPECT_EQ(reopened->getDocumentNow(cloud::ResourcePath::document(settings + QStringLiteral("shared")))->fields.at(QStringLiteral("n")), cloud::Value(1));
-    for (const char *refused : {"companies/c2/modular_tank/root/organization_settings/x", "companies/c1/modular_tank/root/organization_settings/with_forbidden",
-                                "companies/c1/modular_tank/root/organization_settings/with_stale"})
+    for (const char *refused : {"companies/c2/modular_tank/root/scratch/x", "companies/c1/modular_tank/root/scratch/with_forbidden",
+                                "companies/c1/modular_tank/root/scratch/with_stale"})
         EXPECT_FALSE(reopened->getDocumentNow(cloud::ResourcePath::document(QString::fromLatin1(refused)))) << refused;
 }
 
@@ -869,7 +875,7 @@ TEST_P(ServerOnEitherStorage, ACommitAfterTheSignInEndedBehindItsBackIsRefusedAn
         const QString uid = session.value(QStringLiteral("user")).toObject().value(QStringLiteral("uid")).toString();
         seatIn(uid, QStringLiteral("c1"));
         const auto commit = [&](int n) {
-            const cloud::Mutation write = setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_%2").arg(uid).arg(n), {{"n", n}});
+            const cloud::Mutation write = setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/%1_%2").arg(uid).arg(n), {{"n", n}});
             return WireTestClient::outcome(client->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("%1_%2").arg(uid).arg(n)},
                                                                                      {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({write})}})));
         };
@@ -881,8 +887,8 @@ TEST_P(ServerOnEitherStorage, ACommitAfterTheSignInEndedBehindItsBackIsRefusedAn
         EXPECT_EQ(commit(3), QStringLiteral("unauthenticated"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !client->pushes().empty(); }));
         EXPECT_EQ(client->pushes().back().value(QStringLiteral("event")).toString(), QString::fromLatin1(wire::kEventSessionEnded));
-        EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_3").arg(uid))));
-        EXPECT_TRUE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/organization_settings/%1_2").arg(uid))));
+        EXPECT_FALSE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/scratch/%1_3").arg(uid))));
+        EXPECT_TRUE(store_->getDocumentNow(cloud::ResourcePath::document(QStringLiteral("companies/c1/modular_tank/root/scratch/%1_2").arg(uid))));
     }
 }
 
@@ -925,10 +931,10 @@ TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
     seatIn(signUp(*hostile, QStringLiteral("hostile@firm-one.test")), QStringLiteral("c1"));
     const QString bystanderUid = signUp(*bystander, QStringLiteral("bystander@firm-one.test"));
     seatIn(bystanderUid, QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", 1}})});
 
     // Written by hand: no JSON writer makes some of these, and a number must reach the server as sent.
-    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/modular_tank/root/organization_settings",)"
+    const QString query = QStringLiteral(R"({"id":%1,"op":"query.run","query":{"collection":"companies/c1/modular_tank/root/scratch",)"
                                          R"("filters":[],"orderBy":[{"field":["n"],"desc":false}],"limit":LIMIT}})");
     const std::vector<const char *> limits = {"9223372036854775807", "\"9223372036854775807\"", "-1", "\"-1\"", "0",
                                               "1e308", "\"1e308\"", "-1e308", "\"NaN\"", "\"Infinity\"", "1.5",
@@ -937,7 +943,7 @@ TEST_F(ServerTest, NumbersOutOfRangeAreRefusedWhileOtherClientsAreAnswered)
     for (const char *limit : limits)
         ids.push_back(hostile->sendTemplate(QString(query).replace(QStringLiteral("LIMIT"), QString::fromLatin1(limit))));
     // Another client is answered as usual while those are refused.
-    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}}))),
               QStringLiteral("ok"));
     for (size_t i = 0; i < limits.size(); ++i)
         EXPECT_EQ(WireTestClient::outcome(hostile->reply(ids[i])), QStringLiteral("invalid-argument")) << limits[i];
@@ -961,11 +967,11 @@ TEST_F(ServerTest, AClientsRequestsAreAnsweredInTheOrderSent)
     auto alice = connect();
     seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
     cloud::QueryDefinition settings;
-    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/scratch"));
     // Sent together, without waiting: the query runs on a reader thread, yet after the commit.
     const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                             {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                              {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1"), {{"n", 1}})})}}));
+                                                                                              {setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/o1"), {{"n", 1}})})}}));
     const int read = alice->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}));
     const QJsonObject answer = alice->reply(read);
     ASSERT_EQ(WireTestClient::outcome(alice->reply(commit)), QStringLiteral("ok"));
@@ -1008,7 +1014,7 @@ TEST_F(ServerTest, WhatAReadFindsIsToldOnlyOnceTheLogHoldingItIsOnDisk)
     auto bob = connect();
     seatIn(signUp(*alice, QStringLiteral("alice@firm-one.test")), QStringLiteral("c1"));
     seatIn(signUp(*bob, QStringLiteral("bob@firm-one.test")), QStringLiteral("c1"));
-    const QString path = QStringLiteral("companies/c1/modular_tank/root/organization_settings/o1");
+    const QString path = QStringLiteral("companies/c1/modular_tank/root/scratch/o1");
     const int commit = alice->send(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("a1")},
                                                             {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations({setDocument(path, {{"n", 1}})})}}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return entered() == 1 && store_->getDocumentNow(cloud::ResourcePath::document(path)).has_value(); }));
@@ -1033,7 +1039,7 @@ TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
     for (int batch = 0; batch < 3; ++batch) {
         std::vector<cloud::Mutation> writes;
         for (int i = 0; i < 10000; ++i)
-            writes.push_back(setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
+            writes.push_back(setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t%1").arg(batch * 10000 + i), {{"n", i}, {"text", QStringLiteral("some words to decode")}}));
         store_->commitNow(writes);
     }
     auto heavy = connect();
@@ -1042,13 +1048,13 @@ TEST_F(ServerTest, AReadPastTheRequestBudgetFailsAlone)
     seatIn(signUp(*bystander, QStringLiteral("bystander@firm-one.test")), QStringLiteral("c1"));
 
     cloud::QueryDefinition everything;
-    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    everything.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/scratch"));
     const int scan = heavy->send(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(everything)}}));
-    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t7")}}));
+    const QJsonObject one = bystander->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t7")}}));
     EXPECT_EQ(WireTestClient::outcome(one), QStringLiteral("ok"));
     EXPECT_EQ(WireTestClient::outcome(heavy->reply(scan)), QStringLiteral("deadline-exceeded"));
     // The connection that asked too much goes on.
-    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t8")}}))),
+    EXPECT_EQ(WireTestClient::outcome(heavy->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t8")}}))),
               QStringLiteral("ok"));
 }
 
@@ -1057,7 +1063,7 @@ TEST_P(ServerOnEitherStorage, ReadsFromManyConnectionsAtOnceAreEachJudgedAsTheir
     // Fewer reader threads than connections: each reader's handles serve one account after another.
     restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("3")}});
     const QString firms[] = {QStringLiteral("c1"), QStringLiteral("c2")};
-    const auto settingsOf = [](const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(firm); };
+    const auto settingsOf = [](const QString &firm) { return QStringLiteral("companies/%1/modular_tank/root/scratch").arg(firm); };
     for (const QString &firm : firms)
         store_->commitNow({setDocument(settingsOf(firm) + QStringLiteral("/seed"), {{"n", 0}})});
     struct Member {
@@ -1139,8 +1145,8 @@ TEST_F(ServerTest, AReaderThatCannotOpenItsOwnHandleOnTheAccountsAsksTheServers)
     restart({{QStringLiteral("KORVALINE_SERVER_READER_THREADS"), QStringLiteral("1")}});
     auto member = connect();
     seatIn(signUp(*member, QStringLiteral("member@firm-one.test")), QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
-    const QJsonObject get = fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", 1}})});
+    const QJsonObject get = fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}});
     // Another program holds the file's write lock while the reader opens its handles for the
     // first read: opening the accounts gives up after its short wait, and the read still goes on.
     QJsonObject first;
@@ -1156,7 +1162,7 @@ TEST_F(ServerTest, SignInsWaitingForTheirPasswordsHoldUpNoOtherConnection)
     restart({{QStringLiteral("KORVALINE_SERVER_HASH_THREADS"), QStringLiteral("1")}});
     auto reader = connect();
     seatIn(signUp(*reader, QStringLiteral("reader@firm-one.test")), QStringLiteral("c1"));
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1"), {{"n", 1}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t1"), {{"n", 1}})});
     // Accounts as an administrator's tool makes them, so the sign-up throttle does not count them.
     constexpr int kCrowd = 50;
     const std::shared_ptr<cloud::AccountStore> accounts = this->accounts();
@@ -1196,13 +1202,13 @@ TEST_F(ServerTest, SignInsWaitingForTheirPasswordsHoldUpNoOtherConnection)
 
     // With all fifty waiting, another connection reads, writes and reads again.
     cloud::QueryDefinition settings;
-    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+    settings.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/scratch"));
     const QJsonObject page = reader->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}));
     ASSERT_EQ(WireTestClient::outcome(page), QStringLiteral("ok"));
     EXPECT_EQ(page.value(QStringLiteral("docs")).toArray().size(), 1);
     ASSERT_EQ(WireTestClient::outcome(reader->request(wire::kOpCommit, fields({{QStringLiteral("commitId"), QStringLiteral("r1")},
                                                                                 {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(
-                                                                                                                  {setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t2"), {{"n", 2}})})}}))),
+                                                                                                                  {setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t2"), {{"n", 2}})})}}))),
               QStringLiteral("ok"));
     EXPECT_EQ(reader->request(wire::kOpQueryRun, fields({{QStringLiteral("query"), cloud::WireCodec::encodeQuery(settings)}}))
                   .value(QStringLiteral("docs")).toArray().size(), 2);
@@ -1226,19 +1232,19 @@ TEST_F(ServerTest, ListenersPerConnectionAreCappedAndTheConnectionGoesOn)
     seatIn(signUp(*client, QStringLiteral("listener@firm-one.test")), QStringLiteral("c1"));
     const auto listen = [&](int id) {
         return WireTestClient::outcome(client->request(wire::kOpListenDoc, fields({{QStringLiteral("listen"), id},
-                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t%1").arg(id)}})));
+                                                                                    {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t%1").arg(id)}})));
     };
     for (int id = 1; id <= 3; ++id)
         ASSERT_EQ(listen(id), QStringLiteral("ok"));
     EXPECT_EQ(listen(4), QStringLiteral("resource-exhausted"));
     EXPECT_EQ(listen(5), QStringLiteral("resource-exhausted"));
-    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+    EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}}))),
               QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(client->request(wire::kOpUnlisten, fields({{QStringLiteral("listen"), 2}}))), QStringLiteral("ok"));
     EXPECT_EQ(listen(4), QStringLiteral("ok"));
     // The listeners within the cap still hear their documents change.
     const size_t before = client->pushes().size();
-    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/organization_settings/t4"), {{"n", 4}})});
+    store_->commitNow({setDocument(QStringLiteral("companies/c1/modular_tank/root/scratch/t4"), {{"n", 4}})});
     EXPECT_TRUE(testsupport::waitUntil([&] { return client->pushes().size() > before; }));
 }
 
@@ -1256,6 +1262,30 @@ TEST_F(ServerTest, AConnectionThatDoesNotWaitForItsAnswersIsClosedAlone)
     EXPECT_EQ(WireTestClient::outcome(bystander->hello()), QStringLiteral("ok"));
 }
 
+// What the storage or the server's files say of a failure stays in the server's log: a client
+// hears the code alone. The server's own verdicts, document paths included, go out as they are.
+TEST_P(ServerOnEitherStorage, AFailureNamingTheServersFilesOrDatabaseIsToldByItsCodeAlone)
+{
+    const QString told[] = {
+        QStringLiteral("The database %1 cannot be reached: timeout").arg(settings_.storageForLog()),
+        QStringLiteral("The database file %1 is empty.").arg(dir_.filePath(QStringLiteral("server.sqlite3"))),
+        QStringLiteral("The secrets key \"%1\" cannot be read").arg(settings_.secretsKeyFile),
+        QStringLiteral("FATAL:  password authentication failed for user \"korv\""),
+        QStringLiteral("connection to server on socket \"/var/run/postgresql/.s.PGSQL.5432\" failed"),
+        QStringLiteral("could not open (/srv/data/korvaline.sqlite3)"),
+    };
+    for (const QString &text : told)
+        EXPECT_TRUE(server_->namesItsInsides(text)) << text.toStdString();
+    const QString kept[] = {
+        QStringLiteral("Missing or insufficient permissions."),
+        QStringLiteral("The document companies/c1/modular_tank/root/offers/o1 is larger than 1048576 bytes."),
+        QStringLiteral("A connection may hold 1000 listeners; close one before opening another."),
+        QStringLiteral("The connection to the server wss://server-name:7443 was lost."),
+    };
+    for (const QString &text : kept)
+        EXPECT_FALSE(server_->namesItsInsides(text)) << text.toStdString();
+}
+
 TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
 {
     restart({{QStringLiteral("KORVALINE_SERVER_MAX_CONNECTIONS_PER_ADDRESS"), QStringLiteral("2")}});
@@ -1263,9 +1293,11 @@ TEST_F(ServerTest, ConnectionsPerAddressAreCapped)
     auto second = connect();
     ASSERT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(second->hello()), QStringLiteral("ok"));
+    // Counted from its first byte: the third is closed before its handshake, never upgraded.
     WireTestClient third(server_->port(), fingerprint_);
     ASSERT_TRUE(testsupport::waitUntil([&] { return third.socket().state() == QAbstractSocket::UnconnectedState; }));
-    EXPECT_EQ(third.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_FALSE(third.connected());
+    EXPECT_EQ(server_->connectionCount(), 2);
     EXPECT_EQ(WireTestClient::outcome(first->hello()), QStringLiteral("ok"));
 
     // A place that comes free is taken again.
@@ -1289,7 +1321,7 @@ TEST_F(ServerTest, ASignedOutConnectionMaySendOnlySmallFrames)
     EXPECT_EQ(stranger->socket().closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
 
     // Once signed in the same frame is an ordinary request (refused for its overlong id).
-    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/modular_tank/root/organization_settings/") + padding)}}));
+    const QJsonObject answer = member->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("companies/c1/modular_tank/root/scratch/") + padding)}}));
     EXPECT_EQ(WireTestClient::outcome(answer), QStringLiteral("invalid-argument"));
     EXPECT_EQ(member->socket().state(), QAbstractSocket::ConnectedState);
 }
@@ -1501,7 +1533,7 @@ TEST_F(ServerTest, AListeningPeerThatStopsAnsweringPingsIsClosed)
     ASSERT_EQ(WireTestClient::outcome(peer.request(2, wire::kOpToken, fields({{QStringLiteral("idToken"), session.value(QStringLiteral("idToken"))}}))),
               QStringLiteral("ok"));
     ASSERT_EQ(WireTestClient::outcome(peer.request(3, wire::kOpListenDoc, fields({{QStringLiteral("listen"), 1},
-                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/organization_settings/t1")}}))),
+                                                                                  {QStringLiteral("path"), QStringLiteral("companies/c1/modular_tank/root/scratch/t1")}}))),
               QStringLiteral("ok"));
     // Its socket stays open and its listener stays, but it answers nothing any more.
     peer.stopAnsweringPings();
@@ -1555,11 +1587,11 @@ protected:
     static cloud::QueryDefinition settingsQuery()
     {
         cloud::QueryDefinition query;
-        query.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/organization_settings"));
+        query.collection = cloud::ResourcePath::collection(QStringLiteral("companies/c1/modular_tank/root/scratch"));
         return query;
     }
 
-    static QString settingsPath(int k) { return QStringLiteral("companies/c1/modular_tank/root/organization_settings/s%1").arg(k); }
+    static QString settingsPath(int k) { return QStringLiteral("companies/c1/modular_tank/root/scratch/s%1").arg(k); }
 
     // Whether the first `count` pushes of `client` hold `path` at version `n`, in a snapshot or a
     // change.

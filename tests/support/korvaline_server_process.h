@@ -43,6 +43,8 @@ public:
         storage_.insert(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"), signingKeyFile);
     }
     bool onPostgres() const { return storage_.contains(QStringLiteral("KORVALINE_DATABASE_URL")); }
+    // One more KORVALINE_* setting for the server's next start.
+    void setVariable(const QString &name, const QString &value) { storage_.insert(name, value); }
     QString databaseUrl() const { return storage_.value(QStringLiteral("KORVALINE_DATABASE_URL")); }
     QString signingKeyFile() const { return storage_.value(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE")); }
 
@@ -201,6 +203,8 @@ private:
         // The server runs on the event loop it ships with, whichever the driving process chose.
         env.remove(QStringLiteral("QT_NO_GLIB"));
         env.remove(QStringLiteral("KORVALINE_SERVER_SIGNING_KEY_FILE"));
+        env.remove(QStringLiteral("KORVALINE_SERVER_SECRETS_KEY_FILE"));
+        env.remove(QStringLiteral("KORVALINE_SERVER_HANDSHAKE_TIMEOUT_MS"));
         env.insert(storage_);
         return env;
     }

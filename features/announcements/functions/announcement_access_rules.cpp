@@ -1,4 +1,6 @@
 #include "features/announcements/functions/announcement_access_rules.h"
+#include "features/announcements/functions/announcement_field_schemas.h"
+#include "features/announcements/models/company_announcement.h"
 
 #include "features/auth/functions/account_access_rules.h"
 
@@ -25,9 +27,9 @@ using namespace cloud::rule_terms;
 // only ever removed by their owner.
 // ---------------------------------------------------------------------------------------------
 
-constexpr int kMaxAnnouncementTitleLength = 50;
-constexpr int kMaxAnnouncementBodyLength = 500;
-constexpr int kMaxAnnouncementUsers = 100;
+constexpr int kMaxAnnouncementTitleLength = CompanyAnnouncement::kMaxTitleLength;
+constexpr int kMaxAnnouncementBodyLength = CompanyAnnouncement::kMaxBodyLength;
+constexpr int kMaxAnnouncementUsers = AnnouncementFieldSchemas::kMaxUsers;
 
 bool trimmedTextWithin(const Value *v, int max)
 {
@@ -133,6 +135,7 @@ void AnnouncementAccessRules::registerIn(cloud::BackEndRegistry &registry)
     rules.add(Rule{"companies/{c}/announcements/{id}", announcementRead, announcementList, announcementCreate, nullptr, nullptr});
     rules.add(Rule{"companies/{c}/users/{uid}/announcement_reads/{doc}", Checks::ownerRead, Checks::ownerList, announcementReadWrite,
         announcementReadWrite, nullptr});
+    AnnouncementFieldSchemas::registerIn(rules);
 }
 
 } // namespace features::announcements

@@ -140,6 +140,7 @@ void AssemblyPlanController::setOrders(QList<orders::Order> orders)
     if (orders_ == orders)
         return;
     orders_ = std::move(orders);
+    unreadableDays_.note(orders_);
     Q_EMIT changed();
 }
 

@@ -9,6 +9,7 @@
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order.h"
 #include "features/orders/repositories/order_watch.h"
+#include "features/orders/utils/unreadable_assembly_days_log.h"
 #include "features/reporting/models/reporting_period.h"
 
 #include <QCoroTask>
@@ -141,6 +142,7 @@ private:
     reporting::ReportingPeriodType periodType_ = reporting::ReportingPeriodType::month;
     mutable std::optional<reporting::ReportingPeriod> activePeriod_;
     QList<orders::Order> orders_;
+    orders::UnreadableAssemblyDaysLog unreadableDays_;
     QList<AssemblyReservation> reservations_;
     QList<AssemblyPlanDayGroup> dayGroups_;
     mutable std::optional<QString> selectedDateKey_;

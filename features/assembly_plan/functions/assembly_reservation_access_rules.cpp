@@ -2,9 +2,7 @@
 
 #include "features/assembly_plan/models/assembly_reservation.h"
 #include "features/orders/functions/order_rule_checks.h"
-
-#include <QDate>
-#include <QRegularExpression>
+#include "features/orders/utils/assembly_plan_date_codec.h"
 
 namespace features::assembly_plan {
 
@@ -12,6 +10,8 @@ namespace {
 
 using namespace cloud::rule_terms;
 using orders::OrderRuleChecks;
+
+constexpr int kMaxReservationTextLength = 10000;
 
 QString firm(const Vars &v)
 {
@@ -28,15 +28,12 @@ bool opensOrders(RuleContext &ctx, const QString &c)
                                                    "enterAssemblyAndDelivery"});
 }
 
-// Exactly "YYYY-MM-DD" naming a real day: readers compare keys as text, so a key that merely
-// rolls over to a day would sort apart from that day's other entries.
+// A day key the plan reads: readers compare keys as text, so a key that merely rolls over to a
+// day would sort apart from that day's other entries, and one far out of the calendar's years
+// would have the plan walk to it.
 bool isDateKey(const Value *value)
 {
-    if (!value || !value->isString())
-        return false;
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QString key = value->toString();
-    return shape.match(key).hasMatch() && QDate::fromString(key, QStringLiteral("yyyy-MM-dd")).isValid();
+    return value && value->isString() && orders::AssemblyPlanDateCodec::isDateKey(value->toString());
 }
 
 bool absentOrText(const StoredDocument *doc, const char *key)
@@ -66,6 +63,27 @@ bool wellFormed(const StoredDocument *doc, const QString &id)
            && absentOrText(doc, "orderId") && absentOrText(doc, "customerName") && absentOrText(doc, "note")
            && absentOrText(doc, "tankInfoText") && absentOrTimestamp(doc, "sortAt") && Checks::timestampField(doc, "createdAt")
            && Checks::timestampField(doc, "updatedAt");
+}
+
+// What a reservation may hold; the free texts are the plan form's, generously bounded.
+cloud::FieldSchema fieldSchema()
+{
+    using cloud::FieldShape;
+    const FieldShape id = FieldShape::id();
+    const FieldShape freeText = FieldShape::text(kMaxReservationTextLength);
+    return {
+        {"id", id},
+        {"reservationDate", FieldShape::text(10).where([](const Value &key) { return isDateKey(&key); })},
+        {"type", FieldShape::text(32)},
+        {"orderId", id},
+        {"customerName", freeText},
+        {"note", freeText},
+        {"tankInfoText", freeText},
+        {"sortAt", FieldShape::time().orNull()},
+        {"createdByUserId", id},
+        {"createdAt", FieldShape::time()},
+        {"updatedAt", FieldShape::time()},
+    };
 }
 
 bool reservationRead(RuleContext &ctx, const Vars &v, const StoredDocument *)
@@ -102,6 +120,7 @@ void AssemblyReservationAccessRules::registerIn(cloud::BackEndRegistry &registry
 {
     registry.rules().add(Rule{"companies/{c}/{product}/root/assembly_reservations/{id}", reservationRead, reservationList,
                               reservationCreate, reservationUpdate, reservationDelete});
+    registry.rules().setFieldSchema(QStringLiteral("companies/{c}/{product}/root/assembly_reservations/{id}"), fieldSchema());
     // The plan's range: from one day key to another, in key order.
     registry.addIndexHint({QStringLiteral("assembly_reservations"), {QStringLiteral("reservationDate")}, {}});
 }

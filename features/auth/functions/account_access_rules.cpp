@@ -1,4 +1,5 @@
 #include "features/auth/functions/account_access_rules.h"
+#include "features/auth/functions/account_field_schemas.h"
 
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/rule_terms.h"
@@ -52,7 +53,7 @@ bool isFlagKey(const QString &key)
 // the user list do exactly that).
 Value userFieldMeaning(const StoredDocument *doc, const QString &key)
 {
-    const Value *v = doc ? Checks::fieldOf(doc, key.toLatin1().constData()) : nullptr;
+    const Value *v = doc ? Checks::fieldOf(doc, key) : nullptr;
     if (v)
         return *v;
     if (isFlagKey(key))
@@ -97,7 +98,7 @@ bool isJpegBase64(const QString &text)
 // would keep its firm from listing its users.
 bool validUserField(const StoredDocument *doc, const QString &key)
 {
-    const Value *v = Checks::fieldOf(doc, key.toLatin1().constData());
+    const Value *v = Checks::fieldOf(doc, key);
     if (!v)
         return !(key == QLatin1String("name") || key == QLatin1String("email") || key == QLatin1String("id"));
     if (key == QLatin1String("name"))
@@ -404,6 +405,7 @@ void AccountAccessRules::registerIn(cloud::BackEndRegistry &registry)
          }) {
         rules.add(std::move(rule));
     }
+    AccountFieldSchemas::registerIn(rules);
     // An administrator's revocation of a seat ends the user's sign-ins too, so a client that
     // ignores the revoked marker is cut off all the same.
     rules.addSignInEnder([](const cloud::DocumentEngine::PendingWrite &write) {

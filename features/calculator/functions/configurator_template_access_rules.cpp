@@ -71,6 +71,23 @@ void ConfiguratorTemplateAccessRules::registerIn(cloud::BackEndRegistry &registr
     const QString pattern = QStringLiteral("companies/{c}/{product}/root/configurator_templates/{id}");
     registry.rules().add(Rule{pattern, Checks::memberRead, Checks::memberList, configuratorTemplateCreate, nullptr, configuratorTemplateDelete});
     registry.rules().addCollectionCap(pattern, kMaxConfiguratorTemplates);
+    using cloud::FieldShape;
+    const FieldShape userId = FieldShape::id();
+    registry.rules().setFieldSchema(pattern, {
+                                                 // The rule bounds the trimmed text; blanks around it only so far.
+                                                 {"description", FieldShape::text(4 * kMaxTemplateDescriptionLength)},
+                                                 {"aFull", FieldShape::whole(0, 20)},
+                                                 {"aHalf", FieldShape::flag()},
+                                                 {"bFull", FieldShape::whole(0, 20)},
+                                                 {"bHalf", FieldShape::flag()},
+                                                 {"hFull", FieldShape::whole(0, 4)},
+                                                 {"hHalf", FieldShape::flag()},
+                                                 {"createdAt", FieldShape::time()},
+                                                 {"updatedAt", FieldShape::time()},
+                                                 {"createdBy", userId},
+                                                 {"updatedBy", userId},
+                                                 {"schemaVersion", FieldShape::whole(0, 1000)},
+                                             });
 }
 
 } // namespace features::calculator

@@ -3,6 +3,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
+#include "features/notifications/models/notification_preferences.h"
 
 #include <set>
 
@@ -42,6 +43,14 @@ void NotificationAccessRules::registerIn(cloud::BackEndRegistry &registry)
         Rule{"companies/{c}/users/{uid}/notification_tokens/{doc}", Checks::ownerRead, Checks::ownerList, nullptr, nullptr, Checks::ownerWrite});
     rules.add(Rule{"companies/{c}/users/{uid}/notification_preferences/{doc}", Checks::ownerRead, Checks::ownerList, notificationPreferencesWrite,
         notificationPreferencesWrite, nullptr});
+    rules.setFieldSchema(QStringLiteral("companies/{c}/users/{uid}/notification_preferences/{doc}"),
+                         {
+                             {NotificationPreferences::kOrdersKey, cloud::FieldShape::flag()},
+                             {NotificationPreferences::kOrderRevisionsKey, cloud::FieldShape::flag()},
+                             {NotificationPreferences::kProductionStagesKey, cloud::FieldShape::flag()},
+                             {NotificationPreferences::kOrderCompletionsKey, cloud::FieldShape::flag()},
+                             {NotificationPreferences::kUpdatedAtKey, cloud::FieldShape::time()},
+                         });
     // A user's one "global" preferences document, read by id only.
     registry.addIndexHint({QStringLiteral("notification_preferences"), {}, {}});
 }

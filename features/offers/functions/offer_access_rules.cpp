@@ -1,4 +1,5 @@
 #include "features/offers/functions/offer_access_rules.h"
+#include "features/offers/functions/offer_field_schemas.h"
 
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/rule_terms.h"
@@ -354,6 +355,7 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
          }) {
         rules.add(std::move(rule));
     }
+    OfferFieldSchemas::registerIn(rules);
     // Owners' and shared offers; the rules' hint for members who see only those. The list's first
     // screen is the newest page by date, walked on the date's rows; for a member who sees only its
     // own and granted offers, on the two pairs of its hint, one range each.

@@ -101,6 +101,7 @@ void OrdersListController::setOrders(QList<Order> orders)
     if (orders_ == orders)
         return;
     orders_ = std::move(orders);
+    unreadableDays_.note(orders_);
     searchTexts_.reset();
     recentMatches_.clear();
     Q_EMIT changed();

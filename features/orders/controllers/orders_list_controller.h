@@ -8,6 +8,7 @@
 #include "features/orders/models/order_list_status_filter.h"
 #include "features/orders/repositories/order_watch.h"
 #include "features/orders/utils/order_search_filter.h"
+#include "features/orders/utils/unreadable_assembly_days_log.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -119,6 +120,7 @@ private:
     void setLoading(bool loading);
 
     QList<Order> orders_;
+    UnreadableAssemblyDaysLog unreadableDays_;
     // The search texts of `orders_`, by position; made again only when the orders change.
     // The work-order label among them is in the language they were made in.
     mutable std::optional<QList<OrderSearchFilter::Prepared>> searchTexts_;

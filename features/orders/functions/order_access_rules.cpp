@@ -1,4 +1,5 @@
 #include "features/orders/functions/order_access_rules.h"
+#include "features/orders/functions/order_field_schemas.h"
 
 #include "features/orders/functions/order_rule_checks.h"
 #include "features/orders/functions/order_update_rules.h"
@@ -347,6 +348,7 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
          }) {
         rules.add(std::move(rule));
     }
+    OrderFieldSchemas::registerIn(rules);
     // The regular viewer's two lists (its own and its granted orders), the lookups by offer and
     // the assembly plan. The list's first screen is the newest page by creation time, walked on
     // the creation time's rows; for a regular viewer, on the two pairs of its hint, one range each.

@@ -25,16 +25,36 @@ QString padded(int value, int width)
 
 } // namespace
 
+namespace {
+
+// The day the text names when it is a key of the codec's form and years; an invalid date else.
+QDate dayOfKey(const QString &key)
+{
+    if (key.size() != 10 || key.at(4) != QLatin1Char('-') || key.at(7) != QLatin1Char('-'))
+        return {};
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i != 4 && i != 7 && !(key.at(i) >= QLatin1Char('0') && key.at(i) <= QLatin1Char('9')))
+            return {};
+    }
+    const int year = key.left(4).toInt();
+    if (year < AssemblyPlanDateCodec::kFirstYear || year > AssemblyPlanDateCodec::kLastYear)
+        return {};
+    return QDate(year, key.mid(5, 2).toInt(), key.mid(8, 2).toInt());
+}
+
+} // namespace
+
+bool AssemblyPlanDateCodec::isDateKey(const QString &key)
+{
+    return dayOfKey(key).isValid();
+}
+
 QDate AssemblyPlanDateCodec::parseDateKey(const QString &key)
 {
-    const QStringList parts = key.split(QLatin1Char('-'));
-    int numbers[3] = {};
-    bool valid = parts.size() == 3;
-    for (int i = 0; valid && i < 3; ++i)
-        numbers[i] = parts.at(i).toInt(&valid);
-    if (!valid)
+    const QDate day = dayOfKey(key);
+    if (!day.isValid())
         throw core::FormatException(QStringLiteral("Invalid assembly plan date key: ") + key);
-    return QDate(numbers[0], 1, 1).addMonths(numbers[1] - 1).addDays(numbers[2] - 1);
+    return day;
 }
 
 QString AssemblyPlanDateCodec::dateKeyFromUtc(const cloud::Timestamp &instant)

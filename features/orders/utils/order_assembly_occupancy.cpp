@@ -25,16 +25,30 @@ QStringList OrderAssemblyOccupancy::normalized(const QStringList &keys)
     return sorted;
 }
 
-QStringList OrderAssemblyOccupancy::dateKeys(const Order &order)
+namespace {
+
+// The stored keys of a planned order, its date's own first; none for an unplanned one.
+QStringList storedKeys(const Order &order)
 {
     const std::optional<QString> anchor = AssemblyPlanDateCodec::dateKeyFromAssemblyDate(order.plannedAssemblyDate);
     if (!anchor)
         return {};
-    QStringList keys = normalized(order.plannedAssemblyDateKeys);
-    if (keys.isEmpty())
-        return {*anchor};
-    if (!keys.contains(*anchor))
-        keys = normalized(keys << *anchor);
+    return QStringList{*anchor} + order.plannedAssemblyDateKeys;
+}
+
+} // namespace
+
+QStringList OrderAssemblyOccupancy::dateKeys(const Order &order)
+{
+    QStringList keys = storedKeys(order);
+    keys.removeIf([](const QString &key) { return !AssemblyPlanDateCodec::isDateKey(key); });
+    return normalized(keys);
+}
+
+QStringList OrderAssemblyOccupancy::unreadableDateKeys(const Order &order)
+{
+    QStringList keys = storedKeys(order);
+    keys.removeIf([](const QString &key) { return AssemblyPlanDateCodec::isDateKey(key); });
     return keys;
 }
 

@@ -18,8 +18,11 @@ public:
     static constexpr qsizetype kMaxPickerDays = 14;
 
     // The day of `plannedAssemblyDate` together with `plannedAssemblyDateKeys`; nothing for an
-    // order without a planned date, whatever its key list holds.
+    // order without a planned date, whatever its key list holds. A stored key the plan's codec
+    // cannot read (AssemblyPlanDateCodec::isDateKey) names no day: the order keeps the others.
     static QStringList dateKeys(const Order &order);
+    // What dateKeys leaves out of a planned order, as stored (the planned date's own key too).
+    static QStringList unreadableDateKeys(const Order &order);
     static bool isMultiDay(const Order &order);
     static std::optional<QString> anchorDateKey(const Order &order);
     // The order planned on `keys`: the first day as its date, the keys kept when there are two

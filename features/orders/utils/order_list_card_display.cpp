@@ -14,7 +14,9 @@ bool OrderListRevisedBadgeDisplay::showsBadge(const Order &order, const QSet<QSt
 
 bool OrderListAssemblyBadgeDisplay::showsBadge(const Order &order)
 {
-    return order.plannedAssemblyDate.has_value() && !OrderProductionStageResolver::isFullyCompleted(order);
+    // A planned date whose days the plan cannot read gives the badge nothing to say.
+    return order.plannedAssemblyDate.has_value() && !OrderProductionStageResolver::isFullyCompleted(order)
+        && !OrderAssemblyOccupancy::dateKeys(order).isEmpty();
 }
 
 std::optional<QString> OrderListAssemblyBadgeDisplay::label(const Order &order, const QString &languageCode)

@@ -4,6 +4,7 @@
 #include "features/offers/functions/offer_archive_send_guard.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "tests/support/one_page_pdf.h"
 #include "tests/support/tls_smtp_server.h"
 
 #include "features/offers/services/offer_pdf_file_name.h"
@@ -17,25 +18,12 @@
 namespace offers {
 namespace {
 
+using testsupport::onePagePdf;
 using testsupport::TlsSmtpServer;
 using testsupport::waitUntil;
 
 // What a hostile client would like the archive to receive its file as.
 const QString kClientFileName = QStringLiteral("../../invoice.exe");
-
-// A one-page PDF as the application's writer makes it.
-QByteArray onePagePdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.drawRect(QRect(100, 100, 2000, 1000));
-    }
-    return bytes;
-}
 
 // A PDF of another writer: its cross-reference is a stream object.
 QByteArray crossReferenceStreamPdf()
@@ -186,7 +174,7 @@ protected:
             succeed(store->doc(secretPath()).deleteDocument());
             return;
         }
-        succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(password)}}));
+        succeed(store->doc(secretPath()).set({{"smtpPasswordSealed", cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).seal(password)}}));
     }
 
     cloud::FunctionCall callable(const QString &name) { return FirebaseService::instance().functions().callable(name); }
@@ -510,7 +498,7 @@ TEST_F(OfferArchiveEmailFunctionTest, CallersReachOnlyWhatTheRulesLetThemSee)
     }
     EXPECT_EQ(server.connections(), 0);
     const auto secret = valueOf(store->doc(secretPath()).get());
-    EXPECT_EQ(cloud::SecretBox(settings.databasePath).open(secret.get(QStringLiteral("smtpPasswordSealed")).toString()), kSmtpPassword);
+    EXPECT_EQ(cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).open(secret.get(QStringLiteral("smtpPasswordSealed")).toString()), kSmtpPassword);
     succeed(auth()->signOut());
 
     // A member who sees every offer archives one it did not make.

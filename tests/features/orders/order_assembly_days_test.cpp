@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+
 using namespace orderfixtures;
 
 namespace {
@@ -46,20 +47,29 @@ TEST(AssemblyDaysTest, DaysAreIstanbulDaysWhateverTheMachineZone)
     for (const char *instant : {"2024-05-05T21:00:00Z", "2024-05-06T12:00:00Z", "2024-05-06T20:59:59Z"})
         EXPECT_EQ(Codec::storageUtcFromAssemblyDate(utc(instant)), utc("2024-05-05T21:00:00Z")) << instant;
 
-    EXPECT_EQ(Codec::storageUtcFromDateKey(QStringLiteral("2024-02-30")), Codec::storageUtcFromDateKey(QStringLiteral("2024-03-01")));
-    EXPECT_EQ(Codec::fromDateKey(QStringLiteral("2024-13-01")), QDate(2025, 1, 1));
-    EXPECT_EQ(Codec::fromDateKey(QStringLiteral("2024-1-5")), QDate(2024, 1, 5));
-    for (const QString &bad : {QStringLiteral("2024/02/01"), QStringLiteral("2024-01"), QString()}) {
+    // A key is a real day of the codec's years in the ten-character form, or it is refused:
+    // nothing rolls over, and no key takes a loop far out of the calendar.
+    EXPECT_EQ(Codec::fromDateKey(QStringLiteral("2000-01-01")), QDate(2000, 1, 1));
+    EXPECT_EQ(Codec::fromDateKey(QStringLiteral("2199-12-31")), QDate(2199, 12, 31));
+    EXPECT_EQ(Codec::fromDateKey(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
+    for (const char *bad : {"2024/02/01", "2024-01", "", "zzz", "2024-6-2", "2024-1-5", "2024-06-31", "2023-02-29", "2024-02-30",
+                            "2024-13-01", "2024-00-10", "2024-06-00", "9999-99-99", "0000-06-15", "1999-12-31", "2200-01-01",
+                            " 2024-06-01", "2024-06-01 ", "+024-06-01", "2024-0６-01", "2024-06-01T00"}) {
+        const QString key = QString::fromUtf8(bad);
+        EXPECT_FALSE(Codec::isDateKey(key)) << bad;
         try {
-            Codec::fromDateKey(bad);
-            ADD_FAILURE() << "accepted " << bad.toStdString();
+            Codec::fromDateKey(key);
+            ADD_FAILURE() << "accepted " << bad;
         } catch (const core::FormatException &error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Invalid assembly plan date key: ") + bad);
+            EXPECT_EQ(error.message(), QStringLiteral("Invalid assembly plan date key: ") + key);
         }
     }
+    EXPECT_THROW(Codec::dateKeysBetween(QStringLiteral("0000-06-15"), QStringLiteral("2024-06-20")), core::FormatException);
+    EXPECT_THROW(Codec::storageUtcFromDateKey(QStringLiteral("9999-99-99")), core::FormatException);
 
     EXPECT_EQ(Codec::dateKeyFromCalendarDate(QDate(999, 1, 1)), QStringLiteral("0999-01-01"));
-    EXPECT_EQ(Codec::formatAssemblyDate(Codec::storageUtcFromDateKey(QStringLiteral("0999-01-01")), QStringLiteral("tr")),
+    EXPECT_EQ(Codec::formatAssemblyDate(cloud::Timestamp::fromDateTime(QDateTime(QDate(999, 1, 1), QTime(12, 0), Qt::UTC)),
+                                        QStringLiteral("tr")),
               QStringLiteral("01.01.999"));
     EXPECT_EQ(Codec::formatAssemblyDate(Codec::storageUtcFromDateKey(QStringLiteral("2024-05-06")), QStringLiteral("en")),
               QStringLiteral("05/06/2024"));
@@ -112,6 +122,25 @@ TEST(AssemblyDaysTest, AnOrderOccupiesItsDateAndItsKeys)
     EXPECT_EQ(cleared.plannedAssemblyDateAssignedAt, std::nullopt);
     EXPECT_EQ(cleared.plannedAssemblyDateAssignedByUserId, std::nullopt);
     EXPECT_EQ(cleared.assemblyPlanSortAt, std::nullopt);
+}
+
+// An order stored with keys the codec refuses (older data, or a client from before the back end
+// checked them) occupies the days it can read, and says which it cannot.
+TEST(AssemblyDaysTest, KeysTheCodecRefusesNameNoDay)
+{
+    Order order = plannedOn(keys({"2024-05-06", "2024-05-07"}));
+    order.plannedAssemblyDateKeys = keys({"2024-05-07", "zzz", "2024-6-2", "2024-06-31", "9999-99-99", "2024-05-06"});
+    EXPECT_EQ(Occupancy::dateKeys(order), keys({"2024-05-06", "2024-05-07"}));
+    EXPECT_EQ(Occupancy::unreadableDateKeys(order), keys({"zzz", "2024-6-2", "2024-06-31", "9999-99-99"}));
+    EXPECT_EQ(Occupancy::rangeLabel(order, QStringLiteral("tr")), QStringLiteral("06.05.2024 – 07.05.2024"));
+
+    // A planned date outside the codec's years names no day either.
+    Order farOff = plainOrder();
+    farOff.plannedAssemblyDate = cloud::Timestamp::fromDateTime(QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_TRUE(Occupancy::dateKeys(farOff).isEmpty());
+    EXPECT_EQ(Occupancy::unreadableDateKeys(farOff), keys({"9999-01-01"}));
+    EXPECT_EQ(Occupancy::rangeLabel(farOff, QStringLiteral("en")), QString());
+    EXPECT_TRUE(Occupancy::unreadableDateKeys(plainOrder()).isEmpty());
 }
 
 TEST(AssemblyDaysTest, PickedDaysAreNormalisedAndLimited)

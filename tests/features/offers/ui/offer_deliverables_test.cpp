@@ -99,7 +99,7 @@ protected:
             change(settings);
         succeed(store->doc(QStringLiteral("companies/%1/offer_archive_config/settings").arg(firmA)).set(settings));
         succeed(store->doc(QStringLiteral("companies/%1/offer_archive_secrets/settings").arg(firmA))
-                    .set({{"smtpPasswordSealed", cloud::SecretBox(this->settings.databasePath).seal(QStringLiteral("smtp-pass"))}}));
+                    .set({{"smtpPasswordSealed", cloud::SecretBox(cloud::SecretBox::keyFileBeside(this->settings.databasePath)).seal(QStringLiteral("smtp-pass"))}}));
     }
 
     Offer seededOffer(const QString &id)

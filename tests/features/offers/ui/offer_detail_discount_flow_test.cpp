@@ -83,7 +83,7 @@ protected:
                         {QStringLiteral("recipientEmails"), cloud::ArrayValue{QStringLiteral("archive@example.test")}},
                     }));
         succeed(store->doc(QStringLiteral("companies/%1/offer_archive_secrets/settings").arg(firmA))
-                    .set({{"smtpPasswordSealed", cloud::SecretBox(settings.databasePath).seal(QStringLiteral("smtp-pass"))}}));
+                    .set({{"smtpPasswordSealed", cloud::SecretBox(cloud::SecretBox::keyFileBeside(settings.databasePath)).seal(QStringLiteral("smtp-pass"))}}));
         window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("offers")), QSize(1100, 900));
     }
     void TearDown() override

@@ -5,6 +5,7 @@
 #include "common/widgets/app_vyrel_tinted_badge.h"
 #include "core/stores/local_preferences.h"
 #include "features/orders/pages/orders_placeholder_page.h"
+#include "features/orders/utils/assembly_plan_date_codec.h"
 #include "features/orders/widgets/orders_vyrel_search_field.h"
 #include "features/orders/utils/order_list_badge_styles.h"
 #include "features/orders/widgets/order_list_work_order_badge.h"
@@ -171,6 +172,41 @@ TEST_F(OrdersPageTest, CardsShowTheirBadgesByTheRules)
     // The theme changes the colours without a rebuilt card.
     VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(true));
     EXPECT_EQ(cards[5]->statusBadge()->currentColors(), OrderListStatusBadgeStyle::colorsForKind(true, OrderListBadgeKind::cancelled));
+}
+
+// An order stored with assembly days the plan cannot read (older data) keeps its card among the
+// others, showing what it can, and the debug log says which days it could not read.
+TEST_F(OrdersPageTest, ACardWhoseStoredDaysDoNotReadStillShowsAndTheLogSaysWhy)
+{
+    static QStringList captured;
+    captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { captured << text; });
+    auth::CurrentUser::setForTesting(manager());
+    showPage();
+    Order partly = order(QStringLiteral("partly"), QStringLiteral("Kaya Tarım"), 30);
+    partly.plannedAssemblyDate = AssemblyPlanDateCodec::storageUtcFromDateKey(QStringLiteral("2024-06-03"));
+    partly.plannedAssemblyDateKeys = {QStringLiteral("2024-06-03"), QStringLiteral("zzz"), QStringLiteral("2024-6-2"),
+                                      QStringLiteral("2024-06-31"), QStringLiteral("2024-06-04"), QStringLiteral("9999-99-99")};
+    partly.priority = OrderPriority::urgent;
+    Order nowhere = order(QStringLiteral("nowhere"), QStringLiteral("Yıldız Otel"), 20);
+    nowhere.plannedAssemblyDate = cloud::Timestamp::fromDateTime(QDateTime(QDate(9999, 6, 1), QTime(0, 0), Qt::UTC));
+    controller().setOrdersForTesting({partly, nowhere, order(QStringLiteral("plain"), QStringLiteral("Demir Yapı"), 10)}, {manager()});
+    const QList<OrderVyrelListCard *> cards = waitForCards(3);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(idsOf(cards), (QStringList{"partly", "nowhere", "plain"}));
+
+    ASSERT_TRUE(cards[0]->assemblyBadge());
+    EXPECT_EQ(cards[0]->assemblyBadge()->label(), QStringLiteral("Assembly: 06/03/2024 – 06/04/2024"));
+    ASSERT_TRUE(cards[0]->priorityBadge());
+    EXPECT_EQ(cards[0]->creatorLabel()->text(), QStringLiteral("Ada Yılmaz"));
+    // A planned date far out of the calendar names no day to show.
+    EXPECT_FALSE(cards[1]->assemblyBadge());
+    EXPECT_EQ(cards[1]->statusBadge()->label(), QStringLiteral("Pending Approval"));
+
+    EXPECT_TRUE(captured.contains(QStringLiteral("Order partly keeps assembly days the plan cannot read: zzz, 2024-6-2, 2024-06-31, 9999-99-99")))
+        << captured.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(captured.contains(QStringLiteral("Order nowhere keeps assembly days the plan cannot read: 9999-06-01")))
+        << captured.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OrdersPageTest, EveryTapInTheSheetIsAppliedAndStoredAtOnce)
