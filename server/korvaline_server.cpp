@@ -236,8 +236,14 @@ void KorvalineServer::start()
         try {
             if (connectionCount() > 0 && engine_->hasExternalChanges())
                 notifyCommitted();
+            // A feed that broke (its database restarted) is waited on again once it opens.
+            if (!changeFeed_ && engine_->changeNotificationSocket() >= 0) {
+                watchChangeFeed();
+                externalPoll_.stop();
+            }
+            feedWorks();
         } catch (const cloud::BackEndException &e) {
-            ServerLog::event("change-feed-failed", {{"code", e.code()}});
+            feedFailed(e);
         }
     });
     watchChangeFeed();
@@ -337,7 +343,7 @@ void KorvalineServer::watchChangeFeed()
     }
     if (changeFeed_ && changeFeed_->socket() == socket)
         return;
-    changeFeed_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    changeFeed_.reset(new QSocketNotifier(socket, QSocketNotifier::Read, this));
     connect(changeFeed_.get(), &QSocketNotifier::activated, this, &KorvalineServer::changeFeedSignalled);
 }
 
@@ -345,21 +351,42 @@ void KorvalineServer::changeFeedSignalled()
 {
     // Asked every time, listeners or not: the descriptor stays readable until the news is taken.
     bool changed = true;
+    bool works = true;
     try {
         changed = engine_->hasExternalChanges();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
+        works = false;
     }
-    // A broken feed is opened again on another descriptor.
+    // A broken feed is opened again on another descriptor; while it cannot be (its database
+    // away), the store is asked on the timer until it can.
     try {
         watchChangeFeed();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
+        works = false;
+        if (changeFeed_)
+            changeFeed_->setEnabled(false);
         changeFeed_.reset();
         externalPoll_.start();
     }
+    if (works)
+        feedWorks();
     if (changed && connectionCount() > 0)
         notifyCommitted();
+}
+
+void KorvalineServer::feedFailed(const cloud::BackEndException &e)
+{
+    // Once for an outage, not at every look of the timer while it lasts.
+    if (!std::exchange(feedFailing_, true))
+        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+}
+
+void KorvalineServer::feedWorks()
+{
+    if (std::exchange(feedFailing_, false))
+        ServerLog::event("change-feed-restored");
 }
 
 void KorvalineServer::groupCommitted()
@@ -374,7 +401,7 @@ void KorvalineServer::groupCommitted()
     try {
         engine_->hasExternalChanges();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
     }
     // At once, not on a later turn: the group's answers are queued behind this call.
     fanOut();
@@ -421,10 +448,14 @@ void KorvalineServer::fanOut()
                 batch->hasChanges = true;
             }
         }
+        if (std::exchange(fanOutFailing_, false))
+            ServerLog::event("fan-out-restored");
     } catch (const cloud::BackEndException &e) {
         // Nothing was handed out: the next fan-out reads these changes again, and one comes
         // shortly even if nothing else commits. The commits waiting are answered all the same.
-        ServerLog::event("fan-out-failed", {{"code", e.code()}});
+        // Logged once for an outage, not at every retry while it lasts.
+        if (!std::exchange(fanOutFailing_, true))
+            ServerLog::event("fan-out-failed", {{"code", e.code()}});
         QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
     }
     // Published for every thread at once; each tells its listeners and then lets the group's

@@ -21,6 +21,7 @@ class QTcpServer;
 class QThread;
 
 namespace cloud {
+class BackEndException;
 struct StoredDocument;
 class AccessRuleSet;
 class AccountMailer;
@@ -123,6 +124,9 @@ private:
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
     void changeFeedSignalled();
+    // The change feed failed (its database away) or works again: logged once each way.
+    void feedFailed(const cloud::BackEndException &e);
+    void feedWorks();
     // A group of commits from the writer landed: the listeners look again, once for the group.
     void groupCommitted();
 
@@ -165,7 +169,13 @@ private:
     quint64 firstBatch_ = 1;
     std::atomic<quint64> published_{0};
     QTimer externalPoll_;
-    std::unique_ptr<QSocketNotifier> changeFeed_;
+    // Let go of on a later turn: the feed is replaced from inside its own signal when it breaks.
+    struct DeleteLater {
+        void operator()(QObject *object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QSocketNotifier, DeleteLater> changeFeed_;
+    bool feedFailing_ = false;
+    bool fanOutFailing_ = false;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those
     // of a server that stopped.
     QTimer outboxSweep_;

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,38 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// Every event of every thread (timers, sockets, posted calls, the coroutines they resume) is
+// delivered through here: a failure that escaped its handler is logged, and the thread and the
+// server go on. Without this, one exception on a network thread ended the whole process.
+class ServerApplication final : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QCoreApplication::notify(receiver, event);
+        } catch (const std::exception &e) {
+            escaped(receiver, QString::fromUtf8(e.what()));
+        } catch (...) {
+            escaped(receiver, QString());
+        }
+        return false;
+    }
+
+private:
+    static void escaped(QObject *receiver, const QString &what)
+    {
+        const QThread *thread = QThread::currentThread();
+        const QString name = thread == QCoreApplication::instance()->thread() ? QStringLiteral("main")
+                             : thread->objectName().isEmpty()                 ? QStringLiteral("worker")
+                                                                              : thread->objectName();
+        server::ServerLog::event("uncaught-exception", {{"thread", name},
+                                                        {"receiver", QString::fromLatin1(receiver ? receiver->metaObject()->className() : "")},
+                                                        {"what", what}});
+    }
+};
 
 void onStopSignal(int)
 {
@@ -84,7 +117,7 @@ int main(int argc, char *argv[])
     // figures the server never reads; the writer and the connections' threads queued on it.
     // Must come before SQLite's first use.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    QCoreApplication application(argc, argv);
+    ServerApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-server"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.contains(QStringLiteral("--help")) || arguments.size() > 1

@@ -1,0 +1,142 @@
+// korvaline-server when what it stands on goes away for a while: its PostgreSQL database
+// restarting under signed-in writers. An outage to wait out, never a reason to stop or to sign
+// anyone out.
+#include "tests/cloud/backend_testbed.h"
+#include "tests/support/cutting_proxy.h"
+
+#include "cloud/remote/backend_connection.h"
+#include "cloud/remote/wire_protocol.h"
+
+#include <QRegularExpression>
+
+using namespace cloud;
+using namespace backendtest;
+using storetest::failure;
+using storetest::succeed;
+using testsupport::CuttingProxy;
+
+namespace {
+
+const QString kFirm = QStringLiteral("firmA");
+
+class DatabaseOutage : public BackendFixture {
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(server && onPostgres()) << "the outage tests need a server on PostgreSQL";
+    }
+
+    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
+    CollectionReference items(Client &on) { return on.documents().collection(itemsPath()); }
+
+    // The connection the server numbered for the sign-in of `uid`, from its log.
+    QString connectionOf(const QString &uid) const
+    {
+        static const QRegularExpression signedIn(QStringLiteral("event=signed-in conn=(\\d+) uid=(\\S+)"));
+        QString found;
+        for (auto it = signedIn.globalMatch(QString::fromUtf8(server->output())); it.hasNext();) {
+            const auto match = it.next();
+            if (match.captured(2) == uid)
+                found = match.captured(1);
+        }
+        return found;
+    }
+
+    // Writes `id` until it is saved; every failure on the way is kept in `failures`.
+    bool writeUntilSaved(Client &on, const QString &id, QStringList &failures)
+    {
+        return testsupport::waitUntil([&] {
+            const QString code = failure(items(on).doc(id).set({{"n", 1}}));
+            if (!code.isEmpty())
+                failures << code;
+            return code.isEmpty();
+        });
+    }
+};
+
+} // namespace
+
+// PostgreSQL restarts (every session ended at once) while three members
+// are signed in: one keeps writing on its line, one has its line cut during the outage and so
+// signs its new line in while the accounts cannot be read, one sits idle so that only the
+// server's ping looks at its sign-in. The server lives through it and says "unavailable",
+// nobody is refused or signed out, and each writes again on the same sign-in once the database
+// is back; the listener of the first hears the others' writes after the outage.
+TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
+{
+    Client &ada = client();
+    const QString adaUid = joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+    CuttingProxy proxy(quint16(server->port()));
+    routeClientsThrough(proxy.port());
+    Client &bea = connect();
+    const QString beaUid = joinFirm(bea, kFirm, QStringLiteral("bea@example.com"), {{"isManager", true}});
+    Client &cyd = connect();
+    const QString cydUid = joinFirm(cyd, kFirm, QStringLiteral("cyd@example.com"), {{"isManager", true}});
+    succeed(items(ada).doc("ada-0").set({{"n", 0}}));
+    succeed(items(bea).doc("bea-0").set({{"n", 0}}));
+
+    QStringList heard;
+    QStringList listenerErrors;
+    ListenerRegistration listening = items(ada).addSnapshotListener(
+        [&](const QuerySnapshot &snapshot) {
+            heard.clear();
+            for (const DocumentSnapshot &doc : snapshot.docs())
+                heard << doc.id();
+        },
+        [&](const BackEndException &e) { listenerErrors << e.code(); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return heard.contains(QStringLiteral("bea-0")); }));
+    const QString idle = connectionOf(cydUid);
+    ASSERT_FALSE(idle.isEmpty()) << server->output().toStdString();
+
+    testsupport::PostgresCluster &database = testsupport::PostgresCluster::shared();
+    // Stopped as an operator or a package upgrade restarts it: every session is ended at once.
+    // (A crash of the tests' cluster, which skips flushing its log, would lose the last
+    // commits, which is not the outage under test.)
+    database.stop();
+
+    QStringList failures;
+    failures << failure(items(ada).doc("ada-1").set({{"n", 1}}));
+    failures << failure(items(ada).doc("ada-0").get());
+    // Bea's line is cut as she writes; her application makes a new one at once, whose sign-in
+    // the server cannot check now.
+    const int linesBefore = proxy.linesOpened();
+    proxy.arm(CuttingProxy::Cut::OnClientSend);
+    failures << failure(items(bea).doc("bea-1").set({{"n", 1}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return proxy.linesOpened() > linesBefore; }));
+    failures << failure(items(bea).doc("bea-1").set({{"n", 1}}));
+    // Cyd's sign-in is looked at by the ping alone, which finds the accounts away.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return server->output().contains(QStringLiteral("event=session-check-failed conn=%1 ").arg(idle).toUtf8()) || !server->running();
+    }));
+    ASSERT_TRUE(server->running()) << server->output().toStdString();
+    for (const QString &code : failures)
+        EXPECT_EQ(code, QStringLiteral("unavailable"));
+
+    database.start();
+    failures.clear();
+    ASSERT_TRUE(writeUntilSaved(ada, QStringLiteral("ada-2"), failures));
+    ASSERT_TRUE(writeUntilSaved(bea, QStringLiteral("bea-2"), failures));
+    ASSERT_TRUE(writeUntilSaved(cyd, QStringLiteral("cyd-2"), failures));
+    for (const QString &code : failures)
+        EXPECT_EQ(code, QStringLiteral("unavailable"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return heard.contains(QStringLiteral("bea-2")) && heard.contains(QStringLiteral("cyd-2")); }))
+        << heard.join(',').toStdString();
+    EXPECT_TRUE(listenerErrors.isEmpty()) << listenerErrors.join(',').toStdString();
+
+    // Still the same sign-ins: nobody was signed out on the way.
+    EXPECT_EQ(ada.auth().currentUser()->uid, adaUid);
+    ASSERT_TRUE(bea.auth().currentUser());
+    EXPECT_EQ(bea.auth().currentUser()->uid, beaUid);
+    EXPECT_EQ(cyd.auth().currentUser()->uid, cydUid);
+    EXPECT_TRUE(server->running());
+    const QByteArray log = server->output();
+    EXPECT_FALSE(log.contains("code=permission-denied")) << log.toStdString();
+    EXPECT_FALSE(log.contains("code=unauthenticated")) << log.toStdString();
+    EXPECT_FALSE(log.contains("event=session-ended")) << log.toStdString();
+    listening.remove();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DatabaseOutage, ::testing::Values(BackendMode::ServerOnPostgres), modeName);
