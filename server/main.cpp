@@ -25,6 +25,9 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
+// How long a stop waits for its last log lines to be taken by the reader.
+constexpr int kLastLinesMs = 2000;
+
 // Every event of every thread (timers, sockets, posted calls, the coroutines they resume) is
 // delivered through here: a failure that escaped its handler is logged, and the thread and the
 // server go on. Without this, one exception on a network thread ended the whole process.
@@ -117,6 +120,8 @@ int main(int argc, char *argv[])
     // figures the server never reads; the writer and the connections' threads queued on it.
     // Must come before SQLite's first use.
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    // A log reader or a client that went away is no reason to end: the writes fail instead.
+    std::signal(SIGPIPE, SIG_IGN);
     ServerApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvaline-server"));
     const QStringList arguments = QCoreApplication::arguments().mid(1);
@@ -131,6 +136,7 @@ int main(int argc, char *argv[])
     }
     // The server, unlike the desktop program, may keep its data in PostgreSQL.
     cloud::registerPostgresStorage();
+    server::ServerLog::takeQtMessages();
     try {
         const server::ServerSettings settings = server::ServerSettings::fromEnvironment();
         if (!arguments.isEmpty())
@@ -146,10 +152,12 @@ int main(int argc, char *argv[])
         stopOnSignals(application);
         const int status = application.exec();
         server::ServerLog::event("stopped", {{"reason", QStringLiteral("signal")}});
+        server::ServerLog::drain(kLastLinesMs);
         return status;
     } catch (const std::exception &e) {
+        // The reason, for the operator and the log collector alike, in the log's one form.
         server::ServerLog::event("stopped", {{"reason", QString::fromUtf8(e.what())}});
-        print(stderr, QStringLiteral("korvaline-server: %1").arg(QString::fromUtf8(e.what())));
+        server::ServerLog::drain(kLastLinesMs);
         return 1;
     }
 }

@@ -1,23 +1,40 @@
 // korvaline-server when what it stands on goes away for a while: its PostgreSQL database
-// restarting under signed-in writers. An outage to wait out, never a reason to stop or to sign
-// anyone out.
+// restarting under signed-in writers, and a log reader that stops reading. Either is an outage
+// to wait out, never a reason to stop, to stall every client or to sign anyone out.
 #include "tests/cloud/backend_testbed.h"
 #include "tests/support/cutting_proxy.h"
+#include "tests/support/raw_backend_socket.h"
 
 #include "cloud/remote/backend_connection.h"
 #include "cloud/remote/wire_protocol.h"
 
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace cloud;
 using namespace backendtest;
 using storetest::failure;
 using storetest::succeed;
 using testsupport::CuttingProxy;
+using testsupport::RawBackendSocket;
 
 namespace {
 
 const QString kFirm = QStringLiteral("firmA");
+
+// Every line the server wrote is one of its event lines, Qt's and the back end's own messages
+// included.
+void expectOnlyEventLines(const QByteArray &log)
+{
+    static const QRegularExpression eventLine(QStringLiteral("^korvaline-server time=\\S+ event=[a-z-]+( |$)"));
+    for (const QByteArray &line : log.split('\n')) {
+        if (!line.isEmpty()) {
+            EXPECT_TRUE(eventLine.match(QString::fromUtf8(line)).hasMatch()) << line.toStdString();
+        }
+    }
+}
 
 class DatabaseOutage : public BackendFixture {
 protected:
@@ -77,6 +94,9 @@ TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
     const QString cydUid = joinFirm(cyd, kFirm, QStringLiteral("cyd@example.com"), {{"isManager", true}});
     succeed(items(ada).doc("ada-0").set({{"n", 0}}));
     succeed(items(bea).doc("bea-0").set({{"n", 0}}));
+    // A query on a field the index plan leaves out: the back end's own diagnostic, which the
+    // server's log must carry as an event line too.
+    EXPECT_EQ(failure(items(ada).whereEqualTo("n", 0).get()), QString());
 
     QStringList heard;
     QStringList listenerErrors;
@@ -136,7 +156,96 @@ TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
     EXPECT_FALSE(log.contains("code=permission-denied")) << log.toStdString();
     EXPECT_FALSE(log.contains("code=unauthenticated")) << log.toStdString();
     EXPECT_FALSE(log.contains("event=session-ended")) << log.toStdString();
+    EXPECT_TRUE(log.contains("event=diagnostic level=debug message=\"The index plan")) << log.toStdString();
+    expectOnlyEventLines(log);
     listening.remove();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DatabaseOutage, ::testing::Values(BackendMode::ServerOnPostgres), modeName);
+
+namespace {
+
+// A real server whose output goes into a pipe the test holds, kept as small as the system
+// allows, so that a reader who stops reading is felt at once.
+class UnreadLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifdef KORVALINE_SERVER_EXECUTABLE
+        ASSERT_EQ(::pipe2(pipe_, O_CLOEXEC), 0);
+        ::fcntl(pipe_[0], F_SETPIPE_SZ, 4096);
+        server.emplace(QStringLiteral(KORVALINE_SERVER_EXECUTABLE), dir.path());
+        ASSERT_TRUE(server->init()) << server->error().toStdString();
+        ASSERT_TRUE(server->startWritingInto(pipe_[1], pipe_[0])) << server->error().toStdString();
+        ::close(std::exchange(pipe_[1], -1));
+#else
+        GTEST_SKIP() << "this build has no korvaline-server";
+#endif
+    }
+
+    void TearDown() override
+    {
+        if (server)
+            server->kill();
+        for (int fd : pipe_) {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    // Reads what the pipe holds now.
+    QByteArray readPipe()
+    {
+        QByteArray out;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(pipe_[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, n);
+        return out;
+    }
+
+    // Sends `count` frames that are no request at all; each is answered (with an error) and
+    // logged ("event=bad-request") at once, without waiting its turn. Whether all were answered.
+    static bool badRequests(RawBackendSocket &socket, int count)
+    {
+        const qsizetype before = socket.receivedCount();
+        for (int i = 0; i < count; ++i)
+            socket.sendText(QStringLiteral("[]"));
+        return testsupport::waitUntil([&] { return socket.receivedCount() >= before + count || socket.closed(); }) && !socket.closed();
+    }
+
+    QTemporaryDir dir;
+    std::optional<testsupport::KorvalineServerProcess> server;
+    int pipe_[2] = {-1, -1};
+};
+
+} // namespace
+
+// Nobody reads the server's output any more: the pipe fills, and the server goes on answering
+// every connection, old and new, dropping log lines instead of waiting. Once the reader comes
+// back it learns how many it missed, and every line it reads is an event line.
+TEST_F(UnreadLog, AServerWhoseLogIsNotReadKeepsAnsweringAndCountsWhatItDropped)
+{
+    RawBackendSocket first;
+    ASSERT_TRUE(first.open(server->url(), server->fingerprint()));
+    // Enough log lines to fill the pipe and the server's own queue behind it twice over. Lines
+    // are dropped (counted below) only once the queue is full, that is with its writer stuck on
+    // the pipe; nothing reads the pipe until the end, so it stays stuck for all that follows.
+    ASSERT_TRUE(badRequests(first, 16000));
+
+    RawBackendSocket second;
+    ASSERT_TRUE(second.open(server->url(), server->fingerprint()));
+    EXPECT_EQ(RawBackendSocket::errorCode(second.request({{"op", QString::fromLatin1(wire::kOpHello)}, {"version", wire::kProtocolVersion}})),
+              QString());
+    ASSERT_TRUE(badRequests(first, 10));
+
+    QByteArray log = server->output();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        log += readPipe();
+        return log.contains("event=log-lines-dropped") || !server->running();
+    })) << "no count of the dropped lines";
+    static const QRegularExpression dropped(QStringLiteral("event=log-lines-dropped count=(\\d+)"));
+    const auto match = dropped.match(QString::fromUtf8(log));
+    ASSERT_TRUE(match.hasMatch());
+    EXPECT_GT(match.captured(1).toLongLong(), 0);
+    expectOnlyEventLines(log);
+}

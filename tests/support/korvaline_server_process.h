@@ -16,7 +16,9 @@
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -108,6 +110,43 @@ public:
         int found = 0;
         waitUntil([&] {
             found = readyPort();
+            return found > 0 || process_->state() == QProcess::NotRunning;
+        });
+        if (found <= 0) {
+            error_ = QStringLiteral("the server never said it was listening:\n") + QString::fromUtf8(output_);
+            return false;
+        }
+        port_ = found;
+        return true;
+    }
+
+    // Starts the server with its output (standard output and error) going into the pipe whose
+    // write end is `pipeWrite`, as a service manager's log collector takes it, and reads the pipe
+    // (`pipeRead`, made non-blocking here) only until the server says it is listening. From then
+    // on the test alone decides whether anyone reads: output() stays as it was then.
+    bool startWritingInto(int pipeWrite, int pipeRead)
+    {
+        kill();
+        output_.clear();
+        ::fcntl(pipeRead, F_SETFL, ::fcntl(pipeRead, F_GETFL) | O_NONBLOCK);
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessEnvironment(environment(port_));
+        process_->setChildProcessModifier([pipeWrite] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::dup2(pipeWrite, STDOUT_FILENO);
+            ::dup2(pipeWrite, STDERR_FILENO);
+        });
+        process_->start(executable_, {});
+        if (!process_->waitForStarted(kWaitCeilingMs)) {
+            error_ = QStringLiteral("the server did not start: ") + process_->errorString();
+            return false;
+        }
+        int found = 0;
+        waitUntil([&] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(pipeRead, buffer, sizeof buffer)) > 0;)
+                output_.append(buffer, n);
+            found = listeningPort();
             return found > 0 || process_->state() == QProcess::NotRunning;
         });
         if (found <= 0) {
@@ -210,6 +249,10 @@ private:
     {
         if (process_->bytesAvailable() > 0)
             output_ += process_->readAll();
+        return listeningPort();
+    }
+    int listeningPort() const
+    {
         // The first port of the line: the database named after it may have one of its own.
         static const QRegularExpression line(QStringLiteral("\\bevent=listening\\b[^\\n]*?\\bport=(\\d+)"));
         const auto match = line.match(QString::fromUtf8(output_));
