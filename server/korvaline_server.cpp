@@ -34,9 +34,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <malloc.h>
+
 namespace server {
 
 namespace {
+
+// How long the requests must have stopped before the freed memory goes back to the system.
+constexpr int kMemoryTrimTickMs = 1000;
 
 QByteArray readFile(const QString &path, const char *what)
 {
@@ -99,6 +104,7 @@ KorvalineServer::~KorvalineServer()
 {
     externalPoll_.stop();
     outboxSweep_.stop();
+    memoryTrim_.stop();
     changeFeed_.reset();
     if (acceptor_)
         acceptor_->close();
@@ -261,6 +267,10 @@ void KorvalineServer::start()
         outboxSweep_.start();
     }
 
+    memoryTrim_.setInterval(kMemoryTrimTickMs);
+    connect(&memoryTrim_, &QTimer::timeout, this, &KorvalineServer::trimWhenQuiet);
+    memoryTrim_.start();
+
     ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
                                    {"port", QString::number(port())},
                                    {"fingerprint", CertificateMaker::fingerprint(ssl.localCertificate().toDer())},
@@ -374,6 +384,24 @@ void KorvalineServer::changeFeedSignalled()
         feedWorks();
     if (changed && connectionCount() > 0)
         notifyCommitted();
+}
+
+void KorvalineServer::trimWhenQuiet()
+{
+    quint64 requests = 0;
+    for (const NetworkLoop *loop : loops_)
+        requests += loop->requests();
+    if (requests != requestsSeen_) {
+        requestsSeen_ = requests;
+        trimDue_ = true;
+        return;
+    }
+    // The allocator keeps what the connections' threads freed (main sets it so, for the speed of
+    // the busy server: no pages handed back and mapped again per reply). Once the requests stop
+    // for a tick, every arena's free pages go back at once: a burst of large requests leaves the
+    // server at about its idle size instead of at its peak for good.
+    if (std::exchange(trimDue_, false))
+        malloc_trim(0);
 }
 
 void KorvalineServer::feedFailed(const cloud::BackEndException &e)

@@ -129,6 +129,9 @@ private:
     void feedWorks();
     // A group of commits from the writer landed: the listeners look again, once for the group.
     void groupCommitted();
+    // On the trim timer: the memory freed since the last trim goes back to the system once a
+    // whole tick passed without a request.
+    void trimWhenQuiet();
 
     ServerSettings settings_;
     mutable std::mutex timeoutsMutex_;
@@ -179,6 +182,10 @@ private:
     // On a store whose trigger runs are leased: renews this server's claims and takes over those
     // of a server that stopped.
     QTimer outboxSweep_;
+    // Gives the memory that a burst of requests freed back to the system once the requests stop.
+    QTimer memoryTrim_;
+    quint64 requestsSeen_ = 0;
+    bool trimDue_ = false;
 };
 
 } // namespace server

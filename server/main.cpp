@@ -113,8 +113,12 @@ int main(int argc, char *argv[])
     // the C library hands the freed pages of each large reply back to the system at once (an
     // madvise, whose page-table flush interrupts every core the process runs on) and maps larger
     // ones afresh each time: a quarter of the connections' thread went there under a page load.
-    // Freed memory is kept for the next reply instead, up to a bound.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    // Freed memory is kept for the next reply instead, up to a bound, and given back once the
+    // server is quiet (KorvalineServer's trim). Blocks of a megabyte and more (a page of
+    // documents is tens of kilobytes; the buffers of a request near the 16 MiB limit are
+    // megabytes) are mapped on their own and unmapped when freed: kept in the threads' arenas,
+    // a few such requests at once left hundreds of megabytes there that no trim reaches.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     // SQLite counts every allocation of every connection under one process-wide lock, for
     // figures the server never reads; the writer and the connections' threads queued on it.

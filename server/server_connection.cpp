@@ -276,6 +276,7 @@ void ServerConnection::onText(const QString &text)
 {
     if (flooded_)
         return;
+    loop_.countRequest();
     // What was committed before this request came is pushed before it is answered.
     loop_.catchUp();
     idleTimer_.start();
