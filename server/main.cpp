@@ -1,13 +1,16 @@
+#include "cloud/accounts/password_hasher.h"
 #include "cloud/postgres/postgres_storage.h"
 #include "cloud/store_failure_log.h"
 #include "server/certificate_maker.h"
 #include "server/korvaline_server.h"
+#include "server/password_worker.h"
 #include "server/server_log.h"
 #include "server/server_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
@@ -109,6 +112,12 @@ int init(const server::ServerSettings &settings)
 
 int main(int argc, char *argv[])
 {
+    // Before anything else, while this is the process's only thread: the passwords' own process
+    // is a copy of this one as it is now. Only the server itself hashes (not --init, not --help).
+    const std::unique_ptr<server::PasswordWorker> passwords = argc == 1 ? server::PasswordWorker::start() : nullptr;
+    if (passwords)
+        cloud::PasswordHasher::offloadTo(passwords->offload());
+    const auto unhook = qScopeGuard([] { cloud::PasswordHasher::offloadTo(std::nullopt); });
     // A reply is written out on a reader thread and freed on the connections' thread. By default
     // the C library hands the freed pages of each large reply back to the system at once (an
     // madvise, whose page-table flush interrupts every core the process runs on) and maps larger
