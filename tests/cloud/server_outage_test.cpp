@@ -2,6 +2,7 @@
 // restarting under signed-in writers, and a log reader that stops reading. Either is an outage
 // to wait out, never a reason to stop, to stall every client or to sign anyone out.
 #include "tests/cloud/backend_testbed.h"
+#include "tests/cloud/commit_campaign.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/raw_backend_socket.h"
 
@@ -17,6 +18,7 @@ using namespace cloud;
 using namespace backendtest;
 using storetest::failure;
 using storetest::succeed;
+using storetest::value;
 using testsupport::CuttingProxy;
 using testsupport::RawBackendSocket;
 
@@ -159,6 +161,49 @@ TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
     EXPECT_TRUE(log.contains("event=diagnostic level=debug message=\"The index plan")) << log.toStdString();
     expectOnlyEventLines(log);
     listening.remove();
+}
+
+// The commit campaign (three computers incrementing one counter, lines cut mid-commit) while
+// PostgreSQL restarts again and again instead of the server: every writer is told "unavailable"
+// while the database is away, nobody is told a refusal, nothing acknowledged is lost and nothing
+// is applied twice, and each writer finishes on its first sign-in.
+TEST_P(DatabaseOutage, PostgresRestartsUnderTheCommitCampaignRefuseNobodyAndLoseNothing)
+{
+    const int restarts = campaignRounds();
+    const int ackedPerWriter = 4 * restarts + 6;
+    CuttingProxy proxy(quint16(server->port()));
+    CommitCampaign campaign(3, ackedPerWriter, QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port()), server->fingerprint(), kFirm,
+                            QString::fromLatin1(kPassword), [&](const QString &email) { joinFirm(connect(), kFirm, email, {{"isManager", true}}); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.allWriting(); }));
+    testsupport::PostgresCluster &database = testsupport::PostgresCluster::shared();
+    int restarted = 0;
+    int cuts = 0;
+    for (int round = 0; round < restarts && !campaign.allFinished(); ++round) {
+        cuts += proxy.cuts();
+        proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
+        qsizetype before = campaign.totalLines();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.totalLines() >= before + 6 || campaign.allFinished(); })) << campaign.report();
+        database.stop();
+        // The writers meet the outage before the database comes back.
+        before = campaign.totalLines();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.totalLines() >= before + 3 || campaign.allFinished(); })) << campaign.report();
+        database.start();
+        ++restarted;
+    }
+    cuts += proxy.cuts();
+    proxy.arm(CuttingProxy::Cut::Never);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.allFinished(); })) << campaign.report();
+
+    const CommitCampaign::Outcome outcome = campaign.tally(value(operatorStore().collection(itemsPath()).get()));
+    printCampaign("postgres-restarts", restarted, cuts, outcome);
+    EXPECT_GE(restarted, 1);
+    EXPECT_TRUE(server->running());
+    EXPECT_EQ(outcome.acked.size(), qsizetype(campaign.writers().size()) * ackedPerWriter);
+    EXPECT_EQ(outcome.failuresWith("permission-denied"), 0);
+    EXPECT_EQ(outcome.failuresWith("unauthenticated"), 0);
+    EXPECT_EQ(outcome.ackedLost, 0);
+    EXPECT_EQ(outcome.doubleApplied, 0);
+    EXPECT_FALSE(server->output().contains("event=session-ended"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DatabaseOutage, ::testing::Values(BackendMode::ServerOnPostgres), modeName);
