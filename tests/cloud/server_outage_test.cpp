@@ -154,7 +154,10 @@ TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
     EXPECT_EQ(bea.auth().currentUser()->uid, beaUid);
     EXPECT_EQ(cyd.auth().currentUser()->uid, cydUid);
     EXPECT_TRUE(server->running());
+    // The operator reads of the outage once each way, not once a request.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return server->output().contains("event=change-feed-restored"); }));
     const QByteArray log = server->output();
+    EXPECT_EQ(log.count("event=change-feed-failed"), 1);
     EXPECT_FALSE(log.contains("code=permission-denied")) << log.toStdString();
     EXPECT_FALSE(log.contains("code=unauthenticated")) << log.toStdString();
     EXPECT_FALSE(log.contains("event=session-ended")) << log.toStdString();
