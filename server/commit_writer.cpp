@@ -9,13 +9,19 @@
 #include <QObject>
 #include <QPromise>
 
+#include <chrono>
 #include <exception>
 #include <iterator>
 #include <map>
 
+#include <malloc.h>
+
 namespace server {
 
 namespace {
+
+// How long the writer waits without commits before it lets go of its page cache.
+constexpr int kIdleReleaseMs = 1000;
 
 struct SettleOutcome {
     bool committed = false;
@@ -172,13 +178,27 @@ QCoro::Task<bool> CommitWriter::settleCommit(QString account, QString commitId)
 
 void CommitWriter::run()
 {
+    // Whether the handle wrote since it last let go of its page cache.
+    bool releaseDue = false;
     for (;;) {
         std::deque<Job> jobs;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            const auto woken = [this] { return stopping_ || !queue_.empty(); };
+            // A second without commits after some: the pages the last ones cached (up to the
+            // handle's 64 MiB after large documents) go back, so a quiet server shrinks again.
+            if (releaseDue && !wake_.wait_for(lock, std::chrono::milliseconds(kIdleReleaseMs), woken)) {
+                releaseDue = false;
+                lock.unlock();
+                engine_->releaseMemory();
+                // Handed back to the system too: the server's own trim may have run already.
+                malloc_trim(0);
+                lock.lock();
+            }
+            wake_.wait(lock, woken);
             if (queue_.empty())
                 return;
+            releaseDue = true;
             // Everything that came in while the last group was flushing goes into the next one.
             jobs.swap(queue_);
         }

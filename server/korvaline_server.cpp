@@ -36,9 +36,14 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include <malloc.h>
+
 namespace server {
 
 namespace {
+
+// How long the requests must have stopped before the freed memory goes back to the system.
+constexpr int kMemoryTrimTickMs = 1000;
 
 QByteArray readFile(const QString &path, const char *what)
 {
@@ -122,6 +127,7 @@ KorvalineServer::~KorvalineServer()
 {
     externalPoll_.stop();
     outboxSweep_.stop();
+    memoryTrim_.stop();
     changeFeed_.reset();
     if (acceptor_)
         acceptor_->close();
@@ -267,8 +273,14 @@ void KorvalineServer::start()
         try {
             if (connectionCount() > 0 && engine_->hasExternalChanges())
                 notifyCommitted();
+            // A feed that broke (its database restarted) is waited on again once it opens.
+            if (!changeFeed_ && engine_->changeNotificationSocket() >= 0) {
+                watchChangeFeed();
+                externalPoll_.stop();
+            }
+            feedWorks();
         } catch (const cloud::BackEndException &e) {
-            ServerLog::event("change-feed-failed", {{"code", e.code()}});
+            feedFailed(e);
         }
     });
     watchChangeFeed();
@@ -285,6 +297,10 @@ void KorvalineServer::start()
         });
         outboxSweep_.start();
     }
+
+    memoryTrim_.setInterval(kMemoryTrimTickMs);
+    connect(&memoryTrim_, &QTimer::timeout, this, &KorvalineServer::trimWhenQuiet);
+    memoryTrim_.start();
 
     ServerLog::event("listening", {{"address", settings_.listenAddress.toString()},
                                    {"port", QString::number(port())},
@@ -374,7 +390,7 @@ void KorvalineServer::watchChangeFeed()
     }
     if (changeFeed_ && changeFeed_->socket() == socket)
         return;
-    changeFeed_ = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+    changeFeed_.reset(new QSocketNotifier(socket, QSocketNotifier::Read, this));
     connect(changeFeed_.get(), &QSocketNotifier::activated, this, &KorvalineServer::changeFeedSignalled);
 }
 
@@ -382,21 +398,60 @@ void KorvalineServer::changeFeedSignalled()
 {
     // Asked every time, listeners or not: the descriptor stays readable until the news is taken.
     bool changed = true;
+    bool works = true;
     try {
         changed = engine_->hasExternalChanges();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
+        works = false;
     }
-    // A broken feed is opened again on another descriptor.
+    // A broken feed is opened again on another descriptor; while it cannot be (its database
+    // away), the store is asked on the timer until it can.
     try {
         watchChangeFeed();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
+        works = false;
+        if (changeFeed_)
+            changeFeed_->setEnabled(false);
         changeFeed_.reset();
         externalPoll_.start();
     }
+    if (works)
+        feedWorks();
     if (changed && connectionCount() > 0)
         notifyCommitted();
+}
+
+void KorvalineServer::trimWhenQuiet()
+{
+    quint64 requests = 0;
+    for (const NetworkLoop *loop : loops_)
+        requests += loop->requests();
+    if (requests != requestsSeen_) {
+        requestsSeen_ = requests;
+        trimDue_ = true;
+        return;
+    }
+    // The allocator keeps what the connections' threads freed (main sets it so, for the speed of
+    // the busy server: no pages handed back and mapped again per reply). Once the requests stop
+    // for a tick, every arena's free pages go back at once: a burst of large requests leaves the
+    // server at about its idle size instead of at its peak for good.
+    if (std::exchange(trimDue_, false))
+        malloc_trim(0);
+}
+
+void KorvalineServer::feedFailed(const cloud::BackEndException &e)
+{
+    // Once for an outage, not at every look of the timer while it lasts.
+    if (!std::exchange(feedFailing_, true))
+        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+}
+
+void KorvalineServer::feedWorks()
+{
+    if (std::exchange(feedFailing_, false))
+        ServerLog::event("change-feed-restored");
 }
 
 void KorvalineServer::groupCommitted()
@@ -411,7 +466,7 @@ void KorvalineServer::groupCommitted()
     try {
         engine_->hasExternalChanges();
     } catch (const cloud::BackEndException &e) {
-        ServerLog::event("change-feed-failed", {{"code", e.code()}});
+        feedFailed(e);
     }
     // At once, not on a later turn: the group's answers are queued behind this call.
     fanOut();
@@ -463,10 +518,14 @@ void KorvalineServer::fanOut()
                 batch->hasChanges = true;
             }
         }
+        if (std::exchange(fanOutFailing_, false))
+            ServerLog::event("fan-out-restored");
     } catch (const cloud::BackEndException &e) {
         // Nothing was handed out: the next fan-out reads these changes again, and one comes
         // shortly even if nothing else commits. The commits waiting are answered all the same.
-        ServerLog::event("fan-out-failed", {{"code", e.code()}});
+        // Logged once for an outage, not at every retry while it lasts.
+        if (!std::exchange(fanOutFailing_, true))
+            ServerLog::event("fan-out-failed", {{"code", e.code()}});
         QTimer::singleShot(cloud::documents::kExternalChangePollMs, this, &KorvalineServer::notifyCommitted);
     }
     // Published for every thread at once; each tells its listeners and then lets the group's

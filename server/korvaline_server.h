@@ -23,6 +23,7 @@ class QThread;
 
 namespace cloud {
 class BackEndRegistry;
+class BackEndException;
 struct StoredDocument;
 class AccessRuleSet;
 class AccountMailer;
@@ -139,8 +140,14 @@ private:
     // Wakes the listeners when the store's change feed says another handle or server committed.
     void watchChangeFeed();
     void changeFeedSignalled();
+    // The change feed failed (its database away) or works again: logged once each way.
+    void feedFailed(const cloud::BackEndException &e);
+    void feedWorks();
     // A group of commits from the writer landed: the listeners look again, once for the group.
     void groupCommitted();
+    // On the trim timer: the memory freed since the last trim goes back to the system once a
+    // whole tick passed without a request.
+    void trimWhenQuiet();
 
     ServerSettings settings_;
     Registration registerBackEnd_;
@@ -185,10 +192,20 @@ private:
     quint64 firstBatch_ = 1;
     std::atomic<quint64> published_{0};
     QTimer externalPoll_;
-    std::unique_ptr<QSocketNotifier> changeFeed_;
+    // Let go of on a later turn: the feed is replaced from inside its own signal when it breaks.
+    struct DeleteLater {
+        void operator()(QObject *object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QSocketNotifier, DeleteLater> changeFeed_;
+    bool feedFailing_ = false;
+    bool fanOutFailing_ = false;
     // On a store whose trigger runs are leased: renews this server's claims and takes over those
     // of a server that stopped.
     QTimer outboxSweep_;
+    // Gives the memory that a burst of requests freed back to the system once the requests stop.
+    QTimer memoryTrim_;
+    quint64 requestsSeen_ = 0;
+    bool trimDue_ = false;
 };
 
 } // namespace server

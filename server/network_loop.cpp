@@ -15,9 +15,18 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace server {
+
+namespace {
+
+// A client's bytes the system holds for one connection before its sender waits: enough for a
+// local network at full speed, and a bound on what one read hands to the TLS layer.
+constexpr int kReceiveBufferBytes = 256 * 1024;
+
+} // namespace
 
 QByteArray FanOutBatch::documentText(const cloud::StoredDocument &doc) const
 {
@@ -70,6 +79,12 @@ void NetworkLoop::adopt(qintptr descriptor)
             ServerLog::event("handshake-failed", {{"closeCode", QString::number(int(code))}});
         });
     }
+    // What a client sent is taken from the system in steps of at most this much. Under TLS each
+    // step passes whole through a buffer of the encryption library that never shrinks again for
+    // as long as the connection lasts: with the system's own growing window, one large request
+    // left megabytes there in every connection that sent one.
+    const int receiveBuffer = kReceiveBufferBytes;
+    ::setsockopt(int(descriptor), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     auto *tls = new QSslSocket(this);
     if (!tls->setSocketDescriptor(descriptor)) {
         delete tls;

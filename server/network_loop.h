@@ -74,6 +74,9 @@ public:
     void countListening(int delta) { interest_.fetch_add(delta); }
     // A document as the wire writes it, written once per fan-out.
     QByteArray documentText(const cloud::StoredDocument &doc) const;
+    // A client's frame came in. Counted on the loop's thread, read from any.
+    void countRequest() { requests_.store(requests_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    quint64 requests() const { return requests_.load(std::memory_order_relaxed); }
 
     // The server is stopping: no new connection, no request not yet begun.
     void quiesce();
@@ -138,6 +141,7 @@ private:
     bool catchingUp_ = false;
     // Listening connections and waiting commits.
     std::atomic<int> interest_{0};
+    std::atomic<quint64> requests_{0};
     quint64 toldGroups_ = 0;
     std::multimap<quint64, std::coroutine_handle<>> waiting_;
     bool quiescent_ = false;

@@ -278,6 +278,7 @@ void ServerConnection::onText(const QString &text)
 {
     if (flooded_)
         return;
+    loop_.countRequest();
     // What was committed before this request came is pushed before it is answered.
     loop_.catchUp();
     idleTimer_.start();
@@ -419,7 +420,19 @@ QJsonObject ServerConnection::errorFor(const BackEndException &e, const QString 
 
 void ServerConnection::checkSession()
 {
-    if (!identity_->hasIdToken() || !identity_->signInEnded())
+    if (!identity_->hasIdToken())
+        return;
+    // A store that cannot be asked says nothing about the sign-in: it stands, and the next look
+    // (the next request or ping) asks again. Runs from the ping timer and after requests, where
+    // nothing may be thrown.
+    bool ended = false;
+    try {
+        ended = identity_->signInEnded();
+    } catch (const BackEndException &e) {
+        log("session-check-failed", e.code(), "code");
+        return;
+    }
+    if (!ended)
         return;
     identity_->setIdToken({});
     makeAuth();

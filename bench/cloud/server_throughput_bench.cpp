@@ -22,6 +22,9 @@
 //      table with the same indexes, and the same with the firm's two rollup rows counted in the
 //      same transaction. Then a burst of 30,000 offers from 64 clients, and how long the server
 //      takes after its last answer until the rollups are current and until it is idle.
+//   6. memory: the server's resident memory idle, then 12 clients each committing one request
+//      of nearly 16 MiB (the largest the server takes) at once, then after 30 s of idleness; the
+//      anchor is the idle server itself (target: within 1.5 times).
 // PostgreSQL runs with its own default durability (every commit flushed), as our store flushes
 // every commit. The clients are lean: the wire protocol by hand over QWebSocket, spread over a few
 // threads with an event loop each, so the client side is not what is measured; the report gives
@@ -31,7 +34,7 @@
 // of part 4 have passwords, hashed at the production cost, which is what the server verifies.
 //
 //   cmake --build build --target server_throughput_bench && build/bench/server_throughput_bench
-//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins] [offers]
+//   build/bench/server_throughput_bench [sqlite-only] [writes] [pages] [listeners] [signins] [offers] [memory]
 //     runs only the parts named (all by default); sqlite-only leaves out the PostgreSQL storage.
 //   KORVALINE_BENCH_SECONDS (timed seconds per measurement, default 4),
 //   KORVALINE_BENCH_CLIENT_THREADS (threads driving the connections of each server, default 8),
@@ -117,6 +120,12 @@ constexpr int kListenedWrites = 200;
 constexpr int kListenedWritesPerSecond = 20;
 constexpr int kSignIns = 50;
 constexpr int kReadersDuringSignIns = 8;
+constexpr int kLargeRequests = 12;
+// Documents of a large request: each just under the size a document may have, together just
+// under the largest request the server takes.
+constexpr int kLargeRequestDocuments = 12;
+constexpr int kLargeDocumentChars = 1000 * 1000;
+constexpr int kIdleSecondsAfterLargeRequests = 30;
 const QString kPassword = QStringLiteral("bench-password-42");
 
 qint64 nowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -182,6 +191,20 @@ double processCpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return 0;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A figure of /proc/<pid>/status in MB ("VmRSS", "VmHWM"), 0 when it cannot be read.
+double statusMegabytes(qint64 pid, const char *field)
+{
+    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 // The CPU the bench process and the server used from a mark on, in cores.
@@ -718,7 +741,7 @@ public:
     int main(QStringList parts)
     {
         const QStringList known{QStringLiteral("writes"), QStringLiteral("pages"), QStringLiteral("listeners"), QStringLiteral("signins"),
-                                QStringLiteral("offers")};
+                                QStringLiteral("offers"), QStringLiteral("memory")};
         const bool sqliteOnly = parts.removeAll(QStringLiteral("sqlite-only")) > 0;
         for (const QString &part : parts) {
             if (!known.contains(part)) {
@@ -750,6 +773,7 @@ public:
         ok = ok && (!parts.contains(QStringLiteral("listeners")) || listeners());
         ok = ok && (!parts.contains(QStringLiteral("signins")) || signIns());
         ok = ok && (!parts.contains(QStringLiteral("offers")) || (offers() && statementReport()));
+        ok = ok && (!parts.contains(QStringLiteral("memory")) || memory());
         say(QStringLiteral("load average %1 at the end").arg(loadAverage()));
         crew_.reset();
         postgresCrew_.reset();
@@ -1734,6 +1758,68 @@ private:
         for (const QString &row : rows.value_or(QStringList()))
             say(QStringLiteral("      ") + row);
         pg.exec("SELECT pg_stat_statements_reset()");
+        return true;
+    }
+
+    // 6. The server's memory after a burst of the largest requests it takes.
+    bool memory()
+    {
+        say(QString());
+        say(QStringLiteral("6. Memory: %1 clients each commit one request of %2 documents of %3 characters (just under 16 MiB) at once; "
+                           "the server's resident memory before, right after and %4 s later")
+                .arg(kLargeRequests)
+                .arg(kLargeRequestDocuments)
+                .arg(kLargeDocumentChars)
+                .arg(kIdleSecondsAfterLargeRequests));
+        const std::vector<Lane *> lanes(members_.begin(), members_.begin() + kLargeRequests);
+        // Settled first, as an idle server is: what the start-up and the members' sign-ins left.
+        spin(2000);
+        const double idle = statusMegabytes(pid_, "VmRSS");
+        std::vector<QString> requests;
+        for (int client = 0; client < kLargeRequests; ++client) {
+            std::vector<cloud::Mutation> documents;
+            for (int d = 0; d < kLargeRequestDocuments; ++d) {
+                documents.push_back(setDocument(QStringLiteral("%1/large-%2-%3").arg(kWritten).arg(client).arg(d),
+                                                {{"client", client}, {"body", QString(kLargeDocumentChars, QLatin1Char('x'))}}));
+            }
+            QJsonObject request{{QStringLiteral("op"), QString::fromLatin1(wire::kOpCommit)},
+                                {QStringLiteral("commitId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                {QStringLiteral("mutations"), cloud::WireCodec::encodeMutations(documents)},
+                                {QStringLiteral("id"), 0}};
+            requests.push_back(QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Compact)).replace(QStringLiteral("\"id\":0"), QStringLiteral("\"id\":%1")));
+        }
+        say(QStringLiteral("   one request: %1 MiB of JSON").arg(double(requests.front().toUtf8().size()) / (1024.0 * 1024.0), 0, 'f', 2));
+        std::atomic<int> answered{0};
+        std::atomic<int> failed{0};
+        const qint64 started = nowNs();
+        for (int client = 0; client < kLargeRequests; ++client) {
+            Lane *lane = lanes[size_t(client)];
+            on(lane, [lane, text = requests[size_t(client)], &answered, &failed] {
+                lane->requestText(text, [&answered, &failed](const QString &reply, bool ok) {
+                    if (!ok && failed.fetch_add(1) == 0)
+                        say(QStringLiteral("a large request failed: ") + reply.left(300));
+                    ++answered;
+                });
+            });
+        }
+        requests.clear();
+        waitFor([&] { return answered == kLargeRequests; }, 600000);
+        if (answered != kLargeRequests || failed > 0)
+            return fail(QStringLiteral("%1 of %2 large requests answered, %3 failed").arg(answered.load()).arg(kLargeRequests).arg(failed.load()));
+        const double burst = double(nowNs() - started) / 1e6;
+        const double after = statusMegabytes(pid_, "VmRSS");
+        const double peak = statusMegabytes(pid_, "VmHWM");
+        spin(qint64(kIdleSecondsAfterLargeRequests) * 1000);
+        const double rested = statusMegabytes(pid_, "VmRSS");
+        say(QStringLiteral("   resident memory: idle %1 MB; peak %2 MB; right after the %3 answers (%4 ms) %5 MB; %6 s later %7 MB = %8x the idle server (target <= 1.5x)")
+                .arg(idle, 0, 'f', 1)
+                .arg(peak, 0, 'f', 1)
+                .arg(kLargeRequests)
+                .arg(burst, 0, 'f', 0)
+                .arg(after, 0, 'f', 1)
+                .arg(kIdleSecondsAfterLargeRequests)
+                .arg(rested, 0, 'f', 1)
+                .arg(rested / std::max(idle, 0.1), 0, 'f', 2));
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -30,9 +31,31 @@ Limits limitsOf(PasswordHashCost cost)
     return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
 }
 
+std::optional<PasswordHasher::Offload> &offload()
+{
+    static std::optional<PasswordHasher::Offload> where;
+    return where;
+}
+
 QByteArray hashAt(const QString &password, PasswordHashCost cost)
 {
     const QByteArray utf8 = password.toUtf8();
+    if (offload()) {
+        if (std::optional<QByteArray> done = offload()->hash(utf8, cost))
+            return *done;
+    }
+    return PasswordHasher::hashUtf8(utf8, cost);
+}
+
+} // namespace
+
+void PasswordHasher::offloadTo(std::optional<Offload> where)
+{
+    offload() = std::move(where);
+}
+
+QByteArray PasswordHasher::hashUtf8(const QByteArray &utf8, PasswordHashCost cost)
+{
     const Limits limits = limitsOf(cost);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), limits.ops, limits.memory) != 0) {
@@ -43,7 +66,11 @@ QByteArray hashAt(const QString &password, PasswordHashCost cost)
     return QByteArray(out);
 }
 
-} // namespace
+bool PasswordHasher::verifyUtf8(const QByteArray &hash, const QByteArray &utf8)
+{
+    // QByteArray keeps a terminating NUL after its data, which the C call relies on.
+    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+}
 
 bool PasswordHasher::testLibraryLoaded()
 {
@@ -83,8 +110,11 @@ bool PasswordHasher::verify(const QByteArray &hash, const QString &password)
     if (hash.isEmpty())
         return false;
     const QByteArray utf8 = password.toUtf8();
-    // QByteArray keeps a terminating NUL after its data, which the C call relies on.
-    return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    if (offload()) {
+        if (const std::optional<bool> done = offload()->verify(hash, utf8))
+            return *done;
+    }
+    return verifyUtf8(hash, utf8);
 }
 
 void PasswordHasher::verifyAgainstNothing(const QString &password)

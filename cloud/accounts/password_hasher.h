@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace cloud {
 
 // How much work one hash costs. The production cost is what every shipped program uses. The
@@ -31,6 +34,20 @@ public:
     static void selectCost(PasswordHashCost cost);
     // Whether the back end's test library is part of this process.
     static bool testLibraryLoaded();
+
+    // Where the work is done: in this process, unless its host hands it elsewhere. The server
+    // hands it to a process of its own, so that each hash's tens of megabytes, mapped and
+    // unmapped again within a fraction of a second, never stall its other threads. Each call
+    // answers as hashUtf8 / verifyUtf8 would, or nothing when it could not (the work is then
+    // done here). Set once, before any hashing starts.
+    struct Offload {
+        std::function<std::optional<QByteArray>(const QByteArray &utf8, PasswordHashCost cost)> hash;
+        std::function<std::optional<bool>(const QByteArray &hash, const QByteArray &utf8)> verify;
+    };
+    static void offloadTo(std::optional<Offload> offload);
+    // The work itself, in this process: what the far side of an offload runs.
+    static QByteArray hashUtf8(const QByteArray &utf8, PasswordHashCost cost);
+    static bool verifyUtf8(const QByteArray &hash, const QByteArray &utf8);
 };
 
 } // namespace cloud

@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <QThreadPool>
 
+#include <exception>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -11,8 +12,8 @@
 namespace cloud {
 
 // Runs `work` on `pool` (the global thread pool when null) and gives back a future that a
-// coroutine on the event loop can await. `work` must not throw: slow jobs here report failure in
-// their result.
+// coroutine on the event loop can await. What `work` throws is rethrown to the one awaiting: a
+// worker thread never lets it escape, which would end the process.
 template <class Work>
 QFuture<std::invoke_result_t<Work>> runOnWorker(Work work, QThreadPool *pool = nullptr)
 {
@@ -21,10 +22,14 @@ QFuture<std::invoke_result_t<Work>> runOnWorker(Work work, QThreadPool *pool = n
     QFuture<Result> future = promise->future();
     promise->start();
     (pool ? pool : QThreadPool::globalInstance())->start([promise, work = std::move(work)]() mutable {
-        if constexpr (std::is_void_v<Result>)
-            work();
-        else
-            promise->addResult(work());
+        try {
+            if constexpr (std::is_void_v<Result>)
+                work();
+            else
+                promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
     });
     return future;

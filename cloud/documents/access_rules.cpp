@@ -18,6 +18,16 @@ const AccessRuleSet::Rule *findRule(const AccessRules::Settings &settings, const
     return settings.rules ? settings.rules->find(segments, vars) : nullptr;
 }
 
+// A refusal, unless the store failed under the rule: a rule that could not read what it needed
+// has not said no, and the caller hears the store's failure ("unavailable" while the database
+// is away), never a refused right.
+[[noreturn]] void deny(const RuleContext &ctx)
+{
+    if (ctx.storeFailure())
+        throw *ctx.storeFailure();
+    throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
+}
+
 [[noreturn]] void deny()
 {
     throw BackEndException(documents::kPlugin, codes::kPermissionDenied, QStringLiteral("Missing or insufficient permissions."));
@@ -70,7 +80,11 @@ bool allowsGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Read
         return false;
     Vars vars;
     const AccessRuleSet::Rule *rule = findRule(settings, path.segments(), vars);
-    return rule && rule->get && rule->get(ctx, vars, doc);
+    if (rule && rule->get && rule->get(ctx, vars, doc))
+        return true;
+    if (ctx.storeFailure())
+        deny(ctx);
+    return false;
 }
 
 } // namespace
@@ -93,16 +107,16 @@ ListRestriction AccessRules::checkList(
 {
     RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
     if (!ctx.signedIn())
-        deny();
+        deny(ctx);
     QStringList segments = query.collection.segments();
     segments.append(QString());
     Vars vars;
     const AccessRuleSet::Rule *rule = findRule(settings, segments, vars);
     if (!rule || !rule->list)
-        deny();
+        deny(ctx);
     AccessRuleSet::ListOutcome outcome = rule->list(ctx, vars, query);
     if (!outcome.allowed)
-        deny();
+        deny(ctx);
     return outcome.restriction;
 }
 
@@ -111,32 +125,32 @@ void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, Docum
     RuleContext ctx(
         caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); }, settings.rootAdministratorEmail);
     if (!ctx.signedIn())
-        deny();
+        deny(ctx);
     int companiesCreated = 0;
     for (const DocumentEngine::PendingWrite &pending : view.writes()) {
         Vars vars;
         const AccessRuleSet::Rule *rule = findRule(settings, pending.path.segments(), vars);
         if (!rule)
-            deny();
+            deny(ctx);
         const AccessRuleSet::Write write{pending.before ? &*pending.before : nullptr, pending.after ? &*pending.after : nullptr};
         const AccessRuleSet::WriteRule &check
             = !write.before ? (write.after ? rule->create : rule->remove) : (write.after ? rule->update : rule->remove);
         if (!check)
-            deny();
+            deny(ctx);
         // The fields first: the checks then read only fields of the kinds they expect.
         if (write.after) {
             const FieldSchema *fields = settings.rules->fieldSchemaOf(*rule);
             if (!fields || !fields->acceptsDocument(write.after->fields, write.before ? &write.before->fields : nullptr))
-                deny();
+                deny(ctx);
         }
         if (!check(ctx, vars, write))
-            deny();
+            deny(ctx);
         if (!write.before && write.after && pending.path.segments().size() == 2 && pending.path.segments().first() == QLatin1String("companies"))
             ++companiesCreated;
     }
     // One firm per founder, also within one batch: tenancy is the back end's own.
     if (companiesCreated > 1)
-        deny();
+        deny(ctx);
     checkCollectionCaps(view, settings);
 }
 

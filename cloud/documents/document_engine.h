@@ -205,6 +205,9 @@ public:
     // Ends the read running now (from any thread) and every later one with "deadline-exceeded":
     // the server is stopping.
     virtual void interrupt() = 0;
+    // Lets go of what the handle keeps only to be quicker next time (its page cache), for a
+    // server that went quiet after a burst. On the handle's own thread, like every other call.
+    virtual void releaseMemory() {}
 
     // Moving a firm's store from another engine: writes `batch` as new documents exactly as
     // given (fields, times, creator), all or none, in one transaction. Each is logged as a change

@@ -250,6 +250,10 @@ void LocalDocumentBackend::concealFailure(const PreparedCommit &commit, const Ba
     // apart from a refusal: the caller hears "not-found" only where it may look.
     if (!enforcesRules() || failure.code() == QLatin1String(codes::kPermissionDenied))
         return;
+    // The store failing (away, or too slow) tells nothing about any document, and is what the
+    // caller must hear: a refusal in its place would read as lost rights, which no client retries.
+    if (failure.code() == QLatin1String(codes::kUnavailable) || failure.code() == QLatin1String(codes::kDeadlineExceeded))
+        return;
     // A stale read names only what the transaction read, never what it was about to write:
     // judging its writes too would turn every lost race of a commit that creates a document
     // its author may not read back (an approval's financial record) into a refusal, which

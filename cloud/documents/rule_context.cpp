@@ -47,12 +47,28 @@ std::optional<StoredDocument> RuleContext::get(const ResourcePath &path)
     const auto it = cache_.find(path);
     if (it != cache_.end())
         return it->second;
-    return cache_.emplace(path, before_.get(path)).first->second;
+    std::optional<StoredDocument> found;
+    try {
+        found = before_.get(path);
+    } catch (const BackEndException &e) {
+        if (!storeFailure_)
+            storeFailure_ = e;
+        throw;
+    }
+    return cache_.emplace(path, std::move(found)).first->second;
 }
 
 std::optional<StoredDocument> RuleContext::getAfter(const ResourcePath &path)
 {
-    return after_ ? after_(path) : get(path);
+    if (!after_)
+        return get(path);
+    try {
+        return after_(path);
+    } catch (const BackEndException &e) {
+        if (!storeFailure_)
+            storeFailure_ = e;
+        throw;
+    }
 }
 
 std::optional<StoredDocument> RuleContext::callerRecord()

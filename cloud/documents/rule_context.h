@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/back_end_exception.h"
 #include "cloud/caller_identity.h"
 #include "cloud/documents/document_engine.h"
 
@@ -34,6 +35,9 @@ public:
 
     std::optional<StoredDocument> get(const ResourcePath &path);
     std::optional<StoredDocument> getAfter(const ResourcePath &path);
+    // The first failure of the store under a look-up (an outage, a read past its budget). A rule
+    // that catches it and says no has not judged the request: the refusal is not given, this is.
+    const std::optional<BackEndException> &storeFailure() const { return storeFailure_; }
 
     // The company named by the caller's global user record; empty without a record or tenant.
     QString tenant();
@@ -62,6 +66,7 @@ private:
     Lookup after_;
     QString rootAdministratorEmail_;
     std::map<ResourcePath, std::optional<StoredDocument>> cache_;
+    std::optional<BackEndException> storeFailure_;
 };
 
 } // namespace cloud

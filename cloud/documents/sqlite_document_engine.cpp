@@ -1106,6 +1106,13 @@ void SqliteDocumentEngine::interrupt()
     sqlite3_interrupt(db_);
 }
 
+void SqliteDocumentEngine::releaseMemory()
+{
+    // The page cache may hold up to its 64 MiB after writing or reading large documents; the
+    // pages come back from the file (or the system's cache of it) when next needed.
+    sqlite3_db_release_memory(db_);
+}
+
 int SqliteDocumentEngine::progress(void *engine)
 {
     const auto *self = static_cast<const SqliteDocumentEngine *>(engine);

@@ -83,6 +83,7 @@ public:
 
     void setReadBudget(qint64 milliseconds) override;
     void interrupt() override;
+    void releaseMemory() override;
 
 private:
     class Statement;

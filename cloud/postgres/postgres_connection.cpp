@@ -192,6 +192,12 @@ QString PostgresConnection::redacted(const QString &url)
 
 void PostgresConnection::checkConnection()
 {
+    // A database server that restarted closed this connection while it sat idle, and libpq
+    // learns of it only when it next reads: what is waiting is read now (without blocking), so
+    // the first statement after the restart runs on a new connection instead of failing. The
+    // server says goodbye before it closes, so the close is seen by the second read.
+    for (int read = 0; read < 2 && PQstatus(conn_) == CONNECTION_OK; ++read)
+        PQconsumeInput(conn_);
     if (PQstatus(conn_) == CONNECTION_BAD) {
         // One reconnect: a server restarted or a connection cut while idle is normal in a long
         // running process. A transaction in flight is lost either way and fails.

@@ -180,6 +180,15 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
         } catch (const ConnectionLost &) {
             co_return;
         } catch (const BackEndException &e) {
+            // Only the server saying the token is no good ends the sign-in. A server that cannot
+            // ask its accounts (its database away) or that asks us to slow down has said
+            // nothing about the token: this line is given up and made again on the schedule,
+            // the sign-in kept, and requests meanwhile fail "unavailable" as with no server.
+            if (e.code() != QLatin1String(codes::kUnauthenticated)) {
+                if (generation == generation_ && socket_)
+                    socket_->abort();
+                co_return;
+            }
             refused = WireCodec::encodeError(e);
         }
     }

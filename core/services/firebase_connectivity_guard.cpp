@@ -16,11 +16,13 @@ QCoro::Task<void> FirebaseConnectivityGuard::requireAccess()
         co_return;
     if (hasFreshVerification())
         co_return;
+    const quint64 check = NetworkController::instance().startCheck();
     const ConnectivityCheckResult result = co_await ConnectivityService::check();
     if (!result.isFirebaseReachable()) {
         lastVerifiedMicroseconds_.reset();
-        // The overlay goes up before the caller hears of the refusal.
-        NetworkController::instance().applyCheckResult(result);
+        // The overlay goes up before the caller hears of the refusal, unless the line came back
+        // (or a later check said so) while this one ran.
+        NetworkController::instance().applyCheckResult(result, check);
         throw FirebaseConnectivityBlockedException();
     }
     cacheVerifiedAccess();

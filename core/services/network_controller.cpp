@@ -98,6 +98,9 @@ void NetworkController::followBackendConnection(const std::shared_ptr<cloud::Bac
         return;
     backendConnection_ = QObject::connect(connection.get(), &cloud::BackendConnection::reconnectingChanged, this,
                                           [this](bool reconnecting) {
+                                              // What the checks under way find out describes the line
+                                              // before this change: their results are dropped.
+                                              staleUpTo_ = checksStarted_;
                                               setReconnecting(reconnecting);
                                               // What an earlier check found out during the outage no
                                               // longer holds; a check says what does.
@@ -138,10 +141,30 @@ QCoro::Task<ConnectivityCheckResult> NetworkController::checkNow()
     }
     setChecking(true);
     const auto checked = qScopeGuard([this] { setChecking(false); });
+    auto checking = checkAndApply();
+    co_return co_await checking;
+}
+
+QCoro::Task<ConnectivityCheckResult> NetworkController::checkAndApply()
+{
+    const quint64 number = startCheck();
     auto checking = ConnectivityService::check();
     const ConnectivityCheckResult result = co_await checking;
-    applyCheckResult(result);
+    applyCheckResult(result, number);
     co_return result;
+}
+
+bool NetworkController::applyCheckResult(const ConnectivityCheckResult &result, quint64 check)
+{
+    // A Try Again pressed while the server was away can end after the line came back and the
+    // reconnection's own check was applied: its older "unreachable" would stand for a minute.
+    if (check <= newestApplied_ || check <= staleUpTo_) {
+        qDebug().noquote() << "A connectivity check that a later one or a reconnection overtook was not applied.";
+        return false;
+    }
+    newestApplied_ = check;
+    applyCheckResult(result);
+    return true;
 }
 
 QCoro::Task<void> NetworkController::retryBlockedState()
@@ -160,9 +183,8 @@ QCoro::Task<void> NetworkController::retryBlockedState()
     // until then.
     std::exception_ptr failure;
     try {
-        auto checking = ConnectivityService::check();
-        const ConnectivityCheckResult result = co_await checking;
-        applyCheckResult(result);
+        auto checking = checkAndApply();
+        co_await checking;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -226,9 +248,12 @@ void NetworkController::didChangeAppLifecycleState(AppLifecycleState state)
 
 void NetworkController::setChecking(bool checking)
 {
-    if (isChecking_ == checking)
+    // Counted: a background check that ends while the user's Try Again still runs leaves it
+    // showing its progress.
+    checksRunning_ += checking ? 1 : -1;
+    if (isChecking_ == (checksRunning_ > 0))
         return;
-    isChecking_ = checking;
+    isChecking_ = checksRunning_ > 0;
     Q_EMIT stateChanged();
 }
 

@@ -47,7 +47,7 @@ public:
     // The default app's connection to the firm's server was lost and is being made again.
     bool isReconnecting() const { return isReconnecting_; }
     std::optional<ConnectivityFailureReason> failureReason() const { return failureReason_; }
-    // A check started by this controller is running.
+    // A check started by this controller is running (one or more).
     bool isChecking() const { return isChecking_; }
     // The splash screen is on screen; the blocking overlay stays away while it is.
     bool isSplashActive() const { return isSplashActive_; }
@@ -56,6 +56,11 @@ public:
     // Takes the result's values; a recovery from the blocked state with the back end reachable
     // starts the live lists again (once, however many checks report it).
     void applyCheckResult(const ConnectivityCheckResult &result);
+    // For a check run elsewhere (a guarded call's): its number, taken as it starts, ...
+    quint64 startCheck() { return ++checksStarted_; }
+    // ... and its result, applied unless it is out of date by now: a check started later, or a
+    // reconnection of the line since it started, already said what holds. Whether it was.
+    bool applyCheckResult(const ConnectivityCheckResult &result, quint64 check);
     // Checks now and applies the result. In the local-only mode the all-clear result is applied
     // without probing. A check that fails leaves every value as it was and is passed on.
     QCoro::Task<ConnectivityCheckResult> checkNow();
@@ -81,6 +86,9 @@ Q_SIGNALS:
 
 private:
     NetworkController() = default;
+    // Runs one check and applies its result unless it is out of date by the time it ends.
+    QCoro::Task<ConnectivityCheckResult> checkAndApply();
+    // One check more (true) or one less (false).
     void setChecking(bool checking);
     void setReconnecting(bool reconnecting);
     bool showsReconnecting() const;
@@ -96,7 +104,14 @@ private:
     QString blockedMessageKey_;
     std::optional<ConnectivityFailureReason> failureReason_;
     bool isChecking_ = false;
+    int checksRunning_ = 0;
     bool isReconnecting_ = false;
+    // Checks are numbered as they start. A result is applied only when no later check's result
+    // was, and when no reconnection came after its start (`staleUpTo_`: the last check started
+    // before the newest reconnection).
+    quint64 checksStarted_ = 0;
+    quint64 newestApplied_ = 0;
+    quint64 staleUpTo_ = 0;
     QMetaObject::Connection backendConnection_;
     QString serverAddress_;
     bool isSplashActive_ = true;

@@ -78,8 +78,10 @@ AppSettings::AppSettings()
     LabelTranslation::setCurrentLanguage(locale_.value());
     connect(this, &AppSettings::localeChanged, this, [this] { LabelTranslation::setCurrentLanguage(locale_.value()); });
 
-    // Palette and theme changes of the platform reach the application object.
-    if (QCoreApplication *application = QCoreApplication::instance())
+    // Palette and theme changes of the platform reach the application object. Only a filter on
+    // the application's own thread can see them: the back end's functions on a server read these
+    // settings first from one of its network threads, where there is no palette to follow.
+    if (QCoreApplication *application = QCoreApplication::instance(); application && application->thread() == thread())
         application->installEventFilter(this);
 }
 

@@ -173,6 +173,49 @@ TEST_F(NetworkControllerTest, ALostServerConnectionShowsReconnectingUntilItIsBac
     network.followBackendConnection(nullptr);
 }
 
+// The server stops and the user presses Try Again; the server comes back while that check is
+// still waiting for it, the line is made again and its own check finds the server. The Try Again's
+// check ends later, having found the server away on every attempt: what it found is older than
+// the line coming back and is not shown. The same holds for a guarded call's check.
+TEST_F(NetworkControllerTest, AChecksResultOlderThanTheLineComingBackIsDropped)
+{
+    useBackEnd();
+    NetworkController &network = NetworkController::instance();
+    auto connection = std::make_shared<cloud::BackendConnection>(QUrl(QStringLiteral("wss://127.0.0.1:9")), QString());
+    network.followBackendConnection(connection);
+    Q_EMIT connection->reconnectingChanged(true);
+    probeAnswer = QStringLiteral("unavailable");
+    ASSERT_TRUE(guardedCallBlocked());
+    ASSERT_TRUE(gate->isOverlayShown());
+
+    probeAnswer = QStringLiteral("hang");
+    gate->overlay()->retryButton()->button()->click();
+    ASSERT_TRUE(network.isChecking());
+    probeAnswer = QStringLiteral("ok");
+    Q_EMIT connection->reconnectingChanged(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !network.isBlocked(); }));
+    EXPECT_FALSE(gate->isOverlayShown());
+
+    probeAnswer = QStringLiteral("unavailable");
+    for (int step = 0; step < 30000 && network.isChecking(); ++step)
+        clock->advance(1ms);
+    EXPECT_FALSE(network.isChecking());
+    EXPECT_FALSE(network.isBlocked());
+    EXPECT_FALSE(gate->isOverlayShown());
+
+    // A guarded call's check that the line's return overtakes.
+    FirebaseConnectivityGuard::forgetVerifiedAccess();
+    probeAnswer = QStringLiteral("hang");
+    auto guarded = FirebaseConnectivityGuard::requireAccess();
+    Q_EMIT connection->reconnectingChanged(true);
+    Q_EMIT connection->reconnectingChanged(false);
+    probeAnswer = QStringLiteral("unavailable");
+    EXPECT_THROW(drive(std::move(guarded)), FirebaseConnectivityBlockedException);
+    EXPECT_FALSE(gate->isOverlayShown());
+
+    network.followBackendConnection(nullptr);
+}
+
 // A check that finds the firm's server out of reach speaks of that server, by the address the
 // computer was pointed at, instead of the internet; with the back end in this process the
 // internet is still the thing to check.

@@ -1,4 +1,6 @@
 #include "app/widgets/connectivity_blocking_overlay.h"
+#include "app/widgets/connectivity_retry_button.h"
+#include "common/widgets/app_primary_button.h"
 #include "core/services/backend_outage.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/network_controller.h"
@@ -65,6 +67,27 @@ TEST_F(ServerOutageTest, ASaveWhileTheServerIsDownNamesTheServerAndTheShellSaysI
 
     ASSERT_TRUE(settle([&] { return gate->isOverlayShown(); }));
     EXPECT_EQ(gate->overlay()->titleText(), LabelTranslation::translate(QStringLiteral("connectivity_reconnecting_title")));
+}
+
+// The server stops and the user presses Try Again on the overlay; the server starts again while
+// that check may still be running. Without another press the overlay goes for good once the
+// server is back, and the screen does what it did before: the change is saved.
+TEST_F(ServerOutageTest, TryAgainDuringAnOutageLeavesAUsableScreenOnceTheServerIsBack)
+{
+    ParametersPage *page = openParameters();
+    ASSERT_TRUE(page);
+    server->kill();
+    ASSERT_TRUE(settle([&] { return gate->isOverlayShown(); }));
+    gate->overlay()->retryButton()->button()->click();
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+
+    NetworkController &network = NetworkController::instance();
+    ASSERT_TRUE(settle([&] { return !network.isChecking() && !network.isReconnecting() && !gate->isOverlayShown(); }));
+    type(page->field(Field::KdvRate), QStringLiteral("12"));
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return !page->isSaving() && !page->saveButton()->hasPressAction(); })) << toastText().toStdString();
+    EXPECT_FALSE(gate->isOverlayShown());
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
 }
 
 // A server that hangs keeps the line open, so only a check can tell. The check that a guarded

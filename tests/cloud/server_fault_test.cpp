@@ -2,6 +2,7 @@
 // back, a line cut in the middle of a commit, stale or forged sign-ins, and a sender of
 // oversized messages. Only the server mode has these faults; the embedded build skips them.
 #include "tests/cloud/backend_testbed.h"
+#include "tests/cloud/commit_campaign.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/raw_backend_socket.h"
 
@@ -23,10 +24,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cstdio>
 
 #include <map>
-#include <set>
 #include <vector>
 
 using namespace cloud;
@@ -267,130 +266,43 @@ TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
     EXPECT_EQ(Value(stored(QStringLiteral("x"))), Value(MapValue{{"v", 1}}));
 }
 
-namespace {
-
-// One writer process of the kill campaign and what it printed.
-struct CampaignWriter {
-    std::unique_ptr<QProcess> process;
-    QByteArray output;
-
-    QStringList lines() const { return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-};
-
-// How many kills a campaign makes; scripts/measure_commit_campaign.sh asks for the full one.
-int campaignKills()
-{
-    bool ok = false;
-    const int kills = qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_KILLS", &ok);
-    return ok && kills > 0 ? kills : 3;
-}
-
-} // namespace
-
 // Three computers increment one counter in batches (each batch with a marker document of its
 // own) while the server is killed with SIGKILL again and again and lines are cut mid-commit.
 // Whatever was acknowledged is there, whatever was told "not saved" is not, and the counter
 // equals the batches that landed: nothing applied twice.
 TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwice)
 {
-    const int kills = campaignKills();
+    const int kills = campaignRounds();
     const int ackedPerWriter = 4 * kills + 6;
     CuttingProxy proxy(quint16(server->port()));
-    std::vector<CampaignWriter> writers(3);
-    for (size_t i = 0; i < writers.size(); ++i) {
-        const QString email = QStringLiteral("writer%1@example.com").arg(i);
-        joinFirm(connect(), kFirm, email, {{"isManager", true}});
-        writers[i].process = std::make_unique<QProcess>();
-        QProcess *process = writers[i].process.get();
-        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, &writer = writers[i]] {
-            writer.output += process->readAllStandardOutput();
-        });
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(testsupport::buildDir() + QStringLiteral("/tests/cloud_store_writer"),
-                       {QStringLiteral("remote"), QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port()), server->fingerprint(), email,
-                        QString::fromLatin1(kPassword), kFirm, QStringLiteral("w%1").arg(i), QString::number(ackedPerWriter)});
-    }
-    const auto totalLines = [&] {
-        qsizetype n = 0;
-        for (const CampaignWriter &w : writers)
-            n += w.lines().size();
-        return n;
-    };
-    const auto allFinished = [&] {
-        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return w.process->state() == QProcess::NotRunning; });
-    };
-    const auto report = [&] {
-        std::string text;
-        for (const CampaignWriter &w : writers)
-            text += QStringLiteral("writer (exit %1): %2\n").arg(w.process->exitCode()).arg(w.lines().join(QLatin1Char(','))).toStdString();
-        return text;
-    };
+    CommitCampaign campaign(3, ackedPerWriter, QStringLiteral("wss://127.0.0.1:%1").arg(proxy.port()), server->fingerprint(), kFirm,
+                            QString::fromLatin1(kPassword), [&](const QString &email) { joinFirm(connect(), kFirm, email, {{"isManager", true}}); });
     // Every writer is signed in and writing before the first fault.
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        return std::all_of(writers.begin(), writers.end(), [](const CampaignWriter &w) { return !w.lines().isEmpty(); }) || allFinished();
-    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.allWriting(); }));
     int killed = 0;
     int cuts = 0;
-    for (int round = 0; round < kills && !allFinished(); ++round) {
+    for (int round = 0; round < kills && !campaign.allFinished(); ++round) {
         cuts += proxy.cuts();
         // A line cut before the server hears a commit, or after it committed but before the answer.
         if (qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_NO_CUTS") == 0)
             proxy.arm(round % 2 == 0 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
-        const qsizetype before = totalLines();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return totalLines() >= before + 6 || allFinished(); })) << report();
+        const qsizetype before = campaign.totalLines();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.totalLines() >= before + 6 || campaign.allFinished(); })) << campaign.report();
         server->kill();
         ++killed;
         ASSERT_TRUE(server->start()) << server->error().toStdString();
     }
     cuts += proxy.cuts();
     proxy.arm(CuttingProxy::Cut::Never);
-    ASSERT_TRUE(testsupport::waitUntil(allFinished)) << report();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return campaign.allFinished(); })) << campaign.report();
 
-    QStringList acked;
-    QStringList notSaved;
-    std::set<QString> reasons;
-    int unknown = 0;
-    for (const CampaignWriter &w : writers) {
-        EXPECT_EQ(w.process->exitCode(), 0);
-        for (const QString &line : w.lines()) {
-            const QString id = line.section(QLatin1Char(' '), 1, 1);
-            if (line.startsWith(QStringLiteral("acked ")))
-                acked << id;
-            else if (line.startsWith(QStringLiteral("notsaved ")))
-                notSaved << id;
-            else
-                ++unknown;
-            if (line.startsWith(QStringLiteral("notsaved ")) || line.startsWith(QStringLiteral("unknown ")))
-                reasons.insert(line.section(QLatin1Char(' '), 2));
-        }
-    }
-    const QuerySnapshot items = value(operatorStore().collection(itemsPath()).get());
-    std::set<QString> landed;
-    qint64 counter = 0;
-    for (const DocumentSnapshot &doc : items.docs()) {
-        if (doc.id() == QStringLiteral("counter"))
-            counter = doc.get(QStringLiteral("n")).toInteger();
-        else if (doc.id().startsWith(QStringLiteral("m-")))
-            landed.insert(doc.id());
-    }
-    const auto count = [&](const QStringList &ids, bool present) {
-        return int(std::count_if(ids.begin(), ids.end(), [&](const QString &id) { return landed.count(id) == (present ? 1u : 0u); }));
-    };
-    const int ackedLost = count(acked, false);
-    const int falselyNotSaved = count(notSaved, true);
-    const qint64 doubleApplied = counter - qint64(landed.size());
-    std::printf("campaign: kills=%d cuts=%d acknowledged=%lld not-saved=%lld unknown=%d landed=%zu counter=%lld "
-                "acknowledged-lost=%d double-applied=%lld falsely-not-saved=%d\n",
-                killed, cuts, qlonglong(acked.size()), qlonglong(notSaved.size()), unknown, landed.size(), qlonglong(counter),
-                ackedLost, qlonglong(doubleApplied), falselyNotSaved);
-    for (const QString &reason : reasons)
-        std::printf("campaign: failure seen: %s\n", qPrintable(reason));
-    std::fflush(stdout);
+    const CommitCampaign::Outcome outcome = campaign.tally(value(operatorStore().collection(itemsPath()).get()));
+    printCampaign("kills", killed, cuts, outcome);
     EXPECT_GE(killed, 1);
-    EXPECT_EQ(acked.size(), qsizetype(writers.size()) * ackedPerWriter);
-    EXPECT_EQ(ackedLost, 0);
-    EXPECT_EQ(doubleApplied, 0);
-    EXPECT_EQ(falselyNotSaved, 0);
+    EXPECT_EQ(outcome.acked.size(), qsizetype(campaign.writers().size()) * ackedPerWriter);
+    EXPECT_EQ(outcome.ackedLost, 0);
+    EXPECT_EQ(outcome.doubleApplied, 0);
+    EXPECT_EQ(outcome.falselyNotSaved, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);

@@ -71,7 +71,7 @@ int runRemote(const QStringList &args)
         } catch (const BackEndException &e) {
             // Only a commit the server said did not land is "not saved"; the rest stay open.
             say((e.message().contains(QStringLiteral("were not saved")) ? QStringLiteral("notsaved ") : QStringLiteral("unknown ")) + id
-                + QLatin1Char(' ') + e.code() + QLatin1Char(' ') + e.message());
+                + QLatin1Char(' ') + e.code() + QLatin1Char(' ') + e.message().simplified());
             // The event loop turns meanwhile, so the connection can come back.
             QEventLoop pause;
             QTimer::singleShot(50, &pause, &QEventLoop::quit);

@@ -13,10 +13,13 @@
 #include <QString>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -91,33 +94,23 @@ public:
 
     // Starts the server and waits for its readiness line. The first start lets the server pick a
     // free port; a restart asks for the same one, as clients were pointed at it.
-    bool start()
+    bool start() { return launch({}, {}); }
+
+    // Starts the server with its output (standard output and error) going into the pipe whose
+    // write end is `pipeWrite`, as a service manager's log collector takes it, and reads the pipe
+    // (`pipeRead`, made non-blocking here) only until the server says it is listening. From then
+    // on the test alone decides whether anyone reads: output() stays as it was then.
+    bool startWritingInto(int pipeWrite, int pipeRead)
     {
-        kill();
-        output_.clear();
-        process_ = std::make_unique<QProcess>();
-        process_->setProcessEnvironment(environment(port_));
-        process_->setProcessChannelMode(QProcess::MergedChannels);
-        // A test process that crashes or is killed at its timeout takes its server along, so no
-        // server outlives the run holding its port and its files.
-        process_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        QObject::connect(process_.get(), &QProcess::readyRead, process_.get(), [this] { output_ += process_->readAll(); });
-        process_->start(executable_, {});
-        if (!process_->waitForStarted(kWaitCeilingMs)) {
-            error_ = QStringLiteral("the server did not start: ") + process_->errorString();
-            return false;
-        }
-        int found = 0;
-        waitUntil([&] {
-            found = readyPort();
-            return found > 0 || process_->state() == QProcess::NotRunning;
+        ::fcntl(pipeRead, F_SETFL, ::fcntl(pipeRead, F_GETFL) | O_NONBLOCK);
+        return launch([pipeWrite] {
+            ::dup2(pipeWrite, STDOUT_FILENO);
+            ::dup2(pipeWrite, STDERR_FILENO);
+        }, [this, pipeRead] {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(pipeRead, buffer, sizeof buffer)) > 0;)
+                output_.append(buffer, n);
         });
-        if (found <= 0) {
-            error_ = QStringLiteral("the server never said it was listening:\n") + QString::fromUtf8(output_);
-            return false;
-        }
-        port_ = found;
-        return true;
     }
 
     // As a hung machine: its connections stay open and nothing on them is answered.
@@ -209,11 +202,48 @@ private:
         return env;
     }
 
-    // The port of the server's "listening" line, once it has written one.
-    int readyPort()
+    // Starts the server (running `inChild` in its process first) and waits for its listening line,
+    // reading what it wrote to its own channels and, with `readElsewhere`, wherever else it writes.
+    bool launch(std::function<void()> inChild, std::function<void()> readElsewhere)
     {
-        if (process_->bytesAvailable() > 0)
-            output_ += process_->readAll();
+        kill();
+        output_.clear();
+        process_ = std::make_unique<QProcess>();
+        process_->setProcessEnvironment(environment(port_));
+        process_->setProcessChannelMode(QProcess::MergedChannels);
+        process_->setChildProcessModifier([inChild] {
+            // A test process that crashes or is killed at its timeout takes its server along, so
+            // no server outlives the run holding its port and its files.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (inChild)
+                inChild();
+        });
+        QObject::connect(process_.get(), &QProcess::readyRead, process_.get(), [this] { output_ += process_->readAll(); });
+        process_->start(executable_, {});
+        if (!process_->waitForStarted(kWaitCeilingMs)) {
+            error_ = QStringLiteral("the server did not start: ") + process_->errorString();
+            return false;
+        }
+        int found = 0;
+        waitUntil([&] {
+            if (process_->bytesAvailable() > 0)
+                output_ += process_->readAll();
+            if (readElsewhere)
+                readElsewhere();
+            found = listeningPort();
+            return found > 0 || process_->state() == QProcess::NotRunning;
+        });
+        if (found <= 0) {
+            error_ = QStringLiteral("the server never said it was listening:\n") + QString::fromUtf8(output_);
+            return false;
+        }
+        port_ = found;
+        return true;
+    }
+
+    // The port of the server's "listening" line, once it has written one.
+    int listeningPort() const
+    {
         // The first port of the line: the database named after it may have one of its own.
         static const QRegularExpression line(QStringLiteral("\\bevent=listening\\b[^\\n]*?\\bport=(\\d+)"));
         const auto match = line.match(QString::fromUtf8(output_));

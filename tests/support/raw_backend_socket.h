@@ -81,6 +81,8 @@ public:
     }
 
     void sendText(const QString &text) { socket_.sendTextMessage(text); }
+    // Every message the server sent so far, answers and pushes.
+    qsizetype receivedCount() const { return received_.size(); }
     bool waitClosed() { return waitUntil([this] { return closed_; }); }
     bool closed() const { return closed_; }
     QWebSocketProtocol::CloseCode closeCode() const { return socket_.closeCode(); }
