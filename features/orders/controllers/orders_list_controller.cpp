@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <utility>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -38,6 +39,13 @@ OrdersListController::Hooks &ordersListHookSlot()
     static OrdersListController::Hooks hooks;
     return hooks;
 }
+
+const core::HookAudit::Registration ordersListHooksAudit("OrdersListController::Hooks", [](core::HookAudit::Sheet &sheet) {
+    const OrdersListController::Hooks &hooks = ordersListHookSlot();
+    sheet.coversStruct<OrdersListController::Hooks>();
+    sheet.hook("openOrderDetail", hooks.openOrderDetail);
+    sheet.hook("activeOrderOfferIdsChanged", hooks.activeOrderOfferIdsChanged);
+});
 
 std::optional<auth::AppUser> ordersViewer()
 {
