@@ -616,6 +616,8 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"notification_title_discount_request_created", "Yeni indirim talebi", "New discount request", "Neue Rabattanfrage"},
     {"notification_title_discount_request_rejected", "İndirim talebiniz reddedildi", "Your discount request was rejected", "Ihre Rabattanfrage wurde abgelehnt"},
     {"notification_title_order_created", "Yeni sipariş", "New order", "Neuer Auftrag"},
+    {"notification_title_order_revision_approved", "Revizyon onaylandı", "Revision approved", "Revision freigegeben"},
+    {"notification_title_order_revision_requested", "Yeni revizyon talebi", "New revision request", "Neue Revisionsanfrage"},
     {"notifications_announcements_description", "Şirket yöneticilerinden gelen duyurular", "Announcements from your company's managers", "Ankündigungen der Manager Ihres Unternehmens"},
     {"notifications_announcements_title", "Duyurular", "Announcements", "Ankündigungen"},
     {"notifications_enable_action", "Bildirimleri Aç", "Enable Notifications", "Benachrichtigungen aktivieren"},

@@ -8,6 +8,7 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "features/orders/repositories/back_end_refusal.h"
+#include "features/orders/repositories/listener_order_watch.h"
 #include "core/utils/error_description.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/orders/orders_errors.h"
@@ -88,6 +89,36 @@ QCoro::Task<void> FirestoreFinancialRecordRepository::updatePricing(FinancialRec
     co_await FirebaseWriteGuard::requireWriteAccess();
     co_await recordDocument(record.id).update(OrderStoreFields::recordPricing(record));
     local_.storeCopy(record);
+}
+
+OrderWatch FirestoreFinancialRecordRepository::watchFinancialRecord(QString orderId, qint64 revisionNumber,
+                                                                    RecordCallback onRecord, ErrorCallback onError)
+{
+    if (!FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(currentUser()))
+        return local_.watchFinancialRecord(std::move(orderId), revisionNumber, std::move(onRecord), std::move(onError));
+    const cloud::DocumentReference document = recordDocument(FinancialRecord::documentId(orderId, revisionNumber));
+    return startListenerWatch<cloud::DocumentSnapshot>(
+        [document](auto onNext, auto onFailure) { return document.addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onRecord, id = document.id()](const cloud::DocumentSnapshot &snapshot) {
+            if (!onRecord)
+                return;
+            if (!snapshot.exists()) {
+                onRecord(std::nullopt);
+                return;
+            }
+            try {
+                onRecord(FinancialRecord::fromDocument(snapshot));
+            } catch (const std::exception &) {
+                qDebug().noquote() << QStringLiteral("Unreadable financial record skipped: ") + id;
+            }
+        },
+        [onRecord, onError](std::exception_ptr error, bool ended) {
+            // The rules' refusal means there is no record for this user to see.
+            if (isBackEndRefusal(error) && onRecord)
+                onRecord(std::nullopt);
+            if (onError)
+                onError(error, ended);
+        });
 }
 
 void FirestoreFinancialRecordRepository::stageSave(cloud::WriteBatch &batch, const FinancialRecord &record)

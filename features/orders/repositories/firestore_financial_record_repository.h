@@ -34,6 +34,10 @@ public:
     QCoro::Task<void> saveFinancialRecord(FinancialRecord record) override;
     // Only the pricing fields of the stored record (a missing exchange rate removes it).
     QCoro::Task<void> updatePricing(FinancialRecord record) override;
+    // Users without the right to read records remotely get the local copy once; a refusal of the
+    // back end is no record, and ends the watch.
+    OrderWatch watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                    ErrorCallback onError = {}) override;
 
     // The record's document written whole as part of `batch` or `transaction`; the caller commits
     // and then keeps the local copy (`local().storeCopy`).

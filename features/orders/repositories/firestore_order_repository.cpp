@@ -14,6 +14,7 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "features/orders/repositories/back_end_refusal.h"
+#include "features/orders/repositories/listener_order_watch.h"
 #include "core/utils/error_description.h"
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/functions/order_creation_functions.h"
@@ -486,6 +487,36 @@ QCoro::Task<bool> FirestoreOrderRepository::hasLinkedOrderForOffer(QString offer
     // One document answers the question; a damaged one still says that an order exists.
     const cloud::QuerySnapshot snapshot = co_await collection().whereEqualTo(kSourceOfferId, offerId).limit(1).get();
     co_return !snapshot.empty();
+}
+
+OrderWatch FirestoreOrderRepository::watchOrder(QString id, std::optional<auth::AppUser> viewer, OrderCallback onOrder,
+                                                ErrorCallback onError)
+{
+    if (!viewer) {
+        // Nobody signed in sees no order.
+        return OrderRepository::watchOrder(std::move(id), std::move(viewer), std::move(onOrder), std::move(onError));
+    }
+    const cloud::DocumentReference document = collection().doc(id);
+    return startListenerWatch<cloud::DocumentSnapshot>(
+        [document](auto onNext, auto onFailure) { return document.addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onOrder, viewer = *viewer](const cloud::DocumentSnapshot &snapshot) {
+            if (!snapshot.exists()) {
+                onOrder(std::nullopt);
+                return;
+            }
+            try {
+                const Order order = OrderJson::fromDocument(snapshot);
+                onOrder(OrderVisibility::canViewOrder(order, viewer) ? std::optional<Order>(order) : std::nullopt);
+            } catch (const std::exception &) {
+                qDebug().noquote() << QStringLiteral("Unreadable order skipped: ") + snapshot.id();
+            }
+        },
+        [onOrder, onError](std::exception_ptr error, bool ended) {
+            if (isBackEndRefusal(error))
+                onOrder(std::nullopt);
+            if (onError)
+                onError(error, ended);
+        });
 }
 
 OrderWatch FirestoreOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,

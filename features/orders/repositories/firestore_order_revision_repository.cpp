@@ -14,6 +14,7 @@
 #include "features/orders/repositories/back_end_refusal.h"
 #include "core/utils/error_description.h"
 #include "features/offers/repositories/repository_listener_watch.h"
+#include "features/orders/repositories/listener_order_watch.h"
 
 #include <QDebug>
 
@@ -217,6 +218,19 @@ OrderWatch FirestoreOrderRevisionRepository::watchRevisionBadgeSets(BadgeSetsCal
             });
     }(state, std::move(onSets), std::move(onError));
     return OrderWatch([state] { state->end(); }, state->active);
+}
+
+OrderWatch FirestoreOrderRevisionRepository::watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions,
+                                                                  ErrorCallback onError)
+{
+    const cloud::Query query = collection().whereEqualTo(kRevisionOrderId, orderId);
+    return startListenerWatch<cloud::QuerySnapshot>(
+        [query](auto onNext, auto onFailure) { return query.addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onRevisions = std::move(onRevisions)](const cloud::QuerySnapshot &snapshot) {
+            if (onRevisions)
+                onRevisions(revisionsByNumber(mapRevisionDocuments(snapshot)));
+        },
+        std::move(onError));
 }
 
 } // namespace features::orders

@@ -97,4 +97,13 @@ QCoro::Task<void> LocalFinancialRecordRepository::updatePricing(FinancialRecord 
     co_await std::move(saving);
 }
 
+OrderWatch LocalFinancialRecordRepository::watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                                                ErrorCallback onError)
+{
+    // This device is the store's only writer: what it holds now is all there will be to see.
+    const std::shared_ptr<bool> active =
+        deliverOnce(getFinancialRecord(std::move(orderId), revisionNumber), std::move(onRecord), std::move(onError));
+    return OrderWatch([active] { *active = false; }, active);
+}
+
 } // namespace features::orders

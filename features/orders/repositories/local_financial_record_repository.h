@@ -24,6 +24,8 @@ public:
     // Failures of the preferences are logged; in the local-only mode they reach the caller too.
     QCoro::Task<void> saveFinancialRecord(FinancialRecord record) override;
     QCoro::Task<void> updatePricing(FinancialRecord record) override;
+    OrderWatch watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                    ErrorCallback onError = {}) override;
 
     std::optional<FinancialRecord> cachedRecord(const QString &recordId) const;
     // The upsert itself; throws what the preferences throw.
