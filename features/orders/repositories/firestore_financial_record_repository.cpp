@@ -96,10 +96,10 @@ OrderWatch FirestoreFinancialRecordRepository::watchFinancialRecord(QString orde
 {
     if (!FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(currentUser()))
         return local_.watchFinancialRecord(std::move(orderId), revisionNumber, std::move(onRecord), std::move(onError));
-    const cloud::DocumentReference document = recordDocument(FinancialRecord::documentId(orderId, revisionNumber));
+    const QString id = FinancialRecord::documentId(orderId, revisionNumber);
     return startListenerWatch<cloud::DocumentSnapshot>(
-        [document](auto onNext, auto onFailure) { return document.addSnapshotListener(std::move(onNext), std::move(onFailure)); },
-        [onRecord, id = document.id()](const cloud::DocumentSnapshot &snapshot) {
+        [id](auto onNext, auto onFailure) { return recordDocument(id).addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onRecord, id](const cloud::DocumentSnapshot &snapshot) {
             if (!onRecord)
                 return;
             if (!snapshot.exists()) {

@@ -496,9 +496,8 @@ OrderWatch FirestoreOrderRepository::watchOrder(QString id, std::optional<auth::
         // Nobody signed in sees no order.
         return OrderRepository::watchOrder(std::move(id), std::move(viewer), std::move(onOrder), std::move(onError));
     }
-    const cloud::DocumentReference document = collection().doc(id);
     return startListenerWatch<cloud::DocumentSnapshot>(
-        [document](auto onNext, auto onFailure) { return document.addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [id](auto onNext, auto onFailure) { return collection().doc(id).addSnapshotListener(std::move(onNext), std::move(onFailure)); },
         [onOrder, viewer = *viewer](const cloud::DocumentSnapshot &snapshot) {
             if (!snapshot.exists()) {
                 onOrder(std::nullopt);
