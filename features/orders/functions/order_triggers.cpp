@@ -169,6 +169,9 @@ QCoro::Task<void> tellViewers(cloud::DocumentStore store, QString companyId, Ord
 
 QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
 {
+    // A removed order tells nobody anything.
+    if (event.deleted)
+        co_return;
     const QString orderId = event.params.at(QString::fromLatin1("id"));
     const std::optional<Order> order = orderOf(orderId, event.after);
     if (!order) {
@@ -183,6 +186,8 @@ QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
 
 QCoro::Task<void> OrderTriggers::notifyRevisionEvents(cloud::TriggerEvent event)
 {
+    if (event.deleted)
+        co_return;
     const QString revisionId = event.params.at(QString::fromLatin1("id"));
     std::optional<OrderRevision> revision;
     try {
