@@ -1,4 +1,5 @@
 #include "features/orders/controllers/order_detail_controller.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/features_namespace.h"
 
 #include "cloud/documents/field_value.h"
@@ -120,23 +121,7 @@ cloud::Timestamp OrderDetailController::now()
 
 std::vector<std::pair<cloud::FieldPath, cloud::Value>> OrderDetailController::fieldUpdates(const Order &before, const Order &after)
 {
-    const cloud::MapValue from = OrderJson::toFirestore(before);
-    const cloud::MapValue to = OrderJson::toFirestore(after);
-    std::set<QString> keys;
-    for (const auto &[key, value] : from)
-        keys.insert(key);
-    for (const auto &[key, value] : to)
-        keys.insert(key);
-    std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates;
-    for (const QString &key : keys) {
-        const auto was = from.find(key);
-        const auto is = to.find(key);
-        if (is == to.end())
-            updates.emplace_back(cloud::FieldPath({key}), cloud::FieldValue::deleteField());
-        else if (was == from.end() || !(was->second == is->second))
-            updates.emplace_back(cloud::FieldPath({key}), is->second);
-    }
-    return updates;
+    return core::ShownCopyUpdate::changedFields(OrderJson::toFirestore(before), OrderJson::toFirestore(after));
 }
 
 namespace {
