@@ -1,7 +1,12 @@
 #include "core/localization/label_translation.h"
+#include "features/offers/utils/format_offer_date_time.h"
+#include "features/offers/utils/offer_vyrel_list_card_display.h"
+#include "features/orders/utils/accounting_detail_display.h"
 #include "features/orders/utils/order_detail_display.h"
+#include "features/orders/utils/order_list_card_display.h"
 #include "features/orders/utils/order_production_stage_display.h"
 #include "tests/features/orders/order_fixtures.h"
+#include "tests/support/machine_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -141,4 +146,55 @@ TEST(OrderDetailDisplayTest, StageMetadataNeedsItsAuthor)
                   + tr("order_production_completion_notes_display").replace(QStringLiteral("{notes}"), QStringLiteral("Seams checked")));
     done.enteredByUserName = QString();
     EXPECT_EQ(OrderProductionStageDisplay::metadataLine(done, QStringLiteral("en")), QString());
+}
+
+namespace {
+
+QStringList valuesOf(const QList<OrderDetailInfoRow> &rows)
+{
+    QStringList out;
+    for (const OrderDetailInfoRow &row : rows)
+        out << row.value;
+    return out;
+}
+
+} // namespace
+
+// A stored instant reads as the firm's day and time on every computer, whatever the machine's
+// zone: 22:30 UTC on 2 January is 01:30 on 3 January in the firm's Istanbul, as the plan and the
+// reports count it.
+TEST(FirmDay, AStoredInstantReadsAsTheFirmsDayWhateverTheMachinesZone)
+{
+    const cloud::Timestamp lateEvening = cloud::Timestamp::fromDateTime(QDateTime(QDate(2025, 1, 2), QTime(22, 30), Qt::UTC));
+    const QString tr = QStringLiteral("tr");
+    for (const char *zone : {"UTC", "America/New_York", "Europe/Istanbul", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        testsupport::MachineZone machine(zone);
+
+        FinancialRecord record;
+        record.approvedAt = lateEvening;
+        QStringList accounting;
+        for (const features::offers::OfferDetailInfoRow &row : FinancialRecordDisplay::fromRecord(record, tr).rows)
+            accounting << row.value;
+        EXPECT_TRUE(accounting.contains(QStringLiteral("03.01.2025"))) << accounting.join(QLatin1Char('|')).toStdString();
+
+        Order order = plainOrder();
+        order.createdAt = lateEvening;
+        order.status = OrderStatus::approved;
+        order.approvedAt = lateEvening;
+        EXPECT_TRUE(OrderListMetadataDisplay::primaryLine(order, tr).startsWith(QStringLiteral("03.01.2025")));
+        const OrderDetailDisplayData detail = OrderDetailDisplay::fromOrder(order, tr);
+        EXPECT_TRUE(valuesOf(detail.summaryRows).contains(QStringLiteral("03.01.2025")));
+        EXPECT_TRUE(valuesOf(detail.summaryRows).contains(QStringLiteral("01:30")));
+        EXPECT_TRUE(valuesOf(detail.approvalRows).contains(QStringLiteral("01:30")));
+        const OrderProductionStageEntry stage{QStringLiteral("Kesim"), lateEvening, QStringLiteral("w"), QStringLiteral("Worker"), std::nullopt};
+        EXPECT_TRUE(OrderProductionStageDisplay::metadataLine(stage, tr).contains(QStringLiteral("03.01.2025 01:30")))
+            << OrderProductionStageDisplay::metadataLine(stage, tr).toStdString();
+
+        features::offers::Offer offer;
+        offer.date = lateEvening.toDateTime();
+        offer.offerNumber = QStringLiteral("N1");
+        EXPECT_TRUE(features::offers::OfferVyrelListCardDisplay::metadataLine(offer, tr).startsWith(QStringLiteral("03.01.2025")));
+        EXPECT_EQ(features::offers::formatOfferDateTime(offer.date, tr), QStringLiteral("03.01.2025 01:30"));
+    }
 }

@@ -1,3 +1,4 @@
+#include "core/utils/firm_time.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/inputs/app_text_area.h"
@@ -112,7 +113,7 @@ TEST_F(AnnouncementsPageTest, ManagerSeesTheWholeHistoryWithStatusAndAudience)
     EXPECT_EQ(shown.at(1)->options().targetingSummary, QStringLiteral("All users · 2 recipients"));
     EXPECT_FALSE(shown.at(1)->showsUnreadMarker());
     EXPECT_TRUE(shown.at(1)->options().dateText.endsWith(
-        QDateTime::fromMSecsSinceEpoch(minutesAgoMs(59)).toString(QStringLiteral("HH:mm"))));
+        core::FirmTime::of(QDateTime::fromMSecsSinceEpoch(minutesAgoMs(59))).toString(QStringLiteral("HH:mm"))));
 }
 
 TEST_F(AnnouncementsPageTest, FormLimitsCountersAndSendReadiness)
