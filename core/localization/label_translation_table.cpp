@@ -143,6 +143,7 @@ constexpr LabelTranslationTable::Row kRows[] = {
     {"assembly_plan_day_blocked_banner", "Kapalı", "Closed", "Gesperrt"},
     {"assembly_plan_day_header_format", "{weekday}, {date}", "{weekday}, {date}", "{weekday}, {date}"},
     {"assembly_plan_day_job_count", "{count} montaj", "{count} jobs", "{count} Montagen"},
+    {"assembly_plan_day_job_count_one", "{count} montaj", "{count} job", "{count} Montage"},
     {"assembly_plan_delete_action", "Sil", "Delete", "Löschen"},
     {"assembly_plan_edit_action", "Rezervasyonu düzenle", "Edit reservation", "Reservierung bearbeiten"},
     {"assembly_plan_edit_assembly_days_action", "Montaj günlerini düzenle", "Edit assembly days", "Montagetage bearbeiten"},

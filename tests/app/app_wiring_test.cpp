@@ -31,6 +31,7 @@
 #include "features/settings/pages/settings_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/settings/pages/settings_page_body.h"
+#include "features/settings/widgets/settings_nav_link.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -43,6 +44,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -333,6 +335,46 @@ TEST_F(AppWiringTest, TheSettingsTabIsTheSettingsHomeWithTheAccountRows)
     auto *avatar = parts.accountCard->findChild<UserProfileAvatar *>();
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->displayName(), controller().currentUser()->name());
+}
+
+// The settings home shows the signed-in user's unread count beside its announcements link: a red
+// pill with the number, placed in the row once the count arrives after the row was built.
+TEST_F(AppWiringTest, TheSettingsHomeShowsTheUnreadPillBesideAnnouncements)
+{
+    const auto [firm, founder] = registerFirm(QStringLiteral("owner@pill.test"));
+    const QString clerk = addStaff(firm, QStringLiteral("clerk@pill.test"));
+    cloud::MapValue announcement{
+        {QStringLiteral("title"), QStringLiteral("Stock count")},
+        {QStringLiteral("body"), QStringLiteral("Friday before noon.")},
+        {QStringLiteral("status"), QStringLiteral("sent")},
+        {QStringLiteral("sentByUserId"), founder},
+        {QStringLiteral("sentByDisplayName"), QStringLiteral("Owner")},
+        {QStringLiteral("createdAt"), cloud::Timestamp::now()},
+        {QStringLiteral("sentAt"), cloud::Timestamp::now()},
+        {QStringLiteral("targeting"), cloud::MapValue{{QStringLiteral("mode"), QStringLiteral("all")}}},
+        {QStringLiteral("schemaVersion"), 1},
+        {QStringLiteral("resolvedRecipientUids"), cloud::ArrayValue{cloud::Value(clerk)}},
+        {QStringLiteral("resolvedRecipientCount"), 1},
+    };
+    announcement[QStringLiteral("id")] = QStringLiteral("a1");
+    succeed(store->doc(QStringLiteral("companies/%1/announcements/a1").arg(firm)).set(announcement));
+    succeed(controller().signIn(QStringLiteral("clerk@pill.test"), QString::fromLatin1(kPassword)));
+
+    auto *page = new features::settings::SettingsPage;
+    navigator->push(new AppPageRoute([page] { return page; }), false);
+    features::settings::SettingsNavLink *link = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return (link = page->findChild<features::settings::SettingsNavLink *>(QStringLiteral("settings_announcementsLink"))) != nullptr;
+    }));
+    QWidget *pill = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        pill = link->findChild<QLabel *>(QStringLiteral("announcementUnreadPill"));
+        return pill && pill->isVisible() && link->badge()->width() >= 20;
+    }));
+    EXPECT_EQ(static_cast<QLabel *>(pill)->text(), QStringLiteral("1"));
+    const QRect placed = link->badge()->geometry();
+    EXPECT_TRUE(link->rect().contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_GT(placed.height(), 0);
 }
 
 // The settings home's parameters entry guards the page: a valid unsaved edit makes leaving ask.

@@ -116,9 +116,19 @@ void OrdersListController::setOrders(QList<Order> orders)
 
 void OrdersListController::setUsers(QList<auth::AppUser> users)
 {
-    if (users_ == users)
+    if (users_ == users && usersLoaded_)
         return;
     users_ = std::move(users);
+    usersLoaded_ = true;
+    Q_EMIT changed();
+}
+
+void OrdersListController::forgetUsers()
+{
+    if (users_.isEmpty() && !usersLoaded_)
+        return;
+    users_.clear();
+    usersLoaded_ = false;
     Q_EMIT changed();
 }
 
@@ -305,7 +315,7 @@ QCoro::Task<void> OrdersListController::reset()
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOrders({});
-    setUsers({});
+    forgetUsers();
     setBadgeSets({}, {});
     if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
         changedIds({});
@@ -318,7 +328,7 @@ void OrdersListController::prepareForReload()
 {
     setLoading(true);
     setOrders({});
-    setUsers({});
+    forgetUsers();
     setBadgeSets({}, {});
 }
 

@@ -207,6 +207,7 @@ OrderWorkshopPdfSheetLayout OrderWorkshopPdfLayoutBuilder::build(const QList<Bom
     layout.volumeValue = LocaleNumberHelper::format(languageCode, order.volume, 2) + QStringLiteral(" m³");
     layout.dimensionsValue = OrderTankDimensionsDisplay::formatWorkshopDimensionsCell(order, languageCode);
     layout.workOrderNumberValue = OrderWorkOrderDisplay::localizedLabel(order);
+    layout.workOrderNumberBare = OrderWorkOrderDisplay::numberLabel(order);
     layout.dateValue = dateText(order.approvedAt.value_or(order.createdAt), languageCode);
     layout.offerNumberValue = order.sourceOfferNumber;
     layout.offerDateValue = dateText(order.sourceOfferDate.value_or(order.createdAt), languageCode);
