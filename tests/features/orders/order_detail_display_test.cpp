@@ -1,3 +1,4 @@
+#include "core/utils/firm_time.h"
 #include "core/localization/label_translation.h"
 #include "features/offers/utils/format_offer_date_time.h"
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
@@ -7,6 +8,8 @@
 #include "features/orders/utils/order_production_stage_display.h"
 #include "tests/features/orders/order_fixtures.h"
 #include "tests/support/machine_zone.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +39,11 @@ QString value(const QList<OrderDetailInfoRow> &rows, const char *key)
     return QStringLiteral("<none>");
 }
 
-cloud::Timestamp local(int year, int month, int day, int hour, int minute)
+// An instant as the firm's clock reads it, which is how every screen shows it.
+cloud::Timestamp firmClock(int year, int month, int day, int hour, int minute)
 {
-    return cloud::Timestamp::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute)));
+    return cloud::Timestamp::fromDateTime(
+        QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(int(core::FirmTime::kOffsetSeconds))));
 }
 
 Order cancelledFrom(const QString &before, const std::optional<QString> &reason)
@@ -64,7 +69,7 @@ TEST(OrderDetailDisplayTest, DatesAndTimesFollowTheLanguage)
     EXPECT_EQ(OrderDetailDisplay::formatDateTime(morning, QStringLiteral("en")), QStringLiteral("03/05/2024 09:05"));
 
     Order order = plainOrder();
-    order.createdAt = local(2024, 3, 5, 9, 7);
+    order.createdAt = firmClock(2024, 3, 5, 9, 7);
     const OrderDetailDisplayData en = OrderDetailDisplay::fromOrder(order, QStringLiteral("en"));
     EXPECT_EQ(value(en.summaryRows, "order_detail_created_at"), QStringLiteral("03/05/2024"));
     EXPECT_EQ(value(en.summaryRows, "order_detail_created_time"), QStringLiteral("09:07"));
@@ -136,7 +141,7 @@ TEST(OrderDetailDisplayTest, SectionsShowTheRowsTheOrderHas)
 
 TEST(OrderDetailDisplayTest, StageMetadataNeedsItsAuthor)
 {
-    OrderProductionStageEntry done{QStringLiteral("Welding"), local(2024, 3, 5, 14, 7), QStringLiteral("u1"),
+    OrderProductionStageEntry done{QStringLiteral("Welding"), firmClock(2024, 3, 5, 14, 7), QStringLiteral("u1"),
                                    QStringLiteral("Emre"), QStringLiteral("  Seams checked ")};
     EXPECT_EQ(OrderProductionStageDisplay::metadataLine(done, QStringLiteral("en")),
               tr("order_production_stage_entry_meta")
