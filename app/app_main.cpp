@@ -1,13 +1,10 @@
 #include "app/app_namespace.h"
 #include "app/app_wiring.h"
 #include "app/splash/splash_route.h"
-#include "app/widgets/app_error_dialog.h"
 #include "app/widgets/connectivity_gate.h"
 #include "core/startup/app_bootstrap.h"
 #include "core/utils/idle_workers.h"
 #include "engine/engine.h"
-#include "features/calculator/controllers/tank_configurator_controller.h"
-#include "ui/application/app_error_handler.h"
 #include "ui/application/korvaline_app.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
@@ -66,11 +63,7 @@ extern "C" Q_DECL_EXPORT void korvaline_app_main(engine::Engine *engine)
     // shows it again); someone who starts it from a terminal hears only of what went wrong.
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     core::shrinkIdleWorkersPromptly();
-    AppErrorDialog::installAsErrorPresenter();
-    installAppWiring();
-    AppBootstrap::setErrorHandlerInstaller(&AppErrorHandler::install);
-    AppBootstrap::setConfiguratorPreferencesLoader(
-        [] { return tankConfigController().loadPersistedPreferences(); });
+    installApplication();
     runKorvaline(engine);
 }
 

@@ -7,10 +7,13 @@
 #include "app/offer_order_links.h"
 #include "app/user_admin_widgets.h"
 
+#include "app/widgets/app_error_dialog.h"
 #include "app/widgets/app_update_available_dialog.h"
 #include "app/widgets/app_update_required_dialog.h"
 #include "cloud/backend/back_end.h"
 #include "core/services/app_config_persistence_service.h"
+#include "core/startup/app_bootstrap.h"
+#include "features/calculator/controllers/tank_configurator_controller.h"
 #include "core/services/app_version_gate_service.h"
 #include "core/services/connectivity_refresh_coordinator.h"
 #include "core/services/firebase_connectivity_guard.h"
@@ -94,6 +97,8 @@
 #include "features/assembly_plan/repositories/assembly_reservation_repositories.h"
 #include "features/orders/pages/order_revision_sales_setup/order_revision_sales_setup_page.h"
 #include "features/orders/services/order_revision_launcher.h"
+#include "features/orders/repositories/order_repository.h"
+#include "features/orders/utils/order_visibility.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/pages/raw_materials_page.h"
@@ -568,6 +573,17 @@ void installNotifications()
         QCoro::Task<void> open = features::offers::OfferDetailPage::open(NavigationService::navigator(), std::move(offer));
         co_await std::move(open);
     };
+    // An order the viewer may not see, or one that is gone, leaves the orders tab alone on screen;
+    // a failing look-up reaches the error handler.
+    hooks.pushOrderDetailIfVisible = [](QString orderId, AppUser viewer) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<features::orders::Order>> reading =
+            AppRepositoryRegistry::orderRepository().getOrderById(std::move(orderId), viewer);
+        const std::optional<features::orders::Order> order = co_await std::move(reading);
+        if (!order || !features::orders::OrderVisibility::canViewOrder(*order, viewer))
+            co_return;
+        QCoro::Task<void> open = features::orders::OrderDetailPage::open(NavigationService::navigator(), *order);
+        co_await std::move(open);
+    };
     using features::settings::SettingsPage;
     SettingsPage::setNotificationsVisibility(
         [](const AppUser &user) { return NotificationPreferenceVisibility::isSettingsAvailableFor(user); });
@@ -622,6 +638,15 @@ void installAppWiring()
     installOrderDetail();
     installPriceAdjustment();
     installBackEndFunctions();
+}
+
+void installApplication()
+{
+    AppErrorDialog::installAsErrorPresenter();
+    installAppWiring();
+    AppBootstrap::setErrorHandlerInstaller(&AppErrorHandler::install);
+    AppBootstrap::setConfiguratorPreferencesLoader(
+        [] { return features::calculator::tankConfigController().loadPersistedPreferences(); });
 }
 
 } // namespace app

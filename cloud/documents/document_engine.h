@@ -78,7 +78,10 @@ public:
         QString trigger;
         ResourcePath path;
         std::optional<MapValue> before;
+        // Empty when the commit removed the document (`deleted`); stored then as an empty blob,
+        // which the encoded fields of a document (a format byte first) never are.
         MapValue after;
+        bool deleted = false;
         QString createdBy;
         QString writtenBy;
         // Runs that failed so far.

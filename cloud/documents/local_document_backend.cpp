@@ -223,9 +223,10 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
         if (!triggers)
             return;
-        // The runs this commit starts go into the outbox with its writes. Deletions start none.
+        // The runs this commit starts go into the outbox with its writes, removals included (a
+        // report must forget what was removed). Removing what was not there changes nothing.
         for (const DocumentEngine::PendingWrite &write : view.writes()) {
-            if (!write.after)
+            if (!write.after && !write.before)
                 continue;
             for (const QString &name : triggers->triggersFor(write.path)) {
                 DocumentEngine::OutboxEntry entry;
@@ -233,8 +234,10 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
                 entry.path = write.path;
                 if (write.before)
                     entry.before = write.before->fields;
-                entry.after = write.after->fields;
-                entry.createdBy = write.after->createdBy;
+                entry.deleted = !write.after;
+                if (write.after)
+                    entry.after = write.after->fields;
+                entry.createdBy = write.after ? write.after->createdBy : write.before->createdBy;
                 entry.writtenBy = writtenBy;
                 view.enqueue(std::move(entry));
             }

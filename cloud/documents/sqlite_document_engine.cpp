@@ -110,6 +110,12 @@ public:
         check(sqlite3_bind_blob(stmt_, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT));
         return *this;
     }
+    // A blob of no bytes, which is not NULL.
+    Statement &bindEmptyBlob(int index)
+    {
+        check(sqlite3_bind_zeroblob(stmt_, index, 0));
+        return *this;
+    }
     Statement &bind(int index, const QString &text)
     {
         const QByteArray utf8 = text.toUtf8();
@@ -1411,7 +1417,9 @@ DocumentEngine::OutboxEntry readOutboxEntry(const QString &trigger, const QStrin
     entry.path = ResourcePath::document(path);
     if (hasBefore)
         entry.before = ValueCodec::decodeFields(before.first, before.second);
-    entry.after = ValueCodec::decodeFields(after.first, after.second);
+    entry.deleted = after.second == 0;
+    if (!entry.deleted)
+        entry.after = ValueCodec::decodeFields(after.first, after.second);
     return entry;
 }
 
@@ -1635,7 +1643,11 @@ DocumentEngine::CommitResult SqliteDocumentEngine::applyCommit(const CommitReque
             put.bind(1, entry.trigger).bind(2, entry.path.toString());
             if (entry.before)
                 put.bind(3, ValueCodec::encodeFields(*entry.before));
-            put.bind(4, ValueCodec::encodeFields(entry.after)).bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
+            if (entry.deleted)
+                put.bindEmptyBlob(4);
+            else
+                put.bind(4, ValueCodec::encodeFields(entry.after));
+            put.bind(5, entry.createdBy).bind(6, entry.writtenBy).run();
             sqlite3_clear_bindings(put.handle());
             entry.id = sqlite3_last_insert_rowid(db_);
         }

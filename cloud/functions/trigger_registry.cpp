@@ -308,7 +308,7 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
         }
         const DocumentEngine::OutboxEntry &entry = next->entry;
         TriggerEvent event{entry.path.toString(), std::move(*params), entry.before, entry.after,
-                           entry.createdBy, entry.writtenBy, DocumentStore(next->store)};
+                           entry.createdBy, entry.writtenBy, DocumentStore(next->store), entry.deleted};
         const std::optional<QString> failure = co_await runOne(std::move(handler), std::move(event));
         settle(std::move(*next), failure);
     }

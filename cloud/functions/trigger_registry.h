@@ -34,7 +34,7 @@ struct TriggerEvent {
     std::map<QString, QString> params;
     // The fields before the commit; none when the commit created the document.
     std::optional<MapValue> before;
-    // The fields after the commit. Deletions start no trigger.
+    // The fields after the commit; empty when the commit removed the document (`deleted`).
     MapValue after;
     // The account whose write created the document (empty when the back end created it), and
     // the account whose commit this is (empty for the back end's own writes). Both come from
@@ -43,10 +43,13 @@ struct TriggerEvent {
     QString writtenBy;
     // The store with the back end's own privileges: no access rule applies to it.
     DocumentStore store;
+    // The commit removed the document: `before` holds what it was, `after` nothing. A removal
+    // starts the triggers that watch the document as every other write does.
+    bool deleted = false;
 };
 
-// The back end's triggers: work that runs after a commit that creates or changes a document of
-// a watched collection (completing a pending announcement, writing inbox entries).
+// The back end's triggers: work that runs after a commit that creates, changes or removes a
+// document of a watched collection (completing a pending announcement, writing inbox entries).
 //
 // At least once: the commit records each run it starts in the store's outbox, in the commit's
 // own transaction, and the entry goes only when the run has finished. A failed run is retried

@@ -1078,7 +1078,8 @@ void PostgresDocumentEngine::commitOnce(const std::vector<Mutation> &mutations, 
                 QStringLiteral("INSERT INTO trigger_outbox(trigger, path, before, after, created_by, written_by, claimed_by, lease_until)"
                                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id"),
                 {entry.trigger, entry.path.toString(), entry.before ? PostgresParam::binary(ValueCodec::encodeFields(*entry.before)) : PostgresParam::null(),
-                 PostgresParam::binary(ValueCodec::encodeFields(entry.after)), entry.createdBy, entry.writtenBy, holder_, leaseUntil},
+                 PostgresParam::binary(entry.deleted ? QByteArray() : ValueCodec::encodeFields(entry.after)), entry.createdBy,
+                 entry.writtenBy, holder_, leaseUntil},
                 [numbered](const PostgresResult &id) { numbered->id = id.integer(0, 0); });
         }
         if (!commitId.isEmpty())
@@ -1131,7 +1132,9 @@ DocumentEngine::OutboxEntry outboxEntryAt(const PostgresResult &rows, int i)
         entry.before = ValueCodec::decodeFields(before.constData(), before.size());
     }
     const QByteArray after = rows.bytes(i, 4);
-    entry.after = ValueCodec::decodeFields(after.constData(), after.size());
+    entry.deleted = after.isEmpty();
+    if (!entry.deleted)
+        entry.after = ValueCodec::decodeFields(after.constData(), after.size());
     entry.createdBy = rows.text(i, 5);
     entry.writtenBy = rows.text(i, 6);
     entry.attempts = int(rows.integer(i, 7));

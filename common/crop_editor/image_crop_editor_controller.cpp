@@ -18,14 +18,18 @@ ImageCropEditorController::ImageCropEditorController(const ImageCropExportConfig
 
 void ImageCropEditorController::loadImage(const QByteArray &bytes)
 {
+    loadDecoded(bytes, QImage::fromData(bytes));
+}
+
+void ImageCropEditorController::loadDecoded(const QByteArray &bytes, QImage image)
+{
     bytes_ = bytes;
     image_ = QImage();
     viewportInitialized_ = false;
     devicePixelRatio_ = 1.0;
-    QImage decoded = QImage::fromData(bytes);
-    if (decoded.isNull())
+    if (image.isNull())
         throw std::runtime_error("the picked image could not be decoded");
-    image_ = std::move(decoded);
+    image_ = std::move(image);
 }
 
 QSizeF ImageCropEditorController::displayImageSize() const

@@ -27,6 +27,9 @@ public:
 
     // Decodes the bytes; throws std::runtime_error when they hold no image the codec reads.
     void loadImage(const QByteArray &bytes);
+    // The bytes with their picture decoded elsewhere (PickedImage, on a worker); throws as
+    // loadImage for a null picture.
+    void loadDecoded(const QByteArray &bytes, QImage image);
     bool hasImage() const { return !image_.isNull(); }
     const QImage &image() const { return image_; }
 

@@ -4,6 +4,8 @@
 #include "common/crop_editor/image_crop_editor_controller.h"
 #include "common/crop_editor/image_crop_editor_exception.h"
 #include "common/crop_editor/image_crop_overlay_painter.h"
+#include "common/crop_editor/picked_image.h"
+#include "core/utils/detached_task.h"
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_primary_button_expanded.h"
 #include "common/widgets/app_snack_bar.h"
@@ -167,7 +169,7 @@ ImageCropEditorPage::ImageCropEditorPage(const QByteArray &imageBytes,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AppPageScaffold(body, header));
     refreshButton();
-    QTimer::singleShot(0, this, [this] { loadImage(); });
+    DetachedTask::start(loadImage());
 }
 
 ImageCropEditorPage::~ImageCropEditorPage()
@@ -175,14 +177,23 @@ ImageCropEditorPage::~ImageCropEditorPage()
     controller_->dispose();
 }
 
-void ImageCropEditorPage::loadImage()
+// Decoded (and scaled down when large) on a worker while the spinner turns: a large picture
+// never holds the screen.
+QCoro::Task<void> ImageCropEditorPage::loadImage()
 {
+    const QPointer<ImageCropEditorPage> self(this);
+    QCoro::Task<PickedImage::Prepared> preparing = PickedImage::prepare(bytes_);
+    const PickedImage::Prepared prepared = co_await std::move(preparing);
+    if (!self)
+        co_return;
     try {
-        controller_->loadImage(bytes_);
+        controller_->loadDecoded(prepared.bytes, prepared.image);
     } catch (const std::exception &error) {
         // The stage keeps its spinner; confirming then reports the crop error.
         qDebug().noquote() << QStringLiteral("Image crop editor could not decode the image: ")
                                   + QString::fromUtf8(error.what());
+        if (prepared.status == PickedImage::Status::tooLarge)
+            AppSnackBar::show(this, PickedImage::tooLargeMessage(prepared.originalSize), AppSnackBarType::alert);
     }
     loading_ = false;
     cropArea_->update();

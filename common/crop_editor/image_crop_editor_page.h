@@ -5,6 +5,7 @@
 #include "common/crop_editor/image_crop_export_config.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QFuture>
 #include <QWidget>
 
@@ -48,7 +49,7 @@ public:
 
 private:
     friend class CropArea;
-    void loadImage();
+    QCoro::Task<void> loadImage();
     void refreshButton();
 
     QByteArray bytes_;

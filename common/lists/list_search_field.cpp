@@ -60,7 +60,6 @@ ListSearchField::ListSearchField(Options options, QWidget *parent)
     row->setSpacing(0);
     editor_->setFrame(false);
     editor_->setText(options_.text);
-    editor_->setAccessibleName(LabelTranslation::translate(options_.hintKey));
     if (options_.capitalization == AppTextCapitalization::characters)
         editor_->setInputMethodHints(Qt::ImhPreferUppercase);
     row->addWidget(editor_, 1);
@@ -73,6 +72,8 @@ ListSearchField::ListSearchField(Options options, QWidget *parent)
     connect(clear_, &QAbstractButton::clicked, this, &ListSearchField::clear);
     connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
             &ListSearchField::applyStyle);
+    // The hint is in the language of the moment, not the one the page was built in.
+    VyrelThemeScope::followLanguage(this, [this] { applyHint(); });
     applyStyle();
     syncClearButton();
     if (options_.autofocus)
@@ -87,10 +88,7 @@ QSize ListSearchField::sizeHint() const
 void ListSearchField::applyStyle()
 {
     const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
-    const QString hint = options_.sentenceCaseHint
-                             ? LabelTranslation::translateSentenceCase(options_.hintKey)
-                             : LabelTranslation::translate(options_.hintKey);
-    editor_->setPlaceholderText(hint);
+    applyHint();
     VyrelTextStyle style = theme.typography.step(4).withSize(15);
     style.weight = 400;
     editor_->setFont(style.font());
@@ -102,6 +100,14 @@ void ListSearchField::applyStyle()
     palette.setColor(QPalette::HighlightedText, theme.colors.primaryForeground);
     editor_->setPalette(palette);
     update();
+}
+
+void ListSearchField::applyHint()
+{
+    const QString hint = options_.sentenceCaseHint ? LabelTranslation::translateSentenceCase(options_.hintKey)
+                                                   : LabelTranslation::translate(options_.hintKey);
+    editor_->setPlaceholderText(hint);
+    editor_->setAccessibleName(LabelTranslation::translate(options_.hintKey));
 }
 
 void ListSearchField::paintEvent(QPaintEvent *)

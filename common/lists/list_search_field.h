@@ -48,6 +48,7 @@ protected:
 
 private:
     void applyStyle();
+    void applyHint();
     void onEdited(const QString &text);
     void clear();
     void syncClearButton();

@@ -2,7 +2,9 @@
 
 #include "core/utils/completer.h"
 
+#include <algorithm>
 #include <optional>
+#include "core/startup/hook_audit.h"
 
 namespace core {
 
@@ -18,6 +20,14 @@ CoordinatorState &coordinator()
     static CoordinatorState state;
     return state;
 }
+
+// The lists are handed in as one list; an empty one restarts nothing after a block.
+const HookAudit::Registration refreshCoordinatorAudit("ConnectivityRefreshCoordinator", [](HookAudit::Sheet &sheet) {
+    const auto &starters = coordinator().starters;
+    const bool allSet = !starters.empty()
+        && std::all_of(starters.begin(), starters.end(), [](const auto &start) { return static_cast<bool>(start); });
+    sheet.hook("listStarters", allSet);
+});
 
 QCoro::Task<void> restartAll(std::vector<ConnectivityRefreshCoordinator::ListStarter> starters,
                              Completer<void> done)

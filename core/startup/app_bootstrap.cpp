@@ -11,6 +11,7 @@
 #include <QDebug>
 
 #include <exception>
+#include "core/startup/hook_audit.h"
 
 namespace core {
 
@@ -27,6 +28,11 @@ std::function<void()> &errorHandlerInstaller()
     static std::function<void()> installer;
     return installer;
 }
+
+const HookAudit::Registration bootstrapAudit("AppBootstrap", [](HookAudit::Sheet &sheet) {
+    sheet.hook("errorHandlerInstaller", errorHandlerInstaller());
+    sheet.hook("configuratorPreferencesLoader", configuratorLoader());
+});
 
 // The steps that only read local data: a damaged preference must not keep the app from
 // opening, so a failure is logged and the start-up goes on with what the step left behind

@@ -8,6 +8,7 @@
 #include "core/utils/state_error.h"
 
 #include <memory>
+#include "core/startup/hook_audit.h"
 
 namespace core {
 
@@ -41,6 +42,20 @@ AppRepositoryRegistry::FeatureBuilders &builders()
     static AppRepositoryRegistry::FeatureBuilders value;
     return value;
 }
+
+const HookAudit::Registration featureBuildersAudit("AppRepositoryRegistry::FeatureBuilders", [](HookAudit::Sheet &sheet) {
+    const AppRepositoryRegistry::FeatureBuilders &build = builders();
+    sheet.coversStruct<AppRepositoryRegistry::FeatureBuilders>();
+    sheet.hook("globalUserRepository", build.globalUserRepository);
+    sheet.hook("userRepository", build.userRepository);
+    sheet.hook("sessionRepository", build.sessionRepository);
+    sheet.hook("offerRepository", build.offerRepository);
+    sheet.hook("discountRequestRepository", build.discountRequestRepository);
+    sheet.hook("orderRepository", build.orderRepository);
+    sheet.hook("orderRevisionRepository", build.orderRevisionRepository);
+    sheet.hook("financialRecordRepository", build.financialRecordRepository);
+    sheet.hook("assemblyReservationRepository", build.assemblyReservationRepository);
+});
 
 // Fills every empty slot whose builder is there; a slot once filled is never replaced.
 void buildFeatureSlots(Slots &target)

@@ -1,5 +1,7 @@
 #include "app/app_wiring.h"
 #include "common/widgets/vyrel_dialog_route.h"
+#include "core/startup/hook_audit.h"
+#include "core/utils/detached_task.h"
 #include "core/services/app_version_gate_service.h"
 #include "core/services/app_version_service.h"
 #include "features/auth/controllers/auth_controller.h"
@@ -12,6 +14,8 @@
 #include "features/calculator/utils/configurator_navigation.h"
 #include "features/exchange_rates/controllers/exchange_rate_controller.h"
 #include "features/notifications/services/notification_navigation_service.h"
+#include "features/orders/models/order_json.h"
+#include "features/orders/pages/order_detail/order_detail_page.h"
 #include "features/offers/controllers/create_offer_controller.h"
 #include "features/offers/controllers/edit_offer_controller.h"
 #include "features/offers/controllers/price_adjustment_state.h"
@@ -27,16 +31,22 @@
 #include "features/settings/pages/settings_page.h"
 #include "features/shell/pages/app_shell_page.h"
 #include "features/settings/pages/settings_page_body.h"
+#include "features/settings/widgets/settings_nav_link.h"
 #include "features/settings/widgets/settings_nav_links_group.h"
 #include "features/settings/widgets/settings_unsaved_changes_guard.h"
 #include "tests/features/auth/accounts_fixture.h"
+#include "tests/features/orders/order_fixtures.h"
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/shell/app_shell_controller.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -91,6 +101,79 @@ protected:
 
     std::unique_ptr<AppNavigator> navigator;
 };
+
+// The holders of hooks named in the sources: every one of them must be linked into this program
+// and registered, or the audit below would pass for want of looking.
+QStringList holdersDeclaredInSources()
+{
+    static const QRegularExpression registration(
+        QStringLiteral(R"re(HookAudit::Registration\s+\w+\s*\(\s*"([^"]+)")re"));
+    QStringList names;
+    for (const char *folder : {"core", "ui", "common", "features", "app"}) {
+        QDirIterator files(QStringLiteral(KORVALINE_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch &match : registration.globalMatch(text))
+                names << match.captured(1);
+        }
+    }
+    names.sort();
+    return names;
+}
+
+// Every hook a feature declares is set by the application's wiring: an unset hook would be an
+// action never offered or a follow-up that never runs, with nothing to say so.
+TEST_F(AppWiringTest, TheApplicationSetsEveryHookTheFeaturesDeclare)
+{
+    installApplication();
+
+    const QStringList declared = holdersDeclaredInSources();
+    ASSERT_GE(declared.size(), 30) << "the source scan found too few holders to be looking in the right place";
+    EXPECT_EQ(core::HookAudit::holders(), declared) << "a holder of hooks is not linked into the application's wiring";
+    EXPECT_TRUE(core::HookAudit::incompleteHolders().isEmpty())
+        << "hooks declared but not audited in: " << core::HookAudit::incompleteHolders().join(QStringLiteral(", ")).toStdString();
+
+    const QStringList unset = core::HookAudit::unsetHooks();
+    EXPECT_TRUE(unset.isEmpty()) << "hooks the application leaves unset:\n" << unset.join(QLatin1Char('\n')).toStdString();
+}
+
+// A tapped order notification selects the orders tab and opens the order itself; an order the
+// user may not see leaves only the tab.
+TEST_F(AppWiringTest, ATappedOrderNotificationOpensTheOrder)
+{
+    const auto [company, founder] = registerFirm(QStringLiteral("owner@notify.test"));
+    addStaff(company, QStringLiteral("clerk@notify.test"));
+    features::orders::Order order = orderfixtures::plainOrder(QStringLiteral("order-n1"));
+    order.createdByUserId = founder;
+    succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/orders/order-n1").arg(company))
+                .set(features::orders::OrderJson::toFirestore(order)));
+    const std::optional<features::notifications::NotificationPayload> payload =
+        features::notifications::NotificationPayload::tryParse(
+            {{QStringLiteral("type"), QStringLiteral("order_created")}, {QStringLiteral("companyId"), company},
+             {QStringLiteral("route"), QStringLiteral("order_detail")}, {QStringLiteral("orderId"), QStringLiteral("order-n1")}});
+    ASSERT_TRUE(payload);
+    auto &clicks = features::notifications::NotificationNavigationService::instance();
+
+    succeed(controller().signIn(QStringLiteral("clerk@notify.test"), QString::fromLatin1(kPassword)));
+    AppShellController::instance().selectTab(AppShellController::kSettingsTab);
+    succeed(clicks.openPayload(*payload));
+    EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOrdersTab);
+    EXPECT_EQ(navigator->findChild<features::orders::OrderDetailPage *>(), nullptr) << "the clerk may not see the order";
+    QCoro::waitFor(controller().signOut());
+
+    succeed(controller().signIn(QStringLiteral("owner@notify.test"), QString::fromLatin1(kPassword)));
+    AppShellController::instance().selectTab(AppShellController::kSettingsTab);
+    DetachedTask::start(clicks.openPayload(*payload));
+    features::orders::OrderDetailPage *page = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (page = navigator->findChild<features::orders::OrderDetailPage *>()) != nullptr; }));
+    EXPECT_EQ(page->order().id, QStringLiteral("order-n1"));
+    EXPECT_EQ(AppShellController::instance().selectedTab(), AppShellController::kOrdersTab);
+}
 
 // What a sign-in or a cold start schedules through the controller's hooks lands in the
 // post-sign-in work, and the session clear drops it again.
@@ -250,6 +333,46 @@ TEST_F(AppWiringTest, TheSettingsTabIsTheSettingsHomeWithTheAccountRows)
     auto *avatar = parts.accountCard->findChild<UserProfileAvatar *>();
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->displayName(), controller().currentUser()->name());
+}
+
+// The settings home shows the signed-in user's unread count beside its announcements link: a red
+// pill with the number, placed in the row once the count arrives after the row was built.
+TEST_F(AppWiringTest, TheSettingsHomeShowsTheUnreadPillBesideAnnouncements)
+{
+    const auto [firm, founder] = registerFirm(QStringLiteral("owner@pill.test"));
+    const QString clerk = addStaff(firm, QStringLiteral("clerk@pill.test"));
+    cloud::MapValue announcement{
+        {QStringLiteral("title"), QStringLiteral("Stock count")},
+        {QStringLiteral("body"), QStringLiteral("Friday before noon.")},
+        {QStringLiteral("status"), QStringLiteral("sent")},
+        {QStringLiteral("sentByUserId"), founder},
+        {QStringLiteral("sentByDisplayName"), QStringLiteral("Owner")},
+        {QStringLiteral("createdAt"), cloud::Timestamp::now()},
+        {QStringLiteral("sentAt"), cloud::Timestamp::now()},
+        {QStringLiteral("targeting"), cloud::MapValue{{QStringLiteral("mode"), QStringLiteral("all")}}},
+        {QStringLiteral("schemaVersion"), 1},
+        {QStringLiteral("resolvedRecipientUids"), cloud::ArrayValue{cloud::Value(clerk)}},
+        {QStringLiteral("resolvedRecipientCount"), 1},
+    };
+    announcement[QStringLiteral("id")] = QStringLiteral("a1");
+    succeed(store->doc(QStringLiteral("companies/%1/announcements/a1").arg(firm)).set(announcement));
+    succeed(controller().signIn(QStringLiteral("clerk@pill.test"), QString::fromLatin1(kPassword)));
+
+    auto *page = new features::settings::SettingsPage;
+    navigator->push(new AppPageRoute([page] { return page; }), false);
+    features::settings::SettingsNavLink *link = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return (link = page->findChild<features::settings::SettingsNavLink *>(QStringLiteral("settings_announcementsLink"))) != nullptr;
+    }));
+    QWidget *pill = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        pill = link->findChild<QLabel *>(QStringLiteral("announcementUnreadPill"));
+        return pill && pill->isVisible() && link->badge()->width() >= 20;
+    }));
+    EXPECT_EQ(static_cast<QLabel *>(pill)->text(), QStringLiteral("1"));
+    const QRect placed = link->badge()->geometry();
+    EXPECT_TRUE(link->rect().contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    EXPECT_GT(placed.height(), 0);
 }
 
 // The settings home's parameters entry guards the page: a valid unsaved edit makes leaving ask.

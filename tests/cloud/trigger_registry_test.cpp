@@ -68,11 +68,19 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     QCoro::waitFor(triggers->waitForIdle());
 
     EXPECT_FALSE(ranInsideCommit);
-    ASSERT_EQ(seen.size(), 2u); // two writes of a watched document; the deletion starts nothing
+    ASSERT_EQ(seen.size(), 3u); // three writes of a watched document, the removal among them
     EXPECT_FALSE(seen[0].before.has_value());
     EXPECT_EQ(seen[0].after.at(QStringLiteral("text")).toString(), QStringLiteral("one"));
+    EXPECT_FALSE(seen[0].deleted);
     EXPECT_EQ(seen[1].before->at(QStringLiteral("text")).toString(), QStringLiteral("one"));
     EXPECT_TRUE(seen[1].writtenBy.isEmpty());
+    EXPECT_TRUE(seen[2].deleted);
+    EXPECT_EQ(seen[2].before->at(QStringLiteral("text")).toString(), QStringLiteral("two"));
+    EXPECT_TRUE(seen[2].after.empty());
+    // Removing what is not there changes nothing and starts nothing.
+    succeed(db->doc(QStringLiteral("notes/never")).deleteDocument());
+    QCoro::waitFor(triggers->waitForIdle());
+    EXPECT_EQ(seen.size(), 3u);
     EXPECT_TRUE(value(db->doc(QStringLiteral("stamps/n1")).get()).exists());
     EXPECT_EQ(triggers->pendingCount(), 0);
 }

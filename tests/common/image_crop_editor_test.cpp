@@ -1,6 +1,10 @@
 #include "common/crop_editor/image_crop_editor_controller.h"
 #include "common/crop_editor/image_crop_editor_exception.h"
 #include "common/crop_editor/image_crop_editor_service.h"
+#include "common/crop_editor/picked_image.h"
+#include "tests/support/png_header.h"
+
+#include <QCoroTask>
 
 #include <QBuffer>
 #include <QImage>
@@ -114,3 +118,38 @@ TEST(ImageCropEditorService, FailsOnNothingToCropAndFlattensTransparencyOnWhite)
 }
 
 } // namespace
+
+// A picked file's size comes from its header; a picture larger than the editor works on is
+// decoded and scaled down off the screen's thread, one of too many pixels is refused unread, and
+// a small one passes as it is.
+TEST(PickedImage, ReadsTheHeaderScalesLargePicturesAndRefusesHugeOnes)
+{
+    const QByteArray large = pngOf(5600, 5600);
+    EXPECT_LT(large.size(), 300 * 1024) << "a small file of a large picture";
+    EXPECT_EQ(PickedImage::headerSize(large), QSize(5600, 5600));
+    const PickedImage::Prepared scaled = QCoro::waitFor(PickedImage::prepare(large));
+    ASSERT_EQ(scaled.status, PickedImage::Status::ready);
+    EXPECT_EQ(scaled.originalSize, QSize(5600, 5600));
+    EXPECT_EQ(scaled.image.size(), QSize(PickedImage::kWorkingSide, PickedImage::kWorkingSide));
+    EXPECT_EQ(QImage::fromData(scaled.bytes).size(), scaled.image.size());
+    EXPECT_EQ(scaled.image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(scaled.image.pixelColor(PickedImage::kWorkingSide - 10, 10), QColor(Qt::blue));
+
+    const QByteArray wide = pngOf(3000, 1000);
+    EXPECT_EQ(QCoro::waitFor(PickedImage::prepare(wide)).image.size(), QSize(2048, 682));
+
+    const QByteArray small = pngOf(800, 400);
+    const PickedImage::Prepared asItIs = QCoro::waitFor(PickedImage::prepare(small));
+    ASSERT_EQ(asItIs.status, PickedImage::Status::ready);
+    EXPECT_EQ(asItIs.bytes, small);
+    EXPECT_EQ(asItIs.image.size(), QSize(800, 400));
+
+    const PickedImage::Prepared huge = QCoro::waitFor(PickedImage::prepare(testsupport::pngHeaderClaiming(10000, 10000)));
+    EXPECT_EQ(huge.status, PickedImage::Status::tooLarge);
+    EXPECT_EQ(huge.originalSize, QSize(10000, 10000));
+    EXPECT_TRUE(huge.bytes.isEmpty());
+
+    EXPECT_EQ(QCoro::waitFor(PickedImage::prepare(QByteArrayLiteral("%PDF-1.4 no picture"))).status, PickedImage::Status::unreadable);
+    EXPECT_EQ(QCoro::waitFor(PickedImage::prepare(testsupport::pngHeaderClaiming(600, 400))).status, PickedImage::Status::unreadable)
+        << "a header without its picture";
+}

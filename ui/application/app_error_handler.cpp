@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include "core/startup/hook_audit.h"
 
 namespace ui {
 
@@ -40,6 +41,15 @@ HandlerState &state()
     static HandlerState handler;
     return handler;
 }
+
+const core::HookAudit::Registration errorHandlerAudit("AppErrorHandler", [](core::HookAudit::Sheet &sheet) {
+    const HandlerState &handler = state();
+    sheet.hook("dialogPresenter", handler.presenter);
+    sheet.hook("noticePresenter", handler.noticePresenter);
+    sheet.hook("session.isSignedIn", handler.session.isSignedIn);
+    sheet.hook("session.isEndingSession", handler.session.isEndingSession);
+    sheet.hook("session.isAuthFirestoreAccessError", handler.session.isAuthFirestoreAccessError);
+});
 
 const QString kMissingPluginName = QStringLiteral("MissingPluginException");
 const QString kNoImplementation = QStringLiteral("No implementation found for method");

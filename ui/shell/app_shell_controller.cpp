@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include "core/startup/hook_audit.h"
 
 namespace ui {
 
@@ -12,6 +13,11 @@ constexpr double kExtraLengthBeforeHiding = 128;
 constexpr double kTopZone = 4;
 constexpr double kEndZone = 48;
 constexpr double kDeadBand = 3;
+
+const core::HookAudit::Registration shellWatchStartersAudit("AppShellController", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("offersWatchStarter", AppShellController::instance().offersWatchStarter());
+    sheet.hook("ordersWatchStarter", AppShellController::instance().ordersWatchStarter());
+});
 
 } // namespace
 

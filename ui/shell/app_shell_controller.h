@@ -49,6 +49,8 @@ public:
     // those lists install them.
     void setOffersWatchStarter(std::function<void()> starter) { offersWatch_ = std::move(starter); }
     void setOrdersWatchStarter(std::function<void()> starter) { ordersWatch_ = std::move(starter); }
+    const std::function<void()> &offersWatchStarter() const { return offersWatch_; }
+    const std::function<void()> &ordersWatchStarter() const { return ordersWatch_; }
 
 Q_SIGNALS:
     void selectedTabChanged(int tab);

@@ -177,6 +177,8 @@ QCoro::Task<void> finishFailed(cloud::DocumentReference document, QString reason
 
 QCoro::Task<void> completeAnnouncement(cloud::TriggerEvent event)
 {
+    if (event.deleted)
+        co_return;
     const auto status = event.after.find(QString::fromLatin1(CompanyAnnouncement::kStatusKey));
     if (status == event.after.end() || !status->second.isString() || status->second.toString() != QLatin1String("pending"))
         co_return;

@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "features/announcements/constants/announcement_page_constants.h"
+#include "core/utils/firm_time.h"
 
 namespace features::announcements {
 
@@ -66,7 +67,7 @@ QString AnnouncementDisplayFormatter::resolveUserName(const QString &userId, con
 
 QString AnnouncementDisplayFormatter::formatDateTime(const QDateTime &moment, const QString &languageCode)
 {
-    const QDateTime local = moment.toLocalTime();
+    const QDateTime local = core::FirmTime::of(moment);
     const QString date = languageCode == QLatin1String("en") ? local.toString(QStringLiteral("MM/dd/yyyy"))
                                                             : local.toString(QStringLiteral("dd.MM.yyyy"));
     return date + QLatin1Char(' ') + local.toString(QStringLiteral("HH:mm"));

@@ -29,6 +29,7 @@ QLabel *counterLabel(const QString &objectName)
 {
     auto *label = new QLabel;
     label->setObjectName(objectName);
+    label->setFont(VyrelThemeScope::current().typography.step(4).withSize(12).withWeight(400).font());
     return label;
 }
 

@@ -23,6 +23,7 @@ AnnouncementPermissionPicker::AnnouncementPermissionPicker(const QStringList &se
     auto *hint = new QLabel;
     hint->setObjectName(QStringLiteral("announcementSelectPermissionsHint"));
     hint->setWordWrap(true);
+    hint->setFont(VyrelThemeScope::current().typography.step(4).withSize(12).withWeight(400).font());
     VyrelThemeScope::translateLabel(hint, QStringLiteral("announcement_select_permissions_hint"));
     VyrelThemeScope::colorLabel(hint, &VyrelColorScheme::mutedForeground);
     column->addWidget(hint);

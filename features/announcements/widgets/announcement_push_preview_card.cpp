@@ -31,13 +31,13 @@ AnnouncementPushPreviewCard::AnnouncementPushPreviewCard(QWidget *parent)
     bodyLabel_->setObjectName(QStringLiteral("announcementPushPreviewBody"));
     for (QLabel *label : {caption_, appName_, static_cast<QLabel *>(titleLabel_), bodyLabel_})
         label->setTextFormat(Qt::PlainText);
-    QFont captionFont = caption_->font();
-    captionFont.setPixelSize(10);
-    captionFont.setWeight(QFont::DemiBold);
-    caption_->setFont(captionFont);
-    QFont titleFont = titleLabel_->font();
-    titleFont.setWeight(QFont::DemiBold);
-    titleLabel_->setFont(titleFont);
+    // The theme's own typeface, like the rest of the page; a bare label would take whatever
+    // the system offers.
+    const VyrelTypography &type = VyrelThemeScope::current().typography;
+    caption_->setFont(type.step(4).withSize(10).withWeight(600).font());
+    appName_->setFont(type.step(4).withSize(12).withWeight(400).font());
+    titleLabel_->setFont(type.step(4).withSize(14).withWeight(600).font());
+    bodyLabel_->setFont(type.step(4).withSize(13).withWeight(400).font());
     bodyLabel_->setWordWrap(true);
     bodyLabel_->setMaximumHeight(bodyLabel_->fontMetrics().lineSpacing() * kBodyLines);
     bodyLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

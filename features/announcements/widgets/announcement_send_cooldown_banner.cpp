@@ -26,6 +26,7 @@ AnnouncementSendCooldownBanner::AnnouncementSendCooldownBanner(QWidget *parent)
     setObjectName(QStringLiteral("announcementSendCooldownBanner"));
     message_->setObjectName(QStringLiteral("announcementSendCooldownMessage"));
     message_->setWordWrap(true);
+    message_->setFont(VyrelThemeScope::current().typography.step(4).withSize(13).withWeight(500).font());
     VyrelThemeScope::colorLabel(message_, &VyrelColorScheme::foreground);
     auto *icon = new AppDuziva(AppIconData::duziva(kInfoGlyph), 20);
     VyrelThemeScope::followTheme(icon, [icon] { icon->setColor(AppUiColorConstants::snackBarWarningIcon()); });

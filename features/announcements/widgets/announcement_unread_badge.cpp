@@ -4,6 +4,7 @@
 #include "features/announcements/utils/announcement_display_formatter.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "ui/theme/app_list_badge_colors.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,10 +28,7 @@ AnnouncementUnreadBadge::AnnouncementUnreadBadge(QWidget *parent)
     pill_->setAlignment(Qt::AlignCenter);
     pill_->setMinimumWidth(kMinPillWidth);
     pill_->setFixedHeight(kPillHeight);
-    QFont font = pill_->font();
-    font.setPixelSize(11);
-    font.setWeight(QFont::DemiBold);
-    pill_->setFont(font);
+    pill_->setFont(VyrelThemeScope::current().typography.step(4).withSize(11).withWeight(600).font());
     const AppTintedBadgeColors colors = AppListBadgeColors::unreadPill();
     pill_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: 0 6px; }")
                              .arg(colors.background.name(), colors.text.name())

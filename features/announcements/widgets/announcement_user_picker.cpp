@@ -18,6 +18,7 @@ QLabel *secondaryText(const QString &key, const QString &objectName)
     auto *label = new QLabel;
     label->setObjectName(objectName);
     label->setWordWrap(true);
+    label->setFont(VyrelThemeScope::current().typography.step(4).withSize(12).withWeight(400).font());
     VyrelThemeScope::translateLabel(label, key);
     VyrelThemeScope::colorLabel(label, &VyrelColorScheme::mutedForeground);
     return label;

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <utility>
+#include "core/startup/hook_audit.h"
 
 namespace features::assembly_plan {
 
@@ -40,6 +41,10 @@ AssemblyPlanController::OrderDetailOpener &openerSlot()
     static AssemblyPlanController::OrderDetailOpener opener;
     return opener;
 }
+
+const core::HookAudit::Registration assemblyPlanOpenerAudit("AssemblyPlanController", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("orderDetailOpener", openerSlot());
+});
 
 cloud::Timestamp timestampOf(const QDateTime &instant)
 {

@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/shown_copy_update.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 
@@ -32,7 +33,18 @@ void AssemblyPlanWriteGuard::reportNothingSaved(QWidget *context, std::exception
     QWidget *host = context ? context : static_cast<QWidget *>(NavigationService::navigator());
     if (!host)
         return;
-    AppSnackBar::show(host, LabelTranslation::translate(QStringLiteral("assembly_plan_nothing_saved")), AppSnackBarType::alert);
+    // An edit of a copy another computer changed meanwhile: the plan shows the stored one.
+    bool stale = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const core::StaleCopyError &) {
+        stale = true;
+    } catch (...) {
+    }
+    AppSnackBar::show(host,
+                      LabelTranslation::translate(stale ? QStringLiteral("assembly_plan_changed_elsewhere")
+                                                        : QStringLiteral("assembly_plan_nothing_saved")),
+                      stale ? AppSnackBarType::warning : AppSnackBarType::alert);
 }
 
 } // namespace features::assembly_plan

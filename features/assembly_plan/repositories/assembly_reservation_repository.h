@@ -44,8 +44,13 @@ public:
     // Lists ordered by `reservationDate`.
     virtual ReservationWatch watchReservationsInRange(QString startKey, QString endKey, ReservationsCallback onReservations,
                                                       ErrorCallback onError = {}) = 0;
-    // Creates or replaces whole, by id.
+    // Creates a new reservation whole, by id.
     virtual QCoro::Task<void> saveReservation(AssemblyReservation reservation) = 0;
+    // What changed from `shown` (the copy the plan showed) to `edited`, written over the stored
+    // reservation only while the fields it changes still hold what the plan showed: another
+    // computer's change meanwhile is never undone (core::StaleCopyError, nothing written, when it
+    // touched the same fields or removed the reservation). The reservation as stored now.
+    virtual QCoro::Task<AssemblyReservation> updateReservation(AssemblyReservation shown, AssemblyReservation edited) = 0;
     // An id that is not stored is no error.
     virtual QCoro::Task<void> deleteReservation(QString id) = 0;
     // The changed fields of every order and reservation of the placement, stored together or not

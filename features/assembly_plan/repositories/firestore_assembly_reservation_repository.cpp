@@ -11,6 +11,7 @@
 #include "core/utils/firestore_json.h"
 #include "cloud/documents/field_value.h"
 #include "cloud/documents/write_batch.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_document_dates.h"
 
@@ -178,25 +179,24 @@ QCoro::Task<void> FirestoreAssemblyReservationRepository::deleteReservation(QStr
     co_await std::move(removing);
 }
 
-namespace {
-
-// Every key of `to` that differs from `from`, a key `to` no longer has as a deletion.
-std::vector<std::pair<cloud::FieldPath, cloud::Value>> changedFields(const cloud::MapValue &from, const cloud::MapValue &to)
+QCoro::Task<AssemblyReservation> FirestoreAssemblyReservationRepository::updateReservation(AssemblyReservation shown,
+                                                                                         AssemblyReservation edited)
 {
-    std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates;
-    for (const auto &[key, value] : to) {
-        const auto was = from.find(key);
-        if (was == from.end() || !(was->second == value))
-            updates.emplace_back(cloud::FieldPath({key}), value);
-    }
-    for (const auto &[key, value] : from) {
-        if (to.find(key) == to.end())
-            updates.emplace_back(cloud::FieldPath({key}), cloud::FieldValue::deleteField());
-    }
-    return updates;
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const core::FirestorePathResolver paths = pathsOf(scope_);
+    const QString id = edited.id;
+    core::ShownCopyUpdate::Edit edit{paths.assemblyReservationsCollection().doc(id), toFirestore(shown), toFirestore(edited), {kUpdatedAt},
+                                     [id](const cloud::MapValue &stored) {
+                                         const std::optional<AssemblyReservation> read = tryMapDocument(id, stored);
+                                         return read ? toFirestore(*read) : stored;
+                                     }};
+    QCoro::Task<cloud::MapValue> writing = core::ShownCopyUpdate::write(paths.firestore(), std::move(edit));
+    const cloud::MapValue stored = co_await std::move(writing);
+    const std::optional<AssemblyReservation> reservation = tryMapDocument(edited.id, stored);
+    const AssemblyReservation written = reservation.value_or(edited);
+    local_.storeCopy({written});
+    co_return written;
 }
-
-} // namespace
 
 QCoro::Task<void> FirestoreAssemblyReservationRepository::savePlacement(AssemblyPlanPlacementWrite placement)
 {
@@ -212,7 +212,7 @@ QCoro::Task<void> FirestoreAssemblyReservationRepository::savePlacement(Assembly
     }
     QList<AssemblyReservation> written;
     for (const AssemblyPlanPlacementWrite::ReservationChange &change : placement.reservations) {
-        std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates = changedFields(toFirestore(change.before), toFirestore(change.after));
+        core::ShownCopyUpdate::FieldUpdates updates = core::ShownCopyUpdate::changedFields(toFirestore(change.before), toFirestore(change.after));
         if (!updates.empty())
             batch.update(paths.assemblyReservationsCollection().doc(change.after.id), std::move(updates));
         written.append(change.after);

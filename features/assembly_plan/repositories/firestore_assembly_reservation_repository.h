@@ -14,7 +14,7 @@
 namespace features::assembly_plan {
 
 // Reservations as documents of "assembly_reservations" under the active tenant's product root,
-// under their ids, written whole. Every reservation a watch delivers and every one this device
+// under their ids, written whole when created and as field updates when changed. Every reservation a watch delivers and every one this device
 // saves is copied into the local mirror, after the back end took it; the watch has no local
 // fallback.
 class FirestoreAssemblyReservationRepository : public AssemblyReservationRepository {
@@ -30,6 +30,9 @@ public:
                                               ErrorCallback onError = {}) override;
     QCoro::Task<void> saveReservation(AssemblyReservation reservation) override;
     QCoro::Task<void> deleteReservation(QString id) override;
+    // Field updates in one transaction checked against what the plan showed
+    // (core::ShownCopyUpdate); then the local mirror.
+    QCoro::Task<AssemblyReservation> updateReservation(AssemblyReservation shown, AssemblyReservation edited) override;
     // One batch of field updates over the firm's orders and reservations; then the local mirror.
     QCoro::Task<void> savePlacement(AssemblyPlanPlacementWrite placement) override;
 

@@ -186,6 +186,13 @@ QCoro::Task<void> LocalAssemblyReservationRepository::saveReservation(AssemblyRe
     store({reservation});
 }
 
+QCoro::Task<AssemblyReservation> LocalAssemblyReservationRepository::updateReservation(AssemblyReservation, AssemblyReservation edited)
+{
+    QCoro::Task<void> saving = saveReservation(edited);
+    co_await std::move(saving);
+    co_return edited;
+}
+
 QCoro::Task<void> LocalAssemblyReservationRepository::deleteReservation(QString id)
 {
     if (scope() == Scope::firm) {

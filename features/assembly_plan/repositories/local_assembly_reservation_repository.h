@@ -26,6 +26,8 @@ public:
     ReservationWatch watchReservationsInRange(QString startKey, QString endKey, ReservationsCallback onReservations,
                                               ErrorCallback onError = {}) override;
     QCoro::Task<void> saveReservation(AssemblyReservation reservation) override;
+    // This device is the only writer: the edited copy, whole.
+    QCoro::Task<AssemblyReservation> updateReservation(AssemblyReservation shown, AssemblyReservation edited) override;
     QCoro::Task<void> deleteReservation(QString id) override;
     // The firm's mirror takes the reservations as written. The device's own store checks that
     // every order and reservation is still there before it writes anything (core::StateError

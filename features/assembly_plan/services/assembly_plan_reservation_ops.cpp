@@ -66,15 +66,23 @@ QCoro::Task<std::optional<AssemblyReservation>> AssemblyPlanReservationOps::crea
 }
 
 QCoro::Task<std::optional<AssemblyReservation>> AssemblyPlanReservationOps::updateReservation(AssemblyPlanController &controller,
-                                                                                              AssemblyReservation reservation)
+                                                                                              AssemblyReservation shown,
+                                                                                              AssemblyReservation edited)
 {
     if (!AssemblyPlanPolicy::canWriteReservations(controller.environment().currentUser()))
         co_return std::nullopt;
-    reservation.updatedAt = controller.now();
+    edited.updatedAt = controller.now();
+    std::optional<AssemblyReservation> stored;
+    const auto writing = [](AssemblyPlanController &controller, AssemblyReservation shown, AssemblyReservation edited,
+                            std::optional<AssemblyReservation> *stored) -> QCoro::Task<void> {
+        QCoro::Task<AssemblyReservation> updating =
+            controller.environment().reservationStore().updateReservation(std::move(shown), std::move(edited));
+        *stored = co_await std::move(updating);
+    };
     QCoro::Task<void> saving = whileBusy([&controller](bool busy) { controller.setBusy(busy); },
-                                         controller.environment().reservationStore().saveReservation(reservation));
+                                         writing(controller, std::move(shown), std::move(edited), &stored));
     co_await std::move(saving);
-    co_return reservation;
+    co_return stored;
 }
 
 QCoro::Task<bool> AssemblyPlanReservationOps::deleteReservation(AssemblyPlanController &controller, QString reservationId)
@@ -113,7 +121,7 @@ QCoro::Task<bool> AssemblyPlanReservationOps::persistReservationForm(AssemblyPla
     edited.note = input.note;
     edited.tankInfoText = input.tankInfoText;
     edited.orderId.reset();
-    QCoro::Task<std::optional<AssemblyReservation>> updating = updateReservation(controller, std::move(edited));
+    QCoro::Task<std::optional<AssemblyReservation>> updating = updateReservation(controller, *input.existingReservation, std::move(edited));
     const std::optional<AssemblyReservation> updated = co_await std::move(updating);
     co_return updated.has_value();
 }
@@ -143,7 +151,8 @@ QCoro::Task<bool> AssemblyPlanReservationOps::linkOrderToReservation(AssemblyPla
     linked.type = AssemblyReservationType::placeholder;
     linked.customerName.reset();
     linked.tankInfoText.reset();
-    QCoro::Task<core::Caught<std::optional<AssemblyReservation>>> updating = core::caught(updateReservation(controller, std::move(linked)));
+    QCoro::Task<core::Caught<std::optional<AssemblyReservation>>> updating =
+        core::caught(updateReservation(controller, std::move(reservation), std::move(linked)));
     const core::Caught<std::optional<AssemblyReservation>> updated = co_await std::move(updating);
     controller.setBusy(false);
     if (updated.error)

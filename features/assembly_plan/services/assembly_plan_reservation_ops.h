@@ -35,9 +35,11 @@ public:
     static QCoro::Task<std::optional<AssemblyReservation>> createReservation(AssemblyPlanController &controller,
         std::optional<QString> customerName, QString dateKey, std::optional<QString> note, std::optional<QString> tankInfoText,
         AssemblyReservationType type);
-    // The stored copy.
+    // What changed from `shown` (the copy the plan showed) to `edited`, as field updates over the
+    // stored reservation; core::StaleCopyError when another computer changed one of those fields
+    // meanwhile or removed it. The reservation as stored now.
     static QCoro::Task<std::optional<AssemblyReservation>> updateReservation(AssemblyPlanController &controller,
-                                                                             AssemblyReservation reservation);
+                                                                             AssemblyReservation shown, AssemblyReservation edited);
     static QCoro::Task<bool> deleteReservation(AssemblyPlanController &controller, QString reservationId);
     static QCoro::Task<bool> persistReservationForm(AssemblyPlanController &controller, AssemblyReservationFormInput input);
     // The order planned on the placeholder's day and the placeholder linked to it.

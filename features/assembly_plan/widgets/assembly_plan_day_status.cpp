@@ -7,6 +7,7 @@
 #include "features/orders/utils/assembly_plan_date_codec.h"
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "core/localization/label_count_translation.h"
 
 namespace features::assembly_plan {
 
@@ -32,8 +33,7 @@ QString AssemblyPlanDayStatus::stateText() const
     if (isClosed)
         return LabelTranslation::translate(QStringLiteral("assembly_plan_week_overview_closed"));
     if (isScheduled())
-        return LabelTranslation::translate(QStringLiteral("assembly_plan_day_job_count"))
-            .replace(QStringLiteral("{count}"), QString::number(scheduleCount));
+        return core::LabelCountTranslation::translate(QStringLiteral("assembly_plan_day_job_count"), scheduleCount);
     if (isWeekend)
         return LabelTranslation::translate(QStringLiteral("assembly_plan_week_overview_weekend"));
     return LabelTranslation::translate(QStringLiteral("assembly_plan_week_overview_available"));

@@ -5,6 +5,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
+#include "core/startup/hook_audit.h"
 
 namespace features::assembly_plan {
 
@@ -15,6 +16,12 @@ AssemblyPlanOrderBadges::Factories &factories()
     static AssemblyPlanOrderBadges::Factories installed;
     return installed;
 }
+
+const core::HookAudit::Registration assemblyPlanOrderBadgesAudit("AssemblyPlanOrderBadges",
+                                                                 [](core::HookAudit::Sheet &sheet) {
+                                                                     sheet.coversStruct<AssemblyPlanOrderBadges::Factories>();
+                                                                     sheet.hook("volume", factories().volume);
+                                                                 });
 
 QLabel *plainBadge(const QString &text)
 {

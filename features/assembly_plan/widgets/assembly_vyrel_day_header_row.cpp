@@ -7,6 +7,7 @@
 #include "ui/theme/app_assembly_plan_colors.h"
 #include "ui/theme/korvaline_vyrel_header_action.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "core/localization/label_count_translation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +54,7 @@ AssemblyVyrelDayHeaderRow::AssemblyVyrelDayHeaderRow(const QString &dateKey, boo
     if (isClosed)
         status = LabelTranslation::translate(QStringLiteral("assembly_plan_day_blocked_banner"));
     else if (scheduleCount > 0)
-        status = LabelTranslation::translate(QStringLiteral("assembly_plan_day_job_count"))
-                     .replace(QStringLiteral("{count}"), QString::number(scheduleCount));
+        status = core::LabelCountTranslation::translate(QStringLiteral("assembly_plan_day_job_count"), scheduleCount);
     else
         status = LabelTranslation::translate(QStringLiteral("assembly_plan_day_available"));
     status_->setObjectName(QStringLiteral("assemblyPlanDayStatus"));

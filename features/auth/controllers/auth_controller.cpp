@@ -27,6 +27,7 @@
 
 #include <QDebug>
 #include <QScopeGuard>
+#include "core/startup/hook_audit.h"
 
 namespace features::auth {
 
@@ -37,6 +38,34 @@ std::unique_ptr<AuthController> &slot()
     static std::unique_ptr<AuthController> controller;
     return controller;
 }
+
+const core::HookAudit::Registration authSessionHooksAudit("AuthSessionHooks", [](core::HookAudit::Sheet &sheet) {
+    const AuthSessionHooks &hooks = AuthController::instance().hooks();
+    sheet.coversStruct<AuthSessionHooks>();
+    sheet.hook("registerRevocationCallback", hooks.registerRevocationCallback);
+    sheet.hook("prefetchDeviceContext", hooks.prefetchDeviceContext);
+    sheet.hook("beginVoluntarySignOut", hooks.beginVoluntarySignOut);
+    sheet.hook("endVoluntarySignOut", hooks.endVoluntarySignOut);
+    sheet.hook("endRemoteRevocation", hooks.endRemoteRevocation);
+    sheet.hook("releaseSession", hooks.releaseSession);
+    sheet.hook("claimSession", hooks.claimSession);
+    sheet.hook("clearRevocationNotice", hooks.clearRevocationNotice);
+    sheet.hook("deletePushTokenIfNeeded", hooks.deletePushTokenIfNeeded);
+    sheet.hook("resetPushController", hooks.resetPushController);
+    sheet.hook("stopNotificationInbox", hooks.stopNotificationInbox);
+    sheet.hook("resetListControllers", hooks.resetListControllers);
+    sheet.hook("stopTemplateWatch", hooks.stopTemplateWatch);
+    sheet.hook("clearTenantCaches", hooks.clearTenantCaches);
+    sheet.hook("resetPostGateWork", hooks.resetPostGateWork);
+    sheet.hook("scheduleFreshSignIn", hooks.scheduleFreshSignIn);
+    sheet.hook("scheduleColdStartRestore", hooks.scheduleColdStartRestore);
+    sheet.hook("forgetConnectivityVerification", hooks.forgetConnectivityVerification);
+    sheet.hook("navigator", hooks.navigator);
+    sheet.hook("resetToDefaultTab", hooks.resetToDefaultTab);
+    sheet.hook("releaseInputFocus", hooks.releaseInputFocus);
+    sheet.hook("showSignIn", hooks.showSignIn);
+    sheet.hook("showHome", hooks.showHome);
+});
 
 void report(const char *key)
 {

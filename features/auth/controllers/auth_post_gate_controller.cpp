@@ -12,6 +12,7 @@
 
 #include <exception>
 #include <utility>
+#include "core/startup/hook_audit.h"
 
 namespace features::auth {
 
@@ -27,6 +28,24 @@ bool isSignedIn()
 {
     return AuthController::instance().isSignedIn();
 }
+
+const core::HookAudit::Registration postGateStepsAudit("AuthPostGateSteps", [](core::HookAudit::Sheet &sheet) {
+    const AuthPostGateSteps &steps = AuthPostGateController::instance().steps();
+    sheet.coversStruct<AuthPostGateSteps>();
+    sheet.hook("claimSession", steps.claimSession);
+    sheet.hook("validateSession", steps.validateSession);
+    sheet.hook("signOutFromRemoteRevocation", steps.signOutFromRemoteRevocation);
+    sheet.hook("isDesktopInboxSupported", steps.isDesktopInboxSupported);
+    sheet.hook("startNotificationInbox", steps.startNotificationInbox);
+    sheet.hook("loadOrganizationSettings", steps.loadOrganizationSettings);
+    sheet.hook("syncMinRequiredVersion", steps.syncMinRequiredVersion);
+    sheet.hook("shouldBlockUser", steps.shouldBlockUser);
+    sheet.hook("optionalUpdateRecommendedVersion", steps.optionalUpdateRecommendedVersion);
+    sheet.hook("showUpdateRequired", steps.showUpdateRequired);
+    sheet.hook("showUpdateAvailable", steps.showUpdateAvailable);
+    sheet.hook("refreshExchangeRates", steps.refreshExchangeRates);
+    sheet.hook("checkNetwork", steps.checkNetwork);
+});
 
 } // namespace
 

@@ -63,6 +63,7 @@ public:
     static void resetForTesting();
 
     void setSteps(AuthPostGateSteps steps);
+    const AuthPostGateSteps &steps() const { return steps_; }
 
     void scheduleGuestBoot(bool refreshExchangeRates = false);
     void scheduleColdStartRestore(const QString &uid);

@@ -9,6 +9,7 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "core/utils/format_exception.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/auth/utils/user_manager_permission_migration.h"
 #include "features/auth/utils/user_root_migration.h"
 
@@ -160,6 +161,22 @@ QCoro::Task<void> FirestoreUserRepository::updateUser(AppUser user)
 {
     co_await FirebaseWriteGuard::requireWriteAccess();
     co_await collection().doc(user.id()).set(user.toFirestore(), cloud::SetOptions::merge());
+}
+
+QCoro::Task<AppUser> FirestoreUserRepository::updateUserFrom(AppUser shown, AppUser edited)
+{
+    co_await FirebaseWriteGuard::requireWriteAccess();
+    const QString id = edited.id();
+    const auto withId = [id](cloud::MapValue fields) {
+        fields[QStringLiteral("id")] = cloud::Value(id);
+        return fields;
+    };
+    const core::FirestorePathResolver paths = FirestoreScope::active();
+    core::ShownCopyUpdate::Edit edit{paths.usersCollection().doc(id), shown.toFirestore(), edited.toFirestore(), {},
+                                     [withId](const cloud::MapValue &stored) { return AppUser::fromFirestore(withId(stored)).toFirestore(); }};
+    QCoro::Task<cloud::MapValue> writing = core::ShownCopyUpdate::write(paths.firestore(), std::move(edit));
+    const cloud::MapValue stored = co_await std::move(writing);
+    co_return AppUser::fromFirestore(withId(stored));
 }
 
 QCoro::Task<void> FirestoreUserRepository::deleteUser(QString userId)

@@ -22,6 +22,7 @@ public:
     UserWatch watchUsers(UsersCallback onUsers, ErrorCallback onError = {}) override;
     QCoro::Task<void> addUser(AppUser user) override;
     QCoro::Task<void> updateUser(AppUser user) override;
+    QCoro::Task<AppUser> updateUserFrom(AppUser shown, AppUser edited) override;
     QCoro::Task<void> deleteUser(QString userId) override;
     QCoro::Task<void> clearMustChangePassword(QString userId) override;
 

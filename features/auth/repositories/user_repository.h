@@ -29,6 +29,18 @@ public:
     virtual QCoro::Task<void> addUser(AppUser user) = 0;
     // Merges the user's full record into the one with its id.
     virtual QCoro::Task<void> updateUser(AppUser user) = 0;
+    // An edit of the record a form showed (`shown`): only what changed to `edited` is written, and
+    // only while the stored fields it changes still hold what the form showed, so another
+    // manager's change meanwhile is never undone (core::StaleCopyError, nothing written, when it
+    // touched the same fields or removed the user). The user as stored now. By default the
+    // edited record merged whole, for a store this device alone writes.
+    virtual QCoro::Task<AppUser> updateUserFrom(AppUser shown, AppUser edited)
+    {
+        (void)shown;
+        QCoro::Task<void> updating = updateUser(edited);
+        co_await std::move(updating);
+        co_return edited;
+    }
     // Removes the record with this id; nothing when there is none.
     virtual QCoro::Task<void> deleteUser(QString userId) = 0;
     // Clears the temporary-password flag alone: a user may change nothing else of its own record,

@@ -15,6 +15,7 @@
 #include "features/auth/utils/app_user_resolver.h"
 
 #include <QDebug>
+#include "core/startup/hook_audit.h"
 
 namespace features::auth {
 
@@ -25,6 +26,12 @@ std::optional<TenantResolverService::LegacyMigration> &legacyMigration()
     static std::optional<TenantResolverService::LegacyMigration> value;
     return value;
 }
+
+const core::HookAudit::Registration legacyMigrationAudit("TenantResolverService::LegacyMigration", [](core::HookAudit::Sheet &sheet) {
+    const std::optional<TenantResolverService::LegacyMigration> &migration = legacyMigration();
+    sheet.hook("isComplete", migration ? migration->isComplete : decltype(migration->isComplete)());
+    sheet.hook("migrateIfNeeded", migration ? migration->migrateIfNeeded : decltype(migration->migrateIfNeeded)());
+});
 
 void report(const char *key)
 {

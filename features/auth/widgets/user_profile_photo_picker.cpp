@@ -5,6 +5,8 @@
 #include "common/crop_editor/image_crop_editor_page.h"
 #include "common/crop_editor/image_crop_export_config.h"
 #include "common/crop_editor/image_file_picker.h"
+#include "common/crop_editor/picked_image.h"
+#include "common/widgets/app_snack_bar.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
@@ -194,9 +196,20 @@ QCoro::Task<void> UserProfilePhotoPicker::handleChoose()
     QFile source(*file);
     if (!source.open(QIODevice::ReadOnly))
         co_return;
-    const QByteArray picked = source.readAll();
+    // Its size is read from the header first; the decoding runs on a worker, and a picture too
+    // large to handle, or none at all, is refused with a message instead of reaching the editor.
+    QCoro::Task<PickedImage::Prepared> preparing = PickedImage::prepare(source.readAll());
+    const PickedImage::Prepared picked = co_await whileAlive(this, std::move(preparing));
+    if (picked.status != PickedImage::Status::ready) {
+        AppSnackBar::show(this,
+                          picked.status == PickedImage::Status::tooLarge
+                              ? PickedImage::tooLargeMessage(picked.originalSize)
+                              : LabelTranslation::translate(QStringLiteral("profile_photo_unreadable")),
+                          AppSnackBarType::alert);
+        co_return;
+    }
     QFuture<std::optional<QByteArray>> cropping = ImageCropEditorPage::open(
-        this, ImageCropExportConfig::profilePhoto(), picked, ImageCropEditorLabels::profilePhoto());
+        this, ImageCropExportConfig::profilePhoto(), picked.bytes, ImageCropEditorLabels::profilePhoto());
     const std::optional<QByteArray> cropped = co_await whileAlive(this, std::move(cropping));
     // The form may rebuild around the new photo and take this picker with it; the call must not
     // run on a function the picker no longer holds.

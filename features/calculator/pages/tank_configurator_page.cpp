@@ -315,10 +315,11 @@ void TankConfiguratorPage::setUpFrame()
     auto *header = new AppNestedPageHeader(LabelTranslation::translate(titleKey()), std::nullopt, {}, true,
                                            [this] { AppNavigator::popRouteOf(this); });
     VyrelThemeScope::translateLabel(header->titleLabel(), titleKey());
-    // The body at most as wide as the content, centred at the top.
+    // The body at most as wide as the content, centred at the top, and kept off the window's
+    // edges by the gap the tab's scaffold leaves there too.
     auto *centred = new QWidget;
     auto *row = new QHBoxLayout(centred);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(kGap, 0, kGap, 0);
     body_->setMaximumWidth(kMaxContentWidth);
     row->addWidget(body_);
     layout->addWidget(new AppPageScaffold(centred, header, AppGlassInsetMode::mediaQuery));

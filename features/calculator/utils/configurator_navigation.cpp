@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include "core/startup/hook_audit.h"
 
 namespace features::calculator {
 
@@ -20,6 +21,14 @@ ConfiguratorNavigationHooks &hooks()
     static ConfiguratorNavigationHooks instance;
     return instance;
 }
+
+const core::HookAudit::Registration configuratorNavigationHooksAudit("ConfiguratorNavigationHooks",
+                                                                     [](core::HookAudit::Sheet &sheet) {
+                                                                         const ConfiguratorNavigationHooks &set = hooks();
+                                                                         sheet.coversStruct<ConfiguratorNavigationHooks>();
+                                                                         sheet.hook("buildPriceAdjustmentPage", set.buildPriceAdjustmentPage);
+                                                                         sheet.hook("submitRevisionRequest", set.submitRevisionRequest);
+                                                                     });
 
 bool canUseConfigurator()
 {

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include "core/startup/hook_audit.h"
 
 namespace features::calculator {
 
@@ -553,6 +554,10 @@ TankConfiguratorControlsCard::TemplatesButtonFactory &templatesButtonFactory()
     static TankConfiguratorControlsCard::TemplatesButtonFactory factory;
     return factory;
 }
+
+const core::HookAudit::Registration controlsCardAudit("TankConfiguratorControlsCard", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("templatesButtonFactory", templatesButtonFactory());
+});
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "core/utils/app_clock.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/exchange_rate_rounding.h"
+#include "core/utils/format_exception.h"
 #include "core/utils/while_alive.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
 
@@ -131,6 +132,12 @@ QCoro::Task<void> ExchangeRateController::applySnapshot(ExchangeRateSnapshot sna
 {
     const double usd = ExchangeRateRounding::round(snapshot.usdRate);
     const double eur = ExchangeRateRounding::round(snapshot.eurRate);
+    // A feed value below half a kuruş rounds to 0.00, a rate no price can be made with: refused
+    // as a negative one is, before anything is set, so the last good rates stay everywhere.
+    if (!(usd > 0.0) || !(eur > 0.0)) {
+        throw FormatException(QStringLiteral("Exchange rate rounds to zero: USD %1, EUR %2")
+                                  .arg(QString::number(snapshot.usdRate, 'g', 17), QString::number(snapshot.eurRate, 'g', 17)));
+    }
     settings_.bindableUsdRate().setValue(usd);
     settings_.bindableEurRate().setValue(eur);
 

@@ -1,14 +1,11 @@
 #include "features/exchange_rates/utils/exchange_rate_time_formatter.h"
 
 #include "core/utils/app_clock.h"
+#include "core/utils/firm_time.h"
 
 #include <QTimeZone>
 
 namespace features::exchange_rates {
-
-namespace {
-constexpr int kTurkeyOffsetSeconds = 3 * 60 * 60;
-}
 
 QDateTime ExchangeRateTimeFormatter::utcNow()
 {
@@ -17,7 +14,7 @@ QDateTime ExchangeRateTimeFormatter::utcNow()
 
 QDateTime ExchangeRateTimeFormatter::toTurkeyTime(const QDateTime &time)
 {
-    return time.toOffsetFromUtc(kTurkeyOffsetSeconds);
+    return core::FirmTime::of(time);
 }
 
 QString ExchangeRateTimeFormatter::formatLastUpdated(const std::optional<QDateTime> &time)

@@ -62,6 +62,9 @@ cloud::MapValue entryFor(const cloud::TriggerEvent &event, const QString &type, 
 
 QCoro::Task<void> notifyDiscountRequest(cloud::TriggerEvent event)
 {
+    // A request removed with its offer is no answer to anybody.
+    if (event.deleted)
+        co_return;
     const std::optional<Notice> notice = noticeFor(event);
     if (!notice)
         co_return;

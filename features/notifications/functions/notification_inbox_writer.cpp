@@ -15,6 +15,8 @@ QString NotificationInboxWriter::preferenceKeyForType(const QString &type)
         return QString::fromLatin1("orders");
     if (type == QLatin1String("production_stage_changed"))
         return QString::fromLatin1("productionStages");
+    if (type == QLatin1String("order_revision_requested") || type == QLatin1String("order_revision_approved"))
+        return QString::fromLatin1("orderRevisions");
     return {};
 }
 

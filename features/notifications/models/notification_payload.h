@@ -42,6 +42,8 @@ public:
 
     static constexpr const char *kTypeOrderCreated = "order_created";
     static constexpr const char *kTypeProductionStageChanged = "production_stage_changed";
+    static constexpr const char *kTypeOrderRevisionRequested = "order_revision_requested";
+    static constexpr const char *kTypeOrderRevisionApproved = "order_revision_approved";
     static constexpr const char *kTypeDiscountRequestCreated = "discount_request_created";
     static constexpr const char *kTypeDiscountRequestCompleted = "discount_request_completed";
     static constexpr const char *kTypeDiscountRequestRejected = "discount_request_rejected";

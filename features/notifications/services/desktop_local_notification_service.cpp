@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include "core/startup/hook_audit.h"
 
 namespace features::notifications {
 
@@ -21,6 +22,11 @@ std::unique_ptr<DesktopLocalNotificationService> &slot()
     static std::unique_ptr<DesktopLocalNotificationService> service;
     return service;
 }
+
+const core::HookAudit::Registration desktopNotificationPlatformAudit("DesktopLocalNotificationService",
+                                                                    [](core::HookAudit::Sheet &sheet) {
+                                                                        sheet.hook("platform", DesktopLocalNotificationService::instance().platform());
+                                                                    });
 
 bool isPluginMissing(const std::exception_ptr &error)
 {

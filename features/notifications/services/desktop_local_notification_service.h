@@ -25,6 +25,7 @@ public:
 
     // The desktop's notification service; none behaves as a desktop without one.
     void setPlatform(std::shared_ptr<DesktopNotificationPlatform> platform);
+    const std::shared_ptr<DesktopNotificationPlatform> &platform() const { return platform_; }
 
     // A desktop without notifications is logged and tried again at the next call; other
     // failures propagate.

@@ -13,15 +13,10 @@ bool DiscountRequestNotificationSync::isDiscountRequestType(const NotificationPa
         || type == QLatin1String(NotificationPayload::kTypeDiscountRequestRejected);
 }
 
-QCoro::Task<void> DiscountRequestNotificationSync::apply(NotificationPayload payload, NotificationNavigationHooks hooks)
+QCoro::Task<void> DiscountRequestNotificationSync::apply(NotificationPayload payload)
 {
     if (!isDiscountRequestType(payload))
         co_return;
-    if (hooks.syncDiscountRequests) {
-        QCoro::Task<void> sync = hooks.syncDiscountRequests(payload.offerId());
-        co_await std::move(sync);
-        co_return;
-    }
     QCoro::Task<void> sync = offers::OffersListController::instance().syncDiscountRequestsFromNotification(payload.offerId());
     co_await std::move(sync);
 }

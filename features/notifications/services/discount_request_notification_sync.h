@@ -2,7 +2,6 @@
 
 #include "features/features_namespace.h"
 #include "features/notifications/models/notification_payload.h"
-#include "features/notifications/services/notification_navigation_hooks.h"
 
 #include <QCoroTask>
 
@@ -13,7 +12,7 @@ namespace features::notifications {
 class DiscountRequestNotificationSync {
 public:
     static bool isDiscountRequestType(const NotificationPayload &payload);
-    static QCoro::Task<void> apply(NotificationPayload payload, NotificationNavigationHooks hooks);
+    static QCoro::Task<void> apply(NotificationPayload payload);
 };
 
 } // namespace features::notifications

@@ -25,13 +25,10 @@ struct NotificationNavigationHooks {
     std::function<QCoro::Task<void>(offers::Offer offer)> pushOfferDetail;
     // Looks the order up for `viewer` and, when it exists and the viewer may see it, pushes its
     // detail page and completes when that is popped; otherwise does nothing. The orders tab is
-    // already selected. Unset while the application has no order screen.
+    // already selected.
     std::function<QCoro::Task<void>(QString orderId, auth::AppUser viewer)> pushOrderDetailIfVisible;
     // Pushes the announcement's detail page.
     std::function<QCoro::Task<void>(QString announcementId)> pushAnnouncementDetail;
-    // Refreshes the offer list's discount-request badges and re-reads the offer's requests;
-    // unset means the offer list controller does it.
-    std::function<QCoro::Task<void>(std::optional<QString> offerId)> syncDiscountRequests;
 };
 
 } // namespace features::notifications

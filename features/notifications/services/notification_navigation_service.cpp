@@ -9,6 +9,7 @@
 #include "features/offers/utils/offer_visibility.h"
 
 #include <memory>
+#include "core/startup/hook_audit.h"
 
 namespace features::notifications {
 
@@ -19,6 +20,18 @@ std::unique_ptr<NotificationNavigationService> &slot()
     static std::unique_ptr<NotificationNavigationService> service;
     return service;
 }
+
+const core::HookAudit::Registration notificationNavigationAudit("NotificationNavigationHooks", [](core::HookAudit::Sheet &sheet) {
+    const NotificationNavigationHooks &hooks = NotificationNavigationService::instance().hooks();
+    sheet.coversStruct<NotificationNavigationHooks>();
+    sheet.hook("navigatorReady", hooks.navigatorReady);
+    sheet.hook("openOrdersTab", hooks.openOrdersTab);
+    sheet.hook("openOffersTab", hooks.openOffersTab);
+    sheet.hook("openSettingsTab", hooks.openSettingsTab);
+    sheet.hook("pushOfferDetail", hooks.pushOfferDetail);
+    sheet.hook("pushOrderDetailIfVisible", hooks.pushOrderDetailIfVisible);
+    sheet.hook("pushAnnouncementDetail", hooks.pushAnnouncementDetail);
+});
 
 void call(const std::function<void()> &hook)
 {
@@ -48,7 +61,7 @@ void NotificationNavigationService::resetForTesting()
 
 QCoro::Task<void> NotificationNavigationService::openPayload(NotificationPayload payload)
 {
-    QCoro::Task<void> sync = DiscountRequestNotificationSync::apply(payload, hooks_);
+    QCoro::Task<void> sync = DiscountRequestNotificationSync::apply(payload);
     co_await std::move(sync);
 
     if (!auth::AuthController::instance().currentUser() || !isActiveCompany(payload.companyId().value_or(QString()))) {

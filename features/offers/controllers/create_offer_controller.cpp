@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -35,6 +36,15 @@ CreateOfferController::Hooks &hookStorage()
     static CreateOfferController::Hooks hooks;
     return hooks;
 }
+
+const core::HookAudit::Registration createOfferHooksAudit("CreateOfferController::Hooks", [](core::HookAudit::Sheet &sheet) {
+    const CreateOfferController::Hooks &hooks = hookStorage();
+    sheet.coversStruct<CreateOfferController::Hooks>();
+    sheet.hook("generatePdfAndArchive", hooks.generatePdfAndArchive);
+    sheet.hook("previewOfferPdf", hooks.previewOfferPdf);
+    sheet.hook("openOfferDetailAfterCreation", hooks.openOfferDetailAfterCreation);
+    sheet.hook("discountRequests", hooks.discountRequests);
+});
 
 OfferRepository &offerRepository()
 {

@@ -24,6 +24,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -34,6 +35,10 @@ std::shared_ptr<OfferEditFollowUps> &followUpStorage()
     static std::shared_ptr<OfferEditFollowUps> followUps;
     return followUps;
 }
+
+const core::HookAudit::Registration editOfferFollowUpsAudit("EditOfferController", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("followUps", followUpStorage());
+});
 
 QCoro::Task<void> runFollowUps(OfferEditFollowUps *followUps, std::optional<EditOfferDiscountRequest> request)
 {

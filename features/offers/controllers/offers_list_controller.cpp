@@ -26,6 +26,7 @@
 #include <chrono>
 #include <memory>
 #include <utility>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -45,6 +46,13 @@ OffersListController::Hooks &hookSlot()
     static OffersListController::Hooks hooks;
     return hooks;
 }
+
+const core::HookAudit::Registration offersListHooksAudit("OffersListController::Hooks", [](core::HookAudit::Sheet &sheet) {
+    const OffersListController::Hooks &hooks = hookSlot();
+    sheet.coversStruct<OffersListController::Hooks>();
+    sheet.hook("openOfferDetail", hooks.openOfferDetail);
+    sheet.hook("hasLinkedOrderForOffer", hooks.hasLinkedOrderForOffer);
+});
 
 OfferRepository &offerRepository()
 {

@@ -35,6 +35,7 @@
 
 #include <exception>
 #include <memory>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -54,6 +55,11 @@ PdfGenerationService::DetailUnderneathOpener &detailOpener()
     static PdfGenerationService::DetailUnderneathOpener opener;
     return opener;
 }
+
+const core::HookAudit::Registration pdfGenerationHooksAudit("PdfGenerationService", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("brandingLoader", brandingLoader());
+    sheet.hook("detailUnderneathOpener", detailOpener());
+});
 
 std::optional<QStringList> &assetDirectoriesOverride()
 {

@@ -7,6 +7,7 @@
 #include "features/offers/offers_errors.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/services/record_access_policy.h"
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -17,6 +18,10 @@ RecordAccessService::OrderAccessWriter &orderAccessWriter()
     static RecordAccessService::OrderAccessWriter writer;
     return writer;
 }
+
+const core::HookAudit::Registration recordAccessWriterAudit("RecordAccessService", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("orderAccessWriter", orderAccessWriter());
+});
 
 } // namespace
 

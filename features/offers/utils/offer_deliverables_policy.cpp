@@ -1,30 +1,17 @@
 #include "features/offers/utils/offer_deliverables_policy.h"
 #include "features/features_namespace.h"
 
+#include "core/startup/app_repository_registry.h"
+#include "features/offers/repositories/discount_request_repository.h"
+
 namespace features::offers {
-
-namespace {
-
-OfferDeliverablesPolicy::PendingDiscountRequestCheck &pendingCheck()
-{
-    static OfferDeliverablesPolicy::PendingDiscountRequestCheck check;
-    return check;
-}
-
-} // namespace
-
-void OfferDeliverablesPolicy::setPendingDiscountRequestCheck(PendingDiscountRequestCheck check)
-{
-    pendingCheck() = std::move(check);
-}
 
 QCoro::Task<bool> OfferDeliverablesPolicy::hasPendingDiscountRequest(Offer offer)
 {
-    const PendingDiscountRequestCheck check = pendingCheck();
-    if (!check)
-        co_return false;
-    auto checking = check(std::move(offer));
-    co_return co_await checking;
+    QCoro::Task<std::optional<DiscountRequest>> reading =
+        AppRepositoryRegistry::discountRequestRepository().getPendingRequestByOfferId(std::move(offer.id));
+    const std::optional<DiscountRequest> pending = co_await std::move(reading);
+    co_return pending.has_value();
 }
 
 QCoro::Task<bool> OfferDeliverablesPolicy::canGeneratePdfFor(Offer offer)

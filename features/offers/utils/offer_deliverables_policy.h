@@ -5,7 +5,6 @@
 
 #include <QCoroTask>
 
-#include <functional>
 
 namespace features::offers {
 
@@ -13,10 +12,7 @@ namespace features::offers {
 // made from it until the request is settled.
 class OfferDeliverablesPolicy {
 public:
-    // Whether the offer has a discount request that is still pending. Discount requests come
-    // with their own work; until it installs a check, no offer has a pending one.
-    using PendingDiscountRequestCheck = std::function<QCoro::Task<bool>(Offer offer)>;
-    static void setPendingDiscountRequestCheck(PendingDiscountRequestCheck check);
+    // Whether the offer has a discount request that is still pending, as the store has it now.
     static QCoro::Task<bool> hasPendingDiscountRequest(Offer offer);
 
     static bool areDeferred(bool discountRequestPending) { return discountRequestPending; }

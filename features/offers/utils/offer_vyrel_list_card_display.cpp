@@ -2,6 +2,7 @@
 #include "features/offers/utils/offer_vyrel_list_card_display.h"
 
 #include "core/utils/locale_number_helper.h"
+#include "core/utils/firm_time.h"
 
 namespace features::offers {
 
@@ -17,7 +18,7 @@ QString OfferVyrelListCardDisplay::shortDate(const QDate &date, const QString &l
 
 QString OfferVyrelListCardDisplay::metadataLine(const Offer &offer, const QString &languageCode)
 {
-    return shortDate(offer.date.toLocalTime().date(), languageCode) + QStringLiteral(" · #")
+    return shortDate(core::FirmTime::dateOf(offer.date), languageCode) + QStringLiteral(" · #")
         + offer.offerNumber;
 }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -26,6 +27,10 @@ OfferCompanyProfileHint::Opener &opener()
     static OfferCompanyProfileHint::Opener value;
     return value;
 }
+
+const core::HookAudit::Registration offerCompanyProfileHintAudit("OfferCompanyProfileHint", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("opener", opener());
+});
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <utility>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -38,6 +39,13 @@ OrdersListController::Hooks &ordersListHookSlot()
     static OrdersListController::Hooks hooks;
     return hooks;
 }
+
+const core::HookAudit::Registration ordersListHooksAudit("OrdersListController::Hooks", [](core::HookAudit::Sheet &sheet) {
+    const OrdersListController::Hooks &hooks = ordersListHookSlot();
+    sheet.coversStruct<OrdersListController::Hooks>();
+    sheet.hook("openOrderDetail", hooks.openOrderDetail);
+    sheet.hook("activeOrderOfferIdsChanged", hooks.activeOrderOfferIdsChanged);
+});
 
 std::optional<auth::AppUser> ordersViewer()
 {
@@ -109,9 +117,19 @@ void OrdersListController::setOrders(QList<Order> orders)
 
 void OrdersListController::setUsers(QList<auth::AppUser> users)
 {
-    if (users_ == users)
+    if (users_ == users && usersLoaded_)
         return;
     users_ = std::move(users);
+    usersLoaded_ = true;
+    Q_EMIT changed();
+}
+
+void OrdersListController::forgetUsers()
+{
+    if (users_.isEmpty() && !usersLoaded_)
+        return;
+    users_.clear();
+    usersLoaded_ = false;
     Q_EMIT changed();
 }
 
@@ -298,7 +316,7 @@ QCoro::Task<void> OrdersListController::reset()
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOrders({});
-    setUsers({});
+    forgetUsers();
     setBadgeSets({}, {});
     if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
         changedIds({});
@@ -311,7 +329,7 @@ void OrdersListController::prepareForReload()
 {
     setLoading(true);
     setOrders({});
-    setUsers({});
+    forgetUsers();
     setBadgeSets({}, {});
 }
 

@@ -53,6 +53,8 @@ public:
     // ---- cells ----
     const QList<Order> &orders() const { return orders_; }
     const QList<auth::AppUser> &users() const { return users_; }
+    // Whether `users` holds the firm's list yet (a reload empties it until the list comes).
+    bool usersLoaded() const { return usersLoaded_; }
     const QSet<QString> &pendingRevisionOrderIds() const { return pendingRevisionOrderIds_; }
     const QSet<QString> &revisedOrderIds() const { return revisedOrderIds_; }
     bool isLoading() const { return isLoading_; }
@@ -116,6 +118,7 @@ private:
 
     void setOrders(QList<Order> orders);
     void setUsers(QList<auth::AppUser> users);
+    void forgetUsers();
     void setBadgeSets(QSet<QString> pendingRevisionOrderIds, QSet<QString> revisedOrderIds);
     void setLoading(bool loading);
 
@@ -134,6 +137,7 @@ private:
     mutable QList<SearchMatches> recentMatches_;
     QList<qsizetype> searchMatches(const OrderSearchFilter::Query &query) const;
     QList<auth::AppUser> users_;
+    bool usersLoaded_ = false;
     QSet<QString> pendingRevisionOrderIds_;
     QSet<QString> revisedOrderIds_;
     bool isLoading_ = false;

@@ -215,6 +215,9 @@ QCoro::Task<int> OfferLinkedOrderPricingSyncService::syncFromOffer(cloud::Docume
 void OfferLinkedOrderPricingSyncService::registerIn(cloud::TriggerRegistry &registry)
 {
     registry.registerTrigger(kFollowOfferPricing, kPattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
+        // A removed offer has no price to carry; its orders keep the one they were given.
+        if (event.deleted)
+            co_return;
         QCoro::Task<int> syncing = syncFromOffer(event.store, event.params.at(QStringLiteral("companyId")),
                                                  event.params.at(QStringLiteral("productId")), event.params.at(QStringLiteral("id")));
         co_await std::move(syncing);

@@ -9,6 +9,9 @@
 #include "features/notifications/models/notification_payload.h"
 #include "features/notifications/utils/notification_preference_visibility.h"
 #include "features/orders/models/order_json.h"
+#include "features/orders/models/order_revision.h"
+#include "cloud/documents/document_reference.h"
+#include "cloud/documents/document_snapshot.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
 #include "features/orders/utils/order_visibility.h"
 
@@ -66,6 +69,31 @@ std::optional<Notice> noticeFor(const cloud::TriggerEvent &event, const Order &a
     return Notice{QString::fromLatin1(NotificationPayload::kTypeProductionStageChanged), entryId, actor, entry.stageLabel};
 }
 
+// What one write of a revision tells the viewers of its order: a new request, or the customer's
+// approval. Offers attached, rejections and cancellations are no news.
+std::optional<Notice> revisionNoticeFor(const cloud::TriggerEvent &event, const OrderRevision &after)
+{
+    const auto actorOr = [&event](const std::optional<QString> &stamped) {
+        return !event.writtenBy.isEmpty() ? event.writtenBy : stamped.value_or(QString());
+    };
+    if (!event.before) {
+        if (after.status != OrderRevisionStatus::pendingOffer)
+            return std::nullopt;
+        return Notice{QString::fromLatin1(NotificationPayload::kTypeOrderRevisionRequested),
+                      QStringLiteral("order_revision_requested_") + after.id, actorOr(after.requestedByUserId), std::nullopt};
+    }
+    if (after.status != OrderRevisionStatus::approved)
+        return std::nullopt;
+    try {
+        if (OrderRevision::fromFirestore(after.id, *event.before).status == OrderRevisionStatus::approved)
+            return std::nullopt;
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    return Notice{QString::fromLatin1(NotificationPayload::kTypeOrderRevisionApproved),
+                  QStringLiteral("order_revision_approved_") + after.id, actorOr(after.customerApprovedByUserId), std::nullopt};
+}
+
 // Whether `user` sees the order and has the switch for this kind of notice.
 bool mayHear(const Order &order, const auth::AppUser &user, const QString &type)
 {
@@ -73,6 +101,9 @@ bool mayHear(const Order &order, const auth::AppUser &user, const QString &type)
         return false;
     if (type == QLatin1String(NotificationPayload::kTypeOrderCreated))
         return notifications::NotificationPreferenceVisibility::showOrders(user);
+    if (type == QLatin1String(NotificationPayload::kTypeOrderRevisionRequested)
+        || type == QLatin1String(NotificationPayload::kTypeOrderRevisionApproved))
+        return notifications::NotificationPreferenceVisibility::showOrderRevisions(user);
     return notifications::NotificationPreferenceVisibility::showProductionStages(user);
 }
 
@@ -101,25 +132,14 @@ cloud::MapValue entryFor(const Order &order, const Notice &notice, const QString
     return entry;
 }
 
-} // namespace
-
-QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
+// Puts `notice` into the inbox of every member but its actor who may see `order` and hear of it.
+QCoro::Task<void> tellViewers(cloud::DocumentStore store, QString companyId, Order order, Notice notice)
 {
-    const QString orderId = event.params.at(QString::fromLatin1("id"));
-    const std::optional<Order> order = orderOf(orderId, event.after);
-    if (!order) {
-        qDebug().noquote() << QString::fromLatin1("Order %1 cannot be read; no notification").arg(orderId);
-        co_return;
-    }
-    const std::optional<Notice> notice = noticeFor(event, *order);
-    if (!notice)
-        co_return;
-    const QString companyId = event.params.at(QString::fromLatin1("companyId"));
-    const cloud::CollectionReference usersOfFirm = event.store.collection(QString::fromLatin1("companies/%1/users").arg(companyId));
+    const cloud::CollectionReference usersOfFirm = store.collection(QString::fromLatin1("companies/%1/users").arg(companyId));
     const cloud::QuerySnapshot users = co_await usersOfFirm.get();
     int written = 0;
     for (const cloud::DocumentSnapshot &record : users.docs()) {
-        if (record.id() == notice->actor)
+        if (record.id() == notice.actor)
             continue;
         cloud::MapValue fields = record.data();
         fields[QString::fromLatin1("id")] = cloud::Value(record.id());
@@ -133,21 +153,67 @@ QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
         } catch (const std::exception &) {
             continue;
         }
-        if (!mayHear(*order, *user, notice->type))
+        if (!mayHear(order, *user, notice.type))
             continue;
-        const QString language = co_await NotificationInboxWriter::recipientLanguage(event.store, companyId, record.id());
-        const cloud::MapValue entry = entryFor(*order, *notice, language);
+        const QString language = co_await NotificationInboxWriter::recipientLanguage(store, companyId, record.id());
+        const cloud::MapValue entry = entryFor(order, notice, language);
         // Named before it is judged: GCC 12 mislays a coroutine's state around an awaited condition.
-        const bool added = co_await NotificationInboxWriter::writeEntry(event.store, companyId, record.id(), notice->entryId, entry);
+        const bool added = co_await NotificationInboxWriter::writeEntry(store, companyId, record.id(), notice.entryId, entry);
         if (added)
             ++written;
     }
-    qDebug().noquote() << QString::fromLatin1("Order %1: %2 for %3 users").arg(orderId, notice->type).arg(written);
+    qDebug().noquote() << QString::fromLatin1("Order %1: %2 for %3 users").arg(order.id, notice.type).arg(written);
+}
+
+} // namespace
+
+QCoro::Task<void> OrderTriggers::notifyOrderEvents(cloud::TriggerEvent event)
+{
+    // A removed order tells nobody anything.
+    if (event.deleted)
+        co_return;
+    const QString orderId = event.params.at(QString::fromLatin1("id"));
+    const std::optional<Order> order = orderOf(orderId, event.after);
+    if (!order) {
+        qDebug().noquote() << QString::fromLatin1("Order %1 cannot be read; no notification").arg(orderId);
+        co_return;
+    }
+    const std::optional<Notice> notice = noticeFor(event, *order);
+    if (!notice)
+        co_return;
+    co_await tellViewers(event.store, event.params.at(QString::fromLatin1("companyId")), *order, *notice);
+}
+
+QCoro::Task<void> OrderTriggers::notifyRevisionEvents(cloud::TriggerEvent event)
+{
+    if (event.deleted)
+        co_return;
+    const QString revisionId = event.params.at(QString::fromLatin1("id"));
+    std::optional<OrderRevision> revision;
+    try {
+        revision = OrderRevision::fromFirestore(revisionId, event.after);
+    } catch (const std::exception &) {
+        qDebug().noquote() << QString::fromLatin1("Order revision %1 cannot be read; no notification").arg(revisionId);
+        co_return;
+    }
+    const std::optional<Notice> notice = revisionNoticeFor(event, *revision);
+    if (!notice)
+        co_return;
+    // The order as it stands now: an approval's commit has rebuilt it already.
+    const QString orderPath = cloud::ResourcePath::parse(event.path).parent().parent().child(QStringLiteral("orders")).child(revision->orderId).toString();
+    const cloud::DocumentSnapshot stored = co_await event.store.doc(orderPath).get();
+    const std::optional<Order> order = stored.exists() ? orderOf(revision->orderId, stored.data()) : std::nullopt;
+    if (!order) {
+        qDebug().noquote() << QString::fromLatin1("Order revision %1 names no readable order; no notification").arg(revisionId);
+        co_return;
+    }
+    co_await tellViewers(event.store, event.params.at(QString::fromLatin1("companyId")), *order, *notice);
 }
 
 void OrderTriggers::registerIn(cloud::TriggerRegistry &registry)
 {
     registry.registerTrigger(kNotifyOrderEvents, kPattern, notifyOrderEvents);
+    registry.registerTrigger(kNotifyRevisionEvents, kRevisionPattern, notifyRevisionEvents);
 }
 
 } // namespace features::orders

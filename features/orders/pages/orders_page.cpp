@@ -104,6 +104,7 @@ void OrdersPage::rebuild()
     state.pendingRevisionOrderIds = controller.pendingRevisionOrderIds();
     state.revisedOrderIds = controller.revisedOrderIds();
     state.users = controller.users();
+    state.usersLoaded = controller.usersLoaded();
     state.showCreator = user.has_value();
     body_->setState(std::move(state));
 

@@ -7,6 +7,7 @@
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/utils/caught.h"
 #include "features/orders/repositories/back_end_refusal.h"
+#include "features/orders/repositories/listener_order_watch.h"
 #include "core/utils/error_description.h"
 #include "features/auth/controllers/auth_controller.h"
 #include "features/orders/utils/financial_record_visibility_policy.h"
@@ -63,6 +64,36 @@ QCoro::Task<std::optional<FinancialRecord>> FirestoreFinancialRecordRepository::
     }
     qDebug().noquote() << QStringLiteral("Firestore financial record lookup failed: ") + describeError(failure);
     co_return local_.cachedRecord(id);
+}
+
+OrderWatch FirestoreFinancialRecordRepository::watchFinancialRecord(QString orderId, qint64 revisionNumber,
+                                                                    RecordCallback onRecord, ErrorCallback onError)
+{
+    if (!FinancialRecordVisibilityPolicy::canReadFinancialRecordsFromRemote(currentUser()))
+        return local_.watchFinancialRecord(std::move(orderId), revisionNumber, std::move(onRecord), std::move(onError));
+    const QString id = FinancialRecord::documentId(orderId, revisionNumber);
+    return startListenerWatch<cloud::DocumentSnapshot>(
+        [id](auto onNext, auto onFailure) { return recordDocument(id).addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onRecord, id](const cloud::DocumentSnapshot &snapshot) {
+            if (!onRecord)
+                return;
+            if (!snapshot.exists()) {
+                onRecord(std::nullopt);
+                return;
+            }
+            try {
+                onRecord(FinancialRecord::fromDocument(snapshot));
+            } catch (const std::exception &) {
+                qDebug().noquote() << QStringLiteral("Unreadable financial record skipped: ") + id;
+            }
+        },
+        [onRecord, onError](std::exception_ptr error, bool ended) {
+            // The rules' refusal means there is no record for this user to see.
+            if (isBackEndRefusal(error) && onRecord)
+                onRecord(std::nullopt);
+            if (onError)
+                onError(error, ended);
+        });
 }
 
 } // namespace features::orders

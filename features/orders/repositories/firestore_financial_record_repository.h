@@ -24,6 +24,11 @@ public:
     // Users without the right to read records remotely get the local copy alone. A refusal of
     // the back end is no record.
     QCoro::Task<std::optional<FinancialRecord>> getFinancialRecord(QString orderId, qint64 revisionNumber) override;
+    // Users without the right to read records remotely get the local copy once; a refusal of the
+    // back end is no record, and ends the watch.
+    OrderWatch watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                    ErrorCallback onError = {}) override;
+
     LocalFinancialRecordRepository &local() { return local_; }
 
 private:

@@ -12,6 +12,7 @@
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
 #include "features/orders/repositories/back_end_refusal.h"
+#include "features/orders/repositories/listener_order_watch.h"
 #include "core/utils/error_description.h"
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/functions/order_creation_functions.h"
@@ -453,6 +454,35 @@ QCoro::Task<bool> FirestoreOrderRepository::hasLinkedOrderForOffer(QString offer
         co_return true;
     const cloud::QuerySnapshot inForce = co_await collection().whereEqualTo(kActiveSourceOfferId, offerId).limit(1).get();
     co_return !inForce.empty();
+}
+
+OrderWatch FirestoreOrderRepository::watchOrder(QString id, std::optional<auth::AppUser> viewer, OrderCallback onOrder,
+                                                ErrorCallback onError)
+{
+    if (!viewer) {
+        // Nobody signed in sees no order.
+        return OrderRepository::watchOrder(std::move(id), std::move(viewer), std::move(onOrder), std::move(onError));
+    }
+    return startListenerWatch<cloud::DocumentSnapshot>(
+        [id](auto onNext, auto onFailure) { return collection().doc(id).addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onOrder, viewer = *viewer](const cloud::DocumentSnapshot &snapshot) {
+            if (!snapshot.exists()) {
+                onOrder(std::nullopt);
+                return;
+            }
+            try {
+                const Order order = OrderJson::fromDocument(snapshot);
+                onOrder(OrderVisibility::canViewOrder(order, viewer) ? std::optional<Order>(order) : std::nullopt);
+            } catch (const std::exception &) {
+                qDebug().noquote() << QStringLiteral("Unreadable order skipped: ") + snapshot.id();
+            }
+        },
+        [onOrder, onError](std::exception_ptr error, bool ended) {
+            if (isBackEndRefusal(error))
+                onOrder(std::nullopt);
+            if (onError)
+                onError(error, ended);
+        });
 }
 
 OrderWatch FirestoreOrderRepository::watchOrdersForAssemblyPlan(std::optional<auth::AppUser> viewer, OrdersCallback onOrders,

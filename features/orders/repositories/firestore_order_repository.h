@@ -24,6 +24,9 @@ public:
     // granted to them, a list only once both queries answered, the creator query's copy winning.
     // A document that does not read as an order is logged and left out.
     OrderWatch watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError = {}) override;
+    // The order's own document: a refusal of the rules (an order the viewer may not see) is no
+    // order, and ends the watch.
+    OrderWatch watchOrder(QString id, std::optional<auth::AppUser> viewer, OrderCallback onOrder, ErrorCallback onError = {}) override;
     QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) override;
     QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) override;
     // The whole document, then the local copy. A failed remote write touches nothing.

@@ -14,6 +14,7 @@
 #include "features/orders/repositories/back_end_refusal.h"
 #include "core/utils/error_description.h"
 #include "features/offers/repositories/repository_listener_watch.h"
+#include "features/orders/repositories/listener_order_watch.h"
 
 #include <QDebug>
 
@@ -182,41 +183,28 @@ QCoro::Task<void> FirestoreOrderRevisionRepository::updateOperationalCostInclVat
 
 OrderWatch FirestoreOrderRevisionRepository::watchRevisionBadgeSets(BadgeSetsCallback onSets, ErrorCallback onError)
 {
-    auto state = std::make_shared<offers::RepositoryListenerWatch>();
-    [](std::shared_ptr<offers::RepositoryListenerWatch> state, BadgeSetsCallback onSets, ErrorCallback onError) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        try {
-            co_await FirebaseConnectivityGuard::requireAccess();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (*state->active) {
-                *state->active = false;
-                if (onError)
-                    onError(failure, true);
-            }
-            co_return;
-        }
-        if (!*state->active)
-            co_return;
-        const std::weak_ptr<offers::RepositoryListenerWatch> weak = state;
-        state->registration = collection().addSnapshotListener(
-            [weak, onSets](const cloud::QuerySnapshot &snapshot) {
-                const std::shared_ptr<offers::RepositoryListenerWatch> live = weak.lock();
-                if (live && *live->active && onSets)
-                    onSets(OrderRevisionBadgeSets::fromRevisions(mapRevisionDocuments(snapshot)));
-            },
-            [weak, onError](const cloud::BackEndException &error) {
-                const std::shared_ptr<offers::RepositoryListenerWatch> live = weak.lock();
-                if (!live || !*live->active)
-                    return;
-                *live->active = false;
-                if (onError)
-                    onError(std::make_exception_ptr(error), true);
-            });
-    }(state, std::move(onSets), std::move(onError));
-    return OrderWatch([state] { state->end(); }, state->active);
+    // The firm's paths are taken once the back end may be listened to, as a read takes them.
+    return startListenerWatch<cloud::QuerySnapshot>(
+        [](auto onNext, auto onFailure) { return collection().addSnapshotListener(std::move(onNext), std::move(onFailure)); },
+        [onSets = std::move(onSets)](const cloud::QuerySnapshot &snapshot) {
+            if (onSets)
+                onSets(OrderRevisionBadgeSets::fromRevisions(mapRevisionDocuments(snapshot)));
+        },
+        std::move(onError));
+}
+
+OrderWatch FirestoreOrderRevisionRepository::watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions,
+                                                                  ErrorCallback onError)
+{
+    return startListenerWatch<cloud::QuerySnapshot>(
+        [orderId](auto onNext, auto onFailure) {
+            return collection().whereEqualTo(kRevisionOrderId, orderId).addSnapshotListener(std::move(onNext), std::move(onFailure));
+        },
+        [onRevisions = std::move(onRevisions)](const cloud::QuerySnapshot &snapshot) {
+            if (onRevisions)
+                onRevisions(revisionsByNumber(mapRevisionDocuments(snapshot)));
+        },
+        std::move(onError));
 }
 
 } // namespace features::orders

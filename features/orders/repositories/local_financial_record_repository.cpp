@@ -68,4 +68,13 @@ void LocalFinancialRecordRepository::store(const FinancialRecord &record) const
     logLocalRecord("Financial record saved locally: ", record.id);
 }
 
+OrderWatch LocalFinancialRecordRepository::watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                                                ErrorCallback onError)
+{
+    // This device is the store's only writer: what it holds now is all there will be to see.
+    const std::shared_ptr<bool> active =
+        deliverOnce(getFinancialRecord(std::move(orderId), revisionNumber), std::move(onRecord), std::move(onError));
+    return OrderWatch([active] { *active = false; }, active);
+}
+
 } // namespace features::orders

@@ -21,6 +21,8 @@ public:
 
     // An entry that is not a record is logged and skipped.
     QCoro::Task<std::optional<FinancialRecord>> getFinancialRecord(QString orderId, qint64 revisionNumber) override;
+    OrderWatch watchFinancialRecord(QString orderId, qint64 revisionNumber, RecordCallback onRecord,
+                                    ErrorCallback onError = {}) override;
 
     std::optional<FinancialRecord> cachedRecord(const QString &recordId) const;
     // The upsert itself; throws what the preferences throw.

@@ -167,6 +167,14 @@ OrderWatch LocalOrderRevisionRepository::watchRevisionBadgeSets(BadgeSetsCallbac
     return OrderWatch([active] { *active = false; }, active);
 }
 
+OrderWatch LocalOrderRevisionRepository::watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions, ErrorCallback onError)
+{
+    // This device is the store's only writer: what it holds now is all there will be to see.
+    const std::shared_ptr<bool> active =
+        deliverOnce(getRevisionsByOrderId(std::move(orderId)), std::move(onRevisions), std::move(onError));
+    return OrderWatch([active] { *active = false; }, active);
+}
+
 QCoro::Task<OrderRevisionBadgeSets> LocalOrderRevisionRepository::getRevisionBadgeSets()
 {
     co_return OrderRevisionBadgeSets::fromRevisions(loadAll().values());

@@ -29,6 +29,7 @@ public:
     QCoro::Task<qint64> allocateNextRevisionNumber(QString orderId) override;
     QCoro::Task<void> updateOperationalCostInclVat(QString revisionId, double operationalCostInclVat) override;
     OrderWatch watchRevisionBadgeSets(BadgeSetsCallback onSets, ErrorCallback onError = {}) override;
+    OrderWatch watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions, ErrorCallback onError = {}) override;
     QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSets() override;
 
     // Every readable stored revision by id; an entry that is not one is logged and skipped.

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <exception>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -23,12 +24,25 @@ namespace features::orders {
 class OrderRepository {
 public:
     using OrdersCallback = std::function<void(const QList<Order> &)>;
+    using OrderCallback = std::function<void(const std::optional<Order> &)>;
     // A query error: the stream stays open unless `ended` is true.
     using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;
 
     virtual ~OrderRepository() = default;
 
     virtual OrderWatch watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError = {}) = 0;
+    // One order as `viewer` may see it, now and after every change, whichever computer made it;
+    // none while it is missing or hidden from the viewer. By default picked from `watchOrders`.
+    virtual OrderWatch watchOrder(QString id, std::optional<auth::AppUser> viewer, OrderCallback onOrder, ErrorCallback onError = {})
+    {
+        return watchOrders(
+            std::move(viewer),
+            [id = std::move(id), onOrder = std::move(onOrder)](const QList<Order> &orders) {
+                const auto found = std::find_if(orders.begin(), orders.end(), [&id](const Order &order) { return order.id == id; });
+                onOrder(found == orders.end() ? std::nullopt : std::optional<Order>(*found));
+            },
+            std::move(onError));
+    }
     virtual QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) = 0;
     virtual QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) = 0;
     // The whole order as it is.

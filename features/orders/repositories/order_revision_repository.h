@@ -20,6 +20,7 @@ namespace features::orders {
 class OrderRevisionRepository {
 public:
     using BadgeSetsCallback = std::function<void(const OrderRevisionBadgeSets &)>;
+    using RevisionsCallback = std::function<void(const QList<OrderRevision> &)>;
     using ErrorCallback = std::function<void(std::exception_ptr error, bool ended)>;
 
     virtual ~OrderRevisionRepository() = default;
@@ -35,6 +36,9 @@ public:
     // Only the operational cost, also when it is 0.
     virtual QCoro::Task<void> updateOperationalCostInclVat(QString revisionId, double operationalCostInclVat) = 0;
     virtual OrderWatch watchRevisionBadgeSets(BadgeSetsCallback onSets, ErrorCallback onError = {}) = 0;
+    // The order's revisions, ascending by revision number, now and after every change of one,
+    // whichever computer made it.
+    virtual OrderWatch watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions, ErrorCallback onError = {}) = 0;
     virtual QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSets() = 0;
 
     // The newest revision of the order that waits for its offer or the customer.

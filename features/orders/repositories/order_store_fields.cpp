@@ -1,6 +1,7 @@
 #include "features/orders/repositories/order_store_fields.h"
 
 #include "cloud/documents/field_value.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/orders/models/order_json.h"
 
 #include <set>
@@ -72,23 +73,7 @@ cloud::MapValue OrderStoreFields::recordPricing(const FinancialRecord &record)
 
 std::vector<std::pair<cloud::FieldPath, cloud::Value>> OrderStoreFields::orderUpdates(const Order &before, const Order &after)
 {
-    const cloud::MapValue from = OrderJson::toFirestore(before);
-    const cloud::MapValue to = OrderJson::toFirestore(after);
-    std::set<QString> keys;
-    for (const auto &[key, value] : from)
-        keys.insert(key);
-    for (const auto &[key, value] : to)
-        keys.insert(key);
-    std::vector<std::pair<cloud::FieldPath, cloud::Value>> updates;
-    for (const QString &key : keys) {
-        const auto was = from.find(key);
-        const auto is = to.find(key);
-        if (is == to.end())
-            updates.emplace_back(cloud::FieldPath({key}), cloud::FieldValue::deleteField());
-        else if (was == from.end() || !(was->second == is->second))
-            updates.emplace_back(cloud::FieldPath({key}), is->second);
-    }
-    return updates;
+    return core::ShownCopyUpdate::changedFields(OrderJson::toFirestore(before), OrderJson::toFirestore(after));
 }
 
 Order OrderStoreFields::asStored(const Order &order)

@@ -24,6 +24,7 @@
 #include <QCoroFuture>
 #include <QPointer>
 #include <QSet>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -42,6 +43,14 @@ OrderRevisionLauncher::SalesOfferScreens &salesOfferScreens()
     static OrderRevisionLauncher::SalesOfferScreens screens;
     return screens;
 }
+
+const core::HookAudit::Registration salesOfferScreensAudit("OrderRevisionLauncher::SalesOfferScreens",
+                                                          [](core::HookAudit::Sheet &sheet) {
+                                                              const OrderRevisionLauncher::SalesOfferScreens &screens = salesOfferScreens();
+                                                              sheet.coversStruct<OrderRevisionLauncher::SalesOfferScreens>();
+                                                              sheet.hook("openSalesSetup", screens.openSalesSetup);
+                                                              sheet.hook("buildPriceAdjustment", screens.buildPriceAdjustment);
+                                                          });
 
 bool stillShown(const QPointer<QWidget> &context)
 {

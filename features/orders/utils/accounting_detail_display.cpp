@@ -13,6 +13,7 @@
 #include "features/orders/utils/accounting_bom_cost_breakdown.h"
 #include "features/orders/utils/order_detail_display.h"
 #include "features/orders/utils/order_tank_dimensions.h"
+#include "core/utils/firm_time.h"
 
 namespace features::orders {
 
@@ -43,7 +44,7 @@ FinancialRecordDisplay FinancialRecordDisplay::fromRecord(const FinancialRecord 
     display.rows << row("order_financial_source_offer", languageCode, record.sourceOfferNumber)
                  << row("order_detail_work_order_number", languageCode, QString::number(record.workOrderNumber))
                  << row("order_financial_approved_at", languageCode,
-                        OrderDetailDisplay::formatDate(record.approvedAt.toDateTime().toLocalTime().date(), languageCode))
+                        OrderDetailDisplay::formatDate(core::FirmTime::dateOf(record.approvedAt), languageCode))
                  << row("create_offer_customer_title", languageCode, record.customerTitle);
     return display;
 }

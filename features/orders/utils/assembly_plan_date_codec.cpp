@@ -3,6 +3,7 @@
 
 #include "core/utils/floor_div.h"
 #include "core/utils/format_exception.h"
+#include "core/utils/firm_time.h"
 
 namespace features::orders {
 
@@ -13,9 +14,7 @@ constexpr qint64 kSecondsPerDay = 86400;
 
 QDate istanbulDay(const cloud::Timestamp &instant)
 {
-    const qint64 seconds = core::floorDiv(instant.microsecondsSinceEpoch(), kMicrosPerSecond)
-        + AssemblyPlanDateCodec::kIstanbulOffsetSeconds;
-    return QDate(1970, 1, 1).addDays(core::floorDiv(seconds, kSecondsPerDay));
+    return core::FirmTime::dateOf(instant);
 }
 
 QString padded(int value, int width)

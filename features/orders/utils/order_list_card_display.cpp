@@ -4,6 +4,7 @@
 #include "features/orders/utils/order_assembly_occupancy.h"
 #include "features/orders/utils/order_detail_display.h"
 #include "features/orders/utils/order_production_stage_resolver.h"
+#include "core/utils/firm_time.h"
 
 namespace features::orders {
 
@@ -40,7 +41,7 @@ QString OrderPriorityDisplay::listBadgeLabel(const Order &order)
 
 QString OrderListMetadataDisplay::primaryLine(const Order &order, const QString &languageCode)
 {
-    return OrderDetailDisplay::formatDate(order.createdAt.toDateTime().toLocalTime().date(), languageCode)
+    return OrderDetailDisplay::formatDate(core::FirmTime::dateOf(order.createdAt), languageCode)
         + QStringLiteral(" · #") + order.sourceOfferNumber;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "features/orders/utils/order_detail_display.h"
+#include "core/utils/firm_time.h"
 
 namespace features::orders {
 
@@ -14,7 +15,7 @@ QString OrderProductionStageDisplay::metadataLine(const OrderProductionStageEntr
     lines << LabelTranslation::translate(QStringLiteral("order_production_stage_entry_meta"), languageCode)
                  .replace(QStringLiteral("{user}"), entry.enteredByUserName.value_or(QString()))
                  .replace(QStringLiteral("{datetime}"),
-                          OrderDetailDisplay::formatDateTime(entry.enteredAt->toDateTime().toLocalTime(), languageCode));
+                          OrderDetailDisplay::formatDateTime(core::FirmTime::of(*entry.enteredAt), languageCode));
     const QString notes = entry.completionNotes.value_or(QString()).trimmed();
     if (!notes.isEmpty())
         lines << LabelTranslation::translate(QStringLiteral("order_production_completion_notes_display"), languageCode)

@@ -4,12 +4,17 @@
 
 namespace features::orders {
 
-QString OrderWorkOrderDisplay::localizedLabel(const Order &order)
+QString OrderWorkOrderDisplay::numberLabel(const Order &order)
 {
     if (!order.workOrderNumber)
         return LabelTranslation::translate(QStringLiteral("order_work_order_unassigned"));
-    const QString number = QString::number(*order.workOrderNumber);
-    if (order.activeRevisionNumber < 1)
+    return QString::number(*order.workOrderNumber);
+}
+
+QString OrderWorkOrderDisplay::localizedLabel(const Order &order)
+{
+    const QString number = numberLabel(order);
+    if (!order.workOrderNumber || order.activeRevisionNumber < 1)
         return number;
     return LabelTranslation::translate(QStringLiteral("order_work_order_revision_label"))
         .replace(QStringLiteral("{number}"), number)

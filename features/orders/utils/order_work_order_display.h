@@ -23,6 +23,8 @@ class OrderWorkOrderDisplay {
 public:
     // "Not assigned" without a number; the number; or the number with its revision once revised.
     static QString localizedLabel(const Order &order);
+    // "Not assigned" without a number; else the number alone, revised or not.
+    static QString numberLabel(const Order &order);
     // "Work Order …" around `localizedLabel`.
     static QString listLabel(const Order &order);
     // None without a number.

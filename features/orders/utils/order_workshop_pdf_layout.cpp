@@ -10,6 +10,7 @@
 #include "features/orders/utils/order_tank_dimensions.h"
 #include "features/orders/utils/order_work_order_display.h"
 #include "features/orders/utils/order_work_order_material_list.h"
+#include "core/utils/firm_time.h"
 
 namespace features::orders {
 
@@ -69,10 +70,10 @@ OrderWorkshopPdfAccessoryRow accessoryRow(const QString &key, double quantity, c
                                         unitOf(key, languageCode)};
 }
 
-// Stored instants are shown on this computer's clock, as on the order's other screens.
+// Stored instants are shown on the firm's clock, as on the order's other screens.
 QString dateText(const cloud::Timestamp &at, const QString &languageCode)
 {
-    return OrderDetailDisplay::formatDate(at.toDateTime().toLocalTime().date(), languageCode);
+    return OrderDetailDisplay::formatDate(core::FirmTime::dateOf(at), languageCode);
 }
 
 } // namespace
@@ -206,6 +207,7 @@ OrderWorkshopPdfSheetLayout OrderWorkshopPdfLayoutBuilder::build(const QList<Bom
     layout.volumeValue = LocaleNumberHelper::format(languageCode, order.volume, 2) + QStringLiteral(" m³");
     layout.dimensionsValue = OrderTankDimensionsDisplay::formatWorkshopDimensionsCell(order, languageCode);
     layout.workOrderNumberValue = OrderWorkOrderDisplay::localizedLabel(order);
+    layout.workOrderNumberBare = OrderWorkOrderDisplay::numberLabel(order);
     layout.dateValue = dateText(order.approvedAt.value_or(order.createdAt), languageCode);
     layout.offerNumberValue = order.sourceOfferNumber;
     layout.offerDateValue = dateText(order.sourceOfferDate.value_or(order.createdAt), languageCode);

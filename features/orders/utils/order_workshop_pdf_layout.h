@@ -58,6 +58,9 @@ struct OrderWorkshopPdfSheetLayout {
     QString volumeValue;
     QString dimensionsValue;
     QString workOrderNumberValue;
+    // The work-order number alone, for the document's box, which names the revision on a line
+    // of its own below it.
+    QString workOrderNumberBare;
     QString dateValue;
     QString offerNumberValue;
     QString offerDateValue;

@@ -1,5 +1,6 @@
 #include "features/orders/widgets/order_document_views.h"
 #include "features/features_namespace.h"
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -10,6 +11,15 @@ OrderDocumentViews &installed()
     static OrderDocumentViews views;
     return views;
 }
+
+const core::HookAudit::Registration orderDocumentViewsAudit("OrderDocumentViews", [](core::HookAudit::Sheet &sheet) {
+    const OrderDocumentViews &views = installed();
+    sheet.coversStruct<OrderDocumentViews>();
+    sheet.hook("sectionCard", views.sectionCard);
+    sheet.hook("sectionTitle", views.sectionTitle);
+    sheet.hook("currencyToggle", views.currencyToggle);
+    sheet.hook("tankDrawing", views.tankDrawing);
+});
 
 } // namespace
 

@@ -130,8 +130,9 @@ OrderVyrelListCard::OrderVyrelListCard(Options options, QWidget *parent)
     metadata_ = orderCardLine(OrderListMetadataDisplay::primaryLine(order, options_.languageCode), QStringLiteral("orderMetadata"));
     column->addWidget(metadata_);
     if (options_.showCreator) {
-        const QString name = options_.creatorName && !options_.creatorName->trimmed().isEmpty() ? *options_.creatorName
-                                                                                                : QStringLiteral("-");
+        const QString name = options_.creatorPending ? QString(QChar(0x00A0))
+            : options_.creatorName && !options_.creatorName->trimmed().isEmpty() ? *options_.creatorName
+                                                                                 : QStringLiteral("-");
         creator_ = orderCardLine(name, QStringLiteral("orderCreator"));
         column->addWidget(creator_);
     }

@@ -34,6 +34,9 @@ public:
         QSet<QString> revisedOrderIds;
         bool showCreator = false;
         std::optional<QString> creatorName;
+        // The creator's line keeps its place, blank, until the firm's users are known: "-" is
+        // for a creator that is really unknown.
+        bool creatorPending = false;
     };
 
     explicit OrderVyrelListCard(Options options, QWidget *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -19,6 +20,11 @@ OrdersAssemblyPlanToolbarLink::Opener &assemblyPlanOpener()
     static OrdersAssemblyPlanToolbarLink::Opener opener;
     return opener;
 }
+
+const core::HookAudit::Registration ordersAssemblyPlanLinkAudit("OrdersAssemblyPlanToolbarLink",
+                                                                [](core::HookAudit::Sheet &sheet) {
+                                                                    sheet.hook("opener", assemblyPlanOpener());
+                                                                });
 
 QCoro::Task<void> openAssemblyPlan(QPointer<QWidget> context)
 {

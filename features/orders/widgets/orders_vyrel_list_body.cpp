@@ -41,6 +41,8 @@ struct OrdersListRow {
     bool isRevised = false;
     bool showCreator = false;
     QString creatorName;
+    // The firm's users have not arrived yet: the name is not known, not unknown.
+    bool creatorPending = false;
     bool tappable = false;
 
     bool operator==(const OrdersListRow &) const = default;
@@ -75,6 +77,7 @@ OrdersVyrelListBody::OrdersVyrelListBody(QWidget *parent)
             if (row.isRevised)
                 card.revisedOrderIds = {row.order.id};
             card.showCreator = row.showCreator;
+            card.creatorPending = row.creatorPending;
             if (row.showCreator)
                 card.creatorName = row.creatorName;
             if (row.tappable) {
@@ -158,7 +161,8 @@ void OrdersVyrelListBody::setState(State state)
         row.hasPendingRevision = state_.pendingRevisionOrderIds.contains(order.id);
         row.isRevised = state_.revisedOrderIds.contains(order.id);
         row.showCreator = state_.showCreator;
-        if (state_.showCreator)
+        row.creatorPending = state_.showCreator && !state_.usersLoaded;
+        if (state_.showCreator && state_.usersLoaded)
             row.creatorName = resolveOrderCreatedByName(order, state_.users);
         row.tappable = tappable;
         rows.append(std::move(row));

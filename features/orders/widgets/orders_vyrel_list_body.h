@@ -29,6 +29,8 @@ public:
         QSet<QString> pendingRevisionOrderIds;
         QSet<QString> revisedOrderIds;
         QList<auth::AppUser> users;
+        // Whether `users` is the firm's list yet, or still empty for want of it.
+        bool usersLoaded = false;
         bool showCreator = false;
 
         bool operator==(const State &) const = default;

@@ -44,6 +44,7 @@ const QString kOffersPattern = QStringLiteral("companies/{companyId}/{productId}
 const QString kOrdersPattern = QStringLiteral("companies/{companyId}/{productId}/root/orders/{id}");
 const QString kRecordsPattern = QStringLiteral("companies/{companyId}/{productId}/root/financial_records/{id}");
 const QString kQueuePattern = QStringLiteral("companies/{companyId}/{productId}/root/report_rollup_queue/{id}");
+const QString kSettingsPattern = QStringLiteral("companies/{companyId}/{productId}/root/organization_settings/{id}");
 
 QString rootOf(const QString &companyId, const QString &productId)
 {
@@ -202,7 +203,9 @@ QCoro::Task<PeriodIds> touchedPeriods(const cloud::TriggerEvent &event, QString 
 {
     PeriodIds ids;
     const QString id = event.params.at(QStringLiteral("id"));
-    std::vector<cloud::MapValue> sides{event.after};
+    std::vector<cloud::MapValue> sides;
+    if (!event.deleted)
+        sides.push_back(event.after);
     if (event.before)
         sides.push_back(*event.before);
     const bool isOffer = event.path.startsWith(root + QStringLiteral("/offers/"));
@@ -602,12 +605,58 @@ QCoro::Task<void> ReportRollupTriggers::rebuildAtStart(cloud::DocumentStore stor
     }
 }
 
+namespace {
+
+// The periods whose revenue is converted at the settings' rates: those of the first approval of
+// every order whose record in force has a foreign currency and no rate of its own.
+PeriodIds periodsAtSettingsRate(const FirmRecords &firm)
+{
+    const ReportRollupRevenue::Records records(firm.records);
+    PeriodIds ids;
+    for (const Order &order : firm.orders) {
+        const FinancialRecord *record = records.inForce(order);
+        bool usedSettingsRate = false;
+        if (record)
+            ReportRollupRevenue::revenueTry(*record, firm.rates, &usedSettingsRate);
+        if (usedSettingsRate)
+            addInstant(ids, records.firstApproval(order));
+    }
+    return ids;
+}
+
+ReportRollupRevenue::SettingsRates ratesOf(const std::optional<cloud::MapValue> &fields)
+{
+    if (!fields)
+        return {};
+    const core::OrganizationSettings settings = core::OrganizationSettingsFirestore::fromFirestore(*fields);
+    return {settings.usdRate(), settings.eurRate()};
+}
+
+} // namespace
+
+QCoro::Task<void> ReportRollupTriggers::markRateChange(cloud::TriggerEvent event)
+{
+    const ReportRollupRevenue::SettingsRates before = ratesOf(event.before);
+    const ReportRollupRevenue::SettingsRates after = ratesOf(event.deleted ? std::nullopt : std::optional<cloud::MapValue>(event.after));
+    if (before.usdRate == after.usdRate && before.eurRate == after.eurRate)
+        co_return;
+    const QString root = rootOf(event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
+    QCoro::Task<FirmRecords> reading = readFirm(event.store, root);
+    const FirmRecords firm = co_await reading;
+    QCoro::Task<void> marking = markPeriods(event.store, root, periodsAtSettingsRate(firm));
+    co_await marking;
+}
+
 void ReportRollupTriggers::registerIn(cloud::TriggerRegistry &registry)
 {
     registry.registerTrigger(kRollupOffers, kOffersPattern, markTouchedPeriods);
     registry.registerTrigger(kRollupOrders, kOrdersPattern, markTouchedPeriods);
     registry.registerTrigger(kRollupFinancialRecords, kRecordsPattern, markTouchedPeriods);
+    registry.registerTrigger(kRollupSettingsRates, kSettingsPattern, markRateChange);
     registry.registerTrigger(kRebuildReportRollups, kQueuePattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
+        // The rebuild clears the queue by removing it: nothing is marked then.
+        if (event.deleted)
+            co_return;
         QCoro::Task<void> rebuilding =
             rebuildMarked(event.store, event.params.at(QStringLiteral("companyId")), event.params.at(QStringLiteral("productId")));
         co_await rebuilding;

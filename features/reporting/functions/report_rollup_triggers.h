@@ -13,7 +13,7 @@ namespace features::reporting {
 // toFirestore under ReportingService::rollupDocumentId).
 //
 // "rollupOffers", "rollupOrders", "rollupFinancialRecords" run after every write of the firm's
-// offers, orders and financial records. Each marks, from the record before and after the write,
+// offers, orders and financial records, a removal included. Each marks, from the record before and after the write,
 // the weeks and months whose figures the write may change (offer dates, order creation and
 // first approval, entries of the run in force, the date of the offer an order converts) in the
 // firm's queue document ("report_rollup_queue/pending" under the product root, which no client
@@ -24,6 +24,10 @@ namespace features::reporting {
 // rebuilds, a firm's rebuilds go one at a time (an older result never overwrites a newer one),
 // and a run repeated for the same write only marks again what is recomputed from the same state.
 //
+// "rollupSettingsRates" runs after every write of the firm's organisation settings: a change of
+// its dollar or euro rate marks the periods of the orders whose record has no rate of its own,
+// whose revenue is converted at the settings' rate.
+//
 // At every start of the back end the firm's missing and outdated rollups (a period with records
 // but no document, or one written by an earlier version of these rules) are marked and rebuilt
 // once, together with the marks a stop left behind.
@@ -32,6 +36,7 @@ public:
     static inline const QString kRollupOffers = QStringLiteral("rollupOffers");
     static inline const QString kRollupOrders = QStringLiteral("rollupOrders");
     static inline const QString kRollupFinancialRecords = QStringLiteral("rollupFinancialRecords");
+    static inline const QString kRollupSettingsRates = QStringLiteral("rollupSettingsRates");
     // After every write of a firm's queue document: the rebuild of what it marks.
     static inline const QString kRebuildReportRollups = QStringLiteral("rebuildReportRollups");
     // The start task of every store the back end opens.
@@ -41,6 +46,7 @@ public:
 
     // The trigger's run for one committed write.
     static QCoro::Task<void> markTouchedPeriods(cloud::TriggerEvent event);
+    static QCoro::Task<void> markRateChange(cloud::TriggerEvent event);
     // Marks the missing and outdated rollups of every firm of `store` and rebuilds them.
     static QCoro::Task<void> rebuildAtStart(cloud::DocumentStore store);
     // Recomputes the marked periods of one firm until none is left.

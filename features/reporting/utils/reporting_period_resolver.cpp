@@ -1,6 +1,7 @@
 #include "features/reporting/utils/reporting_period_resolver.h"
 
 #include "core/utils/floor_div.h"
+#include "core/utils/firm_time.h"
 
 namespace features::reporting {
 
@@ -58,8 +59,7 @@ ReportingPeriod monthOf(const QDate &day)
 
 QDate ReportingPeriodResolver::istanbulDate(const QDateTime &instant)
 {
-    const qint64 seconds = core::floorDiv(instant.toMSecsSinceEpoch(), 1000) + kIstanbulOffsetSeconds;
-    return QDate(1970, 1, 1).addDays(core::floorDiv(seconds, kSecondsPerDay));
+    return core::FirmTime::dateOf(instant);
 }
 
 QDateTime ReportingPeriodResolver::istanbulStartOf(const QDate &date)

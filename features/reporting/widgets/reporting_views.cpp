@@ -1,6 +1,7 @@
 #include "features/reporting/widgets/reporting_views.h"
 
 #include "features/features_namespace.h"
+#include "core/startup/hook_audit.h"
 
 namespace features::reporting {
 
@@ -11,6 +12,11 @@ ReportingViews &installed()
     static ReportingViews views;
     return views;
 }
+
+const core::HookAudit::Registration reportingViewsAudit("ReportingViews", [](core::HookAudit::Sheet &sheet) {
+    sheet.coversStruct<ReportingViews>();
+    sheet.hook("currencyToggle", installed().currencyToggle);
+});
 
 } // namespace
 

@@ -168,8 +168,9 @@ QCoro::Task<AppUser> UserFormController::saveUser(AppUser user)
     }
     const QList<AppUser> users = co_await repository().getUsers();
     const AppUser guarded = auth::UserRepositoryPolicy::guardUpdate(users, actor_, *existingUser_, user);
-    co_await repository().updateUser(guarded);
-    co_return guarded;
+    // Over the record the form showed: a change another manager made meanwhile stays.
+    const AppUser stored = co_await repository().updateUserFrom(*existingUser_, guarded);
+    co_return stored;
 }
 
 QCoro::Task<void> UserFormController::saveGlobalUserMapping(QString uid, QString email)

@@ -7,6 +7,7 @@
 #include "features/auth/services/user_profile_photo_service.h"
 #include "features/auth/utils/user_edit_policy_exception.h"
 #include "core/utils/caught.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/settings/models/user_account_creation_exception.h"
 
 namespace features::settings {
@@ -57,6 +58,8 @@ UserFormSaveOutcome refusalOf(std::exception_ptr error)
         return UserFormSaveOutcome{false, std::nullopt, UserFormProvisioningErrorMapper::map(e.code())};
     } catch (const auth::UserProvisioningFailedException &) {
         return UserFormSaveOutcome{false, std::nullopt, QStringLiteral("user_create_auth_error")};
+    } catch (const core::StaleCopyError &) {
+        return UserFormSaveOutcome{false, std::nullopt, QStringLiteral("user_changed_elsewhere")};
     }
 }
 

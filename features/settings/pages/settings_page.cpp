@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include "core/startup/hook_audit.h"
 
 namespace features::settings {
 
@@ -46,6 +47,24 @@ Hooks &hooks()
     static Hooks installed;
     return installed;
 }
+
+const core::HookAudit::Registration settingsPageHooksAudit("SettingsPage", [](core::HookAudit::Sheet &sheet) {
+    const Hooks &installed = hooks();
+    const auto page = [&installed](SettingsPage::Entry entry) {
+        const auto found = installed.pages.find(entry);
+        return found == installed.pages.end() ? SettingsPage::PageFactory() : found->second;
+    };
+    sheet.hook("entryPageFactory(parameters)", page(SettingsPage::Entry::parameters));
+    sheet.hook("entryPageFactory(rawMaterials)", page(SettingsPage::Entry::rawMaterials));
+    sheet.hook("entryPageFactory(services)", page(SettingsPage::Entry::services));
+    sheet.hook("entryPageFactory(notifications)", page(SettingsPage::Entry::notifications));
+    sheet.hook("entryPageFactory(announcements)", page(SettingsPage::Entry::announcements));
+    sheet.hook("usersPageFactory", installed.users);
+    sheet.hook("accountPageFactory", installed.account);
+    sheet.hook("announcementsBadgeFactory", installed.announcementsBadge);
+    sheet.hook("notificationsVisibility", installed.notificationsVisible);
+    sheet.hook("deleteAccountRowFactory", installed.deleteAccountRow);
+});
 
 } // namespace
 

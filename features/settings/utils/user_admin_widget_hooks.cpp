@@ -1,5 +1,6 @@
 #include "features/features_namespace.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
+#include "core/startup/hook_audit.h"
 
 namespace features::settings {
 
@@ -22,6 +23,18 @@ UserAdminWidgetHooks::ChangePasswordForm &changePasswordFormHooks()
     static UserAdminWidgetHooks::ChangePasswordForm form;
     return form;
 }
+
+const core::HookAudit::Registration userAdminWidgetHooksAudit("UserAdminWidgetHooks", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("avatarFactory", avatarFactory());
+    sheet.hook("photoPicker.create", photoPicker().create);
+    sheet.hook("photoPicker.update", photoPicker().update);
+    const UserAdminWidgetHooks::ChangePasswordForm &form = changePasswordFormHooks();
+    sheet.hook("changePasswordForm.create", form.create);
+    sheet.hook("changePasswordForm.texts", form.texts);
+    sheet.hook("changePasswordForm.update", form.update);
+    sheet.hook("changePasswordForm.validate", form.validate);
+    sheet.hook("changePasswordForm.clear", form.clear);
+});
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "common/crop_editor/image_crop_editor_page.h"
 #include "common/crop_editor/image_crop_export_config.h"
 #include "common/crop_editor/image_file_picker.h"
+#include "common/crop_editor/picked_image.h"
 #include "common/dashboard/dashboard_list_card.h"
 #include "common/widgets/app_circular_progress.h"
 #include "common/widgets/app_secondary_button.h"
@@ -122,15 +123,21 @@ QCoro::Task<void> OfferCompanyLogoPicker::pickLogo()
         fail(QStringLiteral("offer_company_profile_logo_upload_error"));
         co_return;
     }
-    const QByteArray picked = source.readAll();
     // Refused here, with a message, rather than handed to the crop editor or stored: a logo that
-    // does not decode would spoil every offer document that shows it.
-    if (QImage::fromData(picked).isNull()) {
+    // does not decode would spoil every offer document that shows it, and one of too many pixels
+    // would hold the screen. Its size is read from the header; the decoding runs on a worker.
+    QCoro::Task<PickedImage::Prepared> preparing = PickedImage::prepare(source.readAll());
+    const PickedImage::Prepared picked = co_await whileAlive(this, std::move(preparing));
+    if (picked.status == PickedImage::Status::tooLarge) {
+        failWith(PickedImage::tooLargeMessage(picked.originalSize));
+        co_return;
+    }
+    if (picked.status != PickedImage::Status::ready) {
         fail(QString::fromLatin1(offers::OfferCompanyLogoUnreadableException::kTranslationKey));
         co_return;
     }
     QFuture<std::optional<QByteArray>> cropping =
-        ImageCropEditorPage::open(this, ImageCropExportConfig::companyLogo(), picked, ImageCropEditorLabels::companyLogo());
+        ImageCropEditorPage::open(this, ImageCropExportConfig::companyLogo(), picked.bytes, ImageCropEditorLabels::companyLogo());
     const std::optional<QByteArray> cropped = co_await whileAlive(this, std::move(cropping));
     if (!cropped || cropped->isEmpty()) {
         setProcessing(false);
@@ -158,8 +165,13 @@ QCoro::Task<void> OfferCompanyLogoPicker::pickLogo()
 
 void OfferCompanyLogoPicker::fail(const QString &messageKey)
 {
+    failWith(LabelTranslation::translate(messageKey));
+}
+
+void OfferCompanyLogoPicker::failWith(const QString &message)
+{
     setProcessing(false);
-    AppSnackBar::show(this, LabelTranslation::translate(messageKey), AppSnackBarType::alert);
+    AppSnackBar::show(this, message, AppSnackBarType::alert);
 }
 
 void OfferCompanyLogoPicker::setProcessing(bool processing)

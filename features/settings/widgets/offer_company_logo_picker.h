@@ -49,6 +49,7 @@ private:
     void setProcessing(bool processing);
     void refresh();
     void fail(const QString &messageKey);
+    void failWith(const QString &message);
 
     OnSelected onSelected_;
     std::function<void()> onRemove_;

@@ -7,6 +7,7 @@
 #include "ui/theme/app_duziva.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace features::settings {
@@ -26,8 +27,10 @@ SettingsNavLink::SettingsNavLink(SettingsNavLinkEntry entry, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     if (entry_.badge) {
         badge_ = entry_.badge();
-        if (badge_)
+        if (badge_) {
             badge_->setParent(this);
+            badge_->installEventFilter(this);
+        }
     }
     VyrelThemeScope::followLanguage(this, [this] {
         setText(LabelTranslation::translate(entry_.labelKey));
@@ -52,13 +55,22 @@ void SettingsNavLink::resizeEvent(QResizeEvent *event)
     placeBadge();
 }
 
+bool SettingsNavLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == badge_ && event->type() == QEvent::LayoutRequest) {
+        placeBadge();
+        update();
+    }
+    return AppKeyboardButton::eventFilter(watched, event);
+}
+
+// An empty badge (no count yet) takes no room; one built empty grows when its content comes.
 void SettingsNavLink::placeBadge()
 {
     if (!badge_)
         return;
     const QSize hint = badge_->sizeHint();
-    if (hint.isValid())
-        badge_->resize(hint);
+    badge_->resize(hint.isValid() ? hint : QSize(0, 0));
     badge_->move(width() - kInset - kChevronSize - kBadgeGap - badge_->width(), (height() - badge_->height()) / 2);
 }
 
@@ -75,7 +87,7 @@ void SettingsNavLink::paintEvent(QPaintEvent *)
     p.setFont(style.font());
     p.setPen(theme.colors.foreground);
     int right = width() - kInset - kChevronSize - 8;
-    if (badge_ && badge_->isVisible())
+    if (badge_ && badge_->isVisible() && badge_->width() > 0)
         right = badge_->x() - kBadgeGap;
     const QFontMetrics metrics(style.font());
     p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,

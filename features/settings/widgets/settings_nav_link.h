@@ -31,6 +31,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The badge lays itself out again whenever its content changes (an unread count arriving
+    // after the row was built); the row places it anew then.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeBadge();

@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QTimer>
 #include <QVBoxLayout>
+#include "core/startup/hook_audit.h"
 
 namespace features::shell {
 
@@ -40,6 +41,15 @@ std::function<void()> &afterFirstFrame()
     static std::function<void()> work;
     return work;
 }
+
+const core::HookAudit::Registration appShellPageAudit("AppShellPage", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("tabPageFactory(offers)", factories().value(AppShellController::kOffersTab));
+    sheet.hook("tabPageFactory(orders)", factories().value(AppShellController::kOrdersTab));
+    sheet.hook("tabPageFactory(configurator)", factories().value(AppShellController::kConfiguratorTab));
+    sheet.hook("tabPageFactory(reporting)", factories().value(AppShellController::kReportingTab));
+    sheet.hook("tabPageFactory(settings)", factories().value(AppShellController::kSettingsTab));
+    sheet.hook("afterFirstFrame", afterFirstFrame());
+});
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "cloud/documents/query_snapshot.h"
+#include "core/utils/shown_copy_update.h"
 #include "features/orders/orders_errors.h"
 #include "tests/features/assembly_plan/assembly_plan_controller_fixture.h"
 
@@ -284,6 +285,53 @@ TEST_F(AssemblyPlanControllerOnAServerTest, TheReservationFormEditsAPlaceholderI
     choose.selectedOrderId = QStringLiteral("free");
     EXPECT_TRUE(valueOf(AssemblyPlanReservationOps::persistReservationForm(*plan, choose)));
     EXPECT_EQ(OrderAssemblyOccupancy::dateKeys(storedOrder(QStringLiteral("free"))), QStringList{QStringLiteral("2024-05-21")});
+}
+
+// An edit of a placeholder writes only what the form changed, over the copy the plan showed:
+// another computer's move meanwhile stays where it put it, and an edit of a field that computer
+// changed too is refused without writing anything.
+TEST_F(AssemblyPlanControllerOnAServerTest, AReservationEditKeepsAnotherComputersMoveAndRefusesAClash)
+{
+    seedReservation(aReservation(QStringLiteral("p"), kMay7, ownerA));
+    openPlan(QStringLiteral("owner@a.test"), {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plan->reservations().size() == 1; }));
+    const AssemblyReservation shown = plan->reservations().first();
+
+    // The approver, on a computer of its own, moves it a day back.
+    const core::FirestorePathResolver paths(computerOf(QStringLiteral("approver@a.test")), firmA, QStringLiteral("modular_tank"));
+    FirestoreAssemblyReservationRepository onB(LocalAssemblyReservationRepository(LocalAssemblyReservationRepository::Scope::firm),
+                                               [paths] { return paths; });
+    AssemblyReservation moved = shown;
+    moved.reservationDate = kMay6;
+    features::assembly_plan::AssemblyPlanPlacementWrite move;
+    move.reservations.append({shown, moved});
+    succeed(onB.savePlacement(move));
+
+    // This computer's form, still on the copy it showed before the move.
+    AssemblyReservationFormInput form;
+    form.existingReservation = shown;
+    form.dateKey = kMay7;
+    form.type = AssemblyReservationType::placeholder;
+    form.customerName = shown.customerName;
+    form.tankInfoText = shown.tankInfoText;
+    form.note = QStringLiteral("call first");
+    EXPECT_TRUE(valueOf(AssemblyPlanReservationOps::persistReservationForm(*plan, form)));
+    const AssemblyReservation edited = storedReservation(QStringLiteral("p"));
+    EXPECT_EQ(edited.reservationDate, kMay6) << "the other computer's move was undone";
+    EXPECT_EQ(edited.note, QStringLiteral("call first"));
+    EXPECT_EQ(edited.customerName, shown.customerName);
+
+    // The approver rewrites the note; an edit of the note from the copy before that is refused.
+    AssemblyReservation renoted = edited;
+    renoted.note = QStringLiteral("from the approver");
+    EXPECT_EQ(valueOf(onB.updateReservation(edited, renoted)).note, QStringLiteral("from the approver"));
+    form.existingReservation = edited;
+    form.note = QStringLiteral("call twice");
+    const std::exception_ptr refused = failureOf(AssemblyPlanReservationOps::persistReservationForm(*plan, form));
+    ASSERT_TRUE(refused);
+    EXPECT_THROW(std::rethrow_exception(refused), core::StaleCopyError);
+    EXPECT_EQ(storedReservation(QStringLiteral("p")).note, QStringLiteral("from the approver"));
+    EXPECT_FALSE(plan->isBusy());
 }
 
 TEST_F(AssemblyPlanControllerOnAServerTest, AnOrderClerksPlanShowsOnlyTheOrdersItMaySee)

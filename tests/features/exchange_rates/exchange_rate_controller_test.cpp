@@ -118,6 +118,29 @@ TEST_F(ExchangeRateControllerTest, OnlyAManagersRefreshReachesTheTenantsDocument
     EXPECT_EQ(remoteData(QStringLiteral("acme")).at(QStringLiteral("usdRate")).toDouble(), 36.45);
 }
 
+// A feed value that rounds to 0.00 is refused as a negative one is: the last good rates stay on
+// this device and in the firm's document, and the refresh counts as failed.
+TEST_F(ExchangeRateControllerTest, ARateThatRoundsToZeroIsRefusedAndTheLastGoodOneStays)
+{
+    useBackEnd();
+    signIn(QStringLiteral("acme"));
+    settings().setIsManager(true);
+    EXPECT_TRUE(resultOf(controller().refresh()));
+    const std::optional<QDateTime> fetched = controller().lastFetchedAt();
+    ASSERT_EQ(remoteData(QStringLiteral("acme")).at(QStringLiteral("usdRate")).toDouble(), 36.45);
+
+    clock->advance(2h);
+    bank.answer(kBankPath, 200, tcmbXml("0.0049", "39.10"), "application/xml");
+    service.answer(kUsdPath, 200, jsonRate("0.004"), "application/json");
+    EXPECT_FALSE(resultOf(controller().refresh()));
+    EXPECT_DOUBLE_EQ(settings().usdRate(), 36.45);
+    EXPECT_DOUBLE_EQ(settings().eurRate(), 39.2);
+    EXPECT_EQ(prefs().getDouble(QStringLiteral("param_usd_rate")), 36.45);
+    EXPECT_EQ(remoteData(QStringLiteral("acme")).at(QStringLiteral("usdRate")).toDouble(), 36.45);
+    EXPECT_EQ(controller().lastFetchedAt(), fetched);
+    EXPECT_FALSE(controller().isRefreshing());
+}
+
 struct StaleCase {
     const char *name;
     std::optional<qint64> minutesAgo; // none: never fetched

@@ -36,7 +36,7 @@ TEST_F(NotificationNavigationTest, AClickOpensTheAnnouncement)
     EXPECT_EQ(tab(), AppShellController::kSettingsTab);
 }
 
-// An offer or order that is missing opens only its tab; orders have no detail screen to push.
+// An offer or order that is missing opens only its tab.
 TEST_F(NotificationNavigationTest, AMissingRecordOpensOnlyItsTab)
 {
     signInAs(QStringLiteral("staff@firm.test"));
@@ -54,16 +54,22 @@ TEST_F(NotificationNavigationTest, AnotherFirmsPayloadWaitsForItsSignIn)
 {
     signInAs(QStringLiteral("staff@firm.test"));
     open(payload(otherFirm, "announcement_detail", "announcementId", QStringLiteral("first")));
-    open(payload(otherFirm, "announcement_detail", "announcementId", QStringLiteral("second"),
-                 QStringLiteral("discount_request_created")));
-    EXPECT_EQ(opened, QStringList{QStringLiteral("sync -")});
+    const auto &list = features::offers::OffersListController::instance();
+    EXPECT_EQ(list.notifiedOfferId(), std::nullopt);
+    NotificationPayload discount = *NotificationPayload::tryParse(
+        {{QStringLiteral("type"), QStringLiteral("discount_request_created")}, {QStringLiteral("companyId"), otherFirm},
+         {QStringLiteral("route"), QStringLiteral("announcement_detail")},
+         {QStringLiteral("announcementId"), QStringLiteral("second")}, {QStringLiteral("offerId"), QStringLiteral("of-2")}});
+    open(discount);
+    EXPECT_EQ(list.notifiedOfferId(), std::optional<QString>(QStringLiteral("of-2"))) << "synced before it waits";
+    EXPECT_TRUE(opened.isEmpty());
     ASSERT_TRUE(NotificationNavigationService::instance().pendingPayload());
 
     succeed(controller().signOut());
     signInAs(QStringLiteral("founder@other.test"));
     startInbox();
-    ASSERT_TRUE(testsupport::waitUntil([this] { return opened.size() == 3; }));
-    EXPECT_EQ(opened, (QStringList{QStringLiteral("sync -"), QStringLiteral("sync -"), QStringLiteral("announcement second")}));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return opened.size() == 1; }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("announcement second")});
     EXPECT_FALSE(NotificationNavigationService::instance().pendingPayload());
 }
 

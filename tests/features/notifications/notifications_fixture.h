@@ -6,6 +6,7 @@
 #include "features/notifications/models/notification_payload.h"
 #include "features/notifications/services/desktop_local_notification_service.h"
 #include "features/notifications/services/notification_navigation_service.h"
+#include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/repositories/offer_repositories.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/auth/accounts_fixture.h"
@@ -40,6 +41,7 @@ protected:
         DesktopLocalNotificationService::resetForTesting();
         NotificationNavigationService::resetForTesting();
         PushNotificationController::resetForTesting();
+        offers::OffersListController::resetInstanceForTesting();
         DesktopLocalNotificationService::instance().setPlatform(platform);
         NavigationService::setNavigator(&navigator);
         NotificationNavigationHooks hooks;
@@ -55,10 +57,6 @@ protected:
             opened << QStringLiteral("offer ") + offer.id;
             co_return;
         };
-        hooks.syncDiscountRequests = [this](std::optional<QString> offerId) -> QCoro::Task<void> {
-            opened << QStringLiteral("sync ") + offerId.value_or(QStringLiteral("-"));
-            co_return;
-        };
         NotificationNavigationService::instance().setHooks(hooks);
     }
 
@@ -69,6 +67,7 @@ protected:
         testsupport::waitForIdleWorkers();
         NotificationNavigationService::resetForTesting();
         DesktopLocalNotificationService::resetForTesting();
+        offers::OffersListController::resetInstanceForTesting();
         AccountsFixture::TearDown();
     }
 

@@ -347,8 +347,9 @@ TEST(OfferPdfFormats, AreaRoundingPricesDatesAndVatLabels)
     EXPECT_EQ(PdfFormats::formatPrice(QStringLiteral("USD"), QStringLiteral("en"), 1000), QStringLiteral("1,000.00 $"));
     EXPECT_EQ(PdfFormats::formatPrice(QStringLiteral("EUR"), QStringLiteral("de"), 5), QStringLiteral("5,00 €"));
     EXPECT_EQ(PdfFormats::formatPrice(QStringLiteral("GBP"), QStringLiteral("en"), 5), QStringLiteral("5.00 ₺"));
-    EXPECT_EQ(PdfFormats::formatOfferDate(QDateTime(QDate(2024, 3, 5), QTime(23, 59), Qt::UTC)),
-              QStringLiteral("05.03.2024"));
+    // The firm's day: 20:59 UTC is the last minute of 5 March there, 21:00 UTC the first of the 6th.
+    EXPECT_EQ(PdfFormats::formatOfferDate(QDateTime(QDate(2024, 3, 5), QTime(20, 59), Qt::UTC)), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(PdfFormats::formatOfferDate(QDateTime(QDate(2024, 3, 5), QTime(21, 0), Qt::UTC)), QStringLiteral("06.03.2024"));
     EXPECT_EQ(localTranslate(QStringLiteral("vat"), QStringLiteral("tr"), 20), QStringLiteral("K.D.V. (%20)"));
     EXPECT_EQ(localTranslate(QStringLiteral("vat"), QStringLiteral("de"), 20), QStringLiteral("MwSt. (20 %)"));
     EXPECT_EQ(localTranslate(QStringLiteral("vat"), QStringLiteral("xx"), 20), QStringLiteral("VAT (20%)"));

@@ -1,7 +1,15 @@
+#include "core/utils/firm_time.h"
 #include "core/localization/label_translation.h"
+#include "features/offers/utils/format_offer_date_time.h"
+#include "features/offers/utils/offer_vyrel_list_card_display.h"
+#include "features/orders/utils/accounting_detail_display.h"
 #include "features/orders/utils/order_detail_display.h"
+#include "features/orders/utils/order_list_card_display.h"
 #include "features/orders/utils/order_production_stage_display.h"
 #include "tests/features/orders/order_fixtures.h"
+#include "tests/support/machine_zone.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +39,11 @@ QString value(const QList<OrderDetailInfoRow> &rows, const char *key)
     return QStringLiteral("<none>");
 }
 
-cloud::Timestamp local(int year, int month, int day, int hour, int minute)
+// An instant as the firm's clock reads it, which is how every screen shows it.
+cloud::Timestamp firmClock(int year, int month, int day, int hour, int minute)
 {
-    return cloud::Timestamp::fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute)));
+    return cloud::Timestamp::fromDateTime(
+        QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone(int(core::FirmTime::kOffsetSeconds))));
 }
 
 Order cancelledFrom(const QString &before, const std::optional<QString> &reason)
@@ -59,7 +69,7 @@ TEST(OrderDetailDisplayTest, DatesAndTimesFollowTheLanguage)
     EXPECT_EQ(OrderDetailDisplay::formatDateTime(morning, QStringLiteral("en")), QStringLiteral("03/05/2024 09:05"));
 
     Order order = plainOrder();
-    order.createdAt = local(2024, 3, 5, 9, 7);
+    order.createdAt = firmClock(2024, 3, 5, 9, 7);
     const OrderDetailDisplayData en = OrderDetailDisplay::fromOrder(order, QStringLiteral("en"));
     EXPECT_EQ(value(en.summaryRows, "order_detail_created_at"), QStringLiteral("03/05/2024"));
     EXPECT_EQ(value(en.summaryRows, "order_detail_created_time"), QStringLiteral("09:07"));
@@ -131,7 +141,7 @@ TEST(OrderDetailDisplayTest, SectionsShowTheRowsTheOrderHas)
 
 TEST(OrderDetailDisplayTest, StageMetadataNeedsItsAuthor)
 {
-    OrderProductionStageEntry done{QStringLiteral("Welding"), local(2024, 3, 5, 14, 7), QStringLiteral("u1"),
+    OrderProductionStageEntry done{QStringLiteral("Welding"), firmClock(2024, 3, 5, 14, 7), QStringLiteral("u1"),
                                    QStringLiteral("Emre"), QStringLiteral("  Seams checked ")};
     EXPECT_EQ(OrderProductionStageDisplay::metadataLine(done, QStringLiteral("en")),
               tr("order_production_stage_entry_meta")
@@ -141,4 +151,55 @@ TEST(OrderDetailDisplayTest, StageMetadataNeedsItsAuthor)
                   + tr("order_production_completion_notes_display").replace(QStringLiteral("{notes}"), QStringLiteral("Seams checked")));
     done.enteredByUserName = QString();
     EXPECT_EQ(OrderProductionStageDisplay::metadataLine(done, QStringLiteral("en")), QString());
+}
+
+namespace {
+
+QStringList valuesOf(const QList<OrderDetailInfoRow> &rows)
+{
+    QStringList out;
+    for (const OrderDetailInfoRow &row : rows)
+        out << row.value;
+    return out;
+}
+
+} // namespace
+
+// A stored instant reads as the firm's day and time on every computer, whatever the machine's
+// zone: 22:30 UTC on 2 January is 01:30 on 3 January in the firm's Istanbul, as the plan and the
+// reports count it.
+TEST(FirmDay, AStoredInstantReadsAsTheFirmsDayWhateverTheMachinesZone)
+{
+    const cloud::Timestamp lateEvening = cloud::Timestamp::fromDateTime(QDateTime(QDate(2025, 1, 2), QTime(22, 30), Qt::UTC));
+    const QString tr = QStringLiteral("tr");
+    for (const char *zone : {"UTC", "America/New_York", "Europe/Istanbul", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        testsupport::MachineZone machine(zone);
+
+        FinancialRecord record;
+        record.approvedAt = lateEvening;
+        QStringList accounting;
+        for (const features::offers::OfferDetailInfoRow &row : FinancialRecordDisplay::fromRecord(record, tr).rows)
+            accounting << row.value;
+        EXPECT_TRUE(accounting.contains(QStringLiteral("03.01.2025"))) << accounting.join(QLatin1Char('|')).toStdString();
+
+        Order order = plainOrder();
+        order.createdAt = lateEvening;
+        order.status = OrderStatus::approved;
+        order.approvedAt = lateEvening;
+        EXPECT_TRUE(OrderListMetadataDisplay::primaryLine(order, tr).startsWith(QStringLiteral("03.01.2025")));
+        const OrderDetailDisplayData detail = OrderDetailDisplay::fromOrder(order, tr);
+        EXPECT_TRUE(valuesOf(detail.summaryRows).contains(QStringLiteral("03.01.2025")));
+        EXPECT_TRUE(valuesOf(detail.summaryRows).contains(QStringLiteral("01:30")));
+        EXPECT_TRUE(valuesOf(detail.approvalRows).contains(QStringLiteral("01:30")));
+        const OrderProductionStageEntry stage{QStringLiteral("Kesim"), lateEvening, QStringLiteral("w"), QStringLiteral("Worker"), std::nullopt};
+        EXPECT_TRUE(OrderProductionStageDisplay::metadataLine(stage, tr).contains(QStringLiteral("03.01.2025 01:30")))
+            << OrderProductionStageDisplay::metadataLine(stage, tr).toStdString();
+
+        features::offers::Offer offer;
+        offer.date = lateEvening.toDateTime();
+        offer.offerNumber = QStringLiteral("N1");
+        EXPECT_TRUE(features::offers::OfferVyrelListCardDisplay::metadataLine(offer, tr).startsWith(QStringLiteral("03.01.2025")));
+        EXPECT_EQ(features::offers::formatOfferDateTime(offer.date, tr), QStringLiteral("03.01.2025 01:30"));
+    }
 }

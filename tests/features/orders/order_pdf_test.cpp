@@ -198,7 +198,10 @@ TEST_F(OrderPdfTest, TheWorkshopRevisionLabelIsUpperCasedTheLanguagesWay)
     setLanguage(QStringLiteral("tr"));
     Order revised = approvedOrder();
     revised.activeRevisionNumber = 2;
-    EXPECT_TRUE(squeeze(pageTexts(workshop(revised)).join(QString())).contains(QStringLiteral("REVİZYON2")));
+    const QString text = squeeze(pageTexts(workshop(revised)).join(QString()));
+    EXPECT_TRUE(text.contains(QStringLiteral("REVİZYON2")));
+    // The box names the revision once, on its own line, not again after the number.
+    EXPECT_FALSE(text.contains(QStringLiteral("(Rev.2)"))) << text.toStdString();
     EXPECT_FALSE(squeeze(pageTexts(workshop(approvedOrder())).join(QString())).contains(QStringLiteral("REVİZYON")));
 }
 

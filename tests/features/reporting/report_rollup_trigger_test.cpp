@@ -136,6 +136,39 @@ TEST_F(ReportRollupTriggerTest, ChangesMoveFiguresBetweenPeriodsByTheirBeforeAnd
     EXPECT_TRUE(queueIsEmpty());
 }
 
+// A removal starts the triggers as every other write does, and a new dollar rate in the firm's
+// settings reprices the dollar records filed without a rate of their own.
+TEST_F(ReportRollupTriggerTest, RemovalsAndANewSettingsRateMoveTheFigures)
+{
+    QCoro::waitFor(Script::make().write(*store, rootPath(kFirm)));
+    settle();
+
+    cloud::MapValue settings;
+    settings[QStringLiteral("usdRate")] = cloud::Value(45.0);
+    settings[QStringLiteral("eurRate")] = cloud::Value(45.0);
+    put(QStringLiteral("organization_settings/global"), settings);
+    settle();
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).revenueExclVatTry, 195000.0);
+    EXPECT_EQ(rollups().at(QStringLiteral("month_2025-01")).revenueExclVatTry, 195000.0);
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W02")).revenueWithCostExclVatTry, 105000.0) << "A1 has a rate of its own";
+
+    // O3 removed: W03 and January forget it.
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/offers/O3")).deleteDocument());
+    settle();
+    EXPECT_EQ(rollups().at(QStringLiteral("week_2025-W03")).offers.count, 0);
+    EXPECT_EQ(rollups().at(QStringLiteral("month_2025-01")).offers.count, 2);
+
+    // A2 removed: its order and its money leave W02 and January.
+    QCoro::waitFor(store->doc(rootPath(kFirm) + QStringLiteral("/orders/A2")).deleteDocument());
+    settle();
+    const ReportingSummary w02 = rollups().at(QStringLiteral("week_2025-W02"));
+    EXPECT_EQ(w02.orders.count, 1);
+    EXPECT_EQ(w02.ordersApproved, 1);
+    EXPECT_EQ(w02.revenueExclVatTry, 105000.0);
+    EXPECT_EQ(rollups().at(QStringLiteral("month_2025-01")).revenueExclVatTry, 105000.0);
+    EXPECT_TRUE(queueIsEmpty());
+}
+
 TEST_F(ReportRollupTriggerTest, ARepeatedRunAndABurstOfWritesLeaveTheSameFigures)
 {
     const Script script = Script::make();

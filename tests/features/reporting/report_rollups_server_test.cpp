@@ -85,6 +85,22 @@ TEST_F(ReportRollupsOnAServerTest, AStartRebuildsTheFirmsRollupsAndARecordChange
     EXPECT_TRUE(rollupsOf(firmB).empty());
 }
 
+// On the server too: a manager's new dollar rate reprices the dollar record filed without one,
+// and a removed offer leaves its week and month.
+TEST_F(ReportRollupsOnAServerTest, ANewDollarRateAndARemovedOfferMoveTheRollups)
+{
+    cloud::DocumentStore owner = computerOf(QStringLiteral("owner@a.test"));
+    cloud::MapValue rate;
+    rate[QStringLiteral("usdRate")] = cloud::Value(45.0);
+    succeed(owner.doc(rootPath(firmA) + QStringLiteral("/organization_settings/global")).update(rate));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA).at(QStringLiteral("week_2025-W02")).revenueExclVatTry == 195000; }));
+    EXPECT_EQ(rollupsOf(firmA).at(QStringLiteral("month_2025-01")).revenueExclVatTry, 195000.0);
+
+    succeed(owner.doc(rootPath(firmA) + QStringLiteral("/offers/O3")).deleteDocument());
+    ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA).at(QStringLiteral("week_2025-W03")).offers.count == 0; }));
+    EXPECT_EQ(rollupsOf(firmA).at(QStringLiteral("month_2025-01")).offers.count, 2);
+}
+
 TEST_F(ReportRollupsOnAServerTest, OnlyTheReadersOfFinancialRecordsReadRollupsAndNoClientWritesOne)
 {
     const struct {

@@ -6,6 +6,8 @@
 #include "features/settings/widgets/offer_company_logo_picker.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/file_picker_channel.h"
+#include "common/crop_editor/image_crop_editor_controller.h"
+#include "tests/support/png_header.h"
 #include "tests/features/settings/settings_ui_fixture.h"
 
 #include <QBuffer>
@@ -167,6 +169,34 @@ TEST_F(OfferCompanyProfilePageTest, RefusesALogoThatIsNoImage)
     editor->confirmCrop();
     ASSERT_TRUE(testsupport::waitUntil([&] { return page->rightLogoPicker()->hasLogo() && !page->rightLogoPicker()->isProcessing(); }));
     const std::optional<QString> base64 = page->controller().buildDraftProfile().rightLogoBase64;
+    ASSERT_TRUE(base64.has_value());
+    EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(base64->toLatin1())).size(), QSize(480, 216));
+}
+
+// A logo of too many pixels is refused with its size before anything decodes it; a large one of
+// a small file reaches the crop editor scaled down, and its logo comes out at 480 × 216.
+TEST_F(OfferCompanyProfilePageTest, RefusesAHugeLogoAndScalesALargeOneBeforeTheEditor)
+{
+    signIn(QStringLiteral("owner@firm.test"));
+    OfferCompanyProfilePage *page = openLoaded();
+    OfferCompanyLogoPicker *left = page->leftLogoPicker();
+
+    picker->file = pickedFile(testsupport::pngHeaderClaiming(9000, 5000), QStringLiteral("wide.png"));
+    left->pick();
+    ASSERT_TRUE(testsupport::waitUntil([] { return !currentToastText().isEmpty(); }));
+    EXPECT_EQ(currentToastText(), QStringLiteral("The image is too large (9000 × 5000 pixels). Choose one of at most 40 megapixels."));
+    EXPECT_EQ(window->find<ImageCropEditorPage>(), nullptr);
+    EXPECT_FALSE(left->isProcessing());
+    EXPECT_FALSE(left->hasLogo());
+
+    picker->file = pickedFile(pngOf({5600, 5600}, Qt::red), QStringLiteral("large.png"));
+    left->pick();
+    ImageCropEditorPage *editor = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (editor = window->find<ImageCropEditorPage>()) && !editor->isLoading(); }));
+    EXPECT_EQ(editor->controller()->image().size(), QSize(2048, 2048));
+    editor->confirmCrop();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return left->hasLogo() && !left->isProcessing(); }));
+    const std::optional<QString> base64 = page->controller().buildDraftProfile().leftLogoBase64;
     ASSERT_TRUE(base64.has_value());
     EXPECT_EQ(QImage::fromData(QByteArray::fromBase64(base64->toLatin1())).size(), QSize(480, 216));
 }

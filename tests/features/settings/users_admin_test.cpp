@@ -197,6 +197,35 @@ TEST_F(UserAdministrationTest, StaffCannotCreateUsersOrChangeAnyoneElse)
               QStringLiteral("permission-denied"));
 }
 
+// The form writes only what it changed, over the record it showed: a right another manager
+// granted meanwhile stays, and a rename clashing with theirs is refused without writing.
+TEST_F(UserAdministrationTest, AnEditKeepsAnotherManagersChangeAndRefusesAClash)
+{
+    signInAs(QStringLiteral("boss@firm.test"));
+    const AppUser shown = AppUser::fromFirestore(userDoc(clerk)->data());
+    const auto elsewhere = [&](const char *field, const cloud::Value &value) {
+        cloud::MapValue fields;
+        fields[QString::fromLatin1(field)] = value;
+        succeed(store->doc(QStringLiteral("companies/%1/users/%2").arg(firm, clerk)).update(fields));
+    };
+    elsewhere("createOrders", cloud::Value(true));
+
+    UserFormController edit(shown, controller().currentUser());
+    UserFormInput input;
+    input.email = shown.email();
+    input.name = QStringLiteral("Clerk Kent");
+    EXPECT_TRUE(valueOf(UserFormSaveHandler::save(edit, input, std::nullopt)).saved);
+    EXPECT_EQ(userDoc(clerk)->get(QStringLiteral("name")).toString(), QStringLiteral("Clerk Kent"));
+    EXPECT_TRUE(userDoc(clerk)->get(QStringLiteral("createOrders")).toBool()) << "the other manager's grant was undone";
+
+    elsewhere("name", cloud::Value(QStringLiteral("Lois")));
+    input.name = QStringLiteral("Superman");
+    const UserFormSaveOutcome clash = valueOf(UserFormSaveHandler::save(edit, input, std::nullopt));
+    EXPECT_FALSE(clash.saved);
+    EXPECT_EQ(clash.messageKey, QStringLiteral("user_changed_elsewhere"));
+    EXPECT_EQ(userDoc(clerk)->get(QStringLiteral("name")).toString(), QStringLiteral("Lois"));
+}
+
 TEST_F(UserAdministrationTest, AManagerRenamesStaffAndASelfEditKeepsOnlyNameAndPhoto)
 {
     signInAs(QStringLiteral("boss@firm.test"));

@@ -34,6 +34,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "core/utils/firm_time.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -399,7 +400,7 @@ void OfferDetailPage::rebuild()
     add(new OfferDetailSectionCard(QStringLiteral("offer_detail_section_terms"), display.termsRows));
 
     if (preparedByLoaded_) {
-        const QDateTime local = offer_.date.toLocalTime();
+        const QDateTime local = core::FirmTime::of(offer_.date);
         const QList<OfferDetailInfoRow> rows{
             {LabelTranslation::translate(QStringLiteral("offer_detail_date"), language),
              OfferVyrelListCardDisplay::shortDate(local.date(), language), false, false, std::nullopt},

@@ -13,6 +13,7 @@
 #include "features/offers/widgets/offer_vyrel_tinted_badge.h"
 #include "ui/theme/app_list_badge_colors.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "core/utils/firm_time.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +79,7 @@ OfferDetailSummaryCard::OfferDetailSummaryCard(const Offer &offer, const QString
     }
     column->addWidget(chips);
 
-    date_ = textLabel(OfferVyrelListCardDisplay::shortDate(offer.date.toLocalTime().date(), languageCode)
+    date_ = textLabel(OfferVyrelListCardDisplay::shortDate(core::FirmTime::dateOf(offer.date), languageCode)
                           + QStringLiteral(" · #") + offer.offerNumber,
                       QStringLiteral("offerDetailSummaryDate"), 12, 400, &VyrelColorScheme::mutedForeground);
     column->addWidget(date_);

@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <QVBoxLayout>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -37,6 +38,10 @@ PriceAdjustmentPage::RevisionOfferAttacher &revisionOfferAttacher()
     static PriceAdjustmentPage::RevisionOfferAttacher attacher;
     return attacher;
 }
+
+const core::HookAudit::Registration priceAdjustmentPageAudit("PriceAdjustmentPage", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("revisionOfferAttacher", revisionOfferAttacher());
+});
 
 PriceAdjustmentMode modeOf(const std::optional<EditOfferContext> &edit, const std::optional<RevisionOfferContext> &revision)
 {

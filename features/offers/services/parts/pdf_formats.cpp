@@ -4,6 +4,7 @@
 #include "core/utils/locale_number_helper.h"
 #include "features/offers/services/parts/pdf_translate.h"
 #include "features/offers/utils/offer_document_totals.h"
+#include "core/utils/firm_time.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ QString PdfFormats::formatPrice(const QString &currency, const QString &language
 
 QString PdfFormats::formatOfferDate(const QDateTime &date)
 {
-    const QDate d = date.date();
+    const QDate d = core::FirmTime::dateOf(date);
     return QStringLiteral("%1.%2.%3")
         .arg(d.day(), 2, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))

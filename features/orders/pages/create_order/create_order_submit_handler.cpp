@@ -11,6 +11,7 @@
 
 #include <QDebug>
 #include <QVariant>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -21,6 +22,10 @@ std::function<QCoro::Task<void>()> &ordersListReload()
     static std::function<QCoro::Task<void>()> reload;
     return reload;
 }
+
+const core::HookAudit::Registration createOrderSubmitAudit("CreateOrderSubmitHandler", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("ordersListReload", ordersListReload());
+});
 
 // The flag ends false however the submit ends.
 struct SubmittingScope {

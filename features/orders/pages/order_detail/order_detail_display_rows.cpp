@@ -10,6 +10,7 @@
 #include "features/orders/utils/order_status_display.h"
 #include "features/orders/utils/order_tank_dimensions.h"
 #include "features/orders/utils/order_work_order_display.h"
+#include "core/utils/firm_time.h"
 
 // The detail rows are built beside the screens: the contact's telephone number is formatted by
 // the shared phone helpers, which the order records themselves do not need.
@@ -38,11 +39,9 @@ OrderDetailDisplayData OrderDetailDisplay::fromOrder(const Order &order, const Q
     const auto row = [&label](const char *key, const QString &value) {
         return OrderDetailInfoRow{label(key), value, std::nullopt};
     };
-    // Stored instants are shown on this computer's clock.
-    const auto date = [&languageCode](const cloud::Timestamp &at) {
-        return formatDate(at.toDateTime().toLocalTime().date(), languageCode);
-    };
-    const auto time = [](const cloud::Timestamp &at) { return formatTime(at.toDateTime().toLocalTime().time()); };
+    // Stored instants are shown on the firm's clock, as every computer of the firm shows them.
+    const auto date = [&languageCode](const cloud::Timestamp &at) { return formatDate(core::FirmTime::dateOf(at), languageCode); };
+    const auto time = [](const cloud::Timestamp &at) { return formatTime(core::FirmTime::of(at).time()); };
 
     OrderDetailDisplayData data;
     data.customerRows << row("create_offer_customer_title", order.customerTitle) << row("create_offer_city", order.city)

@@ -26,6 +26,7 @@
 #include "features/orders/pages/order_detail/order_detail_screens.h"
 #include "features/orders/repositories/order_repository.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
+#include "features/orders/services/order_follower.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
 #include "features/orders/utils/order_assembly_occupancy.h"
 #include "features/orders/utils/order_production_stage_policy.h"
@@ -182,12 +183,14 @@ OrderDetailPage::OrderDetailPage(Order order, OrderUpdated onOrderUpdated, QWidg
     start(loadFinancialRecord());
     start(loadActors());
     watchStoredOrder();
+    followRevisionsAndRecord();
 }
 
 OrderDetailPage::~OrderDetailPage()
 {
     closed_ = true;
     orderWatch_.cancel();
+    delete follower_;
     // The widgets go first: nothing of theirs may reach the controller while it goes.
     disconnect(controller_.get(), nullptr, this, nullptr);
 }
@@ -328,9 +331,9 @@ QCoro::Task<void> OrderDetailPage::loadRevisions()
     pending.done();
     if (!isOpen())
         co_return;
-    revisions_ = std::move(result.revisions);
-    pendingRevision_ = std::move(result.pendingRevision);
-    rebuild();
+    if (revisionsFollowed_)
+        co_return;
+    applyRevisions(std::move(result.revisions));
 }
 
 QCoro::Task<void> OrderDetailPage::loadFinancialRecord()
@@ -339,10 +342,9 @@ QCoro::Task<void> OrderDetailPage::loadFinancialRecord()
     QCoro::Task<std::optional<FinancialRecord>> reading = OrderDetailPageLoader::loadFinancialRecord(order());
     std::optional<FinancialRecord> record = co_await whileAlive(this, std::move(reading));
     pending.done();
-    if (!isOpen())
+    if (!isOpen() || recordFollowed_)
         co_return;
-    financialRecord_ = std::move(record);
-    rebuild();
+    applyRecord(std::move(record));
 }
 
 QCoro::Task<void> OrderDetailPage::loadActors()
@@ -380,6 +382,46 @@ void OrderDetailPage::onStoredOrders(const QList<Order> &orders)
         controller_->publish(stored);
         return;
     }
+}
+
+// A revision requested, offered, approved or cancelled on another computer shows at once (its
+// card, and the request button gives way to the pending one's), and the record of a newly
+// approved revision replaces the old one.
+void OrderDetailPage::followRevisionsAndRecord()
+{
+    follower_ = new OrderFollower(order(), OrderFollower::Part::revisions | OrderFollower::Part::record, this);
+    connect(follower_, &OrderFollower::revisionsChanged, this, [this](const QList<OrderRevision> &revisions) {
+        if (!isOpen())
+            return;
+        revisionsFollowed_ = true;
+        applyRevisions(revisions);
+    });
+    connect(follower_, &OrderFollower::recordChanged, this, [this](const std::optional<FinancialRecord> &record) {
+        if (!isOpen())
+            return;
+        recordFollowed_ = true;
+        applyRecord(record);
+    });
+    connect(controller_.get(), &OrderDetailController::changed, follower_, [this] { follower_->setOrder(order()); });
+    follower_->start();
+}
+
+void OrderDetailPage::applyRevisions(QList<OrderRevision> revisions)
+{
+    OrderDetailRevisionsLoadResult result = OrderDetailPageLoader::revisionsResult(std::move(revisions));
+    if (result.revisions == revisions_ && result.pendingRevision == pendingRevision_)
+        return;
+    revisions_ = std::move(result.revisions);
+    pendingRevision_ = std::move(result.pendingRevision);
+    rebuild();
+}
+
+void OrderDetailPage::applyRecord(std::optional<FinancialRecord> record)
+{
+    if (record == financialRecord_)
+        return;
+    financialRecord_ = std::move(record);
+    rebuild();
 }
 
 QCoro::Task<void> OrderDetailPage::guarded(QCoro::Task<void> task)

@@ -34,10 +34,12 @@ namespace features::orders {
 class OrderDetailActionButtons;
 class OrderDateFieldActions;
 class OrderDetailController;
+class OrderFollower;
 class OrderProductionStageTimeline;
 
 // One order: its sections, its production stages, its revisions and every action the signed-in
-// user may take on it now. It follows the stored order from every computer while it is open.
+// user may take on it now. It follows the stored order, its revisions and the financial record of
+// its active revision from every computer while it is open.
 class OrderDetailPage : public QWidget {
     Q_OBJECT
 
@@ -118,6 +120,9 @@ private:
     QCoro::Task<void> runHandler(std::function<QCoro::Task<void>(OrderDetailController &)> handler);
     void watchStoredOrder();
     void onStoredOrders(const QList<Order> &orders);
+    void followRevisionsAndRecord();
+    void applyRevisions(QList<OrderRevision> revisions);
+    void applyRecord(std::optional<FinancialRecord> record);
     void setFlag(bool &flag, bool value);
     void closePage();
     void updateTitle();
@@ -141,6 +146,10 @@ private:
     bool closed_ = false;
     int pendingLoads_ = 0;
     OrderWatch orderWatch_;
+    OrderFollower *follower_ = nullptr;
+    // Once the live revisions or record have arrived, a one-off read that ends later is older.
+    bool revisionsFollowed_ = false;
+    bool recordFollowed_ = false;
 
     QLabel *title_ = nullptr;
     QWidget *scroll_ = nullptr;

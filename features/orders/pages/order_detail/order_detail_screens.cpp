@@ -2,6 +2,7 @@
 #include "features/features_namespace.h"
 
 #include "features/orders/pages/order_detail/order_detail_capabilities.h"
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -12,6 +13,18 @@ OrderDetailScreens &installed()
     static OrderDetailScreens screens;
     return screens;
 }
+
+const core::HookAudit::Registration orderDetailScreensAudit("OrderDetailScreens", [](core::HookAudit::Sheet &sheet) {
+    const OrderDetailScreens &screens = installed();
+    sheet.coversStruct<OrderDetailScreens>();
+    sheet.hook("openLinkedOffer", screens.openLinkedOffer);
+    sheet.hook("openRecordAccess", screens.openRecordAccess);
+    sheet.hook("openAccounting", screens.openAccounting);
+    sheet.hook("openWorkOrder", screens.openWorkOrder);
+    sheet.hook("launchRevisionRequest", screens.launchRevisionRequest);
+    sheet.hook("launchSalesOffer", screens.launchSalesOffer);
+    sheet.hook("openRevisionDetail", screens.openRevisionDetail);
+});
 
 } // namespace
 

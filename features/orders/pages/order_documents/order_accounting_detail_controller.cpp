@@ -4,7 +4,9 @@
 #include "core/startup/app_repository_registry.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/orders/pages/order_documents/order_pdf_export_run.h"
+#include "core/utils/detached_task.h"
 #include "features/orders/services/order_accounting_pdf_service.h"
+#include "features/orders/services/order_follower.h"
 #include "features/orders/repositories/financial_record_repository.h"
 
 #include <QPointer>
@@ -83,6 +85,51 @@ QCoro::Task<void> OrderAccountingDetailController::load()
     Q_EMIT changed();
     if (failure)
         std::rethrow_exception(failure);
+    follow();
+}
+
+void OrderAccountingDetailController::follow()
+{
+    if (follower_)
+        return;
+    follower_ = new OrderFollower(order_, OrderFollower::Part::order | OrderFollower::Part::record, this);
+    connect(follower_, &OrderFollower::orderChanged, this, [this](const std::optional<Order> &order) {
+        if (!order || *order == order_)
+            return;
+        order_ = *order;
+        Q_EMIT changed();
+    });
+    connect(follower_, &OrderFollower::recordChanged, this,
+            [this](const std::optional<FinancialRecord> &record) { applyStoredRecord(record); });
+    follower_->start();
+}
+
+// A record gone (or no longer readable) leaves the last one shown: the screen is about it.
+void OrderAccountingDetailController::applyStoredRecord(const std::optional<FinancialRecord> &record)
+{
+    if (!record || record == financialRecord_)
+        return;
+    const bool otherRecord = !financialRecord_ || financialRecord_->id != record->id;
+    financialRecord_ = record;
+    // A newly approved revision's record is shown in its own currency, as a newly opened screen
+    // would; within one record the user's choice stays.
+    if (otherRecord)
+        displayCurrency_ = record->currency;
+    Q_EMIT changed();
+    // The cost breakdown is computed from the offer the record names, which a price edit or a
+    // revision has changed too.
+    DetachedTask::start(rereadOffer(record->sourceOfferId, ++offerGeneration_));
+}
+
+QCoro::Task<void> OrderAccountingDetailController::rereadOffer(QString offerId, int generation)
+{
+    const QPointer<OrderAccountingDetailController> self(this);
+    QCoro::Task<std::optional<offers::Offer>> reading = AppRepositoryRegistry::offerRepository().getOfferById(std::move(offerId));
+    std::optional<offers::Offer> offer = co_await std::move(reading);
+    if (!self || generation != offerGeneration_)
+        co_return;
+    offer_ = std::move(offer);
+    Q_EMIT changed();
 }
 
 QCoro::Task<std::optional<OrderPdfExport>> OrderAccountingDetailController::exportPdf()

@@ -2,6 +2,8 @@
 #include "features/features_namespace.h"
 
 #include "features/orders/pages/order_documents/order_pdf_export_run.h"
+#include "core/utils/detached_task.h"
+#include "features/orders/services/order_follower.h"
 #include "features/orders/services/order_workshop_pdf_service.h"
 
 #include <QPointer>
@@ -46,6 +48,32 @@ QCoro::Task<std::optional<OrderPdfExport>> OrderWorkOrderDetailController::expor
 void OrderWorkOrderDetailController::completePdfExport()
 {
     setExporting(false);
+}
+
+void OrderWorkOrderDetailController::follow()
+{
+    if (follower_)
+        return;
+    follower_ = new OrderFollower(order_, OrderFollower::Part::order, this);
+    connect(follower_, &OrderFollower::orderChanged, this, [this](const std::optional<Order> &order) {
+        if (!order || *order == order_)
+            return;
+        order_ = *order;
+        Q_EMIT changed();
+        DetachedTask::start(reloadSheet(*order, ++sheetGeneration_));
+    });
+    follower_->start();
+}
+
+QCoro::Task<void> OrderWorkOrderDetailController::reloadSheet(Order order, int generation)
+{
+    const QPointer<OrderWorkOrderDetailController> self(this);
+    QCoro::Task<OrderWorkshopSheetData> loading = OrderWorkshopSheetService::load(std::move(order));
+    const OrderWorkshopSheetData sheet = co_await std::move(loading);
+    if (!self || generation != sheetGeneration_)
+        co_return;
+    applySheetData(sheet);
+    Q_EMIT changed();
 }
 
 } // namespace features::orders

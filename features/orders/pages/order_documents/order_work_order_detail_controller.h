@@ -14,8 +14,11 @@
 
 namespace features::orders {
 
-// One open work-order screen: the workshop sheet it was opened with and whether its document is
-// being made. Nothing is read again while it is open. Screens redraw on `changed`.
+class OrderFollower;
+
+// One open work-order screen: the workshop sheet of the order and whether its document is being
+// made. Once following, a change of the stored order (a revision approved on another computer
+// rebuilds its tank) makes the sheet again. Screens redraw on `changed`.
 class OrderWorkOrderDetailController : public QObject {
     Q_OBJECT
 
@@ -33,6 +36,8 @@ public:
     // state it starts lasts until completePdfExport.
     QCoro::Task<std::optional<OrderPdfExport>> exportPdf();
     void completePdfExport();
+    // Follows the stored order from now on.
+    void follow();
 
 Q_SIGNALS:
     void changed();
@@ -40,6 +45,7 @@ Q_SIGNALS:
 private:
     void applySheetData(const OrderWorkshopSheetData &sheet);
     void setExporting(bool value);
+    QCoro::Task<void> reloadSheet(Order order, int generation);
 
     Order order_;
     bool isLoading_ = true;
@@ -47,6 +53,9 @@ private:
     std::optional<calculator::TankParametersModel> tankParameters_;
     std::optional<OrderWorkshopPdfSheetLayout> sheetLayout_;
     QList<OrderWorkOrderMaterialRow> materialRows_;
+    OrderFollower *follower_ = nullptr;
+    // Bumped by every stored order that arrives, so a sheet made for an older one is dropped.
+    int sheetGeneration_ = 0;
 };
 
 } // namespace features::orders

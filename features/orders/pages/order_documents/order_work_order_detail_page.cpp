@@ -42,6 +42,7 @@ OrderWorkOrderDetailPage::OrderWorkOrderDetailPage(Order order, const OrderWorks
             &OrderWorkOrderDetailPage::rebuild);
     connect(controller_.get(), &OrderWorkOrderDetailController::changed, this, &OrderWorkOrderDetailPage::rebuild);
     rebuild();
+    controller_->follow();
 }
 
 OrderWorkOrderDetailPage::~OrderWorkOrderDetailPage()

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QVariant>
+#include "core/startup/hook_audit.h"
 
 namespace features::orders {
 
@@ -21,6 +22,13 @@ OrderRevisionDetailScreens &installedRevisionScreens()
     static OrderRevisionDetailScreens screens;
     return screens;
 }
+
+const core::HookAudit::Registration revisionDetailScreensAudit("OrderRevisionDetailScreens", [](core::HookAudit::Sheet &sheet) {
+    const OrderRevisionDetailScreens &screens = installedRevisionScreens();
+    sheet.coversStruct<OrderRevisionDetailScreens>();
+    sheet.hook("openOffer", screens.openOffer);
+    sheet.hook("editPricing", screens.editPricing);
+});
 
 } // namespace
 

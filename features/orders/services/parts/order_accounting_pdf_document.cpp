@@ -9,6 +9,7 @@
 #include "features/offers/services/parts/pdf_styles.h"
 #include "features/offers/services/parts/pdf_translate.h"
 #include "features/orders/utils/order_detail_display.h"
+#include "core/utils/firm_time.h"
 
 #include <QBuffer>
 #include <QPageLayout>
@@ -82,7 +83,7 @@ public:
     QString tr(const QString &key) const { return offers::pdfTranslate(key, in.languageCode); }
     QString approvedAt() const
     {
-        return OrderDetailDisplay::formatDate(in.record.approvedAt.toDateTime().toLocalTime().date(), in.languageCode);
+        return OrderDetailDisplay::formatDate(core::FirmTime::dateOf(in.record.approvedAt), in.languageCode);
     }
 
     // A label 5 parts, 6 pt, the value right-aligned 7 parts, 4 pt under it.

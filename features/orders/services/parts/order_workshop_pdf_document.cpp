@@ -96,7 +96,9 @@ public:
         const qreal inner = kWorkOrderBoxWidth - 2 * kPad;
         auto content = [&](QPointF p) {
             qreal y = p.y();
-            y += l.text(lay.workOrderNumberValue, s.workOrderNumber, {p.x(), y}, inner, Qt::AlignRight);
+            // The number alone: the revision has its own line below, as on the accounting
+            // document, and is not said twice.
+            y += l.text(lay.workOrderNumberBare, s.workOrderNumber, {p.x(), y}, inner, Qt::AlignRight);
             if (in.activeRevisionNumber >= 1) {
                 QString revised = tr(QStringLiteral("pdf_revised_label"));
                 revised.replace(QStringLiteral("{number}"), QString::number(in.activeRevisionNumber));

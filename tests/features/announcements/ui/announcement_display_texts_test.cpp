@@ -1,6 +1,9 @@
+#include "core/utils/firm_time.h"
 #include "core/localization/label_translation.h"
 #include "features/announcements/utils/announcement_display_formatter.h"
 #include "features/announcements/widgets/announcement_send_result_snack_bar.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +69,7 @@ TEST_F(AnnouncementDisplayTexts, PreviewBadgeNameAndDate)
     EXPECT_EQ(AnnouncementDisplayFormatter::resolveUserName("u2", names), "u2");
     EXPECT_EQ(AnnouncementDisplayFormatter::resolveUserName("u3", names), "u3");
 
-    const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5), Qt::LocalTime);
+    const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5), QTimeZone(int(core::FirmTime::kOffsetSeconds)));
     EXPECT_EQ(AnnouncementDisplayFormatter::formatDateTime(moment, "en"), "03/07/2026 09:05");
     EXPECT_EQ(AnnouncementDisplayFormatter::formatDateTime(moment, "tr"), "07.03.2026 09:05");
     EXPECT_EQ(AnnouncementDisplayFormatter::formatDateTime(moment, "de"), "07.03.2026 09:05");

@@ -1,3 +1,5 @@
+#include "ui/theme/vyrel_theme_scope.h"
+#include "core/utils/firm_time.h"
 #include "common/dashboard/dashboard_list_row_chip.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/inputs/app_text_area.h"
@@ -112,7 +114,7 @@ TEST_F(AnnouncementsPageTest, ManagerSeesTheWholeHistoryWithStatusAndAudience)
     EXPECT_EQ(shown.at(1)->options().targetingSummary, QStringLiteral("All users · 2 recipients"));
     EXPECT_FALSE(shown.at(1)->showsUnreadMarker());
     EXPECT_TRUE(shown.at(1)->options().dateText.endsWith(
-        QDateTime::fromMSecsSinceEpoch(minutesAgoMs(59)).toString(QStringLiteral("HH:mm"))));
+        core::FirmTime::of(QDateTime::fromMSecsSinceEpoch(minutesAgoMs(59))).toString(QStringLiteral("HH:mm"))));
 }
 
 TEST_F(AnnouncementsPageTest, FormLimitsCountersAndSendReadiness)
@@ -159,6 +161,15 @@ TEST_F(AnnouncementsPageTest, FormLimitsCountersAndSendReadiness)
     clerkRow->click();
     EXPECT_EQ(page->compose().selectedUserIds(), QStringList{clerk});
     EXPECT_TRUE(testsupport::waitUntil([&] { return form->sendEnabled(); }));
+
+    // Every text of the form is set in the theme's typeface, none in whatever the system offers.
+    page->compose().setTargetingMode(AnnouncementTargetingMode::permissions);
+    QStringList fallbacks;
+    for (const QLabel *label : form->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->font().family() != VyrelThemeScope::current().typography.step(4).font().family())
+            fallbacks << label->objectName() + QStringLiteral(" (") + label->font().family() + QLatin1Char(')');
+    }
+    EXPECT_TRUE(fallbacks.isEmpty()) << fallbacks.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(AnnouncementsPageTest, CooldownCountsDownWithThePageClockAndThenLetsSendAgain)

@@ -115,6 +115,18 @@ TEST_F(AssemblyPlanCalendarTest, TheWeekStripNamesEachDaysState)
     EXPECT_EQ(state(QStringLiteral("2024-05-11")), LabelTranslation::translate(QStringLiteral("assembly_plan_week_overview_weekend")));
     EXPECT_EQ(state(kTuesday), LabelTranslation::translate(QStringLiteral("assembly_plan_week_overview_available")));
     EXPECT_TRUE(overview.cellFor(kWednesday)->property("highlighted").toBool());
+    // One job is one, in every language's words.
+    const QString language = LabelTranslation::currentLanguage();
+    const QStringList expected{QStringLiteral("1 job"), QStringLiteral("2 jobs"), QStringLiteral("1 Montage"), QStringLiteral("1 montaj")};
+    QStringList said;
+    LabelTranslation::setCurrentLanguage(QStringLiteral("en"));
+    said << AssemblyPlanDayStatus{false, 1, false, false}.stateText() << AssemblyPlanDayStatus{false, 2, false, false}.stateText();
+    LabelTranslation::setCurrentLanguage(QStringLiteral("de"));
+    said << AssemblyPlanDayStatus{false, 1, false, false}.stateText();
+    LabelTranslation::setCurrentLanguage(QStringLiteral("tr"));
+    said << AssemblyPlanDayStatus{false, 1, false, false}.stateText();
+    LabelTranslation::setCurrentLanguage(language);
+    EXPECT_EQ(said, expected);
     ASSERT_NE(overview.legend(), nullptr);
     EXPECT_EQ(AssemblyVyrelCalendarLegend::labels().size(), 4);
 

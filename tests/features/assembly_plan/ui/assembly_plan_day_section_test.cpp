@@ -1,3 +1,4 @@
+#include "core/localization/label_count_translation.h"
 #include "common/widgets/app_elided_label.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_closed_day_summary.h"
 #include "features/assembly_plan/widgets/assembly_vyrel_day_header_row.h"
@@ -271,8 +272,7 @@ TEST_F(AssemblyPlanDaySectionTest, AClosedDayShowsItsFirstBlockAndStillOffersToA
         return static_cast<common::AppElidedLabel *>(section->header()->statusLabel())->fullText();
     };
     EXPECT_EQ(statusOf(monday_), LabelTranslation::translate(QStringLiteral("assembly_plan_day_blocked_banner")));
-    EXPECT_EQ(statusOf(tuesday_),
-              LabelTranslation::translate(QStringLiteral("assembly_plan_day_job_count")).replace(QStringLiteral("{count}"), QStringLiteral("1")));
+    EXPECT_EQ(statusOf(tuesday_), core::LabelCountTranslation::translate(QStringLiteral("assembly_plan_day_job_count"), 1));
     ASSERT_NE(monday_->header()->addButton(), nullptr);
     monday_->header()->addButton()->click();
     EXPECT_EQ(plan_.added, QStringList{kMonday});

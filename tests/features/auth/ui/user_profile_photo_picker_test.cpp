@@ -12,6 +12,7 @@
 #include "tests/common/widget_test_support.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/exchange_rates/loopback_http_server.h"
+#include "tests/support/png_header.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -317,6 +318,37 @@ TEST_F(ProfilePhotoWidgetsTest, AChosenPictureIsCroppedAndHandedToTheForm)
     ASSERT_TRUE(testsupport::waitUntil([&] { return files->calls == 3 && !picker->isBusy(); }));
     EXPECT_EQ(window->find<ImageCropEditorPage>(), nullptr);
     EXPECT_EQ(pendingChanges, 1);
+}
+
+// A picture of too many pixels, or a file that holds none, is refused with a message before any
+// editor opens: the picker is free again and the photo is unchanged.
+TEST_F(ProfilePhotoWidgetsTest, AHugeOrUnreadablePictureIsRefusedBeforeTheEditor)
+{
+    UserProfilePhotoPicker *picker = showPicker(std::nullopt);
+    const struct {
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {testsupport::pngHeaderClaiming(12000, 8000), QStringLiteral("The image is too large (12000 × 8000 pixels). Choose one of at most 40 megapixels.")},
+        {QByteArrayLiteral("%PDF-1.4 no picture here"), LabelTranslation::translate(QStringLiteral("profile_photo_unreadable"))},
+    };
+    int picks = 0;
+    for (const auto &refused : cases) {
+        const QString path = dir.filePath(QStringLiteral("refused-%1.png").arg(picks));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(refused.bytes);
+        file.close();
+        files->file = path;
+        ProfilePhotoActionSheet *sheet = openSheet(picker);
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+        ++picks;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return files->calls == picks && !picker->isBusy(); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return currentToastText() == refused.message; })) << currentToastText().toStdString();
+        EXPECT_EQ(window->find<ImageCropEditorPage>(), nullptr);
+    }
+    EXPECT_EQ(pendingChanges, 0);
 }
 
 } // namespace

@@ -374,6 +374,16 @@ TEST_F(ConfiguratorPageTest, RevisionModeHasNoTemplatesNoScrollToTopAndAsksForPr
 
     open({500, 600}, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, nullptr));
     EXPECT_FALSE(page_->showsPricing());
+
+    // Its cards keep off the window's edges as the tab's do, at every width.
+    for (const QSize size : {QSize(500, 600), QSize(1280, 720)}) {
+        open(size, new TankConfiguratorPage(RevisionRequestContext{QStringLiteral("order-1")}, nullptr));
+        auto *controls = page_->findChild<TankConfiguratorControlsCard *>();
+        ASSERT_TRUE(controls);
+        const QRect placed(controls->mapTo(window_.get(), QPoint(0, 0)), controls->size());
+        EXPECT_GE(placed.left(), 8) << size.width();
+        EXPECT_LE(placed.right(), window_->width() - 1 - 8) << size.width();
+    }
 }
 
 // A revision request in flight belongs to its page: the panels of another page do not show it,

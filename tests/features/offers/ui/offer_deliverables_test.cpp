@@ -13,6 +13,7 @@
 #include "features/offers/models/offer_date_text.h"
 #include "features/offers/pages/offer_detail/offer_detail_page.h"
 #include "features/offers/pages/pdf_viewer_screen.h"
+#include "features/offers/repositories/firestore_discount_request_repository.h"
 #include "features/offers/services/firestore_offer_archive_email_config_service.h"
 #include "features/offers/services/offer_deliverables_service.h"
 #include "features/offers/services/pdf_generation_service.h"
@@ -52,7 +53,6 @@ protected:
         calculator::TankConfiguratorController::resetInstanceForTesting();
         OffersListController::resetInstanceForTesting();
         CreateOfferController::setHooks({});
-        OfferDeliverablesPolicy::setPendingDiscountRequestCheck(nullptr);
         // The real question whether the archive is on; the sending itself stood in for.
         OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
         core->functionRegistry()->registerCallable(
@@ -75,7 +75,6 @@ protected:
         CreateOfferController::setHooks({});
         PdfGenerationService::setBrandingLoader(nullptr);
         PdfGenerationService::setDetailUnderneathOpener(nullptr);
-        OfferDeliverablesPolicy::setPendingDiscountRequestCheck(nullptr);
         OffersListController::resetInstanceForTesting();
         calculator::TankConfiguratorController::resetInstanceForTesting();
         AppSettings::resetInstanceForTesting();
@@ -141,13 +140,20 @@ TEST_F(OfferDeliverablesTest, NothingIsAskedWhileADiscountRequestIsPending)
 {
     storeSettings();
     const Offer o = seededOffer(QStringLiteral("o1"));
-    // Until discount requests exist nothing is pending.
-    EXPECT_TRUE(valueOf(OfferDeliverablesPolicy::canGeneratePdfFor(o)));
-    QStringList asked;
-    OfferDeliverablesPolicy::setPendingDiscountRequestCheck([&asked](Offer offer) -> QCoro::Task<bool> {
-        asked << offer.id;
-        co_return true;
-    });
+    EXPECT_TRUE(valueOf(OfferDeliverablesPolicy::canGeneratePdfFor(o))) << "no request at all";
+    DiscountRequest request;
+    request.id = QStringLiteral("dr1");
+    request.offerId = o.id;
+    request.requestedByUserId = ownerA;
+    request.assignedManagerUserId = ownerA;
+    request.reason = QStringLiteral("Competitor offered less");
+    request.status = DiscountRequestStatus::pending;
+    request.requestedAt = cloud::Timestamp::fromDateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    const auto storeRequest = [&] {
+        accounts::succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/dr1").arg(firmA))
+                              .set(FirestoreDiscountRequestRepository::encodeRequest(request)));
+    };
+    storeRequest();
     EXPECT_FALSE(valueOf(OfferDeliverablesPolicy::canGeneratePdfFor(o)));
 
     EXPECT_EQ(valueOf(OfferDeliverablesService::sendArchiveEmailOnce(o, kPdf)).archiveEmailSentAt, std::nullopt);
@@ -155,7 +161,10 @@ TEST_F(OfferDeliverablesTest, NothingIsAskedWhileADiscountRequestIsPending)
     EXPECT_EQ(valueOf(OfferDeliverablesService::generatePdfAndArchive(nullptr, o)).archiveEmailSentAt, std::nullopt);
     EXPECT_TRUE(calls_.isEmpty());
     EXPECT_TRUE(QDir(pdfDir_.filePath(QStringLiteral("tmp"))).isEmpty());
-    EXPECT_GE(asked.size(), 2);
+
+    request.status = DiscountRequestStatus::completed;
+    storeRequest();
+    EXPECT_TRUE(valueOf(OfferDeliverablesPolicy::canGeneratePdfFor(o))) << "an answered request holds nothing back";
 }
 
 TEST_F(OfferDeliverablesTest, NothingIsAskedWhenTheSettingsCannotSend)

@@ -92,7 +92,6 @@ protected:
         QCoreApplication::processEvents();
         EditOfferController::setFollowUps(nullptr);
         CreateOfferController::setHooks({});
-        OfferDeliverablesPolicy::setPendingDiscountRequestCheck(nullptr);
         OffersListController::resetInstanceForTesting();
         calculator::TankConfiguratorController::resetInstanceForTesting();
         AppShellController::resetForTesting();

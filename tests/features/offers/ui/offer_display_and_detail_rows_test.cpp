@@ -1,3 +1,4 @@
+#include "core/utils/firm_time.h"
 #include "common/services/contact_phone_dial_service.h"
 #include "engine/channel_registry.h"
 #include "features/offers/utils/format_offer_date_time.h"
@@ -14,6 +15,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,7 +43,7 @@ TEST(OfferListTexts, MetadataLineDateFollowsTheLanguage)
 {
     Offer o;
     o.offerNumber = QStringLiteral("2025-0042");
-    o.date = QDateTime(QDate(2025, 7, 3), QTime(9, 5));
+    o.date = QDateTime(QDate(2025, 7, 3), QTime(9, 5), QTimeZone(int(core::FirmTime::kOffsetSeconds)));
     EXPECT_EQ(OfferVyrelListCardDisplay::metadataLine(o, "en"), "07/03/2025 · #2025-0042");
     EXPECT_EQ(OfferVyrelListCardDisplay::metadataLine(o, "de"), "03.07.2025 · #2025-0042");
     EXPECT_EQ(OfferVyrelListCardDisplay::metadataLine(o, "tr"), "03.07.2025 · #2025-0042");

@@ -20,6 +20,11 @@
 #include "ui/navigation/app_page_route.h"
 #include "ui/scaffold/app_nested_page_header.h"
 
+#include "core/utils/locale_number_helper.h"
+#include "features/orders/controllers/order_revision_controller.h"
+#include "features/orders/pages/order_revision_detail/order_revision_detail_page.h"
+#include "features/orders/services/order_revision_launcher.h"
+
 #include <QCoroFuture>
 #include <QPdfDocument>
 
@@ -125,6 +130,129 @@ protected:
     }
 
 };
+
+// The text of a written PDF, page after page.
+QString pdfText(const QString &path)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None)
+        return {};
+    QString text;
+    for (int page = 0; page < document.pageCount(); ++page)
+        text += document.getAllText(page).text() + QLatin1Char('\n');
+    return text;
+}
+
+// A revision requested and then approved on another computer of the firm shows at once on this
+// computer's open order (its card; the request button gives way to the pending revision's) and on
+// its open accounting screen (the view and its next document), and both steps are announced to
+// the order's other viewers, not to the one who made them.
+TEST_F(OrderDocumentPagesTest, ARevisionMadeOnAnotherComputerShowsOnTheOpenOrderAndItsAccounting)
+{
+    const QString otherManager = addStaff(firmA, QStringLiteral("manager2@a.test"), {{"isManager", true}});
+    const Order order = seedApproved();
+    OrderDetailScreens screens = OrderDetailScreens::current();
+    screens.launchRevisionRequest = &OrderRevisionLauncher::launchRevisionRequest;
+    screens.launchSalesOffer = &OrderRevisionLauncher::launchSalesOffer;
+    screens.openRevisionDetail = &OrderRevisionDetailPage::openForOrder;
+    OrderDetailScreens::install(screens);
+    signIn(QStringLiteral("owner@a.test"));
+    OrderDetailPage *detail = openPage(order);
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(waitUntil([&] { return detail->financialRecord().has_value(); }));
+    EXPECT_TRUE(detail->actionLayout().primary.contains(OrderDetailActionId::requestRevision));
+    EXPECT_EQ(detail->revisionHistory(), nullptr);
+
+    // The other manager, on a computer of its own.
+    const cloud::DocumentStore b = computerOf(QStringLiteral("manager2@a.test"));
+    OrderRevisionController::Environment env;
+    const auth::AppUser manager = userOf(firmA, otherManager);
+    env.currentUser = [manager] { return std::optional<auth::AppUser>(manager); };
+    env.ownerId = [otherManager](const std::optional<auth::AppUser> &) { return std::optional<QString>(otherManager); };
+    const QString company = firmA;
+    env.scope = [b, company]() -> QCoro::Task<core::FirestorePathResolver> {
+        co_return core::FirestorePathResolver(b, company, QStringLiteral("modular_tank"));
+    };
+    env.productionStages = [] { return QStringList{QStringLiteral("Cutting"), QStringLiteral("Welding")}; };
+    OrderRevisionController onB(*storedOrder(order.id), {}, {}, env);
+    OrderRevisionRequestedConfiguration longer = OrderRevisionRequestedConfiguration::fromOrder(order);
+    longer.aFull += 1;
+    const std::optional<OrderRevision> requested = valueOf(onB.submitRevisionRequest({}, longer));
+    ASSERT_TRUE(requested);
+
+    ASSERT_TRUE(waitUntil([&] { return detail->pendingRevision().has_value(); }));
+    EXPECT_EQ(detail->pendingRevision()->id, requested->id);
+    ASSERT_TRUE(waitUntil([&] { return detail->revisionHistory() != nullptr; }));
+    EXPECT_FALSE(detail->actionLayout().primary.contains(OrderDetailActionId::requestRevision));
+    EXPECT_TRUE(detail->actionLayout().primary.contains(OrderDetailActionId::openPendingRevision));
+
+    press(detail, QStringLiteral("orderShortcut_accounting"));
+    auto *accounting = waitForScreen<OrderAccountingDetailPage>();
+    ASSERT_TRUE(accounting);
+    ASSERT_TRUE(waitUntil([&] { return !accounting->controller().isLoading(); }));
+    EXPECT_EQ(accounting->controller().financialRecord()->revisionNumber, 0);
+
+    // Priced and approved there too: the revision offer as the price screen saves it.
+    features::orders::RevisionOfferContext context;
+    context.order = *storedOrder(order.id);
+    context.parentOffer = offer_;
+    context.rootOfferNumber = offer_.offerNumber;
+    context.revision = *requested;
+    context.reason = OrderRevisionReason::customerRequest;
+    context.operationalCostBearer = OrderRevisionOperationalCostBearer::manufacturer;
+    features::offers::Offer draft = offer_;
+    draft.id = QStringLiteral("draft");
+    draft.aFull += 1;
+    draft.priceExclVat = 1500;
+    draft.priceInclVat = 1800;
+    draft.createdByUserId = otherManager;
+    const features::offers::Offer revisionOffer = OrderRevisionController::decorateRevisionOfferDraft(draft, context);
+    seed(firmA, revisionOffer);
+    const std::optional<OrderRevision> priced = valueOf(onB.attachRevisionOffer(*requested, revisionOffer, context));
+    ASSERT_TRUE(priced);
+    ASSERT_TRUE(valueOf(onB.approveRevision(*priced)));
+
+    ASSERT_TRUE(waitUntil([&] { return detail->order().activeRevisionNumber == 1 && !detail->pendingRevision(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !detail->revisions().isEmpty() && detail->revisions().last().status == OrderRevisionStatus::approved
+            && detail->financialRecord() && detail->financialRecord()->revisionNumber == 1;
+    }));
+    const OrderAccountingDetailController &shown = accounting->controller();
+    ASSERT_TRUE(waitUntil([&] {
+        return shown.financialRecord()->revisionNumber == 1 && shown.offer() && shown.offer()->id == revisionOffer.id
+            && shown.order().activeRevisionNumber == 1;
+    }));
+    const FinancialRecord record = *shown.financialRecord();
+    EXPECT_EQ(record.sourceOfferId, revisionOffer.id);
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (const auto *row : accounting->content()->findChildren<features::offers::OfferDetailInfoRowWidget *>())
+            texts << row->valueWidget()->text();
+        return texts.join(QLatin1Char('|'));
+    };
+    const QString recordPrice = LocaleNumberHelper::format(QStringLiteral("en"), record.priceExclVat, 2) + QStringLiteral(" TL");
+    const bool repriced = waitUntil([&] { return accounting->content() && shownTexts().contains(recordPrice); });
+    EXPECT_TRUE(repriced) << shownTexts().toStdString() << " / " << recordPrice.toStdString();
+
+    QCoro::Task<std::optional<OrderPdfExport>> exporting = accounting->controller().exportPdf();
+    const std::optional<OrderPdfExport> pdf = valueOf(std::move(exporting));
+    accounting->controller().completePdfExport();
+    ASSERT_TRUE(pdf);
+    const QString text = pdfText(pdf->filePath);
+    EXPECT_TRUE(text.contains(QStringLiteral("REVISION 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(recordPrice)) << text.toStdString();
+
+    // Announced to the owner, who did neither, and not to the manager who did both.
+    const auto inboxHas = [&](const QString &uid, const QString &entry) {
+        return valueOf(store->doc(QStringLiteral("companies/%1/users/%2/notification_inbox/%3").arg(firmA, uid, entry)).get()).exists();
+    };
+    const QStringList entries{QString(QStringLiteral("order_revision_requested_") + requested->id),
+                              QString(QStringLiteral("order_revision_approved_") + requested->id)};
+    for (const QString &entry : entries) {
+        EXPECT_TRUE(waitUntil([&] { return inboxHas(ownerA, entry); })) << entry.toStdString();
+        EXPECT_FALSE(inboxHas(otherManager, entry)) << entry.toStdString();
+    }
+}
 
 TEST_F(OrderDocumentPagesTest, TheAccountingPdfIsMadeOnceAndHoldsThePageUntilItsViewerCloses)
 {
@@ -292,6 +420,18 @@ TEST_F(OrderDocumentPagesTest, TheWorkOrderDrawsHalfModulesAndHoldsThePageWhileI
     const auto *list = page->content()->findChild<OrderWorkOrderMaterialList *>();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->findChildren<QWidget *>(QStringLiteral("materialRow")).size(), page->controller().materialRows().size());
+
+    // A revision approved elsewhere rebuilds the stored order's tank: the open sheet follows it.
+    Order revised = order;
+    revised.aFull = 4;
+    revised.aHalf = 0;
+    revised.activeRevisionNumber = 1;
+    seedOrder(revised);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto *shown = page->content() ? page->content()->findChild<OrderWorkOrderIsometricPanel *>() : nullptr;
+        return shown && shown->extents() == std::array<double, 3>{3.5, 4.0, 1.5};
+    }));
+    EXPECT_EQ(page->controller().order().activeRevisionNumber, 1);
 
     checkPdfActionHoldsThePage(page, QString());
 }

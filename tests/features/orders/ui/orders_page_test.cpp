@@ -3,6 +3,8 @@
 #include "common/inputs/app_enum_picker_option_item.h"
 #include "common/widgets/app_vyrel_count_badge.h"
 #include "common/widgets/app_vyrel_tinted_badge.h"
+#include "core/localization/label_translation.h"
+#include "core/stores/app_settings.h"
 #include "core/stores/local_preferences.h"
 #include "features/orders/pages/orders_placeholder_page.h"
 #include "features/orders/utils/assembly_plan_date_codec.h"
@@ -120,8 +122,40 @@ TEST_F(OrdersPageTest, TheCountShowsTheFilteredOrdersAndIsAbsentWhileLoadingOrWi
     EXPECT_EQ(page->body()->shown(), OrdersVyrelListBody::Shown::list);
 
     // Typed into the field, the search reaches the controller.
-    QTest::keyClicks(page->searchField()->findChild<QLineEdit *>(), QStringLiteral("istanbul"));
+    auto *field = page->searchField()->findChild<QLineEdit *>();
+    QTest::keyClicks(field, QStringLiteral("istanbul"));
     EXPECT_EQ(controller().searchQuery(), QStringLiteral("istanbul"));
+
+    // Its hint follows the language chosen after the page was built.
+    const QString before = AppSettings::instance().locale();
+    for (const char *language : {"de", "en"}) {
+        AppSettings::instance().setLocale(QString::fromLatin1(language));
+        EXPECT_EQ(field->placeholderText(), LabelTranslation::translate(QStringLiteral("orders_search_hint"), QString::fromLatin1(language)))
+            << language;
+    }
+    AppSettings::instance().setLocale(before);
+}
+
+// Until the firm's users arrive a card's creator line keeps its place blank: "-" is for a creator
+// that is really unknown, not for one whose name is still on its way.
+TEST_F(OrdersPageTest, TheCreatorLineIsBlankUntilTheUsersArrive)
+{
+    OrderVyrelListCard::Options options;
+    options.order = everyBadge().first();
+    options.languageCode = QStringLiteral("en");
+    options.showCreator = true;
+    options.creatorPending = true;
+    OrderVyrelListCard waiting(options);
+    EXPECT_TRUE(waiting.creatorLabel()->text().trimmed().isEmpty()) << waiting.creatorLabel()->text().toStdString();
+    options.creatorPending = false;
+    OrderVyrelListCard unknown(options);
+    EXPECT_EQ(unknown.creatorLabel()->text(), QStringLiteral("-"));
+    EXPECT_EQ(waiting.sizeHint().height(), unknown.sizeHint().height());
+
+    controller().prepareForReload();
+    EXPECT_FALSE(controller().usersLoaded());
+    controller().setOrdersForTesting({}, {manager()});
+    EXPECT_TRUE(controller().usersLoaded());
 }
 
 TEST_F(OrdersPageTest, CardsShowTheirBadgesByTheRules)

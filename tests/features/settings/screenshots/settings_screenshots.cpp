@@ -2,6 +2,7 @@
 #include "common/selection/app_switch_row.h"
 #include "common/widgets/app_loading_secondary_button.h"
 #include "app/user_admin_widgets.h"
+#include "features/announcements/widgets/announcement_unread_badge.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "tests/features/settings/settings_ui_fixture.h"
@@ -10,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -114,8 +116,27 @@ TEST_F(SettingsScreenshots, CaptureHome)
     SettingsPage::setUsersPageFactory([](bool) { return new QWidget; });
     app::UserAdminWidgets::install();
     for (SettingsPage::Entry entry : {SettingsPage::Entry::parameters, SettingsPage::Entry::rawMaterials,
-                                      SettingsPage::Entry::services})
+                                      SettingsPage::Entry::services, SettingsPage::Entry::announcements})
         SettingsPage::setEntryPageFactory(entry, blank);
+    SettingsPage::setAnnouncementsBadgeFactory([] { return new features::announcements::AnnouncementUnreadBadge; });
+    // Two announcements the staff member has not read: the home shows the count beside the link.
+    for (const char *id : {"a1", "a2"}) {
+        cloud::MapValue announcement{
+            {QStringLiteral("id"), QString::fromLatin1(id)},
+            {QStringLiteral("title"), QStringLiteral("Stock count")},
+            {QStringLiteral("body"), QStringLiteral("Friday before noon.")},
+            {QStringLiteral("status"), QStringLiteral("sent")},
+            {QStringLiteral("sentByUserId"), owner},
+            {QStringLiteral("sentByDisplayName"), QStringLiteral("Owner")},
+            {QStringLiteral("createdAt"), cloud::Timestamp::now()},
+            {QStringLiteral("sentAt"), cloud::Timestamp::now()},
+            {QStringLiteral("targeting"), cloud::MapValue{{QStringLiteral("mode"), QStringLiteral("all")}}},
+            {QStringLiteral("schemaVersion"), 1},
+            {QStringLiteral("resolvedRecipientUids"), cloud::ArrayValue{cloud::Value(staff)}},
+            {QStringLiteral("resolvedRecipientCount"), 1},
+        };
+        succeed(store->doc(QStringLiteral("companies/%1/announcements/%2").arg(firm, QString::fromLatin1(id))).set(announcement));
+    }
     for (const QString &who : {QStringLiteral("staff"), QStringLiteral("owner")}) {
         signIn(who + QStringLiteral("@firm.test"));
         for (bool dark : {false, true}) {
@@ -123,6 +144,12 @@ TEST_F(SettingsScreenshots, CaptureHome)
             window.reset();
             auto *home = new SettingsPage;
             window = std::make_unique<NavigatorWindow>(home, QSize(900, 1150));
+            if (who == QLatin1String("staff")) {
+                ASSERT_TRUE(testsupport::waitUntil([home] {
+                    const auto *pill = home->findChild<QLabel *>(QStringLiteral("announcementUnreadPill"));
+                    return pill && pill->isVisible();
+                }));
+            }
             save(home, QStringLiteral("settings-home-%1-%2").arg(who == QLatin1String("staff") ? QStringLiteral("staff") : QStringLiteral("manager"),
                                                                   dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }

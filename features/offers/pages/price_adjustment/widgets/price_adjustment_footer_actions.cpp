@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QVBoxLayout>
+#include "core/startup/hook_audit.h"
 
 namespace features::offers {
 
@@ -21,6 +22,10 @@ PriceAdjustmentFooterActions::SharePriceButtonFactory &shareFactory()
     static PriceAdjustmentFooterActions::SharePriceButtonFactory factory;
     return factory;
 }
+
+const core::HookAudit::Registration priceAdjustmentFooterAudit("PriceAdjustmentFooterActions", [](core::HookAudit::Sheet &sheet) {
+    sheet.hook("sharePriceButtonFactory", shareFactory());
+});
 
 } // namespace
 
