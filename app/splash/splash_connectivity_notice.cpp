@@ -1,6 +1,7 @@
 #include "app/app_namespace.h"
 #include "app/splash/splash_connectivity_notice.h"
 
+#include "app/splash/splash_connectivity_display.h"
 #include "app/splash/splash_constants.h"
 #include "app/widgets/connectivity_retry_button.h"
 #include "core/localization/label_translation.h"
@@ -12,10 +13,11 @@
 
 namespace app {
 
-SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bool isRetrying,
-                                                   std::function<void()> onRetry, QWidget *parent)
+SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, const QString &serverAddress,
+                                                   bool isRetrying, std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent)
     , messageKey_(messageKey)
+    , serverAddress_(serverAddress)
     , message_(new QLabel)
     , retry_(new ConnectivityRetryButton(isRetrying, std::move(onRetry), false))
 {
@@ -28,7 +30,7 @@ SplashConnectivityNotice::SplashConnectivityNotice(const QString &messageKey, bo
     // Line height 1.45 for the explanation.
     VyrelThemeScope::followLanguage(this, [this] {
         message_->setText(QStringLiteral("<p style=\"line-height:145%\">%1</p>")
-                              .arg(LabelTranslation::translate(messageKey_).toHtmlEscaped()));
+                              .arg(SplashConnectivityDisplay::noticeText(messageKey_, serverAddress_).toHtmlEscaped()));
     });
     VyrelThemeScope::followTheme(this, [this] {
         message_->setStyleSheet(QStringLiteral("color: %1;")

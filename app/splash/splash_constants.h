@@ -14,6 +14,8 @@ public:
     static constexpr int kIndicatorStatusGap = 16;
     static constexpr int kNoticeGap = 16;
     static constexpr int kNoticeMessageButtonGap = 12;
+    // Wide enough for a database path in the home folder on one line.
+    static constexpr int kStartFailureNoticeMaxWidth = 560;
     static constexpr int kIndicatorSize = 20;
     static constexpr qreal kTitlePointSize = 22;
     static constexpr qreal kStatusPointSize = 12;
