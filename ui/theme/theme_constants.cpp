@@ -17,18 +17,19 @@ ThemeConstants::Theme ThemeConstants::buildTheme(bool dark)
     t.onPrimary = Qt::white;
     t.secondary = QColor::fromRgba(0xFF4A6289);
     t.onSecondary = Qt::white;
-    t.error = QColor::fromRgba(0xFFF04438);
+    t.error = QColor::fromRgba(dark ? 0xFFF97066 : 0xFFC8291D);
     t.onError = Qt::white;
     t.surface = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
     t.onSurface = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
     t.divider = QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD);
     t.switchTrackSelected = t.primary;
     t.elevatedButtonBackground = QColor::fromRgba(dark ? 0xFF3558B8 : 0xFF2E4568);
-    t.textButtonForeground = t.primary;
+    // The dark primary is a fill colour; as text it is lifted to read on the page.
+    t.textButtonForeground = dark ? QColor::fromRgba(0xFF7C9BEA) : t.primary;
     t.inputFill = QColor::fromRgba(dark ? 0xFF16161E : 0xFFF4F6F8);
     t.inputBorder = t.divider;
     t.inputFocusedBorder = QColor::fromRgba(0xFF4A6289);
-    t.labelMedium = QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280);
+    t.labelMedium = QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF5F6673);
     return t;
 }
 
