@@ -7,9 +7,11 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -233,6 +235,19 @@ void VyrelButton::focusInEvent(QFocusEvent *event)
     QAbstractButton::focusInEvent(event);
 }
 
+void VyrelButton::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as Space does (the desktop's convention for buttons).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        event->accept();
+        if (hasPressAction() && isEnabled())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void VyrelButton::focusOutEvent(QFocusEvent *event)
 {
     keyboardFocus_ = false;
@@ -292,13 +307,13 @@ void VyrelButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(h, h, -h, -h), r - h, r - h);
     }
-    // The ring marks keyboard focus only; a click or an autofocus shows none.
-    if (hasFocus() && keyboardFocus_ && isEnabled()) {
-        // Focus outline inside the box so nothing clips it: the primary colour, or on a button
+    // The ring marks keyboard focus only; a click shows none.
+    if (hasFocus() && (keyboardFocus_ || AppKeyboard::showsFocusRing(this)) && isEnabled()) {
+        // Focus outline inside the box so nothing clips it: the focus colour, or on a button
         // filled with it, the label's colour set in from the edge.
         const bool filled = variant_ == Variant::primary;
         const qreal inset = filled ? 3.5 : 1.5;
-        QPen ring(filled ? foregroundColor() : c.primary, theme.focusOutlineWidth);
+        QPen ring(filled ? foregroundColor() : AppUiColorConstants::focusRing(c.dark), theme.focusOutlineWidth);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
