@@ -12,10 +12,18 @@
 #include "ui/theme/theme_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRawFont>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <cmath>
 #include <functional>
@@ -269,5 +277,58 @@ TEST(ThemeTest, EveryTextColourReadsOnItsGroundInBothThemes)
                 << pair.name << (dark ? " (dark): " : " (light): ") << text.name().toStdString() << " on "
                 << ground.name().toStdString();
         }
+    }
+}
+
+// The scroll bars as the desktop draws them: the handle stands out from its track at 3 : 1,
+// darker than the track in the light theme and lighter in the dark one, whatever the platform's
+// style would have done.
+TEST(ThemeTest, AScrollBarsHandleStandsOutFromItsTrack)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ThemeConstants::applyToApplication(dark);
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 300);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 300);
+        const QImage picture = bar.grab().toImage();
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.pageStep = bar.pageStep();
+        option.sliderPosition = bar.value();
+        option.sliderValue = bar.value();
+        option.upsideDown = false;
+        const QRect slider = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        ASSERT_FALSE(slider.isEmpty());
+        const qreal dpr = picture.devicePixelRatio();
+        const QColor handle = picture.pixelColor((QPointF(slider.center()) * dpr).toPoint());
+        const QColor track = picture.pixelColor((QPointF(slider.center().x(), groove.bottom() - 4) * dpr).toPoint());
+        EXPECT_GE(contrastRatio(handle, track), 3.0) << handle.name().toStdString() << " on " << track.name().toStdString();
+        EXPECT_EQ(relativeLuminance(handle) > relativeLuminance(track), dark);
+    }
+    ThemeConstants::applyToApplication(false);
+}
+
+// A desktop's platform theme gives the toolkit's classes fonts of their own (a label, a field);
+// the application's typeface reaches them all the same, so a label without a font of its own is
+// not drawn in the desktop's face.
+TEST(ThemeTest, TheApplicationsTypefaceReplacesThePlatformsFontsPerClass)
+{
+    ASSERT_TRUE(AppFontLoader::ensureLoaded());
+    const QFont desktops(QStringLiteral("DejaVu Serif"), 11);
+    for (const char *className : {"QLabel", "QLineEdit", "QPushButton"})
+        QApplication::setFont(desktops, className);
+    ThemeConstants::applyToApplication(false);
+    QLabel label(QStringLiteral("Card, 6 instalments"));
+    QLineEdit field;
+    QPushButton button(QStringLiteral("Save"));
+    for (const QWidget *widget : std::initializer_list<const QWidget *>{&label, &field, &button}) {
+        EXPECT_EQ(widget->font().family(), AppFonts::family()) << widget->metaObject()->className();
+        EXPECT_EQ(QFontInfo(widget->font()).family(), AppFonts::family()) << widget->metaObject()->className();
     }
 }

@@ -203,6 +203,11 @@ QColor AppUiColorConstants::sheetScrim()
     return QColor::fromRgba(0x80000000);
 }
 
+QColor AppUiColorConstants::sheetEdge(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF606074 : 0xFFD0D5DD);
+}
+
 QColor AppUiColorConstants::pdfPaper()
 {
     return QColor(Qt::white);

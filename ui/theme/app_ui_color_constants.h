@@ -70,6 +70,9 @@ public:
     static QColor darkOutlineButtonHoverFill();
     // The dimmed window behind a sheet.
     static QColor sheetScrim();
+    // The outline that sets a sheet or a dialog off from the dimmed page: in the dark theme the
+    // page colour of a sheet is all but the page's own, so its edge is drawn at 3 : 1.
+    static QColor sheetEdge(bool dark);
     // A PDF page: white paper with a soft dark shadow, whatever the theme.
     static QColor pdfPaper();
     static QColor pdfPageShadow();
