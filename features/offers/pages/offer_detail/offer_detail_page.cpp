@@ -34,6 +34,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -348,7 +349,8 @@ void OfferDetailPage::rebuild()
 
     // The old column may be the sender of the click that got here: it goes after this event.
     auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());
@@ -428,7 +430,6 @@ void OfferDetailPage::rebuild()
 
     column_ = column;
     contentHost_->layout()->addWidget(new FormCardWidthLimiter(column, kContentMaxWidth));
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

@@ -43,6 +43,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -764,7 +765,8 @@ void OrderDetailPage::rebuild()
 
     // The old column may be the sender of the click that got here: it goes after this event.
     auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
+    // The page keeps its place across the rebuild (a stage completed, a change from elsewhere).
+    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());
@@ -843,7 +845,6 @@ void OrderDetailPage::rebuild()
 
     column_ = column;
     contentHost_->layout()->addWidget(new FormCardWidthLimiter(column, kContentMaxWidth));
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

@@ -40,6 +40,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
 #include <QCoroFuture>
@@ -512,7 +513,8 @@ void OrderRevisionDetailPage::rebuild()
     if (isBlocking_)
         blocker_->raise();
     auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     // The old body may be the sender of the click that got here: it goes after this event.
     if (body_) {
         body_->hide();
@@ -528,7 +530,6 @@ void OrderRevisionDetailPage::rebuild()
     }
     body_ = body;
     contentHost_->layout()->addWidget(body);
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

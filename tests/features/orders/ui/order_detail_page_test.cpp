@@ -10,8 +10,11 @@
 #include "features/orders/widgets/order_date_field_actions.h"
 #include "features/orders/widgets/order_production_stage_timeline.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -163,6 +166,31 @@ TEST_F(OrderDetailPageTest, StagesCompleteInTurnAndTheLastAsksForNotes)
     pressOnTop(QStringLiteral("confirmButton"));
     ASSERT_TRUE(waitUntil([&] { return OrderProductionStageResolver::completedCount(page->order()) == 3; }));
     EXPECT_EQ(OrderProductionStageResolver::completedCount(*storedOrder(QStringLiteral("o1"))), 3);
+}
+
+// A production worker far down a page taller than the window completes one stage after another:
+// each completion rebuilds the page, which stays where he was, the next stage's button under his
+// hand, instead of jumping to the top.
+TEST_F(OrderDetailPageTest, CompletingAStageKeepsThePagesPlace)
+{
+    seedOrder(approvedOrder(0));
+    signIn(QStringLiteral("producer@a.test"));
+    OrderDetailPage *page = openPage(approvedOrder(0), QSize(480, 560));
+    ASSERT_TRUE(page);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    for (int done = 1; done <= 2; ++done) {
+        SCOPED_TRACE(done);
+        bar->setValue(bar->maximum());
+        const int place = bar->value();
+        press(page, QStringLiteral("orderCompleteStageButton"));
+        ASSERT_TRUE(waitUntil([&] { return OrderProductionStageResolver::completedCount(page->order()) == done; }));
+        ASSERT_TRUE(waitUntil([&] { return !AppScrollPosition::of(bar).isHolding(); }));
+        EXPECT_EQ(bar->value(), std::min(place, bar->maximum()));
+        EXPECT_GT(bar->value(), 0);
+    }
 }
 
 // Deleting asks twice; declining the second question keeps the order.
