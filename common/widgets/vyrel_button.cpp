@@ -11,7 +11,6 @@
 
 #include <QEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,6 +47,8 @@ VyrelButton::VyrelButton(Variant variant, const QString &text, std::function<voi
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Enter presses the focused button (AppKeyboard), as Space does.
+    AppKeyboard::followInput();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onPressed_ && !loading_ && !busy_)
@@ -235,19 +236,6 @@ void VyrelButton::focusInEvent(QFocusEvent *event)
     QAbstractButton::focusInEvent(event);
 }
 
-void VyrelButton::keyPressEvent(QKeyEvent *event)
-{
-    // Enter presses the focused button, as Space does (the desktop's convention for buttons).
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
-        event->accept();
-        if (hasPressAction() && isEnabled())
-            click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
 void VyrelButton::focusOutEvent(QFocusEvent *event)
 {
     keyboardFocus_ = false;
@@ -343,6 +331,17 @@ void VyrelButton::paintEvent(QPaintEvent *)
     const QRectF textBox(x, box.top(), contentWidth - iconWidth, box.height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, textBox.width() + 0.5));
+}
+
+void makePrimaryActionDefault(const QList<QWidget *> &actions, QWidget *form)
+{
+    for (QWidget *action : actions) {
+        auto *button = qobject_cast<VyrelButton *>(action);
+        if (button && button->variant() == VyrelButton::Variant::primary) {
+            AppKeyboard::setDefaultButton(button, form);
+            return;
+        }
+    }
 }
 
 } // namespace common

@@ -70,7 +70,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -96,5 +95,9 @@ private:
     bool keyboardFocus_ = false;
     AppCircularProgress *spinner_ = nullptr;
 };
+
+// Makes the first filled (primary) button among `actions` the one Enter presses within `form`:
+// a sheet's or a dialog's answer. Outline and ghost actions (cancel, close) never are.
+void makePrimaryActionDefault(const QList<QWidget *> &actions, QWidget *form);
 
 } // namespace common

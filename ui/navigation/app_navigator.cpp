@@ -97,7 +97,7 @@ void AppNavigator::install(AppRoute *route, bool animated)
     raiseOverlays();
     const bool animate = animated && isVisible();
     route->animateIn(animate);
-    if (!AppKeyboard::focusFirstField(w))
+    if (!AppKeyboard::opensWithFieldFocus(w) || !AppKeyboard::focusFirstField(w))
         w->setFocus(Qt::OtherFocusReason);
     if (animate && route->enterDurationMs() > 0) {
         QTimer::singleShot(route->enterDurationMs(), this, [this] { updatePageVisibility(); });
@@ -180,7 +180,7 @@ void AppNavigator::settleFocus()
         before->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (!AppKeyboard::focusFirstField(page))
+    if (!AppKeyboard::opensWithFieldFocus(page) || !AppKeyboard::focusFirstField(page))
         page->setFocus(Qt::OtherFocusReason);
 }
 

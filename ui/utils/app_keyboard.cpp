@@ -1,11 +1,15 @@
 #include "ui/utils/app_keyboard.h"
 
+#include "ui/navigation/app_route.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -14,8 +18,26 @@ namespace ui {
 namespace {
 
 constexpr const char *kDefaultButtonProperty = "korvalineDefaultButton";
+constexpr const char *kDefaultScopeProperty = "korvalineDefaultButtonForm";
+constexpr const char *kNoFieldFocusProperty = "korvalineOpensWithoutFieldFocus";
 
 bool g_keyboardDriven = false;
+
+// Enter on a focused button presses it, as Space does: the desktop's convention, which the
+// toolkit keeps for its own push buttons only. A check box or a switch keeps Enter for the form's
+// default button.
+bool pressesFocusedButton(QObject *watched, const QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || event->isAutoRepeat())
+        return false;
+    auto *button = qobject_cast<QAbstractButton *>(watched);
+    if (!button || !button->hasFocus() || button->isCheckable() || qobject_cast<QPushButton *>(button))
+        return false;
+    if (button->isEnabled())
+        button->click();
+    return true;
+}
 
 class InputFollower : public QObject {
 public:
@@ -27,6 +49,8 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
             g_keyboardDriven = true;
+            if (pressesFocusedButton(watched, static_cast<QKeyEvent *>(event)))
+                return true;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -94,10 +118,23 @@ bool AppKeyboard::focusFirstField(QWidget *root)
     return true;
 }
 
-void AppKeyboard::setDefaultButton(QAbstractButton *button, bool isDefault)
+void AppKeyboard::setOpensWithoutFieldFocus(QWidget *page)
 {
-    if (button)
-        button->setProperty(kDefaultButtonProperty, isDefault);
+    if (page)
+        page->setProperty(kNoFieldFocusProperty, true);
+}
+
+bool AppKeyboard::opensWithFieldFocus(const QWidget *page)
+{
+    return page && !page->property(kNoFieldFocusProperty).toBool();
+}
+
+void AppKeyboard::setDefaultButton(QAbstractButton *button, QWidget *form)
+{
+    if (!button)
+        return;
+    button->setProperty(kDefaultButtonProperty, true);
+    button->setProperty(kDefaultScopeProperty, QVariant::fromValue<QObject *>(form));
 }
 
 bool AppKeyboard::isDefaultButton(const QAbstractButton *button)
@@ -105,18 +142,52 @@ bool AppKeyboard::isDefaultButton(const QAbstractButton *button)
     return button && button->property(kDefaultButtonProperty).toBool();
 }
 
-bool AppKeyboard::pressDefaultButton(QWidget *root)
+QAbstractButton *AppKeyboard::defaultButtonFor(QWidget *root, QWidget *focused)
 {
     if (!root)
-        return false;
+        return nullptr;
+    // The form the focus is in decides (a password section inside a user form has its own): of
+    // the default buttons whose form holds the focus, the one of the innermost form.
+    QAbstractButton *chosen = nullptr;
+    int chosenDepth = -1;
     const QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
     for (QAbstractButton *button : buttons) {
-        if (isDefaultButton(button) && button->isVisibleTo(root) && button->isEnabled()) {
-            button->click();
-            return true;
+        if (!isDefaultButton(button) || !button->isVisibleTo(root) || !button->isEnabled())
+            continue;
+        const auto *scope = qobject_cast<QWidget *>(button->property(kDefaultScopeProperty).value<QObject *>());
+        int depth = 0;
+        if (scope) {
+            // The focus in the form, or on what holds the whole form (a popup's own layer).
+            const bool reaches = !focused || scope == focused || scope->isAncestorOf(focused) || focused->isAncestorOf(scope);
+            if (!reaches)
+                continue;
+            for (const QWidget *w = scope; w && w != root; w = w->parentWidget())
+                ++depth;
+        }
+        if (depth > chosenDepth) {
+            chosen = button;
+            chosenDepth = depth;
         }
     }
-    return false;
+    return chosen;
+}
+
+QAbstractButton *AppKeyboard::defaultButtonFor(QWidget *focused)
+{
+    // The route the field is on: the navigator marks each route's widget.
+    QWidget *root = focused;
+    while (root && !root->property(AppRoute::routeProperty).isValid())
+        root = root->parentWidget();
+    return defaultButtonFor(root ? root : (focused ? focused->window() : nullptr), focused);
+}
+
+bool AppKeyboard::pressDefaultButton(QWidget *root)
+{
+    QAbstractButton *button = defaultButtonFor(root, QApplication::focusWidget());
+    if (!button)
+        return false;
+    button->click();
+    return true;
 }
 
 } // namespace ui

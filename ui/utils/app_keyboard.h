@@ -24,12 +24,22 @@ public:
     static QWidget *firstField(QWidget *root);
     // Focuses the first text input under `root`; whether there was one.
     static bool focusFirstField(QWidget *root);
+    // A page that is no form (the shell, whose tabs hold the configurator's inputs and the lists'
+    // search fields) opens with the focus on itself, not in a field a stray key would change.
+    static void setOpensWithoutFieldFocus(QWidget *page);
+    static bool opensWithFieldFocus(const QWidget *page);
 
     // The button Enter presses when the focus is in a text field, or anywhere else that does
-    // not take Enter itself, of the form or popup it belongs to.
-    static void setDefaultButton(QAbstractButton *button, bool isDefault = true);
+    // not take Enter itself: within `form` (a section with its own button inside a larger form)
+    // or, without one, anywhere in the route it belongs to.
+    static void setDefaultButton(QAbstractButton *button, QWidget *form = nullptr);
     static bool isDefaultButton(const QAbstractButton *button);
-    // Presses the default button under `root` that is visible and enabled; whether one was.
+    // The default button under `root` that Enter presses with the focus on `focused`: visible
+    // and enabled, the one of the innermost form that holds the focus; null when there is none.
+    static QAbstractButton *defaultButtonFor(QWidget *root, QWidget *focused);
+    // The same within the route that `focused` is on.
+    static QAbstractButton *defaultButtonFor(QWidget *focused);
+    // Presses the default button under `root` for the focused widget; whether there was one.
     static bool pressDefaultButton(QWidget *root);
 };
 
