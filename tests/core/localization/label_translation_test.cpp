@@ -82,7 +82,7 @@ private:
 TEST_F(LabelTranslationTest, TableHoldsExactlyTheKnownKeysInThreeLanguages)
 {
     const QStringList expected = fixtureKeys();
-    ASSERT_EQ(expected.size(), 1510);
+    ASSERT_EQ(expected.size(), 1517);
 
     QStringList tableKeys;
     for (const auto &row : LabelTranslationTable::rows())
@@ -118,7 +118,7 @@ TEST_F(LabelTranslationTest, EveryTextIsPresentWithTheSamePlaceholdersInEachLang
         "startDay", "endDay", "week", "requester", "manager", "name", "notes", "datetime", "user",
         "weekday", "priority", "layer", "total", "remaining", "bearer", "selected", "permissions",
         "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier", "file",
-        "offerPrice", "todayPrice", "server"};
+        "offerPrice", "todayPrice", "server", "reason"};
 
     QStringList empty;
     QStringList mismatched;
