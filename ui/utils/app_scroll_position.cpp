@@ -1,7 +1,8 @@
 #include "ui/utils/app_scroll_position.h"
 
 #include <QScrollBar>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -9,9 +10,19 @@ AppScrollPosition::AppScrollPosition(QScrollBar *bar)
     : QObject(bar)
     , bar_(bar)
 {
+    // Each range the rebuilt content passes through (none while the old content is gone, then the
+    // new one's as its parts are shown) puts the place back as far as it reaches.
     connect(bar, &QScrollBar::rangeChanged, this, [this] {
         if (holding_)
             restore();
+    });
+    // The user scrolling (wheel, keys, the bar itself) chooses a new place.
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { holding_ = false; });
+    // So does the application scrolling on purpose (to the top, to a field); a value cut to a
+    // shorter range is the bar's maximum, and is no choice.
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (holding_ && !restoring_ && value != bar_->maximum())
+            holding_ = false;
     });
 }
 
@@ -26,34 +37,20 @@ void AppScrollPosition::hold()
 {
     if (!bar_)
         return;
-    // A rebuild while an earlier one still settles keeps the earlier place: the bar may already
-    // have been cut short.
+    // While a place is held the bar is either there or cut short of it by content not yet laid
+    // out: the held place stands.
     if (!holding_)
         held_ = bar_->value();
-    holding_ = true;
-    settleAfter(++generation_, kSettlingTurns);
-}
-
-void AppScrollPosition::settleAfter(quint64 generation, int turns)
-{
-    // Posted after the layout requests the rebuild posts, so it runs once they have been handled;
-    // a layout nested deeper asks again on the next turn, so a place not yet reached waits a few.
-    QTimer::singleShot(0, this, [this, generation, turns] {
-        if (generation != generation_)
-            return;
-        restore();
-        if (bar_ && bar_->value() != held_ && turns > 1) {
-            settleAfter(generation, turns - 1);
-            return;
-        }
-        holding_ = false;
-    });
+    holding_ = held_ > bar_->minimum();
 }
 
 void AppScrollPosition::restore()
 {
-    if (bar_)
-        bar_->setValue(std::min(held_, bar_->maximum()));
+    if (!bar_)
+        return;
+    restoring_ = true;
+    bar_->setValue(std::min(held_, bar_->maximum()));
+    restoring_ = false;
 }
 
 } // namespace ui

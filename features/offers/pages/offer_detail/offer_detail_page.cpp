@@ -335,6 +335,9 @@ QWidget *OfferDetailPage::buildActionButtons(const OfferDetailCapabilities &capa
 
 void OfferDetailPage::rebuild()
 {
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     const QString language = languageCode();
     const bool pricing = showPricing();
     updateTitle();
@@ -348,9 +351,6 @@ void OfferDetailPage::rebuild()
         blocker_->raise();
 
     // The old column may be the sender of the click that got here: it goes after this event.
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    // The page keeps its place across the rebuild (an action done, a change from another computer).
-    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());

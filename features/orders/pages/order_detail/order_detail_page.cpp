@@ -754,6 +754,9 @@ void OrderDetailPage::rebuild()
 {
     if (closed_)
         return;
+    // The page keeps its place across the rebuild (a stage completed, a change from elsewhere).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     updateTitle();
     const OrderDetailDisplayData display = displayData();
     const OrderDetailCapabilities caps = OrderDetailScreens::current().restrict(capabilities());
@@ -764,9 +767,6 @@ void OrderDetailPage::rebuild()
         blocker_->raise();
 
     // The old column may be the sender of the click that got here: it goes after this event.
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    // The page keeps its place across the rebuild (a stage completed, a change from elsewhere).
-    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());

@@ -509,12 +509,12 @@ void OrderRevisionDetailPage::rebuild()
 {
     if (closed_)
         return;
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     blocker_->setVisible(isBlocking_);
     if (isBlocking_)
         blocker_->raise();
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    // The page keeps its place across the rebuild (an action done, a change from another computer).
-    AppScrollPosition::of(scroll->verticalScrollBar()).hold();
     // The old body may be the sender of the click that got here: it goes after this event.
     if (body_) {
         body_->hide();

@@ -10,11 +10,13 @@
 #include "features/orders/widgets/order_date_field_actions.h"
 #include "features/orders/widgets/order_production_stage_timeline.h"
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
-#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,16 +182,27 @@ TEST_F(OrderDetailPageTest, CompletingAStageKeepsThePagesPlace)
     auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll"));
     ASSERT_TRUE(scroll);
     QScrollBar *bar = scroll->verticalScrollBar();
-    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    // A rebuild laid out: the new column shown (the old ones linger hidden) and the layouts it
+    // asked for run (each turn of posted events may post the next).
+    const auto settle = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto columns = page->findChildren<QWidget *>(QStringLiteral("orderDetailColumn"));
+            return std::ranges::count_if(columns, [](QWidget *column) { return column->isVisible(); }) == 1;
+        }));
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::sendPostedEvents();
+    };
+    settle();
+    ASSERT_GT(bar->maximum(), 0);
     for (int done = 1; done <= 2; ++done) {
         SCOPED_TRACE(done);
-        bar->setValue(bar->maximum());
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
         const int place = bar->value();
         press(page, QStringLiteral("orderCompleteStageButton"));
         ASSERT_TRUE(waitUntil([&] { return OrderProductionStageResolver::completedCount(page->order()) == done; }));
-        ASSERT_TRUE(waitUntil([&] { return !AppScrollPosition::of(bar).isHolding(); }));
-        EXPECT_EQ(bar->value(), std::min(place, bar->maximum()));
-        EXPECT_GT(bar->value(), 0);
+        // Back where he was once the rebuilt page is laid out (the page is longer than before).
+        settle();
+        EXPECT_EQ(bar->value(), place);
     }
 }
 
@@ -281,6 +294,10 @@ TEST_F(OrderDetailPageTest, OpeningByIdShowsOnlyAnOrderTheUserMaySee)
     }(window_->navigator.get(), &opened, &done));
     ASSERT_TRUE(waitUntil([&] { return window_->find<OrderDetailPage>() != nullptr; }));
     EXPECT_EQ(window_->find<OrderDetailPage>()->order().id, QStringLiteral("o1"));
+    // The opening ends with the page closed; it writes into this test's flags, so it ends here.
+    window_->navigator->handleBackRequest();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(opened);
 }
 
 // Opening the order adds its users to its offer where they are missing, and takes nobody off;
