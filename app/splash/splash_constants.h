@@ -4,6 +4,9 @@
 
 #include <QColor>
 
+class QLabel;
+class QWidget;
+
 namespace app {
 
 // Fixed looks and timings of the splash screen.
@@ -20,6 +23,10 @@ public:
     static constexpr qreal kTitlePointSize = 22;
     static constexpr qreal kStatusPointSize = 12;
     static constexpr qreal kNoticePointSize = 12;
+
+    // A notice's shared look on `notice`: the message in the notice font and the muted text
+    // colour, above its one action, centred.
+    static void arrangeNotice(QWidget *notice, QLabel *message, QWidget *action);
 };
 
 } // namespace app

@@ -4,11 +4,9 @@
 #include "app/splash/splash_constants.h"
 #include "common/widgets/app_secondary_button.h"
 #include "core/localization/label_translation.h"
-#include "ui/theme/app_fonts.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace app {
 
@@ -42,29 +40,15 @@ SplashStartFailureNotice::SplashStartFailureNotice(const FirebaseBootstrap::Star
 {
     setObjectName(QStringLiteral("SplashStartFailureNotice"));
     message_->setObjectName(QStringLiteral("splashStartFailureMessage"));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
     // The path or the address is worth copying into a file manager or a support request.
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = AppFonts::atPoints(SplashConstants::kNoticePointSize, QFont::Normal);
-    message_->setFont(font);
     message_->setTextFormat(Qt::PlainText);
     continue_->setObjectName(QStringLiteral("splashContinueLocalOnlyButton"));
     VyrelThemeScope::followLanguage(this, [this] {
         message_->setText(displayText(failure_));
         continue_->setText(LabelTranslation::translate(QStringLiteral("splash_continue_local_only")));
     });
-    VyrelThemeScope::followTheme(this, [this] {
-        message_->setStyleSheet(QStringLiteral("color: %1;")
-                                    .arg(VyrelThemeScope::current().colors.mutedForeground.name()));
-    });
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(message_);
-    column->addSpacing(SplashConstants::kNoticeMessageButtonGap);
-    column->addWidget(continue_, 0, Qt::AlignHCenter);
+    SplashConstants::arrangeNotice(this, message_, continue_);
 }
 
 } // namespace app
