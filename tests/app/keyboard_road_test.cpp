@@ -69,20 +69,6 @@ protected:
         SplashFixture::TearDown();
     }
 
-    static bool settle(const std::function<bool()> &done)
-    {
-        return testsupport::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return done();
-        });
-    }
-
-    template <class Page>
-    Page *top() const
-    {
-        return qobject_cast<Page *>(topPage());
-    }
-
     static QWidget *focused() { return QApplication::focusWidget(); }
 
     // Waits until `widget` has the keyboard focus.
@@ -111,15 +97,6 @@ protected:
         return focused() == target;
     }
 
-    template <class W>
-    static W *visibleChild(QWidget *root, const QString &name = {})
-    {
-        for (W *w : root->findChildren<W *>(name)) {
-            if (w->isVisibleTo(root))
-                return w;
-        }
-        return nullptr;
-    }
 
     double vatBefore_ = 20;
 };
