@@ -3,6 +3,7 @@
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_host.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/widgets/configurator_template_editor_sheet.h"
