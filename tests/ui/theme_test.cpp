@@ -1,5 +1,6 @@
 #include "tests/support/scaled_image_difference.h"
 #include "ui/glass/app_frost_noise_cache.h"
+#include "ui/glass/app_view_insets.h"
 #include "ui/theme/app_brand_icon.h"
 #include "ui/theme/app_font_loader.h"
 #include "ui/theme/app_fonts.h"
@@ -312,6 +313,46 @@ TEST(ThemeTest, AScrollBarsHandleStandsOutFromItsTrack)
         EXPECT_EQ(relativeLuminance(handle) > relativeLuminance(track), dark);
     }
     ThemeConstants::applyToApplication(false);
+}
+
+// A page's glass header lies over the top of its scroll area: the bar starts below the header
+// (its arrow, its track and a handle at the top in sight), and a bar lower on the page than the
+// header keeps all of its length.
+TEST(ThemeTest, AScrollBarUnderAGlassHeaderStartsBelowIt)
+{
+    ThemeConstants::applyToApplication(false);
+    QWidget body;
+    body.resize(200, 400);
+    AppViewInsets::set(&body, QMargins(0, 56, 0, 0));
+    QScrollBar covered(Qt::Vertical, &body);
+    QScrollBar below(Qt::Vertical, &body);
+    covered.setGeometry(0, 0, covered.sizeHint().width(), 300);
+    below.setGeometry(100, 80, below.sizeHint().width(), 300);
+    for (QScrollBar *bar : {&covered, &below}) {
+        bar->setRange(0, 300);
+        bar->setPageStep(100);
+    }
+    const auto rectOf = [](QScrollBar &bar, QStyle::SubControl part) {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.pageStep = bar.pageStep();
+        option.sliderPosition = bar.value();
+        option.sliderValue = bar.value();
+        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+    };
+    for (const QStyle::SubControl part : {QStyle::SC_ScrollBarGroove, QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarSubLine}) {
+        SCOPED_TRACE(int(part));
+        const QRect shown = rectOf(covered, part);
+        if (shown.isEmpty())
+            continue;
+        EXPECT_GE(shown.top(), 56);
+    }
+    EXPECT_LT(rectOf(below, QStyle::SC_ScrollBarGroove).top(), 24);
+    // Only its top moves: the rest of the bar stays where the platform puts it.
+    EXPECT_EQ(rectOf(covered, QStyle::SC_ScrollBarGroove).bottom(), rectOf(below, QStyle::SC_ScrollBarGroove).bottom());
 }
 
 // A desktop's platform theme gives the toolkit's classes fonts of their own (a label, a field);

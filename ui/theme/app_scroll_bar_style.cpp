@@ -1,6 +1,7 @@
 #include "ui/theme/app_scroll_bar_style.h"
 #include "ui/ui_namespace.h"
 
+#include "ui/glass/app_view_insets.h"
 #include "ui/theme/theme_constants.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -24,6 +27,37 @@ void AppScrollBarStyle::install()
     QApplication::setStyle(new AppScrollBarStyle(QStyleFactory::create(QApplication::style()->name())));
 }
 
+namespace {
+
+// The part of a vertical bar's area that no bar over the page covers.
+QRect clearOf(const QStyleOptionSlider &bar, const QWidget *widget)
+{
+    QRect rect = bar.rect;
+    if (bar.orientation == Qt::Vertical && widget)
+        rect.setTop(rect.top() + std::min(AppViewInsets::coveredTop(widget), rect.height() / 2));
+    return rect;
+}
+
+} // namespace
+
+QRect AppScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
+                                        SubControl subControl, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control == CC_ScrollBar && bar) {
+        const QRect clear = clearOf(*bar, widget);
+        if (clear != bar->rect) {
+            // The platform's style lays a bar's parts out from the top of its rectangle: the
+            // shorter bar's parts, moved down below the header.
+            QStyleOptionSlider shown(*bar);
+            shown.rect.setHeight(clear.height());
+            const QRect part = QProxyStyle::subControlRect(control, &shown, subControl, widget);
+            return part.isValid() ? part.translated(0, clear.top() - bar->rect.top()) : part;
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, subControl, widget);
+}
+
 void AppScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                            QPainter *painter, const QWidget *widget) const
 {
@@ -38,7 +72,7 @@ void AppScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleO
     const bool horizontal = bar->orientation == Qt::Horizontal;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillRect(option->rect, theme.scrollBarTrack);
+    painter->fillRect(clearOf(*bar, widget), theme.scrollBarTrack);
 
     const bool active = bar->activeSubControls & SC_ScrollBarSlider && bar->state & (State_MouseOver | State_Sunken);
     QColor handle = theme.scrollBarHandle;

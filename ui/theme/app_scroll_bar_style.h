@@ -3,6 +3,7 @@
 #include "ui/ui_namespace.h"
 
 #include <QProxyStyle>
+#include <QRect>
 
 namespace ui {
 
@@ -20,6 +21,10 @@ public:
     // Wraps the application's style once; later calls keep the wrapper.
     static void install();
 
+    // A vertical bar whose top lies under a page's glass header starts below it: its arrow and
+    // its handle at the top stay in sight and within reach.
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                         const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
 };
