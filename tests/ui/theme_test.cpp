@@ -281,6 +281,25 @@ TEST(ThemeTest, EveryTextColourReadsOnItsGroundInBothThemes)
     }
 }
 
+namespace {
+
+// Where the application's style puts `part` of a vertical `bar`.
+QRect scrollBarPart(const QScrollBar &bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.minimum();
+    option.maximum = bar.maximum();
+    option.pageStep = bar.pageStep();
+    option.sliderPosition = bar.value();
+    option.sliderValue = bar.value();
+    option.upsideDown = false;
+    return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
+}
+
+} // namespace
+
 // The scroll bars as the desktop draws them: the handle stands out from its track at 3 : 1,
 // darker than the track in the light theme and lighter in the dark one, whatever the platform's
 // style would have done.
@@ -294,17 +313,8 @@ TEST(ThemeTest, AScrollBarsHandleStandsOutFromItsTrack)
         bar.setPageStep(100);
         bar.resize(bar.sizeHint().width(), 300);
         const QImage picture = bar.grab().toImage();
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.pageStep = bar.pageStep();
-        option.sliderPosition = bar.value();
-        option.sliderValue = bar.value();
-        option.upsideDown = false;
-        const QRect slider = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
-        const QRect groove = bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+        const QRect slider = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+        const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
         ASSERT_FALSE(slider.isEmpty());
         const qreal dpr = picture.devicePixelRatio();
         const QColor handle = picture.pixelColor((QPointF(slider.center()) * dpr).toPoint());
@@ -332,27 +342,16 @@ TEST(ThemeTest, AScrollBarUnderAGlassHeaderStartsBelowIt)
         bar->setRange(0, 300);
         bar->setPageStep(100);
     }
-    const auto rectOf = [](QScrollBar &bar, QStyle::SubControl part) {
-        QStyleOptionSlider option;
-        option.initFrom(&bar);
-        option.orientation = Qt::Vertical;
-        option.minimum = bar.minimum();
-        option.maximum = bar.maximum();
-        option.pageStep = bar.pageStep();
-        option.sliderPosition = bar.value();
-        option.sliderValue = bar.value();
-        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
-    };
     for (const QStyle::SubControl part : {QStyle::SC_ScrollBarGroove, QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarSubLine}) {
         SCOPED_TRACE(int(part));
-        const QRect shown = rectOf(covered, part);
+        const QRect shown = scrollBarPart(covered, part);
         if (shown.isEmpty())
             continue;
         EXPECT_GE(shown.top(), 56);
     }
-    EXPECT_LT(rectOf(below, QStyle::SC_ScrollBarGroove).top(), 24);
+    EXPECT_LT(scrollBarPart(below, QStyle::SC_ScrollBarGroove).top(), 24);
     // Only its top moves: the rest of the bar stays where the platform puts it.
-    EXPECT_EQ(rectOf(covered, QStyle::SC_ScrollBarGroove).bottom(), rectOf(below, QStyle::SC_ScrollBarGroove).bottom());
+    EXPECT_EQ(scrollBarPart(covered, QStyle::SC_ScrollBarGroove).bottom(), scrollBarPart(below, QStyle::SC_ScrollBarGroove).bottom());
 }
 
 // A desktop's platform theme gives the toolkit's classes fonts of their own (a label, a field);
