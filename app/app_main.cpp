@@ -37,9 +37,9 @@ QCoro::Task<void> runKorvaline(QPointer<engine::Engine> engine)
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception &error) {
-            qDebug().noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(error.what());
+            qWarning().noquote() << QStringLiteral("Start-up failed: ") + QString::fromUtf8(error.what());
         } catch (...) {
-            qDebug().noquote() << "Start-up failed: unknown error";
+            qWarning().noquote() << "Start-up failed: unknown error";
         }
     }
     if (!engine)

@@ -10,4 +10,12 @@ BackEndException::BackEndException(QString plugin, QString code, QString message
 {
 }
 
+ServerAddressException::ServerAddressException(QString plugin, QString address)
+    : BackEndException(std::move(plugin), QStringLiteral("invalid-argument"),
+                       QStringLiteral("The server address \"%1\" (KORVALINE_BACKEND_URL) is not a wss://host:port address.")
+                           .arg(address))
+    , address_(std::move(address))
+{
+}
+
 } // namespace cloud

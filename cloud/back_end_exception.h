@@ -25,6 +25,18 @@ private:
     QString message_;
 };
 
+// The firm's server address the application was pointed at cannot be a server's address: a
+// setting to mend, not a server or a database that failed.
+class KORVALINE_CLOUD_EXPORT ServerAddressException : public BackEndException {
+public:
+    ServerAddressException(QString plugin, QString address);
+
+    const QString &address() const noexcept { return address_; }
+
+private:
+    QString address_;
+};
+
 namespace codes {
 inline constexpr const char *kUnavailable = "unavailable";
 inline constexpr const char *kDeadlineExceeded = "deadline-exceeded";

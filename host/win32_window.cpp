@@ -73,6 +73,16 @@ QRect Win32Window::FitToWorkArea(const QRect &requested, const QRect &workArea)
     return QRect(x, y, width, height);
 }
 
+QRect Win32Window::CentredOnWorkArea(const QSize &size, const QRect &workArea)
+{
+    const QRect fitted = FitToWorkArea(QRect(workArea.topLeft(), size), workArea);
+    if (!workArea.isValid())
+        return fitted;
+    const int x = std::max(workArea.left(), workArea.left() + (workArea.width() - fitted.width()) / 2);
+    const int y = std::max(workArea.top(), workArea.top() + (workArea.height() - fitted.height()) / 2);
+    return QRect(x, y, fitted.width(), fitted.height());
+}
+
 bool Win32Window::Create(const QString &title, const Point &origin, const Size &size)
 {
     Destroy();
@@ -93,7 +103,7 @@ bool Win32Window::Create(const QString &title, const Point &origin, const Size &
     // screen smaller than the default size gets a window that fits it.
     QRect requested(origin.x, origin.y, size.width, size.height);
     if (screen)
-        requested = FitToWorkArea(requested, screen->availableGeometry());
+        requested = CentredOnWorkArea(requested.size(), screen->availableGeometry());
     window->setGeometry(requested);
 
     WindowPlacement placement;

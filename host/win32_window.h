@@ -53,6 +53,9 @@ public:
     // Where a window asked for at `requested` goes on a screen whose free area is `workArea`:
     // shrunk to fit (never below the minimum size) and moved inside it.
     static QRect FitToWorkArea(const QRect &requested, const QRect &workArea);
+    // The first window, with no placement saved: the default size fitted to the work area, in
+    // its middle (not in the corner, where the window manager's own decorations may hide it).
+    static QRect CentredOnWorkArea(const QSize &size, const QRect &workArea);
 
     // Tests direct the placement to a store of their own.
     void setPlacementStore(std::unique_ptr<PlacementStore> store);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_namespace.h"
+#include "core/firebase/firebase_bootstrap.h"
 #include "core/models/connectivity_check_result.h"
 
 #include <QString>
@@ -39,16 +40,16 @@ struct SplashBootConnectivityBlocked {
     friend bool operator==(const SplashBootConnectivityBlocked &, const SplashBootConnectivityBlocked &) = default;
 };
 
-// A boot pass that found the database unusable: the translation key of the reason (its text
-// holds "{file}") and the file. Nothing is retried and nothing falls back to the local-only mode.
-struct SplashBootDatabaseUnusable {
-    QString messageKey;
-    QString file;
+// A boot pass that found the back end could not be brought up (the database, the firm's server
+// or its address): nothing is retried, and the local-only mode is entered only when the user
+// chooses to go on with the configurator.
+struct SplashBootStartFailure {
+    FirebaseBootstrap::StartFailure failure;
 
-    friend bool operator==(const SplashBootDatabaseUnusable &, const SplashBootDatabaseUnusable &) = default;
+    friend bool operator==(const SplashBootStartFailure &, const SplashBootStartFailure &) = default;
 };
 
 // The outcome of one boot pass.
-using SplashBootResult = std::variant<SplashBootDestination, SplashBootConnectivityBlocked, SplashBootDatabaseUnusable>;
+using SplashBootResult = std::variant<SplashBootDestination, SplashBootConnectivityBlocked, SplashBootStartFailure>;
 
 } // namespace app

@@ -1,6 +1,8 @@
 #include "app/app_namespace.h"
 #include "app/splash/splash_connectivity_display.h"
 
+#include "core/localization/label_translation.h"
+
 namespace app {
 
 std::optional<QString> SplashConnectivityDisplay::messageKeyFor(const ConnectivityCheckResult &result)
@@ -19,6 +21,27 @@ std::optional<QString> SplashConnectivityDisplay::messageKeyFor(const Connectivi
         return QStringLiteral("connectivity_exchange_rates_message");
     }
     return std::nullopt;
+}
+
+std::optional<QString> SplashConnectivityDisplay::noticeKeyFor(const ConnectivityCheckResult &result,
+                                                               const QString &serverAddress)
+{
+    if (result.failureReason() == ConnectivityFailureReason::firebaseUnreachable && !serverAddress.isEmpty())
+        return QStringLiteral("connectivity_server_unreachable_message");
+    return messageKeyFor(result);
+}
+
+QString SplashConnectivityDisplay::noticeText(const QString &key, const QString &serverAddress, const QString &languageCode)
+{
+    const QString text = languageCode.isEmpty() ? LabelTranslation::translate(key) : LabelTranslation::translate(key, languageCode);
+    return QString(text).replace(QLatin1String("{server}"), serverAddress);
+}
+
+bool SplashConnectivityDisplay::retriesOnItsOwn(const ConnectivityCheckResult &result, const QString &serverAddress)
+{
+    if (result.failureReason() == ConnectivityFailureReason::firebaseUnreachable && !serverAddress.isEmpty())
+        return false;
+    return result.isTransientStartupFailure();
 }
 
 } // namespace app

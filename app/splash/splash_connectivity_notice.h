@@ -18,7 +18,8 @@ class SplashConnectivityNotice : public QWidget {
     Q_OBJECT
 
 public:
-    SplashConnectivityNotice(const QString &messageKey, bool isRetrying,
+    // `serverAddress` fills in a key that names the firm's server.
+    SplashConnectivityNotice(const QString &messageKey, const QString &serverAddress, bool isRetrying,
                              std::function<void()> onRetry, QWidget *parent = nullptr);
 
     QString messageKey() const { return messageKey_; }
@@ -27,6 +28,7 @@ public:
 
 private:
     QString messageKey_;
+    QString serverAddress_;
     QLabel *message_;
     ConnectivityRetryButton *retry_;
 };

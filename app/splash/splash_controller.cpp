@@ -59,6 +59,12 @@ void SplashController::resetForTesting()
 {
     AuthGateStatusReporter::clearListener();
     instance().setStatusKey(kCheckingConnectivity);
+    instance().localOnlyAccepted_ = false;
+}
+
+void SplashController::acceptLocalOnly()
+{
+    localOnlyAccepted_ = true;
 }
 
 void SplashController::setStatusKey(const QString &key)
@@ -111,12 +117,14 @@ QCoro::Task<void> SplashController::runAuthInitializationSteps(QCoro::Task<void>
 
 QCoro::Task<SplashBootResult> SplashController::resolveBootResult()
 {
-    // Checked first: an unusable database must not turn into a guest session or a network notice.
-    // Its pages are read beside the start-up; a damaged one shows here too.
+    // Checked first: a back end that could not be brought up must not turn into a guest session
+    // or a network notice unasked. The database's pages are read beside the start-up; a damaged
+    // one shows here too.
     auto checkingStore = FirebaseBootstrap::checkStore();
     co_await checkingStore;
-    if (const std::optional<FirebaseBootstrap::StartFailure> failure = FirebaseBootstrap::startFailure())
-        co_return SplashBootDatabaseUnusable{failure->messageKey, failure->file};
+    if (const std::optional<FirebaseBootstrap::StartFailure> failure = FirebaseBootstrap::startFailure();
+        failure && !localOnlyAccepted_)
+        co_return SplashBootStartFailure{*failure};
     std::optional<ConnectivityCheckResult> blocked;
     // Every task is named before it is awaited: a temporary inside a co_await expression is not
     // safe on this compiler.

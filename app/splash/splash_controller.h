@@ -33,6 +33,10 @@ public:
     // destination. A failed check or authentication is part of the result, not an error.
     QCoro::Task<SplashBootResult> resolveBootResult();
 
+    // The user read why the back end could not be brought up and goes on without it: the next
+    // passes run the local-only mode the start-up already set up instead of stopping there.
+    void acceptLocalOnly();
+
 Q_SIGNALS:
     void statusKeyChanged();
 
@@ -48,6 +52,7 @@ private:
     QCoro::Task<void> runAuthInitializationSteps(QCoro::Task<void> &initialization);
 
     QString statusKey_ = QStringLiteral("splash_status_checking_connectivity");
+    bool localOnlyAccepted_ = false;
 };
 
 } // namespace app

@@ -115,19 +115,24 @@ void SplashScreen::rebuild()
     column->addWidget(title);
     column->addSpacing(SplashConstants::kTitleContentGap);
 
+    const QString serverAddress = NetworkController::instance().serverAddress();
     const std::optional<QString> noticeKey =
-        blocked_ ? SplashConnectivityDisplay::messageKeyFor(*blocked_) : std::nullopt;
+        blocked_ ? SplashConnectivityDisplay::noticeKeyFor(*blocked_, serverAddress) : std::nullopt;
     loading_ = nullptr;
     statusLabel_ = nullptr;
     notice_ = nullptr;
-    databaseNotice_ = nullptr;
-    if (unusable_) {
+    startFailureNotice_ = nullptr;
+    if (startFailure_ && !retrying_) {
         column->addSpacing(SplashConstants::kNoticeGap);
-        databaseNotice_ = new SplashDatabaseNotice(unusable_->messageKey, unusable_->file);
-        databaseNotice_->setMaximumWidth(420);
+        QPointer<SplashScreen> self(this);
+        startFailureNotice_ = new SplashStartFailureNotice(startFailure_->failure, [self] {
+            if (self)
+                DetachedTask::start(self->continueLocalOnly());
+        });
+        startFailureNotice_->setMaximumWidth(SplashConstants::kStartFailureNoticeMaxWidth);
         auto *row = new QHBoxLayout;
         row->addStretch(1);
-        row->addWidget(databaseNotice_, 4);
+        row->addWidget(startFailureNotice_, 4);
         row->addStretch(1);
         column->addLayout(row);
     } else if (!blocked_ || retrying_) {
@@ -143,7 +148,7 @@ void SplashScreen::rebuild()
     } else if (noticeKey) {
         column->addSpacing(SplashConstants::kNoticeGap);
         QPointer<SplashScreen> self(this);
-        notice_ = new SplashConnectivityNotice(*noticeKey, retrying_, [self] {
+        notice_ = new SplashConnectivityNotice(*noticeKey, serverAddress, retrying_, [self] {
             if (self)
                 DetachedTask::start(self->retryBoot());
         });
@@ -171,14 +176,17 @@ QCoro::Task<void> SplashScreen::startBootSequence()
 
 void SplashScreen::applyBootResult(const SplashBootResult &result)
 {
-    if (const auto *unusable = std::get_if<SplashBootDatabaseUnusable>(&result)) {
-        unusable_ = *unusable;
+    if (const auto *failure = std::get_if<SplashBootStartFailure>(&result)) {
+        // Standard error had its line from the start-up itself.
+        startFailure_ = *failure;
         retrying_ = false;
         rebuild();
         return;
     }
     if (const auto *blocked = std::get_if<SplashBootConnectivityBlocked>(&result)) {
-        if (blocked->result.isTransientStartupFailure() && automaticRetries_ < kMaxAutomaticRetries) {
+        const QString serverAddress = NetworkController::instance().serverAddress();
+        if (SplashConnectivityDisplay::retriesOnItsOwn(blocked->result, serverAddress)
+            && automaticRetries_ < kMaxAutomaticRetries) {
             ++automaticRetries_;
             DetachedTask::start(waitForNetworkAndRetry());
             return;
@@ -186,9 +194,27 @@ void SplashScreen::applyBootResult(const SplashBootResult &result)
         blocked_ = blocked->result;
         retrying_ = false;
         rebuild();
+        if (const std::optional<QString> key = SplashConnectivityDisplay::noticeKeyFor(blocked->result, serverAddress))
+            reportNotice(SplashConnectivityDisplay::noticeText(*key, serverAddress, QStringLiteral("en")));
         return;
     }
     replaceWith(std::get<SplashBootDestination>(result));
+}
+
+void SplashScreen::reportNotice(const QString &line)
+{
+    qWarning().noquote() << QStringLiteral("Korvaline cannot reach its back end: ") + line;
+}
+
+QCoro::Task<void> SplashScreen::continueLocalOnly()
+{
+    if (retrying_)
+        co_return;
+    SplashController::instance().acceptLocalOnly();
+    retrying_ = true;
+    rebuild();
+    const SplashBootResult result = co_await whileAlive(this, SplashController::instance().resolveBootResult());
+    applyBootResult(result);
 }
 
 QCoro::Task<void> SplashScreen::waitForNetworkAndRetry()

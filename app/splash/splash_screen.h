@@ -3,7 +3,7 @@
 #include "app/app_namespace.h"
 #include "app/splash/splash_boot_result.h"
 #include "app/splash/splash_connectivity_notice.h"
-#include "app/splash/splash_database_notice.h"
+#include "app/splash/splash_start_failure_notice.h"
 #include "app/splash/splash_status_label.h"
 #include "common/widgets/app_circular_progress.h"
 #include "ui/scaffold/app_page_scaffold.h"
@@ -18,8 +18,9 @@ namespace app {
 
 // The first screen of every launch: the brand, the product name and, while the boot passes
 // run, a progress indicator over the status line; when the back end stays out of reach, a short
-// notice with a retry button; when the database cannot be used, the reason naming the file. It goes on by replacing its own route, so the back action never
-// returns to it. While it is on screen the app-wide blocking overlay stays away.
+// notice with a retry button; when the back end could not be brought up, the cause naming what
+// failed and a way on with the configurator alone. It goes on by replacing its own route, so the
+// back action never returns to it. While it is on screen the app-wide blocking overlay stays away.
 class SplashScreen : public QWidget {
     Q_OBJECT
 
@@ -40,7 +41,7 @@ public:
     AppCircularProgress *loadingIndicator() const { return loading_; }
     SplashStatusLabel *statusLabel() const { return statusLabel_; }
     SplashConnectivityNotice *notice() const { return notice_; }
-    SplashDatabaseNotice *databaseNotice() const { return databaseNotice_; }
+    SplashStartFailureNotice *startFailureNotice() const { return startFailureNotice_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,10 +53,14 @@ private:
     void applyBootResult(const SplashBootResult &result);
     QCoro::Task<void> waitForNetworkAndRetry();
     QCoro::Task<void> retryBoot();
+    // The start failure's way on: the local-only mode the start-up set up, configurator only.
+    QCoro::Task<void> continueLocalOnly();
+    // Standard error hears of every notice the splash ends on, in English.
+    static void reportNotice(const QString &line);
     void replaceWith(const SplashBootDestination &destination);
 
     std::optional<ConnectivityCheckResult> blocked_;
-    std::optional<SplashBootDatabaseUnusable> unusable_;
+    std::optional<SplashBootStartFailure> startFailure_;
     bool retrying_ = false;
     int automaticRetries_ = 0;
     bool firstFrameScheduled_ = false;
@@ -64,7 +69,7 @@ private:
     QPointer<AppCircularProgress> loading_;
     QPointer<SplashStatusLabel> statusLabel_;
     QPointer<SplashConnectivityNotice> notice_;
-    QPointer<SplashDatabaseNotice> databaseNotice_;
+    QPointer<SplashStartFailureNotice> startFailureNotice_;
     QWidget *inputShield_;
 };
 

@@ -16,7 +16,8 @@ ConnectivityRetryButton::ConnectivityRetryButton(bool isChecking, std::function<
     : QWidget(parent)
     , onRetry_(std::move(onRetry))
     , showIndicatorWhileChecking_(showIndicatorWhileChecking)
-    , button_(new AppPrimaryButton(nullptr, QString(), AppIconData::duziva(0xE010)))
+    // The only action where it is shown: focused, so Enter tries again.
+    , button_(new AppPrimaryButton(nullptr, QString(), AppIconData::duziva(0xE010), true))
     , indicator_(new ConnectivityRetryIndicator)
 {
     setObjectName(QStringLiteral("ConnectivityRetryButton"));

@@ -125,8 +125,7 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeRemoteApp(Fireba
     const QUrl url(settings_.backendUrl, QUrl::StrictMode);
     // Only TLS: the connection carries passwords and every document of the firm.
     if (!url.isValid() || url.scheme() != QLatin1String("wss") || url.host().isEmpty()) {
-        throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("The server address \"%1\" is not a wss://host:port address.").arg(settings_.backendUrl));
+        throw ServerAddressException(kPlugin, settings_.backendUrl);
     }
     // One connection per app: a secondary app signs in and out on its own line.
     auto connection = std::make_shared<BackendConnection>(url, settings_.backendCertSha256);

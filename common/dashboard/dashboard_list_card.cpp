@@ -3,6 +3,7 @@
 
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -56,12 +57,12 @@ void DashboardListCard::paintEvent(QPaintEvent *event)
     }
     p.setRenderHint(QPainter::Antialiasing);
     look.paint(p, QRectF(rect()));
-    if (onTap_ && hasFocus()) {
-        const QColor focus = VyrelThemeScope::current().colors.primary;
-        p.setPen(QPen(focus, 1));
+    if (onTap_ && AppKeyboard::showsFocusRing(this)) {
+        const QColor focus = AppUiColorConstants::focusRing(VyrelThemeScope::isDark());
+        p.setPen(QPen(focus, 2));
         p.setBrush(Qt::NoBrush);
         const qreal r = decoration().radius;
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_keyboard_button.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -50,7 +51,7 @@ protected:
         if (underMouse() || isDown())
             p.fillPath(shape, QColor(theme.colors.foreground.red(), theme.colors.foreground.green(),
                                      theme.colors.foreground.blue(), isDown() ? 20 : 10));
-        p.setPen(QPen(hasFocus() ? theme.colors.primary : theme.colors.border, bw));
+        p.setPen(QPen(hasFocus() ? AppUiColorConstants::focusRing(theme.isDark()) : theme.colors.border, bw));
         p.drawPath(shape);
 
         const int chevron = 18;

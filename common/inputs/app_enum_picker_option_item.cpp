@@ -3,6 +3,7 @@
 
 #include "common/widgets/app_vyrel_item_ripple_constants.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -66,7 +67,7 @@ void AppEnumPickerOptionItem::paintEvent(QPaintEvent *)
     const QRect textBox(kHorizontalInset, 0, right - kHorizontalInset, height());
     VyrelTextStyle titleStyle = theme.typography.step(4);
     titleStyle.weight = selected_ ? 600 : 400;
-    const QColor titleColor = selected_ ? theme.colors.primary : theme.colors.foreground;
+    const QColor titleColor = selected_ ? AppUiColorConstants::linkInk(theme.isDark()) : theme.colors.foreground;
     p.setFont(titleStyle.font());
     p.setPen(titleColor);
     const QFontMetrics titleMetrics(titleStyle.font());
@@ -93,7 +94,7 @@ void AppEnumPickerOptionItem::paintEvent(QPaintEvent *)
                          QRectF(width() - kHorizontalInset - kCheckSize,
                                 (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize),
                          KorvalineVyrelIcons::duziva(KorvalineVyrelIcons::Role::check), kCheckSize,
-                         theme.colors.primary);
+                         AppUiColorConstants::linkInk(theme.isDark()));
     }
 }
 

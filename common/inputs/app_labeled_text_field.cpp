@@ -11,9 +11,11 @@
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_icons.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -99,12 +101,7 @@ AppLabeledTextField::AppLabeledTextField(Options options, QWidget *parent)
 
     connect(editor_, &QLineEdit::textEdited, this, &AppLabeledTextField::onTextEdited);
     connect(editor_, &QLineEdit::textChanged, this, &AppLabeledTextField::textChanged);
-    connect(editor_, &QLineEdit::returnPressed, this, [this] {
-        if (options_.onSubmitted)
-            options_.onSubmitted(editor_->text());
-        if (options_.inputAction == AppTextInputAction::next)
-            focusNextChild();
-    });
+    editor_->installEventFilter(this);
     connect(&VyrelThemeScope::instance(), &VyrelThemeScope::themeChanged, this,
             &AppLabeledTextField::applyStyle);
     applyStyle();
@@ -350,6 +347,30 @@ void AppLabeledTextField::refreshError()
     frame_->setError(error.has_value());
     errorLabel_->setText(error.value_or(QString()));
     errorRow_->setVisible(error.has_value() && !error->isEmpty());
+}
+
+bool AppLabeledTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // A field that submits takes Enter itself. Otherwise the form's default button has it,
+            // as on any desktop form (the editor leaves it unhandled, and it goes up to the
+            // route); a field of a form without one moves on to the next field.
+            if (options_.onSubmitted) {
+                options_.onSubmitted(editor_->text());
+                if (options_.inputAction == AppTextInputAction::next)
+                    focusNextChild();
+                return true;
+            }
+            if (options_.inputAction == AppTextInputAction::next && !AppKeyboard::defaultButtonFor(editor_)) {
+                focusNextChild();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AppLabeledTextField::changeEvent(QEvent *event)

@@ -2,6 +2,7 @@
 #include "common/inputs/vyrel_field_frame.h"
 
 #include "common/inputs/app_input_theme.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
@@ -92,7 +93,9 @@ void VyrelFieldFrame::paintEvent(QPaintEvent *)
     } else if (error_) {
         border = AppInputTheme::current().errorColor;
     } else if (editorHasFocus()) {
-        border = theme.colors.primary;
+        // The focused field's outline must stand out from the field (3 : 1); the dark primary
+        // does not.
+        border = AppUiColorConstants::focusRing(theme.isDark());
     }
 
     QPainter p(this);

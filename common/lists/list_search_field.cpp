@@ -119,7 +119,7 @@ void ListSearchField::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 10, 10);
     p.fillPath(shape, theme.colors.card);
-    p.setPen(QPen(editor_->hasFocus() ? theme.colors.primary : theme.colors.border, bw));
+    p.setPen(QPen(editor_->hasFocus() ? AppUiColorConstants::focusRing(theme.isDark()) : theme.colors.border, bw));
     p.drawPath(shape);
     AppDuziva::paint(p, QRectF(10, (height() - 16) / 2.0, 16, 16), AppIconData::duziva(kSearchGlyph),
                      16, AppUiColorConstants::textHint(VyrelThemeScope::isDark()));

@@ -8,4 +8,10 @@ LocalPdfFileException::LocalPdfFileException(const QString &message)
 {
 }
 
+LocalPdfNoViewerException::LocalPdfNoViewerException(const QString &savedPath)
+    : LocalPdfFileException(QStringLiteral("no application opened ") + savedPath + QStringLiteral(" (application/pdf)"))
+    , savedPath_(savedPath)
+{
+}
+
 } // namespace common

@@ -15,4 +15,14 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The PDF was written, but no application on this computer opens it: `savedPath` is where it is.
+class LocalPdfNoViewerException : public LocalPdfFileException {
+public:
+    explicit LocalPdfNoViewerException(const QString &savedPath);
+    const QString &savedPath() const { return savedPath_; }
+
+private:
+    QString savedPath_;
+};
+
 } // namespace common

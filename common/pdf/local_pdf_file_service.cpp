@@ -169,8 +169,7 @@ void LocalPdfFileService::openOnComputer(const QString &fileName, const QString 
     const auto launcher = engine::ChannelRegistry::instance().lookup<plugins::UrlLauncherChannel>(
         QString::fromLatin1(plugins::channels::kUrlLauncher));
     if (!launcher->launch(QUrl::fromLocalFile(pathToOpen)))
-        throw LocalPdfFileException(QStringLiteral("no application opened ") + pathToOpen
-                                    + QStringLiteral(" (application/pdf)"));
+        throw LocalPdfNoViewerException(pathToOpen);
 }
 
 } // namespace common

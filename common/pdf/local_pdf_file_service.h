@@ -26,8 +26,9 @@ public:
 
     // Copies the document to the user's Downloads folder under `fileName` (sanitised, replacing
     // what was there) and opens that copy with the default PDF application. A copy problem
-    // falls back to opening `sourcePath` itself; an opening problem throws LocalPdfFileException
-    // (or the launcher's MissingPluginException when this host cannot open files at all).
+    // falls back to opening `sourcePath` itself; no application to open it throws
+    // LocalPdfNoViewerException naming the file (or the launcher's MissingPluginException when
+    // this host cannot open files at all).
     static void openOnComputer(const QString &fileName, const QString &sourcePath);
 
     // A file name that is safe to create: control characters removed, path separators replaced,

@@ -1,6 +1,7 @@
 #include "common/pdf/pdf_viewer_actions.h"
 #include "common/common_namespace.h"
 
+#include "common/pdf/local_pdf_file_exception.h"
 #include "common/pdf/local_pdf_file_service.h"
 #include "common/pdf/share_position_origin.h"
 #include "common/widgets/app_snack_bar.h"
@@ -39,6 +40,13 @@ void PdfViewerActions::openOnComputer(QWidget *context, const QString &fileName,
 {
     try {
         LocalPdfFileService::openOnComputer(fileName, filePath);
+    } catch (const LocalPdfNoViewerException &error) {
+        // The file is there; the user learns where, to open it some other way.
+        qDebug().noquote() << QStringLiteral("PDF open on computer failed: ") + error.message();
+        AppSnackBar::show(context,
+                          LabelTranslation::translate(QStringLiteral("pdf_open_on_computer_no_viewer"))
+                              .replace(QLatin1String("{file}"), error.savedPath()),
+                          AppSnackBarType::warning);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("PDF open on computer failed: ") + QString::fromUtf8(error.what());
         AppSnackBar::show(context, LabelTranslation::translate(QStringLiteral("pdf_open_on_computer_error")),

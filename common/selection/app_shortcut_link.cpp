@@ -3,7 +3,9 @@
 
 #include "common/widgets/app_circular_progress.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -82,7 +84,7 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     int x = 16;
     if (icon_) {
         AppDuziva::paint(p, QRectF(x, (height() - 20) / 2.0, 20, 20), *icon_, 20,
-                         ink(destructive_ ? theme.colors.destructive : theme.colors.primary));
+                         ink(destructive_ ? theme.colors.destructive : AppUiColorConstants::linkInk(theme.isDark())));
         x += 20 + 12;
     }
     VyrelTextStyle style = theme.typography.step(4).withSize(labelSize_).withWeight(500);
@@ -98,8 +100,8 @@ void AppShortcutLink::paintEvent(QPaintEvent *)
     } else if (loading_) {
         spinner_->move(width() - 16 - 17, (height() - 16) / 2);
     }
-    if (hasFocus()) {
-        p.setPen(QPen(theme.colors.primary, 1));
+    if (AppKeyboard::showsFocusRing(this)) {
+        p.setPen(QPen(AppUiColorConstants::focusRing(theme.isDark()), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
     }

@@ -6,7 +6,9 @@
 #include "common/widgets/spring_driver.h"
 #include "core/utils/app_clock.h"
 #include "ui/theme/app_fonts.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -301,8 +303,15 @@ void AppSlidingSegmentedControl::paintEvent(QPaintEvent *)
     QPainterPath track;
     track.addRoundedRect(QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 14, 14);
     p.fillPath(track, theme.colors.muted);
-    p.setPen(QPen(hasFocus() ? theme.colors.primary : theme.colors.border, bw));
+    p.setPen(QPen(theme.colors.border, bw));
     p.drawPath(track);
+    if (AppKeyboard::showsFocusRing(this)) {
+        // The keyboard's focus: a ring that stands out from the page, the track's border inside it.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+        p.setPen(QPen(AppUiColorConstants::focusRing(theme.isDark()), 2));
+        p.drawPath(ring);
+    }
     p.setClipPath(track);
 
     const QMarginsF inset = trackInset();

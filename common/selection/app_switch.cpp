@@ -7,6 +7,7 @@
 #include "core/utils/app_clock.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -43,6 +44,7 @@ QColor withAlpha(QColor c, qreal a)
 }
 
 constexpr qreal kDragSlop = 3;
+constexpr int kRingRoom = 3;
 
 } // namespace
 
@@ -56,7 +58,8 @@ AppSwitch::AppSwitch(bool value, std::function<void(bool)> onChanged, QWidget *p
         update();
     }, this))
 {
-    setFixedSize(58, 28);
+    // The track with room around it for the keyboard's focus ring.
+    setFixedSize(58 + 2 * kRingRoom, 28 + 2 * kRingRoom);
     setAccessibleName(QString());
     setFocusPolicy(isInteractive() ? Qt::StrongFocus : Qt::NoFocus);
     setCursor(isInteractive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -193,6 +196,12 @@ void AppSwitch::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (AppKeyboard::showsFocusRing(this) && isInteractive()) {
+        painter.setPen(QPen(AppUiColorConstants::focusRing(theme.isDark()), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    }
+    painter.translate(kRingRoom, kRingRoom);
     if (!isInteractive())
         painter.setOpacity(0.5);
 
@@ -258,13 +267,6 @@ void AppSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(thumb.adjusted(1, 1, -1, -1), 11, 11);
     painter.restore();
-
-    if (hasFocus()) {
-        painter.setOpacity(1);
-        painter.setPen(QPen(theme.colors.primary, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    }
 }
 
 } // namespace common

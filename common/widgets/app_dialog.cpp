@@ -1,6 +1,7 @@
 #include "common/common_namespace.h"
 #include "common/widgets/app_dialog.h"
 
+#include "common/widgets/vyrel_button.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/localization/label_translation.h"
 #include "ui/navigation/app_navigator.h"
@@ -132,6 +133,7 @@ QWidget *AppDialog::buildBody(const QString &title, const QString &message,
         for (QWidget *action : actions)
             wrap->addWidget(action);
         column->addWidget(row);
+        makePrimaryActionDefault(actions, body);
     }
     return body;
 }

@@ -243,7 +243,7 @@ void AppIconPopupMenuButton::paintEvent(QPaintEvent *)
         const KorvalineVyrelTheme &theme = VyrelThemeScope::current();
         // Twice the outline width: on a button this small a hairline is easy to miss.
         const qreal width = 2 * theme.focusOutlineWidth;
-        p.setPen(QPen(theme.colors.primary, width));
+        p.setPen(QPen(AppUiColorConstants::focusRing(theme.isDark()), width));
         p.setBrush(Qt::NoBrush);
         const qreal inset = width / 2 + 0.5;
         p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kActionRadius - inset,

@@ -257,4 +257,17 @@ void AppVyrelItemRipple::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+void AppVyrelItemRipple::hideEvent(QHideEvent *event)
+{
+    // A row that opened a page is covered with the pointer still on it and hears of no leaving:
+    // it comes back untinted, as the pointer will have moved by then.
+    hovered_ = false;
+    pointerDown_ = false;
+    hover_->stop();
+    hover_->setDirection(QAbstractAnimation::Forward);
+    hover_->setCurrentTime(0);
+    cancelRipple();
+    QWidget::hideEvent(event);
+}
+
 } // namespace common

@@ -14,6 +14,7 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QVBoxLayout>
 
@@ -32,6 +33,8 @@ AppLoadingPrimaryButton *SettingsForm::addSaveButton(QVBoxLayout *column, const 
     save_ = new AppLoadingPrimaryButton(false, std::move(onPressed), LabelTranslation::translate(QStringLiteral("save")));
     save_->setExpanded(true);
     save_->setObjectName(objectName);
+    // Enter in any field of the form saves, as a desktop form's default button does.
+    AppKeyboard::setDefaultButton(save_);
     VyrelThemeScope::followLanguage(save_, [this] { save_->setText(LabelTranslation::translate(QStringLiteral("save"))); });
     column->addWidget(save_);
     return save_;

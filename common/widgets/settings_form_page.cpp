@@ -9,6 +9,7 @@
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QVBoxLayout>
 
@@ -60,8 +61,10 @@ void SettingsFormPage::buildForm()
     column->addStretch(1);
 
     body_->setContent(attachForm(form));
-    // No field or row starts focused: the form opens to be read first.
-    body_->setFocus(Qt::OtherFocusReason);
+    // The form arrives after its record: its first field takes the focus then, as on opening a
+    // desktop form, so typing and Enter (save) work without a click.
+    if (!AppKeyboard::focusFirstField(body_))
+        body_->setFocus(Qt::OtherFocusReason);
     refresh();
 }
 

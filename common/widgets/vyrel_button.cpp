@@ -7,6 +7,7 @@
 #include "ui/theme/app_fonts.h"
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -46,6 +47,8 @@ VyrelButton::VyrelButton(Variant variant, const QString &text, std::function<voi
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Enter presses the focused button (AppKeyboard), as Space does.
+    AppKeyboard::followInput();
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (onPressed_ && !loading_ && !busy_)
@@ -292,13 +295,13 @@ void VyrelButton::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(h, h, -h, -h), r - h, r - h);
     }
-    // The ring marks keyboard focus only; a click or an autofocus shows none.
-    if (hasFocus() && keyboardFocus_ && isEnabled()) {
-        // Focus outline inside the box so nothing clips it: the primary colour, or on a button
+    // The ring marks keyboard focus only; a click shows none.
+    if (hasFocus() && (keyboardFocus_ || AppKeyboard::showsFocusRing(this)) && isEnabled()) {
+        // Focus outline inside the box so nothing clips it: the focus colour, or on a button
         // filled with it, the label's colour set in from the edge.
         const bool filled = variant_ == Variant::primary;
         const qreal inset = filled ? 3.5 : 1.5;
-        QPen ring(filled ? foregroundColor() : c.primary, theme.focusOutlineWidth);
+        QPen ring(filled ? foregroundColor() : AppUiColorConstants::focusRing(c.dark), theme.focusOutlineWidth);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), r - inset, r - inset);
@@ -328,6 +331,17 @@ void VyrelButton::paintEvent(QPaintEvent *)
     const QRectF textBox(x, box.top(), contentWidth - iconWidth, box.height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(text(), Qt::ElideRight, textBox.width() + 0.5));
+}
+
+void makePrimaryActionDefault(const QList<QWidget *> &actions, QWidget *form)
+{
+    for (QWidget *action : actions) {
+        auto *button = qobject_cast<VyrelButton *>(action);
+        if (button && button->variant() == VyrelButton::Variant::primary) {
+            AppKeyboard::setDefaultButton(button, form);
+            return;
+        }
+    }
 }
 
 } // namespace common

@@ -96,4 +96,8 @@ private:
     AppCircularProgress *spinner_ = nullptr;
 };
 
+// Makes the first filled (primary) button among `actions` the one Enter presses within `form`:
+// a sheet's or a dialog's answer. Outline and ghost actions (cancel, close) never are.
+void makePrimaryActionDefault(const QList<QWidget *> &actions, QWidget *form);
+
 } // namespace common

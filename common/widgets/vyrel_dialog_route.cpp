@@ -4,6 +4,7 @@
 #include "ui/application/app_error_handler.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/box_decoration.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEasingCurve>
@@ -43,7 +44,7 @@ protected:
         BoxDecoration d;
         d.color = theme.colors.card;
         d.radius = 16;
-        d.borderColor = theme.colors.border;
+        d.borderColor = AppUiColorConstants::sheetEdge(theme.isDark());
         d.borderWidth = 1;
         d.paint(p, QRectF(rect()));
     }

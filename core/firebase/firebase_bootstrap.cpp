@@ -3,6 +3,7 @@
 #include "cloud/deployment_settings.h"
 #include "cloud/store_file.h"
 #include "core/firebase/firebase_platform.h"
+#include "core/localization/label_translation.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/timeout_exception.h"
 
@@ -49,6 +50,16 @@ QString messageKeyFor(cloud::StoreProblem problem)
     return QStringLiteral("database_error_unusable");
 }
 
+// Someone who started the application from a terminal, or reads what its service manager kept,
+// learns the same cause as the screen, in English, whatever the user's language.
+void reportStartFailure(const FirebaseBootstrap::StartFailure &failure, const QString &detail)
+{
+    QString line = failure.text(QStringLiteral("en"));
+    if (!detail.isEmpty() && !line.contains(detail))
+        line += QStringLiteral(" (") + detail + u')';
+    qWarning().noquote() << QStringLiteral("Korvaline cannot use its back end: ") + line;
+}
+
 std::optional<FirebaseBootstrap::Platform> &testPlatform()
 {
     static std::optional<FirebaseBootstrap::Platform> platform;
@@ -78,9 +89,12 @@ QCoro::Task<void> FirebaseBootstrap::initialize()
         co_return;
     const Platform &current = platform();
     bool success = false;
-    bool timedOut = false;
     g_startFailure.reset();
-    QString failureLine;
+    const cloud::DeploymentSettings &settings = cloud::DeploymentSettings::current();
+    const QString server = settings.backendUrl.trimmed();
+    // The line for standard error: the user's sentence, then the back end's own words when they
+    // add something.
+    QString detail;
     try {
         if (current.defaultAppExists()) {
             success = true;
@@ -91,24 +105,36 @@ QCoro::Task<void> FirebaseBootstrap::initialize()
             success = true;
         }
     } catch (const TimeoutException &) {
-        timedOut = true;
+        qDebug().noquote() << "Firebase initialization timed out; running in local-only mode.";
+        // The one thing the start waits on: the firm's server, or the database in this process.
+        g_startFailure = server.isEmpty()
+                             ? StartFailure{QStringLiteral("startup_error_database_timed_out"), settings.databasePath, {}, {}}
+                             : StartFailure{QStringLiteral("startup_error_server_timed_out"), {}, server, {}};
     } catch (const cloud::StoreFileException &e) {
-        g_startFailure = StartFailure{messageKeyFor(e.problem()), e.file()};
-        failureLine = e.message();
+        g_startFailure = StartFailure{messageKeyFor(e.problem()), e.file(), {}, {}};
+        detail = e.message();
+    } catch (const cloud::ServerAddressException &e) {
+        g_startFailure = StartFailure{QStringLiteral("startup_error_server_address"), {}, e.address(), {}};
+    } catch (const cloud::BackEndException &e) {
+        // Not the database's fault (it was opened, or never reached): the back end's own words.
+        g_startFailure = StartFailure{QStringLiteral("startup_error_back_end"), {}, server, e.message()};
     } catch (const std::exception &e) {
-        g_startFailure = StartFailure{messageKeyFor(cloud::StoreProblem::unusable),
-                                      cloud::DeploymentSettings::current().databasePath};
-        failureLine = QString::fromUtf8(e.what());
+        g_startFailure = StartFailure{QStringLiteral("startup_error_back_end"), {}, server, QString::fromUtf8(e.what())};
     } catch (...) {
-        g_startFailure = StartFailure{messageKeyFor(cloud::StoreProblem::unusable),
-                                      cloud::DeploymentSettings::current().databasePath};
-        failureLine = QStringLiteral("unknown error");
+        g_startFailure = StartFailure{QStringLiteral("startup_error_back_end"), {}, server, QStringLiteral("unknown error")};
     }
     g_initialized = success;
-    if (timedOut)
-        qDebug().noquote() << "Firebase initialization timed out; running in local-only mode.";
     if (g_startFailure)
-        qDebug().noquote() << QStringLiteral("The database cannot be used: ") + failureLine;
+        reportStartFailure(*g_startFailure, detail);
+}
+
+QString FirebaseBootstrap::StartFailure::text(const QString &languageCode) const
+{
+    QString sentence = languageCode.isEmpty() ? LabelTranslation::translate(messageKey)
+                                              : LabelTranslation::translate(messageKey, languageCode);
+    return sentence.replace(QLatin1String("{file}"), file)
+        .replace(QLatin1String("{server}"), server)
+        .replace(QLatin1String("{reason}"), reason);
 }
 
 std::optional<FirebaseBootstrap::StartFailure> FirebaseBootstrap::startFailure()
@@ -121,16 +147,13 @@ QCoro::Task<void> FirebaseBootstrap::checkStore()
     const Platform &current = platform();
     if (!g_initialized || !current.checkStorePages || g_startFailure)
         co_return;
-    QString failureLine;
     try {
         auto checking = current.checkStorePages();
         co_await checking;
     } catch (const cloud::StoreFileException &e) {
-        g_startFailure = StartFailure{messageKeyFor(e.problem()), e.file()};
-        failureLine = e.message();
+        g_startFailure = StartFailure{messageKeyFor(e.problem()), e.file(), {}, {}};
+        reportStartFailure(*g_startFailure, e.message());
     }
-    if (g_startFailure && !failureLine.isEmpty())
-        qDebug().noquote() << QStringLiteral("The database cannot be used: ") + failureLine;
 }
 
 void FirebaseBootstrap::setPlatformForTesting(std::optional<Platform> platform)

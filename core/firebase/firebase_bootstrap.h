@@ -23,13 +23,21 @@ public:
     // success does nothing, after a failure it tries again.
     static QCoro::Task<void> initialize();
 
-    // Why the back end could not be brought up, for the user: a translation key whose text holds
-    // "{file}", and the file it names. Empty after a success and when the start simply ran out of
-    // time (that is the local-only mode); a database that cannot be used is never passed over
-    // in silence.
+    // Why the back end could not be brought up, for the user and for standard error: a
+    // translation key and what its text names ("{file}" the database, "{server}" the firm's
+    // server address, "{reason}" the back end's own words). Empty after a success; a start that
+    // failed or ran out of time is never passed over in silence, so the user learns what to
+    // mend before choosing to go on with what works without the back end (the local-only mode).
     struct StartFailure {
         QString messageKey;
         QString file;
+        QString server;
+        QString reason;
+
+        // The sentence of `messageKey` in `languageCode` (the current language when empty) with
+        // what it names filled in.
+        QString text(const QString &languageCode = QString()) const;
+        bool operator==(const StartFailure &) const = default;
     };
     static std::optional<StartFailure> startFailure();
 

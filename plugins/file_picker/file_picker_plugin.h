@@ -19,6 +19,10 @@ public:
 
     // "Files (*.pdf *.png)"; empty for every file.
     static QString nameFilterFor(const QStringList &extensions);
+    // The folder the dialog opens in, ending in a separator: the pictures folder for pictures,
+    // else the documents folder, else home, whichever exists first. The dialog reads the last part
+    // of a path it cannot open as a folder as a file name to preselect ("Documents").
+    static QString startFolder(const QStringList &extensions);
 
 private:
     QPointer<QWidget> parent_;

@@ -4,6 +4,9 @@
 #include "plugins/api/channel_names.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace plugins {
 
@@ -21,7 +24,34 @@ bool DesktopUrlLauncher::canLaunch(const QUrl &url) const
 
 bool DesktopUrlLauncher::launch(const QUrl &url)
 {
-    return canLaunch(url) && QDesktopServices::openUrl(url);
+    if (!canLaunch(url))
+        return false;
+    if (url.isLocalFile() && !hasApplicationFor(url.toLocalFile()))
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+bool DesktopUrlLauncher::hasApplicationFor(const QString &path)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // On a freedesktop system the opener is started whether or not any application takes the
+    // file's type, and counts as a success; so the desktop's default for the type is asked first.
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return true; // nothing to ask: the opener says what it can
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!process.waitForFinished(kQueryLimitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+    return process.exitStatus() == QProcess::NormalExit && !process.readAllStandardOutput().trimmed().isEmpty();
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
 }
 
 } // namespace plugins

@@ -65,29 +65,6 @@ protected:
         SplashFixture::TearDown();
     }
 
-    static bool settle(const std::function<bool()> &done)
-    {
-        return testsupport::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return done();
-        });
-    }
-
-    template <class Page>
-    Page *top() const
-    {
-        return qobject_cast<Page *>(topPage());
-    }
-
-    template <class W>
-    static W *visibleChild(QWidget *root, const QString &name = {})
-    {
-        for (W *w : root->findChildren<W *>(name)) {
-            if (w->isVisibleTo(root))
-                return w;
-        }
-        return nullptr;
-    }
 };
 
 TEST_F(OfferMainRoadTest, AStaffQuoteFromTheConfiguratorToTheOffersTab)

@@ -84,16 +84,6 @@ protected:
         SignInFlowTest::TearDown();
     }
 
-    template <class W>
-    static W *visibleChild(QWidget *root, const QString &name = {})
-    {
-        for (W *w : root->findChildren<W *>(name)) {
-            if (w->isVisibleTo(root))
-                return w;
-        }
-        return nullptr;
-    }
-
     void walkTheRoad()
     {
         ASSERT_NO_FATAL_FAILURE(signUpThroughTheScreens(QSize(1280, 860)));

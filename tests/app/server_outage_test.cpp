@@ -9,7 +9,9 @@
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "tests/app/sign_in_flow_fixture.h"
+#include "tests/core/support/log_capture.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,31 @@ TEST_F(ServerOutageTest, AHungServerShowsTheBannerOnceACheckFindsItSilent)
     ASSERT_TRUE(gate->isOverlayShown());
     EXPECT_EQ(gate->overlay()->titleText(), LabelTranslation::translate(QStringLiteral("connectivity_database_unreachable_title")));
     EXPECT_EQ(gate->overlay()->messageText(), serverSentence("connectivity_server_unreachable_message"));
+    server->kill();
+}
+
+// A firm's server that accepts the connection and never answers (stopped, not ended): the splash
+// names it by its address when its check runs out of time, without a minute of automatic
+// retries first, and standard error says the same.
+class SilentServerAtStartTest : public SignInFlowOnServerTest {};
+
+TEST_F(SilentServerAtStartTest, TheSplashNamesTheSilentServerByItsAddressWithinItsLimit)
+{
+    AppClock::setInstanceForTesting(clock);
+    server->freeze();
+    LogCapture log;
+    openSplash();
+    ASSERT_TRUE(drive([&] { return splash && splash->notice(); }, std::chrono::seconds(30)));
+    EXPECT_LE(clock->elapsedMilliseconds(), std::chrono::milliseconds(SplashController::kConnectivityLimit).count() + 50)
+        << "one pass under the splash's limit, no automatic retry";
+    EXPECT_EQ(splash->automaticRetryCount(), 0);
+    const QString sentence = LabelTranslation::translate(QStringLiteral("connectivity_server_unreachable_message"))
+                                 .replace(QLatin1String("{server}"), server->url());
+    EXPECT_TRUE(splash->notice()->message()->text().contains(server->url())) << splash->notice()->message()->text().toStdString();
+    EXPECT_FALSE(splash->notice()->message()->text().contains(QLatin1String("internet")));
+    const QStringList warnings = log.warnings().filter(server->url());
+    ASSERT_EQ(warnings.size(), 1) << log.captured().join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.first().contains(sentence)) << warnings.first().toStdString();
     server->kill();
 }
 

@@ -57,14 +57,6 @@ protected:
         SplashFixture::TearDown();
     }
 
-    // Waits on the real clock, letting replaced routes go, until `done` holds; whether it did.
-    static bool settle(const std::function<bool()> &done, int timeoutMs = testsupport::kWaitCeilingMs)
-    {
-        return testsupport::waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return done();
-        }, timeoutMs);
-    }
 
     template <class Page>
     Page *page() const

@@ -17,7 +17,9 @@
 #include "ui/navigation/app_route.h"
 #include "ui/navigation/navigation_service.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include <chrono>
 #include <functional>
@@ -108,6 +110,29 @@ protected:
     {
         AppRoute *top = navigator->topRoute();
         return top ? top->widget() : nullptr;
+    }
+    template <class Page>
+    Page *top() const
+    {
+        return qobject_cast<Page *>(topPage());
+    }
+    // Waits on the real clock, letting replaced routes go, until `done` holds; whether it did.
+    static bool settle(const std::function<bool()> &done, int timeoutMs = testsupport::kWaitCeilingMs)
+    {
+        return testsupport::waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        }, timeoutMs);
+    }
+    // The first child of `root` of type W (named `name`, when given) that is shown.
+    template <class W>
+    static W *visibleChild(QWidget *root, const QString &name = {})
+    {
+        for (W *w : root->findChildren<W *>(name)) {
+            if (w->isVisibleTo(root))
+                return w;
+        }
+        return nullptr;
     }
     bool isOn(const char *pageClass) const
     {

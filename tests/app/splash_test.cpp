@@ -272,9 +272,10 @@ TEST(SplashDisplayTest, NoticeKeysAndStatusColours)
         }
     }
 
-    // 40 % of the way: 0xFF92A6D8 towards white, 0xFF6B7280 towards 0xFF1A2744.
+    // 40 % of the way from the muted text to the text: 0xFF92A6D8 towards white, 0xFF5F6673
+    // (the light theme's muted text, deep enough to read on the page) towards 0xFF1A2744.
     EXPECT_EQ(AppUiColorConstants::statusText(true).rgba(), qRgba(190, 202, 232, 255));
-    EXPECT_EQ(AppUiColorConstants::statusText(false).rgba(), qRgba(75, 84, 104, 255));
+    EXPECT_EQ(AppUiColorConstants::statusText(false).rgba(), qRgba(67, 77, 96, 255));
 }
 
 } // namespace

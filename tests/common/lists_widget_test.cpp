@@ -146,6 +146,19 @@ TEST(AppVyrelItemRipple, MovingMoreThan18PxCancelsAndHoverFollowsThePointer)
     EXPECT_TRUE(ripple.hasRipple());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !ripple.hasRipple(); }));
 
+    // A row that opened a page is hidden under it with the pointer still on it: it comes back
+    // without its tint.
+    QEnterEvent enter(QPointF(50, 30), QPointF(50, 30), QPointF(50, 30));
+    QCoreApplication::sendEvent(&ripple, &enter);
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(50, 30));
+    QTest::mouseRelease(content, Qt::LeftButton, {}, QPoint(50, 30));
+    EXPECT_TRUE(ripple.isHovered());
+    ripple.hide();
+    ripple.show();
+    EXPECT_FALSE(ripple.isHovered());
+    EXPECT_FALSE(ripple.hasRipple());
+    EXPECT_EQ(ripple.hoverValue(), 0.0);
+
     ripple.setGroupPosition(true, true);
     EXPECT_EQ(ripple.topRadius(), 18);
     EXPECT_EQ(ripple.bottomRadius(), 18);

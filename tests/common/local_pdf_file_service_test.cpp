@@ -163,8 +163,14 @@ TEST_F(LocalPdfFileServiceTest, CopyProblemsOpenTheSourceAndOpeningProblemsThrow
     LocalPdfFileService::openOnComputer("a.pdf", source);
     EXPECT_EQ(launcher_->opened, QStringList{source});
 
+    // No application takes the file: the failure names where the PDF was saved.
     launcher_->succeed = false;
-    EXPECT_THROW(LocalPdfFileService::openOnComputer("a.pdf", source), LocalPdfFileException);
+    try {
+        LocalPdfFileService::openOnComputer("a.pdf", source);
+        ADD_FAILURE() << "an unopened PDF passed as opened";
+    } catch (const LocalPdfNoViewerException &e) {
+        EXPECT_EQ(e.savedPath(), source);
+    }
     engine::ChannelRegistry::instance().withdraw(plugins::channels::kUrlLauncher);
     EXPECT_THROW(LocalPdfFileService::openOnComputer("a.pdf", source), engine::MissingPluginException);
 }

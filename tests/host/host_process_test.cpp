@@ -103,6 +103,54 @@ TEST_F(HostProcessTest, HelpAndVersionAnswerAndExitWithoutAWindow)
     EXPECT_FALSE(output.contains("arguments:"));
 }
 
+// The real application on a back end it cannot bring up: whoever started it from a terminal reads
+// on standard error what failed, named (the address, the database file), not a broken database
+// for a mistyped address.
+TEST_F(HostProcessTest, AStartFailureNamesItsCauseOnStandardError)
+{
+    installModule(testsupport::buildDir() + QStringLiteral("/bin/data/app.so"));
+    const QString unmounted = root.filePath(QStringLiteral("unmounted/korvaline.sqlite3"));
+    const QString scrambled = root.filePath(QStringLiteral("scrambled.sqlite3"));
+    {
+        QFile file(scrambled);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'z'));
+    }
+    struct Case {
+        const char *name;
+        QString variable;
+        QString value;
+        QStringList named;
+    };
+    const QList<Case> cases = {
+        {"mistyped server address", QStringLiteral("KORVALINE_BACKEND_URL"), QStringLiteral("https://vm:7443"),
+         {QStringLiteral("https://vm:7443"), QStringLiteral("KORVALINE_BACKEND_URL")}},
+        {"folder not mounted", QStringLiteral("KORVALINE_DATABASE_PATH"), unmounted, {unmounted, QStringLiteral("folder")}},
+        {"not a database", QStringLiteral("KORVALINE_DATABASE_PATH"), scrambled, {scrambled, QStringLiteral("not a Korvaline database")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(c.variable, c.value);
+        process.setProcessEnvironment(env);
+        process.start(executable, {});
+        QByteArray errors;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            errors += process.readAllStandardError();
+            return errors.contains("Korvaline cannot use its back end: ") || process.state() == QProcess::NotRunning;
+        })) << errors.toStdString();
+        const QString line = QString::fromUtf8(errors).split(u'\n').filter(QStringLiteral("Korvaline cannot use its back end: ")).value(0);
+        for (const QString &part : c.named)
+            EXPECT_TRUE(line.contains(part)) << line.toStdString();
+        if (c.variable == QLatin1String("KORVALINE_BACKEND_URL")) {
+            EXPECT_FALSE(line.contains(QLatin1String("database"))) << line.toStdString();
+        }
+        process.terminate();
+        EXPECT_TRUE(process.waitForFinished(testsupport::kWaitCeilingMs));
+    }
+}
+
 TEST_F(HostProcessTest, MissingModuleEndsWithOneAndNoWindow)
 {
     QByteArray output;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using host::WindowPlacement;
@@ -86,6 +88,10 @@ TEST_F(HostWindowTest, WindowAppearsOnlyAfterTheFirstFrame)
     // The default size on a screen that has room for it, else fitted to the screen.
     const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(handle->size(), host::Win32Window::FitToWorkArea(QRect(10, 10, 1280, 720), work).size());
+    // In the middle of the work area (the platform may nudge a frame that would start off it).
+    const QRect centred = host::Win32Window::CentredOnWorkArea(QSize(1280, 720), work);
+    EXPECT_LE(std::abs(handle->geometry().center().x() - centred.center().x()), 4) << handle->geometry().x();
+    EXPECT_LE(std::abs(handle->geometry().center().y() - centred.center().y()), 4) << handle->geometry().y();
     handle->removeEventFilter(&watcher);
 }
 
@@ -104,6 +110,23 @@ TEST(WindowFitTest, TheDefaultWindowFitsTheScreenAboveTheMinimumSize)
     };
     for (const auto &c : cases)
         EXPECT_EQ(host::Win32Window::FitToWorkArea(c.requested, c.work), c.expected) << c.work.width();
+}
+
+// The first window opens in the middle of the screen's work area, fitted to it.
+TEST(WindowFitTest, TheFirstWindowOpensInTheMiddleOfTheWorkArea)
+{
+    const struct {
+        QSize size;
+        QRect work;
+        QRect expected;
+    } cases[] = {
+        {{1280, 720}, {0, 0, 1920, 1080}, {320, 180, 1280, 720}},
+        {{1280, 720}, {0, 32, 1366, 700}, {43, 32, 1280, 700}},     // a panel on top, not tall enough
+        {{1280, 720}, {1920, 0, 1280, 1024}, {1920, 152, 1280, 720}}, // second screen
+        {{1280, 720}, {0, 0, 800, 600}, {0, 0, 800, 640}},           // never below 360 x 640
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(host::Win32Window::CentredOnWorkArea(c.size, c.work), c.expected) << c.work.width();
 }
 
 TEST_F(HostWindowTest, SavedMaximisedPlacementIsShownMaximised)

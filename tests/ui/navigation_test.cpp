@@ -5,10 +5,16 @@
 #include "tests/support/test_support.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
+#include "ui/navigation/app_popup_route.h"
 #include "ui/navigation/app_root_navigator.h"
 #include "ui/shell/app_shell_controller.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -39,9 +45,83 @@ TEST(NavigatorTest, LeavingAPageDropsFocusAndBringsTheChromeBack)
     ASSERT_TRUE(navigator->maybePop());
     EXPECT_TRUE(AppShellController::instance().chromeVisible());
     EXPECT_FALSE(AppShellController::instance().animate());
-    EXPECT_TRUE(testsupport::waitUntil([] { return QApplication::focusWidget() == nullptr; }));
+    // The page's field lets go; the page beneath takes the focus, so the keyboard still reaches
+    // the window (Escape, Tab, Enter).
+    QWidget *below = navigator->topRoute()->widget();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == below; }));
     EXPECT_FALSE(navigator->canPop());
     AppShellController::resetForTesting();
+}
+
+// The desktop's conventions on the navigator: a route opens with its first field focused, Enter
+// in a field presses the route's default button, Tab stays inside a popup, Escape closes the popup
+// wherever the focus is (also nowhere), and the focus goes back to where it was on the page.
+TEST(NavigatorTest, TheKeyboardDrivesRoutesAsOnADesktop)
+{
+    QWidget window;
+    window.resize(800, 600);
+    AppNavigator *navigator = createRootNavigator(&window);
+    navigator->resize(window.size());
+    QLineEdit *name = nullptr;
+    QPushButton *open = nullptr;
+    navigator->push(new AppPageRoute([&] {
+                        auto *page = new QWidget;
+                        auto *column = new QVBoxLayout(page);
+                        column->addWidget(new QLabel(QStringLiteral("Form")));
+                        name = new QLineEdit;
+                        column->addWidget(name);
+                        open = new QPushButton(QStringLiteral("Open"));
+                        column->addWidget(open);
+                        return page;
+                    }),
+                    false);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == name; }));
+
+    open->setFocus(Qt::TabFocusReason);
+    int saved = 0;
+    QLineEdit *first = nullptr;
+    QLineEdit *second = nullptr;
+    QPushButton *save = nullptr;
+    struct Popup : AppPopupRoute {
+        std::function<QWidget *()> build;
+        Popup(std::function<QWidget *()> b) : AppPopupRoute(Qt::transparent, true, 0, 0), build(std::move(b)) {}
+        QWidget *buildContent(QWidget *layer) override
+        {
+            QWidget *content = build();
+            content->setParent(layer);
+            return content;
+        }
+        void layoutContent(const QSize &area, qreal) override { content()->setGeometry(QRect(QPoint(), area / 2)); }
+    };
+    QFuture<QVariant> closed = navigator->push(new Popup([&] {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        first = new QLineEdit;
+        second = new QLineEdit;
+        save = new QPushButton(QStringLiteral("Save"));
+        AppKeyboard::setDefaultButton(save);
+        QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
+        column->addWidget(first);
+        column->addWidget(second);
+        column->addWidget(save);
+        return body;
+    }), false);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(saved, 1) << "Enter in a field presses the default button";
+    QTest::keyClick(first, Qt::Key_Tab);
+    QTest::keyClick(second, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), save);
+    QTest::keyClick(save, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first) << "Tab goes round the popup";
+
+    first->clearFocus();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(closed.isFinished());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == open; }))
+        << "the focus is back on the button that was focused before";
 }
 
 TEST(NavigatorTest, PushAndRemoveAllLeavesNothingToGoBackTo)

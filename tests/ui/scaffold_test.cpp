@@ -4,10 +4,13 @@
 #include "ui/glass/app_view_insets.h"
 #include "ui/scaffold/app_nested_page_header.h"
 #include "ui/scaffold/app_page_scaffold.h"
+#include "ui/scaffold/app_tab_page_header.h"
+#include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/shell/app_shell_controller.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 
@@ -66,6 +69,29 @@ TEST(PageScaffoldTest, NestedHeaderDropsABlankSubtitle)
     EXPECT_EQ(blank.subtitleLabel(), nullptr);
     AppNestedPageHeader noBack(QStringLiteral("Order"), std::nullopt, {}, false);
     EXPECT_EQ(noBack.backAction(), nullptr);
+}
+
+// On a wide window the search toolbar is as wide as the cards it searches and centred over them,
+// not stretched across the window; on a narrow one it takes the width there is.
+TEST(PageScaffoldTest, ATabPagesToolbarIsCappedAndCentredOverItsContent)
+{
+    for (const int windowWidth : {1920, 700}) {
+        SCOPED_TRACE(windowWidth);
+        auto *toolbar = new QLineEdit;
+        auto *body = new QLabel(QStringLiteral("cards"));
+        AppTabPageScaffold scaffold(QStringLiteral("Orders"), body, {}, toolbar, 1000);
+        scaffold.resize(windowWidth, 900);
+        scaffold.show();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return toolbar->width() > 0 && body->width() > 0; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect bar(toolbar->mapTo(&scaffold, QPoint()), toolbar->size());
+        const QRect cards(body->mapTo(&scaffold, QPoint()), body->size());
+        EXPECT_LE(bar.width(), 1000);
+        EXPECT_NEAR(bar.center().x(), cards.center().x(), 2);
+        if (windowWidth < 1000) {
+            EXPECT_GE(bar.width(), windowWidth - 24);
+        }
+    }
 }
 
 TEST(GlassOverlayHostTest, FallbackUntilMeasuredAndCoveredExtent)

@@ -18,6 +18,9 @@ public:
 
     static QMargins of(const QWidget *widget);
     static void set(QWidget *widget, const QMargins &insets);
+    // How far down from its own top `widget` lies under the bars over the nearest ancestor (or
+    // itself) that has insets: 0 for a widget below them.
+    static int coveredTop(const QWidget *widget);
 };
 
 } // namespace ui

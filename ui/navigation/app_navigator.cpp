@@ -4,6 +4,9 @@
 #include "ui/navigation/app_navigator_observer.h"
 #include "ui/navigation/app_overlay_entry.h"
 #include "ui/navigation/app_task_service.h"
+#include "ui/utils/app_keyboard.h"
+
+#include <QApplication>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,8 +18,11 @@ namespace ui {
 AppNavigator::AppNavigator(QWidget *parent)
     : QWidget(parent)
 {
+    // The window's, not the focused widget's: after a route changes nothing may hold the focus,
+    // and Escape must still close the sheet or go back.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
+    AppKeyboard::followInput();
     connect(escape, &QShortcut::activated, this, &AppNavigator::handleBackRequest);
 }
 
@@ -30,6 +36,7 @@ AppNavigator::~AppNavigator()
 QFuture<QVariant> AppNavigator::push(AppRoute *route, bool animated)
 {
     AppRoute *previous = topRoute();
+    rememberFocusOf(previous);
     routes_.append(route);
     install(route, animated);
     for (AppNavigatorObserver *o : std::as_const(observers_))
@@ -52,6 +59,7 @@ QFuture<QVariant> AppNavigator::pushReplacement(AppRoute *route, bool animated)
         old->deleteLater();
     for (AppNavigatorObserver *o : std::as_const(observers_))
         o->didReplace(route, old);
+    settleFocusLater();
     Q_EMIT routesChanged();
     return route->result();
 }
@@ -71,6 +79,7 @@ QFuture<QVariant> AppNavigator::pushAndRemoveAll(AppRoute *route, bool animated)
             o->didRemove(r, nullptr);
         r->deleteLater();
     }
+    settleFocusLater();
     Q_EMIT routesChanged();
     return route->result();
 }
@@ -88,7 +97,7 @@ void AppNavigator::install(AppRoute *route, bool animated)
     raiseOverlays();
     const bool animate = animated && isVisible();
     route->animateIn(animate);
-    if (route->isPopup())
+    if (!AppKeyboard::opensWithFieldFocus(w) || !AppKeyboard::focusFirstField(w))
         w->setFocus(Qt::OtherFocusReason);
     if (animate && route->enterDurationMs() > 0) {
         QTimer::singleShot(route->enterDurationMs(), this, [this] { updatePageVisibility(); });
@@ -127,6 +136,8 @@ void AppNavigator::removeRoute(AppRoute *route, const QVariant &result)
         else
             o->didRemove(route, previous);
     }
+    if (wasTop)
+        settleFocusLater();
     Q_EMIT routesChanged();
     QPointer<AppRoute> guard(route);
     if (QWidget *w = route->widget())
@@ -135,6 +146,54 @@ void AppNavigator::removeRoute(AppRoute *route, const QVariant &result)
         if (guard)
             guard->deleteLater();
     });
+}
+
+void AppNavigator::rememberFocusOf(AppRoute *route)
+{
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *page = route ? route->widget() : nullptr;
+    if (page && focused && (focused == page || page->isAncestorOf(focused)))
+        route->focusWhenCovered_ = focused;
+}
+
+void AppNavigator::settleFocusLater()
+{
+    QTimer::singleShot(0, this, [this] { settleFocus(); });
+}
+
+void AppNavigator::settleFocus()
+{
+    AppRoute *top = topRoute();
+    QWidget *page = top ? top->widget() : nullptr;
+    if (!page || !page->isVisible())
+        return;
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == page || page->isAncestorOf(focused)))
+        return;
+    // Focus held by something above the routes (a toast's button, a blocking overlay) stays.
+    for (const auto &overlay : std::as_const(overlays_)) {
+        if (focused && overlay && (focused == overlay || overlay->isAncestorOf(focused)))
+            return;
+    }
+    const QPointer<QWidget> before = std::exchange(top->focusWhenCovered_, nullptr);
+    if (before && before->isVisible() && before->isEnabled() && page->isAncestorOf(before)) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!AppKeyboard::opensWithFieldFocus(page) || !AppKeyboard::focusFirstField(page))
+        page->setFocus(Qt::OtherFocusReason);
+}
+
+void AppNavigator::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    AppRoute *top = topRoute();
+    if (enter && modifiers == Qt::NoModifier && top && AppKeyboard::pressDefaultButton(top->widget())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AppNavigator::handleBackRequest()

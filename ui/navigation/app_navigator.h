@@ -59,9 +59,19 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
+    // Enter that nothing focused took (a text field passes it on): the top route's default
+    // button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void install(AppRoute *route, bool animated);
+    // Notes where the focus is in the route about to be covered.
+    void rememberFocusOf(AppRoute *route);
+    // Puts the keyboard focus in the top route once the current events are done (and after the
+    // observers' own reaction to the change): back where it was, else the first field, else the
+    // route itself, so Enter, Escape and Tab keep working from the keyboard.
+    void settleFocusLater();
+    void settleFocus();
     void updatePageVisibility();
     void raiseOverlays();
 

@@ -7,6 +7,7 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_localizations.h"
 
+#include <QApplication>
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QColorSpace>
@@ -129,6 +130,24 @@ protected:
             p.fillRect(event->rect(), c);
     }
     void resizeEvent(QResizeEvent *) override { releaseBeneath(); }
+    // Tab goes round the popup's own controls, as in a modal dialog: the page beneath is not
+    // reachable while the popup is open.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *current = QApplication::focusWidget();
+        if (!current || !isAncestorOf(current))
+            current = this;
+        QWidget *w = current;
+        for (;;) {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (!w || w == current)
+                return true;
+            if (w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+    }
     void mousePressEvent(QMouseEvent *event) override
     {
         event->accept();

@@ -77,6 +77,9 @@ private:
     bool completed_ = false;
     bool active_ = false;
     PopInterceptor popInterceptor_;
+    // What had the keyboard focus in this route when another route came over it, given back when
+    // this route is on top again (the desktop's dialog returns the focus to where it was).
+    QPointer<QWidget> focusWhenCovered_;
 };
 
 } // namespace ui

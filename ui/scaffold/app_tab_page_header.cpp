@@ -7,10 +7,17 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
+namespace {
+// Against the sides' 1 each: the sides get space only once the toolbar is at its cap.
+constexpr int kToolbarStretch = 1 << 20;
+} // namespace
+
 AppTabPageHeader::AppTabPageHeader(const QString &title, const QList<QWidget *> &actions,
-                                   QWidget *toolbar, QWidget *parent)
+                                   QWidget *toolbar, qreal maxToolbarWidth, QWidget *parent)
     : QWidget(parent)
     , title_(new QLabel(title, this))
 {
@@ -31,7 +38,11 @@ AppTabPageHeader::AppTabPageHeader(const QString &title, const QList<QWidget *> 
     if (toolbar) {
         auto *bar = new QHBoxLayout;
         bar->setContentsMargins(8, 0, 8, 8);
-        bar->addWidget(toolbar);
+        // The toolbar takes all the width up to its cap; beyond it the two sides share the rest.
+        toolbar->setMaximumWidth(int(std::min<qreal>(maxToolbarWidth, QWIDGETSIZE_MAX)));
+        bar->addStretch(1);
+        bar->addWidget(toolbar, kToolbarStretch);
+        bar->addStretch(1);
         column->addLayout(bar);
     }
     applyTheme();

@@ -61,7 +61,7 @@ AppTabPageScaffold::AppTabPageScaffold(const QString &title, QWidget *body,
                                        const QList<QWidget *> &actions, QWidget *toolbar,
                                        qreal maxContentWidth, qreal bottomSpacing, QWidget *parent)
     : QWidget(parent)
-    , header_(new AppTabPageHeader(title, actions, toolbar))
+    , header_(new AppTabPageHeader(title, actions, toolbar, maxContentWidth))
     , body_(body)
 {
     auto *centred = new CentredBody(body, maxContentWidth, bottomSpacing);

@@ -1,4 +1,7 @@
 #include "ui/theme/app_list_badge_colors.h"
+#include "ui/theme/app_contrast.h"
+#include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 #include "ui/ui_namespace.h"
 
 namespace ui {
@@ -21,17 +24,25 @@ constexpr QRgb kWhite = 0xFFFFFF;
 constexpr QRgb kAmber = 0xD97706;
 constexpr QRgb kRed = 0xDC2626;
 
+// A badge's fill on the list card and its ink, the ink deepened (or lifted) in its own hue until
+// it reads on that fill.
+AppTintedBadgeColors onCard(const QColor &fill, const QColor &ink, bool dark)
+{
+    const QColor card = KorvalineVyrelTheme::resolve(dark).colors.card;
+    return {fill, AppContrast::legible(ink, AppContrast::over(fill, card))};
+}
+
 } // namespace
 
 AppTintedBadgeColors AppListBadgeColors::material(bool dark, bool stainless)
 {
     const QRgb base = stainless ? 0x5C7A96 : 0x8B7E4B;
-    return {at(base, dark ? 0.38 : 0.14), opaque(dark ? kWhite : base)};
+    return onCard(at(base, dark ? 0.38 : 0.14), opaque(dark ? kWhite : base), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::vatExcluded(bool dark)
 {
-    return {at(kRed, dark ? 0.26 : 0.12), opaque(dark ? kWhite : kRed)};
+    return onCard(at(kRed, dark ? 0.26 : 0.12), opaque(dark ? kWhite : kRed), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::volume(bool dark)
@@ -42,47 +53,47 @@ AppTintedBadgeColors AppListBadgeColors::volume(bool dark)
 
 AppTintedBadgeColors AppListBadgeColors::officialProject()
 {
-    return {at(kRed, 0.15), opaque(kRed)};
+    return onCard(at(kRed, 0.15), opaque(kRed), VyrelThemeScope::isDark());
 }
 
 AppTintedBadgeColors AppListBadgeColors::activeOrder()
 {
-    return {at(kAmber, 0.15), opaque(kAmber)};
+    return onCard(at(kAmber, 0.15), opaque(kAmber), VyrelThemeScope::isDark());
 }
 
 AppTintedBadgeColors AppListBadgeColors::discountChip()
 {
-    return {at(kAmber, 0.15), opaque(kAmber)};
+    return onCard(at(kAmber, 0.15), opaque(kAmber), VyrelThemeScope::isDark());
 }
 
 AppTintedBadgeColors AppListBadgeColors::marginChip(bool dark)
 {
     const QRgb base = dark ? 0x0858E6 : 0x2E4568;
-    return {at(base, dark ? 0.22 : 0.14), opaque(base)};
+    return onCard(at(base, dark ? 0.22 : 0.14), opaque(base), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::discountRequestPending(bool dark)
 {
-    return {at(kRed, dark ? 0.32 : 0.12), opaque(dark ? 0xFFB4AB : kRed)};
+    return onCard(at(kRed, dark ? 0.32 : 0.12), opaque(dark ? 0xFFB4AB : kRed), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::discountRequestAccepted(bool dark)
 {
     constexpr QRgb base = 0x16A34A;
-    return {at(base, dark ? 0.28 : 0.14), opaque(dark ? 0x86EFAC : base)};
+    return onCard(at(base, dark ? 0.28 : 0.14), opaque(dark ? 0x86EFAC : base), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::discountRequestRejected(bool dark)
 {
     constexpr QRgb base = 0x9A3412;
-    return {at(base, dark ? 0.34 : 0.16), opaque(dark ? 0xFDBA74 : base)};
+    return onCard(at(base, dark ? 0.34 : 0.16), opaque(dark ? 0xFDBA74 : base), dark);
 }
 
 namespace {
 
 AppTintedBadgeColors announcementStatus(QRgb base, bool dark)
 {
-    return {at(base, dark ? 0.22 : 0.14), opaque(base)};
+    return onCard(at(base, dark ? 0.22 : 0.14), opaque(base), dark);
 }
 
 } // namespace
@@ -109,7 +120,8 @@ AppTintedBadgeColors AppListBadgeColors::announcementFailed(bool dark)
 
 AppTintedBadgeColors AppListBadgeColors::unreadPill()
 {
-    return {opaque(0xF04438), opaque(kWhite)};
+    // The destructive fill, deep enough behind white.
+    return {KorvalineVyrelTheme::resolve(VyrelThemeScope::isDark()).colors.destructive, opaque(kWhite)};
 }
 
 namespace {
@@ -117,7 +129,7 @@ namespace {
 // A status hue behind white ink on dark cards, and lighter behind its own ink on light ones.
 AppTintedBadgeColors orderHue(QRgb base, bool dark, qreal darkAlpha, qreal lightAlpha)
 {
-    return {at(base, dark ? darkAlpha : lightAlpha), opaque(dark ? kWhite : base)};
+    return onCard(at(base, dark ? darkAlpha : lightAlpha), opaque(dark ? kWhite : base), dark);
 }
 
 } // namespace
@@ -174,8 +186,8 @@ AppTintedBadgeColors AppListBadgeColors::orderPriorityHigh(bool dark)
 
 AppTintedBadgeColors AppListBadgeColors::orderPriorityRoutine(bool dark)
 {
-    return dark ? AppTintedBadgeColors{at(0x92A6D8, 0.22), QColor::fromRgba(0xB3FFFFFF)}
-                : AppTintedBadgeColors{at(0x6B7280, 0.14), QColor::fromRgba(0x8A000000)};
+    return dark ? onCard(at(0x92A6D8, 0.22), QColor::fromRgba(0xB3FFFFFF), dark)
+                : onCard(at(0x6B7280, 0.14), QColor::fromRgba(0x8A000000), dark);
 }
 
 AppTintedBadgeColors AppListBadgeColors::workOrderNumber(bool dark)

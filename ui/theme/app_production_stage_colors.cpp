@@ -1,4 +1,5 @@
 #include "ui/theme/app_production_stage_colors.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 #include "ui/ui_namespace.h"
 
@@ -12,13 +13,12 @@ QColor AppProductionStageColors::completed()
 QColor AppProductionStageColors::current()
 {
     const bool dark = VyrelThemeScope::isDark();
-    return QColor::fromRgb(dark ? 0x3558B8 : 0x2E4568);
+    return AppUiColorConstants::linkInk(dark);
 }
 
 QColor AppProductionStageColors::pending()
 {
-    const bool dark = VyrelThemeScope::isDark();
-    return QColor::fromRgb(dark ? 0x92A6D8 : 0x6B7280);
+    return VyrelThemeScope::current().colors.mutedForeground;
 }
 
 QColor AppProductionStageColors::revert()

@@ -1,7 +1,9 @@
 #include "ui/theme/app_ui_color_constants.h"
 #include "ui/ui_namespace.h"
 
+#include "ui/theme/app_contrast.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
+#include "ui/theme/vyrel_theme_scope.h"
 
 #include <cmath>
 
@@ -32,7 +34,8 @@ QColor at(QRgb rgb, qreal alpha)
 
 QColor AppUiColorConstants::textHint(bool dark)
 {
-    return dark ? at(0xFF92A6D8, 0.58) : at(0xFF6B7280, 0.40);
+    // Fainter than a value, yet readable: the muted text a little see-through.
+    return dark ? at(0xFF92A6D8, 0.78) : QColor::fromRgba(0xFF646B78);
 }
 
 QColor AppUiColorConstants::groupedListDivider(bool dark)
@@ -70,7 +73,19 @@ BoxDecoration AppUiColorConstants::cardDecoration(bool dark, bool withBorder)
 
 QColor AppUiColorConstants::accentInk(bool dark)
 {
-    return QColor::fromRgba(dark ? 0xFF0858E6 : 0xFF2E4568);
+    // The dark theme's saturated blue (0xFF0858E6) reads at 3 : 1 on its page; this lighter one
+    // of the same family at 6.
+    return QColor::fromRgba(dark ? 0xFF7C9BEA : 0xFF2E4568);
+}
+
+QColor AppUiColorConstants::linkInk(bool dark)
+{
+    return accentInk(dark);
+}
+
+QColor AppUiColorConstants::focusRing(bool dark)
+{
+    return linkInk(dark);
 }
 
 QColor AppUiColorConstants::accentLabelInk(bool dark)
@@ -92,7 +107,7 @@ QColor AppUiColorConstants::navActiveFg(bool dark)
 
 QColor AppUiColorConstants::navInactiveFg(bool dark)
 {
-    return dark ? at(0xFF92A6D8, 0.82) : at(0xFF6B7280, 0.78);
+    return dark ? at(0xFF92A6D8, 0.82) : at(0xFF5F6673, 0.95);
 }
 
 QColor AppUiColorConstants::statusText(bool dark)
@@ -113,7 +128,7 @@ QColor AppUiColorConstants::alertBorder(bool dark)
 
 QColor AppUiColorConstants::destructiveInk(bool dark)
 {
-    return QColor::fromRgba(dark ? 0xFFFF453A : 0xFFF04438);
+    return dark ? QColor::fromRgba(0xFFFF453A) : KorvalineVyrelTheme::resolve(false).colors.error;
 }
 
 QColor AppUiColorConstants::navEdgeLine(bool dark)
@@ -175,7 +190,7 @@ QColor AppUiColorConstants::snackBarAlertIcon()
 
 QColor AppUiColorConstants::inputError()
 {
-    return QColor::fromRgba(0xFFF04438);
+    return VyrelThemeScope::current().colors.error;
 }
 
 QColor AppUiColorConstants::darkOutlineButtonHoverFill()
@@ -186,6 +201,11 @@ QColor AppUiColorConstants::darkOutlineButtonHoverFill()
 QColor AppUiColorConstants::sheetScrim()
 {
     return QColor::fromRgba(0x80000000);
+}
+
+QColor AppUiColorConstants::sheetEdge(bool dark)
+{
+    return QColor::fromRgba(dark ? 0xFF606074 : 0xFFD0D5DD);
 }
 
 QColor AppUiColorConstants::pdfPaper()
@@ -200,8 +220,10 @@ QColor AppUiColorConstants::pdfPageShadow()
 
 QColor AppUiColorConstants::profileInitialsBackground(int index)
 {
-    static constexpr QRgb kGrounds[profileInitialsBackgroundCount] = {0xFF2E4568, 0xFF2563EB, 0xFF7C3AED, 0xFF0D9488,
-                                                                      0xFFCA8A04, 0xFFDC2626, 0xFF9333EA, 0xFF0891B2};
+    // Deep enough for the white initials: teal, amber and cyan one shade darker than their
+    // siblings.
+    static constexpr QRgb kGrounds[profileInitialsBackgroundCount] = {0xFF2E4568, 0xFF2563EB, 0xFF7C3AED, 0xFF0F766E,
+                                                                      0xFFA16207, 0xFFDC2626, 0xFF9333EA, 0xFF0E7490};
     const int wrapped = ((index % profileInitialsBackgroundCount) + profileInitialsBackgroundCount) % profileInitialsBackgroundCount;
     return QColor::fromRgba(kGrounds[wrapped]);
 }
@@ -271,7 +293,7 @@ AppUiColorConstants::SwitchColors AppUiColorConstants::switchColors(bool dark)
 
 QColor AppUiColorConstants::configuratorCaption(bool dark)
 {
-    return QColor::fromRgb(dark ? 0xFF92A6D8 : 0xFF6B7280);
+    return KorvalineVyrelTheme::resolve(dark).colors.mutedForeground;
 }
 
 QColor AppUiColorConstants::configuratorFigure(bool dark)
@@ -308,7 +330,7 @@ QColor AppUiColorConstants::priceWarningInk(bool dark)
 
 QColor AppUiColorConstants::officialBadgeInk(bool dark)
 {
-    return dark ? QColor::fromRgba(0xFFFF8A80) : QColor::fromRgba(0xFFD32F2F);
+    return dark ? QColor::fromRgba(0xFFFF8A80) : QColor::fromRgba(0xFFC62828);
 }
 
 QColor AppUiColorConstants::officialBadgeFill(bool dark)
@@ -348,7 +370,8 @@ QColor AppUiColorConstants::sharePictureInk()
 
 QColor AppUiColorConstants::adjustmentAlertInk()
 {
-    return QColor::fromRgb(0xEF4444);
+    const bool dark = VyrelThemeScope::isDark();
+    return AppContrast::legible(QColor::fromRgb(0xEF4444), AppContrast::over(adjustmentAlertFill(dark), cardDecoration(dark).color));
 }
 
 QColor AppUiColorConstants::adjustmentAlertFill(bool dark)
@@ -363,7 +386,8 @@ QColor AppUiColorConstants::adjustmentAlertBorder(bool dark)
 
 QColor AppUiColorConstants::adjustmentPositiveInk()
 {
-    return QColor::fromRgb(0x10B981);
+    const bool dark = VyrelThemeScope::isDark();
+    return AppContrast::legible(QColor::fromRgb(0x10B981), AppContrast::over(adjustmentPositiveFill(dark), cardDecoration(dark).color));
 }
 
 QColor AppUiColorConstants::adjustmentPositiveFill(bool dark)

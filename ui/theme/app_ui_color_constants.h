@@ -22,8 +22,13 @@ public:
     static QColor primaryButtonDisabledFg(bool dark);
     static BorderSide cardBorderSide(bool dark);
     static BoxDecoration cardDecoration(bool dark, bool withBorder = true);
-    // The bright accent of links, spinners and the selected navigation entry.
+    // The bright accent of spinners, links and the selected navigation entry.
     static QColor accentInk(bool dark);
+    // The text of a link or a text button: the primary colour in the light theme; in the dark
+    // theme the primary lifted so it reads on the page and on a card (4.5 : 1).
+    static QColor linkInk(bool dark);
+    // The ring around the control that has the keyboard focus.
+    static QColor focusRing(bool dark);
     // The accent as the text and outline of a selected chip or a mode badge on a card: the dark
     // theme's saturated accent is lifted to stay legible there.
     static QColor accentLabelInk(bool dark);
@@ -58,13 +63,16 @@ public:
     static QColor snackBarInfoIcon();
     static QColor snackBarWarningIcon();
     static QColor snackBarAlertIcon();
-    // The red of input errors; it reads well on both grounds.
+    // The red of input errors: the current theme's error text.
     static QColor inputError();
     // The outline button's fill while hovered or pressed in the dark theme (the light theme
     // darkens the card colour instead).
     static QColor darkOutlineButtonHoverFill();
     // The dimmed window behind a sheet.
     static QColor sheetScrim();
+    // The outline that sets a sheet or a dialog off from the dimmed page: in the dark theme the
+    // page colour of a sheet is all but the page's own, so its edge is drawn at 3 : 1.
+    static QColor sheetEdge(bool dark);
     // A PDF page: white paper with a soft dark shadow, whatever the theme.
     static QColor pdfPaper();
     static QColor pdfPageShadow();
@@ -108,7 +116,8 @@ public:
 
     // The price-adjustment screen: the red of a price below cost and of an excluded service, and
     // the green of a payment-type discount and of the manual price's active badge; each with a
-    // faint fill and a border for the tinted boxes that carry it.
+    // faint fill and a border for the tinted boxes that carry it. The inks follow the current
+    // theme, deep enough to read on their fill.
     static QColor adjustmentAlertInk();
     static QColor adjustmentAlertFill(bool dark);
     static QColor adjustmentAlertBorder(bool dark);

@@ -1,4 +1,6 @@
 #include "ui/theme/app_user_badge_colors.h"
+#include "ui/theme/app_contrast.h"
+#include "ui/theme/vyrel_theme_scope.h"
 #include "ui/ui_namespace.h"
 
 namespace ui {
@@ -9,7 +11,10 @@ constexpr QRgb kErrorRed = 0xDC2626;
 
 } // namespace
 
-QColor AppUserBadgeColors::ink(AppUserBadgeHue hue)
+
+namespace {
+
+QColor hueOf(AppUserBadgeHue hue)
 {
     switch (hue) {
     case AppUserBadgeHue::violet:
@@ -34,9 +39,17 @@ QColor AppUserBadgeColors::ink(AppUserBadgeHue hue)
     return QColor::fromRgb(0x6B7280);
 }
 
+} // namespace
+
+QColor AppUserBadgeColors::ink(AppUserBadgeHue hue)
+{
+    const QColor card = VyrelThemeScope::current().colors.card;
+    return AppContrast::legible(hueOf(hue), AppContrast::over(tint(hue), card));
+}
+
 QColor AppUserBadgeColors::tint(AppUserBadgeHue hue)
 {
-    QColor c = ink(hue);
+    QColor c = hueOf(hue);
     c.setAlphaF(0.15);
     return c;
 }
@@ -45,7 +58,7 @@ AppTintedBadgeColors AppUserBadgeColors::inactive(bool dark)
 {
     if (dark)
         return {QColor::fromRgb(0x5B1A1A), QColor::fromRgb(0xFCA5A5)};
-    return {QColor::fromRgb(0xFEE2E2), QColor::fromRgb(kErrorRed)};
+    return {QColor::fromRgb(0xFEE2E2), QColor::fromRgb(0xB91C1C)};
 }
 
 QColor AppUserBadgeColors::inactiveBorder(bool dark)

@@ -19,10 +19,12 @@ VyrelColorScheme lightColors()
     c.secondary = QColor::fromRgba(0xFFE8EBF0);
     c.secondaryForeground = QColor::fromRgba(0xFF1A2744);
     c.muted = QColor::fromRgba(0xFFF2F4F7);
-    c.mutedForeground = QColor::fromRgba(0xFF6B7280);
-    c.destructive = QColor::fromRgba(0xFFF04438);
+    // Muted text, the destructive fill and the error text a little deeper than the guidelines'
+    // values, which fade to 4.3 : 1 and less on the page and behind white labels.
+    c.mutedForeground = QColor::fromRgba(0xFF5F6673);
+    c.destructive = QColor::fromRgba(0xFFD92D20);
     c.destructiveForeground = QColor::fromRgba(kWhite);
-    c.error = QColor::fromRgba(0xFFF04438);
+    c.error = QColor::fromRgba(0xFFC8291D);
     c.errorForeground = QColor::fromRgba(kWhite);
     c.card = QColor::fromRgba(kWhite);
     c.border = QColor::fromRgba(0xFFD0D5DD);
@@ -38,13 +40,15 @@ VyrelColorScheme darkColors()
     c.foreground = QColor::fromRgba(kWhite);
     c.primary = QColor::fromRgba(0xFF3558B8);
     c.primaryForeground = QColor::fromRgba(kWhite);
-    c.secondary = QColor::fromRgba(0xFF7E7E88);
+    // Deep enough behind a white label; the destructive fill as in the light theme, and the error
+    // text lifted to read on the page and on a card.
+    c.secondary = QColor::fromRgba(0xFF6E6E78);
     c.secondaryForeground = QColor::fromRgba(kWhite);
     c.muted = QColor::fromRgba(0xFF16161E);
     c.mutedForeground = QColor::fromRgba(0xFF92A6D8);
-    c.destructive = QColor::fromRgba(0xFFF04438);
+    c.destructive = QColor::fromRgba(0xFFD92D20);
     c.destructiveForeground = QColor::fromRgba(kWhite);
-    c.error = QColor::fromRgba(0xFFF04438);
+    c.error = QColor::fromRgba(0xFFF97066);
     c.errorForeground = QColor::fromRgba(kWhite);
     c.card = QColor::fromRgba(0xFF1E1E28);
     c.border = QColor::fromRgba(0xFF2E2E3A);

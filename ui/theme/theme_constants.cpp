@@ -1,4 +1,5 @@
 #include "ui/theme/theme_constants.h"
+#include "ui/theme/app_scroll_bar_style.h"
 #include "ui/ui_namespace.h"
 
 #include <QApplication>
@@ -17,18 +18,21 @@ ThemeConstants::Theme ThemeConstants::buildTheme(bool dark)
     t.onPrimary = Qt::white;
     t.secondary = QColor::fromRgba(0xFF4A6289);
     t.onSecondary = Qt::white;
-    t.error = QColor::fromRgba(0xFFF04438);
+    t.error = QColor::fromRgba(dark ? 0xFFF97066 : 0xFFC8291D);
     t.onError = Qt::white;
     t.surface = dark ? QColor::fromRgba(0xFF1E1E28) : QColor(Qt::white);
     t.onSurface = dark ? QColor(Qt::white) : QColor::fromRgba(0xFF1A2744);
     t.divider = QColor::fromRgba(dark ? 0xFF2E2E3A : 0xFFD0D5DD);
     t.switchTrackSelected = t.primary;
     t.elevatedButtonBackground = QColor::fromRgba(dark ? 0xFF3558B8 : 0xFF2E4568);
-    t.textButtonForeground = t.primary;
+    // The dark primary is a fill colour; as text it is lifted to read on the page.
+    t.textButtonForeground = dark ? QColor::fromRgba(0xFF7C9BEA) : t.primary;
     t.inputFill = QColor::fromRgba(dark ? 0xFF16161E : 0xFFF4F6F8);
     t.inputBorder = t.divider;
     t.inputFocusedBorder = QColor::fromRgba(0xFF4A6289);
-    t.labelMedium = QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF6B7280);
+    t.labelMedium = QColor::fromRgba(dark ? 0xFF92A6D8 : 0xFF5F6673);
+    t.scrollBarTrack = QColor::fromRgba(dark ? 0xFF18181F : 0xFFEBEEF2);
+    t.scrollBarHandle = QColor::fromRgba(dark ? 0xFF70707F : 0xFF777E8C);
     return t;
 }
 
@@ -47,6 +51,7 @@ const ThemeConstants::Theme &ThemeConstants::darkTheme()
 void ThemeConstants::applyToApplication(bool dark)
 {
     const Theme &t = dark ? darkTheme() : lightTheme();
+    AppScrollBarStyle::install();
     QPalette p;
     p.setColor(QPalette::Window, t.scaffoldBackground);
     p.setColor(QPalette::WindowText, t.onSurface);
@@ -69,6 +74,14 @@ void ThemeConstants::applyToApplication(bool dark)
     font.setPixelSize(15);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
     QApplication::setFont(font);
+    // A desktop's platform theme gives labels, buttons, fields and lists fonts of their own,
+    // which the application's font does not replace: a label with no font of its own came out in
+    // the desktop's face instead of the application's. The same font for each of those classes.
+    for (const char *className : {"QLabel", "QAbstractButton", "QPushButton", "QToolButton", "QCheckBox", "QRadioButton",
+                                  "QLineEdit", "QTextEdit", "QPlainTextEdit", "QAbstractSpinBox", "QComboBox",
+                                  "QAbstractItemView", "QListView", "QHeaderView", "QTabBar", "QGroupBox", "QMenu",
+                                  "QMenuBar", "QMessageBox", "QTipLabel", "QStatusBar", "QDockWidgetTitle"})
+        QApplication::setFont(font, className);
 }
 
 } // namespace ui

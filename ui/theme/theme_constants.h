@@ -29,6 +29,10 @@ public:
         QColor inputBorder;
         QColor inputFocusedBorder;
         QColor labelMedium;
+        // The scroll bars (AppScrollBarStyle): a handle that stands out from its track (3 : 1),
+        // darker than the track in the light theme and lighter in the dark one.
+        QColor scrollBarTrack;
+        QColor scrollBarHandle;
         QString fontFamily;
     };
 

@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "core/stores/app_settings.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/theme_constants.h"
 
 #include <QApplication>
@@ -91,6 +92,14 @@ void VyrelThemeScope::colorLabel(QLabel *label, QColor VyrelColorScheme::*role)
     followTheme(label, [label, role] {
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                                  .arg((current().colors.*role).name()));
+    });
+}
+
+void VyrelThemeScope::colorLabelAsLink(QLabel *label)
+{
+    followTheme(label, [label] {
+        label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(AppUiColorConstants::linkInk(isDark()).name()));
     });
 }
 

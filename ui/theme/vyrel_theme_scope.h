@@ -52,6 +52,8 @@ public:
     static void followLanguage(QObject *context, std::function<void()> relabel);
     // Keeps `label` in the colour `role` of the current theme, on a transparent ground.
     static void colorLabel(QLabel *label, QColor VyrelColorScheme::*role);
+    // Keeps `label` in the link colour of the current theme (AppUiColorConstants::linkInk).
+    static void colorLabelAsLink(QLabel *label);
     // Keeps `label` on the text of the translation key `key`.
     static void translateLabel(QLabel *label, const QString &key);
 

@@ -10,6 +10,7 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -63,6 +64,9 @@ QWidget *buildBody(VyrelDialogRoute *route, const AppIconData &icon, const QStri
                                           std::nullopt, false, true, 44, body);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     column->addWidget(cancel);
+    // Enter answers as a desktop dialog does: yes to an ordinary question, no to a destructive
+    // one, where a stray Enter must not delete anything.
+    AppKeyboard::setDefaultButton(destructive ? cancel : qobject_cast<QAbstractButton *>(confirmButton), body);
     return body;
 }
 

@@ -2,6 +2,7 @@
 #include "common/widgets/sheets/app_adaptive_sheet_page.h"
 
 #include "common/widgets/sheets/app_adaptive_vyrel_sheet.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
@@ -79,6 +80,9 @@ void AppAdaptiveSheetPage::paintEvent(QPaintEvent *)
     path.lineTo(box.right() + 1, box.bottom());
     path.closeSubpath();
     p.fillPath(path, VyrelThemeScope::current().colors.background);
+    // The edge inside the surface (the outer half of the pen falls outside and is not drawn).
+    p.setPen(QPen(AppUiColorConstants::sheetEdge(VyrelThemeScope::isDark()), 2));
+    p.drawPath(path);
 }
 
 } // namespace common

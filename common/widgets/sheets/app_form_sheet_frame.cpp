@@ -140,6 +140,7 @@ AppFormSheetFrame::AppFormSheetFrame(const QString &title, QWidget *content,
             buttons->addWidget(stretched(destructiveButton));
         }
         column->addLayout(buttons);
+        makePrimaryActionDefault(actions, this);
     }
 
     // As small as its content: in a side sheet the spare height stays below the buttons.

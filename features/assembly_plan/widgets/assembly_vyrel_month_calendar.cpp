@@ -4,6 +4,7 @@
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/vyrel_text_label.h"
 #include "core/localization/label_translation.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QHBoxLayout>
@@ -258,10 +259,11 @@ void AssemblyVyrelMonthCalendar::paintEvent(QPaintEvent *)
             p.drawEllipse(circle);
             text = colors.primaryForeground;
         } else if (day == today_) {
-            p.setPen(QPen(colors.primary, 1.5));
+            // Today as a link: the primary lifted where it would fade on the dark card.
+            p.setPen(QPen(AppUiColorConstants::linkInk(colors.dark), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-            text = colors.primary;
+            text = AppUiColorConstants::linkInk(colors.dark);
         }
         if (!inBounds || (!enabled && !chosen))
             text = VyrelColorScheme::disabledForm(colors.mutedForeground);

@@ -6,11 +6,16 @@
 #include "common/widgets/app_secondary_button.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "core/localization/label_translation.h"
+#include "core/utils/detached_task.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/navigation/navigation_service.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace features::auth {
@@ -20,8 +25,9 @@ constexpr char32_t kDeleteGlyph = 0xE872;
 const QString kPasswordLabel = QStringLiteral("account_deletion_password_label");
 } // namespace
 
-AccountDeletionConfirmDialogBody::AccountDeletionConfirmDialogBody(QWidget *parent)
+AccountDeletionConfirmDialogBody::AccountDeletionConfirmDialogBody(AccountDeletionAttempt attempt, QWidget *parent)
     : QWidget(parent)
+    , attempt_(std::move(attempt))
 {
     setObjectName(QStringLiteral("accountDeletionConfirmBody"));
     auto *column = new QVBoxLayout(this);
@@ -53,6 +59,8 @@ AccountDeletionConfirmDialogBody::AccountDeletionConfirmDialogBody(QWidget *pare
         return std::nullopt;
     };
     options.onSubmitted = [this](const QString &) { submit(); };
+    // A password found wrong stays marked until it is edited.
+    options.onChanged = [this](const QString &) { password_->setShowError(false); };
     password_ = new AppLabeledTextField(options, this);
     password_->setObjectName(QStringLiteral("accountDeletionPasswordField"));
     column->addWidget(password_);
@@ -62,6 +70,8 @@ AccountDeletionConfirmDialogBody::AccountDeletionConfirmDialogBody(QWidget *pare
                                                  AppIconData::duziva(kDeleteGlyph), this);
     confirm_->setObjectName(QStringLiteral("accountDeletionConfirmButton"));
     confirm_->setExpanded(true);
+    // Enter in the password field confirms, as the field's own "done" does.
+    AppKeyboard::setDefaultButton(confirm_);
     column->addWidget(confirm_);
     column->addSpacing(8);
     cancel_ = new AppSecondaryButton([this] { AppNavigator::popRouteOf(this, QVariant()); },
@@ -89,15 +99,45 @@ void AccountDeletionConfirmDialogBody::relabel()
 
 void AccountDeletionConfirmDialogBody::submit()
 {
+    if (confirm_->isBusy())
+        return;
+    password_->setShowError(false);
     if (!password_->validate())
         return;
     // The password goes on exactly as typed: blanks may be part of it.
-    AppNavigator::popRouteOf(this, QVariant(password_->text()));
+    if (!attempt_) {
+        AppNavigator::popRouteOf(this, QVariant(password_->text()));
+        return;
+    }
+    DetachedTask::start(tryPassword(password_->text()));
 }
 
-QFuture<std::optional<QString>> showAccountDeletionConfirmSheet(QWidget *context)
+QCoro::Task<void> AccountDeletionConfirmDialogBody::tryPassword(QString password)
 {
-    auto *route = new VyrelDialogRoute([](VyrelDialogRoute *) { return new AccountDeletionConfirmDialogBody; });
+    const QPointer<AccountDeletionConfirmDialogBody> self(this);
+    confirm_->setBusy(true);
+    cancel_->setOnPressed({});
+    setProperty(AppPageRoute::kHoldsBackNavigationProperty, true);
+    const bool mayClose = co_await attempt_(password);
+    // A deletion that went through has taken the screens down with it.
+    if (!self)
+        co_return;
+    setProperty(AppPageRoute::kHoldsBackNavigationProperty, false);
+    confirm_->setBusy(false);
+    cancel_->setOnPressed([this] { AppNavigator::popRouteOf(this, QVariant()); });
+    if (mayClose) {
+        AppNavigator::popRouteOf(this, QVariant(password));
+        co_return;
+    }
+    password_->setErrorText(QStringLiteral("account_deletion_invalid_password"));
+    password_->setShowError(true);
+    password_->editor()->selectAll();
+    password_->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+QFuture<std::optional<QString>> showAccountDeletionConfirmSheet(QWidget *context, AccountDeletionAttempt attempt)
+{
+    auto *route = new VyrelDialogRoute([attempt](VyrelDialogRoute *) { return new AccountDeletionConfirmDialogBody(attempt); });
     AppNavigator *navigator = context ? AppNavigator::of(context) : nullptr;
     if (!navigator)
         navigator = NavigationService::navigator();

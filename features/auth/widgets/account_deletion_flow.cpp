@@ -35,14 +35,15 @@ QFuture<bool> showAccountDeletionImpactSheet(QWidget *context, const AccountDele
                                      impact.titleKey, QString(), impact.message);
 }
 
-QCoro::Task<std::optional<QString>> showAccountDeletionFlow(QWidget *context, AccountDeletionEligibility eligibility)
+QCoro::Task<std::optional<QString>> showAccountDeletionFlow(QWidget *context, AccountDeletionEligibility eligibility,
+                                                            AccountDeletionAttempt attempt)
 {
     const QPointer<QWidget> screen(context);
     QFuture<bool> impact = showAccountDeletionImpactSheet(context, eligibility);
     const bool goOn = co_await impact;
     if (!screen || !goOn)
         co_return std::nullopt;
-    QFuture<std::optional<QString>> confirm = showAccountDeletionConfirmSheet(context);
+    QFuture<std::optional<QString>> confirm = showAccountDeletionConfirmSheet(context, std::move(attempt));
     const std::optional<QString> password = co_await confirm;
     if (!screen)
         co_return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/auth/models/account_deletion_eligibility.h"
+#include "features/auth/widgets/account_deletion_confirm_dialog_body.h"
 #include "features/features_namespace.h"
 
 #include <QCoroTask>
@@ -24,8 +25,10 @@ AccountDeletionImpact accountDeletionImpactOf(const AccountDeletionEligibility &
 // Explains what the deletion takes away; true when the user goes on.
 QFuture<bool> showAccountDeletionImpactSheet(QWidget *context, const AccountDeletionEligibility &eligibility);
 
-// The impact sheet, then the password sheet. The typed password, or none when a sheet was
-// declined or `context` left the screen meanwhile.
-QCoro::Task<std::optional<QString>> showAccountDeletionFlow(QWidget *context, AccountDeletionEligibility eligibility);
+// The impact sheet, then the password sheet (which tries the password with `attempt`, when
+// given, before it closes). The typed password, or none when a sheet was declined or `context`
+// left the screen meanwhile.
+QCoro::Task<std::optional<QString>> showAccountDeletionFlow(QWidget *context, AccountDeletionEligibility eligibility,
+                                                            AccountDeletionAttempt attempt = {});
 
 } // namespace features::auth

@@ -6,6 +6,7 @@
 #include "core/localization/label_translation.h"
 #include "features/auth/controllers/change_password_controller.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -38,7 +39,8 @@ ChangePasswordForm::ChangePasswordForm(bool loading, bool canSubmit, std::functi
         options.label = LabelTranslation::translate(QString::fromLatin1(kLabelKeys[i]));
         options.obscure = true;
         options.autofillHints = {QStringLiteral("password")};
-        // Return in the confirmation only ends the typing; the button sends.
+        // Return moves on to the next field; in the confirmation it presses the button, when the
+        // button may send (the desktop's default button).
         options.inputAction = i + 1 < int(fields_.size()) ? AppTextInputAction::next : AppTextInputAction::done;
         options.validator = validators[i];
         options.errorsAreTranslationKeys = true;
@@ -56,6 +58,7 @@ ChangePasswordForm::ChangePasswordForm(bool loading, bool canSubmit, std::functi
     column->addWidget(note);
     submit_ = new AppLoadingPrimaryButton(false, std::move(onSubmit), LabelTranslation::translate(QStringLiteral("change_password_submit")));
     submit_->setObjectName(QStringLiteral("changePasswordSubmitButton"));
+    AppKeyboard::setDefaultButton(submit_, this);
     column->addWidget(submit_);
 
     VyrelThemeScope::followLanguage(this, [this] {

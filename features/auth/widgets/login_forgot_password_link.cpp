@@ -5,6 +5,7 @@
 #include "core/localization/label_translation.h"
 #include "features/auth/pages/auth_routes.h"
 #include "ui/navigation/app_navigator.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/korvaline_vyrel_theme.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
@@ -34,7 +35,7 @@ LoginForgotPasswordLink::LoginForgotPasswordLink(QWidget *parent)
         VyrelButton::StyleDelta delta;
         delta.contentHeight = 32;
         delta.horizontalInset = 8;
-        delta.foreground = VyrelThemeScope::current().colors.primary;
+        delta.foreground = AppUiColorConstants::linkInk(VyrelThemeScope::isDark());
         button_->setStyleDelta(delta);
     });
 

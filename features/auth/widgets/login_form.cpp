@@ -42,9 +42,10 @@ LoginForm::LoginForm(bool loading, bool backendAvailable, std::function<void()> 
         column->addWidget(forgotPassword_);
     }
     column->addSpacing(backendAvailable ? 8 : 20);
-    // The button takes the keyboard focus when it is not busy, so Enter signs in at once.
+    // The first field takes the keyboard focus (the navigator gives it), Enter in it moves on
+    // and Enter in the password signs in.
     submit_ = new AuthLoadingPrimaryButton(loading, QStringLiteral("login_submit"),
-                                           std::move(onSubmit), !loading, this);
+                                           std::move(onSubmit), false, this);
     submit_->setObjectName(QStringLiteral("loginSubmitButton"));
     column->addWidget(submit_);
     if (backendAvailable) {

@@ -17,6 +17,8 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPointer>
+
+#include <memory>
 #include <QVBoxLayout>
 
 namespace features::auth {
@@ -40,6 +42,20 @@ Failure classify(std::exception_ptr error)
     } catch (...) {
         return Failure::other;
     }
+}
+
+// One try of the deletion with `password`; false when the password was wrong. Any other failure
+// is left in `failure` for the row to report once the sheet has closed. Its values are its own:
+// the sheet that asked may be gone by the time the back end answers.
+QCoro::Task<bool> attemptDeletion(QString email, QString password, std::shared_ptr<std::exception_ptr> failure)
+{
+    co_await yieldToUi();
+    // On success the controller has already gone back to the sign-in screen: nothing to say.
+    const Caught<AccountDeletionScope> deleted = co_await caught(AuthController::instance().deleteAccount(email, password));
+    if (deleted.error && classify(deleted.error) == Failure::invalidPassword)
+        co_return false;
+    *failure = deleted.error;
+    co_return true;
 }
 
 } // namespace
@@ -81,32 +97,28 @@ QCoro::Task<void> SettingsDeleteAccountButton::run()
         AppErrorHandler::presentAfterFrame(eligibility.error);
         co_return;
     }
-    const std::optional<QString> password = co_await whileAlive(this, showAccountDeletionFlow(this, *eligibility.value));
-    if (!password || password->isEmpty()) {
-        setBusy(false);
-        co_return;
-    }
-    // What comes of the deletion is told whether or not the button is still there.
-    const QPointer<SettingsDeleteAccountButton> self(this);
-    co_await yieldToUi();
+    // The deletion runs while the password sheet is open: a wrong password keeps the sheet, which
+    // says so, instead of closing it and sending the user through both sheets again.
     const QString email = user_.email();
-    // On success the controller has already gone back to the sign-in screen: nothing to say.
-    const Caught<AccountDeletionScope> deleted = co_await caught(AuthController::instance().deleteAccount(email, *password));
-    if (deleted.error) {
-        switch (classify(deleted.error)) {
-        case Failure::invalidPassword:
-            AppSnackBar::show(self, LabelTranslation::translate(QStringLiteral("account_deletion_invalid_password")), AppSnackBarType::alert);
-            break;
-        case Failure::generic:
-            AppSnackBar::show(self, LabelTranslation::translate(QStringLiteral("account_deletion_error_generic")), AppSnackBarType::alert);
-            break;
-        case Failure::other:
-            AppErrorHandler::presentAfterFrame(deleted.error);
-            break;
-        }
+    const auto failure = std::make_shared<std::exception_ptr>();
+    const AccountDeletionAttempt attempt = [email, failure](QString password) {
+        return attemptDeletion(email, std::move(password), failure);
+    };
+    const std::optional<QString> password =
+        co_await whileAlive(this, showAccountDeletionFlow(this, *eligibility.value, attempt));
+    setBusy(false);
+    if (!password || !*failure)
+        co_return;
+    switch (classify(*failure)) {
+    case Failure::invalidPassword:
+        break;
+    case Failure::generic:
+        AppSnackBar::show(this, LabelTranslation::translate(QStringLiteral("account_deletion_error_generic")), AppSnackBarType::alert);
+        break;
+    case Failure::other:
+        AppErrorHandler::presentAfterFrame(*failure);
+        break;
     }
-    if (self)
-        setBusy(false);
 }
 
 } // namespace features::auth

@@ -1,5 +1,6 @@
 #include "features/calculator/widgets/configurator_templates_button.h"
 
+#include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/while_alive.h"
@@ -10,6 +11,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 
 namespace features::calculator {
 
@@ -49,8 +51,12 @@ QCoro::Task<void> ConfiguratorTemplatesButton::showCreateEditor(QWidget *context
     config.title = LabelTranslation::translate(QStringLiteral("configurator_template_create"));
     config.submitLabel = LabelTranslation::translate(QStringLiteral("add"));
     config.submitAction = [](ConfiguratorTemplate value) { return ConfiguratorTemplateController::instance().create(std::move(value)); };
+    const QPointer<QWidget> screen(context);
     QFuture<QVariant> saved = ConfiguratorTemplateEditorSheet::show(context, config);
-    co_await saved;
+    const QVariant answer = co_await saved;
+    // The sheet closes on success: the user is told the template is there.
+    if (answer.toBool() && screen)
+        AppSnackBar::show(screen, LabelTranslation::translate(QStringLiteral("configurator_template_saved")), AppSnackBarType::info);
 }
 
 } // namespace features::calculator

@@ -174,7 +174,8 @@ QFuture<QVariant> ConfiguratorTemplatesChooser::show(QWidget *context)
             auto *close = new AppSecondaryButton([chooser] { AppNavigator::popRouteOf(chooser, QVariant()); },
                                                  LabelTranslation::translate(QStringLiteral("configurator_templates_close")));
             close->setObjectName(QStringLiteral("templateChooserClose"));
-            QList<QWidget *> actions{close};
+            // The sheet's own action first, closing last, as in every other sheet.
+            QList<QWidget *> actions;
             if (ConfiguratorTemplateController::canManage()) {
                 auto *create = new AppPrimaryButton([chooser] { AppNavigator::popRouteOf(chooser, kCreateAnswer); },
                                                     LabelTranslation::translate(QStringLiteral("configurator_template_create")),
@@ -182,6 +183,7 @@ QFuture<QVariant> ConfiguratorTemplatesChooser::show(QWidget *context)
                 create->setObjectName(QStringLiteral("templateChooserCreate"));
                 actions << create;
             }
+            actions << close;
             return new AppFormSheetFrame(LabelTranslation::translate(QStringLiteral("configurator_templates_title")), chooser, actions);
         },
         kMaxSheetRatio);

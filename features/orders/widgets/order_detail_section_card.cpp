@@ -76,7 +76,11 @@ QWidget *OrderDetailSectionCard::rowWidget(const OrderDetailInfoRow &row)
     QLabel *value = row.dialNumber ? new DialLabel(row.value, *row.dialNumber) : new QLabel(row.value);
     value->setObjectName(QStringLiteral("orderDetailInfoValue"));
     value->setFont(theme.typography.step(4).withSize(row.emphasized ? 15 : 13).withWeight(row.emphasized ? 700 : 500).font());
-    VyrelThemeScope::colorLabel(value, row.dialNumber ? &VyrelColorScheme::primary : &VyrelColorScheme::foreground);
+    // A number to dial reads as a link.
+    if (row.dialNumber)
+        VyrelThemeScope::colorLabelAsLink(value);
+    else
+        VyrelThemeScope::colorLabel(value, &VyrelColorScheme::foreground);
     value->setWordWrap(true);
     value->setAlignment(Qt::AlignRight | Qt::AlignTop);
     value->setTextInteractionFlags(row.dialNumber || !row.selectable ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);

@@ -1,6 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/parameters/widgets/settings_save_button.h"
 
+#include "ui/utils/app_keyboard.h"
+
 namespace features::parameters {
 
 SettingsSaveButton::SettingsSaveButton(std::function<void()> onSave, QWidget *parent)
@@ -9,6 +11,8 @@ SettingsSaveButton::SettingsSaveButton(std::function<void()> onSave, QWidget *pa
 {
     setFixedHeight(44);
     setLabelKey(QStringLiteral("save"));
+    // Enter in any field of the page saves, as a desktop form's default button does.
+    AppKeyboard::setDefaultButton(this);
 }
 
 void SettingsSaveButton::setSaveAllowed(bool allowed)

@@ -32,6 +32,7 @@
 #include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/shell/app_shell_controller.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -231,7 +232,7 @@ void ReportingPage::rebuild()
 
 void ReportingPage::rebuildContent()
 {
-    const int position = scroll_->verticalScrollBar()->value();
+    AppScrollPosition::of(scroll_->verticalScrollBar()).hold();
     if (stateView_) {
         // Out of the page at once, so nothing finds the old cards; deleted once any handler
         // that led here has returned.
@@ -280,7 +281,6 @@ void ReportingPage::rebuildContent()
     column_->addWidget(view, 1);
     // At once rather than on the layout's next turn, so the page never shows a gap.
     view->show();
-    QTimer::singleShot(0, this, [this, position] { scroll_->verticalScrollBar()->setValue(position); });
 }
 
 } // namespace features::reporting

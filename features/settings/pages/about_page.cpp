@@ -1,6 +1,8 @@
 #include "features/features_namespace.h"
 #include "features/settings/pages/about_page.h"
 
+#include "cloud/deployment_settings.h"
+
 #include "common/selection/legal_document_links.h"
 #include "common/widgets/app_circular_progress.h"
 #include "core/localization/label_translation.h"
@@ -87,13 +89,25 @@ void AboutPage::buildContent()
     VyrelThemeScope::colorLabel(description, &VyrelColorScheme::foreground);
     column->addSpacing(16);
     column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("about_app_section"), description));
-    column->addSpacing(16);
-    column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("about_contact_section"), new AboutPageContactEmailField));
-    column->addSpacing(16);
-    SettingsGroupedSectionCard::Options unwrapped;
-    unwrapped.wrapInCard = false;
-    column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("about_legal_section"),
-                                                     new LegalDocumentLinks(LegalDocumentLinks::Layout::stacked), unwrapped));
+    // What this installation does not set is left out, heading and all: no empty address to
+    // copy, no heading over nothing.
+    if (!cloud::DeploymentSettings::current().supportContactEmail.trimmed().isEmpty()) {
+        column->addSpacing(16);
+        auto *contact = new SettingsGroupedSectionCard(QStringLiteral("about_contact_section"), new AboutPageContactEmailField);
+        contact->setObjectName(QStringLiteral("aboutContactSection"));
+        column->addWidget(contact);
+    }
+    auto *links = new LegalDocumentLinks(LegalDocumentLinks::Layout::stacked);
+    if (links->links().isEmpty()) {
+        delete links;
+    } else {
+        column->addSpacing(16);
+        SettingsGroupedSectionCard::Options unwrapped;
+        unwrapped.wrapInCard = false;
+        auto *legal = new SettingsGroupedSectionCard(QStringLiteral("about_legal_section"), links, unwrapped);
+        legal->setObjectName(QStringLiteral("aboutLegalSection"));
+        column->addWidget(legal);
+    }
     column->addSpacing(24);
     copyright_ = centredLabel(QStringLiteral("aboutCopyright"));
     VyrelThemeScope::colorLabel(copyright_, &VyrelColorScheme::mutedForeground);

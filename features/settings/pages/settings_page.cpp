@@ -18,6 +18,7 @@
 #include "ui/shell/app_shell_controller.h"
 #include "ui/shell/app_shell_layout.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -224,11 +225,10 @@ void SettingsPage::rebuild()
 
     // The same list keeps its scroll position; another one starts at the top.
     const bool sameList = body_ && body_->key() == parts.key;
-    const int position = scroll_->verticalScrollBar()->value();
+    if (sameList)
+        AppScrollPosition::of(scroll_->verticalScrollBar()).hold();
     body_ = new SettingsPageBody(parts);
     scroll_->setContent(body_);
-    if (sameList)
-        QTimer::singleShot(0, this, [this, position] { scroll_->verticalScrollBar()->setValue(position); });
 }
 
 void SettingsPage::jumpToTop()

@@ -99,7 +99,7 @@ UserFormPage::UserFormPage(std::optional<auth::AppUser> user, QWidget *parent)
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(guard_);
-    // The form opens to be read first: no field starts focused.
+    // Until a navigator shows it (and focuses its first field) the focus stays inside the form.
     body_->setFocus(Qt::OtherFocusReason);
     refresh();
 }

@@ -65,7 +65,7 @@ SettingsAccountCard::SettingsAccountCard(auth::AppUser user, QWidget *parent)
     edit->setObjectName(QStringLiteral("accountEditLink"));
     edit->setFont(theme.typography.p().withSize(13).withWeight(500).font());
     VyrelThemeScope::translateLabel(edit, QStringLiteral("account_edit_profile"));
-    VyrelThemeScope::colorLabel(edit, &VyrelColorScheme::primary);
+    VyrelThemeScope::colorLabelAsLink(edit);
     text->addWidget(name_);
     text->addWidget(email_);
     text->addSpacing(14);

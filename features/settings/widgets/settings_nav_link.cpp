@@ -5,7 +5,9 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/app_page_route.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -81,7 +83,7 @@ void SettingsNavLink::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     int x = kInset;
     AppDuziva::paint(p, QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), entry_.icon, kIconSize,
-                     theme.colors.primary);
+                     AppUiColorConstants::linkInk(theme.isDark()));
     x += kIconSize + 12;
     const VyrelTextStyle style = theme.typography.step(4).withSize(13).withWeight(500);
     p.setFont(style.font());
@@ -94,8 +96,8 @@ void SettingsNavLink::paintEvent(QPaintEvent *)
                metrics.elidedText(text(), Qt::ElideRight, right - x));
     AppDuziva::paint(p, QRectF(width() - kInset - kChevronSize, (height() - kChevronSize) / 2.0, kChevronSize, kChevronSize),
                      AppIconData::duziva(kChevronGlyph), kChevronSize, theme.colors.mutedForeground);
-    if (hasFocus()) {
-        p.setPen(QPen(theme.colors.primary, 1));
+    if (AppKeyboard::showsFocusRing(this)) {
+        p.setPen(QPen(AppUiColorConstants::focusRing(theme.isDark()), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
     }

@@ -9,6 +9,7 @@
 #include "core/localization/label_translation.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QCoroFuture>
 #include <QLabel>
@@ -60,6 +61,10 @@ QWidget *buildBody(QWidget *sheetContext)
                                           true, 44);
     cancel->setObjectName(QStringLiteral("unsavedChangesCancel"));
     column->addWidget(cancel);
+    // In a full-height side sheet the spare height stays below the buttons: the title and the
+    // message sit at the top, not floating in the middle.
+    column->addStretch(1);
+    AppKeyboard::setDefaultButton(save, body);
     return new AppAdaptiveSheetBodyChrome(body);
 }
 

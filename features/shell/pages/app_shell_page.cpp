@@ -18,6 +18,7 @@
 #include "ui/shell/app_shell_layout.h"
 #include "ui/shell/scroll_notification_event.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -72,6 +73,8 @@ AppShellPage::AppShellPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("appShellPage"));
+    // No form: the focus starts on the shell, not in the first tab's inputs.
+    AppKeyboard::setOpensWithoutFieldFocus(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&AppShellController::instance(), &AppShellController::selectedTabChanged, this,

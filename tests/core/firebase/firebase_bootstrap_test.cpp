@@ -1,4 +1,5 @@
 #include "cloud/back_end_exception.h"
+#include "cloud/deployment_settings.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "tests/core/support/log_capture.h"
 #include "tests/core/support/manual_clock.h"
@@ -56,9 +57,15 @@ TEST_F(FirebaseBootstrapTest, AnInitializationThatTakesLongerThan15SecondsMeansL
 
     ASSERT_TRUE(task.isReady());
     resultOf(task);
-    EXPECT_FALSE(FirebaseBootstrap::isInitialized());
-    EXPECT_EQ(log.captured(), QStringList{kTimeoutLine});
-    EXPECT_FALSE(FirebaseBootstrap::startFailure()) << "running out of time is the local-only mode";
+    EXPECT_FALSE(FirebaseBootstrap::isInitialized()) << "running out of time is the local-only mode";
+    EXPECT_EQ(log.captured().first(), kTimeoutLine);
+    // Not in silence: what the start waited for is named, on the screen and on standard error.
+    ASSERT_TRUE(FirebaseBootstrap::startFailure());
+    const FirebaseBootstrap::StartFailure failure = *FirebaseBootstrap::startFailure();
+    EXPECT_EQ(failure.messageKey, QStringLiteral("startup_error_database_timed_out"));
+    EXPECT_EQ(failure.file, cloud::DeploymentSettings::current().databasePath);
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings().first().contains(failure.file));
 
     // Finishing late changes nothing for this run.
     pending.complete();
@@ -74,11 +81,13 @@ TEST_F(FirebaseBootstrapTest, AnotherCallTriesAgainOnlyAfterAFailure)
                                  QStringLiteral("store cannot be opened"))));
     ASSERT_TRUE(first.isReady());
     EXPECT_FALSE(FirebaseBootstrap::isInitialized());
-    // Never a silent fall-back: the reason is logged and kept for the splash.
-    ASSERT_EQ(log.captured().size(), 1);
-    EXPECT_TRUE(log.captured().first().contains(QStringLiteral("store cannot be opened")));
+    // Never a silent fall-back: the reason goes to standard error and is kept for the splash, in
+    // the back end's own words (it is not the database file that failed).
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings().first().contains(QStringLiteral("store cannot be opened")));
     ASSERT_TRUE(FirebaseBootstrap::startFailure());
-    EXPECT_EQ(FirebaseBootstrap::startFailure()->messageKey, QStringLiteral("database_error_unusable"));
+    EXPECT_EQ(FirebaseBootstrap::startFailure()->messageKey, QStringLiteral("startup_error_back_end"));
+    EXPECT_EQ(FirebaseBootstrap::startFailure()->reason, QStringLiteral("store cannot be opened"));
 
     auto second = FirebaseBootstrap::initialize();
     clock->advance(3s);

@@ -118,7 +118,7 @@ TEST_F(LabelTranslationTest, EveryTextIsPresentWithTheSamePlaceholdersInEachLang
         "startDay", "endDay", "week", "requester", "manager", "name", "notes", "datetime", "user",
         "weekday", "priority", "layer", "total", "remaining", "bearer", "selected", "permissions",
         "thickness", "eurSource", "usdSource", "n", "customer", "userCount", "city", "tier", "file",
-        "offerPrice", "todayPrice", "server", "width", "height", "megapixels"};
+        "offerPrice", "todayPrice", "server", "width", "height", "megapixels", "reason"};
 
     QStringList empty;
     QStringList mismatched;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the debug log lines written while it exists.
+#include <utility>
+
+// Collects the log lines written while it exists.
 class LogCapture {
 public:
     LogCapture()
@@ -14,18 +17,35 @@ public:
     }
     ~LogCapture() { qInstallMessageHandler(previous_); }
 
-    QStringList captured() const { return lines(); }
-    int count(const QString &line) const { return int(lines().count(line)); }
+    // Every line, whatever its level.
+    QStringList captured() const
+    {
+        QStringList all;
+        for (const auto &line : lines())
+            all.append(line.second);
+        return all;
+    }
+    // The lines at warning level and above: what the application writes on standard error.
+    QStringList warnings() const
+    {
+        QStringList found;
+        for (const auto &line : lines()) {
+            if (line.first != QtDebugMsg && line.first != QtInfoMsg)
+                found.append(line.second);
+        }
+        return found;
+    }
+    int count(const QString &line) const { return int(captured().count(line)); }
 
 private:
-    static QStringList &lines()
+    static QList<std::pair<QtMsgType, QString>> &lines()
     {
-        static QStringList collected;
+        static QList<std::pair<QtMsgType, QString>> collected;
         return collected;
     }
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    static void handle(QtMsgType type, const QMessageLogContext &, const QString &message)
     {
-        lines().append(message);
+        lines().append({type, message});
     }
 
     QtMessageHandler previous_;

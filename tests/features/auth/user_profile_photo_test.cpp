@@ -78,7 +78,8 @@ TEST_F(ProfileInitialsTest, InitialsFollowTheWordsAndTheLanguage)
 
 TEST(UserProfilePhotoConstantsTest, TheColourComesFromTheNameAloneWhateverItsCaseAndBlanks)
 {
-    // "ada": 97 + 100 + 97 = 294, 294 mod 8 = 6; "ab": 97 + 98 = 195, 195 mod 8 = 3.
+    // "ada": 97 + 100 + 97 = 294, 294 mod 8 = 6; "ab": 97 + 98 = 195, 195 mod 8 = 3. Teal (3) and
+    // cyan (7) are a shade deeper than the rest, for white initials to read on them.
     struct Case {
         QString name;
         QColor colour;
@@ -87,11 +88,11 @@ TEST(UserProfilePhotoConstantsTest, TheColourComesFromTheNameAloneWhateverItsCas
         {QStringLiteral("Ada"), QColor(0x93, 0x33, 0xEA)},
         {QStringLiteral("  ADA "), QColor(0x93, 0x33, 0xEA)},
         {QStringLiteral("ada"), QColor(0x93, 0x33, 0xEA)},
-        {QStringLiteral("AB"), QColor(0x0D, 0x94, 0x88)},
+        {QStringLiteral("AB"), QColor(0x0F, 0x76, 0x6E)},
         {QString(), QColor(0x2E, 0x45, 0x68)},
         {QStringLiteral("   "), QColor(0x2E, 0x45, 0x68)},
         {QStringLiteral("h"), QColor(0x2E, 0x45, 0x68)}, // 104 mod 8 = 0
-        {QStringLiteral("o"), QColor(0x08, 0x91, 0xB2)}, // 111 mod 8 = 7
+        {QStringLiteral("o"), QColor(0x0E, 0x74, 0x90)}, // 111 mod 8 = 7
     };
     for (const Case &c : cases)
         EXPECT_EQ(UserProfilePhotoConstants::initialsBackground(c.name), c.colour) << c.name.toStdString();

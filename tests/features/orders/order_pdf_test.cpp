@@ -146,6 +146,8 @@ TEST_F(OrderPdfTest, TheWorkshopTablesFollowTheTankAndTheSteelTableIsAlwaysPrint
     EXPECT_TRUE(twoHigh.contains(QStringLiteral("3001")));
     EXPECT_TRUE(twoHigh.contains(QStringLiteral("AcmeSuLtd.")));
     EXPECT_TRUE(twoHigh.contains(squeeze(pdfTr("order_workshop_pdf_special_notes_hint"))));
+    // The steel table's narrow thickness column keeps its head in one piece.
+    EXPECT_TRUE(pageTexts(workshop(approvedOrder())).join(u'\n').contains(pdfTr("order_workshop_pdf_col_thickness")));
 
     Order oneHigh = approvedOrder();
     oneHigh.hFull = 1;

@@ -1,5 +1,7 @@
+#include "cloud/deployment_settings.h"
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
+#include "common/selection/legal_document_links.h"
 #include "core/services/app_version_service.h"
 #include "core/stores/app_settings.h"
 #include "features/settings/pages/about_page.h"
@@ -68,6 +70,19 @@ TEST_F(AboutPageTest, ShowsVersionBuildAndTheCurrentYear)
     clock->advance(std::chrono::hours(24 * 366));
     page = openAbout();
     EXPECT_TRUE(page->copyrightLabel()->text().startsWith(QStringLiteral("© %1 ").arg(year + 1)));
+}
+
+// An installation without a support address or legal pages (the tests' own) shows neither an
+// empty address to copy nor a heading over nothing.
+TEST_F(AboutPageTest, WhatTheInstallationDoesNotSetIsLeftOut)
+{
+    ASSERT_TRUE(cloud::DeploymentSettings::current().supportContactEmail.isEmpty());
+    ASSERT_TRUE(LegalDocumentLinks(LegalDocumentLinks::Layout::stacked).links().isEmpty());
+    AboutPage *page = openAbout();
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("aboutContactSection")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("aboutContactEmailField")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("aboutLegalSection")), nullptr);
+    EXPECT_NE(page->copyrightLabel(), nullptr);
 }
 
 class AccessibilityPageTest : public SettingsUiFixture {

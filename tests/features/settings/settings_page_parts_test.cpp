@@ -12,6 +12,7 @@
 #include "tests/features/settings/settings_ui_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoroTask>
 #include <QTest>
 
@@ -136,6 +137,33 @@ TEST_F(SettingsGuardTest, BackWithChangesAsksFirst)
     EXPECT_TRUE(AppNavigator::popRouteOf(guard));
     QCoreApplication::processEvents();
     EXPECT_EQ(window->find<QWidget>(QStringLiteral("unsavedChangesSheet")), nullptr);
+}
+
+// The keyboard alone: Escape on a settings page with an edit asks (wherever the focus is, even
+// nowhere after a route changed), Escape dismisses the question, Enter in it saves; without
+// edits Escape just leaves the page.
+TEST_F(SettingsGuardTest, EscapeGoesThroughTheGuardAndEnterSaves)
+{
+    pushGuarded();
+    QWidget *top = window->navigator->window();
+    QApplication::setActiveWindow(top);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(top, Qt::Key_Escape);
+    ASSERT_NE(sheetButton(QStringLiteral("unsavedChangesSave")), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top, Qt::Key_Escape);
+    waitForSheetGone();
+    EXPECT_TRUE(pageShown());
+
+    QTest::keyClick(top, Qt::Key_Escape);
+    ASSERT_NE(sheetButton(QStringLiteral("unsavedChangesSave")), nullptr);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : top, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return saves == 1; }));
+    waitForSheetGone();
+
+    changes = false;
+    QTest::keyClick(top, Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !pageShown(); }));
 }
 
 // The delete confirmation dismissed without an answer reads as "no".

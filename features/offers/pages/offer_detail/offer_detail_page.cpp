@@ -35,6 +35,7 @@
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 #include "core/utils/firm_time.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -335,6 +336,9 @@ QWidget *OfferDetailPage::buildActionButtons(const OfferDetailCapabilities &capa
 
 void OfferDetailPage::rebuild()
 {
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     const QString language = languageCode();
     const bool pricing = showPricing();
     updateTitle();
@@ -348,8 +352,6 @@ void OfferDetailPage::rebuild()
         blocker_->raise();
 
     // The old column may be the sender of the click that got here: it goes after this event.
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());
@@ -429,7 +431,6 @@ void OfferDetailPage::rebuild()
 
     column_ = column;
     contentHost_->layout()->addWidget(new FormCardWidthLimiter(column, kContentMaxWidth));
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

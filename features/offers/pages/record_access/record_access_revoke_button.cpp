@@ -3,6 +3,7 @@
 
 #include "core/localization/label_translation.h"
 #include "ui/theme/app_duziva.h"
+#include "ui/theme/app_ui_color_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QPainter>
@@ -53,7 +54,7 @@ void RecordAccessRevokeButton::paintEvent(QPaintEvent *)
         painter.setBrush(theme.itemSelectedFill);
     else
         painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(hasFocus() ? theme.colors.primary : theme.colors.border, theme.borderWidth));
+    painter.setPen(QPen(hasFocus() ? AppUiColorConstants::focusRing(theme.isDark()) : theme.colors.border, theme.borderWidth));
     painter.drawRoundedRect(box, radius, radius);
     AppDuziva::paint(painter, QRectF(rect()), revokeIcon(), kIconSize, theme.colors.foreground);
 }

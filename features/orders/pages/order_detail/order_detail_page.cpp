@@ -44,6 +44,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -795,6 +796,9 @@ void OrderDetailPage::rebuild()
 {
     if (closed_)
         return;
+    // The page keeps its place across the rebuild (a stage completed, a change from elsewhere).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     updateTitle();
     const OrderDetailDisplayData display = displayData();
     const OrderDetailCapabilities caps = OrderDetailScreens::current().restrict(capabilities());
@@ -805,8 +809,6 @@ void OrderDetailPage::rebuild()
         blocker_->raise();
 
     // The old column may be the sender of the click that got here: it goes after this event.
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
     if (column_) {
         column_->hide();
         contentHost_->layout()->removeWidget(column_->parentWidget());
@@ -885,7 +887,6 @@ void OrderDetailPage::rebuild()
 
     column_ = column;
     contentHost_->layout()->addWidget(new FormCardWidthLimiter(column, kContentMaxWidth));
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

@@ -40,6 +40,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_scroll_position.h"
 
 #include <QAbstractButton>
 #include <QCoroFuture>
@@ -508,11 +509,12 @@ void OrderRevisionDetailPage::rebuild()
 {
     if (closed_)
         return;
+    // The page keeps its place across the rebuild (an action done, a change from another computer).
+    // Held before anything changes the content's height (the busy blocker, the old column).
+    AppScrollPosition::of(static_cast<QScrollArea *>(scroll_)->verticalScrollBar()).hold();
     blocker_->setVisible(isBlocking_);
     if (isBlocking_)
         blocker_->raise();
-    auto *scroll = static_cast<QScrollArea *>(scroll_);
-    const int scrollValue = scroll->verticalScrollBar()->value();
     // The old body may be the sender of the click that got here: it goes after this event.
     if (body_) {
         body_->hide();
@@ -528,7 +530,6 @@ void OrderRevisionDetailPage::rebuild()
     }
     body_ = body;
     contentHost_->layout()->addWidget(body);
-    scroll->verticalScrollBar()->setValue(scrollValue);
     Q_EMIT rebuilt();
 }
 

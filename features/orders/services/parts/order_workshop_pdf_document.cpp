@@ -325,7 +325,9 @@ public:
         qreal x = at.x() + kCellPadX;
         qreal height = 0;
         for (int i = 0; i < columns.size(); ++i) {
-            const PdfTextStyle &style = header ? s.tableHeader : *columns[i].style;
+            // A column head never breaks inside its word ("Thicknes/s" in a narrow column): its
+            // font goes just small enough for the word to fit.
+            const PdfTextStyle style = header ? l.fitted(cells.value(i), s.tableHeader, widths[i], false) : *columns[i].style;
             const Qt::Alignment align = i == 0 ? Qt::AlignLeft : Qt::AlignRight;
             height = std::max(height, l.text(cells.value(i), style, {x, at.y() + kCellPadY}, widths[i], align));
             x += widths[i] + 4;

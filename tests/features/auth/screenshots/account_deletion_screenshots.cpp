@@ -1,3 +1,4 @@
+#include "common/inputs/app_labeled_text_field.h"
 #include "common/selection/app_shortcut_group.h"
 #include "common/widgets/app_destructive_secondary_button.h"
 #include "features/auth/widgets/account_deletion_confirm_dialog_body.h"
@@ -9,6 +10,7 @@
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace features;
@@ -52,6 +54,17 @@ TEST_F(AccountDeletionSheetsTest, Capture)
         save(window, QStringLiteral("account-deletion-password"), dark);
         body->confirmButton()->click();
         save(window, QStringLiteral("account-deletion-password-required"), dark);
+        window.navigator->handleBackRequest();
+
+        // A wrong password: the sheet stays and says so.
+        QFuture<std::optional<QString>> retried =
+            showAccountDeletionConfirmSheet(page, [](QString) -> QCoro::Task<bool> { co_return false; });
+        auto *again = waitFor<AccountDeletionConfirmDialogBody>(window, "accountDeletionConfirmBody");
+        ASSERT_NE(again, nullptr);
+        again->passwordField()->editor()->setText(QStringLiteral("not-the-password"));
+        again->confirmButton()->click();
+        ASSERT_TRUE(testsupport::waitUntil([again] { return again->passwordField()->displayedError().has_value(); }));
+        save(window, QStringLiteral("account-deletion-wrong-password"), dark);
         window.navigator->handleBackRequest();
 
         auto *row = new AppShortcutGroup({new SettingsDeleteAccountButton(AppUser(QStringLiteral("u"), QStringLiteral("Staff"), QStringLiteral("s@firm.test")))}, true);

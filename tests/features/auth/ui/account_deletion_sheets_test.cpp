@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace features;
 using namespace features::auth;
@@ -113,7 +114,9 @@ TEST_F(AccountDeletionSheetsTest, WithoutTheBackEndTheRowSaysSoAndOpensNoSheet)
     EXPECT_FALSE(row->isBusy());
 }
 
-TEST_F(AccountDeletionSheetsTest, AWrongPasswordAtTheRowShowsTheInvalidPasswordToastAndKeepsTheUserSignedIn)
+// A wrong password keeps the password sheet open, saying so in the field, with the user signed
+// in; the user types again or leaves, without going through both sheets again.
+TEST_F(AccountDeletionSheetsTest, AWrongPasswordKeepsThePasswordSheetOpenAndSaysSo)
 {
     AccountDeletionFunctions::registerIn(*core->functionRegistry());
     registerFirm(QStringLiteral("owner@firm.test"));
@@ -129,14 +132,22 @@ TEST_F(AccountDeletionSheetsTest, AWrongPasswordAtTheRowShowsTheInvalidPasswordT
     clickButton(window, "confirmButton");
     auto *body = waitFor<AccountDeletionConfirmDialogBody>(window, "accountDeletionConfirmBody");
     ASSERT_NE(body, nullptr);
+    const int routes = int(window.navigator->routes().size());
     body->passwordField()->editor()->setText(QStringLiteral("not-the-password"));
     body->confirmButton()->click();
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !row->isBusy(); }));
-    ASSERT_NE(AppSnackBar::current(), nullptr);
-    EXPECT_EQ(AppSnackBar::current()->message(), tr("account_deletion_invalid_password"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return body->passwordField()->displayedError().has_value(); }));
+    EXPECT_EQ(body->passwordField()->displayedError(), tr("account_deletion_invalid_password"));
+    EXPECT_EQ(int(window.navigator->routes().size()), routes) << "the sheet stays open";
+    EXPECT_FALSE(body->confirmButton()->isBusy());
     EXPECT_TRUE(controller().currentUser().has_value());
     EXPECT_TRUE(auth()->currentUser().has_value());
+    // Typing again takes the message away; leaving ends the flow with the row at rest.
+    QTest::keyClick(body->passwordField()->editor(), Qt::Key_X);
+    EXPECT_FALSE(body->passwordField()->displayedError().has_value());
+    window.navigator->handleBackRequest();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !row->isBusy(); }));
+    EXPECT_TRUE(controller().currentUser().has_value());
 }
 
 } // namespace

@@ -54,9 +54,6 @@ TEST_F(PasswordPagesTest, TheChangeFormChecksTouchedFieldsAsTheyChangeAndEnables
     type(form->confirmPasswordField(), QStringLiteral("abcdef"));
     EXPECT_EQ(shownError(form->confirmPasswordField()), std::nullopt);
     EXPECT_TRUE(button->isEnabled());
-    // Return in the confirmation only ends the typing; the button sends.
-    QTest::keyClick(form->confirmPasswordField()->editor(), Qt::Key_Return);
-    EXPECT_FALSE(page->isSubmitting());
 
     // Emptied fields ask to be filled; a new password equal to the current one keeps it off.
     type(form->confirmPasswordField(), QString());
@@ -92,7 +89,8 @@ TEST_F(PasswordPagesTest, TheChangePageTellsAWrongCurrentPasswordKeepsTheFieldsA
     type(form->currentPasswordField(), QStringLiteral("wrong-pass"));
     type(form->newPasswordField(), QStringLiteral("n3w-secret"));
     type(form->confirmPasswordField(), QStringLiteral("n3w-secret"));
-    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    // Enter in the last field sends, as the button does.
+    QTest::keyClick(form->confirmPasswordField()->editor(), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return currentToastText() == t("change_password_error_wrong_current"); }));
     EXPECT_EQ(form->newPasswordField()->text(), QStringLiteral("n3w-secret"));
     EXPECT_FALSE(page->isSubmitting());

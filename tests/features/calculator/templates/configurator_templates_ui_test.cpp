@@ -2,6 +2,8 @@
 #include "core/localization/label_translation.h"
 #include "common/widgets/app_loading_primary_button.h"
 #include "common/widgets/app_secondary_button.h"
+#include "common/widgets/app_snack_bar.h"
+#include "common/widgets/app_snack_bar_host.h"
 #include "common/widgets/vyrel_dialog_route.h"
 #include "features/calculator/calculator_errors.h"
 #include "features/calculator/widgets/configurator_template_editor_sheet.h"
@@ -58,6 +60,10 @@ TEST_F(ConfiguratorTemplatesScreens, TheChooserShowsEmptyAndAsksAManagerForANewT
     EXPECT_NE(find<QWidget>(QStringLiteral("templateChooserEmpty")), nullptr);
     auto *create = find<QAbstractButton>(QStringLiteral("templateChooserCreate"));
     ASSERT_NE(create, nullptr);
+    // The sheet's own action first, closing after it.
+    auto *close = find<QAbstractButton>(QStringLiteral("templateChooserClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_LT(create->mapTo(&navigator, QPoint()).y(), close->mapTo(&navigator, QPoint()).y());
     QTest::mouseClick(create, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([this] { return chooser.isFinished(); }));
     EXPECT_EQ(chooser.result().toString(), ConfiguratorTemplatesChooser::kCreateAnswer);
@@ -94,6 +100,22 @@ TEST_F(ConfiguratorTemplatesScreens, ADoubleSubmitSavesOnce)
     ASSERT_TRUE(testsupport::waitUntil([&saved] { return saved.isFinished(); }));
     EXPECT_EQ(saved.result(), QVariant(true));
     EXPECT_EQ(calls, 1);
+}
+
+// A saved template is confirmed once the sheet has closed; nothing else says it worked.
+TEST_F(ConfiguratorTemplatesScreens, SavingANewTemplateSaysSo)
+{
+    TankConfiguratorController &configurator = tankConfigController();
+    configurator.setAFull(3);
+    configurator.setBFull(2);
+    configurator.setHFull(2);
+    QCoro::Task<void> editor = ConfiguratorTemplatesButton::showCreateEditor(page);
+    ASSERT_TRUE(testsupport::waitUntil([this] { return find<QWidget>(QStringLiteral("templateEditorSubmit")) != nullptr; }));
+    QTest::mouseClick(find<QWidget>(QStringLiteral("templateEditorSubmit")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&editor] { return editor.isReady(); }));
+    EXPECT_EQ(storedTemplates(), 1);
+    ASSERT_NE(AppSnackBar::current(), nullptr);
+    EXPECT_EQ(AppSnackBar::current()->message(), LabelTranslation::translate(QStringLiteral("configurator_template_saved")));
 }
 
 TEST_F(ConfiguratorTemplatesScreens, SavingAKnownSizeShowsTheDuplicateAndKeepsTheInput)

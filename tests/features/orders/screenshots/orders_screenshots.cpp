@@ -11,10 +11,10 @@
 // for the README's screenshots.
 class OrdersScreenshots : public OrdersUiFixture {
 protected:
-    void capture(const QString &name, bool dark, int rows)
+    void capture(const QString &name, bool dark, int rows, QSize size = QSize(1280, 900))
     {
         VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
-        showPage(QSize(1280, 900));
+        showPage(size);
         if (rows > 0)
             waitForCards(rows);
         // The list's entrance settles before the picture is taken.
@@ -37,6 +37,7 @@ TEST_F(OrdersScreenshots, Capture)
         controller().setOrdersForTesting({});
         capture(QStringLiteral("orders-empty-1280x900-") + theme, dark, 0);
         controller().setOrdersForTesting(everyBadge(), {manager()}, {QStringLiteral("approved")}, {QStringLiteral("completed")});
+        capture(QStringLiteral("orders-1920x900-") + theme, dark, 6, QSize(1920, 900));
         capture(QStringLiteral("orders-1280x900-") + theme, dark, 6);
         QTest::mouseClick(page_->statusFilter(), Qt::LeftButton);
         testsupport::waitUntil([&] { return window_->find<OrdersVyrelStatusFilterSheet>() != nullptr; });

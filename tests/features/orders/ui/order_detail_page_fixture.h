@@ -83,9 +83,9 @@ protected:
 
     void signIn(const QString &email) { signInUser(email); }
 
-    OrderDetailPage *openPage(const Order &order)
+    OrderDetailPage *openPage(const Order &order, QSize windowSize = QSize(480, 1600))
     {
-        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), QSize(480, 1600));
+        window_ = std::make_unique<NavigatorWindow>(new QLabel(QStringLiteral("orders tab")), windowSize);
         DetachedTask::start(OrderDetailPage::open(window_->navigator.get(), order));
         OrderDetailPage *page = nullptr;
         EXPECT_TRUE(waitUntil([&] { return (page = window_->find<OrderDetailPage>()) != nullptr; }));

@@ -12,6 +12,11 @@
 #include "tests/features/orders/ui/order_detail_page_fixture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -165,6 +170,42 @@ TEST_F(OrderDetailPageTest, StagesCompleteInTurnAndTheLastAsksForNotes)
     EXPECT_EQ(OrderProductionStageResolver::completedCount(*storedOrder(QStringLiteral("o1"))), 3);
 }
 
+// A production worker far down a page taller than the window completes one stage after another:
+// each completion rebuilds the page, which stays where he was, the next stage's button under his
+// hand, instead of jumping to the top.
+TEST_F(OrderDetailPageTest, CompletingAStageKeepsThePagesPlace)
+{
+    seedOrder(approvedOrder(0));
+    signIn(QStringLiteral("producer@a.test"));
+    OrderDetailPage *page = openPage(approvedOrder(0), QSize(480, 560));
+    ASSERT_TRUE(page);
+    auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("orderDetailScroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // A rebuild laid out: the new column shown (the old ones linger hidden) and the layouts it
+    // asked for run (each turn of posted events may post the next).
+    const auto settle = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto columns = page->findChildren<QWidget *>(QStringLiteral("orderDetailColumn"));
+            return std::ranges::count_if(columns, [](QWidget *column) { return column->isVisible(); }) == 1;
+        }));
+        for (int turn = 0; turn < 4; ++turn)
+            QCoreApplication::sendPostedEvents();
+    };
+    settle();
+    ASSERT_GT(bar->maximum(), 0);
+    for (int done = 1; done <= 2; ++done) {
+        SCOPED_TRACE(done);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        const int place = bar->value();
+        press(page, QStringLiteral("orderCompleteStageButton"));
+        ASSERT_TRUE(waitUntil([&] { return OrderProductionStageResolver::completedCount(page->order()) == done; }));
+        // Back where he was once the rebuilt page is laid out (the page is longer than before).
+        settle();
+        EXPECT_EQ(bar->value(), place);
+    }
+}
+
 // Deleting asks twice; declining the second question keeps the order.
 TEST_F(OrderDetailPageTest, DeletingNeedsBothConfirmations)
 {
@@ -253,6 +294,10 @@ TEST_F(OrderDetailPageTest, OpeningByIdShowsOnlyAnOrderTheUserMaySee)
     }(window_->navigator.get(), &opened, &done));
     ASSERT_TRUE(waitUntil([&] { return window_->find<OrderDetailPage>() != nullptr; }));
     EXPECT_EQ(window_->find<OrderDetailPage>()->order().id, QStringLiteral("o1"));
+    // The opening ends with the page closed; it writes into this test's flags, so it ends here.
+    window_->navigator->handleBackRequest();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(opened);
 }
 
 // Opening the order adds its users to its offer where they are missing, and takes nobody off;

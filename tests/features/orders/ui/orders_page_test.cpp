@@ -15,6 +15,7 @@
 #include "features/orders/widgets/orders_vyrel_status_filter.h"
 #include "features/orders/widgets/orders_vyrel_status_filter_sheet.h"
 #include "tests/features/orders/ui/orders_ui_fixture.h"
+#include "ui/theme/app_contrast.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -77,11 +78,15 @@ TEST(OrderListStatusBadgeStyleTest, EachKindHasItsOwnColoursAndTheKindFollowsThe
         for (OrderListBadgeKind kind : kinds) {
             const AppTintedBadgeColors colors = OrderListStatusBadgeStyle::colorsForKind(dark, kind);
             backgrounds.insert(colors.background.rgba());
-            // White ink on dark cards; on light ones the hue itself, opaque.
-            if (dark)
+            // White ink on dark cards; on light ones the hue itself, opaque, deep enough to read
+            // on its tint over the card.
+            if (dark) {
                 EXPECT_EQ(colors.text, QColor(Qt::white));
-            else
-                EXPECT_EQ(colors.text.rgb(), QColor::fromRgba(colors.background.rgba()).rgb());
+            } else {
+                EXPECT_NEAR(colors.text.hslHueF(), QColor(colors.background.rgb()).hslHueF(), 0.02);
+                const QColor ground = AppContrast::over(colors.background, KorvalineVyrelTheme::resolve(false).colors.card);
+                EXPECT_GE(AppContrast::ratio(colors.text, ground), AppContrast::kMinimumTextRatio);
+            }
         }
         EXPECT_EQ(backgrounds.size(), kinds.size());
     }

@@ -3,11 +3,15 @@
 #include "common/widgets/app_loading_secondary_button.h"
 #include "app/user_admin_widgets.h"
 #include "features/announcements/widgets/announcement_unread_badge.h"
+#include "features/settings/pages/about_page.h"
+#include "features/settings/pages/offer_company_profile_page.h"
 #include "features/settings/pages/settings_page.h"
 #include "features/settings/utils/user_admin_widget_hooks.h"
 #include "tests/features/settings/settings_ui_fixture.h"
+#include "ui/navigation/app_page_route.h"
 #include "ui/theme/app_font_loader.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -158,4 +162,33 @@ TEST_F(SettingsScreenshots, CaptureHome)
     window.reset();
     SettingsPage::clearFactoriesForTesting();
     UserAdminWidgetHooks::setAvatarFactory({});
+}
+
+// The desktop's conventions on a settings page, light and dark: the first field focused when the
+// page opens and the scroll bar of a window too low for the form; and the about page of an
+// installation that sets no contact address.
+TEST_F(SettingsScreenshots, CaptureKeyboardScrollingAndAbout)
+{
+    ASSERT_FALSE(dir_.isEmpty());
+    AppFontLoader::ensureLoaded();
+    signIn(QStringLiteral("owner@firm.test"));
+    for (bool dark : {false, true}) {
+        VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(dark));
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        OfferCompanyProfilePage *profile = openSettled<OfferCompanyProfilePage>(QSize(900, 560));
+        QApplication::setActiveWindow(window->navigator.get());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        save(profile, QStringLiteral("settings-focus-and-scroll-bar-") + theme);
+
+        window.reset();
+        host = nullptr;
+        showHost();
+        window->navigator->resize(QSize(900, 900));
+        window->navigator->push(new AppPageRoute([] { return new AboutPage; }), false);
+        auto *about = window->find<AboutPage>();
+        ASSERT_TRUE(testsupport::waitUntil([about] { return !about->isLoading(); }));
+        save(about, QStringLiteral("settings-about-") + theme);
+    }
+    window.reset();
+    VyrelThemeScope::instance().setTheme(KorvalineVyrelTheme::resolve(false));
 }

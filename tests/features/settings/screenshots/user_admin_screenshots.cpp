@@ -1,10 +1,14 @@
+#include "common/inputs/app_labeled_text_field.h"
 #include "features/settings/pages/user_form_page.h"
 #include "features/settings/pages/users_page.h"
 #include "features/settings/widgets/users_card.h"
 #include "tests/features/settings/user_admin_ui_fixture.h"
 #include "ui/theme/app_font_loader.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTest>
 
 using namespace settings_tests;
 
@@ -37,6 +41,14 @@ TEST_F(UserAdminScreenshots, CaptureUsers)
         save(QStringLiteral("settings-user-form-") + theme);
         show<UserFormPage>([] { return new UserFormPage(std::nullopt); }, QSize(600, 1300));
         save(QStringLiteral("settings-user-form-create-") + theme);
+
+        // Escape with an unsaved edit asks in the side sheet.
+        UserFormPage *edited = show<UserFormPage>([clerkRecord] { return new UserFormPage(clerkRecord); }, QSize(1280, 720));
+        QApplication::setActiveWindow(window->navigator.get());
+        QTest::keyClicks(edited->nameField()->editor(), QStringLiteral(" Jr."));
+        QTest::keyClick(edited->nameField()->editor(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([this] { return window->find<QWidget>(QStringLiteral("unsavedChangesSheet")) != nullptr; }));
+        save(QStringLiteral("settings-unsaved-changes-") + theme);
     }
     window.reset();
 }

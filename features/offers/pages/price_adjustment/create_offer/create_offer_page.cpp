@@ -40,6 +40,7 @@
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/theme/app_ui_layout_constants.h"
 #include "ui/theme/vyrel_theme_scope.h"
+#include "ui/utils/app_keyboard.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -176,6 +177,8 @@ CreateOfferPage::CreateOfferPage(double unitPriceExclVatTl, QWidget *parent)
     discountRequest_->setVisible(
         CreateOfferController::canCreateWithDiscountRequest(auth::AuthController::instance().currentUser()));
     submit_ = new CreateOfferSubmitButton([this] { onSubmit(); });
+    // Enter in a field of the form creates the offer, as a desktop form's default button does.
+    AppKeyboard::setDefaultButton(submit_);
     buttonColumn->addWidget(preview_);
     buttonColumn->addWidget(discountRequest_);
     buttonColumn->addWidget(submit_);

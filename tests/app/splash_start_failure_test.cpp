@@ -1,5 +1,6 @@
 #include "app/splash/splash_controller.h"
-#include "app/splash/splash_database_notice.h"
+#include "app/splash/splash_start_failure_notice.h"
+#include "common/widgets/app_secondary_button.h"
 #include "app/splash/splash_route.h"
 #include "app/splash/splash_screen.h"
 #include "cloud/backend/account_client_provider.h"
@@ -11,6 +12,7 @@
 #include "core/firebase/company_context.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/localization/label_translation.h"
+#include "core/services/connectivity_service.h"
 #include "core/services/network_controller.h"
 #include "core/startup/app_repository_registry.h"
 #include "core/stores/app_settings.h"
@@ -29,7 +31,9 @@
 #include "ui/navigation/app_navigator.h"
 #include "ui/navigation/navigation_service.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +82,7 @@ public:
         channels.withdraw(QString::fromLatin1(plugins::channels::kFirebaseAuth));
         channels.withdraw(QString::fromLatin1(plugins::channels::kCloudFirestore));
         FakeConnectivityChannel::withdraw();
+        ConnectivityService::setHostResolverForTesting(std::nullopt);
         AppErrorHandler::resetForTesting();
         AppClock::setInstanceForTesting(nullptr);
         LocalPreferences::resetInstanceForTesting();
@@ -114,13 +119,30 @@ public:
         NavigationService::setNavigator(navigator.get());
         navigator->push(makeSplashRoute(), false);
         navigator->show();
+        QApplication::setActiveWindow(navigator.get());
         splash = navigator->findChild<SplashScreen *>();
         ASSERT_TRUE(splash);
         // Nothing to wait for on the clock: an unusable database is known before the first check.
-        ASSERT_TRUE(testsupport::waitUntil([this] { return splash->databaseNotice() != nullptr; }, 10000));
+        ASSERT_TRUE(testsupport::waitUntil([this] { return splash->startFailureNotice() != nullptr; }, 10000));
     }
 
-    QString noticeText() const { return splash->databaseNotice()->message()->text(); }
+    // The notice as read: the word joiners that keep a path on one line are not read out.
+    QString noticeText() const { return splash->startFailureNotice()->message()->text().remove(QChar(0x2060)); }
+
+    // Moves the clock in small steps, letting the work run in between, until `done` holds.
+    bool drive(const std::function<bool()> &done)
+    {
+        for (int step = 0; step < 20000; ++step) {
+            if (!testsupport::waitForIdleWorkers())
+                return false;
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (done())
+                return true;
+            clock->advance(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
 
     std::unique_ptr<QTemporaryDir> root;
     cloud::DeploymentSettings settings;
@@ -131,20 +153,29 @@ public:
     QPointer<SplashScreen> splash;
 };
 
-// Each way the database can be unusable ends on the splash with its own message naming the
-// file, the same reason in the log, no guest session, and the files as they were.
-TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
+// Each way the back end can fail to come up ends on the splash with its own message naming
+// what failed (the database file, or the server's address and not the database), the same cause
+// on standard error, no guest session unasked, and the files as they were.
+TEST_F(SplashDatabaseTest, EachStartFailureNamesItsOwnCauseOnTheSplashAndOnStandardError)
 {
     struct Case {
         const char *name;
         std::function<void(SplashDatabaseTest &, const QString &path)> prepare;
         const char *messageKey;
         bool asOrdinaryUser = false;
+        // What the sentence names; the database file unless the case says otherwise.
+        const char *subject = nullptr;
     };
     const auto chmodFile = [](const QString &path, mode_t mode) {
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
     };
     const QList<Case> cases = {
+        {"mistyped server address",
+         [](SplashDatabaseTest &t, const QString &) { t.settings.backendUrl = QStringLiteral("https://vm:7443"); },
+         "startup_error_server_address", false, "https://vm:7443"},
+        {"storage engine this build lacks",
+         [](SplashDatabaseTest &t, const QString &) { t.settings.backendEngine = QStringLiteral("oracle"); },
+         "startup_error_back_end", false, "KORVALINE_BACKEND_ENGINE"},
         {"folder not mounted",
          [](SplashDatabaseTest &t, const QString &) {
              t.settings.databasePath = QDir(t.root->path()).filePath(QStringLiteral("share/korvaline.sqlite3"));
@@ -192,6 +223,7 @@ TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
         SetUp();
         c.prepare(*this, settings.databasePath);
         const QString file = settings.databasePath;
+        const QString subject = c.subject ? QString::fromLatin1(c.subject) : file;
         const QString folder = QFileInfo(file).absolutePath();
         const bool folderExisted = QFileInfo(folder).isDir();
         const auto before = snapshot(folder);
@@ -202,20 +234,45 @@ TEST_F(SplashDatabaseTest, AnUnusableDatabaseIsNamedOnTheSplashAndLeftAsItWas)
                 ordinary.emplace(root->path());
             startUp();
         }
-        if (!splash || !splash->databaseNotice())
+        if (!splash || !splash->startFailureNotice())
             continue;
 
-        EXPECT_EQ(splash->databaseNotice()->messageKey(), QString::fromLatin1(c.messageKey));
-        EXPECT_EQ(noticeText(), LabelTranslation::translate(QString::fromLatin1(c.messageKey)).replace(QStringLiteral("{file}"), file));
-        EXPECT_TRUE(noticeText().contains(file));
+        EXPECT_EQ(splash->startFailureNotice()->messageKey(), QString::fromLatin1(c.messageKey));
+        EXPECT_TRUE(noticeText().contains(subject)) << noticeText().toStdString();
+        if (c.subject) {
+            EXPECT_FALSE(noticeText().contains(file)) << "the database is not what failed";
+        }
         EXPECT_FALSE(splash->loadingIndicator()) << "nothing is going on any more";
         EXPECT_FALSE(FirebaseBootstrap::isInitialized());
-        const QStringList reasons = log.captured().filter(QStringLiteral("The database cannot be used: "));
+        EXPECT_FALSE(AuthPostGateController::instance().pendingWork()) << "no guest session unasked";
+        const QStringList reasons = log.warnings().filter(QStringLiteral("Korvaline cannot use its back end: "));
         ASSERT_EQ(reasons.size(), 1) << log.captured().join(u'\n').toStdString();
-        EXPECT_TRUE(reasons.first().contains(file)) << reasons.first().toStdString();
+        EXPECT_TRUE(reasons.first().contains(subject)) << reasons.first().toStdString();
+        EXPECT_TRUE(reasons.first().contains(FirebaseBootstrap::startFailure()->text(QStringLiteral("en"))));
         EXPECT_EQ(snapshot(folder), before) << "the files must be left as they were";
         EXPECT_EQ(QFileInfo(folder).isDir(), folderExisted);
     }
+}
+
+// The way on from a start failure: the local-only mode the start-up set up, with the
+// configurator alone, reached from the keyboard (the button has the focus).
+TEST_F(SplashDatabaseTest, AfterAStartFailureTheUserCanGoOnWithTheConfiguratorAlone)
+{
+    settings.backendUrl = QStringLiteral("wss//vm:7443");
+    // The local-only mode still looks for the internet (the exchange rates); it is there.
+    ConnectivityService::setHostResolverForTesting([](QString) -> QCoro::Task<QList<QHostAddress>> {
+        co_return QList<QHostAddress>{QHostAddress(QStringLiteral("203.0.113.7"))};
+    });
+    startUp();
+    AppSecondaryButton *button = splash->startFailureNotice()->continueButton();
+    EXPECT_EQ(button->text(), LabelTranslation::translate(QStringLiteral("splash_continue_local_only")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return button->hasFocus(); }, 10000));
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(drive([&] {
+        AppRoute *top = navigator->topRoute();
+        return top && top->widget() && top->widget()->inherits("features::shell::AppShellPage");
+    }));
+    EXPECT_FALSE(FirebaseBootstrap::isInitialized()) << "the local-only mode";
 }
 
 TEST_F(SplashDatabaseTest, ADatabaseHeldByAnotherProcessIsNamedAtOnce)
@@ -225,7 +282,7 @@ TEST_F(SplashDatabaseTest, ADatabaseHeldByAnotherProcessIsNamedAtOnce)
     // Taken once the other process is in: its open makes an empty log of its own.
     const auto before = snapshot(dataDir().path());
     startUp();
-    EXPECT_EQ(splash->databaseNotice()->messageKey(), QStringLiteral("database_error_locked"));
+    EXPECT_EQ(splash->startFailureNotice()->messageKey(), QStringLiteral("database_error_locked"));
     EXPECT_TRUE(noticeText().contains(settings.databasePath));
     EXPECT_EQ(snapshot(dataDir().path()), before);
 }
@@ -238,10 +295,10 @@ TEST_F(SplashDatabaseTest, ADamagedPageFoundBesideTheStartUpEndsOnTheSplash)
     damageLastPage(settings.databasePath);
     LogCapture log;
     startUp();
-    EXPECT_EQ(splash->databaseNotice()->messageKey(), QStringLiteral("database_error_damaged"));
+    EXPECT_EQ(splash->startFailureNotice()->messageKey(), QStringLiteral("database_error_damaged"));
     EXPECT_TRUE(noticeText().contains(settings.databasePath));
     EXPECT_FALSE(splash->loadingIndicator());
-    const QStringList reasons = log.captured().filter(QStringLiteral("The database cannot be used: "));
+    const QStringList reasons = log.warnings().filter(QStringLiteral("Korvaline cannot use its back end: "));
     ASSERT_EQ(reasons.size(), 1) << log.captured().join(u'\n').toStdString();
     EXPECT_TRUE(reasons.first().contains(settings.databasePath)) << reasons.first().toStdString();
 }
