@@ -2,6 +2,7 @@
 // restarting under signed-in writers, and a log reader that stops reading. Either is an outage
 // to wait out, never a reason to stop, to stall every client or to sign anyone out.
 #include "tests/cloud/backend_testbed.h"
+#include "tests/support/scratch_area.h"
 #include "tests/cloud/commit_campaign.h"
 #include "tests/support/cutting_proxy.h"
 #include "tests/support/raw_backend_socket.h"
@@ -48,7 +49,9 @@ protected:
         ASSERT_TRUE(server && onPostgres()) << "the outage tests need a server on PostgreSQL";
     }
 
-    QString itemsPath() const { return QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm); }
+    // Documents of the test's choosing: the scratch collection, on the server built with it.
+    bool usesScratchArea() const override { return true; }
+    QString itemsPath() const { return testsupport::scratchCollection(kFirm, QStringLiteral("modular_tank")); }
     CollectionReference items(Client &on) { return on.documents().collection(itemsPath()); }
 
     // The connection the server numbered for the sign-in of `uid`, from its log.
