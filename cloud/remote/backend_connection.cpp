@@ -12,6 +12,9 @@
 #include <QSslError>
 #include <QWebSocket>
 
+#include <QCoroTimer>
+
+#include <algorithm>
 #include <chrono>
 
 namespace cloud {
@@ -351,6 +354,70 @@ QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
     if (state_ == State::Connecting)
         co_await waitForAttempt(timeoutMs);
     co_return state_ == State::Ready;
+}
+
+QCoro::Task<bool> BackendConnection::awaitReady(qint64 timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    open();
+    // Each attempt that ends wakes this; a lost one is made again when the schedule says.
+    while (state_ != State::Ready && !quitting_ && !deadline.hasExpired()) {
+        QCoro::Task<void> waiting = waitForAttempt(std::max<qint64>(1, deadline.remainingTime()));
+        co_await waiting;
+    }
+    co_return state_ == State::Ready;
+}
+
+// One asking: the reply, or whether to ask again, or the server's own refusal.
+struct BackendConnection::Asked {
+    std::optional<QJsonObject> reply;
+    bool again = false;
+    // Again, but after a pause: the server answered, and said it could not tell yet.
+    bool serverUnavailable = false;
+    std::exception_ptr refused;
+};
+
+QCoro::Task<BackendConnection::Asked> BackendConnection::askOnce(QString plugin, QString op, QJsonObject fields)
+{
+    Asked asked;
+    try {
+        QCoro::Task<QJsonObject> requesting = request(plugin, op, fields);
+        asked.reply = co_await requesting;
+    } catch (const ConnectionLost &) {
+        asked.again = true;
+    } catch (const BackEndException &e) {
+        // Out of reach again before it was sent, or the server's store away for a moment.
+        if (e.code() == QLatin1String(codes::kUnavailable)) {
+            asked.again = true;
+            asked.serverUnavailable = state_ == State::Ready;
+        } else {
+            asked.refused = std::current_exception();
+        }
+    }
+    co_return asked;
+}
+
+QCoro::Task<std::optional<QJsonObject>> BackendConnection::askUntilAnswered(QString plugin, QString op, QJsonObject fields)
+{
+    const QDeadlineTimer deadline(outcomeWaitMs_);
+    // Its "at once" is the first asking; what follows an "unavailable" waits.
+    ReconnectSchedule pace;
+    pace.nextDelayMs();
+    while (!quitting_ && !deadline.hasExpired()) {
+        QCoro::Task<bool> reaching = awaitReady(deadline.remainingTime());
+        const bool ready = co_await reaching;
+        if (!ready)
+            continue;
+        QCoro::Task<Asked> asking = askOnce(plugin, op, fields);
+        const Asked asked = co_await asking;
+        if (asked.refused)
+            std::rethrow_exception(asked.refused);
+        if (asked.reply)
+            co_return asked.reply;
+        if (asked.serverUnavailable)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(std::min(pace.nextDelayMs(), std::max<qint64>(1, deadline.remainingTime()))));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> BackendConnection::ping()
