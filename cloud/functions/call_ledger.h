@@ -26,7 +26,8 @@ namespace cloud {
 //   first one creates it (and fails if another run of the same call created it first), so two
 //   runs of one call never both write;
 // - once the handler has answered, the answer (or the failure it ended with) replaces the
-//   running record, and a retry of the call gets that answer without running it again;
+//   running record in the next commit, and a retry of the call gets that answer without running
+//   it again;
 // - a retry that arrives while the call runs in this process waits for it and gets its answer;
 // - a call that wrote nothing leaves no record: running it again changes nothing a first run
 //   could have changed, so a retry simply runs it.
@@ -46,9 +47,9 @@ class KORVALINE_CLOUD_EXPORT CallLedger {
 public:
     static constexpr const char *kCollection = "function_calls";
     static constexpr qint64 kKeepMs = 7LL * 24 * 60 * 60 * 1000;
-    // How long after its last write another server's run counts as alive. Longer than any
-    // callable works after its last write (the archive e-mail waits for its mail at most
-    // OfferArchive's answer wait).
+    // How long after its last write another server's run counts as alive: longer than any
+    // callable works after its last write (one that waits for work it started, as the offer
+    // archive e-mail waits for its mail, waits less than a client waits for any answer).
     static constexpr qint64 kLeaseMs = 2 * 60 * 1000;
     // A call id, as a client makes one (a UUID) and the wire accepts it.
     static constexpr int kMaxCallIdLength = 128;

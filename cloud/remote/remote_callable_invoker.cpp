@@ -53,9 +53,8 @@ QCoro::Task<MapValue> RemoteCallableInvoker::invoke(QString name, MapValue data,
     }
     if (!reply) {
         throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("The connection to the server %1 was lost before it answered; the change may not have been "
-                                               "saved.")
-                                    .arg(connection->url().toString(QUrl::RemoveUserInfo)));
+                                QStringLiteral("The connection to the server %1 was lost before it answered; the change %2.")
+                                    .arg(connection->url().toString(QUrl::RemoveUserInfo), QLatin1String(kOutcomeUnknownWords)));
     }
     co_return WireCodec::decodeFields(reply->value(QStringLiteral("data")));
 }

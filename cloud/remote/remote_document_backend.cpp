@@ -168,8 +168,8 @@ QCoro::Task<> RemoteDocumentBackend::confirmCommit(QString commitId)
     if (!status) {
         // Only a server that stayed away: the change is not sent again blindly.
         throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; "
-                                               "they may not have been saved.").arg(location()));
+                                QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; they %2.")
+                                    .arg(location(), QLatin1String(kOutcomeUnknownWords)));
     }
     if (!status->value(QStringLiteral("committed")).toBool())
         throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),

@@ -7,7 +7,12 @@
 #include "features/parameters/pages/parameters_page.h"
 #include "features/parameters/widgets/settings_save_button.h"
 #include "tests/app/sign_in_flow_fixture.h"
+#include "tests/support/cutting_proxy.h"
 
+#include "cloud/backend/back_end_session.h"
+#include "cloud/remote/backend_connection.h"
+
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -86,6 +91,69 @@ TEST_F(ServerOutageTest, AHungServerShowsTheBannerOnceACheckFindsItSilent)
     EXPECT_EQ(gate->overlay()->titleText(), LabelTranslation::translate(QStringLiteral("connectivity_database_unreachable_title")));
     EXPECT_EQ(gate->overlay()->messageText(), serverSentence("connectivity_server_unreachable_message"));
     server->kill();
+}
+
+// The manager's computer reaches the server through a line that the test cuts: before the
+// server hears a save, or after it saved but before its answer arrives.
+class CutLineTest : public ServerOutageTest {
+protected:
+    void chooseBackend(cloud::DeploymentSettings &settings) override
+    {
+        ServerOutageTest::chooseBackend(settings);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        proxy.emplace(quint16(server->port()));
+        testsupport::pointAtServer(settings, QStringLiteral("wss://127.0.0.1:%1").arg(proxy->port()), server->fingerprint());
+    }
+
+    QString proxiedSentence(const char *key) const
+    {
+        return LabelTranslation::translate(QString::fromLatin1(key)).replace(QLatin1String("{server}"), NetworkController::instance().serverAddress());
+    }
+
+    // Types `rate` into the page, saves with the line armed to be cut as `cut` says, and returns
+    // what the page then told the user.
+    QString saveWithCut(ParametersPage *page, const QString &rate, testsupport::CuttingProxy::Cut cut, const QString &expected)
+    {
+        type(page->field(Field::KdvRate), rate);
+        proxy->arm(cut);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        settle([&] { return toastText() == expected && !page->isSaving(); });
+        EXPECT_EQ(proxy->cuts(), 1);
+        return toastText();
+    }
+
+    std::optional<testsupport::CuttingProxy> proxy;
+};
+
+// The application asks the server what became of the save on the next connection, and the page
+// says saved or not saved as it is; only a server that stays away leaves it saying that the change
+// may or may not have been saved.
+TEST_F(CutLineTest, ASaveWhoseAnswerWasCutSaysSavedOrNotSavedAsItLanded)
+{
+    ParametersPage *page = openParameters();
+    ASSERT_TRUE(page);
+    using Cut = testsupport::CuttingProxy::Cut;
+    const QString saved = LabelTranslation::translate(QStringLiteral("parameters_saved"));
+    EXPECT_EQ(saveWithCut(page, QStringLiteral("10"), Cut::OnServerReply, saved), saved);
+    const QString notSaved = proxiedSentence("connectivity_server_write_not_saved");
+    EXPECT_EQ(saveWithCut(page, QStringLiteral("11"), Cut::OnClientSend, notSaved), notSaved);
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
+
+    // New lines lead nowhere: the answer is cut and the server stays out of reach.
+    quint16 nowhere = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        nowhere = closed.serverPort();
+    }
+    proxy->setServerPort(nowhere);
+    // Not the deployment's long wait for a server that may come back.
+    core->app(cloud::BackEndSession::kDefaultName)->connection()->setOutcomeWaitMs(300);
+    const QString unconfirmed = proxiedSentence("connectivity_server_write_unconfirmed");
+    EXPECT_EQ(saveWithCut(page, QStringLiteral("12"), Cut::OnServerReply, unconfirmed), unconfirmed);
+    EXPECT_NE(unconfirmed, notSaved);
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
 }
 
 } // namespace

@@ -200,7 +200,13 @@ protected:
 TEST_F(CallLedgerTest, ACallIdRunsOnceAndItsRepeatsGetTheFirstAnswer)
 {
     const auto ada = value(auth->createUserWithEmailAndPassword(QStringLiteral("ada@example.com"), QStringLiteral("secret1")));
+    // A record older than any retry a client makes goes with the records the back end keeps.
+    const cloud::ResourcePath expired = cloud::CallLedger::recordPath(ada.uid, QStringLiteral("long-ago"));
+    succeed(operatorStore().doc(expired.toString()).set({{"account", ada.uid}, {"callId", "long-ago"}, {"name", "count"}, {"state", "done"},
+                                                         {"answer", counted(99)}, {"atMs", 1}}));
+    EXPECT_EQ(answerOf("count", QStringLiteral("long-ago")), 99);
     EXPECT_EQ(answerOf("count", QStringLiteral("first")), 1);
+    EXPECT_FALSE(value(operatorStore().doc(expired.toString()).get()).exists());
     EXPECT_EQ(answerOf("count", QStringLiteral("first")), 1);
     EXPECT_EQ(answerOf("count", QStringLiteral("second")), 2);
     EXPECT_EQ(*runs, 2);
