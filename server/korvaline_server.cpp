@@ -1,5 +1,7 @@
 #include "server/korvaline_server.h"
 
+#include "cloud/functions/secret_box.h"
+
 #include "cloud/functions/trigger_registry.h"
 
 #include "app/back_end_features.h"
@@ -150,8 +152,10 @@ void KorvalineServer::start()
     // Each of these handles reads a few rows after every group the writer commits; only the
     // readers, which read whole pages of documents, keep the store mapped.
     options.mappedReads = false;
-    if (settings_.onPostgres())
+    if (settings_.onPostgres()) {
         cloud::setPostgresSigningKeyFile(settings_.signingKeyFile);
+        cloud::SecretBox::deriveKeysFrom(settings_.signingKeyFile);
+    }
     try {
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.

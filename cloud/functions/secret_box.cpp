@@ -15,7 +15,24 @@ namespace {
     throw BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
 }
 
+struct DerivedKeys {
+    QMutex mutex;
+    QString keyFile;
+};
+
+DerivedKeys &derivedKeys()
+{
+    static DerivedKeys keys;
+    return keys;
+}
+
 } // namespace
+
+void SecretBox::deriveKeysFrom(const QString &keyFile)
+{
+    QMutexLocker lock(&derivedKeys().mutex);
+    derivedKeys().keyFile = keyFile;
+}
 
 SecretBox::SecretBox(QString databaseFile)
     : databaseFile_(std::move(databaseFile))
@@ -34,8 +51,24 @@ QByteArray SecretBox::key()
         return key_;
     if (sodium_init() < 0)
         fail(codes::kUnavailable, QStringLiteral("The secret store cannot start."));
-    const QByteArray key = KeyFile::readOrCreate(keyPath(), crypto_secretbox_KEYBYTES, QString::fromLatin1(functions::kPlugin),
-                                                 QStringLiteral("secrets key"));
+    QString derivedFrom;
+    {
+        QMutexLocker derivedLock(&derivedKeys().mutex);
+        derivedFrom = derivedKeys().keyFile;
+    }
+    QByteArray key;
+    if (derivedFrom.isEmpty()) {
+        key = KeyFile::readOrCreate(keyPath(), crypto_secretbox_KEYBYTES, QString::fromLatin1(functions::kPlugin), QStringLiteral("secrets key"));
+    } else {
+        // The token key's own size, as the accounts read it; a key of its own for the secrets.
+        const QByteArray base = KeyFile::readOrCreate(derivedFrom, crypto_auth_hmacsha256_KEYBYTES, QString::fromLatin1(functions::kPlugin),
+                                                      QStringLiteral("token key"));
+        static const QByteArray context("korvaline secrets key");
+        key.resize(crypto_secretbox_KEYBYTES);
+        crypto_generichash(reinterpret_cast<unsigned char *>(key.data()), size_t(key.size()),
+                           reinterpret_cast<const unsigned char *>(context.constData()), quint64(context.size()),
+                           reinterpret_cast<const unsigned char *>(base.constData()), size_t(base.size()));
+    }
     key_ = key;
     return key;
 }

@@ -18,6 +18,12 @@ public:
     // The box of the store in `databaseFile`; its key is `databaseFile` + "-secrets.key".
     explicit SecretBox(QString databaseFile);
 
+    // For korvaline-server on a database that several servers share (PostgreSQL), which has no
+    // file to keep a key beside: every box of the process derives its key from the key in
+    // `keyFile` (the token-signing key, KORVALINE_SERVER_SIGNING_KEY_FILE, which all those
+    // servers name alike), so a secret one server sealed opens on the others.
+    static void deriveKeysFrom(const QString &keyFile);
+
     // Sealed text (nonce and ciphertext, base64) of `plain`; a new nonce every time.
     QString seal(const QString &plain);
     QString open(const QString &sealed);
