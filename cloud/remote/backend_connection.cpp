@@ -282,7 +282,7 @@ void BackendConnection::onMessage(const QString &message)
     }
 }
 
-QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op, QJsonObject fields)
+QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs)
 {
     const qint64 id = nextId_++;
     fields.insert(QLatin1String(wire::kId), id);
@@ -295,7 +295,7 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
     pending_[id] = Pending{};
     socket_->sendTextMessage(QString::fromUtf8(frame));
     // Unanswered in time: the server may have done it, as with a lost connection.
-    QTimer::singleShot(std::chrono::milliseconds(wire::kRequestTimeoutMs), this, [this, id] { settle(id, Reply{true, true, {}}); });
+    QTimer::singleShot(std::chrono::milliseconds(timeoutMs), this, [this, id] { settle(id, Reply{true, true, {}}); });
     co_await ReplyAwaiter{this, id};
     const auto found = pending_.find(id);
     const Reply reply = std::move(*found->second.reply);
@@ -377,16 +377,22 @@ struct BackendConnection::Asked {
     std::exception_ptr refused;
 };
 
-QCoro::Task<BackendConnection::Asked> BackendConnection::askOnce(QString plugin, QString op, QJsonObject fields)
+QCoro::Task<BackendConnection::Asked> BackendConnection::askOnce(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs)
 {
     Asked asked;
+    // Lost again since it was ready: the next connection is waited for.
+    if (state_ != State::Ready) {
+        asked.again = true;
+        co_return asked;
+    }
     try {
-        QCoro::Task<QJsonObject> requesting = request(plugin, op, fields);
+        // Within what is left of the wait: a server that hangs is a server that stays away.
+        QCoro::Task<QJsonObject> requesting = exchange(plugin, op, fields, timeoutMs);
         asked.reply = co_await requesting;
     } catch (const ConnectionLost &) {
         asked.again = true;
     } catch (const BackEndException &e) {
-        // Out of reach again before it was sent, or the server's store away for a moment.
+        // The server's store away for a moment: it cannot tell yet.
         if (e.code() == QLatin1String(codes::kUnavailable)) {
             asked.again = true;
             asked.serverUnavailable = state_ == State::Ready;
@@ -408,7 +414,7 @@ QCoro::Task<std::optional<QJsonObject>> BackendConnection::askUntilAnswered(QStr
         const bool ready = co_await reaching;
         if (!ready)
             continue;
-        QCoro::Task<Asked> asking = askOnce(plugin, op, fields);
+        QCoro::Task<Asked> asking = askOnce(plugin, op, fields, std::max<qint64>(1, deadline.remainingTime()));
         const Asked asked = co_await asking;
         if (asked.refused)
             std::rethrow_exception(asked.refused);

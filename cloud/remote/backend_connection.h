@@ -108,7 +108,8 @@ private:
     void onMessage(const QString &message);
     bool peerMatchesPin() const;
     QCoro::Task<void> handshake(quint64 generation);
-    QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields);
+    // Unanswered after `timeoutMs` it fails as a lost connection.
+    QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs = wire::kRequestTimeoutMs);
     void scheduleReconnect();
     void failPending();
     void setReconnecting(bool reconnecting);
@@ -147,7 +148,7 @@ private:
     // Until a connection is ready (made on the schedule), at most `timeoutMs`: whether one is.
     QCoro::Task<bool> awaitReady(qint64 timeoutMs);
     struct Asked;
-    QCoro::Task<Asked> askOnce(QString plugin, QString op, QJsonObject fields);
+    QCoro::Task<Asked> askOnce(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs);
     qint64 outcomeWaitMs_ = wire::kOutcomeWaitMs;
     void endAttempt();
     void wakeAttemptWaiter(quint64 ticket);
