@@ -1,5 +1,6 @@
 #include "app/widgets/connectivity_blocking_overlay.h"
 #include "core/services/backend_outage.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/network_controller.h"
 #include "core/utils/detached_task.h"
@@ -111,14 +112,39 @@ protected:
         return LabelTranslation::translate(QString::fromLatin1(key)).replace(QLatin1String("{server}"), NetworkController::instance().serverAddress());
     }
 
-    // Types `rate` into the page, saves with the line armed to be cut as `cut` says, and returns
-    // what the page then told the user.
-    QString saveWithCut(ParametersPage *page, const QString &rate, testsupport::CuttingProxy::Cut cut, const QString &expected)
+    // Types `rate` into the parameters page (opened again after a save that closed it), saves
+    // with the line armed to be cut as `cut` says, and returns what the application then told
+    // the user.
+    QString saveWithCut(const QString &rate, testsupport::CuttingProxy::Cut cut, const QString &expected)
     {
+        QPointer<ParametersPage> page = this->page<ParametersPage>();
+        if (!page)
+            page = openParameters();
+        if (!page) {
+            ADD_FAILURE() << "the parameters page did not open";
+            return {};
+        }
         type(page->field(Field::KdvRate), rate);
+        if (!page->saveButton()->hasPressAction()) {
+            ADD_FAILURE() << "the rate " << rate.toStdString() << " left nothing to save";
+            return {};
+        }
+        // The save checks the line first unless a check is fresh: that check is made now, so the
+        // cut falls on the save itself.
+        auto checking = []() -> QCoro::Task<bool> {
+            try {
+                co_await FirebaseConnectivityGuard::requireAccess();
+                co_return true;
+            } catch (const FirebaseConnectivityBlockedException &) {
+                co_return false;
+            }
+        }();
+        settle([&] { return checking.isReady(); });
+        EXPECT_TRUE(resultOf(std::move(checking))) << "the server was out of reach before the save";
         proxy->arm(cut);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        settle([&] { return toastText() == expected && !page->isSaving(); });
+        // A save that stands closes the page.
+        settle([&] { return toastText() == expected && (!page || !page->isSaving()); });
         EXPECT_EQ(proxy->cuts(), 1);
         return toastText();
     }
@@ -131,13 +157,11 @@ protected:
 // may or may not have been saved.
 TEST_F(CutLineTest, ASaveWhoseAnswerWasCutSaysSavedOrNotSavedAsItLanded)
 {
-    ParametersPage *page = openParameters();
-    ASSERT_TRUE(page);
     using Cut = testsupport::CuttingProxy::Cut;
     const QString saved = LabelTranslation::translate(QStringLiteral("parameters_saved"));
-    EXPECT_EQ(saveWithCut(page, QStringLiteral("10"), Cut::OnServerReply, saved), saved);
+    EXPECT_EQ(saveWithCut(QStringLiteral("10"), Cut::OnServerReply, saved), saved);
     const QString notSaved = proxiedSentence("connectivity_server_write_not_saved");
-    EXPECT_EQ(saveWithCut(page, QStringLiteral("11"), Cut::OnClientSend, notSaved), notSaved);
+    EXPECT_EQ(saveWithCut(QStringLiteral("11"), Cut::OnClientSend, notSaved), notSaved);
     EXPECT_FALSE(AppErrorHandler::isDialogShowing());
 
     // New lines lead nowhere: the answer is cut and the server stays out of reach.
@@ -151,7 +175,7 @@ TEST_F(CutLineTest, ASaveWhoseAnswerWasCutSaysSavedOrNotSavedAsItLanded)
     // Not the deployment's long wait for a server that may come back.
     core->app(cloud::BackEndSession::kDefaultName)->connection()->setOutcomeWaitMs(300);
     const QString unconfirmed = proxiedSentence("connectivity_server_write_unconfirmed");
-    EXPECT_EQ(saveWithCut(page, QStringLiteral("12"), Cut::OnServerReply, unconfirmed), unconfirmed);
+    EXPECT_EQ(saveWithCut(QStringLiteral("12"), Cut::OnServerReply, unconfirmed), unconfirmed);
     EXPECT_NE(unconfirmed, notSaved);
     EXPECT_FALSE(AppErrorHandler::isDialogShowing());
 }
