@@ -143,10 +143,16 @@ protected:
         EXPECT_TRUE(resultOf(std::move(checking))) << "the server was out of reach before the save";
         proxy->arm(cut);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
-        // A save that stands closes the page.
-        settle([&] { return toastText() == expected && (!page || !page->isSaving()); });
+        // A save that stands closes the page, and what else the application says (a listener
+        // that lost its line) may take the toast's place: every toast shown counts.
+        QStringList shown;
+        settle([&] {
+            if (!toastText().isEmpty() && (shown.isEmpty() || shown.last() != toastText()))
+                shown << toastText();
+            return shown.contains(expected) && (!page || !page->isSaving());
+        });
         EXPECT_EQ(proxy->cuts(), 1);
-        return toastText();
+        return shown.contains(expected) ? expected : shown.join(QLatin1String(" | "));
     }
 
     std::optional<testsupport::CuttingProxy> proxy;
