@@ -42,7 +42,7 @@ void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
 void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
 {
     registerRulesIn(registry);
-    features::offers::OfferArchiveEmailFunctions::registerIn(registry.callables());
+    features::offers::OfferArchiveEmailFunctions::registerIn(registry);
     features::offers::OfferPricingFunctions::registerIn(registry.callables());
     features::auth::AccountDeletionFunctions::registerIn(registry.callables());
     features::announcements::AnnouncementDeliveryFunctions::registerIn(registry.triggers());

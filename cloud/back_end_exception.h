@@ -52,4 +52,14 @@ inline constexpr const char *kCancelled = "cancelled";
 inline constexpr const char *kInternal = "internal";
 } // namespace codes
 
+// The words in which an "unavailable" failure says that a change was sent, and that what became
+// of it never came back because the server stayed away: it may or may not have been saved. A
+// screen tells the user so, rather than "not saved".
+inline constexpr const char *kOutcomeUnknownWords = "may not have been saved";
+
+inline bool isOutcomeUnknown(const QString &code, const QString &message)
+{
+    return code == QLatin1String(codes::kUnavailable) && message.contains(QLatin1String(kOutcomeUnknownWords));
+}
+
 } // namespace cloud

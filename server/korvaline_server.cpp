@@ -1,5 +1,7 @@
 #include "server/korvaline_server.h"
 
+#include "cloud/functions/secret_box.h"
+
 #include "cloud/functions/trigger_registry.h"
 
 #include "cloud/accounts/account_mailer.h"
@@ -181,8 +183,9 @@ void KorvalineServer::start()
     // Each of these handles reads a few rows after every group the writer commits; only the
     // readers, which read whole pages of documents, keep the store mapped.
     options.mappedReads = false;
-    if (settings_.onPostgres())
+    if (settings_.onPostgres()) {
         cloud::setPostgresSigningKeyFile(settings_.signingKeyFile);
+    }
     try {
         // The documents lay out a new file first: the store refuses a file whose tables are all
         // somebody else's, and the accounts' tables would be.
@@ -194,6 +197,7 @@ void KorvalineServer::start()
         throw std::runtime_error(e.message().toStdString());
     }
     secrets_ = std::make_shared<cloud::SecretBox>(settings_.secretsKeyFile);
+    triggers_->setSecrets(secrets_);
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
     verifier_->setHashingPool(&hashers_);

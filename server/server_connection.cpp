@@ -67,20 +67,26 @@ QString requireString(const QJsonObject &request, const char *name)
     return value.toString();
 }
 
+// A commit's or a call's id, which the client chose and keeps across its retries.
+QString requireClientId(const QJsonObject &request, const char *name, const QString &what, int maxLength)
+{
+    const QString id = requireString(request, name);
+    if (id.isEmpty() || id.size() > maxLength)
+        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A %1 id has 1 to %2 characters.").arg(what).arg(maxLength));
+    return id;
+}
+
 QString requireCommitId(const QJsonObject &request)
 {
-    const QString commitId = requireString(request, "commitId");
-    if (commitId.isEmpty() || commitId.size() > kMaxCommitIdLength)
-        fail(kServerPlugin, codes::kInvalidArgument, QStringLiteral("A commit id has 1 to %1 characters.").arg(kMaxCommitIdLength));
-    return commitId;
+    return requireClientId(request, "commitId", QStringLiteral("commit"), kMaxCommitIdLength);
 }
 
 // A function writes through its own handle; every listener looks again, whether or not the
 // connection that called it is still open.
 QCoro::Task<cloud::MapValue> invokeThenNotify(std::shared_ptr<cloud::CallableInvoker> invoker, KorvalineServer *server,
-                                              QString name, cloud::MapValue data)
+                                              QString name, cloud::MapValue data, QString callId)
 {
-    auto invoking = invoker->invoke(name, data);
+    auto invoking = invoker->invoke(name, data, callId);
     cloud::MapValue answer = co_await invoking;
     server->notifyCommitted();
     co_return answer;
@@ -545,15 +551,14 @@ QCoro::Task<QJsonObject> ServerConnection::dispatch(QString op, QJsonObject requ
         co_return unlisten(request);
     if (op == QLatin1String(wire::kOpCall)) {
         const QString name = requireString(request, "name");
+        const QString callId = requireClientId(request, "callId", QStringLiteral("call"), cloud::CallLedger::kMaxCallIdLength);
         const cloud::MapValue data = cloud::WireCodec::decodeFields(request.value(QStringLiteral("data")));
         if (!invoker_) {
-            // The functions write through the client's rule-free handle, whose commits take their
-            // turn at the writer.
+            // The functions commit on a handle of their own, each commit with its call's record.
             invoker_ = std::make_shared<cloud::EmbeddedCallableInvoker>(server_.registry(), identity_, cloud::DocumentStore(client_),
-                                                                         loop_.accounts(), server_.secrets(), server_.triggers(),
-                                                                         cloud::DocumentStore(client_->privileged()));
+                                                                         loop_.accounts(), server_.secrets(), server_.triggers());
         }
-        auto invoking = invokeThenNotify(invoker_, &server_, name, data);
+        auto invoking = invokeThenNotify(invoker_, &server_, name, data, callId);
         const cloud::MapValue answer = co_await whileAlive(this, std::move(invoking));
         co_return QJsonObject{{QStringLiteral("data"), cloud::WireCodec::encodeFields(answer)}};
     }

@@ -10,13 +10,23 @@ namespace {
 
 struct Upload {
     const QByteArray *data;
+    const std::function<bool()> *beforeEnd = nullptr;
     qsizetype offset = 0;
+    bool endSent = false;
 };
 
 size_t readPayload(char *buffer, size_t size, size_t count, void *userData)
 {
     auto *upload = static_cast<Upload *>(userData);
     const size_t left = size_t(upload->data->size() - upload->offset);
+    if (left == 0 && !upload->endSent) {
+        // Nothing left but the end of the data: the last moment at which the message can still
+        // be taken back.
+        if (upload->beforeEnd && *upload->beforeEnd && !(*upload->beforeEnd)())
+            return CURL_READFUNC_ABORT;
+        upload->endSent = true;
+        return 0;
+    }
     const size_t chunk = std::min(left, size * count);
     std::memcpy(buffer, upload->data->constData() + upload->offset, chunk);
     upload->offset += qsizetype(chunk);
@@ -39,6 +49,7 @@ struct Attempt {
     CURLcode code = CURLE_OK;
     QString error;
     QString serverAnswer;
+    bool endOfDataSent = false;
 };
 
 Attempt perform(const SmtpSender::Submission &s, bool verifyCertificate)
@@ -70,7 +81,7 @@ Attempt perform(const SmtpSender::Submission &s, bool verifyCertificate)
     }
     const QByteArray user = s.user.toUtf8();
     const QByteArray password = s.password.toUtf8();
-    Upload upload{&s.message};
+    Upload upload{&s.message, &s.beforeEndOfData};
     char errorText[CURL_ERROR_SIZE] = {};
 
     api->easySetopt(curl, CURLOPT_URL, url.constData());
@@ -98,6 +109,7 @@ Attempt perform(const SmtpSender::Submission &s, bool verifyCertificate)
     }
 
     attempt.code = api->easyPerform(curl);
+    attempt.endOfDataSent = upload.endSent;
     api->slistFreeAll(recipients);
     api->easyCleanup(curl);
     if (attempt.code != CURLE_OK) {
@@ -139,6 +151,7 @@ SmtpSender::Outcome SmtpSender::submit(const Submission &submission)
     outcome.sent = attempt.code == CURLE_OK;
     outcome.error = attempt.error;
     outcome.serverAnswer = attempt.serverAnswer;
+    outcome.endOfDataSent = attempt.endOfDataSent;
     return outcome;
 }
 

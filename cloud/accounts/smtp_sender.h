@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace cloud {
 
 // Hands one finished message to a mail server with libcurl, loaded on the first message. Blocking: call it on a worker
@@ -29,6 +31,10 @@ public:
         QString envelopeFrom;
         QStringList recipients;
         QByteArray message;
+        // Asked on the sending thread once the whole message has gone out, just before the end
+        // of its data, which is what makes the server take it: false ends the connection there
+        // instead, and the server drops the message. None: the end follows at once.
+        std::function<bool()> beforeEndOfData;
     };
 
     struct Outcome {
@@ -40,6 +46,10 @@ public:
         QString serverAnswer;
         // The server's certificate failed verification and was accepted all the same.
         bool certificateAccepted = false;
+        // The end of the data went out. Without `sent`, the server may still have taken the
+        // message when no answer came back; an answer of its own (4xx, 5xx) in `serverAnswer`
+        // says it refused it.
+        bool endOfDataSent = false;
     };
 
     // Empty on success, otherwise a one-line reason that carries no credentials.

@@ -156,6 +156,10 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeEmbeddedApp(Fire
     } catch (const BackEndException &e) {
         throw BackEndException(kPlugin, e.code(), e.message());
     }
+    // The embedded back end keeps the key of its firm's secrets beside its file; the trigger runs
+    // the sweep starts use it too.
+    auto secrets = std::make_shared<SecretBox>(SecretBox::keyFileBeside(documents->databaseFile()));
+    triggerRegistry_->setSecrets(secrets);
     if (!outboxStore_) {
         // Trigger runs queued when the process last stopped (or crashed) run now, whichever
         // triggers this process registers, before or after.
@@ -183,8 +187,6 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeEmbeddedApp(Fire
     // Bound before anyone can reach the store through this app.
     identity->bind(auth, store);
     co_await auth->restoreSession();
-    // The embedded back end keeps the key of its firm's secrets beside its file.
-    auto secrets = std::make_shared<SecretBox>(SecretBox::keyFileBeside(documents->databaseFile()));
     BackEndFunctions functions(
         std::make_shared<EmbeddedCallableInvoker>(functionRegistry_, identity, *documents, store, std::move(secrets), triggerRegistry_));
     co_return std::make_shared<BackEndSession>(name, std::move(options), std::move(auth), std::move(*documents),

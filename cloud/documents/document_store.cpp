@@ -108,6 +108,12 @@ std::optional<qint64> DocumentStore::latestSequence() const
     return engine->latestSequence();
 }
 
+bool DocumentStore::sharedByServers() const
+{
+    const DocumentEngine *engine = maintenanceEngine(client_);
+    return engine && engine->workLeaseMs() > 0;
+}
+
 QString DocumentStore::databaseFile() const
 {
     return client_->location();

@@ -85,6 +85,10 @@ public:
     // a caller may not see.
     std::optional<ChangeLog> changesSince(qint64 sequence) const;
     std::optional<qint64> latestSequence() const;
+    // Whether other servers write the same store (their work in it leased, DocumentEngine::
+    // workLeaseMs): what a run of another process holds may then still be under way. Only the
+    // rule-free handle in the process that holds the store knows; any other answers false.
+    bool sharedByServers() const;
 
     // Runs `body` until its writes commit without a conflict: a document it read changed before
     // the commit makes it run again, up to `maxAttempts` times, and then fail with "aborted".

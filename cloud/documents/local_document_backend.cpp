@@ -57,16 +57,16 @@ LocalDocumentBackend::LocalDocumentBackend(std::unique_ptr<DocumentEngine> engin
 
 std::shared_ptr<LocalDocumentBackend> LocalDocumentBackend::privileged()
 {
+    if (privileged_)
+        return privileged_;
     if (!enforcesRules())
         return shared_from_this();
-    if (!privileged_) {
-        // The same file as this client's, whose pages were read when it was opened.
-        StoreFile::Options options;
-        options.pagesCheckedByOpener = true;
-        privileged_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
-                                                        nullptr, QString(), triggers_);
-        privileged_->committer_ = committer_;
-    }
+    // The same file as this client's, whose pages were read when it was opened.
+    StoreFile::Options options;
+    options.pagesCheckedByOpener = true;
+    privileged_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
+                                                    nullptr, QString(), triggers_);
+    privileged_->committer_ = committer_;
     return privileged_;
 }
 

@@ -86,9 +86,12 @@ public:
     int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError) override;
     void removeListener(int id) override;
 
-    // The rule-free handle on the same database that triggers write through: this one when it
-    // is rule-free itself, else one opened on first need.
+    // The rule-free handle on the same database that triggers write through: the one given to
+    // runTriggersThrough, else this one when it is rule-free itself, else one opened on first need.
     std::shared_ptr<LocalDocumentBackend> privileged();
+    // For a handle that lives for one piece of work only (a callable's call): the trigger runs its
+    // commits start go through `store` and outlive it.
+    void runTriggersThrough(std::shared_ptr<LocalDocumentBackend> store) { privileged_ = std::move(store); }
 
     // Where a host applies this handle's commit() calls (and its privileged handle's): the
     // server's writer, in a group with its clients' commits, so a function's or a trigger's

@@ -19,8 +19,12 @@ public:
     const QString &name() const noexcept { return name_; }
     // The callable's answer. Failures are BackEndException with plugin "functions" and the
     // codes "unauthenticated" (nobody signed in), "not-found" (no such callable), the handler's
-    // own codes, or "internal".
+    // own codes, or "internal". Each call is a new one, under an id of its own that the call
+    // keeps across its retries of a lost connection.
     QCoro::Task<MapValue> call(MapValue data = {}) const;
+    // The call named `callId`: the same id again is the same call, answered as it was the first
+    // time and never run twice.
+    QCoro::Task<MapValue> call(MapValue data, QString callId) const;
 
 private:
     std::shared_ptr<CallableInvoker> invoker_;

@@ -13,8 +13,10 @@ namespace cloud {
 class KORVALINE_CLOUD_EXPORT CallableInvoker {
 public:
     virtual ~CallableInvoker();
-    // The callable's answer, or BackEndException with plugin "functions".
-    virtual QCoro::Task<MapValue> invoke(QString name, MapValue data) = 0;
+    // The callable's answer, or BackEndException with plugin "functions". `callId` names this
+    // call (a UUID the caller made for it): the back end runs a call once, and the same id again
+    // gets the first call's answer (CallLedger).
+    virtual QCoro::Task<MapValue> invoke(QString name, MapValue data, QString callId) = 0;
 };
 
 } // namespace cloud

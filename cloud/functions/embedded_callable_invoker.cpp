@@ -1,23 +1,88 @@
 #include "cloud/functions/embedded_callable_invoker.h"
 
 #include "cloud/accounts/auth_operator.h"
+#include "cloud/accounts/backend_clock.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/document_store.h"
+#include "cloud/documents/local_document_backend.h"
+#include "cloud/documents/query_snapshot.h"
+#include "cloud/documents/write_batch.h"
+#include "cloud/functions/call_stamping_engine.h"
 #include "cloud/functions/functions_constants.h"
 #include "cloud/storage_factory.h"
 
+#include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDebug>
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace cloud {
 
 namespace {
 
+[[noreturn]] void fail(const QString &code, const QString &message)
+{
+    throw BackEndException(QString::fromLatin1(functions::kPlugin), code, message);
+}
+
 [[noreturn]] void fail(const char *code, const QString &message)
 {
-    throw BackEndException(QString::fromLatin1(functions::kPlugin), QString::fromLatin1(code), message);
+    fail(QString::fromLatin1(code), message);
+}
+
+// How a handler's failure reaches its caller: its own verdict as it is, anything else as
+// "internal" without its inner details.
+CallLedger::Outcome outcomeOf(const std::exception_ptr &failure, const QString &name)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackEndException &e) {
+        return CallLedger::Outcome::failure(e.code(), e.message());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Function %1 failed: %2").arg(name, QString::fromUtf8(e.what()));
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Function %1 failed").arg(name);
+    }
+    return CallLedger::Outcome::failure(QString::fromLatin1(codes::kInternal), QStringLiteral("The function \"%1\" failed.").arg(name));
+}
+
+CallLedger::Outcome answered(MapValue answer)
+{
+    return CallLedger::Outcome{std::move(answer), {}, {}};
+}
+
+// Made outside the coroutines: GCC 12 mislays brace-initialised aggregates in coroutine frames.
+CallableRequest requestFor(const CallerIdentity &caller, MapValue data, DocumentStore store, const DocumentStore &callerStore,
+                           std::shared_ptr<SecretBox> secrets, std::shared_ptr<AuthOperator> accounts)
+{
+    return CallableRequest{caller, std::move(data), std::move(store), callerStore, std::move(secrets), std::move(accounts)};
+}
+
+CallLedger::Outcome interrupted()
+{
+    return CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
+                                        QStringLiteral("The server stopped while it ran this call: what the call saved is kept, but its "
+                                                       "answer was lost."));
+}
+
+// Records of calls nobody will ask about any more go, a page at a time.
+QCoro::Task<void> pruneExpired(DocumentStore store)
+{
+    const qint64 cutoff = BackendClock::nowMs() - CallLedger::kKeepMs;
+    QCoro::Task<QuerySnapshot> reading =
+        store.collection(QString::fromLatin1(CallLedger::kCollection)).whereLessThan(QStringLiteral("atMs"), cutoff).limit(500).get();
+    const QuerySnapshot expired = co_await reading;
+    if (expired.docs().empty())
+        co_return;
+    WriteBatch batch = store.batch();
+    for (const DocumentSnapshot &record : expired.docs())
+        batch.deleteDocument(record.reference());
+    QCoro::Task<> committing = batch.commit();
+    co_await committing;
 }
 
 } // namespace
@@ -25,28 +90,28 @@ namespace {
 EmbeddedCallableInvoker::EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry,
                                                  std::shared_ptr<IdentitySource> identity, DocumentStore callerStore,
                                                  std::shared_ptr<AccountStore> accounts, std::shared_ptr<SecretBox> secrets,
-                                                 std::shared_ptr<TriggerRegistry> triggers, std::optional<DocumentStore> store)
+                                                 std::shared_ptr<TriggerRegistry> triggers)
     : registry_(std::move(registry))
     , identity_(std::move(identity))
     , callerStore_(std::make_unique<DocumentStore>(std::move(callerStore)))
     , secrets_(std::move(secrets))
     , accounts_(accounts ? std::make_shared<AuthOperator>(std::move(accounts)) : nullptr)
-    , store_(store ? std::make_unique<DocumentStore>(std::move(*store)) : nullptr)
     , triggers_(std::move(triggers))
 {
 }
 
 EmbeddedCallableInvoker::~EmbeddedCallableInvoker() = default;
 
-DocumentStore EmbeddedCallableInvoker::store()
+std::shared_ptr<LocalDocumentBackend> EmbeddedCallableInvoker::store()
 {
-    if (!store_)
-        store_ = std::make_unique<DocumentStore>(DocumentStore::openUnchecked(
-            StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile()), triggers_));
-    return *store_;
+    if (!store_) {
+        engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
+        store_ = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, nullptr), nullptr, QString(), triggers_);
+    }
+    return store_;
 }
 
-QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue data)
+QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue data, QString callId)
 {
     const std::optional<CallerIdentity> caller = identity_ ? identity_->currentCaller() : std::nullopt;
     if (!caller)
@@ -54,28 +119,142 @@ QCoro::Task<MapValue> EmbeddedCallableInvoker::invoke(QString name, MapValue dat
     const std::optional<FunctionRegistry::Callable> handler = registry_->find(name);
     if (!handler)
         fail(codes::kNotFound, QStringLiteral("No function named \"%1\".").arg(name));
+    if (callId.isEmpty() || callId.size() > CallLedger::kMaxCallIdLength)
+        fail(codes::kInvalidArgument, QStringLiteral("A call id has 1 to %1 characters.").arg(CallLedger::kMaxCallIdLength));
 
-    CallableRequest request{*caller, std::move(data), store(), *callerStore_, secrets_, accounts_};
+    const std::shared_ptr<CallLedger> ledger = registry_->calls();
+    const QString key = store()->location() + QLatin1Char('\n') + caller->uid + QLatin1Char('\n') + callId;
+    CallLedger::Outcome outcome;
+    if (std::optional<QFuture<CallLedger::Outcome>> underWay = ledger->join(key)) {
+        // The same call is running here (its first attempt, whose answer its caller never got):
+        // this one waits for its answer instead of running it again.
+        QFuture<CallLedger::Outcome> running = *underWay;
+        outcome = co_await running;
+    } else {
+        std::exception_ptr broken;
+        try {
+            QCoro::Task<CallLedger::Outcome> settling = settle(*handler, *caller, name, std::move(data), callId);
+            outcome = co_await settling;
+        } catch (...) {
+            // The store could not say (or keep) what became of the call: nothing is recorded, and
+            // the next attempt asks again.
+            broken = std::current_exception();
+        }
+        if (broken)
+            outcome = outcomeOf(broken, name);
+        ledger->finish(key, outcome);
+    }
+    if (!outcome.answer)
+        fail(outcome.code, outcome.message);
+    co_return *outcome.answer;
+}
+
+QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name,
+                                                                 MapValue data, QString callId)
+{
+    const ResourcePath path = CallLedger::recordPath(caller.uid, callId);
+    const std::shared_ptr<LocalDocumentBackend> own = store();
+    if (const std::optional<StoredDocument> existing = own->getDocumentNow(path)) {
+        if (existing->fields.count(QStringLiteral("name")) == 0 || existing->fields.at(QStringLiteral("name")) != Value(name))
+            co_return CallLedger::Outcome::failure(QString::fromLatin1(codes::kInvalidArgument),
+                                                   QStringLiteral("The call id %1 names another call.").arg(callId));
+        QCoro::Task<CallLedger::Outcome> awaiting = awaitRecordedRun(path, name);
+        const CallLedger::Outcome recorded = co_await awaiting;
+        co_return recorded;
+    }
+    // The call's own handle: its commits carry the call's record, the trigger runs they start
+    // go through the invoker's handle.
+    const std::shared_ptr<CallLedger::Stamp> stamp = registry_->calls()->newRun(caller.uid, callId, name);
+    auto callStore = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, stamp), nullptr, QString(), triggers_);
+    callStore->runTriggersThrough(own);
+    QCoro::Task<CallLedger::Outcome> running =
+        runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), *callerStore_, secrets_, accounts_), stamp, name);
+    const CallLedger::Outcome outcome = co_await running;
+    co_return outcome;
+}
+
+QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::runOnce(FunctionRegistry::Callable handler, CallableRequest request,
+                                                                  std::shared_ptr<CallLedger::Stamp> stamp, QString name)
+{
     std::exception_ptr failure;
     MapValue answer;
     try {
-        answer = co_await (*handler)(std::move(request));
+        answer = co_await handler(std::move(request));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        co_return answer;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const BackEndException &e) {
-        // The handler's own verdict reaches the caller as the callable's.
-        fail(e.code().toLatin1().constData(), e.message());
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Function %1 failed: %2").arg(name, QString::fromUtf8(e.what()));
-    } catch (...) {
-        qDebug().noquote() << QStringLiteral("Function %1 failed").arg(name);
+    if (stamp->lost) {
+        // Another run of the same call (on another server) saved first: its answer is this one's.
+        QCoro::Task<CallLedger::Outcome> awaiting = awaitRecordedRun(stamp->record, name);
+        const CallLedger::Outcome theirs = co_await awaiting;
+        co_return theirs;
     }
-    fail(codes::kInternal, QStringLiteral("The function \"%1\" failed.").arg(name));
+    const CallLedger::Outcome outcome = failure ? outcomeOf(failure, name) : answered(std::move(answer));
+    if (stamp->owned) {
+        record(*stamp, outcome, name);
+        if (registry_->calls()->pruneDue()) {
+            std::exception_ptr failed;
+            try {
+                QCoro::Task<void> pruning = pruneExpired(DocumentStore(store()));
+                co_await pruning;
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            if (failed)
+                qDebug().noquote() << QStringLiteral("Function records could not be pruned: %1").arg(outcomeOf(failed, name).message);
+        }
+    }
+    co_return outcome;
+}
+
+void EmbeddedCallableInvoker::record(const CallLedger::Stamp &stamp, const CallLedger::Outcome &outcome, const QString &name)
+{
+    const auto put = [&](const CallLedger::Outcome &kept) {
+        Mutation finished;
+        finished.kind = Mutation::Kind::Set;
+        finished.path = stamp.record;
+        finished.data = CallLedger::finishedRecord(stamp, kept, BackendClock::nowMs());
+        store()->commitNow({finished});
+    };
+    try {
+        put(outcome);
+        return;
+    } catch (const BackEndException &e) {
+        if (e.code() != QLatin1String(codes::kInvalidArgument)) {
+            // The record stays "running": a retry hears that the answer was lost.
+            qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, e.message());
+            return;
+        }
+    }
+    // An answer larger than a document holds: the retry learns that the call ran.
+    try {
+        put(CallLedger::Outcome::failure(QString::fromLatin1(codes::kAborted),
+                                         QStringLiteral("The call ran, but its answer was too large to keep for a repeat of it.")));
+    } catch (const BackEndException &e) {
+        qDebug().noquote() << QStringLiteral("Function %1: its answer could not be recorded: %2").arg(name, e.message());
+    }
+}
+
+QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::awaitRecordedRun(ResourcePath record, QString name)
+{
+    const std::shared_ptr<LocalDocumentBackend> own = store();
+    const bool shared = own->engine().workLeaseMs() > 0;
+    auto pause = std::chrono::milliseconds(50);
+    for (;;) {
+        const std::optional<StoredDocument> stored = own->getDocumentNow(record);
+        if (!stored)
+            co_return interrupted();
+        const DocumentSnapshot snapshot(nullptr, record, std::make_shared<const StoredDocument>(*stored));
+        if (const std::optional<CallLedger::Outcome> done = CallLedger::outcomeOf(snapshot))
+            co_return *done;
+        if (!registry_->calls()->runMayAnswer(snapshot, shared, BackendClock::nowMs())) {
+            qDebug().noquote() << QStringLiteral("Function %1: a call found running with nobody behind it answers \"aborted\"").arg(name);
+            co_return interrupted();
+        }
+        // Another server runs it: its record says when it has answered.
+        co_await QCoro::sleepFor(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(1000));
+    }
 }
 
 } // namespace cloud

@@ -2,6 +2,7 @@
 
 #include "cloud/caller_identity.h"
 #include "cloud/cloud_export.h"
+#include "cloud/functions/call_ledger.h"
 #include "cloud/functions/callable_invoker.h"
 #include "cloud/functions/function_registry.h"
 #include "cloud/functions/secret_box.h"
@@ -14,33 +15,50 @@ namespace cloud {
 
 class AuthOperator;
 class AccountStore;
+class DocumentEngine;
 class DocumentStore;
+class LocalDocumentBackend;
 
 // Runs callables in this process, on the back end's own store: the caller is the account that
 // `identity` names at the moment of the call ("unauthenticated" without one), an unknown name
 // fails "not-found". `callerStore` is the app's store, which applies the rules to that account.
-// The store handle without rules is `store` when given (a host that applies its commits
-// elsewhere hands over its own), else opened on first use, on the calling thread, and kept.
+// The store handle without rules is opened on first use, on the calling thread, and kept; the
+// calls commit on it themselves, not through a host's writer, as each commit carries its call's
+// record.
 // `accounts` is the account store that handlers reach through the request's operator, `secrets`
 // the box of the firms' secrets of the deployment.
+//
+// Every call runs once under its id, as the registry's CallLedger keeps it: each call's handler
+// writes through a store of its own that records the call with every commit it makes.
 class KORVALINE_CLOUD_EXPORT EmbeddedCallableInvoker : public CallableInvoker {
 public:
     EmbeddedCallableInvoker(std::shared_ptr<FunctionRegistry> registry, std::shared_ptr<IdentitySource> identity,
                             DocumentStore callerStore, std::shared_ptr<AccountStore> accounts, std::shared_ptr<SecretBox> secrets,
-                            std::shared_ptr<TriggerRegistry> triggers = nullptr, std::optional<DocumentStore> store = std::nullopt);
+                            std::shared_ptr<TriggerRegistry> triggers = nullptr);
     ~EmbeddedCallableInvoker() override;
 
-    QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
+    QCoro::Task<MapValue> invoke(QString name, MapValue data, QString callId) override;
 
 private:
-    DocumentStore store();
+    // The rule-free handle on the back end's store, on which the calls' own handles are made.
+    std::shared_ptr<LocalDocumentBackend> store();
+    // The call's outcome: the first one's when it ran before, else this run's.
+    QCoro::Task<CallLedger::Outcome> settle(FunctionRegistry::Callable handler, CallerIdentity caller, QString name, MapValue data,
+                                            QString callId);
+    QCoro::Task<CallLedger::Outcome> runOnce(FunctionRegistry::Callable handler, CallableRequest request, std::shared_ptr<CallLedger::Stamp> stamp,
+                                             QString name);
+    // The outcome of a run that holds the call's record: its answer once it gives one, "aborted"
+    // once it cannot any more.
+    QCoro::Task<CallLedger::Outcome> awaitRecordedRun(ResourcePath record, QString name);
+    void record(const CallLedger::Stamp &stamp, const CallLedger::Outcome &outcome, const QString &name);
 
     std::shared_ptr<FunctionRegistry> registry_;
     std::shared_ptr<IdentitySource> identity_;
     std::unique_ptr<DocumentStore> callerStore_;
     std::shared_ptr<SecretBox> secrets_;
     std::shared_ptr<AuthOperator> accounts_;
-    std::unique_ptr<DocumentStore> store_;
+    std::shared_ptr<DocumentEngine> engine_;
+    std::shared_ptr<LocalDocumentBackend> store_;
     // A callable's writes start the back end's triggers like anyone's.
     std::shared_ptr<TriggerRegistry> triggers_;
 };

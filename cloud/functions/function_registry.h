@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_export.h"
+#include "cloud/functions/call_ledger.h"
 #include "cloud/documents/value.h"
 #include "cloud/functions/callable_request.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace cloud {
@@ -31,10 +33,13 @@ public:
     void unregisterCallable(const QString &name);
     std::optional<Callable> find(const QString &name) const;
     QStringList names() const;
+    // The calls of these callables, exactly once for every invoker that runs them.
+    const std::shared_ptr<CallLedger> &calls() const { return calls_; }
 
 private:
     mutable QMutex mutex_;
     std::map<QString, Callable> callables_;
+    const std::shared_ptr<CallLedger> calls_ = std::make_shared<CallLedger>();
 };
 
 } // namespace cloud

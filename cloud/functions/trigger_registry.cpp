@@ -107,6 +107,18 @@ QStringList TriggerRegistry::names() const
     return names;
 }
 
+void TriggerRegistry::setSecrets(std::shared_ptr<SecretBox> secrets)
+{
+    QMutexLocker lock(&mutex_);
+    secrets_ = std::move(secrets);
+}
+
+std::shared_ptr<SecretBox> TriggerRegistry::secretsForRuns() const
+{
+    QMutexLocker lock(&mutex_);
+    return secrets_;
+}
+
 std::optional<std::map<QString, QString>> TriggerRegistry::match(const QString &pattern, const ResourcePath &path)
 {
     const QStringList parts = pattern.split(QLatin1Char('/'));
@@ -308,7 +320,7 @@ QCoro::Task<void> TriggerRegistry::drain(QString name)
         }
         const DocumentEngine::OutboxEntry &entry = next->entry;
         TriggerEvent event{entry.path.toString(), std::move(*params), entry.before, entry.after,
-                           entry.createdBy, entry.writtenBy, DocumentStore(next->store), entry.deleted};
+                           entry.createdBy, entry.writtenBy, DocumentStore(next->store), entry.deleted, secretsForRuns()};
         const std::optional<QString> failure = co_await runOne(std::move(handler), std::move(event));
         settle(std::move(*next), failure);
     }

@@ -24,6 +24,8 @@
 
 namespace cloud {
 
+class SecretBox;
+
 class LocalDocumentBackend;
 
 // One committed write of a watched document, as a trigger sees it.
@@ -46,6 +48,9 @@ struct TriggerEvent {
     // The commit removed the document: `before` holds what it was, `after` nothing. A removal
     // starts the triggers that watch the document as every other write does.
     bool deleted = false;
+    // Seals and opens the secrets the back end keeps in documents (an SMTP password): the
+    // deployment's box, as the host gave it to the registry.
+    std::shared_ptr<SecretBox> secrets;
 };
 
 // The back end's triggers: work that runs after a commit that creates, changes or removes a
@@ -94,6 +99,9 @@ public:
     // failure is logged and waits for the next start. Counted by pendingCount and waitForIdle.
     void registerStartTask(const QString &name, StartTask task);
     QStringList names() const;
+    // The deployment's box of the firms' secrets, handed to every run. Set by the host before
+    // the first sweep.
+    void setSecrets(std::shared_ptr<SecretBox> secrets);
 
     // The wildcards of `pattern` when `path` matches it segment by segment, else none.
     static std::optional<std::map<QString, QString>> match(const QString &pattern, const ResourcePath &path);
@@ -171,7 +179,10 @@ private:
     void settle(Run run, const std::optional<QString> &failure);
     void finishRun();
 
+    std::shared_ptr<SecretBox> secretsForRuns() const;
+
     mutable QMutex mutex_;
+    std::shared_ptr<SecretBox> secrets_;
     std::map<QString, Entry> triggers_;
     std::map<QString, Queue> queues_;
     // (database, outbox entry) of every run queued, running or waiting here.

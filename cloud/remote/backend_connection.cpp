@@ -12,6 +12,9 @@
 #include <QSslError>
 #include <QWebSocket>
 
+#include <QCoroTimer>
+
+#include <algorithm>
 #include <chrono>
 
 namespace cloud {
@@ -288,7 +291,7 @@ void BackendConnection::onMessage(const QString &message)
     }
 }
 
-QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op, QJsonObject fields)
+QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs)
 {
     const qint64 id = nextId_++;
     fields.insert(QLatin1String(wire::kId), id);
@@ -301,7 +304,7 @@ QCoro::Task<QJsonObject> BackendConnection::exchange(QString plugin, QString op,
     pending_[id] = Pending{};
     socket_->sendTextMessage(QString::fromUtf8(frame));
     // Unanswered in time: the server may have done it, as with a lost connection.
-    QTimer::singleShot(std::chrono::milliseconds(wire::kRequestTimeoutMs), this, [this, id] { settle(id, Reply{true, true, {}}); });
+    QTimer::singleShot(std::chrono::milliseconds(timeoutMs), this, [this, id] { settle(id, Reply{true, true, {}}); });
     co_await ReplyAwaiter{this, id};
     const auto found = pending_.find(id);
     const Reply reply = std::move(*found->second.reply);
@@ -360,6 +363,76 @@ QCoro::Task<bool> BackendConnection::reachNow(qint64 timeoutMs)
     if (state_ == State::Connecting)
         co_await waitForAttempt(timeoutMs);
     co_return state_ == State::Ready;
+}
+
+QCoro::Task<bool> BackendConnection::awaitReady(qint64 timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    open();
+    // Each attempt that ends wakes this; a lost one is made again when the schedule says.
+    while (state_ != State::Ready && !quitting_ && !deadline.hasExpired()) {
+        QCoro::Task<void> waiting = waitForAttempt(std::max<qint64>(1, deadline.remainingTime()));
+        co_await waiting;
+    }
+    co_return state_ == State::Ready;
+}
+
+// One asking: the reply, or whether to ask again, or the server's own refusal.
+struct BackendConnection::Asked {
+    std::optional<QJsonObject> reply;
+    bool again = false;
+    // Again, but after a pause: the server answered, and said it could not tell yet.
+    bool serverUnavailable = false;
+    std::exception_ptr refused;
+};
+
+QCoro::Task<BackendConnection::Asked> BackendConnection::askOnce(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs)
+{
+    Asked asked;
+    // Lost again since it was ready: the next connection is waited for.
+    if (state_ != State::Ready) {
+        asked.again = true;
+        co_return asked;
+    }
+    try {
+        // Within what is left of the wait: a server that hangs is a server that stays away.
+        QCoro::Task<QJsonObject> requesting = exchange(plugin, op, fields, timeoutMs);
+        asked.reply = co_await requesting;
+    } catch (const ConnectionLost &) {
+        asked.again = true;
+    } catch (const BackEndException &e) {
+        // The server's store away for a moment: it cannot tell yet.
+        if (e.code() == QLatin1String(codes::kUnavailable)) {
+            asked.again = true;
+            asked.serverUnavailable = state_ == State::Ready;
+        } else {
+            asked.refused = std::current_exception();
+        }
+    }
+    co_return asked;
+}
+
+QCoro::Task<std::optional<QJsonObject>> BackendConnection::askUntilAnswered(QString plugin, QString op, QJsonObject fields)
+{
+    const QDeadlineTimer deadline(outcomeWaitMs_);
+    // Its "at once" is the first asking; what follows an "unavailable" waits.
+    ReconnectSchedule pace;
+    pace.nextDelayMs();
+    while (!quitting_ && !deadline.hasExpired()) {
+        QCoro::Task<bool> reaching = awaitReady(deadline.remainingTime());
+        const bool ready = co_await reaching;
+        if (!ready)
+            continue;
+        QCoro::Task<Asked> asking = askOnce(plugin, op, fields, std::max<qint64>(1, deadline.remainingTime()));
+        const Asked asked = co_await asking;
+        if (asked.refused)
+            std::rethrow_exception(asked.refused);
+        if (asked.reply)
+            co_return asked.reply;
+        if (asked.serverUnavailable)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(std::min(pace.nextDelayMs(), std::max<qint64>(1, deadline.remainingTime()))));
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> BackendConnection::ping()

@@ -3,6 +3,7 @@
 #include "cloud/cloud_export.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/remote/reconnect_schedule.h"
+#include "cloud/remote/wire_protocol.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -62,6 +63,15 @@ public:
     // One round trip that any connection may make, signed in or not, and that no access rule
     // judges: the server answers it whoever asks. Fails as `request` does.
     QCoro::Task<void> ping();
+    // For a request whose answer a lost connection took, that asks what became of it (a
+    // commit's status, a call sent again under its id): sent on every new connection, at the
+    // connection's own pace, until the server answers, and again after an "unavailable" from the
+    // server (its database away), for at most outcomeWaitMs(). The reply, a failure the server
+    // gave (any other code), or none when the server stayed away all that time.
+    QCoro::Task<std::optional<QJsonObject>> askUntilAnswered(QString plugin, QString op, QJsonObject fields);
+    qint64 outcomeWaitMs() const { return outcomeWaitMs_; }
+    // Shorter for tests of a server that stays away.
+    void setOutcomeWaitMs(qint64 milliseconds) { outcomeWaitMs_ = milliseconds; }
 
     // The ID token the connection authenticates with, sent again after every reconnection.
     void setIdToken(const QString &idToken);
@@ -98,7 +108,8 @@ private:
     void onMessage(const QString &message);
     bool peerMatchesPin() const;
     QCoro::Task<void> handshake(quint64 generation);
-    QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields);
+    // Unanswered after `timeoutMs` it fails as a lost connection.
+    QCoro::Task<QJsonObject> exchange(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs = wire::kRequestTimeoutMs);
     void scheduleReconnect();
     void failPending();
     void setReconnecting(bool reconnecting);
@@ -134,6 +145,11 @@ private:
     // Coroutines waiting for the connection attempt under way to end, each woken once.
     struct AttemptAwaiter;
     QCoro::Task<void> waitForAttempt(qint64 timeoutMs);
+    // Until a connection is ready (made on the schedule), at most `timeoutMs`: whether one is.
+    QCoro::Task<bool> awaitReady(qint64 timeoutMs);
+    struct Asked;
+    QCoro::Task<Asked> askOnce(QString plugin, QString op, QJsonObject fields, qint64 timeoutMs);
+    qint64 outcomeWaitMs_ = wire::kOutcomeWaitMs;
     void endAttempt();
     void wakeAttemptWaiter(quint64 ticket);
     std::map<quint64, std::coroutine_handle<>> attemptWaiters_;

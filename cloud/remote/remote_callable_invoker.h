@@ -9,12 +9,15 @@
 namespace cloud {
 
 // Calls the callables that the firm's server hosts, as the connection's signed-in account.
-// A call cut off by a lost connection fails "unavailable": the caller cannot know whether it ran.
+// A call cut off by a lost connection is sent again under its id on the next connection until
+// the server answers (the server runs it once and answers every retry with the first answer);
+// only a server that stays away (wire::kOutcomeWaitMs) leaves it failing "unavailable", with the
+// caller told that the change may not have been saved.
 class KORVALINE_CLOUD_EXPORT RemoteCallableInvoker : public CallableInvoker {
 public:
     explicit RemoteCallableInvoker(std::shared_ptr<BackendConnection> connection);
 
-    QCoro::Task<MapValue> invoke(QString name, MapValue data) override;
+    QCoro::Task<MapValue> invoke(QString name, MapValue data, QString callId) override;
 
 private:
     std::shared_ptr<BackendConnection> connection_;

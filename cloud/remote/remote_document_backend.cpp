@@ -159,20 +159,21 @@ QCoro::Task<> RemoteDocumentBackend::commit(std::vector<Mutation> mutations)
 QCoro::Task<> RemoteDocumentBackend::confirmCommit(QString commitId)
 {
     const std::shared_ptr<BackendConnection> connection = connection_;
-    const BackEndException notSaved(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                     QStringLiteral("The connection to the server %1 was lost; the changes were not saved.").arg(location()));
-    // One attempt at once: a server out of reach cannot say, and the user hears so now rather
-    // than after every retry of the connection.
-    auto reaching = connection->reachNow(wire::kRequestTimeoutMs);
-    const bool reached = co_await reaching;
-    if (!reached)
+    // Asked on every new connection until the server says: it answers from the store, so a
+    // restart in between changes nothing, and an id it never got is settled as not saved there
+    // and then, so the commit cannot land afterwards.
+    QCoro::Task<std::optional<QJsonObject>> asking =
+        connection->askUntilAnswered(kPlugin, QString::fromLatin1(wire::kOpCommitStatus), one(QStringLiteral("commitId"), commitId));
+    const std::optional<QJsonObject> status = co_await asking;
+    if (!status) {
+        // Only a server that stayed away: the change is not sent again blindly.
         throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),
-                                QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; "
-                                               "they may not have been saved.").arg(location()));
-    const QJsonObject status = co_await connection->request(kPlugin, QString::fromLatin1(wire::kOpCommitStatus),
-                                                            one(QStringLiteral("commitId"), commitId));
-    if (!status.value(QStringLiteral("committed")).toBool())
-        throw notSaved;
+                                QStringLiteral("The connection to the server %1 was lost before it confirmed the changes; they %2.")
+                                    .arg(location(), QLatin1String(kOutcomeUnknownWords)));
+    }
+    if (!status->value(QStringLiteral("committed")).toBool())
+        throw BackEndException(kPlugin, QString::fromLatin1(codes::kUnavailable),
+                                QStringLiteral("The connection to the server %1 was lost; the changes were not saved.").arg(location()));
 }
 
 int RemoteDocumentBackend::add(Listener listener)

@@ -25,8 +25,10 @@ public:
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
     QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
     QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;
-    // A commit cut off by a lost connection asks the next connection whether it landed: it either
-    // returns (it did) or fails "unavailable" (it did not; nothing was written).
+    // A commit cut off by a lost connection asks every next connection whether it landed until
+    // the server says: it then returns (it did) or fails "unavailable" saying the changes were not
+    // saved (nothing was written, nor will be). Only a server away for wire::kOutcomeWaitMs leaves
+    // it failing "unavailable" with "may not have been saved".
     QCoro::Task<> commit(std::vector<Mutation> mutations) override;
     int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError) override;
     int watchQuery(const QueryDefinition &query, QueryCallback onNext, ErrorCallback onError) override;

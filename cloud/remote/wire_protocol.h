@@ -73,7 +73,12 @@ inline constexpr const char *kOpListenDoc = "listen.doc";
 // the client saw; after one the client diffs the snapshot against what it last delivered.
 inline constexpr const char *kOpListenQuery = "listen.query";
 inline constexpr const char *kOpUnlisten = "unlisten";    // {"listen":L} -> {}
-inline constexpr const char *kOpCall = "call";            // {"name","data":fields} -> {"data":fields}
+// {"name","callId","data":fields} -> {"data":fields}. The call id is chosen by the client (a
+// UUID, 1 to 128 characters) and sent again with every retry of the call: the server runs a call
+// once per account and id and answers a retry with the first call's answer, waiting for it while
+// the call still runs (CallLedger, kept for a week like commit ids). After a cut connection the
+// client sends the call again under its id until the server answers.
+inline constexpr const char *kOpCall = "call";
 
 // Authentication. Ops answering a session start the connection's session too (as "token").
 inline constexpr const char *kOpAuthSignUp = "auth.signUp";                   // {"email","password"} -> session
@@ -123,6 +128,11 @@ inline constexpr qint64 kPongTimeoutMs = 30 * 1000;
 inline constexpr qint64 kIdleTimeoutMs = 30 * 60 * 1000;
 // A request unanswered this long fails "unavailable" on the client.
 inline constexpr qint64 kRequestTimeoutMs = 60 * 1000;
+// A commit or a call whose answer a lost connection took is asked about again on every new
+// connection (BackendConnection::askUntilAnswered) until the server says what became of it, for
+// at most this long: far more than a restart of the server or of its database takes. Only a
+// server away for longer leaves the user with "may not have been saved".
+inline constexpr qint64 kOutcomeWaitMs = 30 * 1000;
 // Reconnection (ReconnectSchedule): a lost connection is tried again at once, then after
 // kReconnectFirstMs doubling up to kReconnectMaxMs, each delay shortened by a random part of up to
 // half so that a firm's computers do not all arrive in the same instant after a server restart.

@@ -26,4 +26,12 @@ QString BackendOutage::changeNotSavedText()
         .replace(QLatin1String("{server}"), server);
 }
 
+QString BackendOutage::outageText(const QString &code, const QString &message)
+{
+    const QString server = serverAddress();
+    if (server.isEmpty() || !cloud::isOutcomeUnknown(code, message))
+        return changeNotSavedText();
+    return LabelTranslation::translate(QStringLiteral("connectivity_server_write_unconfirmed")).replace(QLatin1String("{server}"), server);
+}
+
 } // namespace core

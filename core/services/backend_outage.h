@@ -19,6 +19,10 @@ public:
     static QString serverAddress();
     // The sentence for a change that did not reach the back end.
     static QString changeNotSavedText();
+    // The sentence for an outage failure with `code` and `message`: not saved, or, when the
+    // change went out and the server stayed away before it said what became of it, that it may
+    // or may not have been saved.
+    static QString outageText(const QString &code, const QString &message);
 };
 
 } // namespace core

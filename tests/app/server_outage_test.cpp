@@ -2,6 +2,7 @@
 #include "app/widgets/connectivity_retry_button.h"
 #include "common/widgets/app_primary_button.h"
 #include "core/services/backend_outage.h"
+#include "core/services/firebase_connectivity_blocked_exception.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/network_controller.h"
 #include "core/utils/detached_task.h"
@@ -10,8 +11,13 @@
 #include "features/parameters/widgets/settings_save_button.h"
 #include "tests/app/sign_in_flow_fixture.h"
 #include "tests/core/support/log_capture.h"
+#include "tests/support/cutting_proxy.h"
+
+#include "cloud/backend/back_end_session.h"
+#include "cloud/remote/backend_connection.h"
 
 #include <QLabel>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,6 +142,98 @@ TEST_F(SilentServerAtStartTest, TheSplashNamesTheSilentServerByItsAddressWithinI
     ASSERT_EQ(warnings.size(), 1) << log.captured().join(u'\n').toStdString();
     EXPECT_TRUE(warnings.first().contains(sentence)) << warnings.first().toStdString();
     server->kill();
+}
+
+// The manager's computer reaches the server through a line that the test cuts: before the
+// server hears a save, or after it saved but before its answer arrives.
+class CutLineTest : public ServerOutageTest {
+protected:
+    void chooseBackend(cloud::DeploymentSettings &settings) override
+    {
+        ServerOutageTest::chooseBackend(settings);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        proxy.emplace(quint16(server->port()));
+        testsupport::pointAtServer(settings, QStringLiteral("wss://127.0.0.1:%1").arg(proxy->port()), server->fingerprint());
+    }
+
+    QString proxiedSentence(const char *key) const
+    {
+        return LabelTranslation::translate(QString::fromLatin1(key)).replace(QLatin1String("{server}"), NetworkController::instance().serverAddress());
+    }
+
+    // Types `rate` into the parameters page (opened again after a save that closed it), saves
+    // with the line armed to be cut as `cut` says, and returns what the application then told
+    // the user.
+    QString saveWithCut(const QString &rate, testsupport::CuttingProxy::Cut cut, const QString &expected)
+    {
+        QPointer<ParametersPage> page = this->page<ParametersPage>();
+        if (!page)
+            page = openParameters();
+        if (!page) {
+            ADD_FAILURE() << "the parameters page did not open";
+            return {};
+        }
+        type(page->field(Field::KdvRate), rate);
+        if (!page->saveButton()->hasPressAction()) {
+            ADD_FAILURE() << "the rate " << rate.toStdString() << " left nothing to save";
+            return {};
+        }
+        // The save checks the line first unless a check is fresh: that check is made now, so the
+        // cut falls on the save itself.
+        auto checking = []() -> QCoro::Task<bool> {
+            try {
+                co_await FirebaseConnectivityGuard::requireAccess();
+                co_return true;
+            } catch (const FirebaseConnectivityBlockedException &) {
+                co_return false;
+            }
+        }();
+        settle([&] { return checking.isReady(); });
+        EXPECT_TRUE(resultOf(std::move(checking))) << "the server was out of reach before the save";
+        proxy->arm(cut);
+        QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+        // A save that stands closes the page, and what else the application says (a listener
+        // that lost its line) may take the toast's place: every toast shown counts.
+        QStringList shown;
+        settle([&] {
+            if (!toastText().isEmpty() && (shown.isEmpty() || shown.last() != toastText()))
+                shown << toastText();
+            return shown.contains(expected) && (!page || !page->isSaving());
+        });
+        EXPECT_EQ(proxy->cuts(), 1);
+        return shown.contains(expected) ? expected : shown.join(QLatin1String(" | "));
+    }
+
+    std::optional<testsupport::CuttingProxy> proxy;
+};
+
+// The application asks the server what became of the save on the next connection, and the page
+// says saved or not saved as it is; only a server that stays away leaves it saying that the change
+// may or may not have been saved.
+TEST_F(CutLineTest, ASaveWhoseAnswerWasCutSaysSavedOrNotSavedAsItLanded)
+{
+    using Cut = testsupport::CuttingProxy::Cut;
+    const QString saved = LabelTranslation::translate(QStringLiteral("parameters_saved"));
+    EXPECT_EQ(saveWithCut(QStringLiteral("10"), Cut::OnServerReply, saved), saved);
+    const QString notSaved = proxiedSentence("connectivity_server_write_not_saved");
+    EXPECT_EQ(saveWithCut(QStringLiteral("11"), Cut::OnClientSend, notSaved), notSaved);
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
+
+    // New lines lead nowhere: the answer is cut and the server stays out of reach.
+    quint16 nowhere = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        nowhere = closed.serverPort();
+    }
+    proxy->setServerPort(nowhere);
+    // Not the deployment's long wait for a server that may come back.
+    core->app(cloud::BackEndSession::kDefaultName)->connection()->setOutcomeWaitMs(300);
+    const QString unconfirmed = proxiedSentence("connectivity_server_write_unconfirmed");
+    EXPECT_EQ(saveWithCut(QStringLiteral("12"), Cut::OnServerReply, unconfirmed), unconfirmed);
+    EXPECT_NE(unconfirmed, notSaved);
+    EXPECT_FALSE(AppErrorHandler::isDialogShowing());
 }
 
 } // namespace

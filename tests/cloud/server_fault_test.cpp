@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <algorithm>
 
@@ -112,7 +113,9 @@ TEST_P(ServerFaults, ListenersResumeAfterARestartWithExactlyTheChangesMadeMeanwh
     const size_t beforeKill = rec.snapshots.size();
 
     server->kill();
-    // Out of reach: the write fails as the application knows it, and is not saved later.
+    // Out of reach (and known to be, so the write is never sent): it fails as the application
+    // knows it, and is not saved later.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ada.app->connection()->isReconnecting(); }));
     EXPECT_EQ(failure(items(ada).doc("lost").set({{"n", 9}})), QStringLiteral("unavailable"));
 
     // Other computers go on while this one is cut off (here: straight into the server's file).
@@ -210,43 +213,6 @@ TEST_P(ServerFaults, CommitsIntoADeletedDatabaseFileAreLoggedOnceWithTheCause)
     EXPECT_EQ(match.captured(1), database);
 }
 
-TEST_P(ServerFaults, ACutDuringACommitLandsAllOrNothingAndTheClientKnowsWhich)
-{
-    CuttingProxy proxy(quint16(server->port()));
-    routeClientsThrough(proxy.port());
-    Client &ada = client();
-    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
-
-    // Before the server hears the batch, and after it committed but before its answer arrives.
-    struct Case {
-        CuttingProxy::Cut cut;
-        const char *prefix;
-    };
-    for (const Case &c : {Case{CuttingProxy::Cut::OnClientSend, "sent"}, Case{CuttingProxy::Cut::OnServerReply, "answered"}}) {
-        SCOPED_TRACE(c.prefix);
-        WriteBatch batch = ada.documents().batch();
-        for (int i = 0; i < 3; ++i)
-            batch.set(items(ada).doc(QStringLiteral("%1-%2").arg(QLatin1String(c.prefix)).arg(i)), {{"i", i}});
-        proxy.arm(c.cut);
-        const QString code = failure(batch.commit());
-        EXPECT_EQ(proxy.cuts(), 1);
-
-        int landed = 0;
-        for (int i = 0; i < 3; ++i)
-            landed += stored(QStringLiteral("%1-%2").arg(QLatin1String(c.prefix)).arg(i)).empty() ? 0 : 1;
-        // All or nothing, and what the client was told is what the store holds.
-        if (code.isEmpty())
-            EXPECT_EQ(landed, 3);
-        else {
-            EXPECT_EQ(code, QStringLiteral("unavailable"));
-            EXPECT_EQ(landed, 0);
-        }
-    }
-    // The line comes back: the client works again through a new connection.
-    succeed(items(ada).doc("after").set({{"v", 1}}));
-    EXPECT_GE(proxy.linesOpened(), 2);
-}
-
 TEST_P(ServerFaults, ARevokedOrDisabledAccountIsRefusedWhileConnected)
 {
     Client &ada = client();
@@ -306,6 +272,116 @@ TEST_P(ServerFaults, KilledAndCutServersLoseNoAcknowledgedCommitAndApplyNoneTwic
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ServerFaults, ::testing::Values(BackendMode::Server), modeName);
+
+namespace {
+
+// A commit whose line is cut, on a server on SQLite and on one on PostgreSQL.
+class CutCommits : public ServerFaults {
+protected:
+    // A batch of three markers under `prefix`, committed by `ada`.
+    QCoro::Task<void> commitBatch(Client &ada, const QString &prefix)
+    {
+        WriteBatch batch = ada.documents().batch();
+        for (int i = 0; i < 3; ++i)
+            batch.set(items(ada).doc(QStringLiteral("%1-%2").arg(prefix).arg(i)), {{"i", i}});
+        return batch.commit();
+    }
+    int landed(const QString &prefix)
+    {
+        int count = 0;
+        for (int i = 0; i < 3; ++i)
+            count += stored(QStringLiteral("%1-%2").arg(prefix).arg(i)).empty() ? 0 : 1;
+        return count;
+    }
+};
+
+// Cut before the server hears the batch, or after it committed but before its answer arrives:
+// the client asks the server about the commit's id on the next connection, and the user hears
+// "saved" (the call returns) or "not saved", as it is, never "may not have been saved".
+TEST_P(CutCommits, ACommitWhoseAnswerWasCutIsReportedSavedOrNotSavedAsItLanded)
+{
+    CuttingProxy proxy(quint16(server->port()));
+    routeClientsThrough(proxy.port());
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+
+    struct Case {
+        CuttingProxy::Cut cut;
+        const char *prefix;
+        bool lands;
+    };
+    for (const Case &c : {Case{CuttingProxy::Cut::OnClientSend, "sent", false}, Case{CuttingProxy::Cut::OnServerReply, "answered", true}}) {
+        SCOPED_TRACE(c.prefix);
+        proxy.arm(c.cut);
+        const QString outcome = storetest::failure(commitBatch(ada, QString::fromLatin1(c.prefix)));
+        EXPECT_EQ(proxy.cuts(), 1);
+        EXPECT_EQ(landed(QString::fromLatin1(c.prefix)), c.lands ? 3 : 0);
+        EXPECT_EQ(outcome, c.lands ? QString() : QStringLiteral("unavailable"));
+    }
+    // The "not saved" one says so, in the words the user reads.
+    proxy.arm(CuttingProxy::Cut::OnClientSend);
+    QString message;
+    QCoro::waitFor([](QCoro::Task<void> commit, QString &into) -> QCoro::Task<void> {
+        try {
+            co_await std::move(commit);
+        } catch (const BackEndException &e) {
+            into = e.message();
+        }
+    }(commitBatch(ada, QStringLiteral("told")), message));
+    EXPECT_TRUE(message.contains(QStringLiteral("the changes were not saved"))) << message.toStdString();
+    EXPECT_EQ(landed(QStringLiteral("told")), 0);
+    // The line comes back: the client works again through a new connection.
+    succeed(items(ada).doc("after").set({{"v", 1}}));
+    EXPECT_GE(proxy.linesOpened(), 4);
+}
+
+// The answer is cut and the server stays out of reach: only then does the user hear that the change
+// may not have been saved, and the change is not sent again behind the user's back.
+TEST_P(CutCommits, ACommitCutWhileTheServerStaysAwayMayNotHaveBeenSavedAndIsNotSentAgain)
+{
+    CuttingProxy proxy(quint16(server->port()));
+    routeClientsThrough(proxy.port());
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+    succeed(items(ada).doc("counter").set({{"n", 0}}));
+    // A short wait for a server that does not come back, so the test does not sit out the
+    // deployment's.
+    ada.app->connection()->setOutcomeWaitMs(500);
+
+    // New lines lead nowhere from now on; the one open still reaches the server.
+    quint16 nowhere = 0;
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        nowhere = closed.serverPort();
+    }
+    proxy.setServerPort(nowhere);
+    proxy.arm(CuttingProxy::Cut::OnServerReply);
+    QString code = QStringLiteral("pending");
+    QString message;
+    QCoro::Task<void> asking = [](QCoro::Task<void> commit, QString &codeInto, QString &messageInto) -> QCoro::Task<void> {
+        try {
+            co_await std::move(commit);
+            codeInto.clear();
+        } catch (const BackEndException &e) {
+            codeInto = e.code();
+            messageInto = e.message();
+        }
+    }(items(ada).doc("counter").update({{"n", FieldValue::increment(1)}}), code, message);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return code != QStringLiteral("pending"); }));
+    EXPECT_EQ(proxy.cuts(), 1);
+    EXPECT_EQ(code, QStringLiteral("unavailable"));
+    EXPECT_TRUE(message.contains(QStringLiteral("may not have been saved"))) << message.toStdString();
+
+    proxy.setServerPort(quint16(server->port()));
+    // The next write goes through, and the one in doubt landed once, as the server had answered.
+    succeed(items(ada).doc("after").set({{"v", 1}}));
+    EXPECT_EQ(Value(stored(QStringLiteral("counter"))), Value(MapValue{{"n", 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CutCommits, ::testing::Values(BackendMode::Server, BackendMode::ServerOnPostgres), modeName);
+
+} // namespace
 
 namespace {
 
@@ -568,4 +644,21 @@ TEST_F(RawServer, ACommitThatLandedBeforeAKillIsReportedAsLandedAndNeverAppliedT
     EXPECT_EQ(commit(*eves, QStringLiteral("k1")), QStringLiteral("failed-precondition"));
     EXPECT_EQ(commit(*eves, QStringLiteral("k3")), QString());
     EXPECT_EQ(counter(), 3);
+}
+
+// Every call names itself: one without an id, or with one no client makes, is refused before
+// anything runs; the same id again is answered by the server's record of the first call.
+TEST_F(RawServer, ACallCarriesAnIdOfItsOwn)
+{
+    auto raw = connection();
+    ASSERT_EQ(RawBackendSocket::errorCode(raw->request(op("token", {{"idToken", memberToken(QStringLiteral("ada@example.com"))}}))), QString());
+    const QString name = QStringLiteral("getBackEndTime");
+    EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("call", {{"name", name}, {"data", WireCodec::encodeFields({})}}))),
+              QStringLiteral("invalid-argument"));
+    for (const QJsonValue &id : {QJsonValue(QString()), QJsonValue(QString(129, QLatin1Char('x'))), QJsonValue(7)}) {
+        EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("call", {{"name", name}, {"callId", id}, {"data", WireCodec::encodeFields({})}}))),
+                  QStringLiteral("invalid-argument"));
+    }
+    EXPECT_EQ(RawBackendSocket::errorCode(raw->request(op("call", {{"name", name}, {"callId", "c1"}, {"data", WireCodec::encodeFields({})}}))),
+              QString());
 }

@@ -8,7 +8,12 @@
 #include "cloud/functions/trigger_registry.h"
 #include "cloud/postgres/postgres_connection.h"
 #include "cloud/postgres/postgres_document_engine.h"
+#include "features/offers/models/offer.h"
+#include "features/reporting/functions/report_rollup_triggers.h"
+#include "features/reporting/services/reporting_service.h"
+#include "features/reporting/utils/reporting_period_resolver.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -168,6 +173,106 @@ TEST_P(TwoServers, ATriggerWhoseServerDiedRunsOnceOnTheOther)
     EXPECT_TRUE(value(operatorStore().doc(inbox).get()).exists());
     const QuerySnapshot entries = value(operatorStore().collection(QStringLiteral("companies/firmA/users/%1/notification_inbox").arg(uid)).get());
     EXPECT_EQ(entries.docs().size(), 1u);
+}
+
+namespace {
+
+// A server's engine whose first commit of a firm's rollups waits until `beforeRollups` has run:
+// the slow server of a race, held where a rebuild has read and computed and is about to write.
+class HeldRollupsEngine final : public DocumentEngine {
+public:
+    HeldRollupsEngine(std::unique_ptr<DocumentEngine> engine, std::function<void()> beforeRollups)
+        : engine_(std::move(engine))
+        , beforeRollups_(std::move(beforeRollups))
+    {
+    }
+
+    QString location() const override { return engine_->location(); }
+    QString engineName() const override { return engine_->engineName(); }
+    void read(const std::function<void(Reader &)> &work) override { engine_->read(work); }
+    CommitResult commit(const std::vector<Mutation> &mutations, const QString &caller, const CommitGuard &guard,
+                        const QString &commitId = {}) override
+    {
+        const bool rollups = std::any_of(mutations.begin(), mutations.end(), [](const Mutation &m) {
+            return m.kind == Mutation::Kind::Set && m.path.toString().contains(QStringLiteral("/report_rollups/"));
+        });
+        if (rollups && beforeRollups_)
+            std::exchange(beforeRollups_, {})();
+        return engine_->commit(mutations, caller, guard, commitId);
+    }
+    bool settleCommit(const QString &account, const QString &commitId) override { return engine_->settleCommit(account, commitId); }
+    std::vector<OutboxEntry> pendingWork() override { return engine_->pendingWork(); }
+    void finishWork(qint64 id) override { engine_->finishWork(id); }
+    void postponeWork(qint64 id) override { engine_->postponeWork(id); }
+    qint64 workLeaseMs() const override { return engine_->workLeaseMs(); }
+    qint64 latestSequence() override { return engine_->latestSequence(); }
+    ChangeSet changesSince(qint64 sequence) override { return engine_->changesSince(sequence); }
+    bool hasExternalChanges() override { return engine_->hasExternalChanges(); }
+    void setReadBudget(qint64 milliseconds) override { engine_->setReadBudget(milliseconds); }
+    void interrupt() override { engine_->interrupt(); }
+
+private:
+    std::unique_ptr<DocumentEngine> engine_;
+    std::function<void()> beforeRollups_;
+};
+
+cloud::MapValue offerOn(const QString &id, const QDateTime &date)
+{
+    features::offers::Offer offer;
+    offer.id = id;
+    offer.offerNumber = id;
+    offer.customerTitle = QStringLiteral("Acme");
+    offer.date = date;
+    offer.aFull = 3;
+    offer.bFull = 2;
+    offer.hFull = 2;
+    offer.volume = 15.1;
+    offer.material = QStringLiteral("Galvaniz");
+    offer.priceExclVat = 1000;
+    offer.priceInclVat = 1200;
+    return offer.toFirestore();
+}
+
+} // namespace
+
+// Two servers rebuild firm A's rollups at once: the slow one read the records before a second
+// offer came, the fast one after, and the fast one writes first. The slow one's older figures
+// never go over the newer ones.
+TEST_P(TwoServers, ARollupRebuiltFromOlderRecordsNeverGoesOverANewerOne)
+{
+    using features::reporting::ReportingPeriodResolver;
+    using features::reporting::ReportingPeriodType;
+    using features::reporting::ReportingService;
+    const QString root = QStringLiteral("companies/firmA/modular_tank/root");
+    const QDateTime day(QDate(2026, 3, 3), QTime(10, 0));
+    const cloud::Timestamp instant = cloud::Timestamp::fromDateTime(day);
+    const QStringList periods = {ReportingService::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::week)),
+                                 ReportingService::rollupDocumentId(ReportingPeriodResolver::resolve(instant, ReportingPeriodType::month))};
+    // Marks as the offers' trigger leaves them, numbered by how often they were made.
+    const auto mark = [&](qint64 times) {
+        MapValue marks;
+        for (const QString &id : periods)
+            marks[id] = times;
+        succeed(operatorStore().doc(root + QStringLiteral("/report_rollup_queue/pending")).set({{QStringLiteral("periods"), Value(marks)}}));
+    };
+    succeed(operatorStore().doc(root + QStringLiteral("/offers/O1")).set(offerOn(QStringLiteral("O1"), day)));
+    mark(1);
+
+    DocumentStore fast = DocumentStore::openUnchecked(std::make_unique<PostgresDocumentEngine>(server->databaseUrl()));
+    DocumentStore slow = DocumentStore::openUnchecked(std::make_unique<HeldRollupsEngine>(std::make_unique<PostgresDocumentEngine>(server->databaseUrl()), [&] {
+        // The slow server holds its results for the one offer; a second one comes, and the fast
+        // server rebuilds from both.
+        succeed(operatorStore().doc(root + QStringLiteral("/offers/O2")).set(offerOn(QStringLiteral("O2"), day)));
+        mark(2);
+        succeed(features::reporting::ReportRollupTriggers::rebuildMarked(fast, QStringLiteral("firmA"), QStringLiteral("modular_tank")));
+    }));
+    succeed(features::reporting::ReportRollupTriggers::rebuildMarked(slow, QStringLiteral("firmA"), QStringLiteral("modular_tank")));
+
+    for (const QString &id : periods) {
+        const DocumentSnapshot rollup = value(operatorStore().doc(root + QStringLiteral("/report_rollups/") + id).get());
+        EXPECT_EQ(rollup.get(QStringLiteral("offersCount")), Value(2)) << id.toStdString();
+    }
+    EXPECT_FALSE(value(operatorStore().doc(root + QStringLiteral("/report_rollup_queue/pending")).get()).exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(OnePostgres, TwoServers, ::testing::Values(BackendMode::TwoServersOnPostgres), modeName);

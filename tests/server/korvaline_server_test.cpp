@@ -572,10 +572,12 @@ TEST_P(ServerOnEitherStorage, RunsTheBackEndsFunctionsAsTheCaller)
     auto client = connect();
     const QString uid = signUp(*client, QStringLiteral("caller@firm.test"));
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("noSuchFunction")},
+                                                                              {QStringLiteral("callId"), QStringLiteral("call-1")},
                                                                               {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}))),
               QStringLiteral("not-found"));
     // Deleting one's own account runs as the caller and ends the caller's sign-in.
     const QJsonObject deleted = client->request(wire::kOpCall, fields({{QStringLiteral("name"), QStringLiteral("deleteAccount")},
+                                                                      {QStringLiteral("callId"), QStringLiteral("call-2")},
                                                                       {QStringLiteral("data"), cloud::WireCodec::encodeFields({})}}));
     EXPECT_EQ(WireTestClient::outcome(deleted), QStringLiteral("ok")) << QJsonDocument(deleted).toJson().toStdString();
     EXPECT_EQ(WireTestClient::outcome(client->request(wire::kOpDocGet, fields({{QStringLiteral("path"), QString(QStringLiteral("global_users/") + uid)}}))),

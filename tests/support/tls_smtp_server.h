@@ -89,6 +89,10 @@ public:
 
     // The next message's final reply waits for release(), so a test can hold a sender mid-way.
     void holdNextMessage() { hold_ = true; }
+    // Messages are refused at their end (554), as a content filter refuses one, until switched
+    // off; they are kept in refused(), not in messages().
+    void refuseMessages(bool refuse) { refuse_ = refuse; }
+    const QList<Message> &refused() const { return refused_; }
     void release()
     {
         hold_ = false;
@@ -147,13 +151,16 @@ private:
                 if (line == ".\r\n") {
                     c.inData = false;
                     c.current.encrypted = socket->isEncrypted();
-                    messages_.append(c.current);
+                    const bool refusing = refuse_;
+                    (refusing ? refused_ : messages_).append(c.current);
                     // The login holds for the connection's next message.
                     Message next;
                     next.user = c.current.user;
                     next.password = c.current.password;
                     c.current = next;
-                    if (hold_)
+                    if (refusing)
+                        socket->write("554 5.7.1 refused by the test\r\n");
+                    else if (hold_)
                         held_ = socket;
                     else
                         socket->write("250 2.0.0 queued\r\n");
@@ -214,6 +221,8 @@ private:
     QList<QByteArray> plainCommands_;
     int connections_ = 0;
     bool hold_ = false;
+    bool refuse_ = false;
+    QList<Message> refused_;
     QPointer<QSslSocket> held_;
 };
 

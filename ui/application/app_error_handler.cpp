@@ -75,7 +75,7 @@ QString serverOutageNotice(std::exception_ptr error)
         return QString::fromUtf8(e.what());
     } catch (const cloud::BackEndException &e) {
         if (BackendOutage::isOutage(e))
-            return BackendOutage::changeNotSavedText();
+            return BackendOutage::outageText(e.code(), e.message());
     } catch (...) {
     }
     return QString();

@@ -2,8 +2,6 @@
 #include "features/features_namespace.h"
 #include "features/offers/functions/offer_function_caller.h"
 
-#include "cloud/accounts/run_on_worker.h"
-#include "cloud/accounts/smtp_sender.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/field_value.h"
@@ -13,18 +11,11 @@
 #include "core/firebase/firestore_path_resolver.h"
 #include "core/localization/label_translation.h"
 #include "core/models/global_user.h"
-#include "core/utils/app_clock.h"
 #include "core/utils/invalid_argument_error.h"
-#include "features/offers/functions/offer_archive_mail_message.h"
+#include "features/offers/functions/offer_archive_mail_outbox.h"
 #include "features/offers/functions/offer_archive_pdf_check.h"
-#include "features/offers/functions/offer_archive_send_guard.h"
 #include "features/offers/functions/offer_archive_smtp_settings.h"
 #include "features/offers/models/offer_date_text.h"
-#include "features/offers/services/offer_pdf_file_name.h"
-
-#include <QCoroFuture>
-#include <QDebug>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -61,11 +52,6 @@ QString languageArgument(const cloud::MapValue &data)
     return language.isEmpty() ? core::LabelTranslation::currentLanguage() : language;
 }
 
-qint64 nowMicros()
-{
-    return core::AppClock::instance().nowMicroseconds();
-}
-
 // The caller's firm, from its own account record as the rules let it read it.
 QCoro::Task<core::FirestorePathResolver> tenantOf(cloud::CallableRequest request)
 {
@@ -83,30 +69,6 @@ QCoro::Task<void> requireSettingsAccess(cloud::CallableRequest request, core::Fi
     co_await request.callerStore.doc(tenant.offerArchiveEmailConfigDocument().path()).get();
 }
 
-cloud::DocumentReference secretsDocument(const core::FirestorePathResolver &tenant)
-{
-    return tenant.companyDocument().collection(QStringLiteral("offer_archive_secrets")).doc(QStringLiteral("settings"));
-}
-
-// The settings with the password opened; none without a settings document.
-QCoro::Task<std::optional<OfferArchiveSmtpSettings>> loadSettings(cloud::CallableRequest request, core::FirestorePathResolver tenant)
-{
-    const cloud::DocumentSnapshot config = co_await tenant.offerArchiveEmailConfigDocument().get();
-    if (!config.exists())
-        co_return std::nullopt;
-    const cloud::DocumentSnapshot secret = co_await secretsDocument(tenant).get();
-    QString password;
-    const QString sealed = secret.get(kSealedPassword).toString();
-    if (!sealed.isEmpty()) {
-        try {
-            password = request.secrets->open(sealed);
-        } catch (const cloud::BackEndException &) {
-            qDebug().noquote() << QStringLiteral("Offer archive email: the stored SMTP password cannot be opened; it has to be entered again");
-        }
-    }
-    co_return OfferArchiveSmtpSettings::fromFirestore(config.data(), password);
-}
-
 // True when a discount request of the offer still waits for an answer: the offer's deliverables
 // wait with it. A request without a status counts as pending, as its readers take it.
 QCoro::Task<bool> hasPendingDiscountRequest(core::FirestorePathResolver tenant, QString offerId)
@@ -121,47 +83,23 @@ QCoro::Task<bool> hasPendingDiscountRequest(core::FirestorePathResolver tenant, 
     co_return false;
 }
 
-// The mail library blocks, so it runs on a worker. A plain function, not a coroutine: GCC 12
-// destroys a coroutine's class-type parameter twice when the coroutine ends in `co_return
-// co_await`.
-QFuture<cloud::SmtpSender::Outcome> submit(cloud::SmtpSender::Submission submission)
-{
-    return cloud::runOnWorker([submission]() { return cloud::SmtpSender::submit(submission); });
-}
-
-void warnIfCertificateAccepted(const cloud::SmtpSender::Outcome &outcome, const OfferArchiveSmtpSettings &settings)
-{
-    if (outcome.certificateAccepted) {
-        qDebug().noquote() << QStringLiteral("Offer archive email: the certificate of %1 failed verification and was accepted as the settings allow")
-                                  .arg(settings.smtpHost);
-    }
-}
-
 cloud::Value stampValue(const QString &stamp)
 {
     const std::optional<QDateTime> at = OfferDateText::tryParse(stamp);
     return at ? cloud::Value(cloud::Timestamp::fromDateTime(*at)) : cloud::Value();
 }
 
-// The attachment's name, made here from the offer as stored: the name a client sends is never
-// used, so no caller can have the firm's archive receive a file under a name of its choosing.
-QString attachmentName(const cloud::DocumentSnapshot &offer, const QString &language)
+cloud::MapValue statusAnswer(const char *status, const QString &stamp = {})
 {
-    try {
-        const QString name = buildOfferSharePdfFileName(Offer::fromDocument(offer), language);
-        if (name.size() > 4)
-            return name;
-    } catch (const std::exception &) {
-        // An offer that does not read as one still has its number.
-    }
-    QString number = offer.get(QStringLiteral("offerNumber")).toString();
-    number.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z_-]")));
-    return (number.isEmpty() ? offer.id() : number) + QStringLiteral(".pdf");
+    cloud::MapValue answer{{QStringLiteral("status"), QString::fromLatin1(status)}, {QStringLiteral("sent"), qstrcmp(status, "sent") == 0}};
+    if (!stamp.isEmpty())
+        answer[QStringLiteral("archiveEmailSentAt")] = stampValue(stamp);
+    return answer;
 }
 
-cloud::MapValue statusAnswer(const char *status)
+OfferArchiveMailOutbox::Request outboxRequest(const QString &offerId, const QString &language, const QByteArray &pdf, const QString &uid)
 {
-    return {{QStringLiteral("status"), QString::fromLatin1(status)}, {QStringLiteral("sent"), false}};
+    return OfferArchiveMailOutbox::Request{offerId, language, pdf, uid};
 }
 
 QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest request)
@@ -192,53 +130,32 @@ QCoro::Task<cloud::MapValue> sendOfferArchiveEmail(cloud::CallableRequest reques
     const bool deferred = co_await hasPendingDiscountRequest(tenant, offerId);
     if (deferred)
         co_return statusAnswer("deferred");
-    const std::optional<OfferArchiveSmtpSettings> settings = co_await loadSettings(request, tenant);
+    QCoro::Task<std::optional<OfferArchiveSmtpSettings>> readingSettings = OfferArchiveMailOutbox::settingsOf(tenant, request.secrets);
+    const std::optional<OfferArchiveSmtpSettings> settings = co_await readingSettings;
     if (!settings || !settings->canSend())
         co_return statusAnswer("not-configured");
 
-    const cloud::DocumentReference guard = tenant.productRootDocument().collection(QStringLiteral("offer_archive_sends")).doc(offerId);
-    const qint64 startedAt = nowMicros();
-    const OfferArchiveSendGuard::Claim claim =
-        co_await OfferArchiveSendGuard::claim(request.store, offer, guard, request.caller.uid, startedAt / 1000);
-    if (claim.outcome == OfferArchiveSendGuard::Outcome::InProgress)
+    // Recorded with this call's own commit; the outbox's trigger mails it once that stands.
+    QCoro::Task<OfferArchiveMailOutbox::Queued> recording =
+        OfferArchiveMailOutbox::request(request.store, tenant, outboxRequest(offerId, language, pdf, request.caller.uid));
+    const OfferArchiveMailOutbox::Queued queued = co_await recording;
+    if (queued.state == OfferArchiveMailOutbox::Queued::State::AlreadySent)
+        co_return statusAnswer("already-sent", queued.sentAt);
+    QCoro::Task<OfferArchiveMailOutbox::Fate> awaiting = OfferArchiveMailOutbox::awaitFate(request.store, tenant, offerId, queued.number);
+    const OfferArchiveMailOutbox::Fate fate = co_await awaiting;
+    switch (fate.state) {
+    case OfferArchiveMailOutbox::Fate::State::Sent:
+        // Mailed now; by another request's run when this one joined it at its end.
+        co_return statusAnswer(queued.state == OfferArchiveMailOutbox::Queued::State::Joined ? "already-sent" : "sent", fate.sentAt);
+    case OfferArchiveMailOutbox::Fate::State::NotConfigured:
+        co_return statusAnswer("not-configured");
+    case OfferArchiveMailOutbox::Fate::State::InProgress:
         co_return statusAnswer("in-progress");
-    if (claim.outcome == OfferArchiveSendGuard::Outcome::AlreadySent) {
-        cloud::MapValue answer = statusAnswer("already-sent");
-        if (!claim.sentAt.isEmpty())
-            answer[QStringLiteral("archiveEmailSentAt")] = stampValue(claim.sentAt);
-        co_return answer;
+    case OfferArchiveMailOutbox::Fate::State::Failed:
+        break;
     }
-
-    const QString number = seen.get(QStringLiteral("offerNumber")).toString();
-    const QString customer = seen.get(QStringLiteral("customerTitle")).toString();
-    OfferArchiveMailMessage message;
-    message.fromEmail = settings->fromEmail;
-    message.recipients = settings->recipientEmails;
-    message.subject = core::LabelTranslation::translate(QStringLiteral("offer_archive_email_subject"), language)
-                          .replace(QStringLiteral("{number}"), number);
-    message.body = core::LabelTranslation::translate(QStringLiteral("offer_archive_email_body"), language)
-                       .replace(QStringLiteral("{number}"), number)
-                       .replace(QStringLiteral("{customer}"), customer);
-    message.pdf = pdf;
-    message.pdfFileName = attachmentName(seen, language);
-    message.date = QDateTime::fromMSecsSinceEpoch(startedAt / 1000);
-
-    QFuture<cloud::SmtpSender::Outcome> sending = submit(settings->submission(message.build()));
-    const cloud::SmtpSender::Outcome outcome = co_await sending;
-    warnIfCertificateAccepted(outcome, *settings);
-    if (!outcome.sent) {
-        co_await OfferArchiveSendGuard::release(request.store, guard, claim.token);
-        qDebug().noquote() << QStringLiteral("Offer archive email send failed: ") + outcome.error;
-        fail(cloud::codes::kUnavailable, QStringLiteral("The mail server did not take the archive e-mail: ") + outcome.error);
-    }
-
-    const QDateTime sentAt = QDateTime::fromMSecsSinceEpoch(nowMicros() / 1000, Qt::LocalTime);
-    const QString stamp = OfferDateText::format(sentAt);
-    co_await OfferArchiveSendGuard::complete(request.store, offer, guard, stamp);
-    cloud::MapValue answer{{QStringLiteral("status"), QStringLiteral("sent")},
-                           {QStringLiteral("sent"), true},
-                           {QStringLiteral("archiveEmailSentAt"), stampValue(stamp)}};
-    co_return answer;
+    // The outbox tries again by itself; the caller learns why this try failed.
+    fail(cloud::codes::kUnavailable, QStringLiteral("The mail server did not take the archive e-mail: ") + fate.error);
 }
 
 cloud::MapValue sealedPassword(const cloud::CallableRequest &request, const QString &password)
@@ -270,9 +187,9 @@ QCoro::Task<cloud::MapValue> setOfferArchiveSmtpPassword(cloud::CallableRequest 
     const cloud::MapValue secret = sealedPassword(request, password);
     const cloud::MapValue flag = passwordSetFlag(set);
     if (set)
-        co_await secretsDocument(tenant).set(secret);
+        co_await OfferArchiveMailOutbox::secretsDocument(tenant).set(secret);
     else
-        co_await secretsDocument(tenant).deleteDocument();
+        co_await OfferArchiveMailOutbox::secretsDocument(tenant).deleteDocument();
     co_await tenant.offerArchiveEmailConfigDocument().set(flag, cloud::SetOptions::merge());
     co_return passwordAnswer(set);
 }
@@ -282,7 +199,8 @@ QCoro::Task<cloud::MapValue> setOfferArchiveSmtpPassword(cloud::CallableRequest 
 QCoro::Task<cloud::MapValue> getOfferArchiveEmailState(cloud::CallableRequest request)
 {
     const core::FirestorePathResolver tenant = co_await tenantOf(request);
-    const std::optional<OfferArchiveSmtpSettings> settings = co_await loadSettings(request, tenant);
+    QCoro::Task<std::optional<OfferArchiveSmtpSettings>> readingSettings = OfferArchiveMailOutbox::settingsOf(tenant, request.secrets);
+    const std::optional<OfferArchiveSmtpSettings> settings = co_await readingSettings;
     cloud::MapValue answer;
     answer[QStringLiteral("enabled")] = settings.has_value() && settings->canSend();
     co_return answer;
@@ -292,18 +210,21 @@ QCoro::Task<cloud::MapValue> getOfferArchiveSmtpPasswordState(cloud::CallableReq
 {
     const core::FirestorePathResolver tenant = co_await tenantOf(request);
     co_await requireSettingsAccess(request, tenant);
-    const cloud::DocumentSnapshot secret = co_await secretsDocument(tenant).get();
+    const cloud::DocumentSnapshot secret = co_await OfferArchiveMailOutbox::secretsDocument(tenant).get();
     co_return passwordAnswer(!secret.get(kSealedPassword).toString().isEmpty());
 }
 
 } // namespace
 
-void OfferArchiveEmailFunctions::registerIn(cloud::FunctionRegistry &registry)
+void OfferArchiveEmailFunctions::registerIn(cloud::BackEndRegistry &registry)
 {
-    registry.registerCallable(kSendOfferArchiveEmail, &sendOfferArchiveEmail);
-    registry.registerCallable(kGetOfferArchiveEmailState, &getOfferArchiveEmailState);
-    registry.registerCallable(kSetOfferArchiveSmtpPassword, &setOfferArchiveSmtpPassword);
-    registry.registerCallable(kGetOfferArchiveSmtpPasswordState, &getOfferArchiveSmtpPasswordState);
+    cloud::FunctionRegistry &callables = registry.callables();
+    callables.registerCallable(kSendOfferArchiveEmail, &sendOfferArchiveEmail);
+    callables.registerCallable(kGetOfferArchiveEmailState, &getOfferArchiveEmailState);
+    callables.registerCallable(kSetOfferArchiveSmtpPassword, &setOfferArchiveSmtpPassword);
+    callables.registerCallable(kGetOfferArchiveSmtpPasswordState, &getOfferArchiveSmtpPasswordState);
+    // The callable only records the mail; without its trigger nothing would ever send it.
+    OfferArchiveMailOutbox::registerIn(registry.triggers());
 }
 
 } // namespace features::offers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/functions/function_registry.h"
+#include "cloud/functions/back_end_registry.h"
 #include "features/features_namespace.h"
 
 #include <QString>
@@ -14,14 +14,18 @@ namespace features::offers {
 // them; no firm is taken from the request.
 //
 // "sendOfferArchiveEmail" — mails an offer's PDF once to the firm's archive addresses and stamps
-//   the offer. The caller must see the offer as the offers rule lets it.
+//   the offer, through the back end's outbox (OfferArchiveMailOutbox): the call records the mail
+//   with its own commit and waits for it (at most OfferArchiveMailOutbox::kAnswerWaitMs); the
+//   outbox sends it, tries again after a failure and at the back end's next start. The caller
+//   must see the offer as the offers rule lets it.
 //   data:   "offerId" (text), "pdf" (bytes: a PDF document with pages, see
 //           OfferArchivePdfCheck), "language" ("tr", "en" or "de"; the texts of the message and
 //           the attachment's name; missing: the back end's current language). The attachment is
 //           named from the stored offer, as the offer's PDF is named when it is shared; a
 //           "fileName" a client sends is ignored.
 //   answer: "status" — "sent" (mailed now and stamped), "already-sent" (stamped before; nothing
-//           mailed), "in-progress" (another trigger is mailing it right now), "not-configured"
+//           mailed), "in-progress" (recorded and not sent yet within the wait: the outbox goes on
+//           and stamps the offer when it is), "not-configured"
 //           (settings missing, switched off or incomplete; nothing mailed or stamped), "deferred"
 //           (a discount request of the offer is pending; nothing mailed or stamped);
 //           "sent" (bool: true only with status "sent"); "archiveEmailSentAt" (timestamp) with
@@ -30,10 +34,10 @@ namespace features::offers {
 //   fails:  "unauthenticated", "invalid-argument" (a missing or malformed argument, or bytes
 //           that are no PDF with pages),
 //           "permission-denied" (no firm, or an offer the caller does not see), "not-found" (no
-//           such offer in the caller's firm), "unavailable" (the mail server could not be
-//           reached, was not encrypted, had a certificate that failed verification while the
-//           settings do not allow it, or refused the message; the text says which, without
-//           credentials or transcript).
+//           such offer in the caller's firm), "unavailable" (this try of the mail server failed:
+//           it could not be reached, was not encrypted, had a certificate that failed
+//           verification while the settings do not allow it, or refused the message; the text
+//           says which, without credentials or transcript; the outbox tries again).
 //
 // "getOfferArchiveEmailState" — any member of a firm, before it uploads a PDF.
 //   answer: "enabled" (bool): the settings are complete, switched on and a password is stored,
@@ -53,7 +57,8 @@ public:
     static inline const QString kSetOfferArchiveSmtpPassword = QStringLiteral("setOfferArchiveSmtpPassword");
     static inline const QString kGetOfferArchiveSmtpPasswordState = QStringLiteral("getOfferArchiveSmtpPasswordState");
 
-    static void registerIn(cloud::FunctionRegistry &registry);
+    // The callables and the outbox's trigger that sends what they record.
+    static void registerIn(cloud::BackEndRegistry &registry);
 };
 
 } // namespace features::offers

@@ -98,7 +98,10 @@ QByteArray OfferArchiveMailMessage::build() const
     m += "To: " + recipients.join(QStringLiteral(", ")).toLatin1() + kCrlf;
     m += "Subject: " + encodedWords(subject) + kCrlf;
     m += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + kCrlf;
-    m += "Message-ID: <" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "@korvaline>" + kCrlf;
+    const QString id = isPrintableAscii(messageId) && !messageId.contains(u'<') && !messageId.contains(u'>') && !messageId.contains(u' ')
+        ? messageId
+        : QString();
+    m += "Message-ID: <" + (id.isEmpty() ? QUuid::createUuid().toString(QUuid::Id128).toLatin1() + "@korvaline" : id.toLatin1()) + ">" + kCrlf;
     m += "MIME-Version: 1.0" + kCrlf;
     m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + kCrlf + kCrlf;
 

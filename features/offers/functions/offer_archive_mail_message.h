@@ -22,6 +22,9 @@ struct OfferArchiveMailMessage {
     QByteArray pdf;
     QString pdfFileName;
     QDateTime date;
+    // The Message-ID without its angle brackets, the same for every attempt of one mail so that
+    // a copy is known as one; a new one for the message when empty.
+    QString messageId;
 
     QByteArray build() const;
 

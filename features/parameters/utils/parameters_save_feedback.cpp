@@ -13,7 +13,7 @@ std::optional<QString> ParametersSaveFeedback::failureMessage(const Organization
     if (result.errorCode() == QLatin1String("permission-denied"))
         return LabelTranslation::translate(QStringLiteral("parameters_not_saved_manager_only"));
     if (result.errorCode() == QLatin1String("unavailable") || result.errorCode() == QLatin1String("deadline-exceeded"))
-        return BackendOutage::changeNotSavedText();
+        return BackendOutage::outageText(result.errorCode(), result.errorMessage());
     return LabelTranslation::translate(QStringLiteral("parameters_not_saved"));
 }
 

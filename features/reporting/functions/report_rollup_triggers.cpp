@@ -39,6 +39,8 @@ const QString kQueueCollection = QStringLiteral("report_rollup_queue");
 const QString kQueueDocument = QStringLiteral("pending");
 const QString kPeriodsField = QStringLiteral("periods");
 const QString kVersionField = QStringLiteral("rollupVersion");
+// The store's change sequence the records a rollup was computed from were at least as new as.
+const QString kSourceSequenceField = QStringLiteral("sourceSequence");
 
 const QString kOffersPattern = QStringLiteral("companies/{companyId}/{productId}/root/offers/{id}");
 const QString kOrdersPattern = QStringLiteral("companies/{companyId}/{productId}/root/orders/{id}");
@@ -273,6 +275,8 @@ struct FirmRecords {
     QList<Order> orders;
     QList<FinancialRecord> records;
     ReportRollupRevenue::SettingsRates rates;
+    // The store's change sequence the records are at least as new as, where its log tells one.
+    std::optional<qint64> sequence;
 };
 
 // A firm's records as decoded when last read, current to the store's change `sequence`: every
@@ -433,7 +437,8 @@ QCoro::Task<FirmRecords> readFirm(cloud::DocumentStore store, QString root)
         qDebug().noquote() << QStringLiteral("Report rollups of %1: %2 records cannot be read and are left out").arg(root).arg(firm.unreadable.size());
     const core::OrganizationSettings organization = core::OrganizationSettingsFirestore::fromFirestore(settings.data());
     // The lists are shared with the kept copy until either changes.
-    FirmRecords records{firm.offers, firm.orders, firm.records, {organization.usdRate(), organization.eurRate()}};
+    FirmRecords records{firm.offers, firm.orders, firm.records, {organization.usdRate(), organization.eurRate()},
+                        current ? std::optional<qint64>(firm.sequence) : std::nullopt};
     if (current)
         cache.insert_or_assign(key, std::move(firm));
     co_return records;
@@ -477,6 +482,25 @@ PeriodIds periodsOfFirm(const FirmRecords &firm)
     return ids;
 }
 
+using RollupWrites = std::vector<std::pair<cloud::DocumentReference, cloud::MapValue>>;
+
+// Each rollup is written only over one computed from records no newer than these: two servers
+// rebuilding one firm at once never leave the older result over the newer one, whichever
+// commits last.
+QCoro::Task<void> stageNewer(cloud::Transaction &transaction, std::shared_ptr<const RollupWrites> writes, qint64 sequence)
+{
+    std::vector<bool> older;
+    for (const auto &[rollup, fields] : *writes) {
+        const cloud::DocumentSnapshot stored = co_await transaction.get(rollup);
+        const cloud::Value storedSequence = stored.get(kSourceSequenceField);
+        older.push_back(!storedSequence.isInteger() || storedSequence.toInteger() <= sequence);
+    }
+    for (size_t i = 0; i < writes->size(); ++i) {
+        if (older[i])
+            transaction.set((*writes)[i].first, (*writes)[i].second);
+    }
+}
+
 QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const FirmRecords *firm, std::vector<ReportingPeriod> periods)
 {
     const ReportRollupRevenue::Records records(firm->records);
@@ -485,11 +509,28 @@ QCoro::Task<void> writeRollups(cloud::DocumentStore store, QString root, const F
     // Batches stay well below the store's bound on one commit.
     constexpr size_t kPerBatch = 400;
     for (size_t begin = 0; begin < periods.size(); begin += kPerBatch) {
-        cloud::WriteBatch batch = store.batch();
-        for (size_t i = begin; i < std::min(periods.size(), begin + kPerBatch); ++i)
-            batch.set(store.doc(root + QStringLiteral("/report_rollups/") + ReportingService::rollupDocumentId(periods[i])),
-                      rollupFields(periods[i], counts[qsizetype(i)], *firm, records));
-        QCoro::Task<> committing = batch.commit();
+        auto writes = std::make_shared<RollupWrites>();
+        for (size_t i = begin; i < std::min(periods.size(), begin + kPerBatch); ++i) {
+            cloud::MapValue fields = rollupFields(periods[i], counts[qsizetype(i)], *firm, records);
+            if (firm->sequence)
+                fields[kSourceSequenceField] = *firm->sequence;
+            writes->emplace_back(store.doc(root + QStringLiteral("/report_rollups/") + ReportingService::rollupDocumentId(periods[i])),
+                                 std::move(fields));
+        }
+        if (!firm->sequence) {
+            // A store without a log to order the reads by (none that runs triggers).
+            cloud::WriteBatch batch = store.batch();
+            for (const auto &[rollup, fields] : *writes)
+                batch.set(rollup, fields);
+            QCoro::Task<> committing = batch.commit();
+            co_await committing;
+            continue;
+        }
+        std::shared_ptr<const RollupWrites> frozen = writes;
+        const qint64 sequence = *firm->sequence;
+        QCoro::Task<void> committing = store.runTransaction<void>([frozen, sequence](cloud::Transaction &transaction) {
+            return stageNewer(transaction, frozen, sequence);
+        });
         co_await committing;
     }
 }

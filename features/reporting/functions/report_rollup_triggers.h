@@ -21,8 +21,11 @@ namespace features::reporting {
 // firm's records up to date (the back end keeps them decoded between rebuilds and reads again only
 // what the store's log of writes names since), recomputes every marked period from them and
 // clears the marks it covered; marks made meanwhile wait for its next turn. So a burst of writes costs one or two
-// rebuilds, a firm's rebuilds go one at a time (an older result never overwrites a newer one),
-// and a run repeated for the same write only marks again what is recomputed from the same state.
+// rebuilds, a firm's rebuilds go one at a time on a server, and a run repeated for the same write
+// only marks again what is recomputed from the same state. Each rollup carries the store's change
+// sequence its records were read at ("sourceSequence") and is written only over one read at the
+// same or an earlier one: two servers on one database rebuilding a firm at once never leave an
+// older result over a newer one.
 //
 // "rollupSettingsRates" runs after every write of the firm's organisation settings: a change of
 // its dollar or euro rate marks the periods of the orders whose record has no rate of its own,

@@ -82,7 +82,7 @@ private:
 TEST_F(LabelTranslationTest, TableHoldsExactlyTheKnownKeysInThreeLanguages)
 {
     const QStringList expected = fixtureKeys();
-    ASSERT_EQ(expected.size(), 1524);
+    ASSERT_EQ(expected.size(), 1525);
 
     QStringList tableKeys;
     for (const auto &row : LabelTranslationTable::rows())

@@ -113,7 +113,8 @@ protected:
     void SetUp() override
     {
         OffersBackendFixture::SetUp();
-        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+        cloud::BackEndRegistry backEnd = core->backEnd();
+        OfferArchiveEmailFunctions::registerIn(backEnd);
     }
 
     cloud::MapValue stored(const QString &company)

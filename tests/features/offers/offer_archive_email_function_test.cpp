@@ -1,7 +1,7 @@
 #include "cloud/documents/query_snapshot.h"
 #include "cloud/functions/secret_box.h"
 #include "features/offers/functions/offer_archive_email_functions.h"
-#include "features/offers/functions/offer_archive_send_guard.h"
+#include "features/offers/functions/offer_archive_mail_outbox.h"
 #include "tests/core/support/manual_clock.h"
 #include "tests/features/offers/offers_backend_fixture.h"
 #include "tests/support/one_page_pdf.h"
@@ -136,7 +136,11 @@ protected:
     void SetUp() override
     {
         OffersBackendFixture::SetUp();
-        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+        cloud::BackEndRegistry backEnd = core->backEnd();
+        OfferArchiveEmailFunctions::registerIn(backEnd);
+        // A failed mail waits for the test's own next request: no try of the outbox's comes
+        // between a test's steps.
+        core->triggerRegistry()->setRetryPolicy(3600 * 1000, 3600 * 1000, cloud::TriggerRegistry::kAttemptsPerStart);
         seed(firmA, offer(QStringLiteral("a1"), 0x1000, 1, quoter));
         seed(firmA, offer(QStringLiteral("a2"), 0x2000, 2, quoter));
         seed(firmB, offer(QStringLiteral("b1"), 0x3000, 3, ownerB));
@@ -264,7 +268,7 @@ TEST_F(OfferArchiveEmailFunctionTest, EachOfferIsMailedOnceOverStartTlsOrImplici
 }
 
 // The archive gets an offer's PDF and nothing else: bytes that are no PDF with pages are refused
-// before anything is claimed, mailed or stamped, and the attachment is named from the stored
+// before anything is queued, mailed or stamped, and the attachment is named from the stored
 // offer whatever name the client sends.
 TEST_F(OfferArchiveEmailFunctionTest, OnlyAPdfWithPagesIsMailedUnderTheNameTheBackEndMakes)
 {
@@ -341,8 +345,9 @@ TEST_F(OfferArchiveEmailFunctionTest, MembersAskWhetherTheArchiveIsOn)
     EXPECT_EQ(server.connections(), 0);
 }
 
-// Two triggers at once: the second finds the first one's claim and sends nothing.
-TEST_F(OfferArchiveEmailFunctionTest, OverlappingTriggersSendOneEmail)
+// A second request while the first one's message is at its end: the offer is stamped before the
+// mail server's answer, the second request joins the first, and one e-mail goes out.
+TEST_F(OfferArchiveEmailFunctionTest, ASecondRequestWhileTheFirstIsSendingJoinsIt)
 {
     TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
     configure(server, false);
@@ -352,52 +357,76 @@ TEST_F(OfferArchiveEmailFunctionTest, OverlappingTriggersSendOneEmail)
     auto first = std::make_shared<Pending>();
     auto firstTask = runCall(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail), archiveRequest(QStringLiteral("a1")), first);
     ASSERT_TRUE(waitUntil([&] { return server.messages().size() == 1; }));
+    // The whole message reached the server only after the offer's stamp stood.
+    EXPECT_TRUE(stampOf(QStringLiteral("a1")).isString());
+    EXPECT_EQ(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).get(QStringLiteral("state")), cloud::Value("committing"));
 
-    const cloud::MapValue second = send(QStringLiteral("a1"));
-    EXPECT_EQ(statusOf(second), QStringLiteral("in-progress"));
-    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
-
+    auto second = std::make_shared<Pending>();
+    auto secondTask = runCall(callable(OfferArchiveEmailFunctions::kSendOfferArchiveEmail), archiveRequest(QStringLiteral("a1")), second);
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return first->done; }));
+    ASSERT_TRUE(waitUntil([&] { return first->done && second->done; }));
     EXPECT_EQ(first->error, QString());
     EXPECT_EQ(statusOf(first->answer), QStringLiteral("sent"));
+    EXPECT_EQ(statusOf(second->answer), QStringLiteral("already-sent"));
     EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("already-sent"));
     EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).get(QStringLiteral("state")), cloud::Value("sent"));
 }
 
-// A sender that died between mailing and stamping holds its claim only for the lease; then the
-// offer is mailed again rather than never archived.
-TEST_F(OfferArchiveEmailFunctionTest, AClaimLeftByACrashedSenderRunsOut)
+// The back end stopped after the message's end went out and before the mail server's answer came
+// back: the server may have taken it, so the outbox keeps the offer stamped and never mails it
+// again.
+TEST_F(OfferArchiveEmailFunctionTest, AMessageAtItsEndWhenTheBackEndStoppedIsNeverMailedAgain)
 {
-    auto clock = std::make_shared<ManualClock>();
-    AppClock::setInstanceForTesting(clock);
     TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
     configure(server, false);
-    const qint64 now = clock->nowMicroseconds() / 1000;
+    const QString stamp = QStringLiteral("01.02.2026 10:00");
+    succeed(store->doc(offerPath(firmA, QStringLiteral("a1"))).update({{"archiveEmailSentAt", stamp}}));
     succeed(store->doc(guardPath(QStringLiteral("a1")))
-                .set({{"state", "sending"}, {"token", "crashed"}, {"leaseExpiresAtMs", now + OfferArchiveSendGuard::kLeaseMs}}));
+                .set({{"state", "committing"}, {"token", "a stopped run"}, {"owner", "a stopped back end"}, {"leaseUntilMs", qint64(1) << 50},
+                      {"sentAt", stamp}, {"requests", 1}, {"pdfParts", 1}, {"offerId", "a1"}, {"language", "en"}}));
+    succeed(store->doc(guardPath(QStringLiteral("a1")) + QStringLiteral("/pdf_parts/0")).set({{"bytes", cloud::Value::fromBytes(pdfBytes())}}));
+
+    // What the start's sweep runs for the send.
+    const QString path = guardPath(QStringLiteral("a1"));
+    cloud::TriggerEvent event{path, {{"companyId", firmA}, {"productId", "modular_tank"}, {"offerId", "a1"}}, std::nullopt, {}, {}, {}, *store};
+    succeed(OfferArchiveMailOutbox::deliver(event));
+    const cloud::DocumentSnapshot kept = valueOf(store->doc(path).get());
+    EXPECT_EQ(kept.get(QStringLiteral("state")), cloud::Value("sent"));
+    EXPECT_EQ(kept.get(QStringLiteral("unconfirmed")), cloud::Value(true));
+    EXPECT_FALSE(valueOf(store->doc(path + QStringLiteral("/pdf_parts/0")).get()).exists());
+    EXPECT_EQ(stampOf(QStringLiteral("a1")), cloud::Value(stamp));
+
     signInAs(QStringLiteral("quoter@a.test"), firmA);
-
-    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("in-progress"));
-    EXPECT_TRUE(server.messages().isEmpty());
-    clock->advance(std::chrono::milliseconds(OfferArchiveSendGuard::kLeaseMs + 1));
-    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
-    EXPECT_EQ(server.messages().size(), 1);
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("already-sent"));
+    EXPECT_EQ(server.connections(), 0);
 }
 
-// A completion that runs again (its answer lost, or a second sender after a lease ran out)
-// keeps the stamp of the first: the offer was archived once.
-TEST_F(OfferArchiveEmailFunctionTest, ACompletionRunAgainKeepsTheFirstStamp)
+// A mail server that refuses the message at its end: the stamp set just before goes again, the
+// caller hears why, and the next try sends the same message (one Message-ID for the offer).
+TEST_F(OfferArchiveEmailFunctionTest, ARefusalAtTheEndTakesTheStampBackAndTheNextTrySendsTheSameMessage)
 {
-    const cloud::DocumentReference offer = store->doc(offerPath(firmA, QStringLiteral("a1")));
-    const cloud::DocumentReference guard = store->doc(guardPath(QStringLiteral("a1")));
-    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:00")));
-    succeed(OfferArchiveSendGuard::complete(*store, offer, guard, QStringLiteral("01.02.2026 10:05")));
-    EXPECT_EQ(stampOf(QStringLiteral("a1")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
-    EXPECT_EQ(valueOf(guard.get()).get(QStringLiteral("sentAt")), cloud::Value(QStringLiteral("01.02.2026 10:00")));
+    TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
+    configure(server, false);
+    signInAs(QStringLiteral("quoter@a.test"), firmA);
+    server.refuseMessages(true);
+    EXPECT_EQ(sendFailure(QStringLiteral("a1")), QStringLiteral("unavailable"));
+    server.refuseMessages(false);
+    ASSERT_EQ(server.refused().size(), 1);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
+    EXPECT_EQ(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).get(QStringLiteral("state")), cloud::Value("queued"));
+
+    EXPECT_EQ(statusOf(send(QStringLiteral("a1"))), QStringLiteral("sent"));
+    ASSERT_EQ(server.messages().size(), 1);
+    EXPECT_TRUE(stampOf(QStringLiteral("a1")).isString());
+    static const QRegularExpression messageId(QStringLiteral("Message-ID: <([^>]+)>"));
+    const QString refusedId = messageId.match(QString::fromUtf8(server.refused().first().data)).captured(1);
+    EXPECT_FALSE(refusedId.isEmpty());
+    EXPECT_EQ(messageId.match(QString::fromUtf8(server.messages().first().data)).captured(1), refusedId);
 }
 
-// Settings that cannot send: no connection is made, nothing is stamped and no claim is left.
+// Settings that cannot send: no connection is made, nothing is stamped and nothing is queued.
 TEST_F(OfferArchiveEmailFunctionTest, IncompleteSettingsSendAndStampNothing)
 {
     TlsSmtpServer server(TlsSmtpServer::Mode::StartTls);
@@ -468,8 +497,9 @@ TEST_F(OfferArchiveEmailFunctionTest, UnsafeConnectionsAreRefusedAndLeaveTheOffe
         // Neither the login nor the message crossed the plain connection.
         EXPECT_TRUE(server.plainCommands().isEmpty()) << server.plainCommands().join(' ').toStdString();
     }
+    // Not stamped, and waiting in the outbox for the next try.
     EXPECT_FALSE(stampOf(QStringLiteral("a1")).isString());
-    EXPECT_FALSE(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).exists());
+    EXPECT_EQ(valueOf(store->doc(guardPath(QStringLiteral("a1"))).get()).get(QStringLiteral("state")), cloud::Value("queued"));
     for (const QString &line : LogCapture::lines())
         EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
 

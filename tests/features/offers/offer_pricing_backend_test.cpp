@@ -1,5 +1,6 @@
 #include "tests/cloud/backend_testbed.h"
 #include "tests/features/offers/offers_backend_fixture.h"
+#include "tests/support/cutting_proxy.h"
 
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/query_snapshot.h"
@@ -11,9 +12,12 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace backendtest;
@@ -309,5 +313,214 @@ TEST_P(OfferPricingBackendTest, ATakenNumberGivesANewOfferAFreshNumberAndItsRequ
 INSTANTIATE_TEST_SUITE_P(BothModes, OfferPricingBackendTest, ::testing::Values(BackendMode::Embedded, BackendMode::Server), modeName);
 // Each computer a client of another server on one PostgreSQL database.
 INSTANTIATE_TEST_SUITE_P(TwoServers, OfferPricingBackendTest, ::testing::Values(BackendMode::TwoServersOnPostgres), modeName);
+
+} // namespace
+
+namespace {
+
+using testsupport::CuttingProxy;
+
+// What the campaign's calls came to: answered, or the failure's code and message.
+struct CallResult {
+    bool done = false;
+    std::optional<cloud::MapValue> answer;
+    QString code;
+    QString message;
+};
+
+QCoro::Task<void> collect(QCoro::Task<cloud::MapValue> call, std::shared_ptr<CallResult> into)
+{
+    try {
+        into->answer = co_await std::move(call);
+    } catch (const cloud::BackEndException &e) {
+        into->code = e.code();
+        into->message = e.message();
+    }
+    into->done = true;
+}
+
+// The firm's functions on a real korvaline-server (on SQLite, on PostgreSQL), with every computer
+// reaching it through a line the test cuts.
+class CutCallsTest : public OfferPricingBackendTest {
+protected:
+    void SetUp() override
+    {
+        OfferPricingBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(server) << "cut lines need the server mode";
+        proxy.emplace(quint16(server->port()));
+        routeClientsThrough(proxy->port());
+    }
+
+    qint64 storedIn(const QString &collection)
+    {
+        return qint64(storetest::value(operatorStore().collection(collection).get()).docs().size());
+    }
+    static QString claimsPath() { return QStringLiteral("companies/%1/modular_tank/root/offer_number_claims").arg(kCompany); }
+
+    std::optional<CuttingProxy> proxy;
+};
+
+// The line is cut before the server hears the call, or after it ran the call but before its
+// answer arrives. Either way the computer sends the call again under its id on the next line and
+// is answered; the offer is stored once, and a renumbering edit takes one new number.
+TEST_P(CutCallsTest, ACallWhoseLineWasCutIsAnsweredOnceByItsRetry)
+{
+    const Member manager = member(QStringLiteral("manager@a.test"), {{QStringLiteral("isManager"), true}});
+    int n = 0;
+    for (const CuttingProxy::Cut cut : {CuttingProxy::Cut::OnServerReply, CuttingProxy::Cut::OnClientSend}) {
+        SCOPED_TRACE(cut == CuttingProxy::Cut::OnServerReply ? "answer cut" : "request cut");
+        const QString number = QStringLiteral("CUT%1").arg(++n);
+        const qint64 offersBefore = storedIn(offersPath());
+        proxy->arm(cut);
+        const cloud::MapValue created = storetest::value(create(manager, tankOffer(number, manager.uid, 100000).toFirestore()));
+        EXPECT_EQ(proxy->cuts(), 1);
+        EXPECT_EQ(created.at(QStringLiteral("offerId")).toString(), number);
+        EXPECT_EQ(storedIn(offersPath()), offersBefore + 1);
+
+        const qint64 claimsBefore = storedIn(claimsPath());
+        cloud::MapValue data;
+        data[QStringLiteral("offerId")] = number;
+        data[QStringLiteral("pricing")] = cloud::Value(OfferPricingFunctions::encodePricing(pricingOf(tankOffer(number, manager.uid, 90000))));
+        data[QStringLiteral("renumber")] = true;
+        proxy->arm(cut);
+        const cloud::MapValue repriced = storetest::value(call(manager, OfferPricingFunctions::kUpdateOfferPricing, data));
+        EXPECT_EQ(proxy->cuts(), 1);
+        const QString renumbered = repriced.at(QStringLiteral("offer")).toMap().at(QStringLiteral("offerNumber")).toString();
+        EXPECT_NE(renumbered, number);
+        EXPECT_EQ(stored(number)->get(QStringLiteral("offerNumber")).toString(), renumbered);
+        EXPECT_EQ(storedIn(claimsPath()), claimsBefore + 1);
+    }
+}
+
+// Computers of firm A on a real korvaline-server, or each on one of two servers on one
+// PostgreSQL database.
+class OneCallTest : public OfferPricingBackendTest {
+protected:
+    qint64 storedIn(const QString &collection)
+    {
+        return qint64(storetest::value(operatorStore().collection(collection).get()).docs().size());
+    }
+};
+
+// Two computers signed in as one member send one call (the same id) at once, each to its own
+// server where there are two: it runs once, and both hear its answer.
+TEST_P(OneCallTest, OneCallSentTwiceAtOnceRunsOnce)
+{
+    const Member first = member(QStringLiteral("manager@a.test"), {{QStringLiteral("isManager"), true}});
+    Client &second = connect();
+    storetest::value(second.auth().signInWithEmailAndPassword(QStringLiteral("manager@a.test"), QString::fromLatin1(kPassword)));
+    for (int round = 0; round < 5; ++round) {
+        const QString number = QStringLiteral("SAME%1").arg(round);
+        const cloud::MapValue data = createData(tankOffer(number, first.uid, 100000).toFirestore());
+        const QString callId = QStringLiteral("one-call-%1").arg(round);
+        auto a = std::make_shared<CallResult>();
+        auto b = std::make_shared<CallResult>();
+        QCoro::Task<void> fromFirst = collect(first.client->functions().callable(OfferPricingFunctions::kCreateOffer).call(data, callId), a);
+        QCoro::Task<void> fromSecond = collect(second.functions().callable(OfferPricingFunctions::kCreateOffer).call(data, callId), b);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return a->done && b->done; }));
+        ASSERT_TRUE(a->answer && b->answer) << a->code.toStdString() << " " << b->code.toStdString();
+        EXPECT_EQ(*a->answer, *b->answer);
+        EXPECT_EQ(storedIn(offersPath()), round + 1);
+    }
+}
+
+// How many rounds the campaign of cut calls makes; scripts/measure_commit_campaign.sh asks for
+// the full one.
+int campaignRounds()
+{
+    bool ok = false;
+    const int rounds = qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_CALL_ROUNDS", &ok);
+    return ok && rounds > 0 ? rounds : 12;
+}
+
+// Three computers create offers at once, round after round, while every other round a line is
+// cut (before the server hears a call, or before its answer arrives) and, with
+// KORVALINE_CAMPAIGN_POSTGRES_RESTARTS on PostgreSQL, the database is restarted now and then. No
+// offer is stored twice, every offer a computer was told of is stored, and nobody is told
+// "permission-denied".
+TEST_P(CutCallsTest, CutCallsStoreEveryOfferOnceAndRefuseNobody)
+{
+    const int rounds = campaignRounds();
+    const int restartEvery = onPostgres() ? qEnvironmentVariableIntValue("KORVALINE_CAMPAIGN_POSTGRES_RESTARTS") : 0;
+    std::vector<Member> writers;
+    for (int w = 0; w < 3; ++w)
+        writers.push_back(member(QStringLiteral("writer%1@a.test").arg(w), {{QStringLiteral("isManager"), true}}));
+    std::map<QString, std::shared_ptr<CallResult>> results;
+    int cuts = 0;
+    int restarts = 0;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 1)
+            proxy->arm(round % 4 == 1 ? CuttingProxy::Cut::OnServerReply : CuttingProxy::Cut::OnClientSend);
+        std::vector<QCoro::Task<void>> calls;
+        for (size_t w = 0; w < writers.size(); ++w) {
+            const QString marker = QStringLiteral("w%1-%2").arg(w).arg(round);
+            Offer offer = tankOffer(QStringLiteral("C%1").arg(round * 10 + int(w) + 0x10000, 0, 16).toUpper(), writers[w].uid, 100000);
+            offer.customerTitle = marker;
+            auto result = std::make_shared<CallResult>();
+            results[marker] = result;
+            calls.push_back(collect(create(writers[w], offer.toFirestore()), result));
+        }
+        if (restartEvery > 0 && round % restartEvery == restartEvery - 1) {
+            testsupport::PostgresCluster::shared().crash();
+            testsupport::PostgresCluster::shared().start();
+            ++restarts;
+        }
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return std::all_of(results.begin(), results.end(), [](const auto &entry) { return entry.second->done; });
+        }));
+        cuts += proxy->cuts();
+        proxy->arm(CuttingProxy::Cut::Never);
+    }
+
+    std::map<QString, int> storedPerMarker;
+    const cloud::QuerySnapshot offers = storetest::value(operatorStore().collection(offersPath()).get());
+    for (const cloud::DocumentSnapshot &doc : offers.docs())
+        ++storedPerMarker[doc.get(QStringLiteral("customerTitle")).toString()];
+    int acknowledged = 0, acknowledgedLost = 0, storedTwice = 0, permissionDenied = 0, unconfirmed = 0, otherFailures = 0;
+    std::set<QString> failuresSeen;
+    for (const auto &[marker, result] : results) {
+        const int stored = storedPerMarker.count(marker) ? storedPerMarker.at(marker) : 0;
+        storedTwice += stored > 1 ? 1 : 0;
+        if (result->answer) {
+            ++acknowledged;
+            if (stored == 0) {
+                ++acknowledgedLost;
+                const QString id = result->answer->at(QStringLiteral("offerId")).toString();
+                const std::optional<cloud::DocumentSnapshot> there = this->stored(id);
+                std::printf("campaign-calls: acknowledged and not stored: %s as %s, which holds %s\n", qPrintable(marker), qPrintable(id),
+                            there ? qPrintable(there->get(QStringLiteral("customerTitle")).toString()) : "nothing");
+            }
+            continue;
+        }
+        failuresSeen.insert(result->code + QStringLiteral(": ") + result->message);
+        if (result->code == QLatin1String(cloud::codes::kPermissionDenied))
+            ++permissionDenied;
+        else if (cloud::isOutcomeUnknown(result->code, result->message))
+            ++unconfirmed;
+        else
+            ++otherFailures;
+    }
+    std::printf("campaign-calls: mode=%s calls=%zu cuts=%d postgres-restarts=%d acknowledged=%d stored=%zu stored-twice=%d "
+                "acknowledged-lost=%d permission-denied=%d may-not-have-been-saved=%d other-failures=%d\n",
+                modeText(GetParam()), results.size(), cuts, restarts, acknowledged, storedPerMarker.size(), storedTwice, acknowledgedLost,
+                permissionDenied, unconfirmed, otherFailures);
+    for (const QString &failure : failuresSeen)
+        std::printf("campaign-calls: failure seen: %s\n", qPrintable(failure));
+    std::fflush(stdout);
+    EXPECT_GE(cuts, rounds / 2);
+    EXPECT_EQ(storedTwice, 0);
+    EXPECT_EQ(acknowledgedLost, 0);
+    EXPECT_EQ(permissionDenied, 0);
+    // With the server and its database there all along, every call is answered.
+    if (restarts == 0) {
+        EXPECT_EQ(acknowledged, int(results.size()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnAServer, CutCallsTest, ::testing::Values(BackendMode::Server, BackendMode::ServerOnPostgres), modeName);
+INSTANTIATE_TEST_SUITE_P(OnServers, OneCallTest,
+                         ::testing::Values(BackendMode::Server, BackendMode::ServerOnPostgres, BackendMode::TwoServersOnPostgres), modeName);
 
 } // namespace

@@ -330,7 +330,8 @@ TEST_F(ReportRollupTriggerTest, RollupCountsEqualTheDevicesCountingOverRandomRec
     EXPECT_TRUE(queueIsEmpty());
 }
 
-// Rollup id -> its stored fields but the moment of writing.
+// Rollup id -> its stored fields but the moment of writing and the store's change sequence it
+// was read at (each store counts its own).
 using RollupFields = std::map<QString, cloud::MapValue>;
 
 RollupFields rollupFieldsOf(const cloud::DocumentStore &store)
@@ -340,6 +341,7 @@ RollupFields rollupFieldsOf(const cloud::DocumentStore &store)
     for (const cloud::DocumentSnapshot &doc : rollups.docs()) {
         cloud::MapValue data = doc.data();
         data.erase(QStringLiteral("updatedAt"));
+        data.erase(QStringLiteral("sourceSequence"));
         fields[doc.id()] = std::move(data);
     }
     return fields;

@@ -54,7 +54,8 @@ protected:
         OffersListController::resetInstanceForTesting();
         CreateOfferController::setHooks({});
         // The real question whether the archive is on; the sending itself stood in for.
-        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+        cloud::BackEndRegistry backEnd = core->backEnd();
+        OfferArchiveEmailFunctions::registerIn(backEnd);
         core->functionRegistry()->registerCallable(
             OfferArchiveEmailFunctions::kSendOfferArchiveEmail, [this](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
                 const cloud::MapValue &data = request.data;
@@ -192,7 +193,8 @@ TEST_F(OfferDeliverablesTest, CreatingAnOfferMakesItsPdfOpensTheViewerAndArchive
 {
     // The real callable, a mail server speaking TLS from the first byte with a self-signed
     // certificate, and the settings as the settings page saves them.
-    OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+    cloud::BackEndRegistry backEnd = core->backEnd();
+    OfferArchiveEmailFunctions::registerIn(backEnd);
     testsupport::TlsSmtpServer server(testsupport::TlsSmtpServer::Mode::ImplicitTls);
     OfferArchiveEmailConfig config;
     config.enabled = true;

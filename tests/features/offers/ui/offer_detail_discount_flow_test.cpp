@@ -57,7 +57,8 @@ protected:
         CreateOfferController::setHooks({});
         DiscountRequestEditFollowUps::install();
         manager = addStaff(firmA, QStringLiteral("manager@a.test"), {{"isManager", true}, {"name", "Mira Manager"}});
-        OfferArchiveEmailFunctions::registerIn(*core->functionRegistry());
+        cloud::BackEndRegistry backEnd = core->backEnd();
+        OfferArchiveEmailFunctions::registerIn(backEnd);
         core->functionRegistry()->registerCallable(
             OfferArchiveEmailFunctions::kSendOfferArchiveEmail,
             [this](cloud::CallableRequest request) -> QCoro::Task<cloud::MapValue> {
