@@ -152,6 +152,18 @@ DocumentEngine::Reader::StoredPage LocalDocumentBackend::runQueryStoredNow(const
     return result;
 }
 
+qint64 LocalDocumentBackend::countQueryNow(const QueryDefinition &query)
+{
+    const QueryMatcher matcher(query);
+    qint64 result = 0;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        // Counting is listing: the same rule decides.
+        const ListRestriction restriction = checkList(reader, query);
+        result = reader.count(matcher, restriction);
+    });
+    return result;
+}
+
 std::vector<ResourcePath> LocalDocumentBackend::descendantsNow(const ResourcePath &document)
 {
     if (enforcesRules()) {
@@ -291,6 +303,11 @@ QCoro::Task<std::optional<StoredDocument>> LocalDocumentBackend::getDocument(Res
 QCoro::Task<std::vector<StoredDocument>> LocalDocumentBackend::runQuery(QueryDefinition query)
 {
     co_return runQueryNow(query);
+}
+
+QCoro::Task<qint64> LocalDocumentBackend::countQuery(QueryDefinition query)
+{
+    co_return countQueryNow(query);
 }
 
 QCoro::Task<std::vector<ResourcePath>> LocalDocumentBackend::descendants(ResourcePath document)

@@ -2,6 +2,7 @@
 
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/index_plan.h"
 
 #include <algorithm>
 
@@ -44,6 +45,23 @@ bool containsValue(const ArrayValue &list, const Value &v)
     return std::any_of(list.begin(), list.end(), [&](const Value &item) { return equalsForQuery(item, v); });
 }
 
+// Whether a string of `v` (itself, or an element of its array) holds one of the needles.
+bool containsText(const Value &v, const Value &needles)
+{
+    const auto holds = [&](const QString &text) {
+        if (needles.isString())
+            return text.contains(needles.toString());
+        const ArrayValue &list = needles.toArray();
+        return std::any_of(list.begin(), list.end(), [&](const Value &needle) { return text.contains(needle.toString()); });
+    };
+    if (v.isString())
+        return holds(v.toString());
+    if (!v.isArray())
+        return false;
+    const ArrayValue &items = v.toArray();
+    return std::any_of(items.begin(), items.end(), [&](const Value &item) { return item.isString() && holds(item.toString()); });
+}
+
 } // namespace
 
 QueryMatcher::QueryMatcher(const QueryDefinition &definition)
@@ -54,6 +72,7 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
 
     int arrayFilters = 0;
     int disjunctions = 0;
+    int textFilters = 0;
     bool hasNotIn = false;
     bool hasNotEqual = false;
     for (QueryDefinition::Filter &filter : definition_.filters) {
@@ -70,6 +89,17 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         }
         if (QueryDefinition::isArrayOperator(op))
             ++arrayFilters;
+        if (op == Op::ContainsText) {
+            ++textFilters;
+            if (filter.field.isDocumentId())
+                invalid(QStringLiteral("'text-contains' cannot look in the document id."));
+            const bool one = filter.value.isString();
+            const bool list = filter.value.isArray() && !filter.value.toArray().empty()
+                && int(filter.value.toArray().size()) <= documents::kMaxTextNeedles
+                && std::all_of(filter.value.toArray().begin(), filter.value.toArray().end(), [](const Value &v) { return v.isString(); });
+            if (!one && !list)
+                invalid(QStringLiteral("'text-contains' needs a string or a list of at most %1 strings.").arg(documents::kMaxTextNeedles));
+        }
         if ((filter.value.isNull() || filter.value.isNaN()) && op != Op::Equal && op != Op::NotEqual)
             invalid(QStringLiteral("null and NaN can only be compared with '==' and '!='."));
         if (op == Op::NotIn)
@@ -104,6 +134,8 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         invalid(QStringLiteral("Only one 'array-contains' or 'array-contains-any' filter is allowed."));
     if (disjunctions > 1)
         invalid(QStringLiteral("Only one 'in', 'not-in' or 'array-contains-any' filter is allowed."));
+    if (textFilters > 1)
+        invalid(QStringLiteral("Only one 'text-contains' filter is allowed."));
     if (hasNotIn && hasNotEqual)
         invalid(QStringLiteral("'not-in' cannot be combined with '!='."));
 
@@ -147,6 +179,21 @@ const Value *QueryMatcher::sortValue(const StoredDocument &doc, const FieldPath 
 {
     if (field.isDocumentId()) {
         scratch = Value(doc.path.lastSegment());
+        return &scratch;
+    }
+    if (IndexPlan::isComputedName(field.segments().front())) {
+        std::optional<Value> computed = IndexPlan::computeInApplication(doc.path.parent().lastSegment(), field.segments().front(), doc.fields);
+        if (!computed)
+            return nullptr;
+        if (field.size() == 1) {
+            scratch = std::move(*computed);
+            return &scratch;
+        }
+        const Value *inside = computed->find(FieldPath(field.segments().mid(1)));
+        if (!inside)
+            return nullptr;
+        Value found = *inside;
+        scratch = std::move(found);
         return &scratch;
     }
     const auto it = doc.fields.find(field.segments().front());
@@ -202,6 +249,8 @@ bool QueryMatcher::matchesFilter(const QueryDefinition::Filter &filter, const St
                 return true;
         }
         return false;
+    case Op::ContainsText:
+        return containsText(*v, filter.value);
     }
     return false;
 }

@@ -23,6 +23,8 @@ class OrderWorkOrderDisplay {
 public:
     // "Not assigned" without a number; the number; or the number with its revision once revised.
     static QString localizedLabel(const Order &order);
+    // The same in a language the caller names (the back end, which has no current language).
+    static QString localizedLabel(const Order &order, const QString &languageCode);
     // "Work Order …" around `localizedLabel`.
     static QString listLabel(const Order &order);
     // None without a number.
