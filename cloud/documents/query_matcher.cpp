@@ -143,9 +143,9 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         if (order.field.isEmpty())
             invalid(QStringLiteral("orderBy needs a field."));
     }
-    if (inequalityField_ && !definition_.orderBy.empty() && !(definition_.orderBy.front().field == *inequalityField_)) {
-        invalid(QStringLiteral("The first orderBy must be the field of the inequality filter (\"%1\").").arg(inequalityField_->toString()));
-    }
+    // An inequality may be on another field than the order (a list of a period in the list's own
+    // order): the engines walk the order and test the inequality on the way, or walk the
+    // inequality's rows and sort what they find.
     if (definition_.limit && *definition_.limit <= 0)
         invalid(QStringLiteral("The limit must be positive."));
     if (definition_.limit && *definition_.limit > documents::kMaxQueryLimit)

@@ -947,13 +947,23 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     // tested on the way.
     const TextSearch text = textSearch(definition, plan);
     const bool textDrives = text.filter >= 0 && text.trigrams && (!definition.limit || byId || textIsSelective(coll, text, *definition.limit));
+    // A range on another field than the order (a list's period) that holds few documents: its
+    // rows name the candidates, and the page is sorted from them.
+    int rangeDriver = -1;
+    for (size_t i = 0; i < definition.filters.size() && definition.limit && !byId && !textDrives && rangeDriver < 0; ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (QueryDefinition::isRange(f.op) && !f.field.isDocumentId() && !(f.field == first.field) && hasRows(f.field)
+            && drivesLimitedQuery(coll, f, *definition.limit))
+            rangeDriver = int(i);
+    }
+    const bool narrowed = textDrives || rangeDriver >= 0;
     // An equality filter with a declared pair on the sort field: the page is one range of the
     // pair's rows, already in order.
-    const PagePair chosen = (definition.limit && !byId && !textDrives) ? pagePair(definition, first.field, plan) : PagePair{};
+    const PagePair chosen = (definition.limit && !byId && !narrowed) ? pagePair(definition, first.field, plan) : PagePair{};
     const IndexPlan::Pair *pair = chosen.pair;
     const int pairFilter = chosen.filter;
     // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
-    if (!pair && !textDrives) {
+    if (!pair && !narrowed) {
         std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
             matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
         if (page)
@@ -967,8 +977,8 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
 
     // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
     // whole result is needed anyway), otherwise the sort key's own index.
-    int driver = -1;
-    for (size_t i = 0; i < definition.filters.size() && !pair && !textDrives; ++i) {
+    int driver = rangeDriver;
+    for (size_t i = 0; i < definition.filters.size() && !pair && !narrowed; ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
         if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field) || !hasRows(f.field))
             continue;
@@ -1103,9 +1113,18 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         if (!indexCondition(f, a, cond, extra))
             continue;
         // Index rows are found by their full key, the document's id last. A range or a bare
-        // presence test would scan every row of the field for each candidate: QueryMatcher checks
-        // those on the document instead.
+        // presence test would scan every row of the field for each candidate: a range is tested on
+        // the candidate's own key in doc_keys, before its document is read; QueryMatcher checks a
+        // presence test on the document.
         using Op = QueryDefinition::Operator;
+        if (QueryDefinition::isRange(f.op)) {
+            const QString keys = QStringLiteral("k") + a;
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys %1 WHERE %1.doc = %2").arg(keys, docExpr);
+            valueCondition(f, QStringLiteral("korvaline_sort_key(%1.keys, X'%2')").arg(keys, QString::fromLatin1(f.field.toString().toUtf8().toHex())), sql,
+                           binds);
+            sql += QLatin1Char(')');
+            continue;
+        }
         if (f.op == Op::Equal || f.op == Op::ArrayContains) {
             // One value: at most one index row per document, so a join says the same as EXISTS
             // without running a subquery per candidate.
