@@ -225,18 +225,21 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
         if (!triggers)
             return;
-        // The runs this commit starts go into the outbox with its writes. Deletions start none.
+        // The runs this commit starts go into the outbox with its writes. A deletion starts only
+        // the triggers that asked for deletions, with nothing after it.
         for (const DocumentEngine::PendingWrite &write : view.writes()) {
-            if (!write.after)
+            const bool deletion = !write.after;
+            if (deletion && !write.before)
                 continue;
-            for (const QString &name : triggers->triggersFor(write.path)) {
+            for (const QString &name : triggers->triggersFor(write.path, deletion)) {
                 DocumentEngine::OutboxEntry entry;
                 entry.trigger = name;
                 entry.path = write.path;
                 if (write.before)
                     entry.before = write.before->fields;
-                entry.after = write.after->fields;
-                entry.createdBy = write.after->createdBy;
+                if (!deletion)
+                    entry.after = write.after->fields;
+                entry.createdBy = deletion ? write.before->createdBy : write.after->createdBy;
                 entry.writtenBy = writtenBy;
                 view.enqueue(std::move(entry));
             }

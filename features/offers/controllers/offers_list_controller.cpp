@@ -17,9 +17,11 @@
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
 #include "features/offers/utils/offer_search_filter.h"
+#include "features/offers/utils/offer_search_normalize.h"
 #include "features/offers/utils/scope_key.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -119,12 +121,27 @@ OffersListController::~OffersListController()
 
 // ---- cells ------------------------------------------------------------------------------------
 
+namespace {
+
+QSet<QString> activeOrderMarks(const QList<Offer> &offers)
+{
+    QSet<QString> ids;
+    for (const Offer &offer : offers) {
+        if (offer.hasActiveOrder)
+            ids.insert(offer.id);
+    }
+    return ids;
+}
+
+} // namespace
+
 void OffersListController::setOffers(QList<Offer> offers)
 {
     offersAreLastDelivery_ = false;
     if (sameOfferLists(offers_, offers))
         return;
     offers_ = std::move(offers);
+    activeOrderOfferIds_ = activeOrderMarks(offers_);
     Q_EMIT changed();
 }
 
@@ -138,6 +155,7 @@ void OffersListController::setDeliveredOffers(QList<Offer> offers, const OfferRe
     if (same)
         return;
     offers_ = std::move(offers);
+    activeOrderOfferIds_ = activeOrderMarks(offers_);
     Q_EMIT changed();
 }
 
@@ -147,6 +165,9 @@ void OffersListController::setUsers(QList<auth::AppUser> users)
         return;
     users_ = std::move(users);
     Q_EMIT changed();
+    // A search looks for the prepared-by names too: other names may find other offers.
+    if (!searchQuery_.trimmed().isEmpty())
+        listQueryChanged();
 }
 
 void OffersListController::setLoading(bool loading)
@@ -180,14 +201,19 @@ void OffersListController::setPeriodFilter(OfferListPeriodFilter filter)
     periodFilter_ = filter;
     Q_EMIT changed();
     DetachedTask::start(OffersListPreferencesService::instance().savePeriodFilter(filter));
+    listQueryChanged();
 }
 
 void OffersListController::setSearchQuery(const QString &query)
 {
     if (searchQuery_ == query)
         return;
+    const bool sameSearch = OfferSearchNormalize::normalize(searchQuery_) == OfferSearchNormalize::normalize(query);
     searchQuery_ = query;
     Q_EMIT changed();
+    // Spaces around the text search the same.
+    if (!sameSearch)
+        listQueryChanged();
 }
 
 void OffersListController::clearSearchQuery()
@@ -272,48 +298,125 @@ QCoro::Task<void> OffersListController::startWatching()
         co_return;
     }
 
-    OfferRepository &repository = offerRepository();
-    if (offersWatch_) {
-        offersWatch_->cancel();
-        offersWatch_.reset();
-    }
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     scopeKey_ = key;
-    const int generation = ++watchGeneration_;
+    ++watchGeneration_;
     core::Completer<void> firstLoad;
     firstLoad_ = firstLoad;
     // The last scope's list stays on screen until the new one arrives.
     if (offers_.isEmpty())
         setLoading(true);
-
-    offersWatch_ = repository.watchOffers(
-        user,
-        [this, generation, firstLoad](const QList<Offer> &offers, const OfferRepository::ListChange &change) mutable {
-            if (generation != watchGeneration_)
-                return;
-            if (!refreshing_) {
-                setDeliveredOffers(offers, change);
-                setLoading(false);
-            } else {
-                // The refresh sets the list; the next delivery is compared whole.
-                offersAreLastDelivery_ = false;
-            }
-            // The first list did arrive, even when a running refresh supplies the data: the
-            // caller waiting for it must not wait on for a later change.
-            firstLoad.complete();
-        },
-        [this, generation, firstLoad](std::exception_ptr, bool) mutable {
-            if (generation != watchGeneration_)
-                return;
-            // The last list stays; the failure is not shown.
-            setLoading(false);
-            firstLoad.complete();
-        });
+    watchList(user, firstLoad);
     startAuxiliaryWatchers(user);
     // Whoever waited on the replaced watch goes on now.
     if (abandoned)
         abandoned->complete();
     co_await firstLoad;
+}
+
+OfferListQuery OffersListController::listQuery(const std::optional<auth::AppUser> &user) const
+{
+    OfferListQuery query;
+    query.period = periodFilter_;
+    query.now = QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000);
+    query.search = searchQuery_;
+    // The screen searches who prepared an offer whenever a user is signed in.
+    query.includePreparedBy = user.has_value();
+    query.users = users_;
+    return query;
+}
+
+void OffersListController::watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad)
+{
+    if (offersWatch_) {
+        offersWatch_->cancel();
+        offersWatch_.reset();
+    }
+    const int generation = ++listGeneration_;
+    listError_ = nullptr;
+    pageRequested_ = false;
+    if (totalCount_ || atEnd_) {
+        totalCount_.reset();
+        atEnd_ = false;
+        Q_EMIT changed();
+    }
+    QPointer<OffersListController> self(this);
+    offersWatch_ = offerRepository().watchOfferPages(
+        user, listQuery(user),
+        [self, generation, firstLoad](const QList<Offer> &offers, const OfferRepository::ListChange &change, bool atEnd) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            self->setDeliveredOffers(offers, change);
+            if (self->atEnd_ != atEnd) {
+                self->atEnd_ = atEnd;
+                Q_EMIT self->changed();
+            }
+            self->setLoading(false);
+            // A page the screen asked for leaves the count as it is; a change of the offers may not.
+            if (!std::exchange(self->pageRequested_, false))
+                self->recount();
+            if (firstLoad)
+                firstLoad->complete();
+        },
+        [self, generation, firstLoad](std::exception_ptr error, bool) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            // The last list stays; the failure is not shown.
+            self->listError_ = error;
+            self->setLoading(false);
+            if (firstLoad)
+                firstLoad->complete();
+        });
+}
+
+void OffersListController::listQueryChanged()
+{
+    // Only a running list follows the cells; startWatching and a refresh read them when they
+    // start one.
+    if (!scopeKey_ || !offersWatch_ || refreshing_)
+        return;
+    watchList(currentUser(), std::nullopt);
+}
+
+bool OffersListController::loadMore()
+{
+    if (!offersWatch_ || atEnd_ || !offersWatch_->loadMore())
+        return false;
+    pageRequested_ = true;
+    return true;
+}
+
+void OffersListController::recount()
+{
+    if (counting_) {
+        countAgain_ = true;
+        return;
+    }
+    counting_ = true;
+    runCount(listGeneration_);
+}
+
+QCoro::Task<void> OffersListController::runCount(int generation)
+{
+    QPointer<OffersListController> self(this);
+    for (;;) {
+        self->countAgain_ = false;
+        const std::optional<auth::AppUser> user = currentUser();
+        QCoro::Task<core::Caught<qint64>> counting = core::caught(offerRepository().countOffers(user, self->listQuery(user)));
+        const core::Caught<qint64> counted = co_await std::move(counting);
+        if (!self)
+            co_return;
+        // A count of a list replaced meanwhile is not this list's; a failed one leaves the
+        // screen counting what it holds.
+        if (generation == self->listGeneration_ && counted.value && self->totalCount_ != *counted.value) {
+            self->totalCount_ = *counted.value;
+            Q_EMIT self->changed();
+        }
+        if (!self->countAgain_)
+            break;
+        generation = self->listGeneration_;
+    }
+    self->counting_ = false;
 }
 
 void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
@@ -353,8 +456,11 @@ void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppU
 QCoro::Task<void> OffersListController::reset()
 {
     ++watchGeneration_;
+    ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
+    atEnd_ = false;
+    totalCount_.reset();
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOffers({});
@@ -416,8 +522,13 @@ QCoro::Task<void> OffersListController::runRefresh(core::Completer<void> done)
 
 QCoro::Task<void> OffersListController::reloadOffersFromStorage(std::optional<auth::AppUser> user)
 {
-    QList<Offer> offers = co_await offerRepository().getOffers(user);
-    setOffers(std::move(offers));
+    // The list's first page afresh, and the count: the list goes on live from there, and the
+    // screen asks for more as before.
+    core::Completer<void> loaded;
+    watchList(user, loaded);
+    co_await loaded;
+    if (listError_)
+        std::rethrow_exception(listError_);
     QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user);
     setDiscountBadges(std::move(badges));
     if (!user) {
@@ -486,6 +597,7 @@ QCoro::Task<bool> OffersListController::deleteOffer(Offer offer)
     }
     setOffers(std::move(remaining));
     setDeleting(false);
+    recount();
     co_return true;
 }
 

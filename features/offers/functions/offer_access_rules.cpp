@@ -137,7 +137,8 @@ bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &
 bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w))
+    // Whether an active order names the offer is the back end's to say (its orders' trigger).
+    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w) || !Checks::unchanged(w, {"hasActiveOrder"}))
         return false;
     if (!Checks::unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
         return false;

@@ -74,7 +74,9 @@ void OffersListPage::rebuild()
     search_->setText(controller.searchQuery());
     filter_->setFilter(controller.periodFilter());
     auto *count = static_cast<AppVyrelCountBadge *>(count_);
-    count->setCount(shown.size());
+    // The back end's count of every offer the period and the search find, loaded or not; the
+    // shown ones until it has answered.
+    count->setCount(controller.totalCount().value_or(shown.size()));
     count->setVisible(!controller.isLoading() && !controller.offers().isEmpty());
 
     OffersVyrelListBody::State state;

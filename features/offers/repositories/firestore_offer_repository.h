@@ -35,6 +35,14 @@ public:
     // through; when that fails too, or for any other failure, the local list answers. A document
     // that does not read as an offer is logged and left out.
     QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
+    // Pages of one query of the whole collection in the list's order (OfferListKeys), which the
+    // access rules narrow to what the viewer sees; each page a live query (core::PagedLiveList).
+    // A period is a range of dates, "approved" the back end's mark, a search one "text-contains"
+    // of the substring index. A connectivity block ends the watch; so does a query's failure.
+    core::PagedWatch watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                     ErrorCallback onError = {}) override;
+    // The same query counted by the back end.
+    QCoro::Task<qint64> countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query) override;
     // A missing document is no offer. A failed read answers from the local list.
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
     // The whole document, replacing every field. Writes have no fallback. An offer with a figure

@@ -15,6 +15,8 @@
 #include "features/orders/utils/order_list_filter.h"
 #include "features/orders/utils/order_search_filter.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -135,8 +137,13 @@ void OrdersListController::setSearchQuery(const QString &query)
 {
     if (searchQuery_ == query)
         return;
+    const OrderSearchFilter::Query before = OrderSearchFilter::prepareQuery(searchQuery_);
+    const OrderSearchFilter::Query after = OrderSearchFilter::prepareQuery(query);
     searchQuery_ = query;
     Q_EMIT changed();
+    // Spaces around the text search the same.
+    if (before.folded != after.folded)
+        listQueryChanged();
 }
 
 void OrdersListController::clearSearchQuery()
@@ -151,17 +158,7 @@ void OrdersListController::setStatusFilterSelection(const OrderListStatusFilterS
     statusFilterSelection_ = selection;
     Q_EMIT changed();
     DetachedTask::start(OrdersListPreferencesService::instance().saveStatusFilterSelection(selection));
-}
-
-void OrdersListController::syncOffersListActiveOrderIds(const QList<Order> &orders)
-{
-    QSet<QString> offerIds;
-    for (const Order &order : orders) {
-        if (order.status != OrderStatus::cancelled)
-            offerIds.insert(order.sourceOfferId);
-    }
-    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
-        changedIds(std::move(offerIds));
+    listQueryChanged();
 }
 
 // ---- watching ---------------------------------------------------------------------------------
@@ -218,42 +215,116 @@ QCoro::Task<void> OrdersListController::startWatching()
         co_return;
     }
 
-    if (ordersWatch_) {
-        ordersWatch_->cancel();
-        ordersWatch_.reset();
-    }
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     scopeKey_ = key;
-    const int generation = ++watchGeneration_;
+    ++watchGeneration_;
     core::Completer<void> firstLoad;
     firstLoad_ = firstLoad;
     if (orders_.isEmpty())
         setLoading(true);
-
-    ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrders(
-        user,
-        [this, generation, firstLoad](const QList<Order> &orders) mutable {
-            if (generation != watchGeneration_)
-                return;
-            if (!refreshing_) {
-                setOrders(orders);
-                syncOffersListActiveOrderIds(orders);
-                setLoading(false);
-            }
-            firstLoad.complete();
-        },
-        [this, generation, firstLoad](std::exception_ptr error, bool) mutable {
-            if (generation != watchGeneration_)
-                return;
-            // The last list stays; the failure is not shown. Unreachable, an empty list keeps
-            // its loading state until the back end answers.
-            setLoading(isOrdersConnectivityBlock(error) && orders_.isEmpty());
-            firstLoad.complete();
-        });
+    watchList(user, firstLoad);
     startSideWatchers(user);
     if (abandoned)
         abandoned->complete();
     co_await firstLoad;
+}
+
+OrderListQuery OrdersListController::listQuery() const
+{
+    return OrderListQuery{statusFilterSelection_, searchQuery_};
+}
+
+void OrdersListController::watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad)
+{
+    if (ordersWatch_) {
+        ordersWatch_->cancel();
+        ordersWatch_.reset();
+    }
+    const int generation = ++listGeneration_;
+    listError_ = nullptr;
+    pageRequested_ = false;
+    if (totalCount_ || atEnd_) {
+        totalCount_.reset();
+        atEnd_ = false;
+        Q_EMIT changed();
+    }
+    QPointer<OrdersListController> self(this);
+    ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrderPages(
+        user, listQuery(),
+        [self, generation, firstLoad](const QList<Order> &orders, bool atEnd) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            self->setOrders(orders);
+            if (self->atEnd_ != atEnd) {
+                self->atEnd_ = atEnd;
+                Q_EMIT self->changed();
+            }
+            self->setLoading(false);
+            // A page the screen asked for leaves the count as it is; a change of the orders may not.
+            if (!std::exchange(self->pageRequested_, false))
+                self->recount();
+            if (firstLoad)
+                firstLoad->complete();
+        },
+        [self, generation, firstLoad](std::exception_ptr error, bool) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            // The last list stays; the failure is not shown. Unreachable, an empty list keeps
+            // its loading state until the back end answers.
+            self->listError_ = error;
+            self->setLoading(isOrdersConnectivityBlock(error) && self->orders_.isEmpty());
+            if (firstLoad)
+                firstLoad->complete();
+        });
+}
+
+void OrdersListController::listQueryChanged()
+{
+    // Only a running list follows the cells; startWatching and a reload read them when they
+    // start one.
+    if (!scopeKey_ || !ordersWatch_ || refreshing_)
+        return;
+    watchList(ordersViewer(), std::nullopt);
+}
+
+bool OrdersListController::loadMore()
+{
+    if (!ordersWatch_ || atEnd_ || !ordersWatch_->loadMore())
+        return false;
+    pageRequested_ = true;
+    return true;
+}
+
+void OrdersListController::recount()
+{
+    if (counting_) {
+        countAgain_ = true;
+        return;
+    }
+    counting_ = true;
+    runCount(listGeneration_);
+}
+
+QCoro::Task<void> OrdersListController::runCount(int generation)
+{
+    QPointer<OrdersListController> self(this);
+    for (;;) {
+        self->countAgain_ = false;
+        QCoro::Task<core::Caught<qint64>> counting = core::caught(core::AppRepositoryRegistry::orderRepository().countOrders(ordersViewer(), self->listQuery()));
+        const core::Caught<qint64> counted = co_await std::move(counting);
+        if (!self)
+            co_return;
+        // A count of a list replaced meanwhile is not this list's; a failed one leaves the
+        // screen counting what it holds.
+        if (generation == self->listGeneration_ && counted.value && self->totalCount_ != *counted.value) {
+            self->totalCount_ = *counted.value;
+            Q_EMIT self->changed();
+        }
+        if (!self->countAgain_)
+            break;
+        generation = self->listGeneration_;
+    }
+    self->counting_ = false;
 }
 
 void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> &user)
@@ -292,15 +363,16 @@ void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> 
 QCoro::Task<void> OrdersListController::reset()
 {
     ++watchGeneration_;
+    ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
+    atEnd_ = false;
+    totalCount_.reset();
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOrders({});
     setUsers({});
     setBadgeSets({}, {});
-    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
-        changedIds({});
     if (abandoned)
         abandoned->complete();
     co_return;
@@ -316,13 +388,16 @@ void OrdersListController::prepareForReload()
 
 QCoro::Task<void> OrdersListController::reloadOrdersFromStorage(std::optional<auth::AppUser> user)
 {
-    QCoro::Task<QList<Order>> reading = core::AppRepositoryRegistry::orderRepository().getOrders(user);
-    QList<Order> orders = co_await std::move(reading);
-    setOrders(orders);
+    // The list's first page afresh, and the count: the list goes on live from there, and the
+    // screen asks for more as before.
+    core::Completer<void> loaded;
+    watchList(user, loaded);
+    co_await loaded;
+    if (listError_)
+        std::rethrow_exception(listError_);
     QCoro::Task<OrderRevisionBadgeSets> badges = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
     const OrderRevisionBadgeSets sets = co_await std::move(badges);
     setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
-    syncOffersListActiveOrderIds(orders);
     if (!user) {
         setUsers({});
         co_return;
@@ -485,7 +560,6 @@ void OrdersListController::replaceOrder(const Order &order)
             entry = order;
     }
     setOrders(updated);
-    syncOffersListActiveOrderIds(updated);
 }
 
 QCoro::Task<void> OrdersListController::refreshRevisionBadgeOrderIds()

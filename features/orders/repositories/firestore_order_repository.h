@@ -25,6 +25,15 @@ public:
     // A document that does not read as an order is logged and left out.
     OrderWatch watchOrders(std::optional<auth::AppUser> viewer, OrdersCallback onOrders, ErrorCallback onError = {}) override;
     QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) override;
+    // Pages of one query of the whole collection in the list's order (OrderListKeys), which the
+    // access rules narrow to what the viewer sees; each page a live query (core::PagedLiveList).
+    // A status selection is one "array-contains-any" of the filters each order passes, a search
+    // one "text-contains" of the substring index. A connectivity block ends the watch; so does a
+    // query's failure.
+    core::PagedWatch watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
+                                     ErrorCallback onError = {}) override;
+    // The same query counted by the back end.
+    QCoro::Task<qint64> countOrders(std::optional<auth::AppUser> viewer, OrderListQuery query) override;
     QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) override;
     // The whole document, then the local copy. A failed remote write touches nothing.
     QCoro::Task<void> saveOrder(Order order) override;
