@@ -62,12 +62,21 @@ DiscountRequestRepository &discountRequestRepository()
     return AppRepositoryRegistry::discountRequestRepository();
 }
 
-// Root users and managers see the badges of the whole firm; everyone else those of its own
-// requests.
-QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser> user)
+// The badges of the loaded offers: root users and managers see every request of them; everyone
+// else its own requests.
+QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser> user, QStringList offerIds)
 {
-    co_return co_await discountRequestRepository().getDiscountRequestListBadgeByOfferId(
-        DiscountRequestQueryScope::requesterFilterUserId(user));
+    co_return co_await discountRequestRepository().getDiscountRequestListBadgesOfOffers(DiscountRequestQueryScope::requesterFilterUserId(user),
+                                                                                       std::move(offerIds));
+}
+
+QStringList idsOfOffers(const QList<Offer> &offers)
+{
+    QStringList ids;
+    ids.reserve(offers.size());
+    for (const Offer &offer : offers)
+        ids.append(offer.id);
+    return ids;
 }
 
 // The result only refreshes the repository's stored copies. The repository is reached inside the
@@ -347,11 +356,14 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
             if (!self || generation != self->listGeneration_)
                 return;
             self->setDeliveredOffers(offers, change);
+            self->followBadges();
             if (self->atEnd_ != atEnd) {
                 self->atEnd_ = atEnd;
                 Q_EMIT self->changed();
             }
-            self->setLoading(false);
+            // A refresh keeps its spinner for its floor; it ends the loading state itself.
+            if (!self->refreshing_)
+                self->setLoading(false);
             // A page the screen asked for leaves the count as it is; a change of the offers may not.
             if (!std::exchange(self->pageRequested_, false))
                 self->recount();
@@ -363,7 +375,8 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
                 return;
             // The last list stays; the failure is not shown.
             self->listError_ = error;
-            self->setLoading(false);
+            if (!self->refreshing_)
+                self->setLoading(false);
             if (firstLoad)
                 firstLoad->complete();
         });
@@ -412,6 +425,22 @@ QCoro::Task<void> OffersListController::runCount(int generation)
             self->totalCount_ = *counted.value;
             Q_EMIT self->changed();
         }
+        // Nothing found: whether that is the period and the search, or no offer at all.
+        if (generation == self->listGeneration_ && counted.value) {
+            bool any = *counted.value > 0;
+            const OfferListQuery asked = self->listQuery(user);
+            if (!any && (asked.period != OfferListPeriodFilter::all || !asked.search.trimmed().isEmpty())) {
+                QCoro::Task<core::Caught<qint64>> countingAll = core::caught(offerRepository().countOffers(user, OfferListQuery{}));
+                const core::Caught<qint64> all = co_await std::move(countingAll);
+                if (!self)
+                    co_return;
+                any = all.value && *all.value > 0;
+            }
+            if (generation == self->listGeneration_ && self->anyOffers_ != any) {
+                self->anyOffers_ = any;
+                Q_EMIT self->changed();
+            }
+        }
         if (!self->countAgain_)
             break;
         generation = self->listGeneration_;
@@ -419,15 +448,20 @@ QCoro::Task<void> OffersListController::runCount(int generation)
     self->counting_ = false;
 }
 
-void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
+void OffersListController::followBadges()
 {
+    const QStringList ids = idsOfOffers(offers_);
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    if (badgesWatch_ && wanted == badgeOfferIds_)
+        return;
     if (badgesWatch_) {
         badgesWatch_->cancel();
         badgesWatch_.reset();
     }
+    badgeOfferIds_ = wanted;
     const int generation = watchGeneration_;
-    badgesWatch_ = discountRequestRepository().watchDiscountRequestListBadgeByOfferId(
-        DiscountRequestQueryScope::requesterFilterUserId(user),
+    badgesWatch_ = discountRequestRepository().watchDiscountRequestListBadgesOfOffers(
+        DiscountRequestQueryScope::requesterFilterUserId(currentUser()), ids,
         [this, generation](const QHash<QString, DiscountRequestListBadgeStatus> &badges) {
             if (generation != watchGeneration_ || refreshing_)
                 return;
@@ -435,10 +469,21 @@ void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppU
         },
         // Without badges the cards only lack their chip.
         [](std::exception_ptr, bool) {});
+}
+
+void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
+{
+    // The badges follow the loaded offers (followBadges), from the first list on.
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    badgeOfferIds_.clear();
     if (usersWatch_) {
         usersWatch_->cancel();
         usersWatch_.reset();
     }
+    const int generation = watchGeneration_;
     if (!user) {
         setUsers({});
         return;
@@ -461,6 +506,7 @@ QCoro::Task<void> OffersListController::reset()
     scopeKey_.reset();
     atEnd_ = false;
     totalCount_.reset();
+    anyOffers_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOffers({});
@@ -529,7 +575,7 @@ QCoro::Task<void> OffersListController::reloadOffersFromStorage(std::optional<au
     co_await loaded;
     if (listError_)
         std::rethrow_exception(listError_);
-    QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user);
+    QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user, idsOfOffers(offers_));
     setDiscountBadges(std::move(badges));
     if (!user) {
         setUsers({});
@@ -612,7 +658,7 @@ QCoro::Task<void> OffersListController::openOfferDetail(QWidget *context, Offer 
 QCoro::Task<void> OffersListController::refreshDiscountRequestListBadges()
 {
     const core::Caught<QHash<QString, DiscountRequestListBadgeStatus>> badges =
-        co_await core::caught(readDiscountRequestListBadges(currentUser()));
+        co_await core::caught(readDiscountRequestListBadges(currentUser(), idsOfOffers(offers_)));
     setDiscountBadges(badges.value ? *badges.value : QHash<QString, DiscountRequestListBadgeStatus>());
 }
 

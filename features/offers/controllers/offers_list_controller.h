@@ -71,6 +71,9 @@ public:
     // How many offers the period and the search find in all, loaded or not; none until the back
     // end has counted them.
     const std::optional<qint64> &totalCount() const { return totalCount_; }
+    // Whether the user has any offer at all, whatever the period and the search: the screen tells
+    // "no offers yet" from "nothing found" by it.
+    bool hasAnyOffers() const { return !offers_.isEmpty() || anyOffers_; }
     const QHash<QString, DiscountRequestListBadgeStatus> &discountBadgesByOfferId() const { return discountBadgesByOfferId_; }
     const std::optional<QString> &notifiedOfferId() const { return notifiedOfferId_; }
     // The offer just created, shown marked in the list; none for no mark.
@@ -133,6 +136,8 @@ private:
     void recount();
     QCoro::Task<void> runCount(int generation);
     void startAuxiliaryWatchers(const std::optional<auth::AppUser> &user);
+    // Listens to the discount requests of the loaded offers, anew when they are other offers.
+    void followBadges();
     void cancelSubscriptions();
     // Lets whoever waits on the running watch's first list go, and forgets it.
     void releaseFirstLoad();
@@ -164,6 +169,8 @@ private:
     bool periodFilterLoaded_ = false;
     bool atEnd_ = false;
     std::optional<qint64> totalCount_;
+    // Counted when the period or the search finds nothing: whether any offer is there beside.
+    bool anyOffers_ = false;
     // The count of the running list's query: a generation per list, and whether one runs or
     // another is wanted after it.
     int countGeneration_ = 0;
@@ -174,6 +181,7 @@ private:
     std::optional<core::PagedWatch> offersWatch_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<OfferWatch> badgesWatch_;
+    QSet<QString> badgeOfferIds_;
     std::optional<QString> scopeKey_;
     std::optional<core::Completer<void>> firstLoad_;
     // Bumped by every new watch and by reset, so a late delivery of a replaced watch is dropped.

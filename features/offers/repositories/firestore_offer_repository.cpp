@@ -269,11 +269,9 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
     return OfferWatch([state] { state->end(); }, active);
 }
 
-namespace {
-
 // The list's one query of the whole collection; the access rules narrow it to what the viewer
 // sees.
-cloud::Query listQuery(const cloud::Query &offers, const OfferListQuery &query)
+cloud::Query FirestoreOfferRepository::listQuery(const cloud::Query &offers, const OfferListQuery &query)
 {
     cloud::Query q = offers;
     if (const std::optional<OfferListFilter::Range> range = OfferListFilter::dateRange(query.period, query.now)) {
@@ -287,10 +285,8 @@ cloud::Query listQuery(const cloud::Query &offers, const OfferListQuery &query)
     return q.orderBy(OfferListKeys::kListOrder, cloud::Query::Direction::Descending);
 }
 
-} // namespace
-
-core::PagedWatch FirestoreOfferRepository::watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
-                                                           ErrorCallback onError)
+core::PagedLiveList<Offer>::Setup FirestoreOfferRepository::listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOffers,
+                                                                      ErrorCallback onError)
 {
     const auth::AppUser shownTo = viewer.value_or(auth::AppUser(QString(), QString(), QString()));
     core::PagedLiveList<Offer>::Setup setup;
@@ -314,8 +310,14 @@ core::PagedWatch FirestoreOfferRepository::watchOfferPages(std::optional<auth::A
         if (onError)
             onError(std::make_exception_ptr(error), true);
     };
+    return setup;
+}
+
+core::PagedWatch FirestoreOfferRepository::watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                                           ErrorCallback onError)
+{
     return core::startPagedWatch<Offer>(
-        std::move(setup), [query] { return listQuery(collection(), query); }, viewer.has_value(),
+        listSetup(viewer, onOffers, onError), [query] { return listQuery(collection(), query); }, viewer.has_value(),
         [onError](std::exception_ptr blocked) {
             if (onError)
                 onError(blocked, true);

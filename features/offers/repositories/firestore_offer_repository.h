@@ -2,6 +2,7 @@
 
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/query_snapshot.h"
+#include "core/firebase/paged_live_list.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -43,6 +44,10 @@ public:
                                      ErrorCallback onError = {}) override;
     // The same query counted by the back end.
     QCoro::Task<qint64> countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query) override;
+    // The list's query of `offers` and its pages as watchOfferPages runs them (the benchmarks of
+    // the tab run the same).
+    static cloud::Query listQuery(const cloud::Query &offers, const OfferListQuery &query);
+    static core::PagedLiveList<Offer>::Setup listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOffers, ErrorCallback onError);
     // A missing document is no offer. A failed read answers from the local list.
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
     // The whole document, replacing every field. Writes have no fallback. An offer with a figure

@@ -151,7 +151,7 @@ void OffersVyrelListBody::setState(State state)
         return;
     }
     if (state_.shownOffers.isEmpty()) {
-        showEmpty(state_.offers.isEmpty() ? Shown::empty : Shown::noResults);
+        showEmpty(state_.offers.isEmpty() && !state_.hasAnyOffers ? Shown::empty : Shown::noResults);
         static_cast<OffersAnimatedList *>(listView_)->setItems({});
         return;
     }

@@ -46,10 +46,21 @@ std::optional<auth::AppUser> ordersViewer()
     return auth::AuthController::instance().currentUser();
 }
 
-// The registry is reached inside the task, so a failure to reach it is the task's failure too.
-QCoro::Task<OrderRevisionBadgeSets> readRevisionBadgeSets()
+QStringList idsOfOrders(const QList<Order> &orders)
 {
-    QCoro::Task<OrderRevisionBadgeSets> reading = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    QStringList ids;
+    ids.reserve(orders.size());
+    for (const Order &order : orders)
+        ids.append(order.id);
+    return ids;
+}
+
+// The badge sets of the loaded orders. The registry is reached inside the task, so a failure to
+// reach it is the task's failure too.
+QCoro::Task<OrderRevisionBadgeSets> readRevisionBadgeSets(QStringList orderIds)
+{
+    QCoro::Task<OrderRevisionBadgeSets> reading =
+        core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSetsOf(std::move(orderIds));
     co_return co_await std::move(reading);
 }
 
@@ -255,11 +266,14 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
             if (!self || generation != self->listGeneration_)
                 return;
             self->setOrders(orders);
+            self->followBadges();
             if (self->atEnd_ != atEnd) {
                 self->atEnd_ = atEnd;
                 Q_EMIT self->changed();
             }
-            self->setLoading(false);
+            // A refresh keeps its spinner for its floor; it ends the loading state itself.
+            if (!self->refreshing_)
+                self->setLoading(false);
             // A page the screen asked for leaves the count as it is; a change of the orders may not.
             if (!std::exchange(self->pageRequested_, false))
                 self->recount();
@@ -272,7 +286,8 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
             // The last list stays; the failure is not shown. Unreachable, an empty list keeps
             // its loading state until the back end answers.
             self->listError_ = error;
-            self->setLoading(isOrdersConnectivityBlock(error) && self->orders_.isEmpty());
+            if (!self->refreshing_)
+                self->setLoading(isOrdersConnectivityBlock(error) && self->orders_.isEmpty());
             if (firstLoad)
                 firstLoad->complete();
         });
@@ -320,11 +335,51 @@ QCoro::Task<void> OrdersListController::runCount(int generation)
             self->totalCount_ = *counted.value;
             Q_EMIT self->changed();
         }
+        // Nothing found: whether that is the selection and the search, or no order at all.
+        if (generation == self->listGeneration_ && counted.value) {
+            bool any = *counted.value > 0;
+            const OrderListQuery asked = self->listQuery();
+            if (!any && (!asked.selection.isAllSelected() || !asked.search.trimmed().isEmpty())) {
+                QCoro::Task<core::Caught<qint64>> countingAll =
+                    core::caught(core::AppRepositoryRegistry::orderRepository().countOrders(ordersViewer(), OrderListQuery{}));
+                const core::Caught<qint64> all = co_await std::move(countingAll);
+                if (!self)
+                    co_return;
+                any = all.value && *all.value > 0;
+            }
+            if (generation == self->listGeneration_ && self->anyOrders_ != any) {
+                self->anyOrders_ = any;
+                Q_EMIT self->changed();
+            }
+        }
         if (!self->countAgain_)
             break;
         generation = self->listGeneration_;
     }
     self->counting_ = false;
+}
+
+void OrdersListController::followBadges()
+{
+    const QStringList ids = idsOfOrders(orders_);
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    if (badgesWatch_ && wanted == badgeOrderIds_)
+        return;
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    badgeOrderIds_ = wanted;
+    const int generation = watchGeneration_;
+    badgesWatch_ = core::AppRepositoryRegistry::orderRevisionRepository().watchRevisionBadgeSetsOf(
+        ids,
+        [this, generation](const OrderRevisionBadgeSets &sets) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
+        },
+        // Without the sets the cards only lack their revision badges.
+        [](std::exception_ptr, bool) {});
 }
 
 void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> &user)
@@ -337,15 +392,9 @@ void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> 
         usersWatch_->cancel();
         usersWatch_.reset();
     }
+    // The badge sets follow the loaded orders (followBadges), from the first list on.
+    badgeOrderIds_.clear();
     const int generation = watchGeneration_;
-    badgesWatch_ = core::AppRepositoryRegistry::orderRevisionRepository().watchRevisionBadgeSets(
-        [this, generation](const OrderRevisionBadgeSets &sets) {
-            if (generation != watchGeneration_ || refreshing_)
-                return;
-            setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
-        },
-        // Without the sets the cards only lack their revision badges.
-        [](std::exception_ptr, bool) {});
     if (!user) {
         setUsers({});
         return;
@@ -368,6 +417,7 @@ QCoro::Task<void> OrdersListController::reset()
     scopeKey_.reset();
     atEnd_ = false;
     totalCount_.reset();
+    anyOrders_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOrders({});
@@ -395,7 +445,7 @@ QCoro::Task<void> OrdersListController::reloadOrdersFromStorage(std::optional<au
     co_await loaded;
     if (listError_)
         std::rethrow_exception(listError_);
-    QCoro::Task<OrderRevisionBadgeSets> badges = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    QCoro::Task<OrderRevisionBadgeSets> badges = readRevisionBadgeSets(idsOfOrders(orders_));
     const OrderRevisionBadgeSets sets = co_await std::move(badges);
     setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
     if (!user) {
@@ -564,7 +614,7 @@ void OrdersListController::replaceOrder(const Order &order)
 
 QCoro::Task<void> OrdersListController::refreshRevisionBadgeOrderIds()
 {
-    QCoro::Task<core::Caught<OrderRevisionBadgeSets>> reading = core::caught(readRevisionBadgeSets());
+    QCoro::Task<core::Caught<OrderRevisionBadgeSets>> reading = core::caught(readRevisionBadgeSets(idsOfOrders(orders_)));
     const core::Caught<OrderRevisionBadgeSets> sets = co_await std::move(reading);
     // A failed read leaves the badges as they were.
     if (sets.value)

@@ -69,6 +69,9 @@ public:
     // How many orders the selection and the search find in all, loaded or not; none until the
     // back end has counted them.
     const std::optional<qint64> &totalCount() const { return totalCount_; }
+    // Whether the user has any order at all, whatever the selection and the search: the screen
+    // tells "no orders yet" from "nothing found" by it.
+    bool hasAnyOrders() const { return !orders_.isEmpty() || anyOrders_; }
 
     void setSearchQuery(const QString &query);
     void clearSearchQuery();
@@ -126,6 +129,8 @@ private:
     void recount();
     QCoro::Task<void> runCount(int generation);
     void startSideWatchers(const std::optional<auth::AppUser> &user);
+    // Listens to the revisions of the loaded orders, anew when they are other orders.
+    void followBadges();
     void cancelSubscriptions();
     QCoro::Task<void> runRefresh(core::Completer<void> done);
     QCoro::Task<void> reloadOrdersFromStorage(std::optional<auth::AppUser> user);
@@ -162,6 +167,8 @@ private:
     bool statusFilterLoaded_ = false;
     bool atEnd_ = false;
     std::optional<qint64> totalCount_;
+    // Counted when the selection or the search finds nothing: whether any order is there beside.
+    bool anyOrders_ = false;
     int listGeneration_ = 0;
     bool counting_ = false;
     bool countAgain_ = false;
@@ -170,6 +177,7 @@ private:
     std::exception_ptr listError_;
     std::optional<core::PagedWatch> ordersWatch_;
     std::optional<OrderWatch> badgesWatch_;
+    QSet<QString> badgeOrderIds_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<QString> scopeKey_;
     std::optional<core::Completer<void>> firstLoad_;

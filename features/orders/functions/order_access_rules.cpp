@@ -147,6 +147,34 @@ ListOutcome revisionList(RuleContext &ctx, const Vars &v, const QueryDefinition 
     orders.collection = query.collection.parent().child(QStringLiteral("orders"));
     const QString uid = ctx.uid();
     std::set<QString> visible;
+    // A list of named orders' revisions (a list's badges) needs only those orders judged.
+    std::optional<std::set<QString>> named;
+    for (const QueryDefinition::Filter &filter : query.filters) {
+        if (!(filter.field == FieldPath({QStringLiteral("orderId")})))
+            continue;
+        if (filter.op == QueryDefinition::Operator::Equal && filter.value.isString())
+            named = std::set<QString>{filter.value.toString()};
+        else if (filter.op == QueryDefinition::Operator::In) {
+            named.emplace();
+            for (const Value &id : filter.value.toArray()) {
+                if (id.isString())
+                    named->insert(id.toString());
+            }
+        }
+    }
+    if (named) {
+        for (const QString &id : *named) {
+            if (id.isEmpty() || id.contains(QLatin1Char('/')))
+                continue;
+            const std::optional<StoredDocument> order = ctx.reader().get(orders.collection.child(id));
+            if (order && C::orderSharedWith(&*order, uid))
+                visible.insert(id);
+        }
+        return ListOutcome{true, ListRestriction{[visible](const StoredDocument &doc) {
+                                                     return visible.count(Checks::stringField(&doc, "orderId")) > 0;
+                                                 },
+                                                 {}}};
+    }
     for (const char *field : {"createdByUserId", "visibleToUserIds"}) {
         QueryDefinition mine = orders;
         const bool byCreator = QLatin1String(field) == QLatin1String("createdByUserId");

@@ -318,11 +318,9 @@ OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> vi
     return OrderWatch([state] { state->end(); }, active);
 }
 
-namespace {
-
 // The list's one query of the whole collection, the access rules narrowing it to what the viewer
 // sees; none when no order can pass (a selection of no status).
-std::optional<cloud::Query> listQuery(const cloud::Query &orders, const OrderListQuery &query)
+std::optional<cloud::Query> FirestoreOrderRepository::listQuery(const cloud::Query &orders, const OrderListQuery &query)
 {
     cloud::Query q = orders;
     if (const std::optional<cloud::Value> statuses = OrderListKeys::statusNeedles(query.selection)) {
@@ -335,10 +333,8 @@ std::optional<cloud::Query> listQuery(const cloud::Query &orders, const OrderLis
     return q.orderBy(OrderListKeys::kListOrder, cloud::Query::Direction::Descending);
 }
 
-} // namespace
-
-core::PagedWatch FirestoreOrderRepository::watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
-                                                           ErrorCallback onError)
+core::PagedLiveList<Order>::Setup FirestoreOrderRepository::listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOrders,
+                                                                      ErrorCallback onError)
 {
     const std::optional<auth::AppUser> shownTo = viewer;
     core::PagedLiveList<Order>::Setup setup;
@@ -362,10 +358,16 @@ core::PagedWatch FirestoreOrderRepository::watchOrderPages(std::optional<auth::A
         if (onError)
             onError(std::make_exception_ptr(error), true);
     };
+    return setup;
+}
+
+core::PagedWatch FirestoreOrderRepository::watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
+                                                           ErrorCallback onError)
+{
     // A selection of no status lists nothing, as a list without a viewer does.
     const bool lists = viewer.has_value() && !query.selection.isEmpty();
     return core::startPagedWatch<Order>(
-        std::move(setup), [query] { return *listQuery(collection(), query); }, lists,
+        listSetup(viewer, onOrders, onError), [query] { return *listQuery(collection(), query); }, lists,
         [onError](std::exception_ptr blocked) {
             if (onError)
                 onError(blocked, true);

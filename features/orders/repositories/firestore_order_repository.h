@@ -3,6 +3,7 @@
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/query_snapshot.h"
 #include "features/features_namespace.h"
+#include "core/firebase/paged_live_list.h"
 #include "features/orders/repositories/local_order_repository.h"
 
 namespace features::orders {
@@ -34,6 +35,10 @@ public:
                                      ErrorCallback onError = {}) override;
     // The same query counted by the back end.
     QCoro::Task<qint64> countOrders(std::optional<auth::AppUser> viewer, OrderListQuery query) override;
+    // The list's query of `orders` (none when no order can pass: a selection of no status) and
+    // its pages as watchOrderPages runs them (the benchmarks of the tab run the same).
+    static std::optional<cloud::Query> listQuery(const cloud::Query &orders, const OrderListQuery &query);
+    static core::PagedLiveList<Order>::Setup listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOrders, ErrorCallback onError);
     QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) override;
     // The whole document, then the local copy. A failed remote write touches nothing.
     QCoro::Task<void> saveOrder(Order order) override;

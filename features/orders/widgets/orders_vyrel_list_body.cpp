@@ -150,7 +150,7 @@ void OrdersVyrelListBody::setState(State state)
         return;
     }
     if (state_.shownOrders.isEmpty()) {
-        showEmpty(state_.orders.isEmpty() ? Shown::empty : Shown::noResults);
+        showEmpty(state_.orders.isEmpty() && !state_.hasAnyOrders ? Shown::empty : Shown::noResults);
         static_cast<OrdersAnimatedList *>(listView_)->setItems({});
         return;
     }
