@@ -182,7 +182,10 @@ const Value *QueryMatcher::sortValue(const StoredDocument &doc, const FieldPath 
         return &scratch;
     }
     if (IndexPlan::isComputedName(field.segments().front())) {
-        std::optional<Value> computed = IndexPlan::computeInApplication(doc.path.parent().lastSegment(), field.segments().front(), doc.fields);
+        // The collection's id, without making the parent path.
+        const QStringList &segments = doc.path.segments();
+        const QString collectionId = segments.size() >= 2 ? segments.at(segments.size() - 2) : QString();
+        std::optional<Value> computed = IndexPlan::computeInApplication(collectionId, field.segments().front(), doc.fields);
         if (!computed)
             return nullptr;
         if (field.size() == 1) {
@@ -325,10 +328,47 @@ bool QueryMatcher::withinBounds(const StoredDocument &doc) const
 
 std::vector<StoredDocument> QueryMatcher::finish(std::vector<StoredDocument> matched) const
 {
-    const auto before = [this](const StoredDocument &a, const StoredDocument &b) { return compare(a, b) < 0; };
+    // Each document's keys once: a computed key is worked out from the document's fields, which a
+    // comparison would do again every time.
+    struct Keyed {
+        std::vector<std::optional<Value>> keys;
+        size_t at = 0;
+    };
+    std::vector<Keyed> keyed(matched.size());
+    for (size_t i = 0; i < matched.size(); ++i) {
+        keyed[i].at = i;
+        keyed[i].keys.reserve(order_.size());
+        for (const QueryDefinition::Order &order : order_) {
+            Value scratch;
+            const Value *v = sortValue(matched[i], order.field, scratch);
+            keyed[i].keys.push_back(v ? std::optional<Value>(*v) : std::nullopt);
+        }
+    }
+    const auto before = [this](const Keyed &a, const Keyed &b) {
+        for (size_t k = 0; k < order_.size(); ++k) {
+            const std::optional<Value> &va = a.keys[k];
+            const std::optional<Value> &vb = b.keys[k];
+            int c;
+            if (!va || !vb)
+                c = (va ? 1 : 0) - (vb ? 1 : 0);
+            else if (order_[k].field.isDocumentId())
+                c = compareUtf8Order(va->toString(), vb->toString());
+            else
+                c = Value::compare(*va, *vb);
+            if (c != 0)
+                return (order_[k].descending ? -c : c) < 0;
+        }
+        return false;
+    };
     // A page read along an index arrives in order already: one pass tells, instead of a sort.
-    if (!std::is_sorted(matched.begin(), matched.end(), before))
-        std::sort(matched.begin(), matched.end(), before);
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before)) {
+        std::sort(keyed.begin(), keyed.end(), before);
+        std::vector<StoredDocument> sorted;
+        sorted.reserve(matched.size());
+        for (const Keyed &k : keyed)
+            sorted.push_back(std::move(matched[k.at]));
+        matched = std::move(sorted);
+    }
     if (definition_.limit && qint64(matched.size()) > *definition_.limit) {
         const size_t keep = size_t(*definition_.limit);
         if (definition_.limitType == QueryDefinition::LimitType::First)

@@ -7,8 +7,6 @@
 #include "features/offers/utils/offer_search_normalize.h"
 #include "features/offers/utils/offer_sort.h"
 
-#include <limits>
-
 namespace features::offers {
 
 namespace {
@@ -18,11 +16,18 @@ const QString kKeyDate = QStringLiteral("date");
 const QString kKeyIsRevision = QStringLiteral("isRevision");
 const QString kKeyCreatedByUserId = QStringLiteral("createdByUserId");
 
-// A signed number as sixteen hexadecimal digits whose text order is the numbers' order.
-QString offerKeyHex(qint64 value)
+// A signed number as sixteen hexadecimal digits whose text order is the numbers' order, appended.
+// Written by hand: the key is made on every comparison of a sort.
+void appendOfferKeyHex(QString &key, qint64 value)
 {
-    const quint64 shifted = quint64(value) ^ (quint64(1) << 63);
-    return QStringLiteral("%1").arg(shifted, 16, 16, QLatin1Char('0'));
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    quint64 shifted = quint64(value) ^ (quint64(1) << 63);
+    char16_t digits[16];
+    for (int i = 15; i >= 0; --i) {
+        digits[i] = kDigits[shifted & 0xF];
+        shifted >>= 4;
+    }
+    key.append(QStringView(digits, 16));
 }
 
 QString offerKeyText(const cloud::MapValue &fields, const QString &key)
@@ -59,8 +64,15 @@ std::optional<cloud::Value> OfferListKeys::listOrder(const cloud::MapValue &fiel
     if (!date)
         return std::nullopt;
     const std::optional<qint64> number = parseOfferNumberMillis(offerKeyText(fields, kKeyOfferNumber));
-    QString key = number ? QStringLiteral("1") + offerKeyHex(*number) : QStringLiteral("0");
-    key += offerKeyHex(*date);
+    QString key;
+    key.reserve(33);
+    if (number) {
+        key.append(u'1');
+        appendOfferKeyHex(key, *number);
+    } else {
+        key.append(u'0');
+    }
+    appendOfferKeyHex(key, *date);
     return cloud::Value(key);
 }
 
