@@ -344,6 +344,7 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
     const int generation = ++listGeneration_;
     listError_ = nullptr;
     pageRequested_ = false;
+    countedOfferIds_.clear();
     if (totalCount_ || atEnd_) {
         totalCount_.reset();
         atEnd_ = false;
@@ -364,8 +365,13 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
             // A refresh keeps its spinner for its floor; it ends the loading state itself.
             if (!self->refreshing_)
                 self->setLoading(false);
-            // A page the screen asked for leaves the count as it is; a change of the offers may not.
-            if (!std::exchange(self->pageRequested_, false))
+            // A page the screen asked for leaves the count as it is, and so does a change that
+            // lists the same offers; an offer added or gone may not.
+            const QStringList listed = idsOfOffers(offers);
+            QSet<QString> ids(listed.begin(), listed.end());
+            const bool sameOffers = ids == self->countedOfferIds_;
+            self->countedOfferIds_ = std::move(ids);
+            if (!std::exchange(self->pageRequested_, false) && (!sameOffers || !self->totalCount_))
                 self->recount();
             if (firstLoad)
                 firstLoad->complete();

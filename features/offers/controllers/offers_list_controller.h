@@ -178,6 +178,8 @@ private:
     bool countAgain_ = false;
     // Set while a page asked for by loadMore is on its way: its arrival changes no count.
     bool pageRequested_ = false;
+    // The offers listed when the count was last asked for.
+    QSet<QString> countedOfferIds_;
     std::optional<core::PagedWatch> offersWatch_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<OfferWatch> badgesWatch_;

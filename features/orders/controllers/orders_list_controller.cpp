@@ -254,6 +254,7 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
     const int generation = ++listGeneration_;
     listError_ = nullptr;
     pageRequested_ = false;
+    countedOrderIds_.clear();
     if (totalCount_ || atEnd_) {
         totalCount_.reset();
         atEnd_ = false;
@@ -274,8 +275,13 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
             // A refresh keeps its spinner for its floor; it ends the loading state itself.
             if (!self->refreshing_)
                 self->setLoading(false);
-            // A page the screen asked for leaves the count as it is; a change of the orders may not.
-            if (!std::exchange(self->pageRequested_, false))
+            // A page the screen asked for leaves the count as it is, and so does a change that
+            // lists the same orders; an order added or gone may not.
+            const QStringList listed = idsOfOrders(orders);
+            QSet<QString> ids(listed.begin(), listed.end());
+            const bool sameOrders = ids == self->countedOrderIds_;
+            self->countedOrderIds_ = std::move(ids);
+            if (!std::exchange(self->pageRequested_, false) && (!sameOrders || !self->totalCount_))
                 self->recount();
             if (firstLoad)
                 firstLoad->complete();

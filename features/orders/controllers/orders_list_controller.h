@@ -173,6 +173,8 @@ private:
     bool counting_ = false;
     bool countAgain_ = false;
     bool pageRequested_ = false;
+    // The orders listed when the count was last asked for.
+    QSet<QString> countedOrderIds_;
     // Why the running list ended, if it failed; a reload reports it.
     std::exception_ptr listError_;
     std::optional<core::PagedWatch> ordersWatch_;
