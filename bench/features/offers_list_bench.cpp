@@ -98,14 +98,14 @@ QString userId(int i)
 }
 
 // Each offer is made by one of 25 members and granted to two others, so a regular member sees
-// about 3 in 25 of them, spread over the whole list. The offer in the middle has the one customer
-// the search finds.
+// about 3 in 25 of them, spread over the whole list. An offer in the middle, made by the clerk
+// user-3, has the one customer the search finds.
 Offer offer(int i, int total)
 {
     Offer o;
     o.id = QStringLiteral("offer-%1").arg(i, 7, 10, QLatin1Char('0'));
     o.offerNumber = QString::number(0x18C0000000LL + i, 16).toUpper();
-    o.customerTitle = i == total / 2 ? kFoundCustomer : QStringLiteral("Customer %1").arg(i);
+    o.customerTitle = i == total / 2 / kUsers * kUsers + 3 ? kFoundCustomer : QStringLiteral("Customer %1").arg(i);
     o.city = QStringLiteral("Izmir");
     o.contactName = QStringLiteral("Contact %1").arg(i);
     o.contactPhone = QStringLiteral("+90555000%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
@@ -150,24 +150,15 @@ struct Store {
     Store()
         : offers(offerCount())
     {
-        const QString kept = qEnvironmentVariable("KORVALINE_BENCH_DIR");
-        if (!kept.isEmpty()) {
-            folder = QDir(kept).filePath(QStringLiteral("offers-%1").arg(offers));
-            QDir().mkpath(folder);
-        } else {
-            temporary.emplace();
-            folder = temporary->path();
-        }
+        const bool built = bench::keptFolder(QStringLiteral("offers"), offers, temporary, folder);
         path = QDir(folder).filePath(QStringLiteral("offers.db"));
         const QString anchorPath = QDir(folder).filePath(QStringLiteral("anchor.db"));
-        const QString done = QDir(folder).filePath(QStringLiteral("built"));
-        if (!QFile::exists(done)) {
+        if (!built) {
             QFile::remove(path);
             QFile::remove(anchorPath);
             build();
             buildAnchor(anchorPath);
-            QFile marker(done);
-            marker.open(QIODevice::WriteOnly);
+            bench::markBuilt(folder);
         }
         check(sqlite3_open(QFile::encodeName(anchorPath).constData(), &anchor), anchor);
     }
@@ -176,22 +167,7 @@ struct Store {
     void build()
     {
         DocumentStore admin = DocumentStore::openUnchecked(path);
-        for (int u = 0; u < kUsers; ++u) {
-            const QString uid = userId(u);
-            const QString email = uid + QStringLiteral("@c1.test");
-            MapValue global;
-            global[QStringLiteral("companyId")] = kCompany;
-            global[QStringLiteral("email")] = email;
-            global[QStringLiteral("productId")] = QStringLiteral("modular_tank");
-            global[QStringLiteral("isActive")] = true;
-            await(admin.doc(QStringLiteral("global_users/") + uid).set(global));
-            MapValue user;
-            user[QStringLiteral("id")] = uid;
-            user[QStringLiteral("name")] = uid;
-            user[QStringLiteral("email")] = email;
-            user[QStringLiteral("isManager")] = u == 0;
-            await(admin.doc(QStringLiteral("companies/c1/users/") + uid).set(user));
-        }
+        bench::seedMembers(admin, kCompany, kUsers, userId);
         const CollectionReference collection = admin.collection(kOffersPath);
         const int throughApi = std::min(offers, kThroughApi);
         for (int start = 0; start < throughApi; start += 500) {
@@ -200,62 +176,13 @@ struct Store {
                 batch.set(collection.doc(offer(i, offers).id), offer(i, offers).toFirestore());
             await(batch.commit());
         }
-        if (offers > throughApi)
-            bulkLoad(throughApi);
-    }
-
-    // Beyond 10,000 the offers go into the store's own tables directly, with the rows the
-    // application's index plan gives them (the computed keys and the substring index included):
-    // committing a million through the API takes most of an hour on this machine.
-    void bulkLoad(int from)
-    {
-        const IndexPlan plan = IndexPlan::application();
-        const IndexPlan::Collection *entry = plan.find(QStringLiteral("offers"));
-        sqlite3 *raw = nullptr;
-        check(sqlite3_open(path.toUtf8().constData(), &raw), raw);
-        sqlite3_busy_timeout(raw, 60000);
-        check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
-        qint64 coll = 0;
-        {
-            bench::Statement st(raw, "SELECT id FROM collections WHERE path = ?1");
-            st.bind(1, kOffersPath.toUtf8());
-            if (!st.step())
-                throw std::runtime_error("no offers collection");
-            coll = st.integer(0);
-        }
-        bench::Statement doc(raw, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?4, 1, '')");
-        bench::Statement keys(raw, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
-        bench::Statement text(raw, "INSERT INTO doc_text(rowid, coll, body) VALUES (?1, ?2, ?3)");
-        bench::Statement row(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
-        struct Pending {
-            QByteArray field;
-            int kind;
-            QByteArray key;
-            qint64 doc;
-            bool operator<(const Pending &o) const { return std::tie(field, kind, key, doc) < std::tie(o.field, o.kind, o.key, o.doc); }
-        };
-        const qint64 created = 1'700'000'000'000'000LL;
-        constexpr int kChunk = 100000;
-        for (int start = from; start < offers; start += kChunk) {
-            std::vector<Pending> pending;
-            for (int i = start; i < std::min(offers, start + kChunk); ++i) {
+        if (offers > throughApi) {
+            bench::bulkLoad(path, kOffersPath, throughApi, offers, [this](int i) {
                 const Offer o = offer(i, offers);
-                const MapValue fields = o.toFirestore();
-                doc.bind(1, coll).bind(2, o.id.toUtf8()).blob(3, ValueCodec::encodeFields(fields)).bind(4, created).run();
-                const qint64 rowId = sqlite3_last_insert_rowid(raw);
-                keys.bind(1, rowId).blob(2, SqliteDocumentEngine::packIndexRows(fields, entry)).run();
-                if (const std::optional<QString> body = SqliteDocumentEngine::textBody(fields, entry))
-                    text.bind(1, rowId).bind(2, coll).bind(3, body->toUtf8()).run();
-                for (const SqliteDocumentEngine::IndexRow &r : SqliteDocumentEngine::indexRows(fields, entry))
-                    pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
-            }
-            std::sort(pending.begin(), pending.end());
-            for (const Pending &p : pending)
-                row.bind(1, coll).bind(2, p.field).bind(3, qint64(p.kind)).blob(4, p.key).bind(5, p.doc).run();
+                return std::make_pair(o.id, o.toFirestore());
+            });
         }
-        check(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), raw);
-        sqlite3_close(raw);
+        bench::checkpoint(path);
     }
 
     void buildAnchor(const QString &file);
@@ -491,8 +418,8 @@ void BM_OffersTab_NextPage(benchmark::State &state)
 }
 BENCHMARK(BM_OffersTab_NextPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
-// The search finds the one offer whoever looks: the manager and the clerk both see it (it is
-// granted to user-3 where its creator's index makes it so; the clerk's run checks what it sees).
+// The search finds the one offer whoever looks: the manager and the clerk (who made it) both see
+// it.
 void BM_OffersTab_SearchOne(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);

@@ -6,6 +6,13 @@
 // The anchor beside it is the plainest list that does the same job: a QListWidget of the same
 // 5,000 customer lines, each keystroke hiding the rows whose text does not contain the query,
 // then the same full repaint.
+//
+// The tab holds only the pages it shows; a search reaches the firm's other orders through the
+// back end. BM_OrdersTab_SearchOne is that search: over the firm of bench/support/orders_tab_store.h
+// (10,000 orders, KORVALINE_BENCH_ORDERS=100000 or 1000000), one order of which matches, from the
+// list made until that order is in hand, for the manager and for the clerk who made it. Its
+// anchor is the same trigram match on the plain table's FTS5 index, the row decoded.
+#include "bench/support/orders_tab_store.h"
 #include "common/lists/animated_item_list_view.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
@@ -196,6 +203,42 @@ void BM_PlainListSearchKeystroke(benchmark::State &state)
     times.report(state);
 }
 BENCHMARK(BM_PlainListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OrdersTab_SearchOne(benchmark::State &state)
+{
+    using namespace ordersbench;
+    const Viewer &viewer = state.range(0) == 0 ? kManager : kClerk;
+    const OrderListQuery query{features::orders::OrderListStatusFilterSelection(), kSearch};
+    bench::Statement anchor(store().anchor,
+                            viewer.member ? "SELECT o.body FROM order_text t CROSS JOIN orders o ON o.rowid = t.rowid WHERE t.order_text MATCH ?1"
+                                            " AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.order_id = o.id AND g.user = ?2))"
+                                            " ORDER BY o.list_key DESC LIMIT 50"
+                                          : "SELECT o.body FROM order_text t CROSS JOIN orders o ON o.rowid = t.rowid WHERE t.order_text MATCH ?1"
+                                            " ORDER BY o.list_key DESC LIMIT 50");
+    const auto anchorSearch = [&] {
+        anchor.bind(1, QByteArray("\"akgül\""));
+        if (viewer.member)
+            anchor.bind(2, viewer.uid.toUtf8());
+        return decodeRows(anchor);
+    };
+    const QList<Order> theirs = anchorSearch();
+    if (theirs.size() != 1 || idsOf(tab(viewer, query)->first()) != idsOf(theirs)) {
+        state.SkipWithError("the anchor's search is not ours");
+        return;
+    }
+    bench::Pairs pairs;
+    for (auto _ : state) {
+        QList<Order> ours;
+        QList<Order> found;
+        state.SetIterationTime(pairs.run([&] { ours = tab(viewer, query)->first(); }, [&] { found = anchorSearch(); }));
+        benchmark::DoNotOptimize(ours);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["orders"] = store().orders;
+    state.counters["anchor_us"] = double(pairs.theirs) / 1000.0 / double(std::max<qint64>(pairs.count, 1));
+    state.counters["vs_anchor"] = double(pairs.ours) / double(std::max<qint64>(pairs.theirs, 1));
+}
+BENCHMARK(BM_OrdersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

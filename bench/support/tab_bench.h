@@ -3,19 +3,31 @@
 // their anchors.
 #pragma once
 
+#include "bench/support/await_task.h"
+#include "cloud/documents/document_store.h"
+#include "cloud/documents/index_plan.h"
+#include "cloud/documents/sqlite_document_engine.h"
+#include "cloud/documents/value_codec.h"
 #include "core/firebase/paged_live_list.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -166,6 +178,111 @@ private:
     sqlite3 *db_;
     sqlite3_stmt *stmt_ = nullptr;
 };
+
+// Where a benchmark's store of one size lives: under KORVALINE_BENCH_DIR when it is set, kept for
+// a later run of the same size (the memory benchmark in a fresh process), else in a temporary
+// folder. True when a store built before is there.
+inline bool keptFolder(const QString &kind, int size, std::optional<QTemporaryDir> &temporary, QString &folder)
+{
+    const QString kept = qEnvironmentVariable("KORVALINE_BENCH_DIR");
+    if (kept.isEmpty()) {
+        temporary.emplace();
+        folder = temporary->path();
+        return false;
+    }
+    folder = QDir(kept).filePath(QStringLiteral("%1-%2").arg(kind).arg(size));
+    QDir().mkpath(folder);
+    return QFile::exists(QDir(folder).filePath(QStringLiteral("built")));
+}
+
+inline void markBuilt(const QString &folder)
+{
+    QFile marker(QDir(folder).filePath(QStringLiteral("built")));
+    marker.open(QIODevice::WriteOnly);
+}
+
+// The firm's members as the back end keeps them: member 0 its manager.
+inline void seedMembers(cloud::DocumentStore &admin, const QString &company, int users, const std::function<QString(int)> &userId)
+{
+    for (int u = 0; u < users; ++u) {
+        const QString uid = userId(u);
+        const QString email = uid + QStringLiteral("@") + company + QStringLiteral(".test");
+        cloud::MapValue global;
+        global[QStringLiteral("companyId")] = company;
+        global[QStringLiteral("email")] = email;
+        global[QStringLiteral("productId")] = QStringLiteral("modular_tank");
+        global[QStringLiteral("isActive")] = true;
+        await(admin.doc(QStringLiteral("global_users/") + uid).set(global));
+        cloud::MapValue user;
+        user[QStringLiteral("id")] = uid;
+        user[QStringLiteral("name")] = uid;
+        user[QStringLiteral("email")] = email;
+        user[QStringLiteral("isManager")] = u == 0;
+        await(admin.doc(QStringLiteral("companies/%1/users/").arg(company) + uid).set(user));
+    }
+}
+
+// Documents `from` to `to` of a collection that already has one, straight into the store's own
+// tables with every row the application's index plan gives them (the computed keys and the
+// substring index included): committing a million through the API takes most of an hour on this
+// machine. The log is written into the database at the end, not into the first timed write.
+inline void bulkLoad(const QString &storePath, const QString &collectionPath, int from, int to,
+                     const std::function<std::pair<QString, cloud::MapValue>(int)> &document)
+{
+    const cloud::IndexPlan plan = cloud::IndexPlan::application();
+    const cloud::IndexPlan::Collection *entry = plan.find(collectionPath.section(QLatin1Char('/'), -1));
+    sqlite3 *raw = nullptr;
+    check(sqlite3_open(storePath.toUtf8().constData(), &raw), raw);
+    sqlite3_busy_timeout(raw, 60000);
+    check(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), raw);
+    {
+        Statement collection(raw, "SELECT id FROM collections WHERE path = ?1");
+        collection.bind(1, collectionPath.toUtf8());
+        if (!collection.step())
+            throw std::runtime_error("the collection has no document yet");
+        const qint64 coll = collection.integer(0);
+        Statement doc(raw, "INSERT INTO documents(coll, doc_id, fields, create_time, update_time, version, created_by)"
+                           " VALUES (?1, ?2, ?3, ?4, ?4, 1, '')");
+        Statement keys(raw, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+        Statement text(raw, "INSERT INTO doc_text(rowid, coll, body) VALUES (?1, ?2, ?3)");
+        Statement row(raw, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
+        struct Pending {
+            QByteArray field;
+            int kind;
+            QByteArray key;
+            qint64 doc;
+            bool operator<(const Pending &o) const { return std::tie(field, kind, key, doc) < std::tie(o.field, o.kind, o.key, o.doc); }
+        };
+        constexpr qint64 kCreated = 1'700'000'000'000'000LL;
+        constexpr int kChunk = 100000;
+        for (int start = from; start < to; start += kChunk) {
+            std::vector<Pending> pending;
+            for (int i = start; i < std::min(to, start + kChunk); ++i) {
+                const auto [id, fields] = document(i);
+                doc.bind(1, coll).bind(2, id.toUtf8()).blob(3, cloud::ValueCodec::encodeFields(fields)).bind(4, kCreated).run();
+                const qint64 rowId = sqlite3_last_insert_rowid(raw);
+                keys.bind(1, rowId).blob(2, cloud::SqliteDocumentEngine::packIndexRows(fields, entry)).run();
+                if (const std::optional<QString> body = cloud::SqliteDocumentEngine::textBody(fields, entry))
+                    text.bind(1, rowId).bind(2, coll).bind(3, body->toUtf8()).run();
+                for (const cloud::SqliteDocumentEngine::IndexRow &r : cloud::SqliteDocumentEngine::indexRows(fields, entry))
+                    pending.push_back({r.field.toUtf8(), r.kind, r.key, rowId});
+            }
+            std::sort(pending.begin(), pending.end());
+            for (const Pending &p : pending)
+                row.bind(1, coll).bind(2, p.field).bind(3, qint64(p.kind)).blob(4, p.key).bind(5, p.doc).run();
+        }
+    }
+    check(sqlite3_exec(raw, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), raw);
+    sqlite3_close(raw);
+}
+
+inline void checkpoint(const QString &storePath)
+{
+    sqlite3 *raw = nullptr;
+    check(sqlite3_open(storePath.toUtf8().constData(), &raw), raw);
+    check(sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), raw);
+    sqlite3_close(raw);
+}
 
 // Ours and the anchor in turn, each iteration, so both meet the same load; the time reported is
 // ours, `vs_anchor` ours over the anchor's.
