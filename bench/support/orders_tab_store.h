@@ -168,7 +168,8 @@ struct Store {
                 const QByteArray id = o.id.toUtf8();
                 insert.bind(1, id).bind(2, key).bind(3, o.createdByUserId->toUtf8()).bind(4, QJsonDocument(OrderJson::toJson(o)).toJson(QJsonDocument::Compact)).run();
                 text.bind(1, sqlite3_last_insert_rowid(db)).bind(2, cloud::IndexPlan::textBody(*OrderListKeys::searchTexts(fields))->toUtf8()).run();
-                for (const cloud::Value &filter : OrderListKeys::statusFilters(fields)->toArray())
+                const std::optional<cloud::Value> filters = OrderListKeys::statusFilters(fields);
+                for (const cloud::Value &filter : filters->toArray())
                     status.bind(1, id).bind(2, filter.toString().toUtf8()).bind(3, key).run();
                 for (const QString &user : o.visibleToUserIds)
                     grant.bind(1, id).bind(2, user.toUtf8()).bind(3, key).run();
