@@ -343,13 +343,8 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
     }
     const int generation = ++listGeneration_;
     listError_ = nullptr;
-    pageRequested_ = false;
-    countedOfferIds_.clear();
-    if (totalCount_ || atEnd_) {
-        totalCount_.reset();
-        atEnd_ = false;
+    if (tally_.restart())
         Q_EMIT changed();
-    }
     QPointer<OffersListController> self(this);
     offersWatch_ = offerRepository().watchOfferPages(
         user, listQuery(user),
@@ -358,20 +353,13 @@ void OffersListController::watchList(const std::optional<auth::AppUser> &user, s
                 return;
             self->setDeliveredOffers(offers, change);
             self->followBadges();
-            if (self->atEnd_ != atEnd) {
-                self->atEnd_ = atEnd;
+            const core::PagedListTally::Delivery delivery = self->tally_.delivered(idsOfOffers(offers), atEnd);
+            if (delivery.endChanged)
                 Q_EMIT self->changed();
-            }
             // A refresh keeps its spinner for its floor; it ends the loading state itself.
             if (!self->refreshing_)
                 self->setLoading(false);
-            // A page the screen asked for leaves the count as it is, and so does a change that
-            // lists the same offers; an offer added or gone may not.
-            const QStringList listed = idsOfOffers(offers);
-            QSet<QString> ids(listed.begin(), listed.end());
-            const bool sameOffers = ids == self->countedOfferIds_;
-            self->countedOfferIds_ = std::move(ids);
-            if (!std::exchange(self->pageRequested_, false) && (!sameOffers || !self->totalCount_))
+            if (delivery.countAgain)
                 self->recount();
             if (firstLoad)
                 firstLoad->complete();
@@ -399,27 +387,23 @@ void OffersListController::listQueryChanged()
 
 bool OffersListController::loadMore()
 {
-    if (!offersWatch_ || atEnd_ || !offersWatch_->loadMore())
+    if (!offersWatch_ || tally_.atEnd() || !offersWatch_->loadMore())
         return false;
-    pageRequested_ = true;
+    tally_.pageAsked();
     return true;
 }
 
 void OffersListController::recount()
 {
-    if (counting_) {
-        countAgain_ = true;
-        return;
-    }
-    counting_ = true;
-    runCount(listGeneration_);
+    if (tally_.startCount())
+        runCount(listGeneration_);
 }
 
 QCoro::Task<void> OffersListController::runCount(int generation)
 {
     QPointer<OffersListController> self(this);
     for (;;) {
-        self->countAgain_ = false;
+        self->tally_.countRoundStarted();
         const std::optional<auth::AppUser> user = currentUser();
         QCoro::Task<core::Caught<qint64>> counting = core::caught(offerRepository().countOffers(user, self->listQuery(user)));
         const core::Caught<qint64> counted = co_await std::move(counting);
@@ -427,10 +411,8 @@ QCoro::Task<void> OffersListController::runCount(int generation)
             co_return;
         // A count of a list replaced meanwhile is not this list's; a failed one leaves the
         // screen counting what it holds.
-        if (generation == self->listGeneration_ && counted.value && self->totalCount_ != *counted.value) {
-            self->totalCount_ = *counted.value;
+        if (generation == self->listGeneration_ && counted.value && self->tally_.setCount(*counted.value))
             Q_EMIT self->changed();
-        }
         // Nothing found: whether that is the period and the search, or no offer at all.
         if (generation == self->listGeneration_ && counted.value) {
             bool any = *counted.value > 0;
@@ -447,11 +429,10 @@ QCoro::Task<void> OffersListController::runCount(int generation)
                 Q_EMIT self->changed();
             }
         }
-        if (!self->countAgain_)
+        if (!self->tally_.countRoundEnded())
             break;
         generation = self->listGeneration_;
     }
-    self->counting_ = false;
 }
 
 void OffersListController::followBadges()
@@ -510,8 +491,7 @@ QCoro::Task<void> OffersListController::reset()
     ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
-    atEnd_ = false;
-    totalCount_.reset();
+    tally_.restart();
     anyOffers_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/firebase/paged_list_tally.h"
 #include "core/firebase/paged_watch.h"
 #include "core/utils/completer.h"
 #include "features/auth/models/app_user.h"
@@ -67,10 +68,10 @@ public:
     // The loaded offers that have an order that is not cancelled (the back end's mark on each).
     const QSet<QString> &activeOrderOfferIds() const { return activeOrderOfferIds_; }
     // Whether no offer follows the last one loaded.
-    bool isAtEnd() const { return atEnd_; }
+    bool isAtEnd() const { return tally_.atEnd(); }
     // How many offers the period and the search find in all, loaded or not; none until the back
     // end has counted them.
-    const std::optional<qint64> &totalCount() const { return totalCount_; }
+    const std::optional<qint64> &totalCount() const { return tally_.count(); }
     // Whether the user has any offer at all, whatever the period and the search: the screen tells
     // "no offers yet" from "nothing found" by it.
     bool hasAnyOffers() const { return !offers_.isEmpty() || anyOffers_; }
@@ -167,19 +168,10 @@ private:
     std::optional<QString> highlightedOfferId_;
 
     bool periodFilterLoaded_ = false;
-    bool atEnd_ = false;
-    std::optional<qint64> totalCount_;
+    // The running list's end and count.
+    core::PagedListTally tally_;
     // Counted when the period or the search finds nothing: whether any offer is there beside.
     bool anyOffers_ = false;
-    // The count of the running list's query: a generation per list, and whether one runs or
-    // another is wanted after it.
-    int countGeneration_ = 0;
-    bool counting_ = false;
-    bool countAgain_ = false;
-    // Set while a page asked for by loadMore is on its way: its arrival changes no count.
-    bool pageRequested_ = false;
-    // The offers listed when the count was last asked for.
-    QSet<QString> countedOfferIds_;
     std::optional<core::PagedWatch> offersWatch_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<OfferWatch> badgesWatch_;

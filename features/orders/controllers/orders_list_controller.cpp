@@ -253,13 +253,8 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
     }
     const int generation = ++listGeneration_;
     listError_ = nullptr;
-    pageRequested_ = false;
-    countedOrderIds_.clear();
-    if (totalCount_ || atEnd_) {
-        totalCount_.reset();
-        atEnd_ = false;
+    if (tally_.restart())
         Q_EMIT changed();
-    }
     QPointer<OrdersListController> self(this);
     ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrderPages(
         user, listQuery(),
@@ -268,20 +263,13 @@ void OrdersListController::watchList(const std::optional<auth::AppUser> &user, s
                 return;
             self->setOrders(orders);
             self->followBadges();
-            if (self->atEnd_ != atEnd) {
-                self->atEnd_ = atEnd;
+            const core::PagedListTally::Delivery delivery = self->tally_.delivered(idsOfOrders(orders), atEnd);
+            if (delivery.endChanged)
                 Q_EMIT self->changed();
-            }
             // A refresh keeps its spinner for its floor; it ends the loading state itself.
             if (!self->refreshing_)
                 self->setLoading(false);
-            // A page the screen asked for leaves the count as it is, and so does a change that
-            // lists the same orders; an order added or gone may not.
-            const QStringList listed = idsOfOrders(orders);
-            QSet<QString> ids(listed.begin(), listed.end());
-            const bool sameOrders = ids == self->countedOrderIds_;
-            self->countedOrderIds_ = std::move(ids);
-            if (!std::exchange(self->pageRequested_, false) && (!sameOrders || !self->totalCount_))
+            if (delivery.countAgain)
                 self->recount();
             if (firstLoad)
                 firstLoad->complete();
@@ -310,37 +298,31 @@ void OrdersListController::listQueryChanged()
 
 bool OrdersListController::loadMore()
 {
-    if (!ordersWatch_ || atEnd_ || !ordersWatch_->loadMore())
+    if (!ordersWatch_ || tally_.atEnd() || !ordersWatch_->loadMore())
         return false;
-    pageRequested_ = true;
+    tally_.pageAsked();
     return true;
 }
 
 void OrdersListController::recount()
 {
-    if (counting_) {
-        countAgain_ = true;
-        return;
-    }
-    counting_ = true;
-    runCount(listGeneration_);
+    if (tally_.startCount())
+        runCount(listGeneration_);
 }
 
 QCoro::Task<void> OrdersListController::runCount(int generation)
 {
     QPointer<OrdersListController> self(this);
     for (;;) {
-        self->countAgain_ = false;
+        self->tally_.countRoundStarted();
         QCoro::Task<core::Caught<qint64>> counting = core::caught(core::AppRepositoryRegistry::orderRepository().countOrders(ordersViewer(), self->listQuery()));
         const core::Caught<qint64> counted = co_await std::move(counting);
         if (!self)
             co_return;
         // A count of a list replaced meanwhile is not this list's; a failed one leaves the
         // screen counting what it holds.
-        if (generation == self->listGeneration_ && counted.value && self->totalCount_ != *counted.value) {
-            self->totalCount_ = *counted.value;
+        if (generation == self->listGeneration_ && counted.value && self->tally_.setCount(*counted.value))
             Q_EMIT self->changed();
-        }
         // Nothing found: whether that is the selection and the search, or no order at all.
         if (generation == self->listGeneration_ && counted.value) {
             bool any = *counted.value > 0;
@@ -358,11 +340,10 @@ QCoro::Task<void> OrdersListController::runCount(int generation)
                 Q_EMIT self->changed();
             }
         }
-        if (!self->countAgain_)
+        if (!self->tally_.countRoundEnded())
             break;
         generation = self->listGeneration_;
     }
-    self->counting_ = false;
 }
 
 void OrdersListController::followBadges()
@@ -421,8 +402,7 @@ QCoro::Task<void> OrdersListController::reset()
     ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
-    atEnd_ = false;
-    totalCount_.reset();
+    tally_.restart();
     anyOrders_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/firebase/paged_list_tally.h"
 #include "core/firebase/paged_watch.h"
 #include "core/utils/completer.h"
 #include "features/auth/models/app_user.h"
@@ -65,10 +66,10 @@ public:
     const QString &searchQuery() const { return searchQuery_; }
     const OrderListStatusFilterSelection &statusFilterSelection() const { return statusFilterSelection_; }
     // Whether no order follows the last one loaded.
-    bool isAtEnd() const { return atEnd_; }
+    bool isAtEnd() const { return tally_.atEnd(); }
     // How many orders the selection and the search find in all, loaded or not; none until the
     // back end has counted them.
-    const std::optional<qint64> &totalCount() const { return totalCount_; }
+    const std::optional<qint64> &totalCount() const { return tally_.count(); }
     // Whether the user has any order at all, whatever the selection and the search: the screen
     // tells "no orders yet" from "nothing found" by it.
     bool hasAnyOrders() const { return !orders_.isEmpty() || anyOrders_; }
@@ -165,16 +166,11 @@ private:
     OrderListStatusFilterSelection statusFilterSelection_;
 
     bool statusFilterLoaded_ = false;
-    bool atEnd_ = false;
-    std::optional<qint64> totalCount_;
+    // The running list's end and count.
+    core::PagedListTally tally_;
     // Counted when the selection or the search finds nothing: whether any order is there beside.
     bool anyOrders_ = false;
     int listGeneration_ = 0;
-    bool counting_ = false;
-    bool countAgain_ = false;
-    bool pageRequested_ = false;
-    // The orders listed when the count was last asked for.
-    QSet<QString> countedOrderIds_;
     // Why the running list ended, if it failed; a reload reports it.
     std::exception_ptr listError_;
     std::optional<core::PagedWatch> ordersWatch_;
