@@ -34,7 +34,6 @@
 //   KORVALINE_BENCH_DIR=/tmp/ob KORVALINE_BENCH_OFFERS=1000000 build/bench/offers_list_bench --benchmark_filter=Memory
 #include "bench/support/await_task.h"
 #include "bench/support/tab_bench.h"
-#include "cloud/caller_identity.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/document_store.h"
@@ -52,13 +51,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -125,23 +122,6 @@ Offer offer(int i, int total)
     return o;
 }
 
-QStringList idsOf(const QList<Offer> &offers)
-{
-    QStringList ids;
-    for (const Offer &o : offers)
-        ids.append(o.id);
-    return ids;
-}
-
-class FixedCaller : public IdentitySource {
-public:
-    explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
-    std::optional<CallerIdentity> currentCaller() const override { return CallerIdentity{uid_, uid_ + QStringLiteral("@c1.test"), true, 0}; }
-
-private:
-    QString uid_;
-};
-
 using bench::check;
 
 // One firm, made once per size (or opened again from KORVALINE_BENCH_DIR), through the store and
@@ -149,22 +129,14 @@ using bench::check;
 struct Store {
     Store()
         : offers(offerCount())
-    {
-        const bool built = bench::keptFolder(QStringLiteral("offers"), offers, temporary, folder);
-        path = QDir(folder).filePath(QStringLiteral("offers.db"));
-        const QString anchorPath = QDir(folder).filePath(QStringLiteral("anchor.db"));
-        if (!built) {
-            QFile::remove(path);
-            QFile::remove(anchorPath);
-            build();
+        , files(QStringLiteral("offers"), offers, QStringLiteral("offers.db"), testsupport::registeredAccessRules(), [this](const QString &path, const QString &anchorPath) {
+            build(path);
             buildAnchor(anchorPath);
-            bench::markBuilt(folder);
-        }
-        check(sqlite3_open(QFile::encodeName(anchorPath).constData(), &anchor), anchor);
+        })
+    {
     }
-    ~Store() { sqlite3_close(anchor); }
 
-    void build()
+    void build(const QString &path)
     {
         DocumentStore admin = DocumentStore::openUnchecked(path);
         bench::seedMembers(admin, kCompany, kUsers, userId);
@@ -187,20 +159,8 @@ struct Store {
 
     void buildAnchor(const QString &file);
 
-    DocumentStore as(const QString &uid)
-    {
-        auto it = clients.find(uid);
-        if (it == clients.end())
-            it = clients.emplace(uid, DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, testsupport::registeredAccessRules())).first;
-        return it->second;
-    }
-
     int offers;
-    std::optional<QTemporaryDir> temporary;
-    QString folder;
-    QString path;
-    sqlite3 *anchor = nullptr;
-    std::map<QString, DocumentStore> clients;
+    bench::FirmFiles files;
 };
 
 } // namespace
@@ -249,22 +209,9 @@ Store &store()
     return s;
 }
 
-// Who looks at the tab: the manager sees every offer, the clerk its own and granted ones.
-struct Viewer {
-    QString uid;
-    bool member = false;
+using bench::Viewer;
 
-    features::auth::AppUser user() const
-    {
-        MapValue data;
-        data[QStringLiteral("id")] = uid;
-        data[QStringLiteral("name")] = uid;
-        data[QStringLiteral("email")] = QString(uid + QStringLiteral("@c1.test"));
-        data[QStringLiteral("isManager")] = !member;
-        return features::auth::AppUser::fromFirestore(data);
-    }
-};
-
+// The manager sees every offer, the clerk its own and granted ones.
 Viewer viewerOf(const benchmark::State &state)
 {
     return state.range(0) == 0 ? Viewer{userId(0), false} : Viewer{userId(3), true};
@@ -297,7 +244,7 @@ OfferListQuery searchList()
 // The tab's list of `query` for `viewer`, as the offers repository makes it.
 std::unique_ptr<bench::TabPages<Offer>> tab(const Viewer &viewer, const OfferListQuery &query)
 {
-    const DocumentStore db = store().as(viewer.uid);
+    const DocumentStore db = store().files.as(viewer.uid);
     return std::make_unique<bench::TabPages<Offer>>(FirestoreOfferRepository::listSetup(viewer.user(), {}, {}),
                                                     FirestoreOfferRepository::listQuery(db.collection(kOffersPath), query));
 }
@@ -320,14 +267,14 @@ struct AnchorPages {
     std::optional<QString> member;
 
     explicit AnchorPages(const std::optional<QString> &member_)
-        : first(store().anchor,
+        : first(store().files.anchor,
                 member_ ? "SELECT o.body FROM ("
                           " SELECT r FROM (SELECT rowid AS r FROM offers WHERE creator = ?1 ORDER BY list_key DESC LIMIT 50)"
                           " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN offers o2 ON o2.id = g.offer_id"
                           " WHERE g.user = ?1 ORDER BY g.list_key DESC LIMIT 50)) p CROSS JOIN offers o ON o.rowid = p.r"
                           " ORDER BY o.list_key DESC LIMIT 50"
                         : "SELECT body FROM offers ORDER BY list_key DESC LIMIT 50")
-        , next(store().anchor,
+        , next(store().files.anchor,
                member_ ? "SELECT o.body FROM ("
                          " SELECT r FROM (SELECT rowid AS r FROM offers WHERE creator = ?1 AND list_key < ?2 ORDER BY list_key DESC LIMIT 50)"
                          " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN offers o2 ON o2.id = g.offer_id"
@@ -353,55 +300,25 @@ struct AnchorPages {
     }
 };
 
-std::optional<QString> memberOf(const Viewer &viewer)
-{
-    return viewer.member ? std::optional<QString>(viewer.uid) : std::nullopt;
-}
-
-void report(benchmark::State &state, const bench::Pairs &pairs)
-{
-    state.counters["offers"] = store().offers;
-    state.counters["anchor_us"] = double(pairs.theirs) / 1000.0 / double(std::max<qint64>(pairs.count, 1));
-    state.counters["vs_anchor"] = double(pairs.ours) / double(std::max<qint64>(pairs.theirs, 1));
-}
-
-bool sameAs(benchmark::State &state, const QList<Offer> &ours, const QList<Offer> &theirs, qsizetype expected)
-{
-    if (ours.size() != expected || idsOf(ours) != idsOf(theirs)) {
-        state.SkipWithError("the anchor's list is not ours");
-        return false;
-    }
-    return true;
-}
-
 void BM_OffersTab_FirstPage(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);
-    AnchorPages anchor(memberOf(viewer));
-    if (!sameAs(state, tab(viewer, wholeList())->first(), anchor.firstPage(), kPage))
-        return;
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        QList<Offer> ours;
-        QList<Offer> theirs;
-        state.SetIterationTime(pairs.run([&] { ours = tab(viewer, wholeList())->first(); }, [&] { theirs = anchor.firstPage(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
-    report(state, pairs);
+    AnchorPages anchor(viewer.memberId());
+    bench::listsInTurn<Offer>(state, [&] { return tab(viewer, wholeList())->first(); }, [&] { return anchor.firstPage(); }, kPage, "offers",
+                              store().offers);
 }
 BENCHMARK(BM_OffersTab_FirstPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_OffersTab_NextPage(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);
-    AnchorPages anchor(memberOf(viewer));
+    AnchorPages anchor(viewer.memberId());
     const QList<Offer> anchorFirst = anchor.firstPage();
     {
         auto list = tab(viewer, wholeList());
         list->first();
         const QList<Offer> ours = list->next().mid(kPage);
-        if (!sameAs(state, ours, anchor.nextPage(anchorFirst.last()), kPage))
+        if (!bench::sameAs(state, ours, anchor.nextPage(anchorFirst.last()), kPage))
             return;
     }
     bench::Pairs pairs;
@@ -414,7 +331,7 @@ void BM_OffersTab_NextPage(benchmark::State &state)
         benchmark::DoNotOptimize(ours);
         benchmark::DoNotOptimize(theirs);
     }
-    report(state, pairs);
+    bench::reportPairs(state, pairs, "offers", store().offers);
 }
 BENCHMARK(BM_OffersTab_NextPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -423,7 +340,7 @@ BENCHMARK(BM_OffersTab_NextPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchm
 void BM_OffersTab_SearchOne(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);
-    bench::Statement anchor(store().anchor,
+    bench::Statement anchor(store().files.anchor,
                             viewer.member ? "SELECT o.body FROM offer_text t CROSS JOIN offers o ON o.rowid = t.rowid WHERE t.offer_text MATCH ?1"
                                             " AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.offer_id = o.id AND g.user = ?2))"
                                             " ORDER BY o.list_key DESC LIMIT 50"
@@ -435,51 +352,23 @@ void BM_OffersTab_SearchOne(benchmark::State &state)
             anchor.bind(2, viewer.uid.toUtf8());
         return decodeRows(anchor);
     };
-    const QList<Offer> theirs = anchorSearch();
-    if (!sameAs(state, tab(viewer, searchList())->first(), theirs, theirs.size()))
+    if (anchorSearch().size() != 1) {
+        state.SkipWithError("the anchor finds no one offer");
         return;
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        QList<Offer> ours;
-        QList<Offer> found;
-        state.SetIterationTime(pairs.run([&] { ours = tab(viewer, searchList())->first(); }, [&] { found = anchorSearch(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(found);
     }
-    report(state, pairs);
-    state.counters["found"] = double(theirs.size());
+    bench::listsInTurn<Offer>(state, [&] { return tab(viewer, searchList())->first(); }, anchorSearch, 1, "offers", store().offers);
 }
 BENCHMARK(BM_OffersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_OffersTab_Count(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);
-    bench::Statement anchor(store().anchor, viewer.member ? "SELECT count(*) FROM (SELECT rowid FROM offers WHERE creator = ?1"
+    bench::Statement anchor(store().files.anchor, viewer.member ? "SELECT count(*) FROM (SELECT rowid FROM offers WHERE creator = ?1"
                                                             " UNION SELECT o.rowid FROM grants g CROSS JOIN offers o ON o.id = g.offer_id WHERE g.user = ?1)"
                                                           : "SELECT count(*) FROM offers");
-    const auto anchorCount = [&] {
-        if (viewer.member)
-            anchor.bind(1, viewer.uid.toUtf8());
-        anchor.step();
-        const qint64 n = anchor.integer(0);
-        anchor.reset();
-        return n;
-    };
-    const DocumentStore db = store().as(viewer.uid);
-    const Query counted = FirestoreOfferRepository::listQuery(db.collection(kOffersPath), wholeList());
-    if (await(counted.count()) != anchorCount()) {
-        state.SkipWithError("the anchor's count is not ours");
-        return;
-    }
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        qint64 ours = 0;
-        qint64 theirs = 0;
-        state.SetIterationTime(pairs.run([&] { ours = await(counted.count()); }, [&] { theirs = anchorCount(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
-    report(state, pairs);
+    const DocumentStore db = store().files.as(viewer.uid);
+    bench::countsInTurn(state, FirestoreOfferRepository::listQuery(db.collection(kOffersPath), wholeList()), anchor, viewer.memberId(), "offers",
+                        store().offers);
 }
 BENCHMARK(BM_OffersTab_Count)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -495,7 +384,7 @@ void BM_OffersTab_Memory(benchmark::State &state)
             shown.push_back(tab(viewer, wholeList()));
             shown.back()->first();
             shown.back()->next();
-            const DocumentStore db = store().as(viewer.uid);
+            const DocumentStore db = store().files.as(viewer.uid);
             benchmark::DoNotOptimize(await(FirestoreOfferRepository::listQuery(db.collection(kOffersPath), wholeList()).count()));
             shown.push_back(tab(viewer, searchList()));
             shown.back()->first();
@@ -513,8 +402,8 @@ BENCHMARK(BM_OffersTab_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The anchor of a change: the row updated durably, read back and decoded.
 struct AnchorChange {
-    bench::Statement update{store().anchor, "UPDATE offers SET body = ?2 WHERE id = ?1"};
-    bench::Statement read{store().anchor, "SELECT body FROM offers WHERE id = ?1"};
+    bench::Statement update{store().files.anchor, "UPDATE offers SET body = ?2 WHERE id = ?1"};
+    bench::Statement read{store().files.anchor, "SELECT body FROM offers WHERE id = ?1"};
 
     Offer run(const Offer &changed)
     {
@@ -535,7 +424,7 @@ void BM_ChangeDeliveredToTheLoadedPage(benchmark::State &state)
     auto list = tab(manager, wholeList());
     list->first();
     Offer changed = list->list().at(10);
-    const DocumentStore db = store().as(manager.uid);
+    const DocumentStore db = store().files.as(manager.uid);
     const DocumentReference doc = db.collection(kOffersPath).doc(changed.id);
     const auto holds = [&](const QString &title) {
         return std::any_of(list->list().begin(), list->list().end(), [&](const Offer &o) { return o.id == changed.id && o.customerTitle == title; });
@@ -555,7 +444,7 @@ void BM_ChangeDeliveredToTheLoadedPage(benchmark::State &state)
         if (back.customerTitle != changed.customerTitle)
             state.SkipWithError("the anchor did not read the change back");
     }
-    report(state, pairs);
+    bench::reportPairs(state, pairs, "offers", store().offers);
 }
 BENCHMARK(BM_ChangeDeliveredToTheLoadedPage)->Unit(benchmark::kMillisecond)->UseManualTime();
 

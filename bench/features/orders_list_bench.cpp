@@ -3,7 +3,7 @@
 //
 //   BM_OrdersTab_FirstPage   the list made and started until its first page of 50 is in hand
 //   BM_OrdersTab_NextPage    the first page in hand (not timed), then the second page asked for
-//   BM_OrdersTab_StatusPage  the first page of the cancelled orders alone (the status filter)
+//   BM_OrdersTab_StatusPage  the first page of the orders awaiting approval alone (the status filter)
 //   BM_OrdersTab_Count       the count badge: the back end's count of the member's whole list
 //   BM_OrdersTab_Memory      the process's memory once the tab has shown its first two pages and
 //                            counted them (a figure, not a time; compare the sizes' runs in fresh
@@ -15,6 +15,8 @@
 #include "bench/support/orders_tab_store.h"
 
 #include <QCoreApplication>
+
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -33,42 +35,53 @@ OrderListQuery wholeList()
     return OrderListQuery{};
 }
 
-OrderListQuery cancelledOnly()
+// The status the filter selects: 4 orders in 10 of the firm, about 1 in 10 of the clerk's.
+constexpr features::orders::OrderListStatusFilter kFiltered = features::orders::OrderListStatusFilter::pendingApproval;
+
+OrderListQuery filteredOnly()
 {
-    return OrderListQuery{features::orders::OrderListStatusFilterSelection::only(features::orders::OrderListStatusFilter::cancelled), {}};
+    return OrderListQuery{features::orders::OrderListStatusFilterSelection::only(kFiltered), {}};
 }
 
 // The anchor's pages: by the key's index (the next page from a key on, a status's from its own
-// index), a member's the newest of its own rows and of its grants.
+// index), a member's the newest of its own rows and of its grants (of a status, each checked on
+// the status's index).
 class AnchorPages {
 public:
     explicit AnchorPages(const Viewer &viewer)
-        : first_(store().anchor,
+        : first_(store().files.anchor,
                  viewer.member ? "SELECT o.body FROM ("
                                  " SELECT r FROM (SELECT rowid AS r FROM orders WHERE creator = ?1 ORDER BY list_key DESC LIMIT 50)"
                                  " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN orders o2 ON o2.id = g.order_id"
                                  " WHERE g.user = ?1 ORDER BY g.list_key DESC LIMIT 50)) p CROSS JOIN orders o ON o.rowid = p.r"
                                  " ORDER BY o.list_key DESC LIMIT 50"
                                : "SELECT body FROM orders ORDER BY list_key DESC LIMIT 50")
-        , next_(store().anchor,
+        , next_(store().files.anchor,
                 viewer.member ? "SELECT o.body FROM ("
                                 " SELECT r FROM (SELECT rowid AS r FROM orders WHERE creator = ?1 AND list_key < ?2 ORDER BY list_key DESC LIMIT 50)"
                                 " UNION SELECT r FROM (SELECT o2.rowid AS r FROM grants g CROSS JOIN orders o2 ON o2.id = g.order_id"
                                 " WHERE g.user = ?1 AND g.list_key < ?2 ORDER BY g.list_key DESC LIMIT 50)) p CROSS JOIN orders o ON o.rowid = p.r"
                                 " ORDER BY o.list_key DESC LIMIT 50"
                               : "SELECT body FROM orders WHERE list_key < ?2 ORDER BY list_key DESC LIMIT 50")
-        , status_(store().anchor,
-                  viewer.member ? "SELECT o.body FROM statuses s CROSS JOIN orders o ON o.id = s.order_id WHERE s.status = 'cancelled'"
-                                  " AND (o.creator = ?1 OR EXISTS (SELECT 1 FROM grants g WHERE g.order_id = o.id AND g.user = ?1))"
-                                  " ORDER BY s.list_key DESC LIMIT 50"
-                                : "SELECT o.body FROM statuses s CROSS JOIN orders o ON o.id = s.order_id WHERE s.status = 'cancelled'"
+        , status_(store().files.anchor,
+                  viewer.member ? "SELECT o.body FROM ("
+                                  " SELECT r FROM (SELECT o2.rowid AS r FROM orders o2 WHERE o2.creator = ?1 AND EXISTS (SELECT 1 FROM statuses s"
+                                  " WHERE s.status = ?2 AND s.list_key = o2.list_key AND s.order_id = o2.id) ORDER BY o2.list_key DESC LIMIT 50)"
+                                  " UNION SELECT r FROM (SELECT o3.rowid AS r FROM grants g CROSS JOIN orders o3 ON o3.id = g.order_id WHERE g.user = ?1"
+                                  " AND EXISTS (SELECT 1 FROM statuses s WHERE s.status = ?2 AND s.list_key = g.list_key AND s.order_id = g.order_id)"
+                                  " ORDER BY g.list_key DESC LIMIT 50)) p CROSS JOIN orders o ON o.rowid = p.r ORDER BY o.list_key DESC LIMIT 50"
+                                : "SELECT o.body FROM statuses s CROSS JOIN orders o ON o.id = s.order_id WHERE s.status = ?2"
                                   " ORDER BY s.list_key DESC LIMIT 50")
         , viewer_(viewer)
     {
     }
 
     QList<Order> first() { return run(first_); }
-    QList<Order> status() { return run(status_); }
+    QList<Order> status()
+    {
+        status_.bind(2, features::orders::OrderListStatusFilterNames::name(kFiltered).toUtf8());
+        return run(status_);
+    }
     QList<Order> next(const Order &last)
     {
         next_.bind(2, OrderListKeys::listOrder(OrderJson::toFirestore(last))->toString().toUtf8());
@@ -89,38 +102,11 @@ private:
     Viewer viewer_;
 };
 
-bool sameAs(benchmark::State &state, const QList<Order> &ours, const QList<Order> &theirs)
-{
-    if (ours.size() != kPage || idsOf(ours) != idsOf(theirs)) {
-        state.SkipWithError("the anchor's list is not ours");
-        return false;
-    }
-    return true;
-}
-
-void report(benchmark::State &state, const bench::Pairs &pairs)
-{
-    state.counters["orders"] = store().orders;
-    state.counters["anchor_us"] = double(pairs.theirs) / 1000.0 / double(std::max<qint64>(pairs.count, 1));
-    state.counters["vs_anchor"] = double(pairs.ours) / double(std::max<qint64>(pairs.theirs, 1));
-}
-
-// The first page of `query` against the anchor's page `anchorPage`.
-template<class AnchorPage>
-void firstPage(benchmark::State &state, const OrderListQuery &query, AnchorPage anchorPage)
+// The first page of `query` beside the anchor's page `anchorPage`.
+void firstPage(benchmark::State &state, const OrderListQuery &query, const std::function<QList<Order>()> &anchorPage)
 {
     const Viewer &viewer = viewerOf(state);
-    if (!sameAs(state, tab(viewer, query)->first(), anchorPage()))
-        return;
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        QList<Order> ours;
-        QList<Order> theirs;
-        state.SetIterationTime(pairs.run([&] { ours = tab(viewer, query)->first(); }, [&] { theirs = anchorPage(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
-    report(state, pairs);
+    bench::listsInTurn<Order>(state, [&] { return tab(viewer, query)->first(); }, anchorPage, kPage, "orders", store().orders);
 }
 
 void BM_OrdersTab_FirstPage(benchmark::State &state)
@@ -133,7 +119,7 @@ BENCHMARK(BM_OrdersTab_FirstPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(bench
 void BM_OrdersTab_StatusPage(benchmark::State &state)
 {
     AnchorPages anchor(viewerOf(state));
-    firstPage(state, cancelledOnly(), [&] { return anchor.status(); });
+    firstPage(state, filteredOnly(), [&] { return anchor.status(); });
 }
 BENCHMARK(BM_OrdersTab_StatusPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -145,7 +131,7 @@ void BM_OrdersTab_NextPage(benchmark::State &state)
     {
         auto list = tab(viewer, wholeList());
         list->first();
-        if (!sameAs(state, list->next().mid(kPage), anchor.next(anchorFirst.last())))
+        if (!bench::sameAs(state, list->next().mid(kPage), anchor.next(anchorFirst.last()), kPage))
             return;
     }
     bench::Pairs pairs;
@@ -158,39 +144,19 @@ void BM_OrdersTab_NextPage(benchmark::State &state)
         benchmark::DoNotOptimize(ours);
         benchmark::DoNotOptimize(theirs);
     }
-    report(state, pairs);
+    bench::reportPairs(state, pairs, "orders", store().orders);
 }
 BENCHMARK(BM_OrdersTab_NextPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_OrdersTab_Count(benchmark::State &state)
 {
     const Viewer &viewer = viewerOf(state);
-    bench::Statement anchor(store().anchor, viewer.member ? "SELECT count(*) FROM (SELECT rowid FROM orders WHERE creator = ?1"
-                                                            " UNION SELECT o.rowid FROM grants g CROSS JOIN orders o ON o.id = g.order_id WHERE g.user = ?1)"
-                                                          : "SELECT count(*) FROM orders");
-    const auto anchorCount = [&] {
-        if (viewer.member)
-            anchor.bind(1, viewer.uid.toUtf8());
-        anchor.step();
-        const qint64 n = anchor.integer(0);
-        anchor.reset();
-        return n;
-    };
-    const cloud::DocumentStore db = store().as(viewer.uid);
-    const cloud::Query counted = *FirestoreOrderRepository::listQuery(db.collection(kOrdersPath), wholeList());
-    if (await(counted.count()) != anchorCount()) {
-        state.SkipWithError("the anchor's count is not ours");
-        return;
-    }
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        qint64 ours = 0;
-        qint64 theirs = 0;
-        state.SetIterationTime(pairs.run([&] { ours = await(counted.count()); }, [&] { theirs = anchorCount(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(theirs);
-    }
-    report(state, pairs);
+    bench::Statement anchor(store().files.anchor, viewer.member ? "SELECT count(*) FROM (SELECT rowid FROM orders WHERE creator = ?1"
+                                                                  " UNION SELECT o.rowid FROM grants g CROSS JOIN orders o ON o.id = g.order_id WHERE g.user = ?1)"
+                                                                : "SELECT count(*) FROM orders");
+    const cloud::DocumentStore db = store().files.as(viewer.uid);
+    bench::countsInTurn(state, *FirestoreOrderRepository::listQuery(db.collection(kOrdersPath), wholeList()), anchor, viewer.memberId(), "orders",
+                        store().orders);
 }
 BENCHMARK(BM_OrdersTab_Count)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -203,7 +169,7 @@ void BM_OrdersTab_Memory(benchmark::State &state)
             shown.push_back(tab(viewer, wholeList()));
             shown.back()->first();
             shown.back()->next();
-            const cloud::DocumentStore db = store().as(viewer.uid);
+            const cloud::DocumentStore db = store().files.as(viewer.uid);
             benchmark::DoNotOptimize(await(FirestoreOrderRepository::listQuery(db.collection(kOrdersPath), wholeList())->count()));
         }
         const bench::ProcessMemory after = bench::ProcessMemory::now();

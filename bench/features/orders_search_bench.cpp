@@ -209,7 +209,7 @@ void BM_OrdersTab_SearchOne(benchmark::State &state)
     using namespace ordersbench;
     const Viewer &viewer = state.range(0) == 0 ? kManager : kClerk;
     const OrderListQuery query{features::orders::OrderListStatusFilterSelection(), kSearch};
-    bench::Statement anchor(store().anchor,
+    bench::Statement anchor(store().files.anchor,
                             viewer.member ? "SELECT o.body FROM order_text t CROSS JOIN orders o ON o.rowid = t.rowid WHERE t.order_text MATCH ?1"
                                             " AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.order_id = o.id AND g.user = ?2))"
                                             " ORDER BY o.list_key DESC LIMIT 50"
@@ -221,22 +221,11 @@ void BM_OrdersTab_SearchOne(benchmark::State &state)
             anchor.bind(2, viewer.uid.toUtf8());
         return decodeRows(anchor);
     };
-    const QList<Order> theirs = anchorSearch();
-    if (theirs.size() != 1 || idsOf(tab(viewer, query)->first()) != idsOf(theirs)) {
-        state.SkipWithError("the anchor's search is not ours");
+    if (anchorSearch().size() != 1) {
+        state.SkipWithError("the anchor finds no one order");
         return;
     }
-    bench::Pairs pairs;
-    for (auto _ : state) {
-        QList<Order> ours;
-        QList<Order> found;
-        state.SetIterationTime(pairs.run([&] { ours = tab(viewer, query)->first(); }, [&] { found = anchorSearch(); }));
-        benchmark::DoNotOptimize(ours);
-        benchmark::DoNotOptimize(found);
-    }
-    state.counters["orders"] = store().orders;
-    state.counters["anchor_us"] = double(pairs.theirs) / 1000.0 / double(std::max<qint64>(pairs.count, 1));
-    state.counters["vs_anchor"] = double(pairs.ours) / double(std::max<qint64>(pairs.theirs, 1));
+    bench::listsInTurn<Order>(state, [&] { return tab(viewer, query)->first(); }, anchorSearch, 1, "orders", store().orders);
 }
 BENCHMARK(BM_OrdersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -13,7 +13,6 @@
 #pragma once
 
 #include "bench/support/tab_bench.h"
-#include "cloud/caller_identity.h"
 #include "cloud/documents/write_batch.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/repositories/firestore_order_repository.h"
@@ -23,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <map>
 
 namespace ordersbench {
 
@@ -92,37 +90,17 @@ inline Order order(int i, int total)
     return o;
 }
 
-class FixedCaller : public cloud::IdentitySource {
-public:
-    explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
-    std::optional<cloud::CallerIdentity> currentCaller() const override
-    {
-        return cloud::CallerIdentity{uid_, uid_ + QStringLiteral("@c1.test"), true, 0};
-    }
-
-private:
-    QString uid_;
-};
-
 struct Store {
     Store()
         : orders(orderCount())
-    {
-        const bool built = bench::keptFolder(QStringLiteral("orders"), orders, temporary, folder);
-        path = QDir(folder).filePath(QStringLiteral("orders.db"));
-        const QString anchorPath = QDir(folder).filePath(QStringLiteral("anchor.db"));
-        if (!built) {
-            QFile::remove(path);
-            QFile::remove(anchorPath);
-            build();
+        , files(QStringLiteral("orders"), orders, QStringLiteral("orders.db"), testsupport::registeredAccessRules(), [this](const QString &path, const QString &anchorPath) {
+            build(path);
             buildAnchor(anchorPath);
-            bench::markBuilt(folder);
-        }
-        bench::check(sqlite3_open(QFile::encodeName(anchorPath).constData(), &anchor), anchor);
+        })
+    {
     }
-    ~Store() { sqlite3_close(anchor); }
 
-    void build()
+    void build(const QString &path)
     {
         cloud::DocumentStore admin = cloud::DocumentStore::openUnchecked(path);
         bench::seedMembers(admin, kCompany, kUsers, userId);
@@ -184,23 +162,8 @@ struct Store {
         sqlite3_close(db);
     }
 
-    cloud::DocumentStore as(const QString &uid)
-    {
-        auto it = clients.find(uid);
-        if (it == clients.end()) {
-            it = clients
-                     .emplace(uid, cloud::DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, testsupport::registeredAccessRules()))
-                     .first;
-        }
-        return it->second;
-    }
-
     int orders;
-    std::optional<QTemporaryDir> temporary;
-    QString folder;
-    QString path;
-    sqlite3 *anchor = nullptr;
-    std::map<QString, cloud::DocumentStore> clients;
+    bench::FirmFiles files;
 };
 
 inline Store &store()
@@ -209,29 +172,16 @@ inline Store &store()
     return s;
 }
 
-// Who looks at the tab: the manager sees every order, the clerk its own and granted ones.
-struct Viewer {
-    QString uid;
-    bool member = false;
+using bench::Viewer;
 
-    features::auth::AppUser user() const
-    {
-        cloud::MapValue data;
-        data[QStringLiteral("id")] = uid;
-        data[QStringLiteral("name")] = uid;
-        data[QStringLiteral("email")] = QString(uid + QStringLiteral("@c1.test"));
-        data[QStringLiteral("isManager")] = !member;
-        return features::auth::AppUser::fromFirestore(data);
-    }
-};
-
+// The manager sees every order, the clerk its own and granted ones.
 inline const Viewer kManager{userId(0), false};
 inline const Viewer kClerk{userId(3), true};
 
 // The tab's list of `query` for `viewer`, as the orders repository makes it.
 inline std::unique_ptr<bench::TabPages<Order>> tab(const Viewer &viewer, const OrderListQuery &query)
 {
-    const cloud::DocumentStore db = store().as(viewer.uid);
+    const cloud::DocumentStore db = store().files.as(viewer.uid);
     return std::make_unique<bench::TabPages<Order>>(FirestoreOrderRepository::listSetup(viewer.user(), {}, {}),
                                                     *FirestoreOrderRepository::listQuery(db.collection(kOrdersPath), query));
 }
@@ -244,14 +194,6 @@ inline QList<Order> decodeRows(bench::Statement &st)
         page.append(OrderJson::fromJson(QJsonDocument::fromJson(st.text(0)).object()));
     st.reset();
     return page;
-}
-
-inline QStringList idsOf(const QList<Order> &orders)
-{
-    QStringList ids;
-    for (const Order &o : orders)
-        ids.append(o.id);
-    return ids;
 }
 
 } // namespace ordersbench

@@ -1,14 +1,18 @@
-// What the offers and orders tab benchmarks share: the process's memory, an event loop run until
-// a list has answered, a tab's paged list driven page by page, and plain SQLite statements for
-// their anchors.
+// What the offers and orders tab benchmarks share: the firm's store files and signed-in clients,
+// who looks at the tab, the process's memory, an event loop run until a list has answered, a
+// tab's paged list driven page by page, plain SQLite statements for their anchors, and ours and
+// the anchor timed in turn.
 #pragma once
 
 #include "bench/support/await_task.h"
+#include "cloud/caller_identity.h"
+#include "cloud/documents/access_rule_set.h"
 #include "cloud/documents/document_store.h"
 #include "cloud/documents/index_plan.h"
 #include "cloud/documents/sqlite_document_engine.h"
 #include "cloud/documents/value_codec.h"
 #include "core/firebase/paged_live_list.h"
+#include "features/auth/models/app_user.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,10 +22,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -305,6 +312,161 @@ struct Pairs {
         ++count;
         return double(own) / 1e9;
     }
+};
+
+// The counters of a benchmark timed in pairs: the firm's size, the anchor's time per run and ours
+// over the anchor's.
+inline void reportPairs(benchmark::State &state, const Pairs &pairs, const char *records, int size)
+{
+    state.counters[records] = size;
+    state.counters["anchor_us"] = double(pairs.theirs) / 1000.0 / double(std::max<qint64>(pairs.count, 1));
+    state.counters["vs_anchor"] = double(pairs.ours) / double(std::max<qint64>(pairs.theirs, 1));
+}
+
+template<class T>
+QStringList idsOf(const QList<T> &records)
+{
+    QStringList ids;
+    for (const T &r : records)
+        ids.append(r.id);
+    return ids;
+}
+
+// False, the benchmark skipped, unless ours and the anchor's list the same `expected` records in
+// the same order.
+template<class T>
+bool sameAs(benchmark::State &state, const QList<T> &ours, const QList<T> &theirs, qsizetype expected)
+{
+    if (ours.size() != expected || idsOf(ours) != idsOf(theirs)) {
+        std::fprintf(stderr, "%s: ours lists %lld (%s ...), the anchor %lld (%s ...), %lld expected\n", "check",
+                     qlonglong(ours.size()), qPrintable(idsOf(ours).mid(0, 3).join(QLatin1Char(' '))), qlonglong(theirs.size()),
+                     qPrintable(idsOf(theirs).mid(0, 3).join(QLatin1Char(' '))), qlonglong(expected));
+        state.SkipWithError("the anchor's list is not ours");
+        return false;
+    }
+    return true;
+}
+
+// Our list and the anchor's, checked alike (`expected` long, or as long as the anchor's when
+// negative), then timed in turn.
+template<class T>
+void listsInTurn(benchmark::State &state, const std::function<QList<T>()> &ours, const std::function<QList<T>()> &anchor,
+                 qsizetype expected, const char *records, int size)
+{
+    const QList<T> theirs = anchor();
+    if (!sameAs(state, ours(), theirs, expected < 0 ? theirs.size() : expected))
+        return;
+    Pairs pairs;
+    for (auto _ : state) {
+        QList<T> a;
+        QList<T> b;
+        state.SetIterationTime(pairs.run([&] { a = ours(); }, [&] { b = anchor(); }));
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+    }
+    reportPairs(state, pairs, records, size);
+}
+
+// The count badge: the back end's count of `counted` beside the anchor's count statement, whose
+// first parameter is the member when one looks.
+inline void countsInTurn(benchmark::State &state, const cloud::Query &counted, Statement &anchor,
+                         const std::optional<QString> &member, const char *records, int size)
+{
+    const auto anchorCount = [&] {
+        if (member)
+            anchor.bind(1, member->toUtf8());
+        anchor.step();
+        const qint64 n = anchor.integer(0);
+        anchor.reset();
+        return n;
+    };
+    if (await(counted.count()) != anchorCount()) {
+        state.SkipWithError("the anchor's count is not ours");
+        return;
+    }
+    Pairs pairs;
+    for (auto _ : state) {
+        qint64 ours = 0;
+        qint64 theirs = 0;
+        state.SetIterationTime(pairs.run([&] { ours = await(counted.count()); }, [&] { theirs = anchorCount(); }));
+        benchmark::DoNotOptimize(ours);
+        benchmark::DoNotOptimize(theirs);
+    }
+    reportPairs(state, pairs, records, size);
+}
+
+// A member of the firm "c1" signed in to the store.
+class FixedCaller : public cloud::IdentitySource {
+public:
+    explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
+    std::optional<cloud::CallerIdentity> currentCaller() const override
+    {
+        return cloud::CallerIdentity{uid_, uid_ + QStringLiteral("@c1.test"), true, 0};
+    }
+
+private:
+    QString uid_;
+};
+
+// Who looks at the tab: a manager sees every record, a member its own and granted ones.
+struct Viewer {
+    QString uid;
+    bool member = false;
+
+    features::auth::AppUser user() const
+    {
+        cloud::MapValue data;
+        data[QStringLiteral("id")] = uid;
+        data[QStringLiteral("name")] = uid;
+        data[QStringLiteral("email")] = QString(uid + QStringLiteral("@c1.test"));
+        data[QStringLiteral("isManager")] = !member;
+        return features::auth::AppUser::fromFirestore(data);
+    }
+    std::optional<QString> memberId() const { return member ? std::optional<QString>(uid) : std::nullopt; }
+};
+
+// A firm's store and its plain anchor, made once per size (`make` builds both) or opened again
+// from KORVALINE_BENCH_DIR, and the store's clients, one per signed-in member with the access
+// rules `rules`. (The application's rules come from tests/support/registered_back_end.h, which
+// registers the index plan as the program starts: included after the features' headers, whose
+// key names the plan reads.)
+struct FirmFiles {
+    FirmFiles(const QString &kind, int size, const QString &storeFile, std::shared_ptr<const cloud::AccessRuleSet> rules_,
+              const std::function<void(const QString &, const QString &)> &make)
+        : rules(std::move(rules_))
+    {
+        const bool built = keptFolder(kind, size, temporary, folder);
+        path = QDir(folder).filePath(storeFile);
+        const QString anchorPath = QDir(folder).filePath(QStringLiteral("anchor.db"));
+        if (!built) {
+            QFile::remove(path);
+            QFile::remove(anchorPath);
+            make(path, anchorPath);
+            markBuilt(folder);
+        }
+        check(sqlite3_open(QFile::encodeName(anchorPath).constData(), &anchor), anchor);
+    }
+    ~FirmFiles() { sqlite3_close(anchor); }
+    FirmFiles(const FirmFiles &) = delete;
+    FirmFiles &operator=(const FirmFiles &) = delete;
+
+    cloud::DocumentStore as(const QString &uid)
+    {
+        auto it = clients.find(uid);
+        if (it == clients.end()) {
+            it = clients
+                     .emplace(uid, cloud::DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, rules))
+                     .first;
+        }
+        return it->second;
+    }
+
+    std::shared_ptr<const cloud::AccessRuleSet> rules;
+    std::optional<QTemporaryDir> temporary;
+    QString folder;
+    QString path;
+    sqlite3 *anchor = nullptr;
+    std::map<QString, cloud::DocumentStore> clients;
 };
 
 } // namespace bench
