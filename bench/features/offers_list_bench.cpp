@@ -390,12 +390,7 @@ void BM_OffersTab_Memory(benchmark::State &state)
             shown.back()->first();
         }
         const bench::ProcessMemory after = bench::ProcessMemory::now();
-        state.counters["offers"] = store().offers;
-        state.counters["rss_mb"] = after.residentMb;
-        state.counters["anon_mb"] = after.anonymousMb;
-        state.counters["file_mb"] = after.fileMb;
-        state.counters["tab_rss_mb"] = after.residentMb - before.residentMb;
-        state.counters["tab_anon_mb"] = after.anonymousMb - before.anonymousMb;
+        bench::reportMemory(state, before, after, "offers", store().offers);
     }
 }
 BENCHMARK(BM_OffersTab_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -173,12 +173,7 @@ void BM_OrdersTab_Memory(benchmark::State &state)
             benchmark::DoNotOptimize(await(FirestoreOrderRepository::listQuery(db.collection(kOrdersPath), wholeList())->count()));
         }
         const bench::ProcessMemory after = bench::ProcessMemory::now();
-        state.counters["orders"] = store().orders;
-        state.counters["rss_mb"] = after.residentMb;
-        state.counters["anon_mb"] = after.anonymousMb;
-        state.counters["file_mb"] = after.fileMb;
-        state.counters["tab_rss_mb"] = after.residentMb - before.residentMb;
-        state.counters["tab_anon_mb"] = after.anonymousMb - before.anonymousMb;
+        bench::reportMemory(state, before, after, "orders", store().orders);
     }
 }
 BENCHMARK(BM_OrdersTab_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -40,11 +40,13 @@ namespace bench {
 
 // This process's memory, from /proc/self/status, in MiB: resident in all, its anonymous part
 // (heap, the store's page cache) and its file-backed part (mapped files: code, fonts, the store's
-// mapped database pages, which the system takes back whenever it needs them).
+// mapped database pages, which the system takes back whenever it needs them); and of the heap,
+// what SQLite holds (mostly its page caches, bounded by each connection's cache size).
 struct ProcessMemory {
     double residentMb = 0;
     double anonymousMb = 0;
     double fileMb = 0;
+    double sqliteMb = double(sqlite3_memory_used()) / (1024.0 * 1024.0);
 
     static ProcessMemory now()
     {
@@ -313,6 +315,19 @@ struct Pairs {
         return double(own) / 1e9;
     }
 };
+
+// The memory counters of a tab shown between `before` and `after`.
+inline void reportMemory(benchmark::State &state, const ProcessMemory &before, const ProcessMemory &after, const char *records, int size)
+{
+    state.counters[records] = size;
+    state.counters["rss_mb"] = after.residentMb;
+    state.counters["anon_mb"] = after.anonymousMb;
+    state.counters["file_mb"] = after.fileMb;
+    state.counters["sqlite_mb"] = after.sqliteMb;
+    state.counters["tab_rss_mb"] = after.residentMb - before.residentMb;
+    state.counters["tab_anon_mb"] = after.anonymousMb - before.anonymousMb;
+    state.counters["tab_anon_without_sqlite_mb"] = (after.anonymousMb - after.sqliteMb) - (before.anonymousMb - before.sqliteMb);
+}
 
 // The counters of a benchmark timed in pairs: the firm's size, the anchor's time per run and ours
 // over the anchor's.
