@@ -340,23 +340,8 @@ BENCHMARK(BM_OffersTab_NextPage)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchm
 void BM_OffersTab_SearchOne(benchmark::State &state)
 {
     const Viewer viewer = viewerOf(state);
-    bench::Statement anchor(store().files.anchor,
-                            viewer.member ? "SELECT o.body FROM offer_text t CROSS JOIN offers o ON o.rowid = t.rowid WHERE t.offer_text MATCH ?1"
-                                            " AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.offer_id = o.id AND g.user = ?2))"
-                                            " ORDER BY o.list_key DESC LIMIT 50"
-                                          : "SELECT o.body FROM offer_text t CROSS JOIN offers o ON o.rowid = t.rowid WHERE t.offer_text MATCH ?1"
-                                            " ORDER BY o.list_key DESC LIMIT 50");
-    const auto anchorSearch = [&] {
-        anchor.bind(1, QByteArray("\"akgül\""));
-        if (viewer.member)
-            anchor.bind(2, viewer.uid.toUtf8());
-        return decodeRows(anchor);
-    };
-    if (anchorSearch().size() != 1) {
-        state.SkipWithError("the anchor finds no one offer");
-        return;
-    }
-    bench::listsInTurn<Offer>(state, [&] { return tab(viewer, searchList())->first(); }, anchorSearch, 1, "offers", store().offers);
+    bench::searchOneInTurn<Offer>(state, store().files.anchor, QStringLiteral("offer"), viewer, decodeRows,
+                                  [&] { return tab(viewer, searchList())->first(); }, "offers", store().offers);
 }
 BENCHMARK(BM_OffersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -209,23 +209,8 @@ void BM_OrdersTab_SearchOne(benchmark::State &state)
     using namespace ordersbench;
     const Viewer &viewer = state.range(0) == 0 ? kManager : kClerk;
     const OrderListQuery query{features::orders::OrderListStatusFilterSelection(), kSearch};
-    bench::Statement anchor(store().files.anchor,
-                            viewer.member ? "SELECT o.body FROM order_text t CROSS JOIN orders o ON o.rowid = t.rowid WHERE t.order_text MATCH ?1"
-                                            " AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.order_id = o.id AND g.user = ?2))"
-                                            " ORDER BY o.list_key DESC LIMIT 50"
-                                          : "SELECT o.body FROM order_text t CROSS JOIN orders o ON o.rowid = t.rowid WHERE t.order_text MATCH ?1"
-                                            " ORDER BY o.list_key DESC LIMIT 50");
-    const auto anchorSearch = [&] {
-        anchor.bind(1, QByteArray("\"akgül\""));
-        if (viewer.member)
-            anchor.bind(2, viewer.uid.toUtf8());
-        return decodeRows(anchor);
-    };
-    if (anchorSearch().size() != 1) {
-        state.SkipWithError("the anchor finds no one order");
-        return;
-    }
-    bench::listsInTurn<Order>(state, [&] { return tab(viewer, query)->first(); }, anchorSearch, 1, "orders", store().orders);
+    bench::searchOneInTurn<Order>(state, store().files.anchor, QStringLiteral("order"), viewer, decodeRows,
+                                  [&] { return tab(viewer, query)->first(); }, "orders", store().orders);
 }
 BENCHMARK(BM_OrdersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -316,6 +316,36 @@ struct Pairs {
     }
 };
 
+// A member of the firm "c1" signed in to the store.
+class FixedCaller : public cloud::IdentitySource {
+public:
+    explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
+    std::optional<cloud::CallerIdentity> currentCaller() const override
+    {
+        return cloud::CallerIdentity{uid_, uid_ + QStringLiteral("@c1.test"), true, 0};
+    }
+
+private:
+    QString uid_;
+};
+
+// Who looks at the tab: a manager sees every record, a member its own and granted ones.
+struct Viewer {
+    QString uid;
+    bool member = false;
+
+    features::auth::AppUser user() const
+    {
+        cloud::MapValue data;
+        data[QStringLiteral("id")] = uid;
+        data[QStringLiteral("name")] = uid;
+        data[QStringLiteral("email")] = QString(uid + QStringLiteral("@c1.test"));
+        data[QStringLiteral("isManager")] = !member;
+        return features::auth::AppUser::fromFirestore(data);
+    }
+    std::optional<QString> memberId() const { return member ? std::optional<QString>(uid) : std::nullopt; }
+};
+
 // The memory counters of a tab shown between `before` and `after`.
 inline void reportMemory(benchmark::State &state, const ProcessMemory &before, const ProcessMemory &after, const char *records, int size)
 {
@@ -382,6 +412,31 @@ void listsInTurn(benchmark::State &state, const std::function<QList<T>()> &ours,
     reportPairs(state, pairs, records, size);
 }
 
+// A search that one record matches (the folded needle "akgül"), ours beside the anchor's trigram
+// match in the FTS5 table `<kind>_text` of the plain table `<kind>s`, whose rows `decode` reads;
+// a member's match must be its own or granted to it.
+template<class T>
+void searchOneInTurn(benchmark::State &state, sqlite3 *anchorDb, const QString &kind, const Viewer &viewer,
+                     const std::function<QList<T>(Statement &)> &decode, const std::function<QList<T>()> &ours, const char *records, int size)
+{
+    QString sql = QStringLiteral("SELECT o.body FROM %1_text t CROSS JOIN %1s o ON o.rowid = t.rowid WHERE t.%1_text MATCH ?1").arg(kind);
+    if (viewer.member)
+        sql += QStringLiteral(" AND (o.creator = ?2 OR EXISTS (SELECT 1 FROM grants g WHERE g.%1_id = o.id AND g.user = ?2))").arg(kind);
+    sql += QStringLiteral(" ORDER BY o.list_key DESC LIMIT 50");
+    Statement anchor(anchorDb, sql.toUtf8().constData());
+    const std::function<QList<T>()> anchorSearch = [&] {
+        anchor.bind(1, QByteArray("\"akgül\""));
+        if (viewer.member)
+            anchor.bind(2, viewer.uid.toUtf8());
+        return decode(anchor);
+    };
+    if (anchorSearch().size() != 1) {
+        state.SkipWithError("the anchor finds no one record");
+        return;
+    }
+    listsInTurn<T>(state, ours, anchorSearch, 1, records, size);
+}
+
 // The count badge: the back end's count of `counted` beside the anchor's count statement, whose
 // first parameter is the member when one looks.
 inline void countsInTurn(benchmark::State &state, const cloud::Query &counted, Statement &anchor,
@@ -409,36 +464,6 @@ inline void countsInTurn(benchmark::State &state, const cloud::Query &counted, S
     }
     reportPairs(state, pairs, records, size);
 }
-
-// A member of the firm "c1" signed in to the store.
-class FixedCaller : public cloud::IdentitySource {
-public:
-    explicit FixedCaller(QString uid) : uid_(std::move(uid)) {}
-    std::optional<cloud::CallerIdentity> currentCaller() const override
-    {
-        return cloud::CallerIdentity{uid_, uid_ + QStringLiteral("@c1.test"), true, 0};
-    }
-
-private:
-    QString uid_;
-};
-
-// Who looks at the tab: a manager sees every record, a member its own and granted ones.
-struct Viewer {
-    QString uid;
-    bool member = false;
-
-    features::auth::AppUser user() const
-    {
-        cloud::MapValue data;
-        data[QStringLiteral("id")] = uid;
-        data[QStringLiteral("name")] = uid;
-        data[QStringLiteral("email")] = QString(uid + QStringLiteral("@c1.test"));
-        data[QStringLiteral("isManager")] = !member;
-        return features::auth::AppUser::fromFirestore(data);
-    }
-    std::optional<QString> memberId() const { return member ? std::optional<QString>(uid) : std::nullopt; }
-};
 
 // A firm's store and its plain anchor, made once per size (`make` builds both) or opened again
 // from KORVALINE_BENCH_DIR, and the store's clients, one per signed-in member with the access
