@@ -528,17 +528,14 @@ void installSettingsHome()
 }
 
 // The orders list runs from the moment its tab opens, and is started again when the back end is
-// reachable after a block; sign-out resets it through the session hooks above. Its orders mark
-// the offers they were made from in the offers list, which knows nothing of orders itself.
+// reachable after a block; sign-out resets it through the session hooks above. The offers its
+// orders were made from carry the back end's mark of an active order themselves.
 void installOrdersList()
 {
     using features::orders::OrdersListController;
     AppShellController::instance().setOrdersWatchStarter(
         [] { DetachedTask::start(OrdersListController::instance().startWatching()); });
     OrdersListController::Hooks hooks = OrdersListController::hooks();
-    hooks.activeOrderOfferIdsChanged = [](QSet<QString> offerIds) {
-        features::offers::OffersListController::instance().setActiveOrderOfferIds(std::move(offerIds));
-    };
     hooks.openOrderDetail = [](QWidget *context, features::orders::Order order,
                                std::function<void(const features::orders::Order &)> onOrderUpdated) -> QCoro::Task<void> {
         QCoro::Task<void> shown = features::orders::OrderDetailPage::open(context, std::move(order), std::move(onOrderUpdated));

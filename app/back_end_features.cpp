@@ -17,6 +17,7 @@
 #include "features/orders/functions/order_access_rules.h"
 #include "features/orders/functions/order_approval_functions.h"
 #include "features/orders/functions/order_creation_functions.h"
+#include "features/orders/functions/offer_active_order_marks.h"
 #include "features/orders/functions/order_triggers.h"
 #include "features/parameters/functions/organization_settings_access_rules.h"
 #include "features/reporting/functions/report_rollup_access_rules.h"
@@ -53,6 +54,7 @@ void BackEndFeatures::registerIn(cloud::BackEndRegistry &registry)
     features::orders::OrderApprovalFunctions::registerIn(registry.callables());
     features::orders::OfferLinkedOrderPricingSyncService::registerIn(registry.triggers());
     features::orders::OrderTriggers::registerIn(registry.triggers());
+    features::orders::OfferActiveOrderMarks::registerIn(registry.triggers());
     features::reporting::ReportRollupTriggers::registerIn(registry.triggers());
 }
 

@@ -362,7 +362,7 @@ QCoro::Task<void> ServerConnection::handle(QJsonObject request)
     QJsonObject reply;
     QString readReply;
     QJsonObject error;
-    const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun);
+    const bool isRead = op == QLatin1String(wire::kOpDocGet) || op == QLatin1String(wire::kOpQueryRun) || op == QLatin1String(wire::kOpQueryCount);
     try {
         if (isRead) {
             auto reading = read(op, request);
@@ -586,6 +586,11 @@ QCoro::Task<QString> ServerConnection::read(QString op, QJsonObject request)
                 cloud::WireCodec::appendDocumentText(reply, found->first, &found->second);
             else
                 reply += "null";
+        };
+    } else if (op == QLatin1String(wire::kOpQueryCount)) {
+        work = [request](cloud::LocalDocumentBackend &reader, QByteArray &reply) {
+            const cloud::QueryDefinition query = cloud::WireCodec::decodeQuery(request.value(QStringLiteral("query")));
+            reply += "\"count\":" + QByteArray::number(reader.countQueryNow(query));
         };
     } else {
         work = [request](cloud::LocalDocumentBackend &reader, QByteArray &reply) {

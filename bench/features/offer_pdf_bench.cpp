@@ -1,7 +1,7 @@
 // The offer document beside its QPdfWriter anchor: a bare A4 page holding the same drawing, painted
-// as plain polygons (see bench/support/polygon_recording.h). Before anything is timed the anchor's
+// as plain polygons (see bench/support/shape_recording.h). Before anything is timed the anchor's
 // drawing and the picture its page embeds are compared with ours; a run that differs fails.
-#include "bench/support/polygon_recording.h"
+#include "bench/support/shape_recording.h"
 #include "features/calculator/services/tank_isometric_png_renderer.h"
 #include "features/calculator/utils/tank3d_painter.h"
 #include "features/offers/services/parts/pdf_document_builder.h"
@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QtMath>
 
 #include <benchmark/benchmark.h>
 
@@ -95,19 +96,33 @@ PdfDocumentInput input(const QImage &drawing)
     return in;
 }
 
-// The anchor's drawing: the shapes our painter draws for the offer, recorded once as plain polygons.
-const bench::PolygonRecording &drawingPolygons()
+// The anchor's drawing: the shapes our painter draws for the offer, recorded once.
+const bench::ShapeRecording &drawingShapes()
 {
-    static const bench::PolygonRecording *recording = [] {
+    static const bench::ShapeRecording *recording = [] {
         const auto options = drawingOptions();
         const QSize size(options.renderWidth, options.renderHeight);
-        auto *polygons = new bench::PolygonRecording(size);
-        QPainter painter(polygons);
+        auto *shapes = new bench::ShapeRecording(size);
+        QPainter painter(shapes);
         calculator::Tank3DPainter(kTankB, kTankA, kTankH, false, true, options.marginPercent, options.labelFontSize)
             .paintInOnePass(painter, QSizeF(size));
         painter.end();
-        polygons->flatten();
-        return polygons;
+        shapes->flatten();
+        return shapes;
+    }();
+    return *recording;
+}
+
+// The anchor's page: every shape our page draws (its texts in our fonts, the table's rules and
+// frames, the clips, the drawing's picture), recorded once in points as the PDF writer gets them.
+const bench::ShapeRecording &pageShapes()
+{
+    static const bench::ShapeRecording *recording = [] {
+        auto *shapes = new bench::ShapeRecording(QSize(qCeil(PdfDocumentBuilder::kPageWidth), qCeil(PdfDocumentBuilder::kPageHeight)));
+        QPainter painter(shapes);
+        PdfDocumentBuilder::paint(painter, input(drawing()));
+        painter.end();
+        return shapes;
     }();
     return *recording;
 }
@@ -140,15 +155,14 @@ QImage anchorDrawing()
     QImage image(options.renderWidth, options.renderHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    drawingPolygons().replay(painter);
+    drawingShapes().replay(painter);
     painter.end();
     return image;
 }
 
-// The floor of the job: a bare A4 page holding the drawing, painted by the polygon anchor.
-QByteArray anchorPage()
+// The anchor's document: our page's shapes drawn again by QPdfWriter, the picture `drawing`.
+QByteArray anchorPage(const QImage &drawing)
 {
-    const QImage image = anchorDrawing();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -156,8 +170,10 @@ QByteArray anchorPage()
         QPdfWriter writer(&buffer);
         writer.setResolution(72);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setCreator(QStringLiteral("Korvaline"));
+        writer.setTitle(QStringLiteral("#18CC251F400"));
         QPainter painter(&writer);
-        painter.drawImage(QRectF(42.5, 300, 223, 223), image);
+        pageShapes().replay(painter, &drawing);
     }
     return bytes;
 }
@@ -192,8 +208,35 @@ int paintedPixels(const QImage &onWhite)
     return painted;
 }
 
-// Before timing: the anchor paints our picture, and its page embeds it as ours does (one picture
-// of the same size, the same pixels within the compression's noise, on a page of the same size).
+// A page painted at twice its size in points on white, for comparing ours with the anchor's.
+QImage pageImage(const std::function<void(QPainter &)> &paint)
+{
+    constexpr int kScale = 2;
+    const QSize points(qCeil(PdfDocumentBuilder::kPageWidth), qCeil(PdfDocumentBuilder::kPageHeight));
+    QImage image(points * kScale, QImage::Format_ARGB32);
+    // 72 dots an inch, so that a point of text is a unit of the page as on the PDF writer.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setWindow(QRect(QPoint(), points));
+    painter.setViewport(QRect(QPoint(), points * kScale));
+    paint(painter);
+    return image;
+}
+
+// How often `key` stands in `pdf`.
+qsizetype occurrences(const QByteArray &pdf, const QByteArray &key)
+{
+    qsizetype n = 0;
+    for (qsizetype at = pdf.indexOf(key); at >= 0; at = pdf.indexOf(key, at + 1))
+        ++n;
+    return n;
+}
+
+// Before timing: the anchor paints our picture, and its page is ours (the same texts, rules and
+// picture where ours has them, within antialiasing; the same fonts embedded, one picture of the
+// same pixels within the compression's noise, a page of the same size).
 bool anchorMakesOurPage()
 {
     const QImage ours = onWorker(drawing).convertToFormat(QImage::Format_ARGB32);
@@ -201,64 +244,74 @@ bool anchorMakesOurPage()
     const int painted = paintedPixels(ours);
     const int differing = testsupport::differingPixels(ours, anchor, 24);
     std::printf("anchor check: %zu shapes, %d of our %d painted pixels differ by more than 24\n",
-                drawingPolygons().shapes().size(), differing, painted);
-    if (drawingPolygons().unsupported() != 0 || painted < ours.width() * ours.height() / 4
-        || differing > painted / 1000) {
+                drawingShapes().shapes().size(), differing, painted);
+    if (painted < ours.width() * ours.height() / 4 || differing > painted / 1000)
+        return false;
+
+    const bench::ShapeRecording &page = pageShapes();
+    const QImage ourPage = pageImage([](QPainter &p) { PdfDocumentBuilder::paint(p, input(drawing())); });
+    const QImage anchorPageImage = pageImage([&](QPainter &p) { page.replay(p, &anchor); });
+    const int pagePainted = paintedPixels(ourPage);
+    const int pageDiffering = testsupport::differingPixels(ourPage, anchorPageImage, 24);
+    std::printf("page check: %zu shapes (%lld texts, %lld pictures), %d of our %d painted pixels differ by more than 24\n",
+                page.shapes().size(), qlonglong(page.count(bench::RecordedShape::Kind::text)),
+                qlonglong(page.count(bench::RecordedShape::Kind::image)), pageDiffering, pagePainted);
+    if (page.count(bench::RecordedShape::Kind::text) < 50 || page.count(bench::RecordedShape::Kind::image) != 1
+        || pageDiffering > pagePainted / 1000) {
         return false;
     }
 
     const QByteArray ourPdf = onWorker([] { return PdfDocumentBuilder::build(input(drawing())); });
-    const QByteArray anchorPdf = onWorker(anchorPage);
+    const QByteArray anchorPdf = onWorker([&] { return anchorPage(anchor); });
     const QList<QImage> ourImages = embeddedImages(ourPdf);
     const QList<QImage> anchorImages = embeddedImages(anchorPdf);
     const QByteArray a4 = "/MediaBox [0 0 595";
-    if (ourImages.size() != 1 || anchorImages.size() != 1 || !ourPdf.contains(a4) || !anchorPdf.contains(a4)) {
-        std::printf("page check: %lld pictures in ours, %lld in the anchor's\n", qlonglong(ourImages.size()),
-                    qlonglong(anchorImages.size()));
+    const qsizetype ourFonts = occurrences(ourPdf, "/FontFile");
+    const qsizetype anchorFonts = occurrences(anchorPdf, "/FontFile");
+    std::printf("PDF check: %lld pictures and %lld fonts in ours, %lld and %lld in the anchor's\n", qlonglong(ourImages.size()),
+                qlonglong(ourFonts), qlonglong(anchorImages.size()), qlonglong(anchorFonts));
+    if (ourImages.size() != 1 || anchorImages.size() != 1 || ourFonts < 2 || ourFonts != anchorFonts
+        || !ourPdf.contains(a4) || !anchorPdf.contains(a4)) {
         return false;
     }
     const int embeddedDiffering = ourImages.first().size() == anchorImages.first().size()
                                       ? testsupport::differingPixels(ourImages.first(), anchorImages.first(), 24)
                                       : painted;
-    std::printf("page check: %d pixels of the embedded pictures differ by more than 24; %lld and %lld bytes\n",
+    std::printf("PDF check: %d pixels of the embedded pictures differ by more than 24; %lld and %lld bytes\n",
                 embeddedDiffering, qlonglong(ourPdf.size()), qlonglong(anchorPdf.size()));
     return ourImages.first().size() == ours.size() && embeddedDiffering <= painted / 1000;
 }
 
 } // namespace
 
-// The document service's work on its worker (the drawing, then the page from plain data), the page
-// alone with the drawing already painted, and the anchor, in turn so that a change of the
-// machine's load falls on all alike. Each is timed as the processor time of the one thread of the
-// pool it runs on, where the service runs it (Qt then fills large shapes on that thread instead
-// of handing their rows to the pool, which costs a painter on the main thread more than the
-// filling). The counters give each one's time per document and the ratios to the anchor.
+// The document service's work on its worker (the drawing, then the page from plain data) beside
+// the anchor's (its drawing, then its page), and the page alone with the drawing already painted
+// beside the anchor's page alone, all four in turn so that a change of the machine's load falls on
+// all alike. Each is timed as the processor time of the one thread of the pool it runs on, where
+// the service runs it (Qt then fills large shapes on that thread instead of handing their rows to
+// the pool, which costs a painter on the main thread more than the filling). The counters give
+// each one's time per document and ours over the anchor's.
 static void BM_OfferPdfBesideAnchor(benchmark::State &state)
 {
     PdfDocumentInput jobInput = input(QImage());
     const PdfDocumentInput pageInput = input(drawing());
-    std::array<double, 3> seconds{};
-    const std::array<std::function<double()>, 3> work{
+    const QImage paintedDrawing = anchorDrawing();
+    const auto timed = [](auto &&work) {
+        double s = 0;
+        benchmark::DoNotOptimize(onWorker(work, &s));
+        return s;
+    };
+    std::array<double, 4> seconds{};
+    const std::array<std::function<double()>, 4> work{
         [&] {
-            double s = 0;
-            benchmark::DoNotOptimize(onWorker(
-                [&] {
-                    jobInput.isometricDrawing = drawing();
-                    return PdfDocumentBuilder::build(jobInput);
-                },
-                &s));
-            return s;
+            return timed([&] {
+                jobInput.isometricDrawing = drawing();
+                return PdfDocumentBuilder::build(jobInput);
+            });
         },
-        [&] {
-            double s = 0;
-            benchmark::DoNotOptimize(onWorker([&] { return PdfDocumentBuilder::build(pageInput); }, &s));
-            return s;
-        },
-        [&] {
-            double s = 0;
-            benchmark::DoNotOptimize(onWorker(anchorPage, &s));
-            return s;
-        },
+        [&] { return timed([] { return anchorPage(anchorDrawing()); }); },
+        [&] { return timed([&] { return PdfDocumentBuilder::build(pageInput); }); },
+        [&] { return timed([&] { return anchorPage(paintedDrawing); }); },
     };
     std::size_t first = 0;
     for (auto _ : state) {
@@ -270,10 +323,11 @@ static void BM_OfferPdfBesideAnchor(benchmark::State &state)
     }
     const double n = double(state.iterations());
     state.counters["job_ms"] = seconds[0] * 1e3 / n;
-    state.counters["page_ms"] = seconds[1] * 1e3 / n;
-    state.counters["anchor_ms"] = seconds[2] * 1e3 / n;
-    state.counters["job_ratio"] = seconds[2] > 0 ? seconds[0] / seconds[2] : 0;
-    state.counters["page_ratio"] = seconds[2] > 0 ? seconds[1] / seconds[2] : 0;
+    state.counters["anchor_job_ms"] = seconds[1] * 1e3 / n;
+    state.counters["page_ms"] = seconds[2] * 1e3 / n;
+    state.counters["anchor_page_ms"] = seconds[3] * 1e3 / n;
+    state.counters["job_ratio"] = seconds[1] > 0 ? seconds[0] / seconds[1] : 0;
+    state.counters["page_ratio"] = seconds[3] > 0 ? seconds[2] / seconds[3] : 0;
 }
 BENCHMARK(BM_OfferPdfBesideAnchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -303,12 +357,12 @@ public:
             const auto it = counters_.find(name);
             return it == counters_.end() ? 0.0 : double(it->second.value);
         };
-        if (!(value("anchor_ms") > 0))
+        if (!(value("anchor_job_ms") > 0))
             return;
-        std::printf("\noffer PDF job with the drawing: %.2f ms, %.2fx the QPdfWriter anchor's %.2f ms (target at most 2x)\n",
-                    value("job_ms"), value("job_ratio"), value("anchor_ms"));
-        std::printf("the page alone, the drawing painted: %.2f ms, %.2fx the anchor\n", value("page_ms"),
-                    value("page_ratio"));
+        std::printf("\noffer PDF job with the drawing: %.2f ms, %.2fx the shape anchor's %.2f ms (target at most 2x)\n",
+                    value("job_ms"), value("job_ratio"), value("anchor_job_ms"));
+        std::printf("the page alone, the drawing painted: %.2f ms, %.2fx the anchor's page %.2f ms\n", value("page_ms"),
+                    value("page_ratio"), value("anchor_page_ms"));
     }
 
 private:

@@ -6,6 +6,13 @@
 // The anchor beside it is the plainest list that does the same job: a QListWidget of the same
 // 5,000 customer lines, each keystroke hiding the rows whose text does not contain the query,
 // then the same full repaint.
+//
+// The tab holds only the pages it shows; a search reaches the firm's other orders through the
+// back end. BM_OrdersTab_SearchOne is that search: over the firm of bench/support/orders_tab_store.h
+// (10,000 orders, KORVALINE_BENCH_ORDERS=100000 or 1000000), one order of which matches, from the
+// list made until that order is in hand, for the manager and for the clerk who made it. Its
+// anchor is the same trigram match on the plain table's FTS5 index, the row decoded.
+#include "bench/support/orders_tab_store.h"
 #include "common/lists/animated_item_list_view.h"
 #include "core/localization/label_translation.h"
 #include "core/stores/local_preferences.h"
@@ -196,6 +203,16 @@ void BM_PlainListSearchKeystroke(benchmark::State &state)
     times.report(state);
 }
 BENCHMARK(BM_PlainListSearchKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OrdersTab_SearchOne(benchmark::State &state)
+{
+    using namespace ordersbench;
+    const Viewer &viewer = state.range(0) == 0 ? kManager : kClerk;
+    const OrderListQuery query{features::orders::OrderListStatusFilterSelection(), kSearch};
+    bench::searchOneInTurn<Order>(state, store().files.anchor, QStringLiteral("order"), viewer, decodeRows,
+                                  [&] { return tab(viewer, query)->first(); }, "orders", store().orders);
+}
+BENCHMARK(BM_OrdersTab_SearchOne)->ArgName("member")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -1,9 +1,9 @@
-// The tank drawing on screen and for the documents, beside its polygon anchor: the same shapes,
-// recorded once from our painter as plain polygons with their pens and brushes and drawn again on
-// one thread with nothing computed. Before anything is timed the anchor's picture is compared
+// The tank drawing on screen and for the documents, beside its shape anchor: the same shapes,
+// recorded once from our painter as its paint engine receives them (see
+// bench/support/shape_recording.h) and drawn again on one thread with nothing computed. Before anything is timed the anchor's picture is compared
 // with ours pixel by pixel; a run whose anchor draws another picture fails.
 #include "bench/support/await_task.h"
-#include "bench/support/polygon_recording.h"
+#include "bench/support/shape_recording.h"
 #include "features/calculator/services/tank_isometric_png_renderer.h"
 #include "features/calculator/utils/tank3d_painter.h"
 #include "tests/support/differing_pixels.h"
@@ -39,24 +39,23 @@ QImage blankScreen()
     return canvas;
 }
 
-const bench::PolygonRecording &largeTankPolygons()
+const bench::ShapeRecording &largeTankShapes()
 {
-    static const bench::PolygonRecording *recording = [] {
-        auto *polygons = new bench::PolygonRecording(kScreen);
-        QPainter painter(polygons);
+    static const bench::ShapeRecording *recording = [] {
+        auto *shapes = new bench::ShapeRecording(kScreen);
+        QPainter painter(shapes);
         largeTank().paintInOnePass(painter, QSizeF(kScreen));
         painter.end();
-        polygons->flatten();
-        return polygons;
+        shapes->flatten();
+        return shapes;
     }();
     return *recording;
 }
 
-// The anchor must paint the picture our painter paints: the same shapes where they are, within
-// the antialiasing of curves the anchor flattens itself.
+// The anchor must paint the picture our painter paints: the same shapes where they are.
 bool anchorPaintsOurPicture()
 {
-    const bench::PolygonRecording &polygons = largeTankPolygons();
+    const bench::ShapeRecording &shapes = largeTankShapes();
     QImage ours = blankScreen();
     {
         QPainter painter(&ours);
@@ -65,7 +64,7 @@ bool anchorPaintsOurPicture()
     QImage anchor = blankScreen();
     {
         QPainter painter(&anchor);
-        polygons.replay(painter);
+        shapes.replay(painter);
     }
     int painted = 0;
     for (int y = 0; y < ours.height(); ++y) {
@@ -76,9 +75,9 @@ bool anchorPaintsOurPicture()
     const int differing = testsupport::differingPixels(ours.convertToFormat(QImage::Format_ARGB32),
                                                        anchor.convertToFormat(QImage::Format_ARGB32), 24);
     std::printf("anchor check: %zu shapes, %d of our %d painted pixels differ by more than 24\n",
-                polygons.shapes().size(), differing, painted);
-    // A missing panel alone is a few thousand pixels; the flattening of curves moves a few hundred.
-    return polygons.unsupported() == 0 && painted > kScreen.width() * kScreen.height() / 4
+                shapes.shapes().size(), differing, painted);
+    // A missing panel alone is a few thousand pixels.
+    return painted > kScreen.width() * kScreen.height() / 4
            && differing <= painted / 1000;
 }
 
@@ -122,7 +121,7 @@ double oneThreadSeconds(Paint &&paint)
 // processor time per repaint and their ratio.
 static void BM_OneThreadRepaintBesideAnchor1280x720(benchmark::State &state)
 {
-    const bench::PolygonRecording &polygons = largeTankPolygons();
+    const bench::ShapeRecording &shapes = largeTankShapes();
     QImage canvas(kScreen, QImage::Format_ARGB32_Premultiplied);
     const auto ours = [&] {
         return oneThreadSeconds([&] {
@@ -135,7 +134,7 @@ static void BM_OneThreadRepaintBesideAnchor1280x720(benchmark::State &state)
         return oneThreadSeconds([&] {
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
-            polygons.replay(painter);
+            shapes.replay(painter);
         });
     };
     double oursSeconds = 0;
@@ -199,7 +198,7 @@ public:
             return it == pair_.end() ? 0.0 : double(it->second.value);
         };
         if (value("ratio") > 0)
-            std::printf("\nlarge tank on one thread: %.2f ms, %.2fx the polygon anchor's %.2f ms (target at most 1.5x)\n",
+            std::printf("\nlarge tank on one thread: %.2f ms, %.2fx the shape anchor's %.2f ms (target at most 1.5x)\n",
                         value("ours_ms"), value("ratio"), value("anchor_ms"));
     }
 
@@ -215,7 +214,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (!anchorPaintsOurPicture()) {
-        std::fprintf(stderr, "the polygon anchor does not paint our picture; nothing timed\n");
+        std::fprintf(stderr, "the shape anchor does not paint our picture; nothing timed\n");
         return 1;
     }
     RatioReporter reporter;

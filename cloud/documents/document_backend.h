@@ -40,6 +40,8 @@ public:
 
     virtual QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) = 0;
     virtual QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) = 0;
+    // How many documents the query gives without its limit, judged as runQuery is.
+    virtual QCoro::Task<qint64> countQuery(QueryDefinition query) = 0;
     // The maintenance handle only; any other fails with "permission-denied".
     virtual QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) = 0;
     // All or nothing. A transaction's reads travel as Verify mutations ahead of its writes.

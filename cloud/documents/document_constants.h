@@ -22,6 +22,8 @@ inline constexpr int kMaxNestingDepth = 20;
 inline constexpr int kMaxWritesPerCommit = 10000;
 // Most values an `in`, `not-in` or `array-contains-any` filter may list.
 inline constexpr int kMaxDisjunctionValues = 30;
+// Most needles one `text-contains` filter may list (a search and the names it finds).
+inline constexpr int kMaxTextNeedles = 256;
 // The largest limit a query may ask for. A query wanting more reads without a limit; the bound
 // keeps the engine's page arithmetic far from overflow whatever a client sends.
 inline constexpr qint64 kMaxQueryLimit = 10000;

@@ -53,6 +53,15 @@ public:
                 page.storedFields.push_back(ValueCodec::encodeFields(doc.fields));
             return page;
         }
+        // How many documents the query gives without its limit: the size of query() once the
+        // limit is taken away. An engine that can count from its index rows does so without
+        // reading the documents.
+        virtual qint64 count(const QueryMatcher &matcher, const ListRestriction &restriction)
+        {
+            QueryDefinition whole = matcher.definition();
+            whole.limit.reset();
+            return qint64(query(QueryMatcher(whole), restriction).size());
+        }
         // The same as get(), the document beside its stored bytes.
         virtual std::optional<std::pair<StoredDocument, QByteArray>> getStored(const ResourcePath &path)
         {

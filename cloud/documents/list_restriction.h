@@ -32,10 +32,13 @@ struct IndexHint {
 // in the result only if it passes. `anyOf` only helps an engine find candidates sooner: a
 // document can pass the predicate only if it meets at least one of these conditions, so an
 // engine may skip every document that meets none; it may as well ignore them. Without a
-// predicate the conditions mean nothing and are never applied.
+// predicate the conditions mean nothing and are never applied. With `hintsDecide` the rule says
+// more: a document passes the predicate exactly when it meets one of `anyOf`, so an engine may
+// count the list from the hints' index rows without judging a document.
 struct ListRestriction {
     DocumentPredicate predicate;
     std::vector<IndexHint> anyOf;
+    bool hintsDecide = false;
 
     bool admits(const StoredDocument &doc) const { return !predicate || predicate(doc); }
     bool hinted() const { return predicate && !anyOf.empty(); }

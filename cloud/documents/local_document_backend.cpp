@@ -160,6 +160,18 @@ DocumentEngine::Reader::StoredPage LocalDocumentBackend::runQueryStoredNow(const
     return result;
 }
 
+qint64 LocalDocumentBackend::countQueryNow(const QueryDefinition &query)
+{
+    const QueryMatcher matcher(query);
+    qint64 result = 0;
+    engine_->read([&](DocumentEngine::Reader &reader) {
+        // Counting is listing: the same rule decides.
+        const ListRestriction restriction = checkList(reader, query);
+        result = reader.count(matcher, restriction);
+    });
+    return result;
+}
+
 std::vector<ResourcePath> LocalDocumentBackend::descendantsNow(const ResourcePath &document)
 {
     if (enforcesRules()) {
@@ -223,21 +235,23 @@ std::optional<LocalDocumentBackend::PreparedCommit> LocalDocumentBackend::prepar
         *ended = signInsEndedBy(view.writes(), who ? who->uid : QString(), rules.rules.get());
         if (!triggers)
             return;
-        // The runs this commit starts go into the outbox with its writes, removals included (a
-        // report must forget what was removed). Removing what was not there changes nothing.
+        // The runs this commit starts go into the outbox with its writes. A removal starts only the
+        // triggers that asked for removals (a report must forget what was removed), with nothing
+        // after it; removing what was not there changes nothing.
         for (const DocumentEngine::PendingWrite &write : view.writes()) {
-            if (!write.after && !write.before)
+            const bool deletion = !write.after;
+            if (deletion && !write.before)
                 continue;
-            for (const QString &name : triggers->triggersFor(write.path)) {
+            for (const QString &name : triggers->triggersFor(write.path, deletion)) {
                 DocumentEngine::OutboxEntry entry;
                 entry.trigger = name;
                 entry.path = write.path;
                 if (write.before)
                     entry.before = write.before->fields;
-                entry.deleted = !write.after;
-                if (write.after)
+                entry.deleted = deletion;
+                if (!deletion)
                     entry.after = write.after->fields;
-                entry.createdBy = write.after ? write.after->createdBy : write.before->createdBy;
+                entry.createdBy = deletion ? write.before->createdBy : write.after->createdBy;
                 entry.writtenBy = writtenBy;
                 view.enqueue(std::move(entry));
             }
@@ -308,6 +322,11 @@ QCoro::Task<std::optional<StoredDocument>> LocalDocumentBackend::getDocument(Res
 QCoro::Task<std::vector<StoredDocument>> LocalDocumentBackend::runQuery(QueryDefinition query)
 {
     co_return runQueryNow(query);
+}
+
+QCoro::Task<qint64> LocalDocumentBackend::countQuery(QueryDefinition query)
+{
+    co_return countQueryNow(query);
 }
 
 QCoro::Task<std::vector<ResourcePath>> LocalDocumentBackend::descendants(ResourcePath document)

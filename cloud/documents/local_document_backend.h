@@ -50,6 +50,7 @@ public:
     // carries them as they are. The query's documents may hold only the fields it looks at.
     std::optional<std::pair<StoredDocument, QByteArray>> getStoredNow(const ResourcePath &path);
     DocumentEngine::Reader::StoredPage runQueryStoredNow(const QueryDefinition &query);
+    qint64 countQueryNow(const QueryDefinition &query);
     // The maintenance handle only: no rule can judge a listing of everything under a path.
     std::vector<ResourcePath> descendantsNow(const ResourcePath &document);
     // With a `commitId` (a remote client's name for the commit) the store records it with the
@@ -80,6 +81,7 @@ public:
     QString engineName() const override;
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
     QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
+    QCoro::Task<qint64> countQuery(QueryDefinition query) override;
     QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;
     QCoro::Task<> commit(std::vector<Mutation> mutations) override;
     int watchDocument(const ResourcePath &path, DocumentCallback onNext, ErrorCallback onError) override;

@@ -2,6 +2,7 @@
 
 #include "cloud/documents/document_backend.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/index_plan.h"
 #include "cloud/documents/query_matcher.h"
 
 namespace cloud {
@@ -139,6 +140,17 @@ Query Query::withBound(const DocumentSnapshot &document, bool start, bool inclus
             values.push_back(Value(document.id()));
             continue;
         }
+        if (IndexPlan::isComputedName(key.segments().front())) {
+            std::optional<Value> computed =
+                IndexPlan::computeInApplication(document.path().parent().lastSegment(), key.segments().front(), document.data());
+            const Value *at = computed ? (key.size() == 1 ? &*computed : computed->find(FieldPath(key.segments().mid(1)))) : nullptr;
+            if (!at) {
+                throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
+                                        QStringLiteral("The cursor document %1 has no value of \"%2\" to order by.").arg(document.path().toString(), key.toString()));
+            }
+            values.push_back(*at);
+            continue;
+        }
         if (!document.contains(key)) {
             throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
                                     QStringLiteral("The cursor document %1 has no field \"%2\" to order by.").arg(document.path().toString(), key.toString()));
@@ -172,6 +184,13 @@ QCoro::Task<QuerySnapshot> Query::get(GetOptions) const
     for (size_t i = 0; i < snapshot.docs().size(); ++i)
         changes.emplace_back(DocumentChange::Type::Added, snapshot.docs()[i], -1, int(i));
     co_return QuerySnapshot(snapshot.docs(), std::move(changes));
+}
+
+QCoro::Task<qint64> Query::count() const
+{
+    const std::shared_ptr<DocumentBackend> client = client_;
+    const QueryDefinition definition = definition_;
+    co_return co_await client->countQuery(definition);
 }
 
 ListenerRegistration Query::addSnapshotListener(std::function<void(const QuerySnapshot &)> onNext,

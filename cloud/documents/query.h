@@ -56,6 +56,9 @@ public:
     Query endBefore(const DocumentSnapshot &document) const;
 
     QCoro::Task<QuerySnapshot> get(GetOptions options = {}) const;
+    // How many documents get() would give without the limit, read as get() is: the access rules
+    // decide which documents count.
+    QCoro::Task<qint64> count() const;
     // `onNext` gets the first result and then one snapshot per committed change that alters the
     // result; `onError` at most once, after which the listener has ended.
     ListenerRegistration addSnapshotListener(std::function<void(const QuerySnapshot &)> onNext,

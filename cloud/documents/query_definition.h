@@ -12,7 +12,11 @@ namespace cloud {
 // What a query asks for, independent of any engine: the collection, the filters, the order, the
 // cursors and the limit, as the caller built them.
 struct QueryDefinition {
-    enum class Operator { LessThan, LessThanOrEqual, Equal, NotEqual, GreaterThanOrEqual, GreaterThan, ArrayContains, ArrayContainsAny, In, NotIn };
+    // ContainsText: the field's string, or one string of its array, holds the value (a string)
+    // or one of the values (a list of strings) as a substring, compared as stored (callers fold
+    // both sides alike). The collection's text field answers it from its substring index.
+    enum class Operator { LessThan, LessThanOrEqual, Equal, NotEqual, GreaterThanOrEqual, GreaterThan, ArrayContains, ArrayContainsAny, In, NotIn,
+                          ContainsText };
     enum class LimitType { First, Last };
 
     struct Filter {

@@ -2,6 +2,7 @@
 
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/index_plan.h"
 
 #include <algorithm>
 
@@ -44,6 +45,23 @@ bool containsValue(const ArrayValue &list, const Value &v)
     return std::any_of(list.begin(), list.end(), [&](const Value &item) { return equalsForQuery(item, v); });
 }
 
+// Whether a string of `v` (itself, or an element of its array) holds one of the needles.
+bool containsText(const Value &v, const Value &needles)
+{
+    const auto holds = [&](const QString &text) {
+        if (needles.isString())
+            return text.contains(needles.toString());
+        const ArrayValue &list = needles.toArray();
+        return std::any_of(list.begin(), list.end(), [&](const Value &needle) { return text.contains(needle.toString()); });
+    };
+    if (v.isString())
+        return holds(v.toString());
+    if (!v.isArray())
+        return false;
+    const ArrayValue &items = v.toArray();
+    return std::any_of(items.begin(), items.end(), [&](const Value &item) { return item.isString() && holds(item.toString()); });
+}
+
 } // namespace
 
 QueryMatcher::QueryMatcher(const QueryDefinition &definition)
@@ -54,6 +72,7 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
 
     int arrayFilters = 0;
     int disjunctions = 0;
+    int textFilters = 0;
     bool hasNotIn = false;
     bool hasNotEqual = false;
     for (QueryDefinition::Filter &filter : definition_.filters) {
@@ -70,6 +89,17 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         }
         if (QueryDefinition::isArrayOperator(op))
             ++arrayFilters;
+        if (op == Op::ContainsText) {
+            ++textFilters;
+            if (filter.field.isDocumentId())
+                invalid(QStringLiteral("'text-contains' cannot look in the document id."));
+            const bool one = filter.value.isString();
+            const bool list = filter.value.isArray() && !filter.value.toArray().empty()
+                && int(filter.value.toArray().size()) <= documents::kMaxTextNeedles
+                && std::all_of(filter.value.toArray().begin(), filter.value.toArray().end(), [](const Value &v) { return v.isString(); });
+            if (!one && !list)
+                invalid(QStringLiteral("'text-contains' needs a string or a list of at most %1 strings.").arg(documents::kMaxTextNeedles));
+        }
         if ((filter.value.isNull() || filter.value.isNaN()) && op != Op::Equal && op != Op::NotEqual)
             invalid(QStringLiteral("null and NaN can only be compared with '==' and '!='."));
         if (op == Op::NotIn)
@@ -104,6 +134,8 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         invalid(QStringLiteral("Only one 'array-contains' or 'array-contains-any' filter is allowed."));
     if (disjunctions > 1)
         invalid(QStringLiteral("Only one 'in', 'not-in' or 'array-contains-any' filter is allowed."));
+    if (textFilters > 1)
+        invalid(QStringLiteral("Only one 'text-contains' filter is allowed."));
     if (hasNotIn && hasNotEqual)
         invalid(QStringLiteral("'not-in' cannot be combined with '!='."));
 
@@ -111,9 +143,9 @@ QueryMatcher::QueryMatcher(const QueryDefinition &definition)
         if (order.field.isEmpty())
             invalid(QStringLiteral("orderBy needs a field."));
     }
-    if (inequalityField_ && !definition_.orderBy.empty() && !(definition_.orderBy.front().field == *inequalityField_)) {
-        invalid(QStringLiteral("The first orderBy must be the field of the inequality filter (\"%1\").").arg(inequalityField_->toString()));
-    }
+    // An inequality may be on another field than the order (a list of a period in the list's own
+    // order): the engines walk the order and test the inequality on the way, or walk the
+    // inequality's rows and sort what they find.
     if (definition_.limit && *definition_.limit <= 0)
         invalid(QStringLiteral("The limit must be positive."));
     if (definition_.limit && *definition_.limit > documents::kMaxQueryLimit)
@@ -147,6 +179,24 @@ const Value *QueryMatcher::sortValue(const StoredDocument &doc, const FieldPath 
 {
     if (field.isDocumentId()) {
         scratch = Value(doc.path.lastSegment());
+        return &scratch;
+    }
+    if (IndexPlan::isComputedName(field.segments().front())) {
+        // The collection's id, without making the parent path.
+        const QStringList &segments = doc.path.segments();
+        const QString collectionId = segments.size() >= 2 ? segments.at(segments.size() - 2) : QString();
+        std::optional<Value> computed = IndexPlan::computeInApplication(collectionId, field.segments().front(), doc.fields);
+        if (!computed)
+            return nullptr;
+        if (field.size() == 1) {
+            scratch = std::move(*computed);
+            return &scratch;
+        }
+        const Value *inside = computed->find(FieldPath(field.segments().mid(1)));
+        if (!inside)
+            return nullptr;
+        Value found = *inside;
+        scratch = std::move(found);
         return &scratch;
     }
     const auto it = doc.fields.find(field.segments().front());
@@ -202,6 +252,8 @@ bool QueryMatcher::matchesFilter(const QueryDefinition::Filter &filter, const St
                 return true;
         }
         return false;
+    case Op::ContainsText:
+        return containsText(*v, filter.value);
     }
     return false;
 }
@@ -276,10 +328,47 @@ bool QueryMatcher::withinBounds(const StoredDocument &doc) const
 
 std::vector<StoredDocument> QueryMatcher::finish(std::vector<StoredDocument> matched) const
 {
-    const auto before = [this](const StoredDocument &a, const StoredDocument &b) { return compare(a, b) < 0; };
+    // Each document's keys once: a computed key is worked out from the document's fields, which a
+    // comparison would do again every time.
+    struct Keyed {
+        std::vector<std::optional<Value>> keys;
+        size_t at = 0;
+    };
+    std::vector<Keyed> keyed(matched.size());
+    for (size_t i = 0; i < matched.size(); ++i) {
+        keyed[i].at = i;
+        keyed[i].keys.reserve(order_.size());
+        for (const QueryDefinition::Order &order : order_) {
+            Value scratch;
+            const Value *v = sortValue(matched[i], order.field, scratch);
+            keyed[i].keys.push_back(v ? std::optional<Value>(*v) : std::nullopt);
+        }
+    }
+    const auto before = [this](const Keyed &a, const Keyed &b) {
+        for (size_t k = 0; k < order_.size(); ++k) {
+            const std::optional<Value> &va = a.keys[k];
+            const std::optional<Value> &vb = b.keys[k];
+            int c;
+            if (!va || !vb)
+                c = (va ? 1 : 0) - (vb ? 1 : 0);
+            else if (order_[k].field.isDocumentId())
+                c = compareUtf8Order(va->toString(), vb->toString());
+            else
+                c = Value::compare(*va, *vb);
+            if (c != 0)
+                return (order_[k].descending ? -c : c) < 0;
+        }
+        return false;
+    };
     // A page read along an index arrives in order already: one pass tells, instead of a sort.
-    if (!std::is_sorted(matched.begin(), matched.end(), before))
-        std::sort(matched.begin(), matched.end(), before);
+    if (!std::is_sorted(keyed.begin(), keyed.end(), before)) {
+        std::sort(keyed.begin(), keyed.end(), before);
+        std::vector<StoredDocument> sorted;
+        sorted.reserve(matched.size());
+        for (const Keyed &k : keyed)
+            sorted.push_back(std::move(matched[k.at]));
+        matched = std::move(sorted);
+    }
     if (definition_.limit && qint64(matched.size()) > *definition_.limit) {
         const size_t keep = size_t(*definition_.limit);
         if (definition_.limitType == QueryDefinition::LimitType::First)

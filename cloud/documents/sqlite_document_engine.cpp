@@ -75,6 +75,14 @@ constexpr qint64 kChangeLogKeep = 50000;
 
 using Bind = std::variant<qint64, QByteArray, QString>;
 
+// The substring index: one row per document of a collection whose plan names a text field, its
+// strings joined (IndexPlan::textBody), under the document's row id. Trigrams find a needle of
+// three characters or more; a row is read by its id to test a shorter one.
+const char *const kCreateTextIndex =
+    "CREATE VIRTUAL TABLE doc_text USING fts5(coll UNINDEXED, body, tokenize='trigram case_sensitive 1')";
+// The shortest needle the trigrams can find.
+constexpr int kTrigram = 3;
+
 // Index rows of one field path: kind 0 is the value itself, kind 1 one element of an array; kind 2
 // is a pair's row, the filter field's key (length first) followed by the sort field's; kind 3 the
 // same for one element of an array filter field.
@@ -197,6 +205,7 @@ public:
     {
         return engine_.loadDocumentStored(path);
     }
+    qint64 count(const QueryMatcher &matcher, const ListRestriction &restriction) override { return engine_.countQuery(matcher, restriction); }
 
 private:
     SqliteDocumentEngine &engine_;
@@ -443,7 +452,7 @@ void SqliteDocumentEngine::openSchema(bool mappedReads)
     const QByteArray fingerprint = plan_.fingerprint();
     // Asked first, so opening an up-to-date store never waits for the write lock.
     if (store_->layoutVersion() >= StoreFile::kLayoutVersion && hasTable("documents") && hasTable("doc_keys") && hasTable("commit_log")
-        && hasTable("trigger_outbox") && recordedPlan() == fingerprint)
+        && hasTable("trigger_outbox") && hasTable("doc_text") && recordedPlan() == fingerprint)
         return;
     exec("BEGIN IMMEDIATE");
     try {
@@ -457,11 +466,15 @@ void SqliteDocumentEngine::openSchema(bool mappedReads)
                  " value BLOB NOT NULL, doc INTEGER NOT NULL, PRIMARY KEY(coll, field, kind, value, doc)) WITHOUT ROWID");
             exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
             exec("CREATE TABLE changes(seq INTEGER PRIMARY KEY AUTOINCREMENT, coll INTEGER NOT NULL, doc_id TEXT NOT NULL)");
-        } else if (!hasTable("doc_keys") || recordedPlan() != fingerprint) {
+            exec(kCreateTextIndex);
+        } else if (!hasTable("doc_keys") || !hasTable("doc_text") || recordedPlan() != fingerprint) {
             // The first layout found a document's rows through a second index on field_index;
-            // the second indexed every field. Both get the rows of the plan this build declares.
+            // the second indexed every field; the third had no substring index. All get the rows
+            // of the plan this build declares.
             if (!hasTable("doc_keys"))
                 exec("CREATE TABLE doc_keys(doc INTEGER PRIMARY KEY, keys BLOB NOT NULL)");
+            if (!hasTable("doc_text"))
+                exec(kCreateTextIndex);
             exec("DROP INDEX IF EXISTS field_index_doc");
             rebuildIndex();
         }
@@ -489,14 +502,20 @@ void SqliteDocumentEngine::rebuildIndex()
 {
     exec("DELETE FROM field_index");
     exec("DELETE FROM doc_keys");
+    exec("DELETE FROM doc_text");
     Statement docs(*this, "SELECT d.id, d.coll, c.path, d.fields FROM documents d JOIN collections c ON c.id = d.coll ORDER BY d.id");
     Statement ins(*this, "INSERT OR IGNORE INTO field_index(coll, field, kind, value, doc) VALUES (?1, ?2, ?3, ?4, ?5)");
     Statement keys(*this, "INSERT INTO doc_keys(doc, keys) VALUES (?1, ?2)");
+    Statement texts(*this, "INSERT INTO doc_text(rowid, coll, body) VALUES (?1, ?2, ?3)");
     while (docs.step()) {
         const qint64 doc = docs.integer(0);
         const qint64 coll = docs.integer(1);
         const auto [data, size] = docs.rawBlob(3);
-        std::vector<PackedRow> rows = packedRows(ValueCodec::decodeFields(data, size), planOf(coll, ResourcePath::collection(docs.text(2))));
+        const IndexPlan::Collection *plan = planOf(coll, ResourcePath::collection(docs.text(2)));
+        const MapValue fields = ValueCodec::decodeFields(data, size);
+        if (const std::optional<QString> body = textBody(fields, plan))
+            texts.bind(1, doc).bind(2, coll).bind(3, *body).run();
+        std::vector<PackedRow> rows = packedRows(fields, plan);
         if (rows.empty())
             continue;
         const QByteArray packed = packRows(rows);
@@ -720,6 +739,9 @@ void valueCondition(const QueryDefinition::Filter &filter, const QString &column
     case Op::NotIn:
         // Only presence narrows: a missing field never matches.
         break;
+    case Op::ContainsText:
+        // The substring index answers it (textSearch), never the field's rows.
+        break;
     }
 }
 
@@ -740,7 +762,73 @@ bool isSelective(QueryDefinition::Operator op)
     return op == QueryDefinition::Operator::Equal || op == QueryDefinition::Operator::In || op == QueryDefinition::Operator::ArrayContains;
 }
 
+// The needles of a "text-contains" filter.
+QStringList needlesOf(const QueryDefinition::Filter &filter)
+{
+    if (filter.value.isString())
+        return {filter.value.toString()};
+    QStringList needles;
+    for (const Value &needle : filter.value.toArray())
+        needles.append(needle.toString());
+    return needles;
+}
+
 } // namespace
+
+SqliteDocumentEngine::TextSearch SqliteDocumentEngine::textSearch(const QueryDefinition &definition, const IndexPlan::Collection *plan)
+{
+    TextSearch text;
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (f.op != QueryDefinition::Operator::ContainsText || !plan || f.field.toString() != plan->textField)
+            continue;
+        text.filter = int(i);
+        text.needles = needlesOf(f);
+        // A needle holding the separator could match across two strings of the row; the
+        // documents decide on it, and the row only narrows.
+        text.exact = std::none_of(text.needles.begin(), text.needles.end(), [](const QString &n) { return n.contains(IndexPlan::kTextSeparator); });
+        text.trigrams = text.exact && std::all_of(text.needles.begin(), text.needles.end(), [](const QString &n) { return n.size() >= kTrigram; });
+        QStringList phrases;
+        for (QString needle : std::as_const(text.needles))
+            phrases.append(QLatin1Char('"') + needle.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+        text.match = QStringLiteral("body : (%1)").arg(phrases.join(QStringLiteral(" OR ")));
+        break;
+    }
+    return text;
+}
+
+// The test of one candidate's row: its body holds one of the needles.
+void SqliteDocumentEngine::textCondition(const TextSearch &text, const QString &docExpr, QString &sql, std::vector<Bind> &binds)
+{
+    QStringList tests;
+    for (const QString &needle : text.needles) {
+        tests.append(QStringLiteral("instr(tx.body, ?) > 0"));
+        binds.emplace_back(needle);
+    }
+    sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_text tx WHERE tx.rowid = %1 AND (%2))").arg(docExpr, tests.join(QStringLiteral(" OR ")));
+}
+
+bool SqliteDocumentEngine::textIsSelective(qint64 coll, const TextSearch &text, qint64 limit)
+{
+    const qint64 size = collectionSize(coll);
+    const qint64 cap = std::clamp<qint64>(qint64(std::sqrt(double(std::max<qint64>(limit, 1)) * double(size))), kSelectiveFilterRows, kMaxCountedRows);
+    const std::string key = "text\0" + std::to_string(coll) + '\0' + text.match.toStdString();
+    const qint64 writes = collectionWrites_[coll];
+    const auto it = selectivity_.find(key);
+    if (it != selectivity_.end()) {
+        const Selectivity &known = it->second;
+        const bool fresh = writes - known.writesThen <= std::max<qint64>(kStaleWrites, known.rows / 4);
+        if (fresh && (known.rows < known.cap || cap <= known.cap))
+            return known.rows < cap;
+    }
+    Statement st(*this, "SELECT count(*) FROM (SELECT 1 FROM doc_text t WHERE t.doc_text MATCH ?1 AND t.coll = ?2 LIMIT ?3)");
+    st.bind(1, text.match).bind(2, coll).bind(3, cap);
+    const qint64 rows = st.step() ? st.integer(0) : 0;
+    if (selectivity_.size() >= kRememberedFilters)
+        selectivity_.clear();
+    selectivity_[key] = Selectivity{rows, cap, writes};
+    return rows < cap;
+}
 
 qint64 SqliteDocumentEngine::collectionSize(qint64 coll)
 {
@@ -811,13 +899,28 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
 
     const QueryDefinition::Order &first = matcher.normalizedOrder().front();
     const bool byId = first.field.isDocumentId();
+    // Needles in few documents: the substring index names the candidates, and a page is sorted
+    // from them. Needles in many leave the scan to the sort key's index, each candidate's row
+    // tested on the way.
+    const TextSearch text = textSearch(definition, plan);
+    const bool textDrives = text.filter >= 0 && text.trigrams && (!definition.limit || byId || textIsSelective(coll, text, *definition.limit));
+    // A range on another field than the order (a list's period) that holds few documents: its
+    // rows name the candidates, and the page is sorted from them.
+    int rangeDriver = -1;
+    for (size_t i = 0; i < definition.filters.size() && definition.limit && !byId && !textDrives && rangeDriver < 0; ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        if (QueryDefinition::isRange(f.op) && !f.field.isDocumentId() && !(f.field == first.field) && hasRows(f.field)
+            && drivesLimitedQuery(coll, f, *definition.limit))
+            rangeDriver = int(i);
+    }
+    const bool narrowed = textDrives || rangeDriver >= 0;
     // An equality filter with a declared pair on the sort field: the page is one range of the
     // pair's rows, already in order.
-    const PagePair chosen = (definition.limit && !byId) ? pagePair(definition, first.field, plan) : PagePair{};
+    const PagePair chosen = (definition.limit && !byId && !narrowed) ? pagePair(definition, first.field, plan) : PagePair{};
     const IndexPlan::Pair *pair = chosen.pair;
     const int pairFilter = chosen.filter;
     // A page the access rules narrow to their hints is read from the hints' pairs, one range each.
-    if (!pair) {
+    if (!pair && !narrowed) {
         std::optional<std::vector<StoredDocument>> page = readHintedPairPage(
             matcher, restriction, plan, [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); });
         if (page)
@@ -831,15 +934,15 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
 
     // Pick the filter that drives the scan: a selective one when it matches few rows (or when the
     // whole result is needed anyway), otherwise the sort key's own index.
-    int driver = -1;
-    for (size_t i = 0; i < definition.filters.size() && !pair; ++i) {
+    int driver = rangeDriver;
+    for (size_t i = 0; i < definition.filters.size() && !pair && !narrowed; ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
         if (f.field.isDocumentId() || !isSelective(f.op) || (limited && !byId && f.field == first.field) || !hasRows(f.field))
             continue;
         driver = int(i);
         break;
     }
-    if (driver < 0 && !limited) {
+    if (driver < 0 && !limited && !textDrives) {
         for (size_t i = 0; i < definition.filters.size(); ++i) {
             const QueryDefinition::Filter &f = definition.filters[i];
             if (!f.field.isDocumentId() && QueryDefinition::isRange(f.op) && hasRows(f.field)) {
@@ -858,14 +961,18 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     // go through the sort, each key read from the document's doc_keys row; the few documents that
     // reach the page are read and decoded one by one. Everywhere else rows arrive in order and
     // carry their document.
-    const bool lazy = limited && driver >= 0;
+    const bool lazy = limited && (driver >= 0 || textDrives);
     const QString keyExpr = !sortIndex ? QStringLiteral("d.doc_id") : lazy ? QStringLiteral("v") : QStringLiteral("o.value");
     // The document every condition is about.
-    const QString docExpr = byId ? QStringLiteral("d.id") : driver >= 0 ? QStringLiteral("e.doc") : sortIndex ? QStringLiteral("o.doc") : QStringLiteral("d.id");
+    const QString docExpr = byId ? QStringLiteral("d.id")
+        : textDrives             ? QStringLiteral("t.rowid")
+        : driver >= 0            ? QStringLiteral("e.doc")
+        : sortIndex              ? QStringLiteral("o.doc")
+                                 : QStringLiteral("d.id");
     QString columns;
     if (lazy && sortIndex) {
         // The field goes in as a literal: a bind here would come before the others in the text.
-        columns = QStringLiteral("SELECT e.doc, korvaline_sort_key(k.keys, X'%1') AS v").arg(QString::fromLatin1(first.field.toString().toUtf8().toHex()));
+        columns = QStringLiteral("SELECT %1, korvaline_sort_key(k.keys, X'%2') AS v").arg(docExpr, QString::fromLatin1(first.field.toString().toUtf8().toHex()));
     } else if (lazy) {
         columns = QStringLiteral("SELECT %1, %2").arg(docExpr, keyExpr);
     } else {
@@ -879,7 +986,20 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     bool documentLast = false;
     // What every bound on the sort key starts with: the filter's key when a pair's rows walk.
     QByteArray sortPrefix;
-    if (driver >= 0) {
+    if (textDrives) {
+        tables << QStringLiteral("doc_text t");
+        sql = QStringLiteral("t.doc_text MATCH ? AND t.coll = ?");
+        binds.emplace_back(text.match);
+        binds.emplace_back(coll);
+        if (sortIndex) {
+            tables << QStringLiteral("doc_keys k");
+            sql += QStringLiteral(" AND k.doc = t.rowid AND v IS NOT NULL");
+        } else {
+            tables << QStringLiteral("documents d");
+            sql += QStringLiteral(" AND d.id = t.rowid");
+            documentLast = !byId;
+        }
+    } else if (driver >= 0) {
         tables << QStringLiteral("field_index e");
         sql = QStringLiteral("e.coll = ? AND ");
         binds.emplace_back(coll);
@@ -940,7 +1060,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     int alias = 0;
     for (size_t i = 0; i < definition.filters.size(); ++i) {
         const QueryDefinition::Filter &f = definition.filters[i];
-        if (int(i) == driver || int(i) == pairFilter || f.field.isDocumentId() || !hasRows(f.field))
+        if (int(i) == driver || int(i) == pairFilter || int(i) == text.filter || f.field.isDocumentId() || !hasRows(f.field))
             continue;
         if (limited && !byId && f.field == first.field && !QueryDefinition::isArrayOperator(f.op))
             continue;
@@ -950,9 +1070,18 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         if (!indexCondition(f, a, cond, extra))
             continue;
         // Index rows are found by their full key, the document's id last. A range or a bare
-        // presence test would scan every row of the field for each candidate: QueryMatcher checks
-        // those on the document instead.
+        // presence test would scan every row of the field for each candidate: a range is tested on
+        // the candidate's own key in doc_keys, before its document is read; QueryMatcher checks a
+        // presence test on the document.
         using Op = QueryDefinition::Operator;
+        if (QueryDefinition::isRange(f.op)) {
+            const QString keys = QStringLiteral("k") + a;
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys %1 WHERE %1.doc = %2").arg(keys, docExpr);
+            valueCondition(f, QStringLiteral("korvaline_sort_key(%1.keys, X'%2')").arg(keys, QString::fromLatin1(f.field.toString().toUtf8().toHex())), sql,
+                           binds);
+            sql += QLatin1Char(')');
+            continue;
+        }
         if (f.op == Op::Equal || f.op == Op::ArrayContains) {
             // One value: at most one index row per document, so a join says the same as EXISTS
             // without running a subquery per candidate.
@@ -966,6 +1095,10 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         binds.emplace_back(coll);
         binds.insert(binds.end(), extra.begin(), extra.end());
     }
+    // Needles the substring index does not drive: each candidate's row is tested, which costs one
+    // look-up by its id.
+    if (text.filter >= 0 && !textDrives)
+        textCondition(text, docExpr, sql, binds);
 
     // The restriction's hint skips documents its predicate would refuse, before they are read and
     // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
@@ -1000,7 +1133,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     // page; then the window grows and the page is read again.
     if (lazy)
         sql += QStringLiteral(" LIMIT ?");
-    const std::string text = sql.toStdString();
+    const std::string statement = sql.toStdString();
     // The limit is bounded (QueryMatcher refuses more than kMaxQueryLimit), and the window stops
     // growing where it could no longer be multiplied, so no client's limit overflows it.
     constexpr qint64 kWindowCeiling = std::numeric_limits<qint64>::max() / 8;
@@ -1014,7 +1147,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     QByteArray lastAcceptedKey;
     const ResourcePath &parent = definition.collection;
     for (;;) {
-        Statement st(*this, text);
+        Statement st(*this, statement);
         st.bindAll(binds);
         if (lazy)
             st.bind(int(binds.size()) + 1, window);
@@ -1064,6 +1197,213 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
         lastAcceptedKey.clear();
     }
     return matcher.finish(std::move(matched));
+}
+
+namespace {
+
+// A key that the index holds whole: equal keys then mean equal values.
+bool wholeKey(const Value &value)
+{
+    return !value.isNaN() && IndexKeyEncoder::encode(value).size() < documents::kMaxIndexKeyBytes;
+}
+
+// Whether the index rows alone decide a filter for a count: every value's key whole, ranges
+// only over times (whose keys are short and whose order is the values').
+bool countableFilter(const QueryDefinition::Filter &filter)
+{
+    using Op = QueryDefinition::Operator;
+    if (filter.field.isDocumentId())
+        return false;
+    switch (filter.op) {
+    case Op::Equal:
+    case Op::ArrayContains:
+        return wholeKey(filter.value);
+    case Op::In:
+    case Op::ArrayContainsAny: {
+        const ArrayValue &values = filter.value.toArray();
+        return std::all_of(values.begin(), values.end(), wholeKey);
+    }
+    case Op::LessThan:
+    case Op::LessThanOrEqual:
+    case Op::GreaterThan:
+    case Op::GreaterThanOrEqual:
+        return filter.value.isTimestamp();
+    case Op::NotEqual:
+    case Op::NotIn:
+    case Op::ContainsText:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<qint64> SqliteDocumentEngine::countFromIndex(qint64 coll, const IndexPlan::Collection *plan, const QueryMatcher &matcher,
+                                                           const ListRestriction &restriction)
+{
+    const QueryDefinition &definition = matcher.definition();
+    if (definition.startAt || definition.endAt)
+        return std::nullopt;
+    const auto hasRows = [&](const FieldPath &field) { return !field.isDocumentId() && indexed(plan, definition.collection, field); };
+    const TextSearch text = textSearch(definition, plan);
+    for (size_t i = 0; i < definition.filters.size(); ++i) {
+        const QueryDefinition::Filter &f = definition.filters[i];
+        const bool decided = int(i) == text.filter ? text.exact : (hasRows(f.field) && countableFilter(f));
+        if (!decided)
+            return std::nullopt;
+    }
+    std::vector<QueryDefinition::Filter> hints;
+    if (restriction.predicate) {
+        if (!restriction.hintsDecide || restriction.anyOf.empty())
+            return std::nullopt;
+        for (const IndexHint &hint : restriction.anyOf) {
+            const QueryDefinition::Filter filter = hint.asFilter();
+            if (!hasRows(filter.field) || !countableFilter(filter))
+                return std::nullopt;
+            hints.push_back(filter);
+        }
+    }
+    // Ordering by a field leaves out the documents without it.
+    std::vector<FieldPath> present;
+    for (const QueryDefinition::Order &order : definition.orderBy) {
+        if (order.field.isDocumentId())
+            continue;
+        if (!hasRows(order.field))
+            return std::nullopt;
+        present.push_back(order.field);
+    }
+
+    // One count per driving condition. Needles long enough drive one count whatever the hints;
+    // otherwise, without hints there is one count, and with them one per hint: the documents of
+    // hint i that meet no earlier hint, so a document that meets two counts once.
+    const bool textDrives = text.filter >= 0 && text.trigrams;
+    const int passes = hints.empty() || textDrives ? 1 : int(hints.size());
+    qint64 total = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::vector<QueryDefinition::Filter> filters = definition.filters;
+        int driver = -1;
+        if (!hints.empty() && !textDrives) {
+            filters.push_back(hints[size_t(pass)]);
+            driver = int(filters.size()) - 1;
+        }
+        if (driver < 0 && !textDrives) {
+            // The narrowest kind of condition the index answers in one range.
+            for (size_t i = 0; i < filters.size() && driver < 0; ++i) {
+                if (int(i) != text.filter && isSelective(filters[i].op))
+                    driver = int(i);
+            }
+            for (size_t i = 0; i < filters.size() && driver < 0; ++i) {
+                if (int(i) != text.filter && (filters[i].op == QueryDefinition::Operator::ArrayContainsAny || QueryDefinition::isRange(filters[i].op)))
+                    driver = int(i);
+            }
+        }
+
+        QString from;
+        QString docExpr;
+        QString sql;
+        std::vector<Bind> binds;
+        bool distinct = false;
+        if (textDrives) {
+            from = QStringLiteral("doc_text t");
+            docExpr = QStringLiteral("t.rowid");
+            sql = QStringLiteral("t.doc_text MATCH ? AND t.coll = ?");
+            binds.emplace_back(text.match);
+            binds.emplace_back(coll);
+        } else if (driver >= 0) {
+            const QueryDefinition::Filter &f = filters[size_t(driver)];
+            from = QStringLiteral("field_index e");
+            docExpr = QStringLiteral("e.doc");
+            sql = QStringLiteral("e.coll = ? AND ");
+            binds.emplace_back(coll);
+            indexCondition(f, QStringLiteral("e"), sql, binds);
+            // Two elements of one array may both be asked for.
+            distinct = f.op == QueryDefinition::Operator::ArrayContainsAny;
+        } else if (!present.empty()) {
+            from = QStringLiteral("field_index e");
+            docExpr = QStringLiteral("e.doc");
+            sql = QStringLiteral("e.coll = ? AND e.field = ? AND e.kind = %1").arg(kValueRow);
+            binds.emplace_back(coll);
+            binds.emplace_back(present.front().toString());
+        } else {
+            from = QStringLiteral("documents d");
+            docExpr = QStringLiteral("d.id");
+            sql = QStringLiteral("d.coll = ?");
+            binds.emplace_back(coll);
+        }
+
+        for (size_t i = 0; i < filters.size(); ++i) {
+            const QueryDefinition::Filter &f = filters[i];
+            if (int(i) == driver || int(i) == text.filter)
+                continue;
+            if (QueryDefinition::isRange(f.op)) {
+                // A range is tested on the candidate's own key, not by walking the field's rows.
+                sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys kr WHERE kr.doc = %1").arg(docExpr);
+                valueCondition(f, QStringLiteral("korvaline_sort_key(kr.keys, X'%1')").arg(QString::fromLatin1(f.field.toString().toUtf8().toHex())), sql,
+                               binds);
+                sql += QLatin1Char(')');
+                continue;
+            }
+            const QString a = QStringLiteral("x%1").arg(i);
+            QString cond;
+            std::vector<Bind> extra;
+            indexCondition(f, a, cond, extra);
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+            binds.emplace_back(coll);
+            binds.insert(binds.end(), extra.begin(), extra.end());
+        }
+        if (text.filter >= 0 && !textDrives)
+            textCondition(text, docExpr, sql, binds);
+        if (textDrives && !hints.empty()) {
+            QStringList any;
+            for (size_t h = 0; h < hints.size(); ++h) {
+                const QString a = QStringLiteral("h%1").arg(h);
+                QString cond;
+                std::vector<Bind> extra;
+                indexCondition(hints[h], a, cond, extra);
+                any.append(QStringLiteral("EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond));
+                binds.emplace_back(coll);
+                binds.insert(binds.end(), extra.begin(), extra.end());
+            }
+            sql += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+        } else {
+            for (int earlier = 0; earlier < pass; ++earlier) {
+                const QString a = QStringLiteral("n%1").arg(earlier);
+                QString cond;
+                std::vector<Bind> extra;
+                indexCondition(hints[size_t(earlier)], a, cond, extra);
+                sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM field_index %1 WHERE %1.coll = ? AND %1.doc = %2 AND %3)").arg(a, docExpr, cond);
+                binds.emplace_back(coll);
+                binds.insert(binds.end(), extra.begin(), extra.end());
+            }
+        }
+        for (size_t p = 0; p < present.size(); ++p) {
+            if (!textDrives && driver < 0 && p == 0)
+                continue; // the driving rows are that field's
+            sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM doc_keys kp WHERE kp.doc = %1 AND korvaline_sort_key(kp.keys, X'%2') IS NOT NULL)")
+                       .arg(docExpr, QString::fromLatin1(present[p].toString().toUtf8().toHex()));
+        }
+        const QString statement = QStringLiteral("SELECT count(%1%2) FROM %3 WHERE %4")
+                                      .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), docExpr, from, sql);
+        Statement st(*this, statement.toStdString());
+        st.bindAll(binds);
+        total += st.step() ? st.integer(0) : 0;
+        checkReadDeadline();
+    }
+    return total;
+}
+
+qint64 SqliteDocumentEngine::countQuery(const QueryMatcher &matcher, const ListRestriction &restriction)
+{
+    const QueryDefinition &definition = matcher.definition();
+    const qint64 coll = collectionId(definition.collection.toString(), false);
+    if (coll == 0)
+        return 0;
+    if (const std::optional<qint64> counted = countFromIndex(coll, planOf(coll, definition.collection), matcher, restriction))
+        return *counted;
+    // What the rows cannot decide, the documents do.
+    QueryDefinition whole = definition;
+    whole.limit.reset();
+    return qint64(runQuery(QueryMatcher(whole), restriction).size());
 }
 
 void SqliteDocumentEngine::read(const std::function<void(Reader &)> &work)
@@ -1179,6 +1519,18 @@ const Value *valueAt(const MapValue &fields, const QString &path)
 
 } // namespace
 
+std::optional<QString> SqliteDocumentEngine::textBody(const MapValue &fields, const IndexPlan::Collection *plan)
+{
+    if (!plan || plan->textField.isEmpty())
+        return std::nullopt;
+    if (const IndexPlan::Computed *computed = plan->computedField(plan->textField)) {
+        const std::optional<Value> value = computed->compute(fields);
+        return value ? IndexPlan::textBody(*value) : std::nullopt;
+    }
+    const Value *value = valueAt(fields, plan->textField);
+    return value ? IndexPlan::textBody(*value) : std::nullopt;
+}
+
 QString SqliteDocumentEngine::pairField(const IndexPlan::Pair &pair)
 {
     // A control character no field name of the application holds keeps pairs apart from fields.
@@ -1188,12 +1540,29 @@ QString SqliteDocumentEngine::pairField(const IndexPlan::Pair &pair)
 std::vector<SqliteDocumentEngine::IndexRow> SqliteDocumentEngine::indexRows(const MapValue &fields, const IndexPlan::Collection *plan)
 {
     std::vector<IndexRow> rows;
-    for (const auto &[key, item] : fields)
-        collectIndexRows(item, key, plan, rows);
+    // A stored field that bears a computed field's name is not the computed field.
+    const auto shadowed = [plan](const QString &key) { return plan && IndexPlan::isComputedName(key) && plan->computedField(key); };
+    for (const auto &[key, item] : fields) {
+        if (!shadowed(key))
+            collectIndexRows(item, key, plan, rows);
+    }
     if (plan) {
+        std::map<QString, std::optional<Value>> computed;
+        for (const IndexPlan::Computed &field : plan->computed) {
+            std::optional<Value> value = field.compute(fields);
+            if (value)
+                collectIndexRows(*value, field.field, plan, rows);
+            computed.emplace(field.field, std::move(value));
+        }
+        const auto fieldValue = [&](const QString &path) -> const Value * {
+            const auto it = computed.find(path);
+            if (it != computed.end())
+                return it->second ? &*it->second : nullptr;
+            return valueAt(fields, path);
+        };
         for (const IndexPlan::Pair &pair : plan->pairs) {
-            const Value *filter = valueAt(fields, pair.filter);
-            const Value *sort = filter ? valueAt(fields, pair.sort) : nullptr;
+            const Value *filter = fieldValue(pair.filter);
+            const Value *sort = filter ? fieldValue(pair.sort) : nullptr;
             if (!sort)
                 continue;
             const QByteArray sortKey = IndexKeyEncoder::truncated(IndexKeyEncoder::encode(*sort));
@@ -1260,6 +1629,25 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
     change.bind(1, coll).bind(2, path.lastSegment()).run();
     const qint64 sequence = sqlite3_last_insert_rowid(db_);
 
+    // The substring index's row changes only with the strings it holds.
+    std::optional<QString> newText;
+    bool textChanged = false;
+    if (const IndexPlan::Collection *plan = planOf(coll, path.parent()); plan && !plan->textField.isEmpty()) {
+        newText = after ? textBody(after->fields, plan) : std::nullopt;
+        std::optional<QString> old;
+        if (rowId != 0) {
+            Statement st(*this, "SELECT body FROM doc_text WHERE rowid = ?1");
+            st.bind(1, rowId);
+            if (st.step())
+                old = st.text(0);
+        }
+        textChanged = old != newText;
+        if (textChanged && old) {
+            Statement drop(*this, "DELETE FROM doc_text WHERE rowid = ?1");
+            drop.bind(1, rowId).run();
+        }
+    }
+
     if (!after) {
         Statement del(*this, "DELETE FROM documents WHERE id = ?1");
         del.bind(1, rowId).run();
@@ -1295,6 +1683,10 @@ void SqliteDocumentEngine::writeDocument(const ResourcePath &path, const std::op
         if (!gone.empty() || !added.empty()) {
             Statement keys(*this, "INSERT OR REPLACE INTO doc_keys(doc, keys) VALUES (?1, ?2)");
             keys.bind(1, rowId).bind(2, packed).run();
+        }
+        if (textChanged && newText) {
+            Statement text(*this, "INSERT INTO doc_text(rowid, coll, body) VALUES (?1, ?2, ?3)");
+            text.bind(1, rowId).bind(2, coll).bind(3, *newText).run();
         }
     }
     if (sequence % 1024 == 0) {

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <string>
 #include <unordered_map>
+#include <variant>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -48,6 +49,9 @@ public:
     static QByteArray packIndexRows(const MapValue &fields, const IndexPlan::Collection *plan = nullptr);
     // The field column of a pair's rows.
     static QString pairField(const IndexPlan::Pair &pair);
+    // The document's row of the substring index (doc_text), none where the plan names no text
+    // field or the document holds no string in it; bulk loaders write the same rows.
+    static std::optional<QString> textBody(const MapValue &fields, const IndexPlan::Collection *plan);
     // How long the outcome of a commit id is kept. A client asks about a commit cut off by a lost
     // connection as soon as it reaches the server again; a week covers a server that was down
     // over a long weekend and a laptop put to sleep in the middle of a commit.
@@ -143,7 +147,27 @@ private:
     qint64 collectionSize(qint64 coll);
     // Whether an equality-like filter matches few enough index rows to drive a page of `limit`.
     bool drivesLimitedQuery(qint64 coll, const QueryDefinition::Filter &filter, qint64 limit);
+    // A query's "text-contains" filter on the collection's text field, as the substring index
+    // answers it.
+    struct TextSearch {
+        int filter = -1; // none when the query has no such filter
+        QStringList needles;
+        // The FTS5 query of the needles, each a phrase.
+        QString match;
+        // Every needle is long enough for the trigrams.
+        bool trigrams = false;
+        // The index's rows decide alone (no needle could match across two strings).
+        bool exact = false;
+    };
+    static TextSearch textSearch(const QueryDefinition &definition, const IndexPlan::Collection *plan);
+    static void textCondition(const TextSearch &text, const QString &docExpr, QString &sql, std::vector<std::variant<qint64, QByteArray, QString>> &binds);
+    // Whether the needles are in few enough rows to drive a page of `limit`.
+    bool textIsSelective(qint64 coll, const TextSearch &text, qint64 limit);
     std::vector<StoredDocument> runQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    // The size of the query's result without its limit: from the index rows when they decide
+    // every condition (countFromIndex), else from the documents.
+    qint64 countQuery(const QueryMatcher &matcher, const ListRestriction &restriction);
+    std::optional<qint64> countFromIndex(qint64 coll, const IndexPlan::Collection *plan, const QueryMatcher &matcher, const ListRestriction &restriction);
     std::vector<ResourcePath> descendantPaths(const ResourcePath &document);
     qint64 collectionId(const QString &collectionPath, bool create);
     // The recorded outcome of a commit id: none when never seen, else whether it committed.

@@ -1,5 +1,6 @@
 #include "cloud/documents/stored_capture.h"
 
+#include "cloud/documents/index_plan.h"
 #include "cloud/documents/value_codec.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@ StoredCapture::StoredCapture(const QueryMatcher *matcher)
     const auto want = [&](const FieldPath &field) {
         if (field.isDocumentId())
             return;
+        // A computed field is worked out from the stored ones, whichever they are.
+        if (IndexPlan::isComputedName(field.segments().front()))
+            wholeDocuments_ = true;
         const QByteArray name = field.segments().front().toUtf8();
         if (std::find(wanted_.begin(), wanted_.end(), name) == wanted_.end())
             wanted_.push_back(name);

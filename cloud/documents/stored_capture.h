@@ -20,10 +20,11 @@ public:
     explicit StoredCapture(const QueryMatcher *matcher = nullptr);
 
     // Whether a query's documents need only the fields its filters and order look at: the query
-    // is this capture's and no predicate of the access rules judges them.
+    // is this capture's, looks at no computed field, and no predicate of the access rules judges
+    // them.
     bool decidesAlone(const QueryMatcher &matcher, const ListRestriction &restriction) const
     {
-        return matcher_ == &matcher && !restriction.predicate;
+        return matcher_ == &matcher && !wholeDocuments_ && !restriction.predicate;
     }
 
     // A document's fields from its stored bytes, which are kept aside; `onlyWanted`: only the
@@ -56,6 +57,8 @@ private:
     QHash<ResourcePath, QByteArray> fields_;
     const QueryMatcher *matcher_ = nullptr;
     std::vector<QByteArray> wanted_;
+    // The query looks at a computed field: its documents are decoded whole.
+    bool wholeDocuments_ = false;
 };
 
 } // namespace cloud

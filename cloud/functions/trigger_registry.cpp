@@ -37,12 +37,12 @@ QString describe(const std::exception_ptr &error)
 
 } // namespace
 
-void TriggerRegistry::registerTrigger(const QString &name, const QString &pattern, Handler handler)
+void TriggerRegistry::registerTrigger(const QString &name, const QString &pattern, Handler handler, bool deletions)
 {
     bool sweepAgain = false;
     {
         QMutexLocker lock(&mutex_);
-        triggers_[name] = Entry{pattern, std::move(handler)};
+        triggers_[name] = Entry{pattern, std::move(handler), deletions};
         sweepAgain = !swept_.empty();
     }
     if (sweepAgain)
@@ -154,12 +154,12 @@ bool fits(QStringView pattern, const QStringList &segments)
 
 } // namespace
 
-QStringList TriggerRegistry::triggersFor(const ResourcePath &path) const
+QStringList TriggerRegistry::triggersFor(const ResourcePath &path, bool deletion) const
 {
     QMutexLocker lock(&mutex_);
     QStringList names;
     for (const auto &[name, entry] : triggers_) {
-        if (fits(entry.pattern, path.segments()))
+        if ((!deletion || entry.deletions) && fits(entry.pattern, path.segments()))
             names << name;
     }
     return names;

@@ -36,7 +36,8 @@ struct TriggerEvent {
     std::map<QString, QString> params;
     // The fields before the commit; none when the commit created the document.
     std::optional<MapValue> before;
-    // The fields after the commit; empty when the commit removed the document (`deleted`).
+    // The fields after the commit; empty when the commit removed the document (`deleted`; only
+    // triggers registered with deletions see those).
     MapValue after;
     // The account whose write created the document (empty when the back end created it), and
     // the account whose commit this is (empty for the back end's own writes). Both come from
@@ -92,7 +93,8 @@ public:
     // document segments: "companies/{companyId}/announcements/{id}". A later registration of the
     // same name replaces the earlier one. Outbox entries of the name left from an earlier run of
     // the process are swept again, so registering after the sweep loses none.
-    void registerTrigger(const QString &name, const QString &pattern, Handler handler);
+    // With `deletions` the trigger also runs after a commit that deletes a watched document.
+    void registerTrigger(const QString &name, const QString &pattern, Handler handler, bool deletions = false);
     void unregisterTrigger(const QString &name);
     // Runs `task` on every store this registry sweeps, once per store and process, on a later
     // turn of the event loop; registered after a sweep, it runs on the stores swept already. A
@@ -108,7 +110,8 @@ public:
 
     // The registered triggers whose pattern matches a write of `path`; the commit path asks this
     // to record their runs in the outbox.
-    QStringList triggersFor(const ResourcePath &path) const;
+    // `deletion`: the commit deletes the document; only triggers registered with deletions.
+    QStringList triggersFor(const ResourcePath &path, bool deletion = false) const;
 
     // Called by the store after a commit stands: queues the runs the commit recorded in the
     // outbox, started on a later turn of this thread's event loop. `privileged` is the rule-free
@@ -139,6 +142,7 @@ private:
     struct Entry {
         QString pattern;
         Handler handler;
+        bool deletions = false;
     };
 
     struct Run {

@@ -209,6 +209,8 @@ void valueCondition(const QueryDefinition::Filter &filter, const QString &column
     }
     case Op::NotEqual:
     case Op::NotIn:
+    // This engine keeps no substring index: the documents decide.
+    case Op::ContainsText:
         // Only presence narrows: a missing field never matches.
         break;
     }

@@ -7,6 +7,8 @@
 
 #include <QUuid>
 
+#include <cmath>
+
 namespace cloud {
 
 namespace {
@@ -120,6 +122,17 @@ QCoro::Task<std::vector<StoredDocument>> RemoteDocumentBackend::runQuery(QueryDe
     auto asking = ask(connection, QString::fromLatin1(wire::kOpQueryRun), one(QStringLiteral("query"), WireCodec::encodeQuery(query)));
     const QJsonObject reply = co_await asking;
     co_return WireCodec::decodeDocuments(reply.value(QStringLiteral("docs")));
+}
+
+QCoro::Task<qint64> RemoteDocumentBackend::countQuery(QueryDefinition query)
+{
+    const std::shared_ptr<BackendConnection> connection = connection_;
+    auto asking = ask(connection, QString::fromLatin1(wire::kOpQueryCount), one(QStringLiteral("query"), WireCodec::encodeQuery(query)));
+    const QJsonObject reply = co_await asking;
+    const QJsonValue count = reply.value(QStringLiteral("count"));
+    if (!count.isDouble() || count.toDouble() < 0 || count.toDouble() != std::trunc(count.toDouble()))
+        throw BackEndException(kPlugin, QString::fromLatin1(codes::kInternal), QStringLiteral("The server answered no count."));
+    co_return qint64(count.toDouble());
 }
 
 QCoro::Task<std::vector<ResourcePath>> RemoteDocumentBackend::descendants(ResourcePath document)

@@ -24,6 +24,7 @@ public:
     QString engineName() const override { return QString(); }
     QCoro::Task<std::optional<StoredDocument>> getDocument(ResourcePath path) override;
     QCoro::Task<std::vector<StoredDocument>> runQuery(QueryDefinition query) override;
+    QCoro::Task<qint64> countQuery(QueryDefinition query) override;
     QCoro::Task<std::vector<ResourcePath>> descendants(ResourcePath document) override;
     // A commit cut off by a lost connection asks every next connection whether it landed until
     // the server says: it then returns (it did) or fails "unavailable" saying the changes were not

@@ -173,7 +173,8 @@ MapValue decodeWriteFields(const QJsonValue &json)
 const QString kOperatorNames[] = {QStringLiteral("<"),  QStringLiteral("<="), QStringLiteral("=="),
                                   QStringLiteral("!="), QStringLiteral(">="), QStringLiteral(">"),
                                   QStringLiteral("array-contains"), QStringLiteral("array-contains-any"),
-                                  QStringLiteral("in"), QStringLiteral("not-in")};
+                                  QStringLiteral("in"), QStringLiteral("not-in"), QStringLiteral("text-contains")};
+static_assert(std::size(kOperatorNames) == size_t(QueryDefinition::Operator::ContainsText) + 1, "every operator has a wire name");
 
 QJsonObject encodeBound(const QueryDefinition::Bound &bound)
 {

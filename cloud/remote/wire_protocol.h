@@ -26,7 +26,7 @@
 //   query     {"collection","filters":[{"field","op","value"}],"orderBy":[{"field","desc"}],
 //              "limit","limitLast","startAt":{"position":[value],"inclusive"},"endAt":{...}}
 //              with op one of "<" "<=" "==" "!=" ">=" ">" "array-contains"
-//              "array-contains-any" "in" "not-in"
+//              "array-contains-any" "in" "not-in" "text-contains" (version 2)
 //   mutation  {"kind":"set"|"update"|"delete"|"verify","path","data":fields,
 //              "merge":[field] (set with a merge mask), "updates":[{"field","value"}],
 //              "version" (verify: the version read, 0 for a missing document)}
@@ -42,7 +42,8 @@ namespace cloud::wire {
 // refused with "failed-precondition" and a message that names the range, so an old application
 // is told to update rather than misread. Raise kMaxProtocolVersion with kProtocolVersion; raise
 // kMinProtocolVersion only when the server stops understanding an older client.
-inline constexpr int kProtocolVersion = 1;
+// Version 2 added "query.count" and the "text-contains" filter.
+inline constexpr int kProtocolVersion = 2;
 inline constexpr int kMinProtocolVersion = 1;
 inline constexpr int kMaxProtocolVersion = kProtocolVersion;
 
@@ -53,6 +54,8 @@ inline constexpr const char *kOpHello = "hello";          // {"version"} -> {"ve
 inline constexpr const char *kOpToken = "token";          // {"idToken"} -> {"uid"}; "" signs the connection out
 inline constexpr const char *kOpDocGet = "doc.get";       // {"path"} -> {"doc":document|null}
 inline constexpr const char *kOpQueryRun = "query.run";   // {"query"} -> {"docs":[document]}; "limit" lies in 1..documents::kMaxQueryLimit
+// {"query"} -> {"count":n}: how many documents the query gives without its limit (version 2).
+inline constexpr const char *kOpQueryCount = "query.count";
 // {"commitId","mutations":[mutation]} -> {"committed":true}, or an error reply: nothing written.
 // The commit id is chosen by the client (unique per app), so after a cut connection the client
 // asks "commit.status" instead of guessing. The server records the id with the commit's writes,

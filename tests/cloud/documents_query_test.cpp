@@ -68,6 +68,9 @@ TEST_P(FirestoreQueries, EveryOperatorMatchesOnlyItsTypeAndNeverAMissingField)
         {"< timestamp", q.where("v", Op::LessThan, Timestamp::fromMicrosecondsSinceEpoch(8)), {"time"}},
         {"> false", q.where("v", Op::GreaterThanOrEqual, false), {"false"}},
         {"in", q.where("v", Op::In, ArrayValue{5, "b", Value()}), {"int5", "null", "str"}},
+        {"text in a string", q.where("v", Op::ContainsText, "b"), {"str"}},
+        {"text in an array's strings", q.where("tags", Op::ContainsText, "ree"), {"int5"}},
+        {"one of several texts", q.where("tags", Op::ContainsText, ArrayValue{"lu", "ree"}), {"dbl1", "int1", "int5"}},
         {"not-in", q.where("v", Op::NotIn, ArrayValue{1, "b"}), {"arr", "false", "int5", "map", "nan", "null", "time"}},
         {"not-in with null matches nothing", q.where("v", Op::NotIn, ArrayValue{Value()}), {}},
         {"array-contains", q.where("tags", Op::ArrayContains, "blue"), {"dbl1", "int1"}},
@@ -95,6 +98,18 @@ TEST_P(FirestoreQueries, OrderingFollowsTheCrossTypeOrderAndDropsDocumentsWithou
     // An inequality alone orders by its field.
     EXPECT_EQ(run(items().where("v", Op::GreaterThan, 0)), QStringList({"dbl1", "int1", "int5"}));
     EXPECT_EQ(run(items().orderBy("m.k").orderBy("v")), QStringList({"dbl1", "int1"}));
+    // An inequality on another field than the order filters the ordered documents.
+    EXPECT_EQ(run(items().where("v", Op::GreaterThan, 0).orderBy("m.k")), QStringList({"dbl1", "int1"}));
+    EXPECT_EQ(run(items().where("v", Op::GreaterThan, 1).orderBy("m.k")), QStringList());
+}
+
+TEST_P(FirestoreQueries, ACountIsTheResultsSizeWithoutItsLimit)
+{
+    EXPECT_EQ(value(items().count()), 11);
+    EXPECT_EQ(value(items().where("v", Op::GreaterThan, 0).count()), 3);
+    EXPECT_EQ(value(items().where("v", Op::GreaterThan, 0).orderBy("m.k").limit(1).count()), 2);
+    EXPECT_EQ(value(items().where("tags", Op::ContainsText, ArrayValue{"lu", "ree"}).count()), 3);
+    EXPECT_EQ(value(items().where("tags", Op::ArrayContains, "nothing").count()), 0);
 }
 
 TEST_P(FirestoreQueries, CursorsAndLimitsCutTheOrderedResult)
@@ -125,7 +140,10 @@ TEST_P(FirestoreQueries, InvalidCombinationsAreRefused)
     const Query q = items();
     const std::vector<std::pair<const char *, Query>> cases = {
         {"two inequality fields", q.where("v", Op::GreaterThan, 1).where("w", Op::LessThan, 2)},
-        {"first order not the inequality field", q.where("v", Op::GreaterThan, 1).orderBy("w")},
+        {"text in a number", q.where("v", Op::ContainsText, 1)},
+        {"text in an empty list", q.where("v", Op::ContainsText, ArrayValue{})},
+        {"two text filters", q.where("v", Op::ContainsText, "a").where("w", Op::ContainsText, "b")},
+        {"text in the document id", q.where(FieldPath::documentId(), Op::ContainsText, "a")},
         {"range on null", q.where("v", Op::LessThan, Value())},
         {"empty in", q.where("v", Op::In, ArrayValue{})},
         {"in needs a list", q.where("v", Op::In, 1)},

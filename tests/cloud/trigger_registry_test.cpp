@@ -45,7 +45,7 @@ TEST(TriggerPatternTest, MatchesSegmentBySegmentAndNamesTheWildcards)
         EXPECT_FALSE(TriggerRegistry::match(pattern, ResourcePath::document(QString::fromLatin1(path)))) << path;
 }
 
-TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument)
+TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocumentAndForRemovalsWhereAsked)
 {
     std::vector<TriggerEvent> seen;
     bool ranInsideCommit = false;
@@ -55,6 +55,13 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
         seen.push_back(event);
         // The privileged store writes where no rule would let the writer.
         co_await event.store.doc(QString::fromLatin1("stamps/") + event.params.at(QString::fromLatin1("id"))).set(oneField("by", event.writtenBy));
+    }, true);
+    // A trigger that did not ask for removals sees the writes only.
+    int writesSeen = 0;
+    triggers->registerTrigger(QStringLiteral("writes"), QStringLiteral("notes/{id}"), [&](TriggerEvent event) -> QCoro::Task<void> {
+        EXPECT_FALSE(event.deleted);
+        ++writesSeen;
+        co_return;
     });
 
     committing = true;
@@ -81,6 +88,7 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     succeed(db->doc(QStringLiteral("notes/never")).deleteDocument());
     QCoro::waitFor(triggers->waitForIdle());
     EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(writesSeen, 2);
     EXPECT_TRUE(value(db->doc(QStringLiteral("stamps/n1")).get()).exists());
     EXPECT_EQ(triggers->pendingCount(), 0);
 }

@@ -18,9 +18,11 @@
 #include "features/offers/utils/offer_list_filter.h"
 #include "features/offers/utils/offer_prepared_by.h"
 #include "features/offers/utils/offer_search_filter.h"
+#include "features/offers/utils/offer_search_normalize.h"
 #include "features/offers/utils/scope_key.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -69,12 +71,21 @@ DiscountRequestRepository &discountRequestRepository()
     return AppRepositoryRegistry::discountRequestRepository();
 }
 
-// Root users and managers see the badges of the whole firm; everyone else those of its own
-// requests.
-QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser> user)
+// The badges of the loaded offers: root users and managers see every request of them; everyone
+// else its own requests.
+QCoro::Task<QHash<QString, DiscountRequestListBadgeStatus>> readDiscountRequestListBadges(std::optional<auth::AppUser> user, QStringList offerIds)
 {
-    co_return co_await discountRequestRepository().getDiscountRequestListBadgeByOfferId(
-        DiscountRequestQueryScope::requesterFilterUserId(user));
+    co_return co_await discountRequestRepository().getDiscountRequestListBadgesOfOffers(DiscountRequestQueryScope::requesterFilterUserId(user),
+                                                                                       std::move(offerIds));
+}
+
+QStringList idsOfOffers(const QList<Offer> &offers)
+{
+    QStringList ids;
+    ids.reserve(offers.size());
+    for (const Offer &offer : offers)
+        ids.append(offer.id);
+    return ids;
 }
 
 // The result only refreshes the repository's stored copies. The repository is reached inside the
@@ -128,12 +139,27 @@ OffersListController::~OffersListController()
 
 // ---- cells ------------------------------------------------------------------------------------
 
+namespace {
+
+QSet<QString> activeOrderMarks(const QList<Offer> &offers)
+{
+    QSet<QString> ids;
+    for (const Offer &offer : offers) {
+        if (offer.hasActiveOrder)
+            ids.insert(offer.id);
+    }
+    return ids;
+}
+
+} // namespace
+
 void OffersListController::setOffers(QList<Offer> offers)
 {
     offersAreLastDelivery_ = false;
     if (sameOfferLists(offers_, offers))
         return;
     offers_ = std::move(offers);
+    activeOrderOfferIds_ = activeOrderMarks(offers_);
     Q_EMIT changed();
 }
 
@@ -147,6 +173,7 @@ void OffersListController::setDeliveredOffers(QList<Offer> offers, const OfferRe
     if (same)
         return;
     offers_ = std::move(offers);
+    activeOrderOfferIds_ = activeOrderMarks(offers_);
     Q_EMIT changed();
 }
 
@@ -156,6 +183,9 @@ void OffersListController::setUsers(QList<auth::AppUser> users)
         return;
     users_ = std::move(users);
     Q_EMIT changed();
+    // A search looks for the prepared-by names too: other names may find other offers.
+    if (!searchQuery_.trimmed().isEmpty())
+        listQueryChanged();
 }
 
 void OffersListController::setLoading(bool loading)
@@ -189,14 +219,19 @@ void OffersListController::setPeriodFilter(OfferListPeriodFilter filter)
     periodFilter_ = filter;
     Q_EMIT changed();
     DetachedTask::start(OffersListPreferencesService::instance().savePeriodFilter(filter));
+    listQueryChanged();
 }
 
 void OffersListController::setSearchQuery(const QString &query)
 {
     if (searchQuery_ == query)
         return;
+    const bool sameSearch = OfferSearchNormalize::normalize(searchQuery_) == OfferSearchNormalize::normalize(query);
     searchQuery_ = query;
     Q_EMIT changed();
+    // Spaces around the text search the same.
+    if (!sameSearch)
+        listQueryChanged();
 }
 
 void OffersListController::clearSearchQuery()
@@ -281,43 +316,15 @@ QCoro::Task<void> OffersListController::startWatching()
         co_return;
     }
 
-    OfferRepository &repository = offerRepository();
-    if (offersWatch_) {
-        offersWatch_->cancel();
-        offersWatch_.reset();
-    }
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     scopeKey_ = key;
-    const int generation = ++watchGeneration_;
+    ++watchGeneration_;
     core::Completer<void> firstLoad;
     firstLoad_ = firstLoad;
     // The last scope's list stays on screen until the new one arrives.
     if (offers_.isEmpty())
         setLoading(true);
-
-    offersWatch_ = repository.watchOffers(
-        user,
-        [this, generation, firstLoad](const QList<Offer> &offers, const OfferRepository::ListChange &change) mutable {
-            if (generation != watchGeneration_)
-                return;
-            if (!refreshing_) {
-                setDeliveredOffers(offers, change);
-                setLoading(false);
-            } else {
-                // The refresh sets the list; the next delivery is compared whole.
-                offersAreLastDelivery_ = false;
-            }
-            // The first list did arrive, even when a running refresh supplies the data: the
-            // caller waiting for it must not wait on for a later change.
-            firstLoad.complete();
-        },
-        [this, generation, firstLoad](std::exception_ptr, bool) mutable {
-            if (generation != watchGeneration_)
-                return;
-            // The last list stays; the failure is not shown.
-            setLoading(false);
-            firstLoad.complete();
-        });
+    watchList(user, firstLoad);
     startAuxiliaryWatchers(user);
     // Whoever waited on the replaced watch goes on now.
     if (abandoned)
@@ -325,15 +332,132 @@ QCoro::Task<void> OffersListController::startWatching()
     co_await firstLoad;
 }
 
-void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
+OfferListQuery OffersListController::listQuery(const std::optional<auth::AppUser> &user) const
 {
+    OfferListQuery query;
+    query.period = periodFilter_;
+    query.now = QDateTime::fromMSecsSinceEpoch(AppClock::instance().nowMicroseconds() / 1000);
+    query.search = searchQuery_;
+    // The screen searches who prepared an offer whenever a user is signed in.
+    query.includePreparedBy = user.has_value();
+    query.users = users_;
+    return query;
+}
+
+void OffersListController::watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad)
+{
+    if (offersWatch_) {
+        offersWatch_->cancel();
+        offersWatch_.reset();
+    }
+    const int generation = ++listGeneration_;
+    listError_ = nullptr;
+    if (tally_.restart())
+        Q_EMIT changed();
+    QPointer<OffersListController> self(this);
+    offersWatch_ = offerRepository().watchOfferPages(
+        user, listQuery(user),
+        [self, generation, firstLoad](const QList<Offer> &offers, const OfferRepository::ListChange &change, bool atEnd) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            self->setDeliveredOffers(offers, change);
+            self->followBadges();
+            const core::PagedListTally::Delivery delivery = self->tally_.delivered(idsOfOffers(offers), atEnd);
+            if (delivery.endChanged)
+                Q_EMIT self->changed();
+            // A refresh keeps its spinner for its floor; it ends the loading state itself.
+            if (!self->refreshing_)
+                self->setLoading(false);
+            if (delivery.countAgain)
+                self->recount();
+            if (firstLoad)
+                firstLoad->complete();
+        },
+        [self, generation, firstLoad](std::exception_ptr error, bool) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            // The last list stays; the failure is not shown.
+            self->listError_ = error;
+            if (!self->refreshing_)
+                self->setLoading(false);
+            if (firstLoad)
+                firstLoad->complete();
+        });
+}
+
+void OffersListController::listQueryChanged()
+{
+    // Only a running list follows the cells; startWatching and a refresh read them when they
+    // start one.
+    if (!scopeKey_ || !offersWatch_ || refreshing_)
+        return;
+    watchList(currentUser(), std::nullopt);
+}
+
+bool OffersListController::loadMore()
+{
+    if (!offersWatch_ || tally_.atEnd() || !offersWatch_->loadMore())
+        return false;
+    tally_.pageAsked();
+    return true;
+}
+
+void OffersListController::recount()
+{
+    if (tally_.startCount())
+        runCount(listGeneration_);
+}
+
+QCoro::Task<void> OffersListController::runCount(int generation)
+{
+    QPointer<OffersListController> self(this);
+    for (;;) {
+        self->tally_.countRoundStarted();
+        const std::optional<auth::AppUser> user = currentUser();
+        QCoro::Task<core::Caught<qint64>> counting = core::caught(offerRepository().countOffers(user, self->listQuery(user)));
+        const core::Caught<qint64> counted = co_await std::move(counting);
+        if (!self)
+            co_return;
+        // A count of a list replaced meanwhile is not this list's; a failed one leaves the
+        // screen counting what it holds.
+        if (generation == self->listGeneration_ && counted.value && self->tally_.setCount(*counted.value))
+            Q_EMIT self->changed();
+        // Nothing found: whether that is the period and the search, or no offer at all.
+        if (generation == self->listGeneration_ && counted.value) {
+            bool any = *counted.value > 0;
+            const OfferListQuery asked = self->listQuery(user);
+            if (!any && (asked.period != OfferListPeriodFilter::all || !asked.search.trimmed().isEmpty())) {
+                QCoro::Task<core::Caught<qint64>> countingAll = core::caught(offerRepository().countOffers(user, OfferListQuery{}));
+                const core::Caught<qint64> all = co_await std::move(countingAll);
+                if (!self)
+                    co_return;
+                any = all.value && *all.value > 0;
+            }
+            if (generation == self->listGeneration_ && self->anyOffers_ != any) {
+                self->anyOffers_ = any;
+                Q_EMIT self->changed();
+            }
+        }
+        if (!self->tally_.countRoundEnded())
+            break;
+        generation = self->listGeneration_;
+    }
+}
+
+void OffersListController::followBadges()
+{
+    const QStringList ids = idsOfOffers(offers_);
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    if (badgesWatch_ && wanted == badgeOfferIds_)
+        return;
     if (badgesWatch_) {
         badgesWatch_->cancel();
         badgesWatch_.reset();
     }
+    badgeOfferIds_ = wanted;
     const int generation = watchGeneration_;
-    badgesWatch_ = discountRequestRepository().watchDiscountRequestListBadgeByOfferId(
-        DiscountRequestQueryScope::requesterFilterUserId(user),
+    badgesWatch_ = discountRequestRepository().watchDiscountRequestListBadgesOfOffers(
+        DiscountRequestQueryScope::requesterFilterUserId(currentUser()), ids,
         [this, generation](const QHash<QString, DiscountRequestListBadgeStatus> &badges) {
             if (generation != watchGeneration_ || refreshing_)
                 return;
@@ -341,10 +465,21 @@ void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppU
         },
         // Without badges the cards only lack their chip.
         [](std::exception_ptr, bool) {});
+}
+
+void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppUser> &user)
+{
+    // The badges follow the loaded offers (followBadges), from the first list on.
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    badgeOfferIds_.clear();
     if (usersWatch_) {
         usersWatch_->cancel();
         usersWatch_.reset();
     }
+    const int generation = watchGeneration_;
     if (!user) {
         setUsers({});
         return;
@@ -362,8 +497,11 @@ void OffersListController::startAuxiliaryWatchers(const std::optional<auth::AppU
 QCoro::Task<void> OffersListController::reset()
 {
     ++watchGeneration_;
+    ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
+    tally_.restart();
+    anyOffers_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOffers({});
@@ -425,9 +563,14 @@ QCoro::Task<void> OffersListController::runRefresh(core::Completer<void> done)
 
 QCoro::Task<void> OffersListController::reloadOffersFromStorage(std::optional<auth::AppUser> user)
 {
-    QList<Offer> offers = co_await offerRepository().getOffers(user);
-    setOffers(std::move(offers));
-    QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user);
+    // The list's first page afresh, and the count: the list goes on live from there, and the
+    // screen asks for more as before.
+    core::Completer<void> loaded;
+    watchList(user, loaded);
+    co_await loaded;
+    if (listError_)
+        std::rethrow_exception(listError_);
+    QHash<QString, DiscountRequestListBadgeStatus> badges = co_await readDiscountRequestListBadges(user, idsOfOffers(offers_));
     setDiscountBadges(std::move(badges));
     if (!user) {
         setUsers({});
@@ -496,6 +639,7 @@ QCoro::Task<bool> OffersListController::deleteOffer(Offer offer)
     }
     setOffers(std::move(remaining));
     setDeleting(false);
+    recount();
     co_return true;
 }
 
@@ -510,7 +654,7 @@ QCoro::Task<void> OffersListController::openOfferDetail(QWidget *context, Offer 
 QCoro::Task<void> OffersListController::refreshDiscountRequestListBadges()
 {
     const core::Caught<QHash<QString, DiscountRequestListBadgeStatus>> badges =
-        co_await core::caught(readDiscountRequestListBadges(currentUser()));
+        co_await core::caught(readDiscountRequestListBadges(currentUser(), idsOfOffers(offers_)));
     setDiscountBadges(badges.value ? *badges.value : QHash<QString, DiscountRequestListBadgeStatus>());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/firebase/paged_list_tally.h"
+#include "core/firebase/paged_watch.h"
 #include "core/utils/completer.h"
 #include "features/auth/models/app_user.h"
 #include "features/auth/repositories/user_watch.h"
@@ -7,6 +9,7 @@
 #include "features/offers/models/discount_request_list_badge_status.h"
 #include "features/offers/models/offer.h"
 #include "features/offers/models/offer_list_period_filter.h"
+#include "features/offers/models/offer_list_query.h"
 #include "features/offers/repositories/offer_repository.h"
 #include "features/offers/repositories/offer_watch.h"
 
@@ -28,6 +31,12 @@ namespace features::offers {
 // discount-request badges, which offers have an active order, the search text and the period
 // filter. One per process; the shell starts it, sign-out resets it. Screens read the cells and
 // redraw on `changed`.
+//
+// The list holds what the screen shows: the back end answers the period and the search for every
+// offer and hands the list out a page at a time (OfferRepository::watchOfferPages); the screen
+// asks for the next page as it scrolls near the end (`loadMore`), and `totalCount` is the back
+// end's count of the whole list. A new period or search text asks the back end again; the list
+// shown stays, narrowed by the same rules in memory, until the new first page arrives.
 class OffersListController : public QObject {
     Q_OBJECT
 
@@ -57,7 +66,16 @@ public:
     bool isDeleting() const { return isDeleting_; }
     const QString &searchQuery() const { return searchQuery_; }
     OfferListPeriodFilter periodFilter() const { return periodFilter_; }
+    // The loaded offers that have an order that is not cancelled (the back end's mark on each).
     const QSet<QString> &activeOrderOfferIds() const { return activeOrderOfferIds_; }
+    // Whether no offer follows the last one loaded.
+    bool isAtEnd() const { return tally_.atEnd(); }
+    // How many offers the period and the search find in all, loaded or not; none until the back
+    // end has counted them.
+    const std::optional<qint64> &totalCount() const { return tally_.count(); }
+    // Whether the user has any offer at all, whatever the period and the search: the screen tells
+    // "no offers yet" from "nothing found" by it.
+    bool hasAnyOffers() const { return !offers_.isEmpty() || anyOffers_; }
     const QHash<QString, DiscountRequestListBadgeStatus> &discountBadgesByOfferId() const { return discountBadgesByOfferId_; }
     const std::optional<QString> &notifiedOfferId() const { return notifiedOfferId_; }
     // The offer just created, shown marked in the list; none for no mark.
@@ -67,6 +85,7 @@ public:
     void setPeriodFilter(OfferListPeriodFilter filter);
     void setSearchQuery(const QString &query);
     void clearSearchQuery();
+    // Set from the loaded offers' marks whenever they change; tests set it directly.
     void setActiveOrderOfferIds(QSet<QString> ids);
 
     // ---- screen tests ----
@@ -85,6 +104,9 @@ public:
 
     // ---- operations ----
     QCoro::Task<void> startWatching();
+    // Asks for the next page of the list; false when it is whole, a page is on its way, or no
+    // list runs.
+    bool loadMore();
     QCoro::Task<void> reset();
     // One at a time; concurrent callers share the running refresh. Lasts at least 400 ms.
     QCoro::Task<void> refreshOffers();
@@ -105,7 +127,19 @@ private:
     OffersListController() = default;
 
     QCoro::Task<void> ensurePeriodFilterPrefsLoaded();
+    // The list's query from the cells: period, search, and the users whose names it searches.
+    OfferListQuery listQuery(const std::optional<auth::AppUser> &user) const;
+    // Subscribes the offers list of the running scope afresh for the cells' query, keeping the
+    // shown list until the new one arrives.
+    void watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad);
+    // The list's query changed (period, search, or the names a search looks at).
+    void listQueryChanged();
+    // Counts the whole list again; a count already running is followed by one more.
+    void recount();
+    QCoro::Task<void> runCount(int generation);
     void startAuxiliaryWatchers(const std::optional<auth::AppUser> &user);
+    // Listens to the discount requests of the loaded offers, anew when they are other offers.
+    void followBadges();
     void cancelSubscriptions();
     // Lets whoever waits on the running watch's first list go, and forgets it.
     void releaseFirstLoad();
@@ -135,13 +169,22 @@ private:
     std::optional<QString> highlightedOfferId_;
 
     bool periodFilterLoaded_ = false;
-    std::optional<OfferWatch> offersWatch_;
+    // The running list's end and count.
+    core::PagedListTally tally_;
+    // Counted when the period or the search finds nothing: whether any offer is there beside.
+    bool anyOffers_ = false;
+    std::optional<core::PagedWatch> offersWatch_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<OfferWatch> badgesWatch_;
+    QSet<QString> badgeOfferIds_;
     std::optional<QString> scopeKey_;
     std::optional<core::Completer<void>> firstLoad_;
     // Bumped by every new watch and by reset, so a late delivery of a replaced watch is dropped.
     int watchGeneration_ = 0;
+    // The same for the offers list alone, which a new period or search replaces.
+    int listGeneration_ = 0;
+    // Why the running list ended, if it failed; a refresh reports it.
+    std::exception_ptr listError_;
     // While set, the live streams' data is dropped: the refresh's own reload decides the lists.
     bool refreshing_ = false;
     std::optional<core::Completer<void>> refreshInFlight_;

@@ -4,6 +4,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/rule_terms.h"
 #include "cloud/documents/rule_context.h"
+#include "features/offers/utils/offer_list_keys.h"
 
 #include <algorithm>
 #include <set>
@@ -72,11 +73,13 @@ ListOutcome offerList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
         return Checks::allowIf(true);
     // The hint names the two index entries one of which every offer in sight has, so the store
     // reads no other offer on its way to a page.
+    // The two conditions are the predicate itself, so a count reads their rows alone.
     const QString uid = ctx.uid();
     return ListOutcome{true,
                        ListRestriction{[uid](const StoredDocument &doc) { return offerSharedWith(&doc, uid); },
                                        {IndexHint::equals(QStringLiteral("createdByUserId"), uid),
-                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
+                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)},
+                                       true}};
 }
 
 // The archive stamp says that the firm's archive got the offer's PDF; only the back end's
@@ -136,7 +139,8 @@ bool offerContentChangeAllowed(RuleContext &ctx, const QString &c, const Write &
 bool offerUpdate(RuleContext &ctx, const Vars &v, const Write &w)
 {
     const QString c = v[QStringLiteral("c")];
-    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w))
+    // Whether an active order names the offer is the back end's to say (its orders' trigger).
+    if (!seesOffer(ctx, c, w.before) || touchesArchiveStamp(w) || !Checks::unchanged(w, {"hasActiveOrder"}))
         return false;
     if (!Checks::unchanged(w, {"createdByUserId"}) && !ctx.isManagerOrRoot(c))
         return false;
@@ -356,14 +360,22 @@ void OfferAccessRules::registerIn(cloud::BackEndRegistry &registry)
         rules.add(std::move(rule));
     }
     OfferFieldSchemas::registerIn(rules);
-    // Owners' and shared offers; the rules' hint for members who see only those. The list's first
-    // screen is the newest page by date, walked on the date's rows; for a member who sees only its
-    // own and granted offers, on the two pairs of its hint, one range each.
+    // Owners' and shared offers; the rules' hint for members who see only those. The list reads
+    // its pages in its own order (OfferListKeys::kListOrder), walked on that key's rows; for a
+    // member who sees only its own and granted offers, on the two pairs of its hint, one range
+    // each. Its period filters are ranges of the date; its search looks in the substring index of
+    // the folded texts, its "approved" filter at the back end's mark of an active order.
     using Pair = cloud::IndexPlan::Pair;
-    registry.addIndexHint({QStringLiteral("offers"),
-                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date")},
-                           {Pair{QStringLiteral("createdByUserId"), QStringLiteral("date"), Pair::Match::Equals},
-                            Pair{QStringLiteral("visibleToUserIds"), QStringLiteral("date"), Pair::Match::ArrayContains}}});
+    using Computed = cloud::IndexPlan::Computed;
+    cloud::IndexPlan::Collection offers{QStringLiteral("offers"),
+                                        {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("date"),
+                                         OfferListKeys::kListOrder, OfferListKeys::kHasActiveOrder},
+                                        {Pair{QStringLiteral("createdByUserId"), OfferListKeys::kListOrder, Pair::Match::Equals},
+                                         Pair{QStringLiteral("visibleToUserIds"), OfferListKeys::kListOrder, Pair::Match::ArrayContains}}};
+    offers.computed = {Computed{OfferListKeys::kListOrder, OfferListKeys::kVersion, OfferListKeys::listOrder},
+                       Computed{OfferListKeys::kSearch, OfferListKeys::kVersion, OfferListKeys::searchTexts}};
+    offers.textField = OfferListKeys::kSearch;
+    registry.addIndexHint(offers);
     // The badge list (status in, optionally one requester) and an offer's requests.
     registry.addIndexHint(
         {QStringLiteral("discount_requests"), {QStringLiteral("status"), QStringLiteral("requestedByUserId"), QStringLiteral("offerId")}, {}});

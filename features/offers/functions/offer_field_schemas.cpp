@@ -50,6 +50,8 @@ FieldSchema offer()
         {"additionalMarginPercent", FieldShape::number()},
         {"additionalAmountInclVat", FieldShape::number()},
         {"isRevision", FieldShape::flag()},
+        // The back end's mark of an order made from the offer; the rules keep clients off it.
+        {"hasActiveOrder", FieldShape::flag()},
         {"revisionNumber", FieldShape::whole(0, 1'000'000)},
         {"rootOfferId", FieldShape::id()},
         {"parentOfferId", FieldShape::id()},

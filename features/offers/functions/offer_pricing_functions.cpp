@@ -288,6 +288,7 @@ QCoro::Task<cloud::MapValue> createOffer(cloud::CallableRequest request)
     offer.lastEditedAt.reset();
     offer.lastEditedByUserId.reset();
     offer.lastEditReason.reset();
+    offer.hasActiveOrder = false;
 
     const cloud::CollectionReference offers = tenant.offersCollection();
     if (offer.isRevision) {

@@ -66,6 +66,7 @@ const QString kLastEditedAt = QStringLiteral("lastEditedAt");
 const QString kLastEditedByUserId = QStringLiteral("lastEditedByUserId");
 const QString kLastEditReason = QStringLiteral("lastEditReason");
 const QString kArchiveEmailSentAt = QStringLiteral("archiveEmailSentAt");
+const QString kHasActiveOrder = QStringLiteral("hasActiveOrder");
 
 // A whole number as the local map keeps it: JSON holds a whole real within the exactly
 // representable range as an integer, and only those count.
@@ -360,6 +361,7 @@ Offer readOffer(const Source &source, const QString *documentId)
     offer.visibleToUserIds = read.textList(kVisibleToUserIds);
     offer.lastEditedAt = read.optionalDate(kLastEditedAt);
     offer.archiveEmailSentAt = read.optionalDate(kArchiveEmailSentAt);
+    offer.hasActiveOrder = read.flag(kHasActiveOrder, false);
     return offer;
 }
 
@@ -527,6 +529,10 @@ QJsonObject Offer::toJson() const
         json.insert(kLastEditReason, *lastEditReason);
     if (archiveEmailSentAt)
         json.insert(kArchiveEmailSentAt, OfferDateText::format(*archiveEmailSentAt));
+    // Written back as it was read, so that a whole offer written by a client keeps the back
+    // end's mark; only the back end changes it.
+    if (hasActiveOrder)
+        json.insert(kHasActiveOrder, true);
     return json;
 }
 

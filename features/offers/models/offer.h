@@ -77,6 +77,9 @@ struct Offer {
     std::optional<QString> lastEditedByUserId;
     std::optional<QString> lastEditReason;
     std::optional<QDateTime> archiveEmailSentAt;
+    // An order that is not cancelled names the offer as its source: the back end keeps it (the
+    // offers list's "approved" filter and its orders badge read it).
+    bool hasActiveOrder = false;
     std::optional<calculator::ResolvedThicknessSnapshot> thicknessSnapshot;
 
     // ---- copies -------------------------------------------------------------------------------

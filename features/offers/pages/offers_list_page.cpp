@@ -74,12 +74,15 @@ void OffersListPage::rebuild()
     search_->setText(controller.searchQuery());
     filter_->setFilter(controller.periodFilter());
     auto *count = static_cast<AppVyrelCountBadge *>(count_);
-    count->setCount(shown.size());
-    count->setVisible(!controller.isLoading() && !controller.offers().isEmpty());
+    // The back end's count of every offer the period and the search find, loaded or not; the
+    // shown ones until it has answered.
+    count->setCount(controller.totalCount().value_or(shown.size()));
+    count->setVisible(!controller.isLoading() && controller.hasAnyOffers());
 
     OffersVyrelListBody::State state;
     state.languageCode = LabelTranslation::currentLanguage();
     state.offers = controller.offers();
+    state.hasAnyOffers = controller.hasAnyOffers();
     state.shownOffers = shown;
     state.isLoading = controller.isLoading();
     state.isSignedIn = signedIn;

@@ -42,6 +42,12 @@ public:
     virtual QCoro::Task<BadgeMap> getDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId) = 0;
     virtual OfferWatch watchDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId, BadgesCallback onBadges,
                                                                ErrorCallback onError = {}) = 0;
+    // The badges of these offers alone (the offers a list has loaded), live, from their own
+    // requests: what is read grows with the list, not with the firm. These defaults, for stores
+    // this device holds whole, narrow the firm's badges and answer once.
+    virtual OfferWatch watchDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds,
+                                                              BadgesCallback onBadges, ErrorCallback onError = {});
+    virtual QCoro::Task<BadgeMap> getDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds);
     // Calls `onChange` whenever a request of the offer that the signed-in user may read is
     // added or changes, on any computer, until the watch is cancelled. Local-only mode has no
     // other computer and no watch: the handle is inactive.

@@ -10,6 +10,7 @@
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
+#include "core/firebase/id_group_watch.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -458,6 +459,75 @@ OfferWatch FirestoreDiscountRequestRepository::watchRequestsOfOffer(QString offe
             });
     }(state, std::move(offerId), std::move(onChange));
     return OfferWatch([state] { state->end(); }, state->active);
+}
+
+namespace {
+
+cloud::Query offersBadgeQuery(const std::optional<QString> &requesterUserId, const cloud::ArrayValue &offerIds)
+{
+    cloud::Query query = collection().whereIn(kOfferId, offerIds);
+    if (requesterUserId && !requesterUserId->isEmpty())
+        query = query.whereEqualTo(kRequestedByUserId, *requesterUserId);
+    return query;
+}
+
+QList<DiscountRequest> mapDocuments(const std::vector<cloud::DocumentSnapshot> &docs)
+{
+    QList<DiscountRequest> requests;
+    for (const cloud::DocumentSnapshot &document : docs)
+        requests.append(FirestoreDiscountRequestRepository::mapRequestDocument(document));
+    return requests;
+}
+
+} // namespace
+
+OfferWatch FirestoreDiscountRequestRepository::watchDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds,
+                                                                                     BadgesCallback onBadges, ErrorCallback onError)
+{
+    auto active = std::make_shared<bool>(true);
+    const std::shared_ptr<core::IdGroupWatch> watch = core::IdGroupWatch::start(
+        std::move(offerIds), [requesterUserId](const cloud::ArrayValue &ids) { return offersBadgeQuery(requesterUserId, ids); },
+        [onBadges, onError, active](const std::vector<cloud::DocumentSnapshot> &docs) {
+            QList<DiscountRequest> requests;
+            try {
+                requests = mapDocuments(docs);
+            } catch (...) {
+                if (*active && onError)
+                    onError(std::current_exception(), false);
+                return;
+            }
+            if (*active && onBadges)
+                onBadges(DiscountRequestListBadgeResolver::resolveBadges(requests));
+        },
+        [onError, active](std::exception_ptr error) {
+            if (!*active)
+                return;
+            *active = false;
+            if (onError)
+                onError(error, true);
+        });
+    return OfferWatch(
+        [watch, active] {
+            *active = false;
+            watch->stop();
+        },
+        active);
+}
+
+QCoro::Task<DiscountRequestRepository::BadgeMap>
+FirestoreDiscountRequestRepository::getDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    offerIds.removeDuplicates();
+    QList<DiscountRequest> requests;
+    for (qsizetype start = 0; start < offerIds.size(); start += cloud::documents::kMaxDisjunctionValues) {
+        cloud::ArrayValue group;
+        for (const QString &id : offerIds.mid(start, cloud::documents::kMaxDisjunctionValues))
+            group.emplace_back(id);
+        const cloud::QuerySnapshot stored = co_await offersBadgeQuery(requesterUserId, group).get();
+        requests += mapDocuments(stored);
+    }
+    co_return DiscountRequestListBadgeResolver::resolveBadges(requests);
 }
 
 } // namespace features::offers

@@ -37,6 +37,11 @@ public:
     // the connectivity block does.
     OfferWatch watchDiscountRequestListBadgeByOfferId(std::optional<QString> requesterUserId, BadgesCallback onBadges,
                                                        ErrorCallback onError = {}) override;
+    // One live query of the offers' requests per group of offer ids (core::IdGroupWatch), the
+    // caller's own only where it sees only its own.
+    OfferWatch watchDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds, BadgesCallback onBadges,
+                                                      ErrorCallback onError = {}) override;
+    QCoro::Task<BadgeMap> getDiscountRequestListBadgesOfOffers(std::optional<QString> requesterUserId, QStringList offerIds) override;
     OfferWatch watchRequestsOfOffer(QString offerId, std::function<void()> onChange) override;
 
     LocalDiscountRequestRepository &local() { return *local_; }

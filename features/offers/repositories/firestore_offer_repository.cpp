@@ -9,6 +9,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/firebase/live_list.h"
+#include "core/firebase/paged_live_list.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -17,6 +18,8 @@
 #include "features/offers/offers_errors.h"
 #include "features/offers/repositories/repository_listener_watch.h"
 #include "features/offers/utils/offer_list_comparison.h"
+#include "features/offers/utils/offer_list_filter.h"
+#include "features/offers/utils/offer_list_keys.h"
 #include "features/offers/utils/offer_money.h"
 #include "features/offers/utils/offer_sort.h"
 #include "features/offers/utils/offer_visibility.h"
@@ -264,6 +267,69 @@ OfferWatch FirestoreOfferRepository::watchOffers(std::optional<auth::AppUser> vi
     }(state, viewer.has_value());
 
     return OfferWatch([state] { state->end(); }, active);
+}
+
+// The list's one query of the whole collection; the access rules narrow it to what the viewer
+// sees.
+cloud::Query FirestoreOfferRepository::listQuery(const cloud::Query &offers, const OfferListQuery &query)
+{
+    cloud::Query q = offers;
+    if (const std::optional<OfferListFilter::Range> range = OfferListFilter::dateRange(query.period, query.now)) {
+        q = q.whereGreaterThanOrEqualTo(kDate, cloud::Timestamp::fromDateTime(range->from))
+                .whereLessThan(kDate, cloud::Timestamp::fromDateTime(range->until));
+    }
+    if (query.period == OfferListPeriodFilter::approved)
+        q = q.whereEqualTo(OfferListKeys::kHasActiveOrder, true);
+    if (const std::optional<cloud::Value> needles = OfferListKeys::searchNeedles(query.search, query.users, query.includePreparedBy))
+        q = q.where(OfferListKeys::kSearch, cloud::Query::Operator::ContainsText, *needles);
+    return q.orderBy(OfferListKeys::kListOrder, cloud::Query::Direction::Descending);
+}
+
+core::PagedLiveList<Offer>::Setup FirestoreOfferRepository::listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOffers,
+                                                                      ErrorCallback onError)
+{
+    const auth::AppUser shownTo = viewer.value_or(auth::AppUser(QString(), QString(), QString()));
+    core::PagedLiveList<Offer>::Setup setup;
+    setup.pageSize = kListPageSize;
+    setup.read = [shownTo](const cloud::DocumentSnapshot &doc) -> std::optional<Offer> {
+        std::optional<Offer> offer = readOffer(doc);
+        if (offer && !OfferVisibility::listsForViewer(*offer, shownTo))
+            return std::nullopt;
+        return offer;
+    };
+    setup.id = [](const Offer &offer) { return offer.id; };
+    setup.before = [](const Offer &a, const Offer &b) { return compareOffersByNumberDesc(a, b) < 0; };
+    setup.cursor = [](const cloud::DocumentSnapshot &doc) {
+        return cloud::ArrayValue{OfferListKeys::listOrder(doc.data()).value_or(cloud::Value()), cloud::Value(doc.id())};
+    };
+    setup.deliver = [onOffers](const core::PagedLiveList<Offer>::Delivery &delivery) {
+        if (onOffers)
+            onOffers(delivery.list, ListChange{delivery.changed}, delivery.atEnd);
+    };
+    setup.fail = [onError](const cloud::BackEndException &error) {
+        if (onError)
+            onError(std::make_exception_ptr(error), true);
+    };
+    return setup;
+}
+
+core::PagedWatch FirestoreOfferRepository::watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                                           ErrorCallback onError)
+{
+    return core::startPagedWatch<Offer>(
+        listSetup(viewer, onOffers, onError), [query] { return listQuery(collection(), query); }, viewer.has_value(),
+        [onError](std::exception_ptr blocked) {
+            if (onError)
+                onError(blocked, true);
+        });
+}
+
+QCoro::Task<qint64> FirestoreOfferRepository::countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    if (!viewer)
+        co_return 0;
+    co_return co_await listQuery(collection(), query).count();
 }
 
 QCoro::Task<QList<Offer>> FirestoreOfferRepository::readVisibleOffers(auth::AppUser viewer)

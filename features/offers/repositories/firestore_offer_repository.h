@@ -2,6 +2,7 @@
 
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/query_snapshot.h"
+#include "core/firebase/paged_live_list.h"
 #include "features/features_namespace.h"
 #include "features/offers/repositories/local_offer_repository.h"
 #include "features/offers/repositories/offer_repository.h"
@@ -35,6 +36,18 @@ public:
     // through; when that fails too, or for any other failure, the local list answers. A document
     // that does not read as an offer is logged and left out.
     QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) override;
+    // Pages of one query of the whole collection in the list's order (OfferListKeys), which the
+    // access rules narrow to what the viewer sees; each page a live query (core::PagedLiveList).
+    // A period is a range of dates, "approved" the back end's mark, a search one "text-contains"
+    // of the substring index. A connectivity block ends the watch; so does a query's failure.
+    core::PagedWatch watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                     ErrorCallback onError = {}) override;
+    // The same query counted by the back end.
+    QCoro::Task<qint64> countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query) override;
+    // The list's query of `offers` and its pages as watchOfferPages runs them (the benchmarks of
+    // the tab run the same).
+    static cloud::Query listQuery(const cloud::Query &offers, const OfferListQuery &query);
+    static core::PagedLiveList<Offer>::Setup listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOffers, ErrorCallback onError);
     // A missing document is no offer. A failed read answers from the local list.
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override;
     // The whole document, replacing every field. Writes have no fallback. An offer with a figure

@@ -44,4 +44,43 @@ OfferWatch OfferRepository::watchOffer(QString, OfferCallback)
     return {};
 }
 
+namespace {
+
+QCoro::Task<QList<Offer>> admittedOffers(OfferRepository *repository, std::optional<auth::AppUser> viewer, OfferListQuery query)
+{
+    QList<Offer> offers = co_await repository->getOffers(std::move(viewer));
+    offers.removeIf([&](const Offer &offer) { return !query.admits(offer); });
+    co_return offers;
+}
+
+} // namespace
+
+core::PagedWatch OfferRepository::watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                                  ErrorCallback onError)
+{
+    return core::pagesOfList<Offer>(
+        admittedOffers(this, std::move(viewer), std::move(query)), kListPageSize,
+        [onOffers](const QList<Offer> &shown, qsizetype shownBefore, bool atEnd) {
+            if (!onOffers)
+                return;
+            ListChange change;
+            if (shownBefore > 0) {
+                change.ids.emplace();
+                for (qsizetype i = shownBefore; i < shown.size(); ++i)
+                    change.ids->insert(shown.at(i).id);
+            }
+            onOffers(shown, change, atEnd);
+        },
+        [onError](std::exception_ptr error) {
+            if (onError)
+                onError(error, true);
+        });
+}
+
+QCoro::Task<qint64> OfferRepository::countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query)
+{
+    const QList<Offer> offers = co_await admittedOffers(this, std::move(viewer), std::move(query));
+    co_return qint64(offers.size());
+}
+
 } // namespace features::offers

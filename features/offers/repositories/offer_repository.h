@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/firebase/paged_watch.h"
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
 #include "features/offers/models/offer.h"
+#include "features/offers/models/offer_list_query.h"
 #include "features/offers/repositories/offer_watch.h"
 
 #include <QCoroTask>
@@ -44,6 +46,19 @@ public:
 
     virtual OfferWatch watchOffers(std::optional<auth::AppUser> viewer, OffersCallback onOffers, ErrorCallback onError = {}) = 0;
     virtual QCoro::Task<QList<Offer>> getOffers(std::optional<auth::AppUser> viewer) = 0;
+
+    // The offers list: the offers `query` admits of those the viewer sees, in the list's order
+    // (by number, as filterForViewer sorts), the first page at once and one page more at each
+    // `loadMore`; every change to the offers loaded so far (one added at the top, one removed,
+    // one changed) makes a new list. `atEnd`: no offer follows the last one listed. Without a
+    // viewer: one empty list. This default, for stores this device holds whole, reads getOffers
+    // and hands it out page by page.
+    static constexpr qint64 kListPageSize = 50;
+    using PagesCallback = std::function<void(const QList<Offer> &offers, const ListChange &change, bool atEnd)>;
+    virtual core::PagedWatch watchOfferPages(std::optional<auth::AppUser> viewer, OfferListQuery query, PagesCallback onOffers,
+                                             ErrorCallback onError = {});
+    // How many offers the list of `query` holds in all, loaded or not.
+    virtual QCoro::Task<qint64> countOffers(std::optional<auth::AppUser> viewer, OfferListQuery query);
     // No visibility rule is applied.
     virtual QCoro::Task<std::optional<Offer>> getOfferById(QString id) = 0;
     // Writes the whole offer as it is. Of a firm's offers, only what the access rules let a client

@@ -43,4 +43,35 @@ bool OfferListFilter::matches(OfferListPeriodFilter filter, const Offer &offer, 
     return true;
 }
 
+std::optional<OfferListFilter::Range> OfferListFilter::dateRange(OfferListPeriodFilter filter, const QDateTime &now)
+{
+    const QDate today = now.toLocalTime().date();
+    switch (filter) {
+    case OfferListPeriodFilter::all:
+    case OfferListPeriodFilter::approved:
+        return std::nullopt;
+    case OfferListPeriodFilter::today:
+        return Range{localMidnight(today), localMidnight(today.addDays(1))};
+    case OfferListPeriodFilter::thisWeek: {
+        const QDateTime start = localMidnight(today.addDays(1 - today.dayOfWeek()));
+        // An offer's day (its local midnight) lies before start + one week of seconds exactly when
+        // the offer lies before the first midnight at or after that instant.
+        const QDateTime bound = start.addSecs(kWeekSeconds);
+        QDateTime until = localMidnight(bound.toLocalTime().date());
+        if (until < bound)
+            until = localMidnight(bound.toLocalTime().date().addDays(1));
+        return Range{start, until};
+    }
+    case OfferListPeriodFilter::thisMonth: {
+        const QDate first(today.year(), today.month(), 1);
+        return Range{localMidnight(first), localMidnight(first.addMonths(1))};
+    }
+    case OfferListPeriodFilter::thisYear: {
+        const QDate first(today.year(), 1, 1);
+        return Range{localMidnight(first), localMidnight(first.addYears(1))};
+    }
+    }
+    return std::nullopt;
+}
+
 } // namespace features::offers

@@ -15,6 +15,8 @@ namespace features::offers {
 class OfferSearchFilter {
 public:
     static bool matches(const Offer &offer, const std::optional<QString> &preparedBy, const QString &query);
+    // Whether the query finds one text, by the same rule.
+    static bool matchesText(const QString &text, const QString &query);
 };
 
 } // namespace features::offers

@@ -1,7 +1,6 @@
 #include "features/offers/utils/offer_sort.h"
 #include "features/features_namespace.h"
 
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -20,11 +19,17 @@ int compareDatesDesc(const QDateTime &a, const QDateTime &b)
 
 std::optional<qint64> parseOfferNumberMillis(const QString &offerNumber)
 {
-    // Digits only, with an optional sign: a "0x" prefix or inner spaces are not stamps.
-    static const QRegularExpression hexadecimal(QStringLiteral("^[+-]?[0-9A-Fa-f]+$"));
-    const QString text = offerNumber.trimmed();
-    if (text.isEmpty() || !hexadecimal.match(text).hasMatch())
+    // Digits only, with an optional sign: a "0x" prefix or inner spaces are not stamps. Checked by
+    // hand: the list's order key reads the number on every comparison of a sort.
+    const QStringView text = QStringView(offerNumber).trimmed();
+    const qsizetype start = !text.isEmpty() && (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
+    if (start >= text.size())
         return std::nullopt;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return std::nullopt;
+    }
     bool ok = false;
     const qint64 value = text.toLongLong(&ok, 16);
     if (!ok)

@@ -6,6 +6,7 @@
 #include "common/lists/app_vyrel_list_empty_state.h"
 #include "common/lists/app_vyrel_list_skeleton.h"
 #include "common/lists/app_vyrel_scroll_to_top_overlay.h"
+#include "common/lists/list_end_watcher.h"
 #include "core/utils/detached_task.h"
 #include "features/offers/controllers/offers_list_controller.h"
 #include "features/offers/utils/offer_prepared_by.h"
@@ -98,6 +99,11 @@ OffersVyrelListBody::OffersVyrelListBody(QWidget *parent)
         });
     list->setObjectName(QStringLiteral("offersList"));
     AppScrollNotifier::attach(list);
+    // The list holds the pages loaded so far; the next comes as the reader nears the end.
+    new ListEndWatcher(list, [this] {
+        if (shown_ == Shown::list)
+            OffersListController::instance().loadMore();
+    });
     listView_ = list;
     auto *indicator = new AppRefreshIndicator(&refreshOffers, list, 0, 40);
     listPage_ = new AppVyrelScrollToTopOverlay(indicator, list);
@@ -145,7 +151,7 @@ void OffersVyrelListBody::setState(State state)
         return;
     }
     if (state_.shownOffers.isEmpty()) {
-        showEmpty(state_.offers.isEmpty() ? Shown::empty : Shown::noResults);
+        showEmpty(state_.offers.isEmpty() && !state_.hasAnyOffers ? Shown::empty : Shown::noResults);
         static_cast<OffersAnimatedList *>(listView_)->setItems({});
         return;
     }

@@ -27,6 +27,8 @@ public:
         QString languageCode;
         QList<Offer> offers;
         QList<Offer> shownOffers;
+        // The user has offers, though the period or the search may find none of them.
+        bool hasAnyOffers = false;
         bool isLoading = false;
         bool isSignedIn = false;
         QList<auth::AppUser> users;

@@ -15,6 +15,8 @@
 #include "features/orders/utils/order_list_filter.h"
 #include "features/orders/utils/order_search_filter.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -52,10 +54,21 @@ std::optional<auth::AppUser> ordersViewer()
     return auth::AuthController::instance().currentUser();
 }
 
-// The registry is reached inside the task, so a failure to reach it is the task's failure too.
-QCoro::Task<OrderRevisionBadgeSets> readRevisionBadgeSets()
+QStringList idsOfOrders(const QList<Order> &orders)
 {
-    QCoro::Task<OrderRevisionBadgeSets> reading = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    QStringList ids;
+    ids.reserve(orders.size());
+    for (const Order &order : orders)
+        ids.append(order.id);
+    return ids;
+}
+
+// The badge sets of the loaded orders. The registry is reached inside the task, so a failure to
+// reach it is the task's failure too.
+QCoro::Task<OrderRevisionBadgeSets> readRevisionBadgeSets(QStringList orderIds)
+{
+    QCoro::Task<OrderRevisionBadgeSets> reading =
+        core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSetsOf(std::move(orderIds));
     co_return co_await std::move(reading);
 }
 
@@ -154,8 +167,13 @@ void OrdersListController::setSearchQuery(const QString &query)
 {
     if (searchQuery_ == query)
         return;
+    const OrderSearchFilter::Query before = OrderSearchFilter::prepareQuery(searchQuery_);
+    const OrderSearchFilter::Query after = OrderSearchFilter::prepareQuery(query);
     searchQuery_ = query;
     Q_EMIT changed();
+    // Spaces around the text search the same.
+    if (before.folded != after.folded)
+        listQueryChanged();
 }
 
 void OrdersListController::clearSearchQuery()
@@ -170,17 +188,7 @@ void OrdersListController::setStatusFilterSelection(const OrderListStatusFilterS
     statusFilterSelection_ = selection;
     Q_EMIT changed();
     DetachedTask::start(OrdersListPreferencesService::instance().saveStatusFilterSelection(selection));
-}
-
-void OrdersListController::syncOffersListActiveOrderIds(const QList<Order> &orders)
-{
-    QSet<QString> offerIds;
-    for (const Order &order : orders) {
-        if (order.status != OrderStatus::cancelled)
-            offerIds.insert(order.sourceOfferId);
-    }
-    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
-        changedIds(std::move(offerIds));
+    listQueryChanged();
 }
 
 // ---- watching ---------------------------------------------------------------------------------
@@ -237,42 +245,147 @@ QCoro::Task<void> OrdersListController::startWatching()
         co_return;
     }
 
-    if (ordersWatch_) {
-        ordersWatch_->cancel();
-        ordersWatch_.reset();
-    }
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     scopeKey_ = key;
-    const int generation = ++watchGeneration_;
+    ++watchGeneration_;
     core::Completer<void> firstLoad;
     firstLoad_ = firstLoad;
     if (orders_.isEmpty())
         setLoading(true);
-
-    ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrders(
-        user,
-        [this, generation, firstLoad](const QList<Order> &orders) mutable {
-            if (generation != watchGeneration_)
-                return;
-            if (!refreshing_) {
-                setOrders(orders);
-                syncOffersListActiveOrderIds(orders);
-                setLoading(false);
-            }
-            firstLoad.complete();
-        },
-        [this, generation, firstLoad](std::exception_ptr error, bool) mutable {
-            if (generation != watchGeneration_)
-                return;
-            // The last list stays; the failure is not shown. Unreachable, an empty list keeps
-            // its loading state until the back end answers.
-            setLoading(isOrdersConnectivityBlock(error) && orders_.isEmpty());
-            firstLoad.complete();
-        });
+    watchList(user, firstLoad);
     startSideWatchers(user);
     if (abandoned)
         abandoned->complete();
     co_await firstLoad;
+}
+
+OrderListQuery OrdersListController::listQuery() const
+{
+    return OrderListQuery{statusFilterSelection_, searchQuery_};
+}
+
+void OrdersListController::watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad)
+{
+    if (ordersWatch_) {
+        ordersWatch_->cancel();
+        ordersWatch_.reset();
+    }
+    const int generation = ++listGeneration_;
+    listError_ = nullptr;
+    if (tally_.restart())
+        Q_EMIT changed();
+    QPointer<OrdersListController> self(this);
+    ordersWatch_ = core::AppRepositoryRegistry::orderRepository().watchOrderPages(
+        user, listQuery(),
+        [self, generation, firstLoad](const QList<Order> &orders, bool atEnd) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            self->setOrders(orders);
+            self->followBadges();
+            const core::PagedListTally::Delivery delivery = self->tally_.delivered(idsOfOrders(orders), atEnd);
+            if (delivery.endChanged)
+                Q_EMIT self->changed();
+            // A refresh keeps its spinner for its floor; it ends the loading state itself.
+            if (!self->refreshing_)
+                self->setLoading(false);
+            if (delivery.countAgain)
+                self->recount();
+            if (firstLoad)
+                firstLoad->complete();
+        },
+        [self, generation, firstLoad](std::exception_ptr error, bool) mutable {
+            if (!self || generation != self->listGeneration_)
+                return;
+            // The last list stays; the failure is not shown. Unreachable, an empty list keeps
+            // its loading state until the back end answers.
+            self->listError_ = error;
+            if (!self->refreshing_)
+                self->setLoading(isOrdersConnectivityBlock(error) && self->orders_.isEmpty());
+            if (firstLoad)
+                firstLoad->complete();
+        });
+}
+
+void OrdersListController::listQueryChanged()
+{
+    // Only a running list follows the cells; startWatching and a reload read them when they
+    // start one.
+    if (!scopeKey_ || !ordersWatch_ || refreshing_)
+        return;
+    watchList(ordersViewer(), std::nullopt);
+}
+
+bool OrdersListController::loadMore()
+{
+    if (!ordersWatch_ || tally_.atEnd() || !ordersWatch_->loadMore())
+        return false;
+    tally_.pageAsked();
+    return true;
+}
+
+void OrdersListController::recount()
+{
+    if (tally_.startCount())
+        runCount(listGeneration_);
+}
+
+QCoro::Task<void> OrdersListController::runCount(int generation)
+{
+    QPointer<OrdersListController> self(this);
+    for (;;) {
+        self->tally_.countRoundStarted();
+        QCoro::Task<core::Caught<qint64>> counting = core::caught(core::AppRepositoryRegistry::orderRepository().countOrders(ordersViewer(), self->listQuery()));
+        const core::Caught<qint64> counted = co_await std::move(counting);
+        if (!self)
+            co_return;
+        // A count of a list replaced meanwhile is not this list's; a failed one leaves the
+        // screen counting what it holds.
+        if (generation == self->listGeneration_ && counted.value && self->tally_.setCount(*counted.value))
+            Q_EMIT self->changed();
+        // Nothing found: whether that is the selection and the search, or no order at all.
+        if (generation == self->listGeneration_ && counted.value) {
+            bool any = *counted.value > 0;
+            const OrderListQuery asked = self->listQuery();
+            if (!any && (!asked.selection.isAllSelected() || !asked.search.trimmed().isEmpty())) {
+                QCoro::Task<core::Caught<qint64>> countingAll =
+                    core::caught(core::AppRepositoryRegistry::orderRepository().countOrders(ordersViewer(), OrderListQuery{}));
+                const core::Caught<qint64> all = co_await std::move(countingAll);
+                if (!self)
+                    co_return;
+                any = all.value && *all.value > 0;
+            }
+            if (generation == self->listGeneration_ && self->anyOrders_ != any) {
+                self->anyOrders_ = any;
+                Q_EMIT self->changed();
+            }
+        }
+        if (!self->tally_.countRoundEnded())
+            break;
+        generation = self->listGeneration_;
+    }
+}
+
+void OrdersListController::followBadges()
+{
+    const QStringList ids = idsOfOrders(orders_);
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    if (badgesWatch_ && wanted == badgeOrderIds_)
+        return;
+    if (badgesWatch_) {
+        badgesWatch_->cancel();
+        badgesWatch_.reset();
+    }
+    badgeOrderIds_ = wanted;
+    const int generation = watchGeneration_;
+    badgesWatch_ = core::AppRepositoryRegistry::orderRevisionRepository().watchRevisionBadgeSetsOf(
+        ids,
+        [this, generation](const OrderRevisionBadgeSets &sets) {
+            if (generation != watchGeneration_ || refreshing_)
+                return;
+            setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
+        },
+        // Without the sets the cards only lack their revision badges.
+        [](std::exception_ptr, bool) {});
 }
 
 void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> &user)
@@ -285,15 +398,9 @@ void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> 
         usersWatch_->cancel();
         usersWatch_.reset();
     }
+    // The badge sets follow the loaded orders (followBadges), from the first list on.
+    badgeOrderIds_.clear();
     const int generation = watchGeneration_;
-    badgesWatch_ = core::AppRepositoryRegistry::orderRevisionRepository().watchRevisionBadgeSets(
-        [this, generation](const OrderRevisionBadgeSets &sets) {
-            if (generation != watchGeneration_ || refreshing_)
-                return;
-            setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
-        },
-        // Without the sets the cards only lack their revision badges.
-        [](std::exception_ptr, bool) {});
     if (!user) {
         setUsers({});
         return;
@@ -311,15 +418,16 @@ void OrdersListController::startSideWatchers(const std::optional<auth::AppUser> 
 QCoro::Task<void> OrdersListController::reset()
 {
     ++watchGeneration_;
+    ++listGeneration_;
     cancelSubscriptions();
     scopeKey_.reset();
+    tally_.restart();
+    anyOrders_ = false;
     std::optional<core::Completer<void>> abandoned = std::exchange(firstLoad_, std::nullopt);
     setLoading(false);
     setOrders({});
     forgetUsers();
     setBadgeSets({}, {});
-    if (const auto &changedIds = hooks().activeOrderOfferIdsChanged)
-        changedIds({});
     if (abandoned)
         abandoned->complete();
     co_return;
@@ -335,13 +443,16 @@ void OrdersListController::prepareForReload()
 
 QCoro::Task<void> OrdersListController::reloadOrdersFromStorage(std::optional<auth::AppUser> user)
 {
-    QCoro::Task<QList<Order>> reading = core::AppRepositoryRegistry::orderRepository().getOrders(user);
-    QList<Order> orders = co_await std::move(reading);
-    setOrders(orders);
-    QCoro::Task<OrderRevisionBadgeSets> badges = core::AppRepositoryRegistry::orderRevisionRepository().getRevisionBadgeSets();
+    // The list's first page afresh, and the count: the list goes on live from there, and the
+    // screen asks for more as before.
+    core::Completer<void> loaded;
+    watchList(user, loaded);
+    co_await loaded;
+    if (listError_)
+        std::rethrow_exception(listError_);
+    QCoro::Task<OrderRevisionBadgeSets> badges = readRevisionBadgeSets(idsOfOrders(orders_));
     const OrderRevisionBadgeSets sets = co_await std::move(badges);
     setBadgeSets(sets.pendingOrderIds, sets.revisedOrderIds);
-    syncOffersListActiveOrderIds(orders);
     if (!user) {
         setUsers({});
         co_return;
@@ -504,12 +615,11 @@ void OrdersListController::replaceOrder(const Order &order)
             entry = order;
     }
     setOrders(updated);
-    syncOffersListActiveOrderIds(updated);
 }
 
 QCoro::Task<void> OrdersListController::refreshRevisionBadgeOrderIds()
 {
-    QCoro::Task<core::Caught<OrderRevisionBadgeSets>> reading = core::caught(readRevisionBadgeSets());
+    QCoro::Task<core::Caught<OrderRevisionBadgeSets>> reading = core::caught(readRevisionBadgeSets(idsOfOrders(orders_)));
     const core::Caught<OrderRevisionBadgeSets> sets = co_await std::move(reading);
     // A failed read leaves the badges as they were.
     if (sets.value)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/firebase/paged_list_tally.h"
+#include "core/firebase/paged_watch.h"
 #include "core/utils/completer.h"
 #include "features/auth/models/app_user.h"
 #include "features/auth/repositories/user_watch.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/order.h"
+#include "features/orders/models/order_list_query.h"
 #include "features/orders/models/order_list_status_filter.h"
 #include "features/orders/repositories/order_watch.h"
 #include "features/orders/utils/order_search_filter.h"
@@ -27,6 +30,12 @@ namespace features::orders {
 // firm's users, the revision badge sets, the search text and the status filter. One per process;
 // the shell starts it when the tab opens, sign-out resets it. Screens read the cells and redraw
 // on `changed`.
+//
+// The list holds what the screen shows: the back end answers the status filter and the search
+// for every order and hands the list out a page at a time (OrderRepository::watchOrderPages);
+// the screen asks for the next page as it scrolls near the end (`loadMore`), and `totalCount` is
+// the back end's count of the whole list. A new selection or search text asks the back end again;
+// the list shown stays, narrowed by the same rules in memory, until the new first page arrives.
 class OrdersListController : public QObject {
     Q_OBJECT
 
@@ -37,9 +46,6 @@ public:
         // saves goes to `onOrderUpdated`. Without it the cards are not tappable.
         std::function<QCoro::Task<void>(QWidget *context, Order order, std::function<void(const Order &)> onOrderUpdated)>
             openOrderDetail;
-        // The offers that have an order that is not cancelled, for the offers list's marks and
-        // its "approved" filter.
-        std::function<void(QSet<QString> offerIds)> activeOrderOfferIdsChanged;
     };
 
     static OrdersListController &instance();
@@ -62,6 +68,14 @@ public:
     bool isBusy() const { return isBusy_; }
     const QString &searchQuery() const { return searchQuery_; }
     const OrderListStatusFilterSelection &statusFilterSelection() const { return statusFilterSelection_; }
+    // Whether no order follows the last one loaded.
+    bool isAtEnd() const { return tally_.atEnd(); }
+    // How many orders the selection and the search find in all, loaded or not; none until the
+    // back end has counted them.
+    const std::optional<qint64> &totalCount() const { return tally_.count(); }
+    // Whether the user has any order at all, whatever the selection and the search: the screen
+    // tells "no orders yet" from "nothing found" by it.
+    bool hasAnyOrders() const { return !orders_.isEmpty() || anyOrders_; }
 
     void setSearchQuery(const QString &query);
     void clearSearchQuery();
@@ -83,7 +97,11 @@ public:
     // Starts the live list for the signed-in user, or keeps the one running for the same user
     // and firm; completes once its first list arrived.
     QCoro::Task<void> startWatching();
-    // Orders, badge sets and users read once (after orders were created on this device).
+    // Asks for the next page of the list; false when it is whole, a page is on its way, or no
+    // list runs.
+    bool loadMore();
+    // The list's first page, badge sets and users read again (after orders were created on this
+    // device).
     QCoro::Task<void> loadOrders();
     // One at a time: a request while one runs shares it. Shows loading for at least 400 ms; the
     // live lists' values are dropped meanwhile.
@@ -107,14 +125,22 @@ private:
     OrdersListController() = default;
 
     QCoro::Task<void> ensureStatusFilterLoaded();
+    OrderListQuery listQuery() const;
+    // Subscribes the orders list afresh for the cells' query, keeping the shown list until the
+    // new one arrives.
+    void watchList(const std::optional<auth::AppUser> &user, std::optional<core::Completer<void>> firstLoad);
+    void listQueryChanged();
+    void recount();
+    QCoro::Task<void> runCount(int generation);
     void startSideWatchers(const std::optional<auth::AppUser> &user);
+    // Listens to the revisions of the loaded orders, anew when they are other orders.
+    void followBadges();
     void cancelSubscriptions();
     QCoro::Task<void> runRefresh(core::Completer<void> done);
     QCoro::Task<void> reloadOrdersFromStorage(std::optional<auth::AppUser> user);
     QCoro::Task<void> reloadForRefresh();
     QCoro::Task<void> refreshRevisionBadgeOrderIds();
     void replaceOrder(const Order &order);
-    void syncOffersListActiveOrderIds(const QList<Order> &orders);
 
     void setOrders(QList<Order> orders);
     void setUsers(QList<auth::AppUser> users);
@@ -146,8 +172,16 @@ private:
     OrderListStatusFilterSelection statusFilterSelection_;
 
     bool statusFilterLoaded_ = false;
-    std::optional<OrderWatch> ordersWatch_;
+    // The running list's end and count.
+    core::PagedListTally tally_;
+    // Counted when the selection or the search finds nothing: whether any order is there beside.
+    bool anyOrders_ = false;
+    int listGeneration_ = 0;
+    // Why the running list ended, if it failed; a reload reports it.
+    std::exception_ptr listError_;
+    std::optional<core::PagedWatch> ordersWatch_;
     std::optional<OrderWatch> badgesWatch_;
+    QSet<QString> badgeOrderIds_;
     std::optional<auth::UserWatch> usersWatch_;
     std::optional<QString> scopeKey_;
     std::optional<core::Completer<void>> firstLoad_;

@@ -6,6 +6,8 @@
 #include "features/orders/models/order_json.h"
 #include "features/orders/models/order_revision.h"
 #include "features/orders/utils/order_revision_policy.h"
+#include "features/orders/repositories/order_store_fields.h"
+#include "features/orders/utils/order_list_keys.h"
 
 #include <set>
 
@@ -42,11 +44,13 @@ ListOutcome orderList(RuleContext &ctx, const Vars &v, const QueryDefinition &)
         return Checks::allowIf(false);
     if (C::viewsAllOrders(ctx, c))
         return Checks::allowIf(true);
+    // The two conditions are the predicate itself, so a count reads their rows alone.
     const QString uid = ctx.uid();
     return ListOutcome{true,
                        ListRestriction{[uid](const StoredDocument &doc) { return C::orderSharedWith(&doc, uid); },
                                        {IndexHint::equals(QStringLiteral("createdByUserId"), uid),
-                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)}}};
+                                        IndexHint::arrayContains(QStringLiteral("visibleToUserIds"), uid)},
+                                       true}};
 }
 
 bool orderCreate(RuleContext &, const Vars &, const Write &)
@@ -131,6 +135,34 @@ ListOutcome revisionList(RuleContext &ctx, const Vars &v, const QueryDefinition 
     orders.collection = query.collection.parent().child(QStringLiteral("orders"));
     const QString uid = ctx.uid();
     std::set<QString> visible;
+    // A list of named orders' revisions (a list's badges) needs only those orders judged.
+    std::optional<std::set<QString>> named;
+    for (const QueryDefinition::Filter &filter : query.filters) {
+        if (!(filter.field == FieldPath({QStringLiteral("orderId")})))
+            continue;
+        if (filter.op == QueryDefinition::Operator::Equal && filter.value.isString())
+            named = std::set<QString>{filter.value.toString()};
+        else if (filter.op == QueryDefinition::Operator::In) {
+            named.emplace();
+            for (const Value &id : filter.value.toArray()) {
+                if (id.isString())
+                    named->insert(id.toString());
+            }
+        }
+    }
+    if (named) {
+        for (const QString &id : *named) {
+            if (id.isEmpty() || id.contains(QLatin1Char('/')))
+                continue;
+            const std::optional<StoredDocument> order = ctx.reader().get(orders.collection.child(id));
+            if (order && C::orderSharedWith(&*order, uid))
+                visible.insert(id);
+        }
+        return ListOutcome{true, ListRestriction{[visible](const StoredDocument &doc) {
+                                                     return visible.count(Checks::stringField(&doc, "orderId")) > 0;
+                                                 },
+                                                 {}}};
+    }
     for (const char *field : {"createdByUserId", "visibleToUserIds"}) {
         QueryDefinition mine = orders;
         const bool byCreator = QLatin1String(field) == QLatin1String("createdByUserId");
@@ -350,14 +382,23 @@ void OrderAccessRules::registerIn(cloud::BackEndRegistry &registry)
     }
     OrderFieldSchemas::registerIn(rules);
     // The regular viewer's two lists (its own and its granted orders), the lookups by offer and
-    // the assembly plan. The list's first screen is the newest page by creation time, walked on
-    // the creation time's rows; for a regular viewer, on the two pairs of its hint, one range each.
+    // the assembly plan. The list reads its pages in its own order (OrderListKeys::kListOrder),
+    // walked on that key's rows; for a regular viewer, on the two pairs of its hint, one range
+    // each. Its status filter reads the rows of the filters each order passes, its search the
+    // substring index of the folded texts.
     using Pair = cloud::IndexPlan::Pair;
-    registry.addIndexHint({QStringLiteral("orders"),
-                           {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("sourceOfferId"),
-                            QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate"), QStringLiteral("createdAt")},
-                           {Pair{QStringLiteral("createdByUserId"), QStringLiteral("createdAt"), Pair::Match::Equals},
-                            Pair{QStringLiteral("visibleToUserIds"), QStringLiteral("createdAt"), Pair::Match::ArrayContains}}});
+    using Computed = cloud::IndexPlan::Computed;
+    cloud::IndexPlan::Collection orders{QStringLiteral("orders"),
+                                        {QStringLiteral("createdByUserId"), QStringLiteral("visibleToUserIds"), QStringLiteral("sourceOfferId"),
+                                         QStringLiteral("activeSourceOfferId"), QStringLiteral("plannedAssemblyDate"), QStringLiteral("createdAt"),
+                                         OrderListKeys::kListOrder, OrderListKeys::kStatusFilters},
+                                        {Pair{QStringLiteral("createdByUserId"), OrderListKeys::kListOrder, Pair::Match::Equals},
+                                         Pair{QStringLiteral("visibleToUserIds"), OrderListKeys::kListOrder, Pair::Match::ArrayContains}}};
+    orders.computed = {Computed{OrderListKeys::kListOrder, OrderListKeys::kVersion, OrderListKeys::listOrder},
+                       Computed{OrderListKeys::kStatusFilters, OrderListKeys::kVersion, OrderListKeys::statusFilters},
+                       Computed{OrderListKeys::kSearch, OrderListKeys::kVersion, OrderListKeys::searchTexts}};
+    orders.textField = OrderListKeys::kSearch;
+    registry.addIndexHint(orders);
     // An order's revisions; the revisions that carry one revision offer.
     registry.addIndexHint({QStringLiteral("order_revisions"), {QStringLiteral("orderId"), QStringLiteral("revisionOfferId")}, {}});
     // Read one at a time by id; no list filters them.

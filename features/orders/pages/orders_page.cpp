@@ -91,14 +91,17 @@ void OrdersPage::rebuild()
     search_->setText(controller.searchQuery());
     filter_->setSelection(controller.statusFilterSelection());
     auto *count = static_cast<AppVyrelCountBadge *>(count_);
-    count->setCount(shown.size());
-    count->setVisible(!controller.isLoading() && !controller.orders().isEmpty());
+    // The back end's count of every order the selection and the search find, loaded or not; the
+    // shown ones until it has answered.
+    count->setCount(controller.totalCount().value_or(shown.size()));
+    count->setVisible(!controller.isLoading() && controller.hasAnyOrders());
     // The toolbar shows the slot itself on every relayout; the link inside it comes and goes.
     assemblyLink_->setVisible(auth::FeatureAccessPolicy::canAccessOrders(user));
 
     OrdersVyrelListBody::State state;
     state.languageCode = LabelTranslation::currentLanguage();
     state.orders = controller.orders();
+    state.hasAnyOrders = controller.hasAnyOrders();
     state.shownOrders = shown;
     state.isLoading = controller.isLoading();
     state.pendingRevisionOrderIds = controller.pendingRevisionOrderIds();

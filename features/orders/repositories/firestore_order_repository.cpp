@@ -8,6 +8,7 @@
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
 #include "core/firebase/live_list.h"
+#include "core/firebase/paged_live_list.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -17,6 +18,9 @@
 #include "features/offers/utils/offer_visibility.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/models/order_json.h"
+#include "features/orders/repositories/local_financial_record_repository.h"
+#include "features/orders/repositories/order_store_fields.h"
+#include "features/orders/utils/order_list_keys.h"
 #include "features/orders/utils/order_list_sort.h"
 #include "features/orders/utils/order_visibility.h"
 
@@ -307,6 +311,73 @@ OrderWatch FirestoreOrderRepository::watchOrders(std::optional<auth::AppUser> vi
     }(state);
 
     return OrderWatch([state] { state->end(); }, active);
+}
+
+// The list's one query of the whole collection, the access rules narrowing it to what the viewer
+// sees; none when no order can pass (a selection of no status).
+std::optional<cloud::Query> FirestoreOrderRepository::listQuery(const cloud::Query &orders, const OrderListQuery &query)
+{
+    cloud::Query q = orders;
+    if (const std::optional<cloud::Value> statuses = OrderListKeys::statusNeedles(query.selection)) {
+        if (statuses->toArray().empty())
+            return std::nullopt;
+        q = q.whereArrayContainsAny(OrderListKeys::kStatusFilters, statuses->toArray());
+    }
+    if (const std::optional<cloud::Value> needle = OrderListKeys::searchNeedle(query.search))
+        q = q.where(OrderListKeys::kSearch, cloud::Query::Operator::ContainsText, *needle);
+    return q.orderBy(OrderListKeys::kListOrder, cloud::Query::Direction::Descending);
+}
+
+core::PagedLiveList<Order>::Setup FirestoreOrderRepository::listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOrders,
+                                                                      ErrorCallback onError)
+{
+    const std::optional<auth::AppUser> shownTo = viewer;
+    core::PagedLiveList<Order>::Setup setup;
+    setup.pageSize = kListPageSize;
+    setup.read = [shownTo](const cloud::DocumentSnapshot &doc) -> std::optional<Order> {
+        std::optional<Order> order = readOrder(doc);
+        if (order && shownTo && !OrderVisibility::canViewOrder(*order, *shownTo))
+            return std::nullopt;
+        return order;
+    };
+    setup.id = [](const Order &order) { return order.id; };
+    setup.before = OrderListSort::listedBefore;
+    setup.cursor = [](const cloud::DocumentSnapshot &doc) {
+        return cloud::ArrayValue{OrderListKeys::listOrder(doc.data()).value_or(cloud::Value()), cloud::Value(doc.id())};
+    };
+    setup.deliver = [onOrders](const core::PagedLiveList<Order>::Delivery &delivery) {
+        if (onOrders)
+            onOrders(delivery.list, delivery.atEnd);
+    };
+    setup.fail = [onError](const cloud::BackEndException &error) {
+        if (onError)
+            onError(std::make_exception_ptr(error), true);
+    };
+    return setup;
+}
+
+core::PagedWatch FirestoreOrderRepository::watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
+                                                           ErrorCallback onError)
+{
+    // A selection of no status lists nothing, as a list without a viewer does.
+    const bool lists = viewer.has_value() && !query.selection.isEmpty();
+    return core::startPagedWatch<Order>(
+        listSetup(viewer, onOrders, onError), [query] { return *listQuery(collection(), query); }, lists,
+        [onError](std::exception_ptr blocked) {
+            if (onError)
+                onError(blocked, true);
+        });
+}
+
+QCoro::Task<qint64> FirestoreOrderRepository::countOrders(std::optional<auth::AppUser> viewer, OrderListQuery query)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    if (!viewer)
+        co_return 0;
+    const std::optional<cloud::Query> counted = listQuery(collection(), query);
+    if (!counted)
+        co_return 0;
+    co_return co_await counted->count();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "cloud/documents/collection_reference.h"
 #include "cloud/documents/query_snapshot.h"
 #include "features/features_namespace.h"
+#include "core/firebase/paged_live_list.h"
 #include "features/orders/repositories/local_order_repository.h"
 
 namespace features::orders {
@@ -28,6 +29,19 @@ public:
     // order, and ends the watch.
     OrderWatch watchOrder(QString id, std::optional<auth::AppUser> viewer, OrderCallback onOrder, ErrorCallback onError = {}) override;
     QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) override;
+    // Pages of one query of the whole collection in the list's order (OrderListKeys), which the
+    // access rules narrow to what the viewer sees; each page a live query (core::PagedLiveList).
+    // A status selection is one "array-contains-any" of the filters each order passes, a search
+    // one "text-contains" of the substring index. A connectivity block ends the watch; so does a
+    // query's failure.
+    core::PagedWatch watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
+                                     ErrorCallback onError = {}) override;
+    // The same query counted by the back end.
+    QCoro::Task<qint64> countOrders(std::optional<auth::AppUser> viewer, OrderListQuery query) override;
+    // The list's query of `orders` (none when no order can pass: a selection of no status) and
+    // its pages as watchOrderPages runs them (the benchmarks of the tab run the same).
+    static std::optional<cloud::Query> listQuery(const cloud::Query &orders, const OrderListQuery &query);
+    static core::PagedLiveList<Order>::Setup listSetup(const std::optional<auth::AppUser> &viewer, PagesCallback onOrders, ErrorCallback onError);
     QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) override;
     // The whole document, then the local copy. A failed remote write touches nothing.
     QCoro::Task<void> saveOrder(Order order) override;

@@ -8,6 +8,7 @@
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firebase_service.h"
 #include "core/firebase/firestore_scope.h"
+#include "core/firebase/id_group_watch.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "core/services/firebase_write_guard.h"
 #include "core/utils/caught.h"
@@ -34,10 +35,10 @@ void logRevisionStoreFailure(const char *prefix, std::exception_ptr error)
 }
 
 // Every document that reads as a revision; the others are logged and left out.
-QList<OrderRevision> mapRevisionDocuments(const cloud::QuerySnapshot &snapshot)
+QList<OrderRevision> mapRevisionDocuments(const std::vector<cloud::DocumentSnapshot> &docs)
 {
     QList<OrderRevision> revisions;
-    for (const cloud::DocumentSnapshot &doc : snapshot.docs()) {
+    for (const cloud::DocumentSnapshot &doc : docs) {
         try {
             revisions.append(OrderRevision::fromDocument(doc));
         } catch (const std::exception &) {
@@ -46,6 +47,11 @@ QList<OrderRevision> mapRevisionDocuments(const cloud::QuerySnapshot &snapshot)
         }
     }
     return revisions;
+}
+
+QList<OrderRevision> mapRevisionDocuments(const cloud::QuerySnapshot &snapshot)
+{
+    return mapRevisionDocuments(snapshot.docs());
 }
 
 QList<OrderRevision> revisionsByNumber(QList<OrderRevision> revisions)
@@ -205,6 +211,42 @@ OrderWatch FirestoreOrderRevisionRepository::watchRevisionsOfOrder(QString order
                 onRevisions(revisionsByNumber(mapRevisionDocuments(snapshot)));
         },
         std::move(onError));
+}
+
+OrderWatch FirestoreOrderRevisionRepository::watchRevisionBadgeSetsOf(QStringList orderIds, BadgeSetsCallback onSets, ErrorCallback onError)
+{
+    const std::shared_ptr<core::IdGroupWatch> watch = core::IdGroupWatch::start(
+        std::move(orderIds), [](const cloud::ArrayValue &ids) { return collection().whereIn(kRevisionOrderId, ids); },
+        [onSets](const std::vector<cloud::DocumentSnapshot> &docs) {
+            if (onSets)
+                onSets(OrderRevisionBadgeSets::fromRevisions(mapRevisionDocuments(docs)));
+        },
+        [onError](std::exception_ptr error) {
+            if (onError)
+                onError(error, true);
+        });
+    auto active = std::make_shared<bool>(true);
+    return OrderWatch(
+        [watch, active] {
+            *active = false;
+            watch->stop();
+        },
+        active);
+}
+
+QCoro::Task<OrderRevisionBadgeSets> FirestoreOrderRevisionRepository::getRevisionBadgeSetsOf(QStringList orderIds)
+{
+    co_await FirebaseConnectivityGuard::requireAccess();
+    orderIds.removeDuplicates();
+    QList<OrderRevision> revisions;
+    for (qsizetype start = 0; start < orderIds.size(); start += cloud::documents::kMaxDisjunctionValues) {
+        cloud::ArrayValue group;
+        for (const QString &id : orderIds.mid(start, cloud::documents::kMaxDisjunctionValues))
+            group.emplace_back(id);
+        const cloud::QuerySnapshot stored = co_await collection().whereIn(kRevisionOrderId, group).get();
+        revisions += mapRevisionDocuments(stored);
+    }
+    co_return OrderRevisionBadgeSets::fromRevisions(revisions);
 }
 
 } // namespace features::orders

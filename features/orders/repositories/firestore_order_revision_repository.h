@@ -30,6 +30,9 @@ public:
     QCoro::Task<void> updateOperationalCostInclVat(QString revisionId, double operationalCostInclVat) override;
     OrderWatch watchRevisionBadgeSets(BadgeSetsCallback onSets, ErrorCallback onError = {}) override;
     OrderWatch watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions, ErrorCallback onError = {}) override;
+    // One live query of "order_revisions" per group of order ids (core::IdGroupWatch).
+    OrderWatch watchRevisionBadgeSetsOf(QStringList orderIds, BadgeSetsCallback onSets, ErrorCallback onError = {}) override;
+    QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSetsOf(QStringList orderIds) override;
     QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSets() override;
 
     LocalOrderRevisionRepository &local() { return local_; }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/firebase/paged_watch.h"
 #include "features/auth/models/app_user.h"
 #include "features/features_namespace.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order.h"
 #include "features/orders/models/order_creation.h"
+#include "features/orders/models/order_list_query.h"
 #include "features/orders/repositories/order_watch.h"
 
 #include <QCoroTask>
@@ -44,6 +46,18 @@ public:
             std::move(onError));
     }
     virtual QCoro::Task<QList<Order>> getOrders(std::optional<auth::AppUser> viewer) = 0;
+
+    // The orders list: the orders `query` admits of those the viewer sees, in the list's order
+    // (OrderListSort), the first page at once and one page more at each `loadMore`; every change
+    // to the orders loaded so far (one added at the top, one removed, one changed) makes a new
+    // list. `atEnd`: no order follows the last one listed. Without a viewer: one empty list. This
+    // default, for stores this device holds whole, reads getOrders and hands it out page by page.
+    static constexpr qint64 kListPageSize = 50;
+    using PagesCallback = std::function<void(const QList<Order> &orders, bool atEnd)>;
+    virtual core::PagedWatch watchOrderPages(std::optional<auth::AppUser> viewer, OrderListQuery query, PagesCallback onOrders,
+                                             ErrorCallback onError = {});
+    // How many orders the list of `query` holds in all, loaded or not.
+    virtual QCoro::Task<qint64> countOrders(std::optional<auth::AppUser> viewer, OrderListQuery query);
     virtual QCoro::Task<std::optional<Order>> getOrderById(QString id, std::optional<auth::AppUser> viewer) = 0;
     // The whole order as it is.
     virtual QCoro::Task<void> saveOrder(Order order) = 0;

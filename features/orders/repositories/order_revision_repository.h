@@ -40,6 +40,11 @@ public:
     // whichever computer made it.
     virtual OrderWatch watchRevisionsOfOrder(QString orderId, RevisionsCallback onRevisions, ErrorCallback onError = {}) = 0;
     virtual QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSets() = 0;
+    // The badge sets of these orders alone (the orders a list has loaded), live, from their own
+    // revisions: what is read grows with the list, not with the firm. These defaults, for stores
+    // this device holds whole, narrow the firm's sets and answer once.
+    virtual OrderWatch watchRevisionBadgeSetsOf(QStringList orderIds, BadgeSetsCallback onSets, ErrorCallback onError = {});
+    virtual QCoro::Task<OrderRevisionBadgeSets> getRevisionBadgeSetsOf(QStringList orderIds);
 
     // The newest revision of the order that waits for its offer or the customer.
     QCoro::Task<std::optional<OrderRevision>> getPendingRevisionByOrderId(QString orderId);

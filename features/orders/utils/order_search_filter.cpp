@@ -1,5 +1,6 @@
 #include "features/orders/utils/order_search_filter.h"
 
+#include "core/localization/label_translation.h"
 #include "core/utils/text_parsing_helpers.h"
 #include "features/offers/utils/offer_search_normalize.h"
 #include "features/orders/utils/order_work_order_display.h"
@@ -11,14 +12,21 @@ bool OrderSearchFilter::matches(const Order &order, const QString &query)
     return matches(prepare(order), prepareQuery(query));
 }
 
-OrderSearchFilter::Prepared OrderSearchFilter::prepare(const Order &order)
+QStringList OrderSearchFilter::candidateTexts(const Order &order, const QStringList &languages)
 {
     QStringList texts{order.customerTitle, order.city,     order.contactName, order.contactPhone,
                       order.sourceOfferNumber, order.material, order.specialNotes};
     if (order.workOrderNumber) {
         texts.append(QString::number(*order.workOrderNumber));
-        texts.append(OrderWorkOrderDisplay::localizedLabel(order));
+        for (const QString &language : languages)
+            texts.append(OrderWorkOrderDisplay::localizedLabel(order, language));
     }
+    return texts;
+}
+
+OrderSearchFilter::Prepared OrderSearchFilter::prepare(const Order &order)
+{
+    const QStringList texts = candidateTexts(order, {LabelTranslation::currentLanguage()});
     Prepared prepared;
     prepared.folded.reserve(texts.size());
     prepared.digits.reserve(texts.size());

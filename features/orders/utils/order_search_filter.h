@@ -28,6 +28,8 @@ public:
 
     static bool matches(const Order &order, const QString &query);
     static Prepared prepare(const Order &order);
+    // The texts the search looks in, unfolded, the work-order label in each of `languages`.
+    static QStringList candidateTexts(const Order &order, const QStringList &languages);
     static Query prepareQuery(const QString &query);
     static bool matches(const Prepared &order, const Query &query);
 };

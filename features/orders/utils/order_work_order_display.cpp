@@ -13,10 +13,17 @@ QString OrderWorkOrderDisplay::numberLabel(const Order &order)
 
 QString OrderWorkOrderDisplay::localizedLabel(const Order &order)
 {
-    const QString number = numberLabel(order);
-    if (!order.workOrderNumber || order.activeRevisionNumber < 1)
+    return localizedLabel(order, LabelTranslation::currentLanguage());
+}
+
+QString OrderWorkOrderDisplay::localizedLabel(const Order &order, const QString &languageCode)
+{
+    if (!order.workOrderNumber)
+        return LabelTranslation::translate(QStringLiteral("order_work_order_unassigned"), languageCode);
+    const QString number = QString::number(*order.workOrderNumber);
+    if (order.activeRevisionNumber < 1)
         return number;
-    return LabelTranslation::translate(QStringLiteral("order_work_order_revision_label"))
+    return LabelTranslation::translate(QStringLiteral("order_work_order_revision_label"), languageCode)
         .replace(QStringLiteral("{number}"), number)
         .replace(QStringLiteral("{revision}"), QString::number(order.activeRevisionNumber));
 }

@@ -25,6 +25,8 @@ public:
     static QString localizedLabel(const Order &order);
     // "Not assigned" without a number; else the number alone, revised or not.
     static QString numberLabel(const Order &order);
+    // The same in a language the caller names (the back end, which has no current language).
+    static QString localizedLabel(const Order &order, const QString &languageCode);
     // "Work Order …" around `localizedLabel`.
     static QString listLabel(const Order &order);
     // None without a number.

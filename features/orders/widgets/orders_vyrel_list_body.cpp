@@ -1,5 +1,6 @@
 #include "features/orders/widgets/orders_vyrel_list_body.h"
 
+#include "common/lists/list_end_watcher.h"
 #include "common/lists/app_refresh_indicator.h"
 #include "common/lists/app_vyrel_animated_item_list.h"
 #include "common/lists/app_vyrel_list_empty_state.h"
@@ -93,6 +94,11 @@ OrdersVyrelListBody::OrdersVyrelListBody(QWidget *parent)
     list->setObjectName(QStringLiteral("ordersList"));
     list->setShowsOnlyRowsNearView(true);
     AppScrollNotifier::attach(list);
+    // The list holds the pages loaded so far; the next comes as the reader nears the end.
+    new ListEndWatcher(list, [this] {
+        if (shown_ == Shown::list)
+            OrdersListController::instance().loadMore();
+    });
     listView_ = list;
     auto *indicator = new AppRefreshIndicator(&refreshOrdersList, list, 0, 40);
     indicator_ = indicator;
@@ -147,7 +153,7 @@ void OrdersVyrelListBody::setState(State state)
         return;
     }
     if (state_.shownOrders.isEmpty()) {
-        showEmpty(state_.orders.isEmpty() ? Shown::empty : Shown::noResults);
+        showEmpty(state_.orders.isEmpty() && !state_.hasAnyOrders ? Shown::empty : Shown::noResults);
         static_cast<OrdersAnimatedList *>(listView_)->setItems({});
         return;
     }

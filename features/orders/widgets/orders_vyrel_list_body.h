@@ -25,6 +25,8 @@ public:
         QString languageCode;
         QList<Order> orders;
         QList<Order> shownOrders;
+        // The user has orders, though the selection or the search may find none of them.
+        bool hasAnyOrders = false;
         bool isLoading = false;
         QSet<QString> pendingRevisionOrderIds;
         QSet<QString> revisedOrderIds;

@@ -690,9 +690,9 @@ QCoro::Task<void> ReportRollupTriggers::markRateChange(cloud::TriggerEvent event
 
 void ReportRollupTriggers::registerIn(cloud::TriggerRegistry &registry)
 {
-    registry.registerTrigger(kRollupOffers, kOffersPattern, markTouchedPeriods);
-    registry.registerTrigger(kRollupOrders, kOrdersPattern, markTouchedPeriods);
-    registry.registerTrigger(kRollupFinancialRecords, kRecordsPattern, markTouchedPeriods);
+    registry.registerTrigger(kRollupOffers, kOffersPattern, markTouchedPeriods, true);
+    registry.registerTrigger(kRollupOrders, kOrdersPattern, markTouchedPeriods, true);
+    registry.registerTrigger(kRollupFinancialRecords, kRecordsPattern, markTouchedPeriods, true);
     registry.registerTrigger(kRollupSettingsRates, kSettingsPattern, markRateChange);
     registry.registerTrigger(kRebuildReportRollups, kQueuePattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
         // The rebuild clears the queue by removing it: nothing is marked then.

@@ -47,6 +47,26 @@ public:
         ++reads;
         return inner_->getOffers(std::move(viewer));
     }
+    core::PagedWatch watchOfferPages(std::optional<AppUser> viewer, OfferListQuery query, PagesCallback onOffers, ErrorCallback onError) override
+    {
+        ++watches;
+        return inner_->watchOfferPages(
+            std::move(viewer), std::move(query),
+            [this, onOffers](const QList<Offer> &offers, const ListChange &change, bool atEnd) {
+                ++deliveries;
+                onOffers(offers, change, atEnd);
+            },
+            [this, onError](std::exception_ptr error, bool ended) {
+                ++errors;
+                if (onError)
+                    onError(error, ended);
+            });
+    }
+    QCoro::Task<qint64> countOffers(std::optional<AppUser> viewer, OfferListQuery query) override
+    {
+        ++counts;
+        return inner_->countOffers(std::move(viewer), std::move(query));
+    }
     QCoro::Task<std::optional<Offer>> getOfferById(QString id) override { return inner_->getOfferById(std::move(id)); }
     QCoro::Task<void> saveOffer(Offer offer) override { return inner_->saveOffer(std::move(offer)); }
     QCoro::Task<Offer> createOffer(Offer offer, OfferCreation creation) override
@@ -70,6 +90,7 @@ public:
     int deliveries = 0;
     int errors = 0;
     int reads = 0;
+    int counts = 0;
     std::optional<Completer<void>> holdDeletes;
 
 private:
@@ -276,7 +297,10 @@ TEST_F(OffersListControllerTest, ANewScopeKeepsTheOldListWithoutLoadingUntilItsO
     EXPECT_FALSE(list().isLoading());
 }
 
-TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsMeanwhile)
+// A refresh reads the list's first page afresh as a new live list: what arrives while its spinner
+// shows is shown under the spinner, and the spinner stays for the refresh's floor. The firm's
+// offers are never read whole.
+TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndReadsTheFirstPageAfresh)
 {
     const auto [company, founder] = signInFounder(QStringLiteral("owner@firm.test"));
     save(makeOffer(QStringLiteral("18CC251F400"), QStringLiteral("First"), founder));
@@ -290,15 +314,13 @@ TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsM
     EXPECT_TRUE(list().isLoading());
     // The reload has run when the users are back: they come last.
     ASSERT_TRUE(waitUntil([&] { return !list().users().isEmpty(); }));
-    EXPECT_EQ(repository->reads, 1);
+    EXPECT_EQ(repository->watches, 2);
     EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
     EXPECT_TRUE(list().isLoading());
 
-    // A live list arriving now is dropped: the refresh decides what is shown.
-    const int delivered = repository->deliveries;
     save(makeOffer(QStringLiteral("18CC2520000"), QStringLiteral("Second"), founder));
-    ASSERT_TRUE(waitUntil([&] { return repository->deliveries > delivered; }));
-    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
+    ASSERT_TRUE(waitUntil([&] { return list().offers().size() == 2; }));
+    EXPECT_TRUE(list().isLoading());
     EXPECT_FALSE(first->done);
     EXPECT_FALSE(second->done);
 
@@ -307,9 +329,9 @@ TEST_F(OffersListControllerTest, ARefreshIsSharedLastsItsFloorAndDropsLiveListsM
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
     EXPECT_FALSE(list().isLoading());
-    EXPECT_EQ(repository->reads, 1);
+    EXPECT_EQ(repository->watches, 2);
+    EXPECT_EQ(repository->reads, 0);
 
-    // Afterwards the live list is applied again.
     save(makeOffer(QStringLiteral("18CC2530000"), QStringLiteral("Third"), founder));
     ASSERT_TRUE(waitUntil([&] { return list().offers().size() == 3; }));
 }
@@ -381,10 +403,11 @@ TEST_F(OffersListControllerTest, AStreamEndedByAConnectivityBlockIsSubscribedAga
     EXPECT_TRUE(list().offers().isEmpty());
     AppClock::setInstanceForTesting(nullptr);
 
-    // Reachable again: the same scope's restart brings the live list back.
+    // Reachable again: the same scope's restart brings the live list back (the refresh's list
+    // ended with the block too).
     network->plugIn();
     succeed(list().startWatching());
-    EXPECT_EQ(repository->watches, 2);
+    EXPECT_EQ(repository->watches, 3);
     EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
     EXPECT_FALSE(list().isLoading());
 }
@@ -450,12 +473,18 @@ TEST_F(OffersListControllerTest, TheShownListReadsTheDrivenClockAndSearchesPrepa
     EXPECT_EQ(idsOf(list().filteredOffers(true)), QStringList{QStringLiteral("18CC251F400")});
     EXPECT_EQ(LocalPreferences::instance().getString(QStringLiteral("offers_list_period_filter")), QStringLiteral("thisYear"));
 
+    // The back end's list of the period holds the recent offer alone too, and counts it.
+    ASSERT_TRUE(waitUntil([&] { return list().totalCount() == 1 && list().offers().size() == 1; }));
+
     list().setPeriodFilter(OfferListPeriodFilter::all);
     list().setSearchQuery(QStringLiteral("AYŞE"));
     EXPECT_EQ(idsOf(list().filteredOffers(true)), QStringList{QStringLiteral("18CC251F400")});
     EXPECT_TRUE(list().filteredOffers(false).isEmpty());
+    // The back end finds the staff member's offer by the name of who prepared it.
+    ASSERT_TRUE(waitUntil([&] { return list().totalCount() == 1; }));
+    EXPECT_EQ(idsOf(list().offers()), QStringList{QStringLiteral("18CC251F400")});
     list().clearSearchQuery();
-    EXPECT_EQ(list().filteredOffers(false).size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return list().filteredOffers(false).size() == 2; }));
 }
 
 TEST(OffersListCellsTest, ReplacingAnOfferUpdatesItInPlaceOrPutsItFirstAndOnlyRealChangesNotify)
@@ -490,8 +519,8 @@ TEST(OffersListCellsTest, ReplacingAnOfferUpdatesItInPlaceOrPutsItFirstAndOnlyRe
     OffersListController::resetInstanceForTesting();
 }
 
-// Root users and managers see the badges of the whole firm; everyone else those of its own
-// requests, live and on a refresh alike.
+// Root users and managers see the badges of every request of the listed offers; everyone else
+// those of its own requests, live and on a refresh alike.
 TEST_F(OffersListControllerTest, DiscountBadgesFollowTheFirmForManagersAndTheirOwnRequestsForEveryoneElse)
 {
     const auto [company, founder] = registerFirm(QStringLiteral("owner@firm.test"));
@@ -510,6 +539,17 @@ TEST_F(OffersListControllerTest, DiscountBadgesFollowTheFirmForManagersAndTheirO
         succeed(store->doc(QStringLiteral("companies/%1/modular_tank/root/discount_requests/%2").arg(company, id))
                     .set(FirestoreDiscountRequestRepository::encodeRequest(r)));
     };
+    // The badges are those of the offers the list holds: the clerk sees its own offer and the
+    // two granted to it.
+    Offer clerksOffer = makeOffer(QStringLiteral("18CC2510000"), QStringLiteral("Own"), clerk);
+    clerksOffer.id = QStringLiteral("o1");
+    storeAsOperator(company, clerksOffer);
+    for (const char *id : {"o2", "o3"}) {
+        Offer granted = makeOffer(QStringLiteral("18CC252000%1").arg(QString::fromLatin1(id).right(1)), QStringLiteral("Granted"), other);
+        granted.id = QString::fromLatin1(id);
+        granted.visibleToUserIds = {clerk};
+        storeAsOperator(company, granted);
+    }
     seedRequest(QStringLiteral("mine"), QStringLiteral("o1"), clerk, "pending");
     seedRequest(QStringLiteral("theirs"), QStringLiteral("o2"), other, "rejected");
 

@@ -37,6 +37,21 @@ public:
             },
             std::move(onError));
     }
+    core::PagedWatch watchOrderPages(std::optional<AppUser> viewer, OrderListQuery query, PagesCallback onOrders, ErrorCallback onError) override
+    {
+        ++watches;
+        return inner_->watchOrderPages(
+            std::move(viewer), std::move(query),
+            [this, onOrders](const QList<Order> &orders, bool atEnd) {
+                ++deliveries;
+                onOrders(orders, atEnd);
+            },
+            std::move(onError));
+    }
+    QCoro::Task<qint64> countOrders(std::optional<AppUser> viewer, OrderListQuery query) override
+    {
+        return inner_->countOrders(std::move(viewer), std::move(query));
+    }
     QCoro::Task<QList<Order>> getOrders(std::optional<AppUser> viewer) override
     {
         ++reads;
@@ -123,12 +138,7 @@ protected:
         ConnectivityRefreshCoordinator::resetForTesting();
         OrdersListController::resetInstanceForTesting();
         features::offers::OffersListController::resetInstanceForTesting();
-        // As the application wires it: the orders mark the offers list's offers.
-        OrdersListController::Hooks hooks;
-        hooks.activeOrderOfferIdsChanged = [](QSet<QString> ids) {
-            features::offers::OffersListController::instance().setActiveOrderOfferIds(std::move(ids));
-        };
-        OrdersListController::setHooks(hooks);
+        OrdersListController::setHooks({});
         savedBuilders_ = AppRepositoryRegistry::featureBuilders();
         AppRepositoryRegistry::FeatureBuilders builders = savedBuilders_;
         const auto inner = savedBuilders_.orderRepository;
@@ -162,7 +172,6 @@ protected:
     }
 
     static OrdersListController &list() { return OrdersListController::instance(); }
-    static const QSet<QString> &offerMarks() { return features::offers::OffersListController::instance().activeOrderOfferIds(); }
 
     AppRepositoryRegistry::FeatureBuilders savedBuilders_;
     std::shared_ptr<CountingOrderRepository> repository;
@@ -174,7 +183,6 @@ TEST_F(OrdersListOnAServerTest, AnotherComputersNewOrderAppearsAndItsChangesRepl
     succeed(list().startWatching());
     EXPECT_EQ(orderIdsOf(list().orders()), (QStringList{QStringLiteral("private"), QStringLiteral("shared")}));
     EXPECT_FALSE(list().isLoading());
-    EXPECT_EQ(offerMarks(), (QSet<QString>{QStringLiteral("offer-1"), QStringLiteral("offer-2")}));
 
     // Made and approved on another computer (orders come from the back end's creation).
     Order made = anOrder(QStringLiteral("made"), orderClerk, {}, QStringLiteral("offer-3"), 1, 30);
@@ -183,7 +191,6 @@ TEST_F(OrdersListOnAServerTest, AnotherComputersNewOrderAppearsAndItsChangesRepl
     seedOrder(made);
     ASSERT_TRUE(waitUntil([&] { return list().orders().size() == 3; }));
     EXPECT_EQ(orderIdsOf(list().orders()).first(), QStringLiteral("made"));
-    EXPECT_TRUE(offerMarks().contains(QStringLiteral("offer-3")));
 
     // The firm's manager cancels it on that other computer, as the cancel operation writes it.
     cloud::DocumentStore other = computerOf(QStringLiteral("owner@a.test"));
@@ -193,10 +200,12 @@ TEST_F(OrdersListOnAServerTest, AnotherComputersNewOrderAppearsAndItsChangesRepl
     succeed(other.doc(orderPath(QStringLiteral("made"))).update(OrderDetailController::fieldUpdates(made, *cancelled)));
     ASSERT_TRUE(waitUntil([&] { return list().orders().first().status == OrderStatus::cancelled; }));
     EXPECT_EQ(orderIdsOf(list().orders()), (QStringList{QStringLiteral("made"), QStringLiteral("private"), QStringLiteral("shared")}));
-    EXPECT_FALSE(offerMarks().contains(QStringLiteral("offer-3")));
     EXPECT_EQ(repository->watches, 1);
 }
 
+// A refresh reads the list's first page afresh as a new live list: what arrives while its spinner
+// shows is shown under the spinner, which stays for the refresh's floor. The firm's orders are
+// never read whole.
 TEST_F(OrdersListOnAServerTest, TwoRefreshesMakeOneReloadThatShowsLoadingForItsFloor)
 {
     signInUser(QStringLiteral("owner@a.test"));
@@ -204,26 +213,22 @@ TEST_F(OrdersListOnAServerTest, TwoRefreshesMakeOneReloadThatShowsLoadingForItsF
     ASSERT_EQ(list().orders().size(), 2);
     auto clock = std::make_shared<ManualClock>();
     AppClock::setInstanceForTesting(clock);
-    repository->readTakes = std::chrono::milliseconds(50);
 
     const auto first = launch(list().refreshOrders());
     const auto second = launch(list().refreshOrders());
     EXPECT_TRUE(list().isLoading());
     EXPECT_TRUE(list().orders().isEmpty());
-    clock->advance(std::chrono::milliseconds(50));
     // The reload is over once the users are back: they come last.
     ASSERT_TRUE(waitUntil([&] { return !list().users().isEmpty(); }));
-    EXPECT_EQ(repository->reads, 1);
+    EXPECT_EQ(repository->watches, 2);
     EXPECT_EQ(list().orders().size(), 2);
     EXPECT_TRUE(list().isLoading());
 
-    // A live list arriving meanwhile is dropped: the refresh decides what is shown.
-    const int delivered = repository->deliveries;
     seedOrder(anOrder(QStringLiteral("late"), orderClerk, {}, QStringLiteral("offer-4"), 1, 50));
-    ASSERT_TRUE(waitUntil([&] { return repository->deliveries > delivered; }));
-    EXPECT_EQ(list().orders().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return list().orders().size() == 3; }));
+    EXPECT_TRUE(list().isLoading());
 
-    clock->advance(std::chrono::milliseconds(349));
+    clock->advance(std::chrono::milliseconds(399));
     QCoreApplication::processEvents();
     EXPECT_FALSE(first->done);
     EXPECT_TRUE(list().isLoading());
@@ -232,9 +237,9 @@ TEST_F(OrdersListOnAServerTest, TwoRefreshesMakeOneReloadThatShowsLoadingForItsF
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
     EXPECT_FALSE(list().isLoading());
-    EXPECT_EQ(repository->reads, 1);
+    EXPECT_EQ(repository->watches, 2);
+    EXPECT_EQ(repository->reads, 0);
 
-    // Afterwards the live list is applied again.
     seedOrder(anOrder(QStringLiteral("later"), orderClerk, {}, QStringLiteral("offer-5"), 1, 60));
     EXPECT_TRUE(waitUntil([&] { return list().orders().size() == 4; }));
 }
@@ -261,30 +266,28 @@ TEST_F(OrdersListOnAServerTest, AnUnreachableBackEndKeepsLoadingWithoutAnErrorAn
     EXPECT_TRUE(list().isLoading());
     AppClock::setInstanceForTesting(nullptr);
 
-    // Reachable again: the stream that ended is not kept, the same scope subscribes anew.
+    // Reachable again: the stream that ended is not kept, the same scope subscribes anew (the
+    // refresh's and the reload's lists ended with the block too).
     network->plugIn();
     succeed(list().startWatching());
-    EXPECT_EQ(repository->watches, 2);
+    EXPECT_EQ(repository->watches, 4);
     EXPECT_EQ(list().orders().size(), 2);
     EXPECT_FALSE(list().isLoading());
 }
 
-TEST_F(OrdersListOnAServerTest, AnotherFirmSigningInSeesNoneOfTheFirstFirmsOrdersNorItsOfferMarks)
+TEST_F(OrdersListOnAServerTest, AnotherFirmSigningInSeesNoneOfTheFirstFirmsOrders)
 {
     signInUser(QStringLiteral("owner@a.test"));
     succeed(list().startWatching());
     ASSERT_EQ(list().orders().size(), 2);
-    ASSERT_FALSE(offerMarks().isEmpty());
 
     // Sign-out resets the list controllers (the application's session hooks).
     succeed(list().reset());
     signOutUser();
-    EXPECT_TRUE(offerMarks().isEmpty());
     succeed(controller().signIn(QStringLiteral("owner@b.test"), QString::fromLatin1(kPassword)));
     succeed(CompanyContext::instance().resolve(firmB, QStringLiteral("modular_tank")));
     succeed(list().startWatching());
     EXPECT_TRUE(list().orders().isEmpty());
-    EXPECT_TRUE(offerMarks().isEmpty());
     succeed(list().loadOrders());
     EXPECT_TRUE(list().orders().isEmpty());
 
@@ -299,16 +302,19 @@ TEST_F(OrdersListOnAServerTest, AMemberListsItsOwnAndSharedOrdersAndTheStoredFil
     LocalPreferences::instance().setString(QStringLiteral("orders_list_status_filter"), QStringLiteral("onHold, cancelled"));
     signInUser(QStringLiteral("staff@a.test"));
     succeed(list().startWatching());
-    EXPECT_EQ(orderIdsOf(list().orders()), QStringList{QStringLiteral("shared")});
     EXPECT_EQ(list().statusFilterSelection(),
               OrderListStatusFilterSelection::of({OrderListStatusFilter::onHold, OrderListStatusFilter::cancelled}));
+    // The back end's list of held and cancelled orders holds none of the member's; it has one.
+    EXPECT_TRUE(list().orders().isEmpty());
     EXPECT_TRUE(list().filteredOrders().isEmpty());
+    ASSERT_TRUE(waitUntil([] { return list().hasAnyOrders() && list().totalCount() == 0; }));
 
     // Read once per process: a later stored value is not taken up, a change is stored at once.
     LocalPreferences::instance().setString(QStringLiteral("orders_list_status_filter"), QStringLiteral("all"));
     succeed(list().loadOrders());
     EXPECT_FALSE(list().statusFilterSelection().isAllSelected());
     list().setStatusFilterSelection(list().statusFilterSelection().toggle(OrderListStatusFilter::all));
+    ASSERT_TRUE(waitUntil([] { return orderIdsOf(list().orders()) == QStringList{QStringLiteral("shared")}; }));
     EXPECT_EQ(list().filteredOrders().size(), 1);
     ASSERT_TRUE(waitUntil([] {
         return LocalPreferences::instance().getString(QStringLiteral("orders_list_status_filter")) == QStringLiteral("all");

@@ -60,7 +60,11 @@ void paintPage(QPainter &painter, const PdfPageContext &page)
 
 } // namespace
 
-QByteArray PdfDocumentBuilder::build(const PdfDocumentInput &input)
+namespace {
+
+// What the page is painted from; fails before anything is painted when a font cannot be read or
+// the drawing is missing.
+PdfPageContext pageContext(const PdfDocumentInput &input)
 {
     const QString regular = PdfFontRegistry::familyOf(input.regularFont);
     const QString bold = PdfFontRegistry::familyOf(input.boldFont);
@@ -68,10 +72,27 @@ QByteArray PdfDocumentBuilder::build(const PdfDocumentInput &input)
         throw core::StateError(QStringLiteral("Offer PDF font is not a readable font"));
     if (input.isometricDrawing.isNull())
         throw core::StateError(QStringLiteral("Offer PDF has no drawing"));
+    return PdfPageContext{input, PdfStyles::create(regular, bold), input.isometricDrawing, decodeLogo(input.branding.leftLogo),
+                          decodeLogo(input.branding.rightLogo)};
+}
 
-    const PdfPageContext page{input, PdfStyles::create(regular, bold), input.isometricDrawing,
-                              decodeLogo(input.branding.leftLogo), decodeLogo(input.branding.rightLogo)};
+void paintWithHints(QPainter &painter, const PdfPageContext &page)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(painter, page);
+}
 
+} // namespace
+
+void PdfDocumentBuilder::paint(QPainter &painter, const PdfDocumentInput &input)
+{
+    paintWithHints(painter, pageContext(input));
+}
+
+QByteArray PdfDocumentBuilder::build(const PdfDocumentInput &input)
+{
+    const PdfPageContext page = pageContext(input);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -84,9 +105,7 @@ QByteArray PdfDocumentBuilder::build(const PdfDocumentInput &input)
         QPainter painter;
         if (!painter.begin(&writer))
             throw core::StateError(QStringLiteral("Offer PDF could not be started"));
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        paintPage(painter, page);
+        paintWithHints(painter, page);
         if (!painter.end())
             throw core::StateError(QStringLiteral("Offer PDF could not be written"));
     }

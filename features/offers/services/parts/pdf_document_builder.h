@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+class QPainter;
+
 namespace features::offers {
 
 // Lays the offer's page out and serialises it. Runs on a worker: it reads nothing but the input
@@ -13,6 +15,9 @@ class PdfDocumentBuilder {
 public:
     // One portrait A4 page; fails when the fonts cannot be read or the drawing is missing.
     static QByteArray build(const PdfDocumentInput &input);
+    // The same page painted on `painter`, whose device measures the page in points: `build`
+    // paints it on a PDF writer, the document benchmark on its recording of the page.
+    static void paint(QPainter &painter, const PdfDocumentInput &input);
 
     static constexpr qreal kPageWidth = 595.28;
     static constexpr qreal kPageHeight = 841.89;
