@@ -173,7 +173,6 @@ TEST_F(OrderDocumentPagesTest, ARevisionMadeOnAnotherComputerShowsOnTheOpenOrder
     env.scope = [b, company]() -> QCoro::Task<core::FirestorePathResolver> {
         co_return core::FirestorePathResolver(b, company, QStringLiteral("modular_tank"));
     };
-    env.productionStages = [] { return QStringList{QStringLiteral("Cutting"), QStringLiteral("Welding")}; };
     OrderRevisionController onB(*storedOrder(order.id), {}, {}, env);
     OrderRevisionRequestedConfiguration longer = OrderRevisionRequestedConfiguration::fromOrder(order);
     longer.aFull += 1;
