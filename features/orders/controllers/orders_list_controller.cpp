@@ -46,7 +46,6 @@ const core::HookAudit::Registration ordersListHooksAudit("OrdersListController::
     const OrdersListController::Hooks &hooks = ordersListHookSlot();
     sheet.coversStruct<OrdersListController::Hooks>();
     sheet.hook("openOrderDetail", hooks.openOrderDetail);
-    sheet.hook("activeOrderOfferIdsChanged", hooks.activeOrderOfferIdsChanged);
 });
 
 std::optional<auth::AppUser> ordersViewer()
