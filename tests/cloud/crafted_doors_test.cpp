@@ -128,8 +128,10 @@ protected:
             return;
         // In this process the back end serves the callables the application registers; a server
         // registers its own.
-        if (!serverMode())
-            OfferArchiveEmailFunctions::registerIn(*client().core->functionRegistry());
+        if (!serverMode()) {
+            cloud::BackEndRegistry backEnd = client().core->backEnd();
+            OfferArchiveEmailFunctions::registerIn(backEnd);
+        }
         root = joinFirm(client(), kFirm, QStringLiteral("owner@a.test"), {{"isRoot", true}, {"isManager", true}});
         succeed(operatorStore().doc(QStringLiteral("companies/firmA/modular_tank/root/offers/o1"))
                     .set(craftedtest::storedOffer(QStringLiteral("o1"), root).toFirestore()));
