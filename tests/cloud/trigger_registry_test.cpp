@@ -71,6 +71,8 @@ TEST_F(TriggerRegistryTest, RunsAfterTheCommitOnceForEachWriteOfAWatchedDocument
     QCoro::waitFor(triggers->waitForIdle());
     succeed(db->doc(QStringLiteral("notes/n1")).set({{"text", "two"}}));
     succeed(db->doc(QStringLiteral("other/o1")).set({{"text", "x"}}));
+    // Runs of one document that wait together fold into one: the removal waits its own turn.
+    QCoro::waitFor(triggers->waitForIdle());
     succeed(db->doc(QStringLiteral("notes/n1")).deleteDocument());
     QCoro::waitFor(triggers->waitForIdle());
 

@@ -34,7 +34,18 @@ protected:
         server->kill();
         ASSERT_TRUE(server->start()) << server->error().toStdString();
         ASSERT_TRUE(testsupport::waitUntil([this] { return rollupsOf(firmA) == expectedRollups(); }))
-            << "the server's start left other rollups";
+            << "the server's start left other rollups: " << [this] {
+                   QStringList differ;
+                   const auto now = rollupsOf(firmA);
+                   const auto want = expectedRollups();
+                   for (const auto &[id, summary] : want)
+                       if (!now.count(id) || !(now.at(id) == summary))
+                           differ << id + (now.count(id) ? QStringLiteral(" (revenue %1, want %2; offers %3, want %4)").arg(now.at(id).revenueExclVatTry).arg(summary.revenueExclVatTry).arg(now.at(id).offers.count).arg(summary.offers.count) : QStringLiteral(" missing"));
+                   for (const auto &[id, summary] : now)
+                       if (!want.count(id))
+                           differ << id + QStringLiteral(" extra");
+                   return differ.join(QStringLiteral(", ")).toStdString();
+               }();
     }
 
     std::map<QString, ReportingSummary> rollupsOf(const QString &company)
