@@ -6,6 +6,7 @@
 #include "cloud/documents/transaction.h"
 #include "core/firebase/firestore_path_resolver.h"
 #include "features/offers/functions/offer_function_caller.h"
+#include "features/offers/utils/offer_list_keys.h"
 #include "features/orders/models/financial_record.h"
 #include "features/orders/models/order_json.h"
 #include "features/orders/models/order_revision.h"
@@ -212,11 +213,34 @@ QCoro::Task<int> OfferLinkedOrderPricingSyncService::syncFromOffer(cloud::Docume
     co_return count;
 }
 
+namespace {
+
+// A write that changed nothing of the offer but the marks the back end keeps on it.
+bool onlyMarksChanged(const cloud::TriggerEvent &event)
+{
+    if (!event.before)
+        return false;
+    const auto withoutMarks = [](cloud::MapValue fields) {
+        fields.erase(offers::OfferListKeys::kHasActiveOrder);
+        std::erase_if(fields, [](const auto &field) { return field.first.startsWith(QLatin1Char('@')); });
+        return fields;
+    };
+    return withoutMarks(*event.before) == withoutMarks(event.after);
+}
+
+} // namespace
+
 void OfferLinkedOrderPricingSyncService::registerIn(cloud::TriggerRegistry &registry)
 {
     registry.registerTrigger(kFollowOfferPricing, kPattern, [](cloud::TriggerEvent event) -> QCoro::Task<void> {
         // A removed offer has no price to carry; its orders keep the one they were given.
         if (event.deleted)
+            co_return;
+        // The orders' own trigger marks the offer when its first order comes or its last active
+        // one is cancelled: that write carries no price, and following it would rewrite the
+        // orders just after the change that moved them, behind the back of the screen that made
+        // it.
+        if (onlyMarksChanged(event))
             co_return;
         QCoro::Task<int> syncing = syncFromOffer(event.store, event.params.at(QStringLiteral("companyId")),
                                                  event.params.at(QStringLiteral("productId")), event.params.at(QStringLiteral("id")));

@@ -13,7 +13,8 @@ namespace features::orders {
 // the price (the pricing function, a revision offer saved again, an operator's edit).
 //
 // "followOfferPricing" — runs after every write of
-//   companies/{companyId}/{productId}/root/offers/{id}:
+//   companies/{companyId}/{productId}/root/offers/{id} but one that only moved the offer's
+//   active-order mark (OfferListKeys::kHasActiveOrder) or its computed list keys:
 //   - every order of the offer that is not cancelled and whose offer in force (its active
 //     source offer, else its source offer) is this offer takes the offer's unit pricing: its
 //     own share of the offer's totals to the cent (the unit of an offer it was made from, its

@@ -1,4 +1,5 @@
 #include "cloud/documents/write_batch.h"
+#include "cloud/functions/trigger_registry.h"
 #include "core/services/firebase_connectivity_guard.h"
 #include "features/orders/controllers/order_detail_controller.h"
 #include "features/orders/models/order_revision.h"
@@ -8,14 +9,18 @@
 #include "features/orders/repositories/local_financial_record_repository.h"
 #include "features/orders/repositories/local_order_revision_repository.h"
 #include "features/orders/services/order_detail_lifecycle_ops.h"
+#include "features/offers/utils/offer_list_keys.h"
+#include "features/orders/functions/offer_active_order_marks.h"
 #include "features/orders/functions/offer_linked_order_pricing_sync_service.h"
 #include "tests/features/orders/orders_backend_fixture.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 namespace orderstest {
 namespace {
 
+using features::offers::OfferListKeys;
 using testsupport::waitUntil;
 
 const QString kDenied = QStringLiteral("permission-denied");
@@ -357,6 +362,44 @@ TEST_F(OrderStoreTest, AnOfferPriceChangeReachesTheOrdersThatFollowItAndTheirOwn
     seed(firmA, offer(QStringLiteral("lonely"), 0x2000, 2, ownerA));
     EXPECT_EQ(sync(QStringLiteral("lonely")), 0);
     EXPECT_EQ(sync(QStringLiteral("gone")), 0);
+}
+
+// The back end's mark of an offer's active order is no price change: the write that marks the
+// offer leaves its orders as they were, so an order approved a moment ago stays as its
+// approval stored it. A change of the offer itself still reaches them.
+TEST_F(OrderStoreTest, MarkingAnOffersActiveOrderRewritesNoneOfItsOrders)
+{
+    // A database of its own whose every write starts both triggers, as a commit of the back end
+    // does; `settle` waits for every run they started.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto triggers = std::make_shared<cloud::TriggerRegistry>();
+    OfferActiveOrderMarks::registerIn(*triggers);
+    OfferLinkedOrderPricingSyncService::registerIn(*triggers);
+    triggers->setRetryPolicy(1, 1, 1);
+    cloud::DocumentStore db = cloud::DocumentStore::openUnchecked(dir.filePath(QStringLiteral("firm.sqlite3")), triggers);
+    const auto settle = [&] { QCoro::waitFor(triggers->waitForIdle()); };
+    const auto put = [&](const QString &path, const cloud::MapValue &fields) { succeed(db.doc(path).set(fields)); };
+    const auto read = [&](const QString &path) { return valueOf(db.doc(path).get()).data(); };
+
+    Offer marked = offer(QStringLiteral("offer-1"), 0x1000, 1, ownerA);
+    put(offerPath(firmA, marked.id), marked.toFirestore());
+    settle();
+    // An order whose price is not the offer's share: only a following of the offer changes it.
+    Order order = anOrder(QStringLiteral("o1"), staff);
+    order.sourceOfferUnitPriceExclVat = 1;
+    put(orderPath(order.id), OrderJson::toFirestore(order));
+    settle();
+    const cloud::MapValue offerNow = read(offerPath(firmA, marked.id));
+    ASSERT_TRUE(offerNow.count(OfferListKeys::kHasActiveOrder)) << "the order's trigger did not mark its offer";
+    EXPECT_TRUE(offerNow.at(OfferListKeys::kHasActiveOrder).toBool());
+    EXPECT_EQ(read(orderPath(order.id)).at(QStringLiteral("sourceOfferUnitPriceExclVat")).toDouble(), 1.0);
+
+    marked.customerTitle = QStringLiteral("Renamed customer");
+    marked.hasActiveOrder = true;
+    put(offerPath(firmA, marked.id), marked.toFirestore());
+    settle();
+    EXPECT_EQ(read(orderPath(order.id)).at(QStringLiteral("sourceOfferUnitPriceExclVat")).toDouble(), 1000.0);
 }
 
 TEST_F(OrderStoreTest, ASessionEndLeavesNoOrderRevisionOrRecordOfTheFirmOnTheDevice)

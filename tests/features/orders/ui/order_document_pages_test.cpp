@@ -173,6 +173,13 @@ TEST_F(OrderDocumentPagesTest, ARevisionMadeOnAnotherComputerShowsOnTheOpenOrder
     env.scope = [b, company]() -> QCoro::Task<core::FirestorePathResolver> {
         co_return core::FirestorePathResolver(b, company, QStringLiteral("modular_tank"));
     };
+    // The customer's answer is approved by the back end, called from that computer (the one just
+    // connected) as its member.
+    const cloud::BackEndFunctions functionsOfB = computers.back().second->functions();
+    env.callFunction = [functionsOfB](QString name, cloud::MapValue data) -> QCoro::Task<cloud::MapValue> {
+        QCoro::Task<cloud::MapValue> calling = functionsOfB.callable(name).call(std::move(data));
+        co_return co_await std::move(calling);
+    };
     OrderRevisionController onB(*storedOrder(order.id), {}, {}, env);
     OrderRevisionRequestedConfiguration longer = OrderRevisionRequestedConfiguration::fromOrder(order);
     longer.aFull += 1;
