@@ -1,3 +1,4 @@
+#include "features/offers/utils/offer_list_keys.h"
 #include "cloud/documents/query_snapshot.h"
 #include "features/orders/functions/order_creation_functions.h"
 #include "features/orders/utils/order_from_offer_builder.h"
@@ -170,7 +171,11 @@ TEST_F(OrderCreationOnAServerTest, OnlyTheMissingContactFieldsOfTheStoredOfferAr
 
     const cloud::MapValue before = stored(offerPath(firmA, complete.id));
     valueOf(callCreate(clerk, ask(complete.id, QStringLiteral("Other"), QStringLiteral("+905551112233"))));
-    EXPECT_EQ(stored(offerPath(firmA, complete.id)), before) << "an offer with both is never written";
+    // The back end's own mark of an offer with an active order comes from its trigger, whenever
+    // that runs; the function itself leaves the offer as it was.
+    cloud::MapValue after = stored(offerPath(firmA, complete.id));
+    after.erase(features::offers::OfferListKeys::kHasActiveOrder);
+    EXPECT_EQ(after, before) << "an offer with both is never written";
     EXPECT_EQ(storedOrdersOf(complete.id).first().contactPhone, complete.contactPhone);
 }
 
