@@ -100,8 +100,14 @@ TEST_P(DatabaseOutage, APostgresRestartIsOnlyAnOutageForSignedInWriters)
     succeed(items(ada).doc("ada-0").set({{"n", 0}}));
     succeed(items(bea).doc("bea-0").set({{"n", 0}}));
     // A query on a field the index plan leaves out: the back end's own diagnostic, which the
-    // server's log must carry as an event line too.
-    EXPECT_EQ(failure(items(ada).whereEqualTo("n", 0).get()), QString());
+    // server's log must carry as an event line too. The scratch collection is indexed whole, so
+    // the query goes to the firm's settings, whose plan names none of their fields.
+    const CollectionReference settings =
+        ada.documents().collection(QStringLiteral("companies/%1/modular_tank/root/organization_settings").arg(kFirm));
+    succeed(settings.doc("global").set({{"kdvRate", 20}}, SetOptions::merge()));
+    const QuerySnapshot rated = value(settings.whereEqualTo("kdvRate", 20).get());
+    ASSERT_EQ(rated.docs().size(), 1u);
+    EXPECT_EQ(rated.docs().front().id(), QStringLiteral("global"));
 
     QStringList heard;
     QStringList listenerErrors;
