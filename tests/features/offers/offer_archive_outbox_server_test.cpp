@@ -178,8 +178,12 @@ TEST_P(ArchiveOutboxOnAServerTest, AMailThatFailedIsSentByTheOutboxAtTheNextStar
         EXPECT_GE(refusing.refused().size(), 1);
         EXPECT_TRUE(refusing.messages().isEmpty());
     }
-    EXPECT_EQ(stored(sendPath(QStringLiteral("O2"))).get(QStringLiteral("state")), cloud::Value("queued"));
-    EXPECT_FALSE(stored(offerPath(QStringLiteral("O2"))).get(QStringLiteral("archiveEmailSentAt")).isString());
+    // The outbox's own retry may be under way against the refusing server: once it is refused
+    // too, the request waits queued again and the offer carries no stamp.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        return stored(sendPath(QStringLiteral("O2"))).get(QStringLiteral("state")) == cloud::Value("queued")
+               && !stored(offerPath(QStringLiteral("O2"))).get(QStringLiteral("archiveEmailSentAt")).isString();
+    }));
 
     // Swept at the start, whatever the retry's back-off had still to wait.
     server->kill();
