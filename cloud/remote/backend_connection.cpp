@@ -207,6 +207,11 @@ QCoro::Task<void> BackendConnection::handshake(quint64 generation)
         Q_EMIT sessionEnded(*refused);
     }
     setReconnecting(false);
+    // Every listener registers again on the new connection (on ready()) and hears its first
+    // state anew.
+    awaitingFirstPush_.clear();
+    for (const auto &handler : pushHandlers_)
+        awaitingFirstPush_.insert(handler.first);
     Q_EMIT ready();
 }
 
@@ -279,6 +284,7 @@ void BackendConnection::onMessage(const QString &message)
         const qint64 id = qint64(obj.value(QLatin1String(wire::kId)).toDouble());
         settle(id, Reply{false, false, obj});
     } else if (obj.contains(QLatin1String(wire::kListen))) {
+        awaitingFirstPush_.erase(obj.value(QLatin1String(wire::kListen)).toInt());
         const auto found = pushHandlers_.find(obj.value(QLatin1String(wire::kListen)).toInt());
         if (found != pushHandlers_.end()) {
             // A copy: the handler may remove itself.
@@ -465,11 +471,13 @@ void BackendConnection::setIdToken(const QString &idToken)
 void BackendConnection::setPushHandler(int listenId, PushHandler handler)
 {
     pushHandlers_[listenId] = std::move(handler);
+    awaitingFirstPush_.insert(listenId);
 }
 
 void BackendConnection::removePushHandler(int listenId)
 {
     pushHandlers_.erase(listenId);
+    awaitingFirstPush_.erase(listenId);
 }
 
 } // namespace cloud

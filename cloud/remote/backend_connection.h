@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 class QWebSocket;
 class QSslError;
@@ -51,6 +52,10 @@ public:
     bool isReady() const { return state_ == State::Ready; }
     // Between a lost connection (or a failed attempt) and the next ready one.
     bool isReconnecting() const { return reconnecting_; }
+    // Ready, no request awaits its reply and every listener has had its first state on this
+    // connection: until the app asks something more (or what it listens to changes), the server
+    // has nothing to say.
+    bool isSettled() const { return state_ == State::Ready && pending_.empty() && awaitingFirstPush_.empty(); }
 
     // Sends the request and returns the reply's fields. A server refusal is a BackEndException
     // with `plugin` and the server's code; no connection is "unavailable"; a connection lost
@@ -157,6 +162,8 @@ private:
     void settle(qint64 id, Reply reply);
     std::map<qint64, Pending> pending_;
     std::map<int, PushHandler> pushHandlers_;
+    // Listeners registered (again) on this connection whose first state has not arrived yet.
+    std::set<int> awaitingFirstPush_;
 };
 
 } // namespace cloud

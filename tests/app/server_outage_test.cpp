@@ -167,6 +167,11 @@ protected:
     // the user.
     QString saveWithCut(const QString &rate, testsupport::CuttingProxy::Cut cut, const QString &expected)
     {
+        // The firm's settings (and the screens' reads) arrive first: the page takes its starting
+        // values from them when it opens, and a state still arriving would take the cut below for
+        // itself.
+        const std::shared_ptr<cloud::BackendConnection> line = core->app(cloud::BackEndSession::kDefaultName)->connection();
+        EXPECT_TRUE(settle([&] { return line->isSettled(); })) << "the application's reads never settled";
         QPointer<ParametersPage> page = this->page<ParametersPage>();
         if (!page)
             page = openParameters();
@@ -191,6 +196,10 @@ protected:
         }();
         settle([&] { return checking.isReady(); });
         EXPECT_TRUE(resultOf(std::move(checking))) << "the server was out of reach before the save";
+        // The cut falls on the next bytes of any line: nothing else is awaited from the server
+        // now (a list's first page still arriving would take it), so the first it says after the
+        // click is about the save.
+        EXPECT_TRUE(settle([&] { return line->isSettled(); })) << "the application's reads never settled before the save";
         proxy->arm(cut);
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         // A save that stands closes the page, and what else the application says (a listener

@@ -190,6 +190,36 @@ TEST_P(ServerFaults, ARequestWhileCutOffConnectsAtOnceInsteadOfWaitingForItsTurn
     EXPECT_FALSE(line.isReconnecting());
 }
 
+// A line is settled only once each listener on it has had its first state and no request waits
+// for its reply: what a caller waits for before it may take the server's next words as the
+// answer to its own request.
+TEST_P(ServerFaults, ALineIsSettledOnlyOnceEveryListenerHasHadItsFirstState)
+{
+    Client &ada = client();
+    joinFirm(ada, kFirm, QStringLiteral("ada@example.com"), {{"isManager", true}});
+    succeed(items(ada).doc("a").set({{"n", 1}}));
+    const std::shared_ptr<BackendConnection> line = ada.app->connection();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return line->isSettled(); }));
+
+    ChangeRecorder rec(items(ada).orderBy("n"));
+    // Registered, and nothing heard yet: the event loop has not run since.
+    EXPECT_FALSE(line->isSettled());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return line->isSettled(); }));
+    ASSERT_EQ(rec.snapshots.size(), 1u);
+    EXPECT_EQ(rec.snapshots.front().first, QStringList({"a"}));
+
+    // A new line: the listener registers again and the line waits for its first state anew.
+    std::optional<bool> settledWhenReady;
+    QObject watching; // ends the watch with the test, however it ends
+    QObject::connect(line.get(), &BackendConnection::ready, &watching, [&] { settledWhenReady = line->isSettled(); });
+    server->kill();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return line->isReconnecting(); }));
+    ASSERT_TRUE(server->start()) << server->error().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return line->isSettled(); }));
+    EXPECT_EQ(settledWhenReady, std::optional<bool>(false));
+    EXPECT_TRUE(rec.errors.isEmpty()) << rec.errors.join(',').toStdString();
+}
+
 // The server's database file deleted under it: every commit fails, and the operator's log says
 // why in one line, not one per refused commit.
 TEST_P(ServerFaults, CommitsIntoADeletedDatabaseFileAreLoggedOnceWithTheCause)
