@@ -54,7 +54,7 @@ bool withinTree(const Value &value, int depth, int maxSize)
 
 } // namespace
 
-struct FieldShape::Spec {
+struct FieldShape::Form {
     unsigned kinds = 0;
     qint64 minWhole = std::numeric_limits<qint64>::min();
     qint64 maxWhole = std::numeric_limits<qint64>::max();
@@ -71,32 +71,32 @@ struct FieldShape::Spec {
     std::vector<std::pair<unsigned, FieldShape::Check>> checks;
 };
 
-FieldShape::FieldShape(std::shared_ptr<const Spec> spec)
-    : spec_(std::move(spec))
+FieldShape::FieldShape(std::shared_ptr<const Form> form)
+    : form_(std::move(form))
 {
 }
 
 namespace {
 
 template<typename Fill>
-std::shared_ptr<const FieldShape::Spec> specOf(unsigned kinds, Fill fill)
+std::shared_ptr<const FieldShape::Form> formOf(unsigned kinds, Fill fill)
 {
-    auto spec = std::make_shared<FieldShape::Spec>();
-    spec->kinds = kinds;
-    fill(*spec);
-    return spec;
+    auto form = std::make_shared<FieldShape::Form>();
+    form->kinds = kinds;
+    fill(*form);
+    return form;
 }
 
 } // namespace
 
 FieldShape FieldShape::flag()
 {
-    return FieldShape(specOf(bitOf(Value::Type::Boolean), [](Spec &) {}));
+    return FieldShape(formOf(bitOf(Value::Type::Boolean), [](Form &) {}));
 }
 
 FieldShape FieldShape::whole(qint64 min, qint64 max)
 {
-    return FieldShape(specOf(bitOf(Value::Type::Integer) | bitOf(Value::Type::Double), [=](Spec &s) {
+    return FieldShape(formOf(bitOf(Value::Type::Integer) | bitOf(Value::Type::Double), [=](Form &s) {
         s.minWhole = min;
         s.maxWhole = max;
         s.doubleMustBeWhole = true;
@@ -105,17 +105,17 @@ FieldShape FieldShape::whole(qint64 min, qint64 max)
 
 FieldShape FieldShape::number()
 {
-    return FieldShape(specOf(bitOf(Value::Type::Integer) | bitOf(Value::Type::Double), [](Spec &) {}));
+    return FieldShape(formOf(bitOf(Value::Type::Integer) | bitOf(Value::Type::Double), [](Form &) {}));
 }
 
 FieldShape FieldShape::text(int maxLength)
 {
-    return FieldShape(specOf(bitOf(Value::Type::String), [=](Spec &s) { s.maxText = maxLength; }));
+    return FieldShape(formOf(bitOf(Value::Type::String), [=](Form &s) { s.maxText = maxLength; }));
 }
 
 FieldShape FieldShape::time()
 {
-    return FieldShape(specOf(bitOf(Value::Type::Timestamp), [](Spec &) {}));
+    return FieldShape(formOf(bitOf(Value::Type::Timestamp), [](Form &) {}));
 }
 
 FieldShape FieldShape::id()
@@ -125,12 +125,12 @@ FieldShape FieldShape::id()
 
 FieldShape FieldShape::bytes(int maxBytes)
 {
-    return FieldShape(specOf(bitOf(Value::Type::Bytes), [=](Spec &s) { s.maxBytes = maxBytes; }));
+    return FieldShape(formOf(bitOf(Value::Type::Bytes), [=](Form &s) { s.maxBytes = maxBytes; }));
 }
 
 FieldShape FieldShape::list(const FieldShape &item, int maxItems)
 {
-    return FieldShape(specOf(bitOf(Value::Type::Array), [&](Spec &s) {
+    return FieldShape(formOf(bitOf(Value::Type::Array), [&](Form &s) {
         s.item = std::make_shared<const FieldShape>(item);
         s.maxItems = maxItems;
     }));
@@ -138,7 +138,7 @@ FieldShape FieldShape::list(const FieldShape &item, int maxItems)
 
 FieldShape FieldShape::record(const FieldSchema &fields)
 {
-    return FieldShape(specOf(bitOf(Value::Type::Map), [&](Spec &s) { s.record = std::make_shared<const FieldSchema>(fields); }));
+    return FieldShape(formOf(bitOf(Value::Type::Map), [&](Form &s) { s.record = std::make_shared<const FieldSchema>(fields); }));
 }
 
 FieldShape FieldShape::entries(const FieldShape &value, int maxEntries, int maxKeyLength)
@@ -148,7 +148,7 @@ FieldShape FieldShape::entries(const FieldShape &value, int maxEntries, int maxK
 
 FieldShape FieldShape::tree(int depth, int maxSize)
 {
-    return FieldShape(specOf(kEveryKind, [=](Spec &s) {
+    return FieldShape(formOf(kEveryKind, [=](Form &s) {
         s.treeDepth = depth;
         s.treeSize = maxSize;
     }));
@@ -156,14 +156,14 @@ FieldShape FieldShape::tree(int depth, int maxSize)
 
 FieldShape FieldShape::orNull() const
 {
-    return *this | FieldShape(specOf(bitOf(Value::Type::Null), [](Spec &) {}));
+    return *this | FieldShape(formOf(bitOf(Value::Type::Null), [](Form &) {}));
 }
 
 FieldShape FieldShape::operator|(const FieldShape &other) const
 {
-    const Spec &a = *spec_;
-    const Spec &b = *other.spec_;
-    auto merged = std::make_shared<Spec>(a);
+    const Form &a = *form_;
+    const Form &b = *other.form_;
+    auto merged = std::make_shared<Form>(a);
     merged->kinds = a.kinds | b.kinds;
     const auto adds = [&](std::initializer_list<Value::Type> types) {
         for (Value::Type type : types) {
@@ -202,16 +202,16 @@ FieldShape FieldShape::operator|(const FieldShape &other) const
 
 FieldShape FieldShape::where(Check check) const
 {
-    auto spec = std::make_shared<Spec>(*spec_);
-    spec->checks.emplace_back(spec->kinds, std::move(check));
-    return FieldShape(std::move(spec));
+    auto form = std::make_shared<Form>(*form_);
+    form->checks.emplace_back(form->kinds, std::move(check));
+    return FieldShape(std::move(form));
 }
 
 bool FieldShape::accepts(const Value &value, const Value *before) const
 {
     if (before && *before == value)
         return true;
-    const Spec &s = *spec_;
+    const Form &s = *form_;
     const unsigned bit = bitOf(value.type());
     if (!(s.kinds & bit))
         return false;

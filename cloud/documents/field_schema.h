@@ -56,11 +56,11 @@ public:
     // `before` is the value stored in the same place, if any.
     bool accepts(const Value &value, const Value *before) const;
 
-    struct Spec;
+    struct Form;
 
 private:
-    explicit FieldShape(std::shared_ptr<const Spec> spec);
-    std::shared_ptr<const Spec> spec_;
+    explicit FieldShape(std::shared_ptr<const Form> form);
+    std::shared_ptr<const Form> form_;
     friend class FieldSchema;
 };
 
