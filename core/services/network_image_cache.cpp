@@ -1,6 +1,6 @@
 #include "core/services/network_image_cache.h"
 
-#include "core/utils/app_clock.h"
+#include "core/utils/time_limited_reply.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,25 +31,6 @@ bool isHttps(const QUrl &url)
 {
     return url.scheme().toLower() == QLatin1String("https") && !url.host().isEmpty();
 }
-
-// Outcome of the race between the download and its time limit.
-enum class Arrival { finished, timedOut };
-
-QCoro::Task<void> expireAfter(std::chrono::milliseconds limit, Completer<Arrival> arrival)
-{
-    co_await AppClock::instance().delay(limit);
-    arrival.complete(Arrival::timedOut);
-}
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -124,40 +105,22 @@ QCoro::Task<QImage> NetworkImageCache::fetch(QString url)
         request.setSslConfiguration(tls);
     }
     const IdleNetworkAccess::Use network = network_.use();
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network.manager()->get(request));
+    const HeldNetworkReply reply(network.manager()->get(request));
     QNetworkReply *raw = reply.get();
 
-    // The body is collected as it arrives and cut off past the cap, whatever its headers claim.
-    auto body = std::make_shared<QByteArray>();
-    auto oversized = std::make_shared<bool>(false);
-    Completer<Arrival> arrival;
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, oversized] {
-        body->append(raw->readAll());
-        if (body->size() > kMaxBytes && !*oversized) {
-            *oversized = true;
-            raw->abort();
-        }
-    });
-    QObject::connect(raw, &QNetworkReply::finished, raw, [arrival]() mutable { arrival.complete(Arrival::finished); });
-    if (raw->isFinished())
-        arrival.complete(Arrival::finished);
-    else
-        expireAfter(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), arrival);
-
-    const Arrival outcome = co_await arrival;
-    if (outcome == Arrival::timedOut || *oversized || raw->error() != QNetworkReply::NoError || !isHttps(raw->url())
+    const TimeLimitedReply arrived =
+        co_await TimeLimitedReply::await(raw, std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout), kMaxBytes);
+    if (!arrived.isFinished() || raw->error() != QNetworkReply::NoError || !isHttps(raw->url())
         || raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return QImage();
-    body->append(raw->readAll());
-    if (body->size() > kMaxBytes)
-        co_return QImage();
-    const QImage image = QImage::fromData(*body);
+    const QByteArray &body = arrived.body;
+    const QImage image = QImage::fromData(body);
     if (image.isNull())
         co_return QImage();
     if (QDir().mkpath(directory_)) {
         QSaveFile file(kept.fileName());
         if (file.open(QIODevice::WriteOnly)) {
-            file.write(*body);
+            file.write(body);
             file.commit();
         }
     }

@@ -2,46 +2,15 @@
 #include "features/features_namespace.h"
 
 #include "cloud/deployment_settings.h"
-#include "core/utils/app_clock.h"
-#include "core/utils/completer.h"
+#include "core/utils/time_limited_reply.h"
 
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QRegularExpression>
 
-#include <memory>
-
 namespace features::auth {
-
-namespace {
-
-enum class Arrival { answered, timedOut };
-
-QCoro::Task<void> expireAfter(std::chrono::milliseconds limit, Completer<Arrival> arrival)
-{
-    co_await AppClock::instance().delay(limit);
-    arrival.complete(Arrival::timedOut);
-}
-
-// Ends the request with the lookup. The reply belongs to its network manager, which may be gone
-// by then (the service that made the request was destroyed while it waited for its limit).
-struct ReplyGuard {
-    QPointer<QNetworkReply> reply;
-    ~ReplyGuard()
-    {
-        if (!reply)
-            return;
-        reply->disconnect();
-        if (reply->isRunning())
-            reply->abort();
-        reply->deleteLater();
-    }
-};
-
-} // namespace
 
 SessionIpService::SessionIpService(std::optional<QUrl> url, QNetworkAccessManager *manager)
     : url_(url.value_or(QUrl(cloud::DeploymentSettings::current().publicIpUrl)))
@@ -84,36 +53,15 @@ QCoro::Task<std::optional<QString>> SessionIpService::fetchPublicIp()
         network.emplace(ownNetwork_.use());
         manager = network->manager();
     }
-    QNetworkReply *raw = manager->get(request);
-    const ReplyGuard guard{raw};
+    const core::HeldNetworkReply reply(manager->get(request));
+    QNetworkReply *raw = reply.get();
 
-    auto body = std::make_shared<QByteArray>();
-    auto oversized = std::make_shared<bool>(false);
-    Completer<Arrival> arrival;
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, oversized] {
-        body->append(raw->readAll());
-        if (body->size() > kMaxBodyBytes && !*oversized) {
-            *oversized = true;
-            raw->abort();
-        }
-    });
-    QObject::connect(raw, &QNetworkReply::finished, raw, [arrival]() mutable { arrival.complete(Arrival::answered); });
-    if (raw->isFinished())
-        arrival.complete(Arrival::answered);
-    else
-        expireAfter(kRequestLimit, arrival);
-
-    const Arrival outcome = co_await arrival;
-    if (!guard.reply)
-        co_return std::nullopt;
-    if (outcome == Arrival::timedOut || *oversized || raw->error() != QNetworkReply::NoError)
+    const core::TimeLimitedReply arrived = co_await core::TimeLimitedReply::await(raw, kRequestLimit, kMaxBodyBytes);
+    if (!arrived.isFinished() || raw->error() != QNetworkReply::NoError)
         co_return std::nullopt;
     if (raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         co_return std::nullopt;
-    body->append(raw->readAll());
-    if (body->size() > kMaxBodyBytes)
-        co_return std::nullopt;
-    co_return parseAddress(*body);
+    co_return parseAddress(arrived.body);
 }
 
 } // namespace features::auth
