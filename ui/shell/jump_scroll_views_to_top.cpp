@@ -1,12 +1,11 @@
-#include "features/features_namespace.h"
-#include "features/shell/utils/jump_app_shell_tab_scroll_views_to_top.h"
+#include "ui/shell/jump_scroll_views_to_top.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 
-namespace features::shell {
+namespace ui {
 
-void jumpAppShellTabScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollViews)
+void jumpScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollViews)
 {
     const QList<QAbstractScrollArea *> copy = scrollViews;
     for (QAbstractScrollArea *view : copy) {
@@ -15,4 +14,4 @@ void jumpAppShellTabScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollV
     }
 }
 
-} // namespace features::shell
+} // namespace ui

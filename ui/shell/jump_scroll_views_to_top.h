@@ -1,14 +1,15 @@
 #pragma once
 
-#include "features/features_namespace.h"
+#include "ui/ui_namespace.h"
 
 #include <QList>
 
 class QAbstractScrollArea;
 
-namespace features::shell {
+namespace ui {
 
-// Returns every given list to its top at once, without animation; null entries are skipped.
-void jumpAppShellTabScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollViews);
+// Returns every given list to its top at once, without animation; null entries are skipped. A tab
+// of the shell does it when it is chosen again.
+void jumpScrollViewsToTop(const QList<QAbstractScrollArea *> &scrollViews);
 
-} // namespace features::shell
+} // namespace ui

@@ -9,7 +9,6 @@
 #include "features/calculator/widgets/tank_configurator_stats_row.h"
 #include "features/calculator/widgets/tank_configurator_visualizer_panel.h"
 #include "features/calculator/widgets/thickness_table.h"
-#include "features/shell/utils/jump_app_shell_tab_scroll_views_to_top.h"
 #include "ui/glass/app_view_insets.h"
 #include "ui/navigation/app_navigator.h"
 #include "ui/scaffold/app_nested_page_header.h"
@@ -17,6 +16,7 @@
 #include "ui/scaffold/app_tab_page_scaffold.h"
 #include "ui/shell/app_scroll_notifier.h"
 #include "ui/shell/app_shell_controller.h"
+#include "ui/shell/jump_scroll_views_to_top.h"
 #include "ui/theme/vyrel_theme_scope.h"
 
 #include <QEvent>
@@ -363,7 +363,7 @@ void TankConfiguratorPage::onSelectedTab(int tab)
     if (tab != AppShellController::kConfiguratorTab)
         return;
     // After the frame in which the tab shows, so the jump is not undone by its layout.
-    QTimer::singleShot(0, this, [this] { shell::jumpAppShellTabScrollViewsToTop({scrollView()}); });
+    QTimer::singleShot(0, this, [this] { jumpScrollViewsToTop({scrollView()}); });
 }
 
 } // namespace features::calculator
