@@ -13,6 +13,7 @@
 #include "tests/features/assembly_plan/ui/assembly_plan_ui_fixture.h"
 
 #include <QLabel>
+#include <QLayout>
 
 namespace assemblyplantest {
 namespace {

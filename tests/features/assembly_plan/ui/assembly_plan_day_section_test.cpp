@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QDrag>
 #include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
