@@ -152,8 +152,9 @@ QCoro::Task<void> EditOfferController::syncSavedOfferFollowUp(std::optional<Edit
 QCoro::Task<Offer> EditOfferController::saveEditedOffer(EditOfferContext context, double previewExclVat,
                                                        double previewInclVat)
 {
-    // The detail screen offers the edit only under this policy; the save asks again. Whether an
-    // active order was made from the offer is known once orders exist.
+    // The detail screen offers the edit only under this policy; the save asks again, short of the
+    // active-order condition: which orders name the offer is the detail screen's to know (its order
+    // links), not this controller's.
     if (!OfferEditPolicy::canEditOfferPricing(context.offer, auth::AuthController::instance().currentUser()))
         throw core::StateError(QStringLiteral("Offer pricing edit is not allowed for this user"));
     std::optional<EditOfferDiscountRequest> request;

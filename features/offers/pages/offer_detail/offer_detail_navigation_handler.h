@@ -16,8 +16,8 @@ namespace features::offers {
 class OfferDetailActionHost;
 
 // Where the offer detail page's actions lead: the PDF viewer, the price adjustment page in edit
-// mode, and (once orders exist) the create-order and order detail pages. `host` stands for the
-// page; nothing is shown or pushed once it has closed.
+// mode, and (through OfferDetailOrderLinks) the create-order and order detail pages. `host` stands
+// for the page; nothing is shown or pushed once it has closed.
 class OfferDetailNavigationHandler {
 public:
     using Reload = std::function<QCoro::Task<void>()>;

@@ -16,8 +16,9 @@ class QWidget;
 
 namespace features::offers {
 
-// The offer screen's way to orders. Installed by app wiring once orders exist; while a hook is
-// unset the screen behaves as if the offer had no orders and offers no order actions.
+// The offer screen's way to orders, which the offers feature cannot name. App wiring installs it
+// at start; while a hook is unset (a screen test without orders) the screen behaves as if the
+// offer had no orders and offers no order actions.
 struct OfferDetailOrderLinks {
     // Every order whose source (or current source) is the offer, cancelled ones included.
     std::function<QCoro::Task<QList<OfferLinkedOrder>>(QString offerId)> loadLinkedOrders;
@@ -31,7 +32,7 @@ struct OfferDetailOrderLinks {
 
     static void install(OfferDetailOrderLinks links);
     static const OfferDetailOrderLinks &current();
-    // True once orders exist: loading and the order actions are available.
+    // True once app wiring has installed the links: loading and the order actions are available.
     static bool isInstalled();
 };
 

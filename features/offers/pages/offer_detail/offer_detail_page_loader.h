@@ -33,7 +33,7 @@ public:
     // None without a signed-in user.
     static QCoro::Task<std::optional<OfferDetailPreparedByLoadResult>> loadPreparedBy(Offer offer);
     static QCoro::Task<OfferDetailDiscountLoadResult> loadDiscountRequestState(QString offerId);
-    // Empty until orders exist (OfferDetailOrderLinks unset).
+    // Every order made from the offer, through OfferDetailOrderLinks; empty while those are unset.
     static QCoro::Task<QList<OfferLinkedOrder>> loadLinkedOrders(QString offerId);
 };
 
