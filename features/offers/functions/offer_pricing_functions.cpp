@@ -352,14 +352,28 @@ cloud::MapValue pricingFields(const Offer &updated, bool renumbered)
     return fields;
 }
 
-bool mayEditPricing(const Caller &caller, const Offer &stored)
+bool mayEditPricing(const Caller &caller, const Offer &stored, bool hasActiveOrder)
 {
     if (caller.managerOrRoot)
         return true;
     if (stored.isRevision)
         return caller.createQuotes || caller.createOrders;
-    // A legacy offer (no module counts) has no price that can be worked out again.
-    return caller.createQuotes && stored.hasModuleConfiguration;
+    // Once an order stands on the offer its price is the order's too: only a manager or the root
+    // moves it then. A legacy offer (no module counts) has no price that can be worked out again.
+    return caller.createQuotes && stored.hasModuleConfiguration && !hasActiveOrder;
+}
+
+// Whether an order that is not cancelled names the offer, as made from it or as the offer in force.
+QCoro::Task<bool> offerHasActiveOrder(core::FirestorePathResolver tenant, QString offerId)
+{
+    for (const QString &field : {QStringLiteral("sourceOfferId"), QStringLiteral("activeSourceOfferId")}) {
+        const cloud::QuerySnapshot orders = co_await tenant.ordersCollection().whereEqualTo(field, offerId).get();
+        for (const cloud::DocumentSnapshot &order : orders.docs()) {
+            if (order.get(QStringLiteral("status")).toString() != QLatin1String("cancelled"))
+                co_return true;
+        }
+    }
+    co_return false;
 }
 
 // Whether a discount request of the offer was completed by a manager or the root: the price
@@ -387,12 +401,13 @@ struct RepriceInput {
     Offer::PricingUpdate update;
     bool renumber = false;
     bool granted = false;
+    bool hasActiveOrder = false;
 };
 
 // Made outside the coroutine: GCC 12 mislays brace-initialised aggregates in coroutine frames.
 std::shared_ptr<RepriceInput> newRepriceInput()
 {
-    return std::make_shared<RepriceInput>(RepriceInput{Caller{}, core::OrganizationSettings::defaults(), Offer::PricingUpdate{}, false, false});
+    return std::make_shared<RepriceInput>(RepriceInput{Caller{}, core::OrganizationSettings::defaults(), Offer::PricingUpdate{}, false, false, false});
 }
 
 QCoro::Task<Offer> stageReprice(cloud::Transaction &tx, core::FirestorePathResolver tenant, cloud::DocumentReference target,
@@ -410,7 +425,7 @@ QCoro::Task<Offer> stageReprice(cloud::Transaction &tx, core::FirestorePathResol
     if (!read)
         fail(cloud::codes::kInvalidArgument, QStringLiteral("The stored offer cannot be read."));
     const Offer stored = *read;
-    if (!mayEditPricing(input->caller, stored))
+    if (!mayEditPricing(input->caller, stored, input->hasActiveOrder))
         fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller may not change this offer's price."));
 
     Offer::PricingUpdate update = input->update;
@@ -470,8 +485,10 @@ QCoro::Task<cloud::MapValue> updateOfferPricing(cloud::CallableRequest request)
     if (!seen.exists())
         fail(cloud::codes::kNotFound, QStringLiteral("The offer is not there."));
     input->firm = co_await firmSettings(tenant);
-    if (!input->caller.managerOrRoot)
+    if (!input->caller.managerOrRoot) {
         input->granted = co_await grantedByCompletedRequest(tenant, offerId);
+        input->hasActiveOrder = co_await offerHasActiveOrder(tenant, offerId);
+    }
 
     std::shared_ptr<const RepriceInput> frozen = input;
     QCoro::Task<Offer> committed = request.store.runTransaction<Offer>([tenant, target, frozen](cloud::Transaction &tx) {

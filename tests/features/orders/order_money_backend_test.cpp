@@ -510,6 +510,51 @@ TEST_P(OrderMoneyBackendTest, AnOfferWithOrdersIsNeverDeleted)
     EXPECT_FALSE(stored(path("offers", free.id)));
 }
 
+// The offer screen keeps staff from repricing an offer an order stands on; the back end refuses it
+// to a crafted call as well, while a cancelled order frees the price and a manager may always.
+TEST_P(OrderMoneyBackendTest, StaffRepriceNoOfferAnActiveOrderStandsOn)
+{
+    const double fairUnit = 2 * OfferPriceCheck::staffUnitFloorTl(tankOffer(QStringLiteral("SHAPE"), quoter.uid), firm());
+    const struct {
+        const char *what;
+        const char *orderStatus; // none when empty
+        bool asActiveSource;
+        const Member *caller;
+        const char *refusal;
+    } rows[] = {
+        {"no order", "", false, &quoter, ""},
+        {"an order awaiting approval", "pendingApproval", false, &quoter, "permission-denied"},
+        {"the offer in force of a revised order", "pendingApproval", true, &quoter, "permission-denied"},
+        {"only a cancelled order", "cancelled", false, &quoter, ""},
+        {"a manager over an order awaiting approval", "pendingApproval", false, &manager, ""},
+    };
+    int n = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Offer offer = pricedAt(tankOffer(QStringLiteral("R%1").arg(++n), quoter.uid), fairUnit);
+        seed(offer);
+        if (*row.orderStatus) {
+            Offer source = offer;
+            if (row.asActiveSource) {
+                source.id = source.offerNumber = QStringLiteral("S%1").arg(n);
+                seed(source);
+            }
+            Order order = pendingOrder(QStringLiteral("o%1").arg(n), source, 1, quoter.uid);
+            if (row.asActiveSource)
+                order.activeSourceOfferId = offer.id;
+            if (QLatin1String(row.orderStatus) == QLatin1String("cancelled")) {
+                order.status = OrderStatus::cancelled;
+                order.statusBeforeCancel = QStringLiteral("pendingApproval");
+            }
+            seed(order);
+        }
+        const Offer repriced = pricedAt(offer, fairUnit * 1.1);
+        EXPECT_EQ(failureOf(*row.caller, OfferPricingFunctions::kUpdateOfferPricing, repriceData(offer.id, pricingOf(repriced))),
+                  QString::fromLatin1(row.refusal));
+        EXPECT_EQ(storedOffer(offer.id).priceExclVat, *row.refusal ? offer.priceExclVat : repriced.priceExclVat);
+    }
+}
+
 // Prices with odd cents over 1, 2, 3 and 7 units: the orders, their records and the reports add up
 // to the offer's totals to the cent, and so they do after the offer's price changes.
 TEST_P(OrderMoneyBackendTest, UnitPricesAddUpToTheOfferInOrdersRecordsAndRollups)
