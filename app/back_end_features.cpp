@@ -5,6 +5,7 @@
 #include "features/announcements/functions/announcement_delivery_functions.h"
 #include "features/auth/functions/account_access_rules.h"
 #include "features/auth/functions/account_deletion_functions.h"
+#include "features/auth/functions/account_member_model.h"
 #include "features/calculator/functions/configurator_template_access_rules.h"
 #include "features/notifications/functions/back_end_time_functions.h"
 #include "features/notifications/functions/discount_request_notification_functions.h"
@@ -26,8 +27,10 @@
 
 namespace app {
 
-void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry)
+void BackEndFeatures::registerRulesIn(cloud::BackEndRegistry &registry, const core::InstallationSettings &installation)
 {
+    // What the rules ask about a caller's firm and roles; the back end refuses to start without it.
+    features::auth::AccountMemberModel::registerIn(registry, installation.rootAdministratorEmail);
     features::auth::AccountAccessRules::registerIn(registry);
     features::offers::OfferAccessRules::registerIn(registry);
     features::orders::OrderAccessRules::registerIn(registry);

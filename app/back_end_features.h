@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/functions/back_end_registry.h"
+#include "core/utils/installation_settings.h"
 
 namespace app {
 
@@ -10,9 +11,11 @@ namespace app {
 class BackEndFeatures {
 public:
     static void registerIn(cloud::BackEndRegistry &registry);
-    // The access rules, collection caps and index hints alone, for a host (or a test) that
-    // chooses its functions itself.
-    static void registerRulesIn(cloud::BackEndRegistry &registry);
+    // The access rules with the member model they ask about, the collection caps and index hints
+    // alone, for a host (or a test) that chooses its functions itself. `installation` names the
+    // root-administrator address the member model honours.
+    static void registerRulesIn(cloud::BackEndRegistry &registry,
+                                const core::InstallationSettings &installation = core::InstallationSettings::current());
 };
 
 } // namespace app

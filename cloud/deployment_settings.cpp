@@ -1,4 +1,5 @@
 #include "cloud/deployment_settings.h"
+#include "cloud/environment_overlay.h"
 
 #include <QDebug>
 #include <QDir>
@@ -13,25 +14,21 @@ QString appDataPath(const QString &name)
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(name);
 }
 
-void overlay(const QProcessEnvironment &environment, const char *variable, QString &value)
+} // namespace
+
+void overlayFromEnvironment(const QProcessEnvironment &environment, const char *variable, QString &value)
 {
     const QString name = QString::fromLatin1(variable);
     if (environment.contains(name))
         value = environment.value(name).trimmed();
 }
 
-} // namespace
-
 DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment &environment)
 {
+    const auto overlay = overlayFromEnvironment;
     DeploymentSettings s;
     s.backendEngine = QStringLiteral("sqlite");
     s.databasePath = appDataPath(QStringLiteral("korvaline.sqlite3"));
-    s.internetProbeHost = QStringLiteral("one.one.one.one");
-    s.centralBankRatesHost = QStringLiteral("www.tcmb.gov.tr");
-    s.exchangeRateApiHost = QStringLiteral("api.frankfurter.app");
-    s.publicIpUrl = QStringLiteral("https://api.ipify.org");
-    s.storeListingHost = QStringLiteral("play.google.com");
     s.outboxDir = appDataPath(QStringLiteral("outbox"));
     s.accountLinkBase = QStringLiteral("korvaline-auth://action");
     s.smtp.sender = QStringLiteral("Korvaline <no-reply@localhost>");
@@ -42,22 +39,6 @@ DeploymentSettings DeploymentSettings::fromEnvironment(const QProcessEnvironment
     overlay(environment, "KORVALINE_BACKEND_CERT_SHA256", s.backendCertSha256);
     overlay(environment, "KORVALINE_DATABASE_PATH", s.databasePath);
     s.createDatabaseFolder = !environment.contains(QStringLiteral("KORVALINE_DATABASE_PATH"));
-    overlay(environment, "KORVALINE_INTERNET_PROBE_HOST", s.internetProbeHost);
-    overlay(environment, "KORVALINE_CENTRAL_BANK_RATES_HOST", s.centralBankRatesHost);
-    overlay(environment, "KORVALINE_EXCHANGE_RATE_API_HOST", s.exchangeRateApiHost);
-    overlay(environment, "KORVALINE_PUBLIC_IP_URL", s.publicIpUrl);
-    overlay(environment, "KORVALINE_SUPPORT_URL", s.supportPageUrl);
-    overlay(environment, "KORVALINE_SUPPORT_EMAIL", s.supportContactEmail);
-    overlay(environment, "KORVALINE_PRIVACY_POLICY_URL", s.privacyPolicyUrl);
-    overlay(environment, "KORVALINE_TERMS_OF_USE_URL", s.termsOfUseUrl);
-    overlay(environment, "KORVALINE_STORE_APP_ID", s.storeAppId);
-    overlay(environment, "KORVALINE_STORE_LISTING_HOST", s.storeListingHost);
-    overlay(environment, "KORVALINE_ROOT_ADMIN_EMAIL", s.rootAdministratorEmail);
-    s.rootAdministratorEmail = s.rootAdministratorEmail.toLower();
-    overlay(environment, "KORVALINE_SEED_SALES_EMAIL", s.seedSalesUserEmail);
-    s.seedSalesUserEmail = s.seedSalesUserEmail.toLower();
-    overlay(environment, "KORVALINE_SEED_PRODUCTION_EMAIL", s.seedProductionUserEmail);
-    s.seedProductionUserEmail = s.seedProductionUserEmail.toLower();
     overlay(environment, "KORVALINE_OUTBOX_DIR", s.outboxDir);
     overlay(environment, "KORVALINE_ACCOUNT_LINK_BASE", s.accountLinkBase);
 

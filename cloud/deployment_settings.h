@@ -7,9 +7,10 @@
 
 namespace cloud {
 
-// Everything that differs between one installation and the next, in one place: compiled defaults
-// that run on a single machine with no set-up, each overridable by a KORVALINE_* environment
-// variable (listed in the README). No default names a real server, account or key.
+// What differs between one installation and the next that the back end and the connection to it
+// need (the application's own settings are core::InstallationSettings): compiled defaults that run
+// on a single machine with no set-up, each overridable by a KORVALINE_* environment variable
+// (listed in the README). No default names a real server, account or key.
 struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     enum class SmtpTls { None, StartTls, Tls };
 
@@ -36,21 +37,6 @@ struct KORVALINE_CLOUD_EXPORT DeploymentSettings {
     // run), no for a configured path, where a missing folder is a drive or share that is not
     // mounted and a new empty database there would hide the real one.
     bool createDatabaseFolder = true;
-    QString internetProbeHost;   // resolved by the DNS probe
-    QString centralBankRatesHost;
-    QString exchangeRateApiHost;
-    QString publicIpUrl;
-    QString supportPageUrl;
-    QString privacyPolicyUrl;
-    QString termsOfUseUrl;
-    QString storeAppId;
-    QString storeListingHost;
-    QString rootAdministratorEmail; // empty matches nobody
-    QString supportContactEmail;    // shown on the about page for users to copy
-    // Addresses of the built-in sales and production users of a device's local user list;
-    // empty unless the deployment names them.
-    QString seedSalesUserEmail;
-    QString seedProductionUserEmail;
     Smtp smtp;
     QString outboxDir;
     QString accountLinkBase;     // where the links in account e-mails point

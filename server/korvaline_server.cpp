@@ -177,6 +177,11 @@ void KorvalineServer::start()
     if (!registerBackEnd_)
         throw std::runtime_error("The server was given no back end to serve.");
     registerBackEnd_(backEnd);
+    try {
+        accessRules_->requireMemberModel();
+    } catch (const cloud::BackEndException &e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
 
     cloud::StoreFile::Options options;
     options.mayCreateFolder = settings_.deployment.createDatabaseFolder;
@@ -201,8 +206,7 @@ void KorvalineServer::start()
     mailer_ = std::make_shared<cloud::AccountMailer>(settings_.deployment);
     verifier_ = std::make_shared<cloud::AccountClient>(authStore_, mailer_);
     verifier_->setHashingPool(&hashers_);
-    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.storageLocation(), settings_.deployment.rootAdministratorEmail,
-                                            accessRules_, authStore_, settings_.readerThreads, settings_.requestBudgetMs);
+    readers_ = std::make_unique<ReaderPool>(settings_.deployment.backendEngine, settings_.storageLocation(), accessRules_, authStore_, settings_.readerThreads, settings_.requestBudgetMs);
     try {
         // A connection of its own: the listeners' looks on this thread read beside its flushes.
         cloud::StoreFile::Options checked = options;
@@ -220,7 +224,7 @@ void KorvalineServer::start()
     privileged.pagesCheckedByOpener = true;
     try {
         outboxStore_ = std::make_shared<cloud::LocalDocumentBackend>(cloud::StorageFactory::documentEngine(settings_.deployment.backendEngine, settings_.storageLocation(), privileged),
-                                                                nullptr, QString(), triggers_);
+                                                                nullptr, triggers_);
     } catch (const cloud::BackEndException &e) {
         throw std::runtime_error(e.message().toStdString());
     }

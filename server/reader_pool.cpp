@@ -72,11 +72,10 @@ private:
 
 } // namespace
 
-ReaderPool::ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
+ReaderPool::ReaderPool(QString engine, QString databasePath, std::shared_ptr<const cloud::AccessRuleSet> rules,
                        std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs)
     : engineName_(std::move(engine))
     , databasePath_(std::move(databasePath))
-    , rootAdministratorEmail_(std::move(rootAdministratorEmail))
     , rules_(std::move(rules))
     , sharedAccounts_(std::move(accounts))
     , budgetMs_(budgetMs)
@@ -189,8 +188,7 @@ QCoro::Task<QString> ReaderPool::run(QString idToken, QByteArray id, Work work)
                                                        QStringLiteral("The ID token is no longer valid; refresh it or sign in again."));
                     }
                     const auto client = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(handles.engine),
-                                                                                 std::make_shared<FixedCaller>(*caller), rootAdministratorEmail_,
-                                                                                 nullptr, rules_);
+                                                                                 std::make_shared<FixedCaller>(*caller), nullptr, rules_);
                     work(*client, message);
                 });
                 if (message.size() == envelope)

@@ -37,7 +37,7 @@ public:
     // `engine` names the storage engine (as StorageFactory knows it) of the store at `databasePath`.
     // `accounts` is the server's own handle on the accounts, asked when a reader could not open
     // one of its own.
-    ReaderPool(QString engine, QString databasePath, QString rootAdministratorEmail, std::shared_ptr<const cloud::AccessRuleSet> rules,
+    ReaderPool(QString engine, QString databasePath, std::shared_ptr<const cloud::AccessRuleSet> rules,
                std::shared_ptr<cloud::AccountStore> accounts, int threads, qint64 budgetMs);
     // Ends the reads still running ("deadline-exceeded") and waits for the threads.
     ~ReaderPool();
@@ -64,7 +64,6 @@ private:
 
     QString engineName_;
     QString databasePath_;
-    QString rootAdministratorEmail_;
     // Only read once the server has started, so every reader thread may judge by them.
     std::shared_ptr<const cloud::AccessRuleSet> rules_;
     std::shared_ptr<cloud::AccountStore> sharedAccounts_;

@@ -112,8 +112,7 @@ ServerConnection::ServerConnection(int number, QWebSocket *socket, KorvalineServ
     socket->setParent(this);
 
     identity_ = std::make_shared<ConnectionIdentity>(loop.accounts(), loop.verifier(), loop.callers());
-    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(loop.engine()), identity_,
-                                                       server.settings().deployment.rootAdministratorEmail, server.triggers(),
+    client_ = std::make_shared<cloud::LocalDocumentBackend>(std::make_unique<SharedDocumentEngine>(loop.engine()), identity_, server.triggers(),
                                                        server.accessRules());
     // Its functions' commits take their turn at the writer as the client's own commits do.
     client_->setCommitter(server.committer());

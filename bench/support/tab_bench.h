@@ -495,7 +495,7 @@ struct FirmFiles {
         auto it = clients.find(uid);
         if (it == clients.end()) {
             it = clients
-                     .emplace(uid, cloud::DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, {}, nullptr, rules))
+                     .emplace(uid, cloud::DocumentStore(path, std::make_shared<FixedCaller>(uid), {}, nullptr, rules))
                      .first;
         }
         return it->second;

@@ -18,7 +18,7 @@ public:
     static QString mint(const QByteArray &key, const QString &uid, qint64 nowMs);
     // The account id when the signature holds and the token is within its window.
     static std::optional<QString> verify(const QByteArray &key, const QString &token, qint64 nowMs);
-    // Account ids also name documents ("global_users/{uid}"), so they obey the same limits.
+    // Account ids also name documents (the account records), so they obey the same limits.
     static bool isValidUid(const QString &uid);
 };
 

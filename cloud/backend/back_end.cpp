@@ -147,8 +147,9 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeEmbeddedApp(Fire
     try {
         StoreFile::Options options = storeOptions();
         options.pagesCheckedByOpener = pagesChecked_ || checkPagesBesideStartUp_;
-        documents = DocumentStore::open(StorageFactory::documentEngine(settings_, options), identity,
-                                            settings_.rootAdministratorEmail, triggerRegistry_, accessRules_);
+        // Before the file opens: rules that cannot tell a member from a stranger must not serve.
+        accessRules_->requireMemberModel();
+        documents = DocumentStore::open(StorageFactory::documentEngine(settings_, options), identity, triggerRegistry_, accessRules_);
         store = authStore();
     } catch (const StoreFileException &e) {
         // Keeps the reason, which the start-up shows to the user.
@@ -166,8 +167,7 @@ QCoro::Task<std::shared_ptr<BackEndSession>> BackEnd::initializeEmbeddedApp(Fire
         try {
             StoreFile::Options options = storeOptions();
             options.pagesCheckedByOpener = true;
-            outboxStore_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(settings_, options), nullptr,
-                                                             QString(), triggerRegistry_);
+            outboxStore_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(settings_, options), nullptr, triggerRegistry_);
             triggerRegistry_->sweep(outboxStore_);
         } catch (const BackEndException &e) {
             qDebug().noquote() << QStringLiteral("The trigger outbox of %1 could not be swept: %2").arg(settings_.databasePath, e.message());

@@ -135,6 +135,18 @@ void AccessRuleSet::addSignInEnder(SignInEnder ender)
     signInEnders_.push_back(std::move(ender));
 }
 
+void AccessRuleSet::setMemberModel(std::shared_ptr<const MemberModel> members)
+{
+    members_ = std::move(members);
+}
+
+void AccessRuleSet::requireMemberModel() const
+{
+    if (!rules_.empty() && !members_)
+        throw BackEndException(documents::kPlugin, codes::kFailedPrecondition,
+                               QStringLiteral("The access rules are registered without a member model: the back end cannot tell who belongs to a firm."));
+}
+
 bool AccessRuleSet::matches(const QString &pattern, const QStringList &segments, Vars &vars)
 {
     return matchParts(pattern.split(QLatin1Char('/')), segments, vars);

@@ -4,6 +4,7 @@
 #include "cloud/documents/document_engine.h"
 #include "cloud/documents/field_schema.h"
 #include "cloud/documents/list_restriction.h"
+#include "cloud/documents/member_model.h"
 #include "cloud/documents/query_definition.h"
 #include "cloud/documents/stored_document.h"
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace cloud {
@@ -80,6 +82,12 @@ public:
     void add(Rule rule);
     void addCollectionCap(QString pattern, int maxDocuments);
     void addSignInEnder(SignInEnder ender);
+    // How the firm's members are stored, which the rules ask about; a later registration replaces
+    // the earlier one.
+    void setMemberModel(std::shared_ptr<const MemberModel> members);
+    // Fails with "failed-precondition" when rules are registered but no member model: a back end
+    // must not start whose rules cannot tell a member from a stranger.
+    void requireMemberModel() const;
     // The fields clients may write under the rule of exactly this pattern, registered before;
     // fails with "invalid-argument" when no rule has the pattern.
     void setFieldSchema(const QString &pattern, FieldSchema schema);
@@ -93,6 +101,7 @@ public:
     QStringList writableWithoutSchema() const;
     const std::vector<CollectionCap> &collectionCaps() const { return caps_; }
     const std::vector<SignInEnder> &signInEnders() const { return signInEnders_; }
+    const MemberModel *memberModel() const { return members_.get(); }
     bool empty() const { return rules_.empty(); }
 
     static bool matches(const QString &pattern, const QStringList &segments, Vars &vars);
@@ -107,6 +116,7 @@ private:
     std::vector<Entry> rules_;
     std::vector<CollectionCap> caps_;
     std::vector<SignInEnder> signInEnders_;
+    std::shared_ptr<const MemberModel> members_;
 };
 
 } // namespace cloud

@@ -13,6 +13,11 @@ namespace {
 
 using Vars = AccessRuleSet::Vars;
 
+const MemberModel *membersOf(const AccessRules::Settings &settings)
+{
+    return settings.rules ? settings.rules->memberModel() : nullptr;
+}
+
 const AccessRuleSet::Rule *findRule(const AccessRules::Settings &settings, const QStringList &segments, Vars &vars)
 {
     return settings.rules ? settings.rules->find(segments, vars) : nullptr;
@@ -75,7 +80,7 @@ void checkCollectionCaps(DocumentEngine::CommitView &view, const AccessRules::Se
 bool allowsGet(const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const ResourcePath &path, const StoredDocument *doc,
     const AccessRules::Settings &settings)
 {
-    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
+    RuleContext ctx(caller, reader, {}, membersOf(settings));
     if (!ctx.signedIn())
         return false;
     Vars vars;
@@ -105,7 +110,7 @@ bool AccessRules::mayLearnAbout(
 ListRestriction AccessRules::checkList(
     const std::optional<CallerIdentity> &caller, DocumentEngine::Reader &reader, const QueryDefinition &query, const Settings &settings)
 {
-    RuleContext ctx(caller, reader, {}, settings.rootAdministratorEmail);
+    RuleContext ctx(caller, reader, {}, membersOf(settings));
     if (!ctx.signedIn())
         deny(ctx);
     QStringList segments = query.collection.segments();
@@ -122,8 +127,7 @@ ListRestriction AccessRules::checkList(
 
 void AccessRules::checkCommit(const std::optional<CallerIdentity> &caller, DocumentEngine::CommitView &view, const Settings &settings)
 {
-    RuleContext ctx(
-        caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); }, settings.rootAdministratorEmail);
+    RuleContext ctx(caller, view.before(), [&view](const ResourcePath &path) { return view.after(path); }, membersOf(settings));
     if (!ctx.signedIn())
         deny(ctx);
     int companiesCreated = 0;

@@ -18,9 +18,7 @@ class AccessRules {
 public:
     // What the rules take from the process that hosts the back end.
     struct Settings {
-        // The address whose verified holder is the root administrator of its firm; empty: nobody.
-        QString rootAdministratorEmail;
-        // The registered rules; none: everything is refused.
+        // The registered rules, with the member model they ask about; none: everything is refused.
         std::shared_ptr<const AccessRuleSet> rules;
     };
 

@@ -13,10 +13,9 @@
 namespace cloud {
 
 DocumentStore::DocumentStore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                     const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                     std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
+                                     const StoreFile::Options &options, std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
     : DocumentStore(open(StorageFactory::documentEngine(QString::fromLatin1(StorageFactory::kEmbeddedEngine), databaseFile, options),
-                             std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)))
+                             std::move(identity), std::move(triggers), std::move(rules)))
 {
 }
 
@@ -26,10 +25,10 @@ DocumentStore::DocumentStore(std::shared_ptr<DocumentBackend> client)
 }
 
 DocumentStore DocumentStore::open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                          const StoreFile::Options &options, const QString &rootAdministratorEmail,
-                                          std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
+                                          const StoreFile::Options &options, std::shared_ptr<TriggerRegistry> triggers,
+                                          std::shared_ptr<const AccessRuleSet> rules)
 {
-    return DocumentStore(databaseFile, std::move(identity), options, rootAdministratorEmail, std::move(triggers), std::move(rules));
+    return DocumentStore(databaseFile, std::move(identity), options, std::move(triggers), std::move(rules));
 }
 
 DocumentStore DocumentStore::openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers)
@@ -39,20 +38,19 @@ DocumentStore DocumentStore::openUnchecked(const QString &databaseFile, std::sha
 }
 
 DocumentStore DocumentStore::open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                                          const QString &rootAdministratorEmail, std::shared_ptr<TriggerRegistry> triggers,
-                                          std::shared_ptr<const AccessRuleSet> rules)
+                                          std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
 {
     if (!identity) {
         throw BackEndException(documents::kPlugin, codes::kInvalidArgument,
                                 QStringLiteral("The document store needs an identity source to know its callers."));
     }
     return DocumentStore(
-        std::make_shared<LocalDocumentBackend>(std::move(engine), std::move(identity), rootAdministratorEmail, std::move(triggers), std::move(rules)));
+        std::make_shared<LocalDocumentBackend>(std::move(engine), std::move(identity), std::move(triggers), std::move(rules)));
 }
 
 DocumentStore DocumentStore::openUnchecked(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<TriggerRegistry> triggers)
 {
-    return DocumentStore(std::make_shared<LocalDocumentBackend>(std::move(engine), nullptr, QString(), std::move(triggers)));
+    return DocumentStore(std::make_shared<LocalDocumentBackend>(std::move(engine), nullptr, std::move(triggers)));
 }
 
 CollectionReference DocumentStore::collection(const QString &path) const

@@ -35,24 +35,21 @@ class KORVALINE_CLOUD_EXPORT DocumentStore {
 public:
     // Opens (or creates) the embedded store in `databaseFile`. Fails with StoreFileException ("unavailable"
     // when the file cannot be opened, "failed-precondition" when it is damaged or not a document
-    // store), naming the file. `rootAdministratorEmail` is the deployment's root-administrator
-    // address, which the access rules honour for the account that has verified it. `triggers`,
-    // when given, are the back end's triggers that run after this handle's commits: the handle
-    // then belongs to the process that hosts the back end. `rules` are the access rules the
-    // features registered; without them every call is refused.
+    // store), naming the file. `triggers`, when given, are the back end's triggers that run after
+    // this handle's commits: the handle then belongs to the process that hosts the back end.
+    // `rules` are the access rules the features registered, with the member model they ask
+    // about; without them every call is refused.
     DocumentStore(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                      const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
-                      std::shared_ptr<TriggerRegistry> triggers = nullptr, std::shared_ptr<const AccessRuleSet> rules = nullptr);
+                      const StoreFile::Options &options = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                      std::shared_ptr<const AccessRuleSet> rules = nullptr);
     static DocumentStore open(const QString &databaseFile, std::shared_ptr<IdentitySource> identity,
-                                  const StoreFile::Options &options = {}, const QString &rootAdministratorEmail = {},
-                                  std::shared_ptr<TriggerRegistry> triggers = nullptr,
+                                  const StoreFile::Options &options = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr,
                                   std::shared_ptr<const AccessRuleSet> rules = nullptr);
     // A handle without access rules, for the back end's own maintenance and for tests. Nothing
     // the application module reaches through its channels hands this out.
     static DocumentStore openUnchecked(const QString &databaseFile, std::shared_ptr<TriggerRegistry> triggers = nullptr);
     // The same two over an engine already opened (StorageFactory), whatever engine it is.
     static DocumentStore open(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                                  const QString &rootAdministratorEmail = {},
                                   std::shared_ptr<TriggerRegistry> triggers = nullptr,
                                   std::shared_ptr<const AccessRuleSet> rules = nullptr);
     static DocumentStore openUnchecked(std::unique_ptr<DocumentEngine> engine,

@@ -34,15 +34,15 @@ BackEndException asBackEndError(const std::exception &e)
     return BackEndException(documents::kPlugin, codes::kInternal, QString::fromUtf8(e.what()));
 }
 
-// Who may see what follows the caller's global record, its user record in the firm and the
+// Who may see what follows the caller's account record, its member record in the firm and the
 // firm's own document (rights narrow some collections' results), so a change of any of them
-// makes every listener look again.
-bool decidesAccess(const ResourcePath &path)
+// makes every listener look again. Without a member model no rule asks about members.
+bool decidesAccess(const ResourcePath &path, const MemberModel *members)
 {
     const QStringList &segments = path.segments();
-    if (segments.front() == QLatin1String("global_users"))
+    if (segments.size() == 2 && segments.front() == QLatin1String("companies"))
         return true;
-    return segments.front() == QLatin1String("companies") && (segments.size() == 2 || (segments.size() == 4 && segments[2] == QLatin1String("users")));
+    return members && (!members->accountAt(path).isEmpty() || members->isMemberRecord(path));
 }
 
 // The document at `path` as a delivery read it; null when the delivery did not read it.
@@ -228,7 +228,7 @@ void ListenerHub::deliver(const SharedChanges &changes)
 
     bool touchesAccess = !changes.complete;
     for (const ResourcePath &path : changes.paths)
-        touchesAccess = touchesAccess || decidesAccess(path);
+        touchesAccess = touchesAccess || decidesAccess(path, client_.memberModel());
     // Only the listeners the changes can concern look: a document listener at a change in its
     // firm (its rules may read the firm's other documents), a query listener at a change in its
     // collection. The others receive nothing, so they cannot receive what they may no longer read.
@@ -297,7 +297,7 @@ void ListenerHub::refresh(int id, const std::vector<ResourcePath> &changed, bool
             inCollection.push_back(path);
         }
         // A change of who may see what re-runs the query.
-        if (decidesAccess(path))
+        if (decidesAccess(path, client_.memberModel()))
             touchesAccess = true;
     }
 

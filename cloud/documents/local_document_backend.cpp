@@ -45,11 +45,11 @@ void checkDocumentLimits(DocumentEngine::CommitView &view)
 
 } // namespace
 
-LocalDocumentBackend::LocalDocumentBackend(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity, QString rootAdministratorEmail,
+LocalDocumentBackend::LocalDocumentBackend(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
                                  std::shared_ptr<TriggerRegistry> triggers, std::shared_ptr<const AccessRuleSet> rules)
     : engine_(std::move(engine))
     , identity_(std::move(identity))
-    , rules_{std::move(rootAdministratorEmail), std::move(rules)}
+    , rules_{std::move(rules)}
     , hub_(std::make_unique<ListenerHub>(*this))
     , triggers_(std::move(triggers))
 {
@@ -65,7 +65,7 @@ std::shared_ptr<LocalDocumentBackend> LocalDocumentBackend::privileged()
     StoreFile::Options options;
     options.pagesCheckedByOpener = true;
     privileged_ = std::make_shared<LocalDocumentBackend>(StorageFactory::documentEngine(engine_->engineName(), engine_->location(), options),
-                                                    nullptr, QString(), triggers_);
+                                                    nullptr, triggers_);
     privileged_->committer_ = committer_;
     return privileged_;
 }

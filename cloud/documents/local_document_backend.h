@@ -25,13 +25,14 @@ public:
     // With an identity source the handle judges every call by `rules`; without any, it refuses
     // every call.
     LocalDocumentBackend(std::unique_ptr<DocumentEngine> engine, std::shared_ptr<IdentitySource> identity,
-                    QString rootAdministratorEmail = {}, std::shared_ptr<TriggerRegistry> triggers = nullptr,
-                    std::shared_ptr<const AccessRuleSet> rules = nullptr);
+                    std::shared_ptr<TriggerRegistry> triggers = nullptr, std::shared_ptr<const AccessRuleSet> rules = nullptr);
     ~LocalDocumentBackend() override;
 
     DocumentEngine &engine() { return *engine_; }
     ListenerHub &hub() { return *hub_; }
     bool enforcesRules() const { return identity_ != nullptr; }
+    // The member model the rules ask about; null without rules.
+    const MemberModel *memberModel() const { return rules_.rules ? rules_.rules->memberModel() : nullptr; }
     // Asked afresh at every call: a sign-out or a deactivation counts from the next call on.
     std::optional<CallerIdentity> caller() const;
 

@@ -1,6 +1,7 @@
 #include "cloud/documents/rule_context.h"
 
 #include "cloud/back_end_exception.h"
+#include "cloud/documents/document_constants.h"
 
 namespace cloud {
 
@@ -19,24 +20,13 @@ std::optional<ResourcePath> documentPath(std::initializer_list<QString> segments
     }
 }
 
-const Value *field(const std::optional<StoredDocument> &doc, const char *key)
-{
-    if (!doc)
-        return nullptr;
-    const auto it = doc->fields.find(QString::fromLatin1(key));
-    return it == doc->fields.end() ? nullptr : &it->second;
-}
-
-// The answer points into the document: a temporary one would be gone before it is read.
-const Value *field(std::optional<StoredDocument> &&doc, const char *key) = delete;
-
 } // namespace
 
-RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after, QString rootAdministratorEmail)
+RuleContext::RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after, const MemberModel *members)
     : caller_(std::move(caller))
     , before_(before)
     , after_(std::move(after))
-    , rootAdministratorEmail_(rootAdministratorEmail.trimmed().toLower())
+    , members_(members)
 {
     if (caller_ && caller_->uid.isEmpty())
         caller_.reset();
@@ -71,19 +61,31 @@ std::optional<StoredDocument> RuleContext::getAfter(const ResourcePath &path)
     }
 }
 
+const MemberModel &RuleContext::members()
+{
+    if (!members_) {
+        // Kept as the store's failure too, so a rule that catches it and says no is not believed.
+        const BackEndException missing(documents::kPlugin, codes::kFailedPrecondition,
+                                       QStringLiteral("No member model is registered: the back end cannot tell who belongs to a firm."));
+        if (!storeFailure_)
+            storeFailure_ = missing;
+        throw missing;
+    }
+    return *members_;
+}
+
 std::optional<StoredDocument> RuleContext::callerRecord()
 {
     if (!caller_)
         return std::nullopt;
-    const auto path = documentPath({QStringLiteral("global_users"), caller_->uid});
+    const auto path = members().accountRecordPath(caller_->uid);
     return path ? get(*path) : std::nullopt;
 }
 
 QString RuleContext::tenant()
 {
     const std::optional<StoredDocument> record = callerRecord();
-    const Value *company = field(record, "companyId");
-    return company && company->isString() ? company->toString() : QString();
+    return record ? members().firmOf(*record) : QString();
 }
 
 bool RuleContext::hasNoTenant()
@@ -96,39 +98,22 @@ bool RuleContext::isMember(const QString &companyId)
     if (!caller_ || companyId.isEmpty())
         return false;
     const std::optional<StoredDocument> record = callerRecord();
-    const Value *company = field(record, "companyId");
-    if (!company || !company->isString() || company->toString() != companyId)
-        return false;
-    const Value *active = field(record, "isActive");
-    if (active && !(active->isBoolean() && active->toBool()) && !active->isNull())
-        return false;
-    const Value *verification = field(record, "emailVerificationRequired");
-    if (verification && verification->isBoolean() && verification->toBool() && !caller_->emailVerified)
-        return false;
-    return true;
+    return record && members().firmOf(*record) == companyId && members().admits(*record, caller_->emailVerified);
 }
 
-bool RuleContext::hasRootAddress() const
+bool RuleContext::hasRootAddress()
 {
-    return caller_ && caller_->emailVerified && !rootAdministratorEmail_.isEmpty()
-        && caller_->email.trimmed().toLower() == rootAdministratorEmail_;
+    return caller_ && caller_->emailVerified && members().holdsRootAddress(caller_->email);
 }
 
-bool RuleContext::isRootRecord(const StoredDocument *user) const
+bool RuleContext::isRootRecord(const StoredDocument *user)
 {
-    if (!user)
-        return false;
-    const auto root = user->fields.find(QStringLiteral("isRoot"));
-    if (root != user->fields.end() && root->second.isBoolean() && root->second.toBool())
-        return true;
-    const auto email = user->fields.find(QStringLiteral("email"));
-    return !rootAdministratorEmail_.isEmpty() && email != user->fields.end() && email->second.isString()
-        && email->second.toString().trimmed().toLower() == rootAdministratorEmail_;
+    return user && members().standsForRoot(*user);
 }
 
 std::optional<StoredDocument> RuleContext::userRecord(const QString &companyId, const QString &uid)
 {
-    const auto path = documentPath({QStringLiteral("companies"), companyId, QStringLiteral("users"), uid});
+    const auto path = members().memberRecordPath(companyId, uid);
     return path ? get(*path) : std::nullopt;
 }
 
@@ -139,9 +124,7 @@ bool RuleContext::isManagerOrRoot(const QString &companyId)
     if (hasRootAddress())
         return true;
     const std::optional<StoredDocument> user = userRecord(companyId, caller_->uid);
-    const Value *manager = field(user, "isManager");
-    const Value *root = field(user, "isRoot");
-    return (manager && manager->isBoolean() && manager->toBool()) || (root && root->isBoolean() && root->toBool());
+    return user && (members().isManager(*user) || members().isRoot(*user));
 }
 
 bool RuleContext::isRoot(const QString &companyId)
@@ -151,8 +134,7 @@ bool RuleContext::isRoot(const QString &companyId)
     if (hasRootAddress())
         return true;
     const std::optional<StoredDocument> user = userRecord(companyId, caller_->uid);
-    const Value *root = field(user, "isRoot");
-    return root && root->isBoolean() && root->toBool();
+    return user && members().isRoot(*user);
 }
 
 bool RuleContext::foundedAnotherCompany(const QString &except)

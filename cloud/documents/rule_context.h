@@ -3,6 +3,7 @@
 #include "cloud/back_end_exception.h"
 #include "cloud/caller_identity.h"
 #include "cloud/documents/document_engine.h"
+#include "cloud/documents/member_model.h"
 
 #include <functional>
 #include <map>
@@ -12,14 +13,16 @@ namespace cloud {
 
 // What an access rule may know while it decides one request: the caller, the store before the
 // request, and (for writes) the store as the request would leave it. Look-ups are cached for the
-// request, so a rule may ask freely.
+// request, so a rule may ask freely. What a member is and which roles it holds, the member model
+// that the accounts feature registered says.
 class RuleContext {
 public:
     using Lookup = std::function<std::optional<StoredDocument>(const ResourcePath &)>;
 
-    // `rootAdministratorEmail` is the deployment's root-administrator address (empty: nobody).
+    // `members` may be null only where no rule asks about members: a question about them then
+    // fails with "failed-precondition", never answers yes or no.
     RuleContext(std::optional<CallerIdentity> caller, DocumentEngine::Reader &before, Lookup after = {},
-                QString rootAdministratorEmail = {});
+                const MemberModel *members = nullptr);
 
     bool signedIn() const { return caller_.has_value(); }
     const QString &uid() const { return caller_->uid; }
@@ -29,9 +32,9 @@ public:
     // When the caller's account last got a password (0 when unknown).
     qint64 passwordChangedAtMs() const { return caller_ ? caller_->passwordChangedAtMs : 0; }
     // The caller has proven that it owns the deployment's root-administrator address.
-    bool hasRootAddress() const;
-    // A user record that stands for the root administrator: flagged so, or carrying the address.
-    bool isRootRecord(const StoredDocument *user) const;
+    bool hasRootAddress();
+    // A member record that stands for the root administrator: flagged so, or carrying the address.
+    bool isRootRecord(const StoredDocument *user);
 
     std::optional<StoredDocument> get(const ResourcePath &path);
     std::optional<StoredDocument> getAfter(const ResourcePath &path);
@@ -39,17 +42,16 @@ public:
     // that catches it and says no has not judged the request: the refusal is not given, this is.
     const std::optional<BackEndException> &storeFailure() const { return storeFailure_; }
 
-    // The company named by the caller's global user record; empty without a record or tenant.
+    // The company named by the caller's account record; empty without a record or tenant.
     QString tenant();
     bool hasNoTenant();
-    // The caller's record names `companyId`, is active, and the caller's e-mail is verified or the
-    // record does not ask for it.
+    // The caller's account record names `companyId` and admits the caller.
     bool isMember(const QString &companyId);
-    // A member whose user record in the company is a manager or the root.
+    // A member whose member record in the company is a manager or the root.
     bool isManagerOrRoot(const QString &companyId);
-    // A member whose user record in the company is the root, or who holds the root address.
+    // A member whose member record in the company is the root, or who holds the root address.
     bool isRoot(const QString &companyId);
-    // companies/{companyId}/users/{uid} as the store held it before the request.
+    // The member record of `uid` in `companyId` as the store held it before the request.
     std::optional<StoredDocument> userRecord(const QString &companyId, const QString &uid);
     // Some company other than `except` was created by the caller (before this request).
     bool foundedAnotherCompany(const QString &except);
@@ -60,11 +62,12 @@ public:
 
 private:
     std::optional<StoredDocument> callerRecord();
+    const MemberModel &members();
 
     std::optional<CallerIdentity> caller_;
     DocumentEngine::Reader &before_;
     Lookup after_;
-    QString rootAdministratorEmail_;
+    const MemberModel *members_;
     std::map<ResourcePath, std::optional<StoredDocument>> cache_;
     std::optional<BackEndException> storeFailure_;
 };

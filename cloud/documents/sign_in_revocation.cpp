@@ -2,32 +2,17 @@
 
 namespace cloud {
 
-namespace {
-
-const Value *fieldOf(const StoredDocument &doc, const char *key)
-{
-    const auto it = doc.fields.find(QString::fromLatin1(key));
-    return it == doc.fields.end() ? nullptr : &it->second;
-}
-
-bool switchedOff(const StoredDocument &doc)
-{
-    const Value *active = fieldOf(doc, "isActive");
-    return active && active->isBoolean() && !active->toBool();
-}
-
-} // namespace
-
 QStringList signInsEndedBy(const std::vector<DocumentEngine::PendingWrite> &writes, const QString &writer, const AccessRuleSet *rules)
 {
+    const MemberModel *members = rules ? rules->memberModel() : nullptr;
     QStringList uids;
     for (const DocumentEngine::PendingWrite &write : writes) {
         if (!write.after)
             continue;
-        const QStringList segments = write.path.toString().split(QLatin1Char('/'));
         QStringList ended;
-        if (segments.size() == 2 && segments[0] == QLatin1String("global_users") && switchedOff(*write.after))
-            ended.append(segments[1]);
+        const QString account = members ? members->accountAt(write.path) : QString();
+        if (!account.isEmpty() && members->switchedOff(*write.after))
+            ended.append(account);
         if (rules) {
             for (const AccessRuleSet::SignInEnder &ender : rules->signInEnders())
                 ended.append(ender(write));

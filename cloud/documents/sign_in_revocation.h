@@ -9,8 +9,8 @@
 
 namespace cloud {
 
-// The accounts whose sign-ins a commit ends: an account switched off in its global record
-// (global_users/{uid} stored with isActive false), and whatever the features registered in
+// The accounts whose sign-ins a commit ends: an account switched off in its account record (as
+// the member model in `rules` reads it), and whatever the features registered in
 // `rules` (a seat an administrator revoked, say): a client that ignores the revocation is cut
 // off all the same. Only someone else's switch or revocation counts: `writer` (the committing
 // account) never ends its own.

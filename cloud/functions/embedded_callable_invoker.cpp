@@ -106,7 +106,7 @@ std::shared_ptr<LocalDocumentBackend> EmbeddedCallableInvoker::store()
 {
     if (!store_) {
         engine_ = StorageFactory::documentEngine(callerStore_->storageEngine(), callerStore_->databaseFile());
-        store_ = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, nullptr), nullptr, QString(), triggers_);
+        store_ = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, nullptr), nullptr, triggers_);
     }
     return store_;
 }
@@ -165,7 +165,7 @@ QCoro::Task<CallLedger::Outcome> EmbeddedCallableInvoker::settle(FunctionRegistr
     // The call's own handle: its commits carry the call's record, the trigger runs they start
     // go through the invoker's handle.
     const std::shared_ptr<CallLedger::Stamp> stamp = registry_->calls()->newRun(caller.uid, callId, name);
-    auto callStore = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, stamp), nullptr, QString(), triggers_);
+    auto callStore = std::make_shared<LocalDocumentBackend>(std::make_unique<CallStampingEngine>(engine_, stamp), nullptr, triggers_);
     callStore->runTriggersThrough(own);
     QCoro::Task<CallLedger::Outcome> running =
         runOnce(std::move(handler), requestFor(caller, std::move(data), DocumentStore(callStore), *callerStore_, secrets_, accounts_), stamp, name);

@@ -3,7 +3,7 @@
 
 #include "common/widgets/app_keyboard_button.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "common/selection/app_shortcut_group.h"
 #include "common/selection/app_shortcut_link.h"
 #include "common/widgets/app_snack_bar.h"
@@ -157,7 +157,7 @@ private:
 
 QList<LegalDocumentLinks::Document> LegalDocumentLinks::documents()
 {
-    const cloud::DeploymentSettings &settings = cloud::DeploymentSettings::current();
+    const core::InstallationSettings &settings = core::InstallationSettings::current();
     return {
         {QStringLiteral("legal_terms_of_use"), settings.termsOfUseUrl,
          [] { return ExternalUrlLauncherService::openTermsOfUse(); }},

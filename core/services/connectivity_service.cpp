@@ -1,6 +1,6 @@
 #include "core/services/connectivity_service.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "core/firebase/firebase_bootstrap.h"
 #include "core/services/firebase_reachability_service.h"
 #include "core/utils/app_clock.h"
@@ -132,7 +132,7 @@ QCoro::Task<bool> ConnectivityService::canFetchExchangeRates()
 
 QString ConnectivityService::internetProbeHost()
 {
-    return cloud::DeploymentSettings::current().internetProbeHost;
+    return core::InstallationSettings::current().internetProbeHost;
 }
 
 const ConnectivityService::HostResolver &ConnectivityService::hostResolver()

@@ -1,6 +1,6 @@
 #include "core/services/external_url_launcher_service.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "engine/channel_registry.h"
 #include "plugins/api/channel_names.h"
 #include "plugins/api/url_launcher_channel.h"
@@ -47,7 +47,7 @@ QString ExternalUrlLauncherService::storeDeepLink()
     url.setScheme(QStringLiteral("market"));
     url.setHost(QStringLiteral("details"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), cloud::DeploymentSettings::current().storeAppId);
+    query.addQueryItem(QStringLiteral("id"), core::InstallationSettings::current().storeAppId);
     url.setQuery(query);
     return url.toString();
 }
@@ -56,10 +56,10 @@ QString ExternalUrlLauncherService::storeWebListing()
 {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setHost(cloud::DeploymentSettings::current().storeListingHost);
+    url.setHost(core::InstallationSettings::current().storeListingHost);
     url.setPath(QStringLiteral("/store/apps/details"));
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("id"), cloud::DeploymentSettings::current().storeAppId);
+    query.addQueryItem(QStringLiteral("id"), core::InstallationSettings::current().storeAppId);
     url.setQuery(query);
     return url.toString();
 }
@@ -77,17 +77,17 @@ bool ExternalUrlLauncherService::openAppStoreListing()
 
 bool ExternalUrlLauncherService::openSupport()
 {
-    return open(cloud::DeploymentSettings::current().supportPageUrl);
+    return open(core::InstallationSettings::current().supportPageUrl);
 }
 
 bool ExternalUrlLauncherService::openPrivacyPolicy()
 {
-    return open(cloud::DeploymentSettings::current().privacyPolicyUrl);
+    return open(core::InstallationSettings::current().privacyPolicyUrl);
 }
 
 bool ExternalUrlLauncherService::openTermsOfUse()
 {
-    return open(cloud::DeploymentSettings::current().termsOfUseUrl);
+    return open(core::InstallationSettings::current().termsOfUseUrl);
 }
 
 } // namespace core

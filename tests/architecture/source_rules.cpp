@@ -373,9 +373,20 @@ QSet<QString> featureCollectionNames(const QString &root)
         const QStringList ids = collectionIdsOf(m.captured(1));
         names.unite(QSet<QString>(ids.begin(), ids.end()));
     }
+    // The firms themselves are the back end's tenancy; the member records are the member model's.
     for (const char *tenancy : {"companies", "global_users", "users"})
         names.remove(QString::fromLatin1(tenancy));
     return names;
+}
+
+// How the accounts feature stores members and their roles, which it registers with the back end
+// as its member model: the record paths' collections and the fields the rules read.
+const QSet<QString> &memberModelWords()
+{
+    static const QSet<QString> words = {QStringLiteral("global_users"), QStringLiteral("users"),    QStringLiteral("isManager"),
+                                        QStringLiteral("isRoot"),       QStringLiteral("isActive"), QStringLiteral("companyId"),
+                                        QStringLiteral("emailVerificationRequired")};
+    return words;
 }
 
 // Comments become spaces, line breaks and string literals stay, so the lines keep their numbers.
@@ -399,6 +410,7 @@ QStringList featureCollectionViolations(const QString &root)
 {
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
     static const QRegularExpression word(QStringLiteral("[a-z0-9_]+"));
+    static const QRegularExpression identifier(QStringLiteral("[A-Za-z0-9_]+"));
     const QSet<QString> names = featureCollectionNames(root);
     const QDir base(root);
     QStringList violations;
@@ -409,6 +421,10 @@ QStringList featureCollectionViolations(const QString &root)
                 for (const QRegularExpressionMatch &w : word.globalMatch(lit.captured(1))) {
                     if (names.contains(w.captured(0)))
                         violations << QStringLiteral("%1:%2: names the feature collection \"%3\"").arg(file).arg(n + 1).arg(w.captured(0));
+                }
+                for (const QRegularExpressionMatch &w : identifier.globalMatch(lit.captured(1))) {
+                    if (memberModelWords().contains(w.captured(0)))
+                        violations << QStringLiteral("%1:%2: names the member model's \"%3\"").arg(file).arg(n + 1).arg(w.captured(0));
                 }
             }
         }

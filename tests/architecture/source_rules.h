@@ -28,7 +28,9 @@ QStringList coroutineRuleViolations(const QString &root);
 // The back end in cloud/ holds mechanisms only: no string in its code names a collection that a
 // feature owns. The names are the collection ids of the patterns the features' rules register
 // (features/<f>/functions/) and of the paths the path resolver builds (core/firebase/); the
-// tenancy the back end itself keeps (companies, global_users and a firm's users) is not one.
+// firms the back end itself keeps (companies) are not one. Nor may it name how the accounts
+// feature stores members (global_users, a firm's users, their flags): that is the member model
+// the feature registers.
 QStringList featureCollectionViolations(const QString &root);
 
 // A widget (a class deriving from QWidget, directly or through other classes of the tree) is a

@@ -95,7 +95,7 @@ TEST(NamespaceRuleTest, TheSourceTreeKeepsTheNamespaces)
     EXPECT_TRUE(violations.isEmpty()) << violations.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST(FeatureCollectionRuleTest, FlagsCollectionNamesInTheBackEndsCode)
+TEST(FeatureCollectionRuleTest, FlagsCollectionNamesAndTheMemberModelInTheBackEndsCode)
 {
     FixtureTree tree;
     tree.write("features/offers/functions/offer_access_rules.cpp",
@@ -105,12 +105,17 @@ TEST(FeatureCollectionRuleTest, FlagsCollectionNamesInTheBackEndsCode)
     tree.write("cloud/documents/engine.cpp", "// the offers of a firm\n"
                                              "const char *a = \"companies/c1/users/u1\";\n"
                                              "const char *b = \"companies/c1/p/root/offers\"; /* orders */\n"
-                                             "QString c = QStringLiteral(\"notes\") + \"orders\";\n");
+                                             "QString c = QStringLiteral(\"notes\") + \"orders\";\n"
+                                             "field(user, \"isManager\") || field(user, \"isRootOf\");\n"
+                                             "timer.isActive(); get(\"global_users/\" + uid);\n");
 
     EXPECT_EQ(featureCollectionViolations(tree.root()), (QStringList{
+                                                            "cloud/documents/engine.cpp:2: names the member model's \"users\"",
                                                             "cloud/documents/engine.cpp:3: names the feature collection \"offers\"",
                                                             "cloud/documents/engine.cpp:4: names the feature collection \"notes\"",
                                                             "cloud/documents/engine.cpp:4: names the feature collection \"orders\"",
+                                                            "cloud/documents/engine.cpp:5: names the member model's \"isManager\"",
+                                                            "cloud/documents/engine.cpp:6: names the member model's \"global_users\"",
                                                         }));
 }
 

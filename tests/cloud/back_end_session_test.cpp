@@ -2,6 +2,7 @@
 
 #include "cloud/backend/account_client_provider.h"
 #include "cloud/backend/back_end.h"
+#include "cloud/documents/rule_checks.h"
 #include "tests/support/registered_back_end.h"
 
 using authtest::failure;
@@ -74,6 +75,15 @@ TEST_F(FirebaseAppTest, AppsAreNamedOnceAndCanBeDeleted)
     EXPECT_ANY_THROW(first->auth());
     auto second = value(core->initializeApp(options));
     EXPECT_NE(second, first);
+}
+
+// Rules that cannot tell a member of a firm from a stranger never serve: the embedded back end
+// does not start while the features' rules come without a member model.
+TEST_F(FirebaseAppTest, RulesWithoutAMemberModelStopTheStart)
+{
+    auto core = std::make_shared<cloud::BackEnd>(settings);
+    core->backEnd().rules().add(cloud::AccessRuleSet::Rule{QStringLiteral("companies/{c}"), cloud::RuleChecks::memberRead, {}, {}, {}, {}});
+    EXPECT_EQ(failure(core->initializeApp(options)), QStringLiteral("failed-precondition"));
 }
 
 TEST_F(FirebaseAppTest, AnEngineThatCannotBeReachedFailsNamingTheDatabase)

@@ -21,21 +21,19 @@ TEST(DeploymentSettingsTest, DefaultsRunAloneWithoutAMailServer)
     EXPECT_TRUE(s.databasePath.endsWith(QStringLiteral("/korvaline.sqlite3")));
     EXPECT_TRUE(s.backendUrl.isEmpty());
     EXPECT_TRUE(s.smtp.host.isEmpty());
-    EXPECT_TRUE(s.rootAdministratorEmail.isEmpty());
+    EXPECT_EQ(s.accountLinkBase, QStringLiteral("korvaline-auth://action"));
 }
 
 TEST(DeploymentSettingsTest, VariablesOverrideTheDefaults)
 {
     const auto s = withVariables({{"KORVALINE_BACKEND_ENGINE", " SQLite "},
                                   {"KORVALINE_DATABASE_PATH", "/srv/korvaline/db.sqlite3"},
-                                  {"KORVALINE_ROOT_ADMIN_EMAIL", " Boss@Example.com "},
                                   {"KORVALINE_SMTP_HOST", "mail.example.com"},
                                   {"KORVALINE_SMTP_PASSWORD", " spaced "},
                                   {"KORVALINE_BACKEND_URL", " wss://server:7443 "},
                                   {"KORVALINE_BACKEND_CERT_SHA256", "AB:CD"}});
     EXPECT_EQ(s.backendEngine, QStringLiteral("sqlite"));
     EXPECT_EQ(s.databasePath, QStringLiteral("/srv/korvaline/db.sqlite3"));
-    EXPECT_EQ(s.rootAdministratorEmail, QStringLiteral("boss@example.com"));
     EXPECT_EQ(s.smtp.host, QStringLiteral("mail.example.com"));
     EXPECT_EQ(s.smtp.password, QStringLiteral(" spaced "));
     EXPECT_EQ(s.backendUrl, QStringLiteral("wss://server:7443"));

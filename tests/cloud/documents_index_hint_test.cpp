@@ -175,7 +175,7 @@ protected:
         }
         succeed(batch.commit());
         identity = std::make_shared<TestIdentity>();
-        member.emplace(file(), identity, StoreFile::Options{}, QString(), nullptr, testsupport::registeredAccessRules());
+        member.emplace(file(), identity, StoreFile::Options{}, nullptr, testsupport::registeredAccessRules());
     }
 
     QStringList visibleTo(const QString &uid)

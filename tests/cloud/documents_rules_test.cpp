@@ -4,6 +4,8 @@
 #include "tests/support/test_support.h"
 
 #include "cloud/documents/access_rules.h"
+#include "cloud/documents/rule_checks.h"
+#include "cloud/documents/rule_context.h"
 #include "features/auth/functions/account_access_rules.h"
 #include "cloud/documents/document_constants.h"
 
@@ -25,7 +27,7 @@ protected:
     void SetUp() override
     {
         identity = std::make_shared<TestIdentity>();
-        db.emplace(DocumentStore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress, nullptr, testsupport::registeredAccessRules()));
+        db.emplace(DocumentStore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, nullptr, testsupport::accessRulesFor(kRootAddress)));
         company = found(QStringLiteral("founder"));
         addStaff(QStringLiteral("staff"), company);
     }
@@ -257,7 +259,7 @@ TEST_F(FirestoreAccessRules, FoundingATenantNeedsAnAccountWithoutOne)
 
     // On an empty store an account without a tenant sees an empty list of companies.
     QTemporaryDir emptyDir;
-    DocumentStore empty = DocumentStore::open(emptyDir.filePath(QStringLiteral("empty.db")), identity, {}, {}, nullptr, testsupport::registeredAccessRules());
+    DocumentStore empty = DocumentStore::open(emptyDir.filePath(QStringLiteral("empty.db")), identity, {}, nullptr, testsupport::registeredAccessRules());
     EXPECT_TRUE(value(empty.collection(QStringLiteral("companies")).limit(1).get()).empty());
 }
 
@@ -457,7 +459,7 @@ TEST_F(CraftedClient, TheLegitimateWriteBacksAndAdministrationStillWork)
 // A store built without the features' rules refuses everything, even the founder its own firm.
 TEST_F(FirestoreAccessRules, AStoreWithoutRegisteredRulesRefusesEveryone)
 {
-    DocumentStore bare = DocumentStore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, kRootAddress);
+    DocumentStore bare = DocumentStore::open(dir.filePath(QStringLiteral("store.db")), identity);
     identity->signIn(QStringLiteral("founder"));
     EXPECT_EQ(failure(bare.doc(QStringLiteral("companies/%1").arg(company)).get()), kDenied);
     EXPECT_EQ(failure(bare.collection(QStringLiteral("companies/%1/users").arg(company)).get()), kDenied);
@@ -466,6 +468,29 @@ TEST_F(FirestoreAccessRules, AStoreWithoutRegisteredRulesRefusesEveryone)
 
 // The most specific pattern decides, whichever feature registered first; a malformed pattern is
 // not taken.
+// Without a member model a rule that asks about members neither allows nor refuses: the call
+// fails, even where the rule swallows the failure and says no, so a missing registration never
+// passes for a refusal.
+TEST_F(FirestoreAccessRules, AMemberQuestionWithoutAMemberModelFailsTheCall)
+{
+    auto rules = std::make_shared<AccessRuleSet>();
+    rules->add(AccessRuleSet::Rule{QStringLiteral("companies/{c}"), RuleChecks::memberRead, {}, {}, {}, {}});
+    rules->add(AccessRuleSet::Rule{QStringLiteral("companies/{c}/notes/{id}"),
+                                   [](RuleContext &ctx, const AccessRuleSet::Vars &v, const StoredDocument *) {
+                                       try {
+                                           return ctx.isManagerOrRoot(v[QStringLiteral("c")]);
+                                       } catch (const BackEndException &) {
+                                           return false;
+                                       }
+                                   },
+                                   {}, {}, {}, {}});
+    DocumentStore unmodelled = DocumentStore::open(dir.filePath(QStringLiteral("store.db")), identity, {}, nullptr, rules);
+    identity->signIn(QStringLiteral("founder"));
+    EXPECT_EQ(failure(unmodelled.doc(QStringLiteral("companies/%1").arg(company)).get()), QStringLiteral("failed-precondition"));
+    EXPECT_EQ(failure(unmodelled.doc(QStringLiteral("companies/%1/notes/n1").arg(company)).get()), QStringLiteral("failed-precondition"));
+    EXPECT_THROW(rules->requireMemberModel(), BackEndException);
+}
+
 TEST(AccessRuleSet, TheMostSpecificPatternDecidesWhateverTheOrder)
 {
     const auto findIn = [](const std::vector<QString> &patterns, const QString &path) {
@@ -517,8 +542,8 @@ protected:
         addStaff(QStringLiteral("manager"), company, {{"isManager", true}});
         managerIdentity = std::make_shared<TestIdentity>();
         managerIdentity->signIn(QStringLiteral("manager"));
-        managerDb.emplace(DocumentStore::open(dir.filePath(QStringLiteral("store.db")), managerIdentity, {}, kRootAddress, nullptr,
-                                                 testsupport::registeredAccessRules()));
+        managerDb.emplace(DocumentStore::open(dir.filePath(QStringLiteral("store.db")), managerIdentity, {}, nullptr,
+                                                 testsupport::accessRulesFor(kRootAddress)));
     }
 
     QString templatePath(const QString &id) const

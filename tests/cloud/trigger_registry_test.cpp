@@ -227,7 +227,7 @@ TEST_F(TriggerRegistryTest, RunsLeftInTheOutboxByAStoppedProcessRunWhenTheStoreI
 
     // The next start sweeps; the trigger may even be registered after the sweep.
     auto after = std::make_shared<TriggerRegistry>();
-    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), after);
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, after);
     after->sweep(store);
     EXPECT_EQ(after->pendingCount(), 0);
     after->registerTrigger(QStringLiteral("stamp"), QStringLiteral("notes/{id}"), stamp);
@@ -273,7 +273,7 @@ TEST_F(TriggerRegistryTest, AStartTaskRunsOncePerSweptStoreWhetherRegisteredBefo
         ++triggered;
         co_return;
     });
-    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), registry);
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, registry);
     registry->sweep(store);
     QCoro::waitFor(registry->waitForIdle());
     EXPECT_EQ(ran, QStringList{QStringLiteral("early")});
@@ -324,7 +324,7 @@ TEST_F(TriggerRegistryTest, ARunGivenUpForThisStartIsNotRetriedByALaterLookAtThe
         throw BackEndException(QStringLiteral("test"), QStringLiteral("internal"), QStringLiteral("boom"));
         co_return;
     });
-    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, QString(), registry);
+    auto store = std::make_shared<LocalDocumentBackend>(std::make_unique<SqliteDocumentEngine>(file), nullptr, registry);
     registry->sweep(store);
     QCoro::waitFor(registry->waitForIdle());
     ASSERT_EQ(runs, 1);

@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include "cloud/documents/rule_checks.h"
+
 #include <functional>
 #include <memory>
 #include <set>
@@ -207,6 +209,30 @@ TEST(ServerStorageTest, AnUnknownOrIncompleteStorageStopsTheStartNamingWhatIsMis
             EXPECT_TRUE(message.contains(c.named)) << e.what();
             EXPECT_FALSE(message.contains(QStringLiteral("hunter2"))) << e.what();
         }
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// A server whose features registered rules but no member model does not start: its rules could
+// not tell a member of a firm from a stranger.
+TEST(ServerStartTest, RulesWithoutAMemberModelStopTheStartBeforeTheStoreOpens)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("server.sqlite3"));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("KORVALINE_SERVER_DATABASE"), file);
+    environment.insert(QStringLiteral("KORVALINE_SERVER_PORT"), QStringLiteral("0"));
+    environment.insert(QStringLiteral("KORVALINE_OUTBOX_DIR"), dir.filePath(QStringLiteral("outbox")));
+    const ServerSettings settings = ServerSettings::fromEnvironment(environment);
+    CertificateMaker::makeSelfSigned(settings.certificatePath, settings.keyPath, QStringLiteral("localhost"));
+    KorvalineServer server(settings, [](cloud::BackEndRegistry &registry) {
+        registry.rules().add(cloud::AccessRuleSet::Rule{QStringLiteral("companies/{c}"), cloud::RuleChecks::memberRead, {}, {}, {}, {}});
+    });
+    try {
+        server.start();
+        ADD_FAILURE() << "started without a member model";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("member model"))) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(file));
 }

@@ -17,17 +17,23 @@ inline void registerBackEndRules(cloud::BackEnd &core)
     app::BackEndFeatures::registerRulesIn(registry);
 }
 
-// For a store a test opens by hand (cloud::DocumentStore::open with an identity).
+// For a store a test opens by hand (cloud::DocumentStore::open with an identity), on an
+// installation whose root-administrator address is `rootAddress` (empty: nobody's).
+inline std::shared_ptr<const cloud::AccessRuleSet> accessRulesFor(const QString &rootAddress)
+{
+    auto set = std::make_shared<cloud::AccessRuleSet>();
+    cloud::FunctionRegistry callables;
+    cloud::TriggerRegistry triggers;
+    cloud::BackEndRegistry registry(callables, triggers, *set);
+    core::InstallationSettings installation;
+    installation.rootAdministratorEmail = rootAddress;
+    app::BackEndFeatures::registerRulesIn(registry, installation);
+    return set;
+}
+
 inline std::shared_ptr<const cloud::AccessRuleSet> registeredAccessRules()
 {
-    static const std::shared_ptr<const cloud::AccessRuleSet> rules = [] {
-        auto set = std::make_shared<cloud::AccessRuleSet>();
-        cloud::FunctionRegistry callables;
-        cloud::TriggerRegistry triggers;
-        cloud::BackEndRegistry registry(callables, triggers, *set);
-        app::BackEndFeatures::registerRulesIn(registry);
-        return std::shared_ptr<const cloud::AccessRuleSet>(set);
-    }();
+    static const std::shared_ptr<const cloud::AccessRuleSet> rules = accessRulesFor(QString());
     return rules;
 }
 

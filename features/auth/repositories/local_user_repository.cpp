@@ -1,7 +1,7 @@
 #include "features/auth/repositories/local_user_repository.h"
 #include "features/features_namespace.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "core/stores/local_preferences.h"
 #include "core/utils/format_exception.h"
 #include "features/auth/constants/auth_constants.h"
@@ -23,7 +23,7 @@ QString key()
 
 QList<AppUser> LocalUserRepository::builtInUsers()
 {
-    const cloud::DeploymentSettings &settings = cloud::DeploymentSettings::current();
+    const core::InstallationSettings &settings = core::InstallationSettings::current();
     const AppUser root = AppUser(QStringLiteral("1"), QString::fromLatin1(AuthConstants::kRootAdminName),
                                  settings.rootAdministratorEmail)
                              .withIsRoot(true)

@@ -1,7 +1,7 @@
 #include "features/auth/services/session_ip_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "core/utils/time_limited_reply.h"
 
 #include <QAbstractSocket>
@@ -13,7 +13,7 @@
 namespace features::auth {
 
 SessionIpService::SessionIpService(std::optional<QUrl> url, QNetworkAccessManager *manager)
-    : url_(url.value_or(QUrl(cloud::DeploymentSettings::current().publicIpUrl)))
+    : url_(url.value_or(QUrl(core::InstallationSettings::current().publicIpUrl)))
     , manager_(manager)
 {
 }

@@ -1,7 +1,7 @@
 #include "features/auth/utils/user_edit_policy.h"
 #include "features/features_namespace.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "features/auth/services/auth_service.h"
 #include "features/auth/utils/app_user_resolver.h"
 
@@ -23,7 +23,7 @@ QString UserEditPolicy::rootAdministratorEmail()
 {
     if (const auto &value = rootEmailOverride())
         return normalizeEmail(*value);
-    return normalizeEmail(cloud::DeploymentSettings::current().rootAdministratorEmail);
+    return normalizeEmail(core::InstallationSettings::current().rootAdministratorEmail);
 }
 
 void UserEditPolicy::setRootAdministratorEmailForTesting(std::optional<QString> email)

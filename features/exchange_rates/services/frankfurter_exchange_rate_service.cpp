@@ -1,7 +1,7 @@
 #include "features/exchange_rates/services/frankfurter_exchange_rate_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/format_exception.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
@@ -17,7 +17,7 @@ namespace features::exchange_rates {
 
 FrankfurterExchangeRateService::FrankfurterExchangeRateService()
     : FrankfurterExchangeRateService(QUrl(QStringLiteral("https://%1/")
-                                              .arg(cloud::DeploymentSettings::current().exchangeRateApiHost)))
+                                              .arg(core::InstallationSettings::current().exchangeRateApiHost)))
 {
 }
 

@@ -1,7 +1,7 @@
 #include "features/exchange_rates/services/tcmb_exchange_rate_service.h"
 #include "features/features_namespace.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "core/utils/app_clock.h"
 #include "core/utils/format_exception.h"
 #include "features/exchange_rates/constants/exchange_rate_constants.h"
@@ -30,7 +30,7 @@ QDateTime utcNow()
 
 TcmbExchangeRateService::TcmbExchangeRateService()
     : TcmbExchangeRateService(QUrl(QStringLiteral("https://%1/")
-                                       .arg(cloud::DeploymentSettings::current().centralBankRatesHost)))
+                                       .arg(core::InstallationSettings::current().centralBankRatesHost)))
 {
 }
 

@@ -2,7 +2,7 @@
 #include "features/features_namespace.h"
 #include "features/offers/functions/offer_function_caller.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "cloud/back_end_exception.h"
 #include "cloud/documents/document_snapshot.h"
 #include "cloud/documents/field_value.h"
@@ -111,7 +111,7 @@ QCoro::Task<Caller> callerOf(cloud::CallableRequest request)
         co_await request.callerStore.doc(QStringLiteral("companies/%1/users/%2").arg(user->companyId(), request.caller.uid)).get();
     if (!member.exists())
         fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller belongs to no firm."));
-    const QString rootAddress = cloud::DeploymentSettings::current().rootAdministratorEmail;
+    const QString rootAddress = core::InstallationSettings::current().rootAdministratorEmail;
     const bool rootByAddress = !rootAddress.isEmpty() && request.caller.email.trimmed().toLower() == rootAddress;
     Caller caller;
     caller.uid = request.caller.uid;

@@ -1,7 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/settings/pages/about_page.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 
 #include "common/selection/legal_document_links.h"
 #include "common/widgets/app_circular_progress.h"
@@ -91,7 +91,7 @@ void AboutPage::buildContent()
     column->addWidget(new SettingsGroupedSectionCard(QStringLiteral("about_app_section"), description));
     // What this installation does not set is left out, heading and all: no empty address to
     // copy, no heading over nothing.
-    if (!cloud::DeploymentSettings::current().supportContactEmail.trimmed().isEmpty()) {
+    if (!core::InstallationSettings::current().supportContactEmail.trimmed().isEmpty()) {
         column->addSpacing(16);
         auto *contact = new SettingsGroupedSectionCard(QStringLiteral("about_contact_section"), new AboutPageContactEmailField);
         contact->setObjectName(QStringLiteral("aboutContactSection"));

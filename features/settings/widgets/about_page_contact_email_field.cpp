@@ -1,7 +1,7 @@
 #include "features/features_namespace.h"
 #include "features/settings/widgets/about_page_contact_email_field.h"
 
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "common/inputs/app_labeled_text_field.h"
 #include "common/widgets/app_snack_bar.h"
 #include "core/localization/label_translation.h"
@@ -62,7 +62,7 @@ AboutPageContactEmailField::AboutPageContactEmailField(QWidget *parent)
     options.readOnly = true;
     options.suffix = copy_;
     field_ = new AppLabeledTextField(options);
-    field_->setText(cloud::DeploymentSettings::current().supportContactEmail);
+    field_->setText(core::InstallationSettings::current().supportContactEmail);
     column->addWidget(field_);
 }
 

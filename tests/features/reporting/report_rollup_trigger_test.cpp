@@ -216,7 +216,7 @@ TEST_F(ReportRollupTriggerTest, AtStartMissingAndOutdatedRollupsAreRebuiltOnce)
     // The back end starts on that file.
     auto backend = std::make_shared<cloud::LocalDocumentBackend>(
         cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), dir.filePath(QStringLiteral("plain.sqlite3"))),
-        nullptr, QString(), triggers);
+        nullptr, triggers);
     store.emplace(cloud::DocumentStore(backend));
     triggers->sweep(backend);
     settle();
@@ -370,7 +370,7 @@ protected:
         auto registry = std::make_shared<cloud::TriggerRegistry>();
         ReportRollupTriggers::registerIn(*registry);
         auto backend = std::make_shared<cloud::LocalDocumentBackend>(
-            cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), nullptr, QString(), registry);
+            cloud::StorageFactory::documentEngine(QString::fromLatin1(cloud::StorageFactory::kEmbeddedEngine), file), nullptr, registry);
         registry->sweep(backend);
         QCoro::waitFor(registry->waitForIdle());
         return rollupFieldsOf(cloud::DocumentStore(backend));

@@ -1,4 +1,4 @@
-#include "cloud/deployment_settings.h"
+#include "core/utils/installation_settings.h"
 #include "common/selection/app_switch.h"
 #include "common/selection/app_switch_row.h"
 #include "common/selection/legal_document_links.h"
@@ -76,7 +76,7 @@ TEST_F(AboutPageTest, ShowsVersionBuildAndTheCurrentYear)
 // empty address to copy nor a heading over nothing.
 TEST_F(AboutPageTest, WhatTheInstallationDoesNotSetIsLeftOut)
 {
-    ASSERT_TRUE(cloud::DeploymentSettings::current().supportContactEmail.isEmpty());
+    ASSERT_TRUE(core::InstallationSettings::current().supportContactEmail.isEmpty());
     ASSERT_TRUE(LegalDocumentLinks(LegalDocumentLinks::Layout::stacked).links().isEmpty());
     AboutPage *page = openAbout();
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("aboutContactSection")), nullptr);
