@@ -112,7 +112,9 @@ QCoro::Task<Caller> callerOf(cloud::CallableRequest request)
     if (!member.exists())
         fail(cloud::codes::kPermissionDenied, QStringLiteral("The caller belongs to no firm."));
     const QString rootAddress = core::InstallationSettings::current().rootAdministratorEmail;
-    const bool rootByAddress = !rootAddress.isEmpty() && request.caller.email.trimmed().toLower() == rootAddress;
+    // As in the access rules: the address names the root only once its holder has proved it.
+    const bool rootByAddress = request.caller.emailVerified && !rootAddress.isEmpty()
+        && request.caller.email.trimmed().toLower() == rootAddress;
     Caller caller;
     caller.uid = request.caller.uid;
     caller.companyId = user->companyId();

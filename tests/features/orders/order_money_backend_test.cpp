@@ -153,6 +153,14 @@ protected:
         root = member(QStringLiteral("root@a.test"), {{QStringLiteral("isRoot"), true}});
     }
 
+    // The servers know the firm's root administrator by address: a member holding that address
+    // without having proved it is staff.
+    void configureServer(testsupport::KorvalineServerProcess &process) override
+    {
+        process.setVariable(QStringLiteral("KORVALINE_ROOT_ADMIN_EMAIL"), kRootAddress);
+    }
+    static inline const QString kRootAddress = QStringLiteral("boss@a.test");
+
     // A computer signed in as a new member of firm A; in embedded mode its own process hosts the
     // back end's functions and triggers, as the application does.
     Member member(const QString &email, const cloud::MapValue &flags)
@@ -553,6 +561,26 @@ TEST_P(OrderMoneyBackendTest, StaffRepriceNoOfferAnActiveOrderStandsOn)
                   QString::fromLatin1(row.refusal));
         EXPECT_EQ(storedOffer(offer.id).priceExclVat, *row.refusal ? offer.priceExclVat : repriced.priceExclVat);
     }
+}
+
+// The root administrator's address lifts the staff floor only once its holder has verified it,
+// as the access rules have it.
+TEST_P(OrderMoneyBackendTest, TheRootAddressCountsOnlyVerified)
+{
+    if (!serverMode())
+        GTEST_SKIP() << "the embedded back end reads the address from this process's environment";
+    const Member boss = member(kRootAddress, {{QStringLiteral("createQuotes"), true}});
+    const Offer offer = pricedAt(tankOffer(QStringLiteral("ROOTED"), boss.uid),
+                                 2 * OfferPriceCheck::staffUnitFloorTl(tankOffer(QStringLiteral("SHAPE"), boss.uid), firm()));
+    seed(offer);
+    const Offer cheap = pricedAt(offer, 1);
+    operatorAccounts()->setEmailVerified(boss.uid, false);
+    EXPECT_EQ(failureOf(boss, OfferPricingFunctions::kUpdateOfferPricing, repriceData(offer.id, pricingOf(cheap))),
+              QStringLiteral("failed-precondition"));
+    EXPECT_EQ(storedOffer(offer.id).priceExclVat, offer.priceExclVat);
+    operatorAccounts()->setEmailVerified(boss.uid, true);
+    EXPECT_EQ(failureOf(boss, OfferPricingFunctions::kUpdateOfferPricing, repriceData(offer.id, pricingOf(cheap))), QString());
+    EXPECT_EQ(storedOffer(offer.id).priceExclVat, cheap.priceExclVat);
 }
 
 // Prices with odd cents over 1, 2, 3 and 7 units: the orders, their records and the reports add up
