@@ -171,18 +171,18 @@ void chooseDriver(ScanPlan &scan, const QueryDefinition &definition, const ScanQ
 
 } // namespace
 
-ScanPlan planQuery(const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan, bool textDrives,
-                   const ScanQuestions &ask, const std::function<std::vector<StoredDocument>(const QueryMatcher &, const ListRestriction &)> &run,
-                   std::optional<std::vector<StoredDocument>> &hintedPage)
+PlannedQuery planQuery(const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan, bool textDrives,
+                       const ScanQuestions &ask, DocumentEngine::Reader &reader)
 {
-    ScanPlan scan = planScan(matcher, plan, textDrives, ask);
-    if (scan.mayReadHintedPairs()) {
-        hintedPage = readHintedPairPage(matcher, restriction, plan, run);
-        if (hintedPage)
-            return scan;
+    PlannedQuery planned{planScan(matcher, plan, textDrives, ask), std::nullopt};
+    if (planned.scan.mayReadHintedPairs()) {
+        planned.page = readHintedPairPage(matcher, restriction, plan,
+                                          [&reader](const QueryMatcher &part, const ListRestriction &narrowed) { return reader.query(part, narrowed); });
+        if (planned.page)
+            return planned;
     }
-    chooseDriver(scan, matcher.definition(), ask);
-    return scan;
+    chooseDriver(planned.scan, matcher.definition(), ask);
+    return planned;
 }
 
 std::vector<int> narrowingFilters(const ScanPlan &scan, const QueryDefinition &definition, int textFilter,

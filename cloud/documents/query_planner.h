@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_export.h"
 #include "cloud/documents/document_constants.h"
+#include "cloud/documents/document_engine.h"
 #include "cloud/documents/hinted_pair_page.h"
 #include "cloud/documents/index_plan.h"
 #include "cloud/documents/list_restriction.h"
@@ -120,14 +121,27 @@ struct ScanQuestions {
     std::function<bool(const QueryDefinition::Filter &, qint64 limit)> drivesPage;
 };
 
+// A planned query: the walk, or the page already read.
+struct PlannedQuery {
+    ScanPlan scan;
+    std::optional<std::vector<StoredDocument>> page;
+};
 // Plans the walk of a query: its order, the part of the engine's substring index (`textDrives`,
 // false for an engine without one), a range or a pair, then the filter that drives it. A page
 // the access rules narrow to their hints is read from the hints' pairs instead, one range each
-// through `run`, into `hintedPage`.
-KORVALINE_CLOUD_EXPORT ScanPlan planQuery(const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan,
-                                          bool textDrives, const ScanQuestions &ask,
-                                          const std::function<std::vector<StoredDocument>(const QueryMatcher &, const ListRestriction &)> &run,
-                                          std::optional<std::vector<StoredDocument>> &hintedPage);
+// through `reader` (the engine's own).
+KORVALINE_CLOUD_EXPORT PlannedQuery planQuery(const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan,
+                                              bool textDrives, const ScanQuestions &ask, DocumentEngine::Reader &reader);
+// The query's result: the page planQuery read, or what `walk(scan)` finds on the walk it planned.
+template <class Walk>
+std::vector<StoredDocument> answerQuery(const QueryMatcher &matcher, const ListRestriction &restriction, const IndexPlan::Collection *plan,
+                                        bool textDrives, const ScanQuestions &ask, DocumentEngine::Reader &reader, Walk &&walk)
+{
+    PlannedQuery planned = planQuery(matcher, restriction, plan, textDrives, ask, reader);
+    if (planned.page)
+        return std::move(*planned.page);
+    return walk(planned.scan);
+}
 // The filters the walk has not decided that a candidate's index rows can narrow: neither the
 // driver, the pair's nor the text filter, no bound of a walked sort key, none on the id.
 KORVALINE_CLOUD_EXPORT std::vector<int> narrowingFilters(const ScanPlan &scan, const QueryDefinition &definition, int textFilter,

@@ -617,14 +617,19 @@ std::optional<StoredDocument> SqliteDocumentEngine::loadDocument(const ResourceP
     st.bind(1, rowId);
     if (!st.step())
         return std::nullopt;
+    return documentAt(st, 0, collection, onlyWanted);
+}
+
+StoredDocument SqliteDocumentEngine::documentAt(const Statement &st, int first, const ResourcePath &collection, bool onlyWanted)
+{
     StoredDocument doc;
-    doc.path = collection.child(st.text(0));
-    const auto [data, size] = st.rawBlob(1);
+    doc.path = collection.child(st.text(first));
+    const auto [data, size] = st.rawBlob(first + 1);
     doc.fields = readFields(doc.path, data, size, onlyWanted);
-    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(2));
-    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(3));
-    doc.version = st.integer(4);
-    doc.createdBy = st.text(5);
+    doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(first + 2));
+    doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(first + 3));
+    doc.version = st.integer(first + 4);
+    doc.createdBy = st.text(first + 5);
     return doc;
 }
 
@@ -785,20 +790,17 @@ std::vector<StoredDocument> SqliteDocumentEngine::runQuery(const QueryMatcher &m
     const TextSearch text = textSearch(definition, plan);
     const bool byId = matcher.normalizedOrder().front().field.isDocumentId();
     const bool textDrives = text.filter >= 0 && text.trigrams && (!definition.limit || byId || textIsSelective(coll, text, *definition.limit));
-    std::optional<std::vector<StoredDocument>> hintedPage;
-    const ScanPlan scan = planQuery(matcher, restriction, plan, textDrives, ask,
-                                    [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); }, hintedPage);
-    if (hintedPage)
-        return std::move(*hintedPage);
-
-    SqlParams params(SqlParams::Style::Sqlite);
-    ScanStatement statement = scanSource(scan, definition, text, coll, params);
-    narrowScan(statement, scan, definition, text, ask.hasRows, params);
-    // The restriction's hint skips documents its predicate would refuse, before they are read and
-    // decoded. One EXISTS per condition on the driving row's document: each probes the full key of
-    // field_index, and none waits for the document row.
-    statement.where += hintCondition(restriction, ask.hasRows, kFieldIndex, statement.collParam, statement.docExpr, params);
-    return readScan(statement, scan, matcher, restriction, params);
+    SqlReader again(*this);
+    return answerQuery(matcher, restriction, plan, textDrives, ask, again, [&](const ScanPlan &scan) {
+        SqlParams params(SqlParams::Style::Sqlite);
+        ScanStatement statement = scanSource(scan, definition, text, coll, params);
+        narrowScan(statement, scan, definition, text, ask.hasRows, params);
+        // The restriction's hint skips documents its predicate would refuse, before they are read
+        // and decoded. One EXISTS per condition on the driving row's document: each probes the
+        // full key of field_index, and none waits for the document row.
+        statement.where += hintCondition(restriction, ask.hasRows, kFieldIndex, statement.collParam, statement.docExpr, params);
+        return readScan(statement, scan, matcher, restriction, params);
+    });
 }
 
 namespace {
@@ -942,15 +944,7 @@ std::vector<StoredDocument> SqliteDocumentEngine::readScan(const ScanStatement &
             const bool more = page.offer(st.integer(0), QByteArrayView(k, n), [&]() -> std::optional<StoredDocument> {
                 if (s.lazy)
                     return loadDocument(parent, st.integer(0), onlyWanted);
-                StoredDocument doc;
-                doc.path = parent.child(st.text(2));
-                const auto [data, size] = st.rawBlob(3);
-                doc.fields = readFields(doc.path, data, size, onlyWanted);
-                doc.createTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(4));
-                doc.updateTime = Timestamp::fromMicrosecondsSinceEpoch(st.integer(5));
-                doc.version = st.integer(6);
-                doc.createdBy = st.text(7);
-                return doc;
+                return documentAt(st, 2, parent, onlyWanted);
             });
             if (!more)
                 break;
@@ -1489,9 +1483,7 @@ DocumentEngine::CommitResult SqliteDocumentEngine::commit(const std::vector<Muta
         exec("COMMIT");
         inTransaction_ = false;
     } catch (...) {
-        inTransaction_ = false;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        forgetRolledBackCollections();
+        rollBackWrite();
         throw;
     }
     return result;
@@ -1546,9 +1538,7 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
                 if (lastFailure_ != SQLITE_OK)
                     storeFailure = std::exchange(lastFailure_, SQLITE_OK);
                 if (alone) {
-                    inTransaction_ = false;
-                    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                    forgetRolledBackCollections();
+                    rollBackWrite();
                     return outcomes;
                 }
                 Statement(*this, "ROLLBACK TO korvaline_commit").run();
@@ -1561,9 +1551,7 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
     } catch (...) {
         // The flush (or undoing one commit) failed: nothing of the group is on disk, and no
         // commit of it may be answered as saved.
-        inTransaction_ = false;
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        forgetRolledBackCollections();
+        rollBackWrite();
         const std::exception_ptr failure = std::current_exception();
         for (CommitOutcome &outcome : outcomes) {
             outcome.result = {};
@@ -1571,6 +1559,13 @@ std::vector<DocumentEngine::CommitOutcome> SqliteDocumentEngine::commitGroup(con
         }
     }
     return outcomes;
+}
+
+void SqliteDocumentEngine::rollBackWrite()
+{
+    inTransaction_ = false;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    forgetRolledBackCollections();
 }
 
 void SqliteDocumentEngine::forgetRolledBackCollections()

@@ -130,6 +130,9 @@ private:
     std::optional<ReadStamp> readStamp();
     // `onlyWanted`: only the fields the captured query looks at (see StoredCapture).
     std::optional<StoredDocument> loadDocument(const ResourcePath &collection, qint64 rowId, bool onlyWanted = false);
+    // The document of a row whose columns from `first` on are doc_id, fields, create_time,
+    // update_time, version and created_by.
+    StoredDocument documentAt(const Statement &st, int first, const ResourcePath &collection, bool onlyWanted);
     // A document's fields from its stored bytes, which are kept aside while a capture runs.
     MapValue readFields(const ResourcePath &path, const char *data, int size, bool onlyWanted);
     qint64 collectionSize(qint64 coll);
@@ -197,6 +200,8 @@ private:
     // After a rollback: collections created inside it are gone again, and so are the sizes
     // counted along.
     void forgetRolledBackCollections();
+    // Ends the open write transaction without a trace of it.
+    void rollBackWrite();
 
     QString file_;
     IndexPlan plan_;

@@ -407,17 +407,14 @@ std::vector<StoredDocument> PostgresDocumentEngine::runQuery(const QueryMatcher 
     const ScanQuestions ask{[this, plan, &parent](const FieldPath &field) { return indexed_.has(plan, parent, field); },
                             [this, coll](const QueryDefinition::Filter &filter, qint64) { return drivesLimitedQuery(coll, filter); }};
     // This engine keeps no substring index: the documents decide on text.
-    std::optional<std::vector<StoredDocument>> hintedPage;
-    const ScanPlan scan = planQuery(matcher, restriction, plan, false, ask,
-                                    [this](const QueryMatcher &part, const ListRestriction &narrowed) { return runQuery(part, narrowed); }, hintedPage);
-    if (hintedPage)
-        return std::move(*hintedPage);
-
-    SqlParams params(SqlParams::Style::Postgres);
-    const QString collParam = params.add(coll);
-    QString sql = scanStatement(scan, definition, collParam, params);
-    sql += narrowScan(scan, definition, restriction, ask.hasRows, collParam, params);
-    return readScan(sql, scan, matcher, restriction, params);
+    PgReader again(*this);
+    return answerQuery(matcher, restriction, plan, false, ask, again, [&](const ScanPlan &scan) {
+        SqlParams params(SqlParams::Style::Postgres);
+        const QString collParam = params.add(coll);
+        QString sql = scanStatement(scan, definition, collParam, params);
+        sql += narrowScan(scan, definition, restriction, ask.hasRows, collParam, params);
+        return readScan(sql, scan, matcher, restriction, params);
+    });
 }
 
 QString PostgresDocumentEngine::scanStatement(const ScanPlan &scan, const QueryDefinition &definition, const QString &collParam, SqlParams &params)

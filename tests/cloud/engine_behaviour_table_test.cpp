@@ -3,6 +3,7 @@
 // must be the table's. The fixture sits twice, once where every field has index rows and once
 // under a declared plan (a pair of the team and the number, the flag without rows), so the walks
 // the planner chooses differ while the answers may not.
+#include "tests/cloud/store_test_support.h"
 #include "tests/support/postgres_cluster.h"
 
 #include "cloud/back_end_exception.h"
@@ -21,23 +22,11 @@ using Op = QueryDefinition::Operator;
 
 namespace {
 
-QString failureOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const BackEndException &e) {
-        return e.code();
-    }
-    return QString();
-}
+using storetest::failureCode;
 
 Mutation setDoc(const QString &path, MapValue data)
 {
-    Mutation m;
-    m.kind = Mutation::Kind::Set;
-    m.path = ResourcePath::document(path);
-    m.data = std::move(data);
-    return m;
+    return Mutation{Mutation::Kind::Set, ResourcePath::document(path), std::move(data), {}, {}, 0};
 }
 
 QString key(const char *name)
@@ -104,9 +93,9 @@ struct QueryCase {
     std::optional<qint64> limit;
     std::optional<Value> startAt;
     std::optional<Value> endAt;
-    // The ids in the query's order, or the failure's code.
+    // The ids in the query's order, or the failure's code ("none": it succeeds).
     QStringList expected;
-    QString failure;
+    QString failure = QStringLiteral("none");
     // An access rule lets only team a's documents through, and says so by a hint.
     bool teamARule = false;
 };
@@ -134,34 +123,34 @@ const std::vector<QueryCase> &queryTable()
     const Value a = key("a");
     const Value notFlagged = false;
     static const std::vector<QueryCase> table{
-        {"== on a string", {where("team", Op::Equal, a)}, {}, {}, {}, {}, {"d01", "d03", "d06", "d09"}, {}},
-        {"== on a number", {where("n", Op::Equal, qint64(5))}, {}, {}, {}, {}, {"d05"}, {}},
-        {"!= orders by its field, the missing field left out", {where("team", Op::NotEqual, a)}, {}, 4, {}, {}, {"d02", "d05", "d07", "d04"}, {}},
-        {"< keeps to numbers", {where("flag", Op::Equal, notFlagged), where("n", Op::LessThan, qint64(3))}, {}, {}, {}, {}, {"d01", "d02"}, {}},
-        {"<=", {where("flag", Op::Equal, notFlagged), where("n", Op::LessThanOrEqual, qint64(3))}, {}, {}, {}, {}, {"d01", "d02", "d03"}, {}},
-        {"> skips the string", {where("flag", Op::Equal, notFlagged), where("n", Op::GreaterThan, qint64(5))}, {}, {}, {}, {}, {"d06", "d08", "d09"}, {}},
-        {">=", {where("flag", Op::Equal, notFlagged), where("n", Op::GreaterThanOrEqual, qint64(5))}, {}, {}, {}, {}, {"d05", "d06", "d08", "d09"}, {}},
-        {"in", {where("team", Op::In, strings({"b", "c"}))}, {}, {}, {}, {}, {"d02", "d04", "d05", "d07", "d10"}, {}},
-        {"in across types", {where("n", Op::In, ArrayValue{qint64(5), key("7")})}, {}, {}, {}, {}, {"d05", "d07"}, {}},
-        {"not-in", {where("team", Op::NotIn, strings({"a", "b", "z"}))}, {}, {}, {}, {}, {"d04", "d10"}, {}},
-        {"array-contains", {where("tags", Op::ArrayContains, key("x"))}, {}, {}, {}, {}, {"d01", "d04", "d08", "d10"}, {}},
+        {"== on a string", {where("team", Op::Equal, a)}, {}, {}, {}, {}, {"d01", "d03", "d06", "d09"}},
+        {"== on a number", {where("n", Op::Equal, qint64(5))}, {}, {}, {}, {}, {"d05"}},
+        {"!= orders by its field, the missing field left out", {where("team", Op::NotEqual, a)}, {}, 4, {}, {}, {"d02", "d05", "d07", "d04"}},
+        {"< keeps to numbers", {where("flag", Op::Equal, notFlagged), where("n", Op::LessThan, qint64(3))}, {}, {}, {}, {}, {"d01", "d02"}},
+        {"<=", {where("flag", Op::Equal, notFlagged), where("n", Op::LessThanOrEqual, qint64(3))}, {}, {}, {}, {}, {"d01", "d02", "d03"}},
+        {"> skips the string", {where("flag", Op::Equal, notFlagged), where("n", Op::GreaterThan, qint64(5))}, {}, {}, {}, {}, {"d06", "d08", "d09"}},
+        {">=", {where("flag", Op::Equal, notFlagged), where("n", Op::GreaterThanOrEqual, qint64(5))}, {}, {}, {}, {}, {"d05", "d06", "d08", "d09"}},
+        {"in", {where("team", Op::In, strings({"b", "c"}))}, {}, {}, {}, {}, {"d02", "d04", "d05", "d07", "d10"}},
+        {"in across types", {where("n", Op::In, ArrayValue{qint64(5), key("7")})}, {}, {}, {}, {}, {"d05", "d07"}},
+        {"not-in", {where("team", Op::NotIn, strings({"a", "b", "z"}))}, {}, {}, {}, {}, {"d04", "d10"}},
+        {"array-contains", {where("tags", Op::ArrayContains, key("x"))}, {}, {}, {}, {}, {"d01", "d04", "d08", "d10"}},
         {"array-contains-any, a document holding two once", {where("tags", Op::ArrayContainsAny, strings({"y", "z"}))}, {}, {}, {}, {},
-         {"d01", "d02", "d04", "d05", "d09"}, {}},
-        {"array-contains-any on a page", {where("tags", Op::ArrayContainsAny, strings({"y", "z"}))}, {by("n")}, 2, {}, {}, {"d01", "d02"}, {}},
+         {"d01", "d02", "d04", "d05", "d09"}},
+        {"array-contains-any on a page", {where("tags", Op::ArrayContainsAny, strings({"y", "z"}))}, {by("n")}, 2, {}, {}, {"d01", "d02"}},
         {"empty in", {where("team", Op::In, ArrayValue{})}, {}, {}, {}, {}, {}, QString::fromLatin1(codes::kInvalidArgument)},
         {"empty array-contains-any", {where("tags", Op::ArrayContainsAny, ArrayValue{})}, {}, {}, {}, {}, {}, QString::fromLatin1(codes::kInvalidArgument)},
-        {"a page past eighty refused rows", {where("flag", Op::NotEqual, true)}, {by("n")}, 3, {}, {}, {"d01", "d02", "d03"}, {}},
-        {"a page from a cursor past the refused rows", {where("flag", Op::Equal, notFlagged)}, {by("n")}, 3, Value(qint64(3)), {}, {"d03", "d04", "d05"}, {}},
-        {"a page backwards, the string last in the order", {where("flag", Op::Equal, notFlagged)}, {by("n", true)}, 2, {}, {}, {"d07", "d09"}, {}},
-        {"a pair's page", {where("team", Op::Equal, a)}, {by("n")}, 2, {}, {}, {"d01", "d03"}, {}},
-        {"a pair's page from a cursor", {where("team", Op::Equal, a)}, {by("n")}, 2, Value(qint64(3)), {}, {"d03", "d06"}, {}},
-        {"an end cursor without a limit", {where("flag", Op::Equal, notFlagged)}, {by("n")}, {}, {}, Value(qint64(2)), {"d01", "d02"}, {}},
-        {"by id from a cursor", {where("team", Op::Equal, key("c"))}, {}, 1, key("d05"), {}, {"d10"}, {}},
-        {"two equalities", {where("team", Op::Equal, a), where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}, {}},
+        {"a page past eighty refused rows", {where("flag", Op::NotEqual, true)}, {by("n")}, 3, {}, {}, {"d01", "d02", "d03"}},
+        {"a page from a cursor past the refused rows", {where("flag", Op::Equal, notFlagged)}, {by("n")}, 3, Value(qint64(3)), {}, {"d03", "d04", "d05"}},
+        {"a page backwards, the string last in the order", {where("flag", Op::Equal, notFlagged)}, {by("n", true)}, 2, {}, {}, {"d07", "d09"}},
+        {"a pair's page", {where("team", Op::Equal, a)}, {by("n")}, 2, {}, {}, {"d01", "d03"}},
+        {"a pair's page from a cursor", {where("team", Op::Equal, a)}, {by("n")}, 2, Value(qint64(3)), {}, {"d03", "d06"}},
+        {"an end cursor without a limit", {where("flag", Op::Equal, notFlagged)}, {by("n")}, {}, {}, Value(qint64(2)), {"d01", "d02"}},
+        {"by id from a cursor", {where("team", Op::Equal, key("c"))}, {}, 1, key("d05"), {}, {"d10"}},
+        {"two equalities", {where("team", Op::Equal, a), where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}},
         {"an equality and a range on a page", {where("team", Op::In, strings({"a", "b"})), where("n", Op::GreaterThan, qint64(2))}, {by("n")}, 3, {}, {},
-         {"d03", "d05", "d06"}, {}},
-        {"a rule's hint", {where("flag", Op::Equal, notFlagged)}, {by("n")}, 2, {}, {}, {"d01", "d03"}, {}, true},
-        {"a rule's hint under a filter", {where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}, {}, true},
+         {"d03", "d05", "d06"}},
+        {"a rule's hint", {where("flag", Op::Equal, notFlagged)}, {by("n")}, 2, {}, {}, {"d01", "d03"}, QStringLiteral("none"), true},
+        {"a rule's hint under a filter", {where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}, QStringLiteral("none"), true},
     };
     return table;
 }
@@ -195,7 +184,7 @@ ListRestriction teamARule()
 QStringList answer(DocumentEngine &engine, const QueryDefinition &definition, QString &failure, const ListRestriction &restriction = {})
 {
     QStringList ids;
-    failure = failureOf([&] {
+    failure = failureCode([&] {
         const QueryMatcher matcher(definition);
         engine.read([&](DocumentEngine::Reader &reader) {
             for (const StoredDocument &doc : reader.query(matcher, restriction))
@@ -264,7 +253,7 @@ TEST_F(EngineBehaviourTable, EveryEngineAppliesACommitsPreconditionsTransformsAn
         stale.kind = Mutation::Kind::Verify;
         stale.path = ResourcePath::document(d01);
         stale.expectedVersion = seen + 1000;
-        EXPECT_EQ(failureOf([&] { engine->commit({stale, setDoc(added, {})}, QStringLiteral("owner"), {}); }), QString::fromLatin1(codes::kAborted));
+        EXPECT_EQ(failureCode([&] { engine->commit({stale, setDoc(added, {})}, QStringLiteral("owner"), {}); }), QString::fromLatin1(codes::kAborted));
         EXPECT_FALSE(getDoc(*engine, added));
 
         // An update of a missing document fails alone.
@@ -272,7 +261,7 @@ TEST_F(EngineBehaviourTable, EveryEngineAppliesACommitsPreconditionsTransformsAn
         missing.kind = Mutation::Kind::Update;
         missing.path = ResourcePath::document(kEveryField + QStringLiteral("/none"));
         missing.updates = {{FieldPath::fromDotted(key("n")), qint64(1)}};
-        EXPECT_EQ(failureOf([&] { engine->commit({missing}, QStringLiteral("owner"), {}); }), QString::fromLatin1(codes::kNotFound));
+        EXPECT_EQ(failureCode([&] { engine->commit({missing}, QStringLiteral("owner"), {}); }), QString::fromLatin1(codes::kNotFound));
 
         // A precondition that holds, transforms, a merge, a delete and a create in one commit.
         Mutation verify = stale;
