@@ -149,6 +149,8 @@ const std::vector<QueryCase> &queryTable()
         {"two equalities", {where("team", Op::Equal, a), where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}},
         {"an equality and a range on a page", {where("team", Op::In, strings({"a", "b"})), where("n", Op::GreaterThan, qint64(2))}, {by("n")}, 3, {}, {},
          {"d03", "d05", "d06"}},
+        {"a range on another field than the order drives a page", {where("flag", Op::Equal, notFlagged), where("n", Op::GreaterThanOrEqual, qint64(5))},
+         {by("team")}, 2, {}, {}, {"d06", "d09"}},
         {"a rule's hint", {where("flag", Op::Equal, notFlagged)}, {by("n")}, 2, {}, {}, {"d01", "d03"}, QStringLiteral("none"), true},
         {"a rule's hint under a filter", {where("tags", Op::ArrayContains, key("y"))}, {}, {}, {}, {}, {"d01", "d09"}, QStringLiteral("none"), true},
     };
