@@ -28,14 +28,21 @@ qint64 CommitMutations::commitMicros(qint64 lastCommitMicros)
 CommitMutations::CommitMutations(const std::vector<Mutation> &mutations, const QString &caller, Timestamp commitTime, State state, const Loader &load)
     : state_(std::move(state))
 {
+    // Documents the engine read already are in the state before the commit touches them; the
+    // order of the others is the order they are read in.
+    const bool preloaded = !state_.empty();
     std::set<ResourcePath> touched;
     const auto current = [&](const ResourcePath &path) -> std::optional<StoredDocument> & {
-        if (touched.insert(path).second) {
+        auto it = state_.find(path);
+        if (it == state_.end()) {
+            it = state_.emplace(path, load ? load(path) : std::nullopt).first;
             order_.push_back(path);
-            if (!state_.count(path))
-                state_.emplace(path, load ? load(path) : std::nullopt);
+            if (preloaded)
+                touched.insert(path);
+        } else if (preloaded && touched.insert(path).second) {
+            order_.push_back(path);
         }
-        return state_[path];
+        return it->second;
     };
 
     for (const Mutation &mutation : mutations) {
